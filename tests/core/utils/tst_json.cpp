@@ -1,0 +1,152 @@
+#include "core/utils/json.h"
+
+#include <QtTest>
+
+using namespace tvx;
+
+class TstJson : public QObject
+{
+    Q_OBJECT
+private slots:
+    void formaTexto_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("texto") << QByteArray(R"("abc")") << QStringLiteral("abc");
+        QTest::newRow("entero") << QByteArray("12") << QStringLiteral("12");
+        QTest::newRow("negativo") << QByteArray("-7") << QStringLiteral("-7");
+        QTest::newRow("decimal") << QByteArray("12.5") << QStringLiteral("12.5");
+        QTest::newRow("decimal entero") << QByteArray("100.0") << QStringLiteral("100.0");
+        QTest::newRow("verdadero") << QByteArray("true") << QStringLiteral("true");
+        QTest::newRow("falso") << QByteArray("false") << QStringLiteral("false");
+    }
+    void formaTexto()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, esperado);
+        QCOMPARE(tvx::formaTexto(parsearJson(json)).value(), esperado);
+    }
+
+    void entero_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("valido");
+        QTest::addColumn<qint64>("esperado");
+        QTest::newRow("12") << QByteArray(R"({"n":12})") << true << qint64(12);
+        QTest::newRow("\"12\"") << QByteArray(R"({"n":"12"})") << true << qint64(12);
+        QTest::newRow("\"-3\"") << QByteArray(R"({"n":"-3"})") << true << qint64(-3);
+        QTest::newRow("12.0") << QByteArray(R"({"n":12.0})") << false << qint64(0);
+        QTest::newRow("\"12.0\"") << QByteArray(R"({"n":"12.0"})") << false << qint64(0);
+        QTest::newRow("\"\"") << QByteArray(R"({"n":""})") << false << qint64(0);
+        QTest::newRow("true") << QByteArray(R"({"n":true})") << false << qint64(0);
+        QTest::newRow("null") << QByteArray(R"({"n":null})") << false << qint64(0);
+        QTest::newRow("falta") << QByteArray(R"({})") << false << qint64(0);
+        QTest::newRow("desborde") << QByteArray(R"({"n":"99999999999999999999"})") << false
+                                  << qint64(0);
+    }
+    void entero()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, valido);
+        QFETCH(qint64, esperado);
+        const Json objeto = parsearJson(json);
+        if (valido) {
+            QCOMPARE(leerEntero(objeto, "n"), esperado);
+        } else {
+            try {
+                leerEntero(objeto, "n");
+                QFAIL("se esperaba ErrorDecodificacion");
+            } catch (const ErrorDecodificacion &e) {
+                QCOMPARE(e.clave(), QStringLiteral("n"));
+            }
+        }
+    }
+
+    void decimal_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("valido");
+        QTest::addColumn<double>("esperado");
+        QTest::newRow("numero") << QByteArray(R"({"d":12.5})") << true << 12.5;
+        QTest::newRow("entero") << QByteArray(R"({"d":3})") << true << 3.0;
+        QTest::newRow("texto") << QByteArray(R"({"d":"12.50"})") << true << 12.5;
+        QTest::newRow("exponente") << QByteArray(R"({"d":"1e3"})") << false << 0.0;
+        QTest::newRow("nan") << QByteArray(R"({"d":"NaN"})") << false << 0.0;
+        QTest::newRow("bandera") << QByteArray(R"({"d":false})") << false << 0.0;
+        QTest::newRow("lista") << QByteArray(R"({"d":[1]})") << false << 0.0;
+    }
+    void decimal()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, valido);
+        QFETCH(double, esperado);
+        const Json objeto = parsearJson(json);
+        if (valido)
+            QCOMPARE(leerDecimal(objeto, "d"), esperado);
+        else
+            QVERIFY_THROWS_EXCEPTION(ErrorDecodificacion, leerDecimal(objeto, "d"));
+    }
+
+    void bandera()
+    {
+        const Json objeto = parsearJson(R"({"a":true,"b":"true","c":1,"d":null,"e":false})");
+        QVERIFY(leerBandera(objeto, "a"));
+        QVERIFY(!leerBandera(objeto, "b"));
+        QVERIFY(!leerBandera(objeto, "c"));
+        QVERIFY(!leerBandera(objeto, "d"));
+        QVERIFY(!leerBandera(objeto, "e"));
+        QVERIFY(!leerBandera(objeto, "falta"));
+        QVERIFY(leerBanderaO(objeto, "falta", true));
+        QVERIFY(!leerBanderaO(objeto, "b", true));
+    }
+
+    void estrictos()
+    {
+        const Json objeto = parsearJson(R"({"s":"x","n":3,"f":3.0,"b":true,"l":[1]})");
+        QCOMPARE(leerCadenaEstricta(objeto, "s"), QStringLiteral("x"));
+        QCOMPARE(leerEnteroEstricto(objeto, "n"), 3);
+        QVERIFY_THROWS_EXCEPTION(ErrorDecodificacion, leerEnteroEstricto(objeto, "f"));
+        QVERIFY_THROWS_EXCEPTION(ErrorDecodificacion, leerCadenaEstricta(objeto, "n"));
+        QVERIFY_THROWS_EXCEPTION(ErrorDecodificacion, leerBooleanoEstricto(objeto, "s"));
+        QVERIFY_THROWS_EXCEPTION(ErrorDecodificacion, leerListaEstricta(objeto, "s"));
+        QCOMPARE(leerListaEstricta(objeto, "l").size(), 1u);
+        QVERIFY(!leerEnteroEstrictoOpcional(objeto, "falta"));
+    }
+
+    void ordenDeClaves()
+    {
+        Json cuerpo;
+        cuerpo["zeta"] = 1;
+        cuerpo["alfa"] = 2;
+        cuerpo["media"] = 3.0;
+        QCOMPARE(serializarJson(cuerpo), QByteArray(R"({"zeta":1,"alfa":2,"media":3.0})"));
+        QVERIFY_THROWS_EXCEPTION(ErrorDecodificacion, parsearJson("{\"a\":"));
+    }
+
+    void parsearDecimalHumano_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<bool>("valido");
+        QTest::addColumn<double>("esperado");
+        QTest::newRow("coma") << QStringLiteral("12,5") << true << 12.5;
+        QTest::newRow("punto") << QStringLiteral(" 7.25 ") << true << 7.25;
+        QTest::newRow("solo coma") << QStringLiteral(",5") << true << 0.5;
+        QTest::newRow("vacio") << QString() << false << 0.0;
+        QTest::newRow("inf") << QStringLiteral("inf") << false << 0.0;
+        QTest::newRow("exp") << QStringLiteral("1e5") << false << 0.0;
+        QTest::newRow("dos puntos") << QStringLiteral("1.2.3") << false << 0.0;
+    }
+    void parsearDecimalHumano()
+    {
+        QFETCH(QString, texto);
+        QFETCH(bool, valido);
+        QFETCH(double, esperado);
+        const auto valor = parsearDecimal(texto);
+        QCOMPARE(valor.has_value(), valido);
+        if (valido)
+            QCOMPARE(*valor, esperado);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstJson)
+#include "tst_json.moc"
