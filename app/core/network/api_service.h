@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/network/network_exception.h"
+#include "core/utils/json.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <qcoro/qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace tvx {
+
+// Lets a caller abort a running request; the caller then gets TipoErrorRed::desconocido.
+class Cancelacion : public QObject
+{
+    Q_OBJECT
+public:
+    void cancelar();
+    bool cancelada() const { return _cancelada; }
+signals:
+    void canceladaSenal();
+
+private:
+    bool _cancelada = false;
+};
+
+struct ParteMultipart
+{
+    QString nombre;
+    QByteArray datos;
+    std::optional<QString> nombreArchivo; // set for a file part
+    QString tipoContenido;                // e.g. "application/pdf"; empty for a plain field
+};
+
+struct OpcionesSolicitud
+{
+    // Query keys in this order; values are percent-encoded by the client.
+    QList<QPair<QString, QString>> consulta;
+    QList<QPair<QByteArray, QByteArray>> encabezados;
+    std::optional<std::chrono::milliseconds> tiempoEnvio;     // none by default
+    std::optional<std::chrono::milliseconds> tiempoRecepcion; // 10 s by default
+    std::shared_ptr<Cancelacion> cancelacion;
+};
+
+// The shared HTTP client. Paths are relative to the base address ("/ventas"). Answers come back
+// decoded as JSON (an empty body is null). Failures are thrown as ErrorHttp.
+class ApiClient : public QObject
+{
+    Q_OBJECT
+public:
+    QCoro::Task<Json> get(const QString &ruta, OpcionesSolicitud opciones = {});
+    QCoro::Task<Json> post(const QString &ruta, std::optional<Json> cuerpo = std::nullopt,
+                           OpcionesSolicitud opciones = {});
+    QCoro::Task<Json> put(const QString &ruta, std::optional<Json> cuerpo = std::nullopt,
+                          OpcionesSolicitud opciones = {});
+    QCoro::Task<Json> patch(const QString &ruta, std::optional<Json> cuerpo = std::nullopt,
+                            OpcionesSolicitud opciones = {});
+    QCoro::Task<Json> del(const QString &ruta, std::optional<Json> cuerpo = std::nullopt,
+                          OpcionesSolicitud opciones = {});
+    // A multipart/form-data POST; the body is rebuilt for every re-send.
+    QCoro::Task<Json> postMultipart(const QString &ruta, QList<ParteMultipart> partes,
+                                    OpcionesSolicitud opciones = {});
+};
+
+// Percent-encodes an id or any outside text for use as one path segment.
+QString segmento(const QString &valor);
+QString segmento(qint64 valor);
+
+class ApiService
+{
+public:
+    ApiService() = delete;
+    static ApiClient &client();
+    static QUrl urlBase();
+    // Tests point every client of the app at the fake server.
+    static void establecerUrlBaseParaPruebas(const QUrl &url);
+    // Filled by the navigator: replaces every page with "/login" when the sign-in expires.
+    static void establecerAccionSesionExpirada(std::function<void()> accion);
+};
+
+} // namespace tvx

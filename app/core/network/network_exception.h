@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <exception>
+#include <optional>
+#include <string>
+
+namespace tvx {
+
+enum class TipoErrorRed {
+    sinConexion,
+    tiempoAgotado,
+    servidorCaido,
+    noAutorizado,
+    errorValidacion,
+    desconocido,
+};
+
+// "TipoErrorRed.sinConexion", ...
+QString textoTipoErrorRed(TipoErrorRed tipo);
+
+// The one failure type that request services let reach the pages.
+class NetworkException : public std::exception
+{
+public:
+    NetworkException(TipoErrorRed tipo, QString mensaje, std::optional<int> statusCode = {},
+                     std::optional<QString> detalle = {});
+
+    TipoErrorRed tipo;
+    QString mensaje;
+    std::optional<int> statusCode;
+    std::optional<QString> detalle;
+
+    // "NetworkException(TipoErrorRed.x): mensaje"
+    QString toString() const;
+    const char *what() const noexcept override { return _what.c_str(); }
+
+private:
+    std::string _what;
+};
+
+// How the HTTP client itself saw a failure, before translation.
+enum class TipoFallaHttp {
+    tiempoConexion,
+    tiempoEnvio,
+    tiempoRecepcion,
+    certificadoInvalido,
+    cancelado,
+    errorConexion,   // never reached the server: any method may be re-sent
+    respuestaError,  // an answer with a status outside 200-299
+    desconocido,
+};
+
+// The HTTP client's error: the request, the answer if any, its kind and its own message, with
+// the translated NetworkException as its cause (absent on the expired sign-in give-up path).
+class ErrorHttp : public std::exception
+{
+public:
+    QString metodo;
+    QString ruta; // as the caller gave it, relative to the base address
+    TipoFallaHttp tipo = TipoFallaHttp::desconocido;
+    std::optional<int> statusCode;
+    QByteArray cuerpoRespuesta;
+    QString mensajeCliente;
+    std::optional<NetworkException> causa;
+
+    const char *what() const noexcept override;
+
+private:
+    mutable std::string _what;
+};
+
+// True only for an ErrorHttp whose cause is sinConexion or tiempoAgotado.
+bool esProblemaDeConexion(const std::exception_ptr &error);
+bool esProblemaDeConexion(const std::exception &error);
+
+// The NetworkException carried by a failure, if any (an ErrorHttp's cause or the exception itself).
+std::optional<NetworkException> networkExceptionDe(const std::exception_ptr &error);
+
+// What a page shows for a failure: the NetworkException's mensaje, else the general text
+// "Ocurrió un error inesperado. Intenta de nuevo.".
+QString mensajeDeError(const std::exception_ptr &error);
+QString mensajeErrorGeneral();
+
+} // namespace tvx
