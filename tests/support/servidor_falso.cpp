@@ -420,6 +420,8 @@ private:
                 emit _servidor->solicitudRecibida();
                 return;
             }
+            // A refused upgrade ends the connection, as web servers do.
+            _cerrarAlFinal = _cerrarAlFinal || pideWebSocket;
             _socket->read(consumido);
             _ocupada = true;
             emit _servidor->solicitudRecibida();

@@ -1,9 +1,12 @@
 #include "servidor_falso.h"
 
+#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSignalSpy>
+#include <QSslConfiguration>
+#include <QWebSocket>
 #include <QtTest>
 
 #include <memory>
@@ -179,6 +182,116 @@ private slots:
             QCOMPARE(reply->readAll(), QByteArray::number(i));
         }
         QCOMPARE(servidor.total(), 20);
+    }
+    void registraLasPartesDeUnMultipart()
+    {
+        ServidorFalso servidor;
+        QVERIFY(servidor.iniciar());
+        servidor.responder("POST", "/productos/importar", Respuesta::json(Json{{"creados", 2}}));
+
+        // Bytes that look like a delimiter or a header end must survive inside a part.
+        const QByteArray archivo = QByteArray("sku,nombre\r\n--x\r\n\r\n\0\xff", 22);
+        auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart campo;
+        campo.setHeader(QNetworkRequest::ContentDispositionHeader,
+                        QByteArray(R"(form-data; name="mapeo")"));
+        campo.setBody(R"({"sku":0})");
+        QHttpPart parteArchivo;
+        parteArchivo.setHeader(QNetworkRequest::ContentDispositionHeader,
+                               QByteArray(R"(form-data; name="archivo"; filename="catálogo.csv")"));
+        parteArchivo.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("text/csv"));
+        parteArchivo.setBody(archivo);
+        multipart->append(campo);
+        multipart->append(parteArchivo);
+        QNetworkAccessManager cliente;
+        auto reply = esperar(
+            cliente.post(QNetworkRequest(servidor.url(u"/productos/importar"_s)), multipart));
+        multipart->setParent(reply.get());
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+
+        const Solicitud &s = servidor.ultima();
+        QCOMPARE(s.partes.size(), 2);
+        QCOMPARE(s.partes[0].nombre, u"mapeo"_s);
+        QVERIFY(!s.partes[0].nombreArchivo);
+        QVERIFY(s.partes[0].tipoContenido.isEmpty());
+        QCOMPARE(s.partes[0].datos, QByteArray(R"({"sku":0})"));
+        const ParteRecibida *p = s.parte(u"archivo"_s);
+        QVERIFY(p);
+        QCOMPARE(p->nombreArchivo, std::optional<QString>(u"catálogo.csv"_s));
+        QCOMPARE(p->tipoContenido, QByteArray("text/csv"));
+        QCOMPARE(p->datos, archivo);
+        QVERIFY(!s.json);
+    }
+
+    void tlsConCertificadoAutofirmado()
+    {
+        ServidorFalso servidor;
+        QVERIFY(servidor.iniciarTls());
+        servidor.responder("GET", "/auth/me", Respuesta::json(Json{{"id_usuario", "7"}}));
+        QCOMPARE(servidor.url().scheme(), u"https"_s);
+
+        QNetworkAccessManager cliente;
+        auto rechazada = esperar(cliente.get(QNetworkRequest(servidor.url(u"/auth/me"_s))));
+        QCOMPARE(rechazada->error(), QNetworkReply::SslHandshakeFailedError);
+        QCOMPARE(servidor.total(), 0);
+
+        // The same server works for a client that trusts its certificate.
+        QNetworkRequest confiada(servidor.url(u"/auth/me"_s));
+        QSslConfiguration configuracion = QSslConfiguration::defaultConfiguration();
+        configuracion.setCaCertificates({ServidorFalso::certificado()});
+        confiada.setSslConfiguration(configuracion);
+        QNetworkAccessManager otroCliente; // a client keeps its connection's first TLS settings
+        auto aceptada = esperar(otroCliente.get(confiada));
+        QCOMPARE(aceptada->error(), QNetworkReply::NoError);
+        QCOMPARE(aceptada->readAll(), QByteArray(R"({"id_usuario":"7"})"));
+        QCOMPARE(servidor.total(), 1);
+    }
+
+    void webSocketDeNotificaciones()
+    {
+        ServidorFalso servidor;
+        QVERIFY(servidor.iniciar());
+        QUrl url = servidor.urlWs();
+        url.setQuery(u"token=abc"_s);
+        QWebSocket ws;
+        QSignalSpy conectado(&ws, &QWebSocket::connected);
+        QSignalSpy texto(&ws, &QWebSocket::textMessageReceived);
+        QSignalSpy binario(&ws, &QWebSocket::binaryMessageReceived);
+        QSignalSpy desconectado(&ws, &QWebSocket::disconnected);
+        ws.open(url);
+        QVERIFY(conectado.wait(10000));
+        QVERIFY(servidor.esperarWebSockets(1));
+        QCOMPARE(servidor.tokensWebSocket(), QStringList{u"abc"_s});
+        QCOMPARE(servidor.ultima().ruta, u"/ws/notificaciones"_s);
+
+        const Json aviso{{"tipo", "venta"}, {"titulo", "Venta sincronizada"}, {"detalle", "ñ"}};
+        servidor.enviarJson(aviso);
+        QVERIFY(texto.wait(10000));
+        QCOMPARE(parsearJson(texto.at(0).at(0).toString().toUtf8()), aviso);
+        servidor.enviarBinario(QByteArray("\x01\x02", 2));
+        QVERIFY(binario.wait(10000));
+        QCOMPARE(binario.at(0).at(0).toByteArray(), QByteArray("\x01\x02", 2));
+
+        servidor.cerrarWebSockets(QWebSocketProtocol::CloseCodeGoingAway, u"adiós"_s);
+        QVERIFY(desconectado.wait(10000));
+        QCOMPARE(ws.closeCode(), QWebSocketProtocol::CloseCodeGoingAway);
+        QCOMPARE(ws.closeReason(), u"adiós"_s);
+        QTRY_COMPARE(servidor.webSocketsAbiertos(), 0);
+    }
+
+    // A scripted answer to the upgrade request refuses the web socket.
+    void webSocketRechazado()
+    {
+        ServidorFalso servidor;
+        QVERIFY(servidor.iniciar());
+        servidor.responder("GET", "/ws/notificaciones", Respuesta::error(403, u"token"_s));
+        QWebSocket ws;
+        QSignalSpy error(&ws, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error));
+        ws.open(servidor.urlWs());
+        QVERIFY(error.wait(10000));
+        QTRY_COMPARE(ws.state(), QAbstractSocket::UnconnectedState);
+        QCOMPARE(servidor.webSocketsAbiertos(), 0);
+        QCOMPARE(servidor.cuenta("/ws/notificaciones"), 1);
     }
 };
 
