@@ -1,4 +1,6 @@
 #include "servidor_falso.h"
+#include "tokens_falsos.h"
+#include "ventas_falsas.h"
 
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -27,6 +29,27 @@ std::unique_ptr<QNetworkReply> esperar(QNetworkReply *reply)
         terminado.wait(30000);
     }
     return propio;
+}
+
+struct Contestacion
+{
+    int estado = 0;
+    Json cuerpo;
+};
+
+Contestacion enviar(ServidorFalso &servidor, const QByteArray &metodo, const QString &ruta,
+                    const std::optional<Json> &cuerpo = std::nullopt, const QByteArray &token = {})
+{
+    QNetworkAccessManager cliente;
+    QNetworkRequest solicitud(servidor.url(ruta));
+    solicitud.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+    if (!token.isEmpty())
+        solicitud.setRawHeader("Authorization", "Bearer " + token);
+    auto reply = esperar(cliente.sendCustomRequest(
+        solicitud, metodo, cuerpo ? serializarJson(*cuerpo) : QByteArray()));
+    const QByteArray datos = reply->readAll();
+    return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+            datos.isEmpty() ? Json() : parsearJson(datos)};
 }
 
 } // namespace
@@ -173,10 +196,11 @@ private slots:
             return Respuesta::cruda(s.cuerpo, "application/octet-stream");
         });
         QNetworkAccessManager cliente;
+        QNetworkRequest solicitud(servidor.url(u"/eco"_s));
+        solicitud.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("text/plain"));
         QList<QNetworkReply *> replies;
         for (int i = 0; i < 20; ++i)
-            replies.append(
-                cliente.post(QNetworkRequest(servidor.url(u"/eco"_s)), QByteArray::number(i)));
+            replies.append(cliente.post(solicitud, QByteArray::number(i)));
         for (int i = 0; i < 20; ++i) {
             auto reply = esperar(replies[i]);
             QCOMPARE(reply->readAll(), QByteArray::number(i));
@@ -292,6 +316,91 @@ private slots:
         QTRY_COMPARE(ws.state(), QAbstractSocket::UnconnectedState);
         QCOMPARE(servidor.webSocketsAbiertos(), 0);
         QCOMPARE(servidor.cuenta("/ws/notificaciones"), 1);
+    }
+    void tokensQueRotanAlRenovar()
+    {
+        ServidorFalso servidor;
+        QVERIFY(servidor.iniciar());
+        TokensFalsos tokens(servidor);
+        tokens.proteger("GET", "/auth/me", Respuesta::json(Json{{"id_usuario", "7"}}));
+        const auto renovar = [&](const QString &refresco) {
+            return enviar(servidor, "POST", u"/auth/refrescar-token"_s,
+                          Json{{"refresh_token", aStd(refresco)}});
+        };
+
+        QCOMPARE(enviar(servidor, "GET", u"/auth/me"_s, {}, "acceso-1").estado, 200);
+        QCOMPARE(enviar(servidor, "GET", u"/auth/me"_s).estado, 401);
+        tokens.caducarAcceso();
+        QCOMPARE(enviar(servidor, "GET", u"/auth/me"_s, {}, "acceso-1").estado, 401);
+
+        const Contestacion renovada = renovar(u"refresco-1"_s);
+        QCOMPARE(renovada.estado, 200);
+        QCOMPARE(renovada.cuerpo,
+                 (Json{{"access_token", "acceso-2"}, {"refresh_token", "refresco-2"}}));
+        QCOMPARE(tokens.renovaciones(), 1);
+        QCOMPARE(enviar(servidor, "GET", u"/auth/me"_s, {}, "acceso-2").estado, 200);
+        QCOMPARE(enviar(servidor, "GET", u"/auth/me"_s, {}, "acceso-1").estado, 401);
+
+        // The used refresh token is spent; a wrong one or none is refused.
+        const Contestacion gastada = renovar(u"refresco-1"_s);
+        QCOMPARE(gastada.estado, 401);
+        QCOMPARE(gastada.cuerpo, (Json{{"detail", "Token de refresco inválido"}}));
+        QCOMPARE(enviar(servidor, "POST", u"/auth/refrescar-token"_s, Json::object()).estado, 401);
+        QCOMPARE(tokens.renovaciones(), 1);
+        QCOMPARE(tokens.acceso(), u"acceso-2"_s);
+        QCOMPARE(tokens.refresco(), u"refresco-2"_s);
+    }
+
+    void ventaRepetidaNoSeDuplica()
+    {
+        ServidorFalso servidor;
+        QVERIFY(servidor.iniciar());
+        VentasFalsas ventas(servidor);
+        ventas.fijarProducto(u"p2"_s, u"Filtro de aceite"_s, 99.9);
+        const Json venta = parsearJson(R"({
+            "id_empresa": "e1", "id_cliente": null, "id_nivel_precio": null,
+            "descuento_total": 10.0,
+            "detalles": [{"id_producto": "p1", "cantidad": 2, "precio_override": 50.5},
+                         {"id_producto": "p2", "cantidad": 1}],
+            "pagos": [{"metodo_pago": "efectivo", "monto": 100.0, "monto_recibido": 150.0},
+                      {"metodo_pago": "tarjeta", "monto": 90.9}],
+            "id_venta_local": "9b2f0c1e-0000-4000-8000-000000000001",
+            "generar_cxc": false})");
+
+        const Contestacion primera = enviar(servidor, "POST", u"/ventas"_s, venta);
+        QCOMPARE(primera.estado, 201);
+        const Contestacion repetida = enviar(servidor, "POST", u"/ventas"_s, venta);
+        QCOMPARE(repetida.estado, 200);
+        QCOMPARE(repetida.cuerpo, primera.cuerpo);
+        QCOMPARE(ventas.cantidad(), 1);
+        QCOMPARE(servidor.cuenta("/ventas", "POST"), 2);
+
+        const Json &creada = primera.cuerpo;
+        QCOMPARE(*ventas.porIdLocal(u"9b2f0c1e-0000-4000-8000-000000000001"_s), creada);
+        QCOMPARE(creada.at("id_venta"), "venta-1");
+        QCOMPARE(creada.at("folio"), 1001);
+        QCOMPARE(creada.at("subtotal"), 200.9);
+        QCOMPARE(creada.at("total"), 190.9);
+        QCOMPARE(creada.at("cambio_total"), 50.0);
+        QCOMPARE(creada.at("monto_a_credito"), 0.0);
+        QVERIFY(creada.at("id_cuenta_cobrar").is_null());
+        QCOMPARE(creada.at("detalles").size(), 2u);
+        QCOMPARE(creada.at("detalles")[0].at("precio_unitario"), 50.5);
+        QCOMPARE(creada.at("detalles")[1].at("nombre_producto"), "Filtro de aceite");
+        QCOMPARE(creada.at("pagos")[0].at("cambio"), 50.0);
+        QVERIFY(creada.at("pagos")[1].at("monto_recibido").is_null());
+
+        Json otra = venta;
+        otra["id_venta_local"] = "9b2f0c1e-0000-4000-8000-000000000002";
+        otra["generar_cxc"] = true;
+        otra["pagos"] = Json::array();
+        const Contestacion credito = enviar(servidor, "POST", u"/ventas"_s, otra);
+        QCOMPARE(credito.estado, 201);
+        QCOMPARE(credito.cuerpo.at("folio"), 1002);
+        QCOMPARE(credito.cuerpo.at("monto_a_credito"), 190.9);
+        QCOMPARE(credito.cuerpo.at("id_cuenta_cobrar"), "cxc-2");
+        QCOMPARE(ventas.cantidad(), 2);
+        QCOMPARE(enviar(servidor, "POST", u"/ventas"_s, Json::array()).estado, 422);
     }
 };
 
