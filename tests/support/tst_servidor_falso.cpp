@@ -66,6 +66,9 @@ private slots:
         QTest::newRow("GET con cuerpo") << QByteArray("GET") << QByteArray(R"({"z":1,"a":2})");
         QTest::newRow("POST") << QByteArray("POST") << QByteArray(R"({"z":1,"a":[true,null]})");
         QTest::newRow("DELETE") << QByteArray("DELETE") << QByteArray(R"({"motivo":"ñandú"})");
+        const QByteArray grande = QByteArray(3 << 20, 'x'); // arrives in many reads
+        QTest::newRow("POST grande")
+            << QByteArray("POST") << QByteArray("{\"z\":\"" + grande + "\"}");
     }
     void registraLoQueEnviaElCliente()
     {
@@ -171,7 +174,7 @@ private slots:
     {
         ServidorFalso servidor;
         QVERIFY(servidor.iniciar());
-        servidor.responder("GET", "/lento", Respuesta::json(Json{{"lento", true}}).conDemora(2s));
+        servidor.responder("GET", "/lento", Respuesta::json(Json{{"lento", true}}).conDemora(3s));
         servidor.responder("GET", "/rapido", Respuesta::json(Json{{"lento", false}}));
 
         QNetworkAccessManager cliente;
@@ -184,7 +187,7 @@ private slots:
         QCOMPARE(rapido->error(), QNetworkReply::NoError);
         QVERIFY(!lento->isFinished());
         esperar(lento.release());
-        QVERIFY(reloj.elapsed() >= 1900);
+        QVERIFY(reloj.elapsed() >= 2900);
     }
 
     // Keep-alive: one client sends several requests in a row over its reused connections.
