@@ -11,6 +11,9 @@
 #include <QWebSocket>
 #include <QtTest>
 
+#include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorotask.h>
+
 #include <memory>
 
 using namespace tvx;
@@ -109,6 +112,22 @@ private slots:
             QCOMPARE(*s.json, parsearJson(cuerpo));
             QCOMPARE(deStd(s.json->begin().key()), s.json->contains("z") ? u"z"_s : u"motivo"_s);
         }
+    }
+
+    // A coroutine client and the server share the test's loop; the client awaits a delayed answer.
+    void clienteConCorrutinas()
+    {
+        ServidorFalso servidor;
+        QVERIFY(servidor.iniciar());
+        servidor.responder("GET", "/auth/me",
+                           Respuesta::json(Json{{"id_usuario", "7"}}).conDemora(200ms));
+        QNetworkAccessManager cliente;
+        const auto pedir = [&]() -> QCoro::Task<QByteArray> {
+            std::unique_ptr<QNetworkReply> reply(
+                co_await cliente.get(QNetworkRequest(servidor.url(u"/auth/me"_s))));
+            co_return reply->readAll();
+        };
+        QCOMPARE(QCoro::waitFor(pedir()), QByteArray(R"({"id_usuario":"7"})"));
     }
 
     void distingueLasTresFallasDeConexion_data()
