@@ -1,0 +1,57 @@
+#include "core/utils/formato.h"
+
+#include <QDateTime>
+
+#include <cmath>
+
+namespace tvx {
+
+namespace {
+
+// Digits grouped by three from the right.
+QString agrupar(const QString &digitos)
+{
+    QString resultado;
+    resultado.reserve(digitos.size() + digitos.size() / 3);
+    const qsizetype n = digitos.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            resultado += QLatin1Char(',');
+        resultado += digitos.at(i);
+    }
+    return resultado;
+}
+
+} // namespace
+
+QString formatearEntero(qint64 n)
+{
+    // Through the unsigned magnitude so the smallest qint64 does not overflow.
+    const quint64 magnitud = n < 0 ? quint64(0) - quint64(n) : quint64(n);
+    const QString texto = agrupar(QString::number(magnitud));
+    return n < 0 ? QString(QLatin1Char('-') + texto) : texto;
+}
+
+QString formatearMoneda(double monto)
+{
+    if (!std::isfinite(monto))
+        monto = 0;
+    const QString fijo = QString::number(std::fabs(monto), 'f', 2);
+    const qsizetype punto = fijo.indexOf(QLatin1Char('.'));
+    const QString texto = QString(QLatin1Char('$') + agrupar(fijo.left(punto)) + fijo.mid(punto));
+    const bool esCero = fijo == QLatin1String("0.00");
+    return monto < 0 && !esCero ? QString(QLatin1Char('-') + texto) : texto;
+}
+
+QString formatearFecha(const QDateTime &relojDeZona)
+{
+    return relojDeZona.isValid() ? relojDeZona.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+QString formatearFechaHora(const QDateTime &relojDeZona)
+{
+    return relojDeZona.isValid() ? relojDeZona.toString(QStringLiteral("dd/MM/yyyy HH:mm"))
+                                 : QString();
+}
+
+} // namespace tvx

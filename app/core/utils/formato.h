@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace tvx {
+
+// es_MX integer grouping: 1,234,567 and -1,234.
+QString formatearEntero(qint64 n);
+// The app's one money format: "$1,234.50", "-$50.00" (minus first), two decimals.
+QString formatearMoneda(double monto);
+// Dates and times of a wall-clock value, es_MX: "01/03/2025", "01/03/2025 04:00".
+QString formatearFecha(const QDateTime &relojDeZona);
+QString formatearFechaHora(const QDateTime &relojDeZona);
+
+} // namespace tvx

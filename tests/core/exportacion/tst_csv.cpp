@@ -1,0 +1,52 @@
+#include "core/exportacion/csv.h"
+
+#include <QtTest>
+
+using namespace tvx;
+
+class TstCsv : public QObject
+{
+    Q_OBJECT
+private slots:
+    void campo_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("texto") << QByteArray("\"abc\"") << QStringLiteral("abc");
+        QTest::newRow("coma") << QByteArray("\"a,b\"") << QStringLiteral("\"a,b\"");
+        QTest::newRow("comilla") << QByteArray("\"di \\\"hola\\\"\"")
+                                 << QStringLiteral("\"di \"\"hola\"\"\"");
+        QTest::newRow("salto") << QByteArray("\"a\\nb\"") << QStringLiteral("\"a\nb\"");
+        QTest::newRow("retorno solo") << QByteArray("\"\\r\"") << QStringLiteral("\"\r\"");
+        QTest::newRow("tab y punto y coma") << QByteArray("\" a\\t;b \"")
+                                            << QStringLiteral(" a\t;b ");
+        QTest::newRow("entero") << QByteArray("12") << QStringLiteral("12");
+        QTest::newRow("decimal") << QByteArray("12.5") << QStringLiteral("12.5");
+        QTest::newRow("decimal entero") << QByteArray("100.0") << QStringLiteral("100.0");
+        QTest::newRow("nulo") << QByteArray("null") << QString();
+        QTest::newRow("bandera") << QByteArray("true") << QStringLiteral("true");
+    }
+    void campo()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(QString, esperado);
+        QCOMPARE(csvCampo(parsearJson(json)), esperado);
+    }
+
+    void fila()
+    {
+        QCOMPARE(csvFila(QList<Json>{Json("a"), Json(nullptr), Json(3)}), QStringLiteral("a,,3"));
+        QCOMPARE(csvFila(QList<Json>{}), QString());
+        QCOMPARE(csvFila(QList<Json>{Json(nullptr)}), QString());
+        QCOMPARE(csvFila(QStringList{QStringLiteral("x,y"), QStringLiteral("z")}),
+                 QStringLiteral("\"x,y\",z"));
+    }
+
+    void latin1()
+    {
+        QCOMPARE(codificarLatin1(QStringLiteral("Bujía ñ €")), QByteArray("Buj\xED" "a \xF1 ?"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstCsv)
+#include "tst_csv.moc"
