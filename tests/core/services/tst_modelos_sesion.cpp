@@ -5,6 +5,7 @@
 #include <QtTest>
 
 using namespace tvx;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -127,11 +128,11 @@ private slots:
         json.update(parsearJson(cambio)); // keeps a null as a null
         const auto u = UsuarioActual::fromJson(json);
         const QHash<QString, QString> campos{
-            {QStringLiteral("esSuperAdmin"), u.esSuperAdmin ? u"true"_qs : u"false"_qs},
-            {QStringLiteral("emailVerificado"), u.emailVerificado ? u"true"_qs : u"false"_qs},
-            {QStringLiteral("totpHabilitado"), u.totpHabilitado ? u"true"_qs : u"false"_qs},
+            {QStringLiteral("esSuperAdmin"), u.esSuperAdmin ? u"true"_s : u"false"_s},
+            {QStringLiteral("emailVerificado"), u.emailVerificado ? u"true"_s : u"false"_s},
+            {QStringLiteral("totpHabilitado"), u.totpHabilitado ? u"true"_s : u"false"_s},
             {QStringLiteral("requiereReAceptarLegal"),
-             u.requiereReAceptarLegal ? u"true"_qs : u"false"_qs},
+             u.requiereReAceptarLegal ? u"true"_s : u"false"_s},
             {QStringLiteral("rol"), u.rol},
             {QStringLiteral("zonaHoraria"), u.zonaHoraria},
         };
@@ -184,7 +185,7 @@ private slots:
         QFETCH(QString, etiqueta);
         SesionActiva sesion;
         if (!nulo)
-            sesion.userAgent = agente.isNull() ? QString(u""_qs) : agente;
+            sesion.userAgent = agente.isNull() ? QString(u""_s) : agente;
         QCOMPARE(sesion.etiquetaDispositivo(), etiqueta);
     }
 
