@@ -136,9 +136,10 @@ QCoro::Task<QList<Producto>> parsearProductosAsync(Json lista)
         QList<Producto> productos;
         std::exception_ptr error;
     };
-    // Shared, not borrowed: the worker must not depend on this frame outliving it.
+    // Shared, not borrowed: the worker must not depend on this frame outliving it. The future is
+    // made in its own statement: GCC 12 destroys temporaries of a co_await expression twice.
     auto datos = std::make_shared<const Json>(std::move(lista));
-    Resultado resultado = co_await QtConcurrent::run([datos] {
+    QFuture<Resultado> futuro = QtConcurrent::run([datos] {
         Resultado r;
         try {
             r.productos = parsearProductos(*datos);
@@ -147,6 +148,8 @@ QCoro::Task<QList<Producto>> parsearProductosAsync(Json lista)
         }
         return r;
     });
+    datos.reset();
+    Resultado resultado = co_await futuro;
     if (resultado.error)
         std::rethrow_exception(resultado.error);
     co_return std::move(resultado.productos);
