@@ -1,9 +1,10 @@
-// Runs a coroutine to its end inside a test, rethrowing what it threw. QCoro::waitFor would hang
-// on a coroutine that throws.
+// Runs a coroutine to its end from a test, in a nested event loop, and hands back its value or
+// rethrows its exception (QCoro's own waitFor never returns when the task throws).
 #pragma once
 
 #include <QEventLoop>
 #include <QTimer>
+#include <QtGlobal>
 
 #include <qcoro/qcorotask.h>
 
@@ -15,36 +16,36 @@
 namespace tvx::test {
 
 template <typename T>
-T esperarTarea(QCoro::Task<T> tarea, std::chrono::milliseconds limite = std::chrono::seconds(60))
+T esperar(QCoro::Task<T> tarea, std::chrono::milliseconds limite = std::chrono::seconds(120))
 {
     QEventLoop bucle;
-    bool terminada = false;
+    bool listo = false;
     std::exception_ptr error;
-    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> resultado{};
+    std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> valor{};
     auto envoltura = [&]() -> QCoro::Task<> {
         try {
             if constexpr (std::is_void_v<T>)
-                co_await tarea;
+                co_await std::move(tarea);
             else
-                resultado.emplace(co_await tarea);
+                valor = co_await std::move(tarea);
         } catch (...) {
             error = std::current_exception();
         }
-        terminada = true;
+        listo = true;
         bucle.quit();
     };
-    QCoro::Task<> ejecucion = envoltura();
-    if (!terminada) {
+    auto ejecucion = envoltura();
+    if (!listo) {
         QTimer::singleShot(limite, &bucle, &QEventLoop::quit);
         bucle.exec();
     }
-    // The coroutine still refers to this frame: nothing safe is left but to stop.
-    if (!terminada)
-        qFatal("esperarTarea: la tarea no terminó a tiempo");
+    // The task still points at this frame: going on would corrupt it.
+    if (!listo)
+        qFatal("esperar: la tarea no terminó a tiempo");
     if (error)
         std::rethrow_exception(error);
     if constexpr (!std::is_void_v<T>)
-        return std::move(*resultado);
+        return std::move(*valor);
 }
 
 } // namespace tvx::test

@@ -201,13 +201,13 @@ private slots:
             p["id_producto"] = i;
             lista.push_back(std::move(p));
         }
-        const QList<Producto> productos = test::esperarTarea(parsearProductosAsync(lista));
+        const QList<Producto> productos = test::esperar(parsearProductosAsync(lista));
         QCOMPARE(productos.size(), cantidad);
         QCOMPARE(productos.last().idProducto, QString::number(cantidad - 1));
 
         lista.back().erase("precio_venta");
         try {
-            test::esperarTarea(parsearProductosAsync(lista));
+            test::esperar(parsearProductosAsync(lista));
             QFAIL("se esperaba ErrorDecodificacion");
         } catch (const ErrorDecodificacion &e) {
             QCOMPARE(e.clave(), u"precio_venta"_s);
