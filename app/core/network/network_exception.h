@@ -72,6 +72,13 @@ private:
     mutable std::string _what;
 };
 
+// The server's own text in an error answer: "detail" when it is a non-blank string, else the
+// "msg" of the first item when "detail" is a list.
+std::optional<QString> textoDelServidor(const QByteArray &cuerpo);
+
+// The Spanish reading of a failure of the HTTP client.
+NetworkException traducirFalla(const ErrorHttp &falla);
+
 // True only for an ErrorHttp whose cause is sinConexion or tiempoAgotado.
 bool esProblemaDeConexion(const std::exception_ptr &error);
 bool esProblemaDeConexion(const std::exception &error);
