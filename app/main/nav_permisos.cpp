@@ -15,12 +15,18 @@ const QString kAlmacenista = QStringLiteral("almacenista");
 const QHash<int, QStringList> &rolesPermitidos()
 {
     static const QHash<int, QStringList> tabla{
-        {1, {kAdministrador, kCajero}},     {2, {kAdministrador, kCajero}},
-        {3, {kAdministrador, kAlmacenista}}, {4, {kAdministrador}},
-        {5, {kAdministrador}},               {8, {kAdministrador, kAlmacenista}},
-        {9, {kAdministrador}},               {12, {kAdministrador, kCajero}},
-        {13, {kAdministrador, kCajero}},     {14, {kAdministrador}},
-        {15, {kAdministrador, kCajero}},     {20, {kAdministrador}},
+        {1, {kAdministrador, kCajero}},
+        {2, {kAdministrador, kCajero}},
+        {3, {kAdministrador, kAlmacenista}},
+        {4, {kAdministrador}},
+        {5, {kAdministrador}},
+        {8, {kAdministrador, kAlmacenista}},
+        {9, {kAdministrador}},
+        {12, {kAdministrador, kCajero}},
+        {13, {kAdministrador, kCajero}},
+        {14, {kAdministrador}},
+        {15, {kAdministrador, kCajero}},
+        {20, {kAdministrador}},
         {21, {kAdministrador}},
     };
     return tabla;

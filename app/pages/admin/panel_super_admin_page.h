@@ -10,9 +10,9 @@ class PanelSuperAdminPage : public PaginaNoDisponible
     Q_OBJECT
 public:
     explicit PanelSuperAdminPage(bool esSuperAdmin, QWidget *parent = nullptr)
-        : PaginaNoDisponible(QStringLiteral("Panel de administración"), parent), _esSuperAdmin(esSuperAdmin)
-    {
-    }
+        : PaginaNoDisponible(QStringLiteral("Panel de administración"), parent),
+          _esSuperAdmin(esSuperAdmin)
+    {}
 
     bool esSuperAdmin() const { return _esSuperAdmin; }
 

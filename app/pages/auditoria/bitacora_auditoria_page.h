@@ -11,9 +11,9 @@ class BitacoraAuditoriaPage : public PaginaNoDisponible
     Q_OBJECT
 public:
     explicit BitacoraAuditoriaPage(QString companyId, QWidget *parent = nullptr)
-        : PaginaNoDisponible(QStringLiteral("Bitácora de auditoría"), parent), _companyId(std::move(companyId))
-    {
-    }
+        : PaginaNoDisponible(QStringLiteral("Bitácora de auditoría"), parent),
+          _companyId(std::move(companyId))
+    {}
 
     const QString &companyId() const { return _companyId; }
 

@@ -12,8 +12,7 @@ class ComprasPage : public PaginaNoDisponible
 public:
     explicit ComprasPage(QString companyId, QWidget *parent = nullptr)
         : PaginaNoDisponible(QStringLiteral("Compras"), parent), _companyId(std::move(companyId))
-    {
-    }
+    {}
 
     const QString &companyId() const { return _companyId; }
 

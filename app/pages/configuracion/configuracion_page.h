@@ -11,10 +11,12 @@ class ConfiguracionPage : public PaginaNoDisponible
 {
     Q_OBJECT
 public:
-    ConfiguracionPage(QString companyName, std::function<void()> onCerrarSesion, bool esDispositivoPin, QWidget *parent = nullptr)
-        : PaginaNoDisponible(QStringLiteral("Configuración"), parent), _companyName(std::move(companyName)), _onCerrarSesion(std::move(onCerrarSesion)), _esDispositivoPin(esDispositivoPin)
-    {
-    }
+    ConfiguracionPage(QString companyName, std::function<void()> onCerrarSesion,
+                      bool esDispositivoPin, QWidget *parent = nullptr)
+        : PaginaNoDisponible(QStringLiteral("Configuración"), parent),
+          _companyName(std::move(companyName)), _onCerrarSesion(std::move(onCerrarSesion)),
+          _esDispositivoPin(esDispositivoPin)
+    {}
 
     const QString &companyName() const { return _companyName; }
     const std::function<void()> &onCerrarSesion() const { return _onCerrarSesion; }

@@ -11,8 +11,7 @@ class SeguridadCuentaPage : public PaginaNoDisponible
 public:
     explicit SeguridadCuentaPage(QWidget *parent = nullptr)
         : PaginaNoDisponible(QStringLiteral("Seguridad de mi cuenta"), parent)
-    {
-    }
+    {}
 };
 
 } // namespace tvx

@@ -11,9 +11,9 @@ class CuentasPorCobrarPage : public PaginaNoDisponible
     Q_OBJECT
 public:
     explicit CuentasPorCobrarPage(QString companyId, QWidget *parent = nullptr)
-        : PaginaNoDisponible(QStringLiteral("Cuentas por cobrar"), parent), _companyId(std::move(companyId))
-    {
-    }
+        : PaginaNoDisponible(QStringLiteral("Cuentas por cobrar"), parent),
+          _companyId(std::move(companyId))
+    {}
 
     const QString &companyId() const { return _companyId; }
 

@@ -11,9 +11,9 @@ class CuentasPorPagarPage : public PaginaNoDisponible
     Q_OBJECT
 public:
     explicit CuentasPorPagarPage(QString companyId, QWidget *parent = nullptr)
-        : PaginaNoDisponible(QStringLiteral("Cuentas por pagar"), parent), _companyId(std::move(companyId))
-    {
-    }
+        : PaginaNoDisponible(QStringLiteral("Cuentas por pagar"), parent),
+          _companyId(std::move(companyId))
+    {}
 
     const QString &companyId() const { return _companyId; }
 

@@ -11,9 +11,9 @@ class DevolucionesPage : public PaginaNoDisponible
     Q_OBJECT
 public:
     explicit DevolucionesPage(QString companyId, QWidget *parent = nullptr)
-        : PaginaNoDisponible(QStringLiteral("Devoluciones"), parent), _companyId(std::move(companyId))
-    {
-    }
+        : PaginaNoDisponible(QStringLiteral("Devoluciones"), parent),
+          _companyId(std::move(companyId))
+    {}
 
     const QString &companyId() const { return _companyId; }
 

@@ -11,9 +11,9 @@ class DispositivosPage : public PaginaNoDisponible
     Q_OBJECT
 public:
     DispositivosPage(QString companyId, QString companyName, QWidget *parent = nullptr)
-        : PaginaNoDisponible(QStringLiteral("Dispositivos"), parent), _companyId(std::move(companyId)), _companyName(std::move(companyName))
-    {
-    }
+        : PaginaNoDisponible(QStringLiteral("Dispositivos"), parent),
+          _companyId(std::move(companyId)), _companyName(std::move(companyName))
+    {}
 
     const QString &companyId() const { return _companyId; }
     const QString &companyName() const { return _companyName; }

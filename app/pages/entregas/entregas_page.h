@@ -12,8 +12,7 @@ class EntregasPage : public PaginaNoDisponible
 public:
     explicit EntregasPage(QString companyId, QWidget *parent = nullptr)
         : PaginaNoDisponible(QStringLiteral("Entregas"), parent), _companyId(std::move(companyId))
-    {
-    }
+    {}
 
     const QString &companyId() const { return _companyId; }
 

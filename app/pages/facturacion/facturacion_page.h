@@ -11,9 +11,9 @@ class FacturacionPage : public PaginaNoDisponible
     Q_OBJECT
 public:
     explicit FacturacionPage(QString companyId, QWidget *parent = nullptr)
-        : PaginaNoDisponible(QStringLiteral("Facturación"), parent), _companyId(std::move(companyId))
-    {
-    }
+        : PaginaNoDisponible(QStringLiteral("Facturación"), parent),
+          _companyId(std::move(companyId))
+    {}
 
     const QString &companyId() const { return _companyId; }
 

@@ -12,8 +12,7 @@ class InventarioPage : public PaginaNoDisponible
 public:
     explicit InventarioPage(QString companyId, QWidget *parent = nullptr)
         : PaginaNoDisponible(QStringLiteral("Inventario"), parent), _companyId(std::move(companyId))
-    {
-    }
+    {}
 
     const QString &companyId() const { return _companyId; }
 

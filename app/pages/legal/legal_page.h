@@ -11,8 +11,7 @@ class LegalPage : public PaginaNoDisponible
 public:
     explicit LegalPage(QWidget *parent = nullptr)
         : PaginaNoDisponible(QStringLiteral("Legal"), parent)
-    {
-    }
+    {}
 };
 
 } // namespace tvx

@@ -10,10 +10,11 @@ class ProductosPage : public PaginaNoDisponible
 {
     Q_OBJECT
 public:
-    ProductosPage(QString companyId, QString companyName, bool puedeEditar, QWidget *parent = nullptr)
-        : PaginaNoDisponible(QStringLiteral("Catálogo"), parent), _companyId(std::move(companyId)), _companyName(std::move(companyName)), _puedeEditar(puedeEditar)
-    {
-    }
+    ProductosPage(QString companyId, QString companyName, bool puedeEditar,
+                  QWidget *parent = nullptr)
+        : PaginaNoDisponible(QStringLiteral("Catálogo"), parent), _companyId(std::move(companyId)),
+          _companyName(std::move(companyName)), _puedeEditar(puedeEditar)
+    {}
 
     const QString &companyId() const { return _companyId; }
     const QString &companyName() const { return _companyName; }

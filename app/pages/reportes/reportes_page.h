@@ -10,10 +10,11 @@ class ReportesPage : public PaginaNoDisponible
 {
     Q_OBJECT
 public:
-    ReportesPage(QString companyId, QString companyName, QString zonaHoraria, QWidget *parent = nullptr)
-        : PaginaNoDisponible(QStringLiteral("Reportes"), parent), _companyId(std::move(companyId)), _companyName(std::move(companyName)), _zonaHoraria(std::move(zonaHoraria))
-    {
-    }
+    ReportesPage(QString companyId, QString companyName, QString zonaHoraria,
+                 QWidget *parent = nullptr)
+        : PaginaNoDisponible(QStringLiteral("Reportes"), parent), _companyId(std::move(companyId)),
+          _companyName(std::move(companyName)), _zonaHoraria(std::move(zonaHoraria))
+    {}
 
     const QString &companyId() const { return _companyId; }
     const QString &companyName() const { return _companyName; }

@@ -11,9 +11,9 @@ class UsuariosPage : public PaginaNoDisponible
     Q_OBJECT
 public:
     UsuariosPage(QString companyId, QString companyName, QWidget *parent = nullptr)
-        : PaginaNoDisponible(QStringLiteral("Usuarios"), parent), _companyId(std::move(companyId)), _companyName(std::move(companyName))
-    {
-    }
+        : PaginaNoDisponible(QStringLiteral("Usuarios"), parent), _companyId(std::move(companyId)),
+          _companyName(std::move(companyName))
+    {}
 
     const QString &companyId() const { return _companyId; }
     const QString &companyName() const { return _companyName; }
