@@ -67,8 +67,8 @@ bool renovacionExenta(const QString &ruta)
 
 bool esFallaDeConexion(TipoFallaHttp tipo)
 {
-    return tipo == TipoFallaHttp::tiempoConexion || tipo == TipoFallaHttp::tiempoEnvio
-           || tipo == TipoFallaHttp::tiempoRecepcion || tipo == TipoFallaHttp::errorConexion;
+    return tipo == TipoFallaHttp::tiempoConexion || tipo == TipoFallaHttp::tiempoEnvio ||
+           tipo == TipoFallaHttp::tiempoRecepcion || tipo == TipoFallaHttp::errorConexion;
 }
 
 Json decodificar(const QByteArray &cuerpo)
@@ -263,8 +263,8 @@ QCoro::Task<Json> ApiClient::_intento(std::shared_ptr<const Solicitud> solicitud
         falla = error;
     }
 
-    if (!sinRenovar && falla->tipo == TipoFallaHttp::respuestaError && falla->statusCode == 401
-        && !renovacionExenta(solicitud->ruta)) {
+    if (!sinRenovar && falla->tipo == TipoFallaHttp::respuestaError && falla->statusCode == 401 &&
+        !renovacionExenta(solicitud->ruta)) {
         if (co_await refrescarUnaVez()) {
             std::optional<Json> respuesta;
             try {
@@ -293,7 +293,8 @@ QCoro::Task<Json> ApiClient::_intento(std::shared_ptr<const Solicitud> solicitud
     const bool reintentable =
         deConexion && (solicitud->metodo == "GET" || falla->tipo == TipoFallaHttp::errorConexion);
     if (reintentable && intentos < 2) {
-        if (co_await esperarSalvoCancelacion(intentos == 0 ? 500ms : 1500ms, opciones.cancelacion)) {
+        if (co_await esperarSalvoCancelacion(intentos == 0 ? 500ms : 1500ms,
+                                             opciones.cancelacion)) {
             std::optional<Json> respuesta;
             try {
                 respuesta = co_await _intento(solicitud, intentos + 1, sinRenovar);
@@ -308,8 +309,8 @@ QCoro::Task<Json> ApiClient::_intento(std::shared_ptr<const Solicitud> solicitud
     }
     if (deConexion)
         connectionStatus().marcarDesconectado();
-    if (opciones.cancelacion && opciones.cancelacion->cancelada()
-        && falla->tipo != TipoFallaHttp::cancelado) {
+    if (opciones.cancelacion && opciones.cancelacion->cancelada() &&
+        falla->tipo != TipoFallaHttp::cancelado) {
         // Cancelled while waiting to re-send: the caller asked to stop, say so.
         falla->tipo = TipoFallaHttp::cancelado;
         falla->statusCode.reset();

@@ -54,9 +54,8 @@ void pintarWifiTachado(QPainter &p, const QRectF &caja)
 } // namespace
 
 ConnectivityBanner::ConnectivityBanner(QWidget *parent)
-    : QWidget(parent)
-    , _animacion(new QVariantAnimation(this))
-    , _conectado(connectionStatus().conectado())
+    : QWidget(parent), _animacion(new QVariantAnimation(this)),
+      _conectado(connectionStatus().conectado())
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _animacion->setDuration(kDuracionMs);

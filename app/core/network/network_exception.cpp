@@ -58,13 +58,9 @@ QString textoTipoErrorRed(TipoErrorRed tipo)
 
 NetworkException::NetworkException(TipoErrorRed tipo, QString mensaje,
                                    std::optional<int> statusCode, std::optional<QString> detalle)
-    : tipo(tipo)
-    , mensaje(std::move(mensaje))
-    , statusCode(statusCode)
-    , detalle(std::move(detalle))
-    , _what(toString().toStdString())
-{
-}
+    : tipo(tipo), mensaje(std::move(mensaje)), statusCode(statusCode), detalle(std::move(detalle)),
+      _what(toString().toStdString())
+{}
 
 QString NetworkException::toString() const
 {
@@ -130,10 +126,10 @@ NetworkException traducirFalla(const ErrorHttp &falla)
     const int status = falla.statusCode.value_or(0);
     const std::optional<QString> delServidor = textoDelServidor(falla.cuerpoRespuesta);
     if (status == 502)
-        return {TipoErrorRed::errorValidacion,
-                delServidor.value_or(
-                    u"Un proveedor externo rechazó la operación. Intenta de nuevo."_s),
-                status};
+        return {
+            TipoErrorRed::errorValidacion,
+            delServidor.value_or(u"Un proveedor externo rechazó la operación. Intenta de nuevo."_s),
+            status};
     if (status >= 500)
         return {TipoErrorRed::servidorCaido,
                 u"El servidor no está disponible en este momento. Intenta más tarde."_s, status};
@@ -166,8 +162,8 @@ bool esProblemaDeConexion(const std::exception &error)
     const auto *http = dynamic_cast<const ErrorHttp *>(&error);
     if (!http || !http->causa)
         return false;
-    return http->causa->tipo == TipoErrorRed::sinConexion
-           || http->causa->tipo == TipoErrorRed::tiempoAgotado;
+    return http->causa->tipo == TipoErrorRed::sinConexion ||
+           http->causa->tipo == TipoErrorRed::tiempoAgotado;
 }
 
 bool esProblemaDeConexion(const std::exception_ptr &error)

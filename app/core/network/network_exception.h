@@ -48,8 +48,8 @@ enum class TipoFallaHttp {
     tiempoRecepcion,
     certificadoInvalido,
     cancelado,
-    errorConexion,   // never reached the server: any method may be re-sent
-    respuestaError,  // an answer with a status outside 200-299
+    errorConexion,  // never reached the server: any method may be re-sent
+    respuestaError, // an answer with a status outside 200-299
     desconocido,
 };
 

@@ -81,11 +81,19 @@ bool esErrorDeRed(QNetworkReply::NetworkError error)
 QUrl construirUrl(const QUrl &base, const QString &ruta,
                   const QList<QPair<QString, QString>> &consulta)
 {
-    QByteArray texto = base.toEncoded(QUrl::RemoveQuery | QUrl::RemoveFragment
-                                      | QUrl::StripTrailingSlash);
+    QByteArray texto =
+        base.toEncoded(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::StripTrailingSlash);
     // The path's segments arrive encoded (segmento); anything else that would break it is
     // encoded here, keeping '%' so those escapes survive.
-    texto += QUrl::toPercentEncoding(ruta, "/%!$&'()*+,;=:@");
+    static const QByteArray permitidos = "/%!$&'()*+,;=:@-._~";
+    for (const char c : ruta.toUtf8()) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+            permitidos.contains(c))
+            texto += c;
+        else
+            texto += '%' + QByteArray::number(u, 16).toUpper().rightJustified(2, '0');
+    }
     if (!consulta.isEmpty()) {
         texto += '?';
         bool primero = true;

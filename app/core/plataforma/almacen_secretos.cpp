@@ -21,7 +21,7 @@ struct BorrarDespues
     void operator()(QObject *objeto) const { objeto->deleteLater(); }
 };
 
-template<typename Trabajo>
+template <typename Trabajo>
 std::unique_ptr<Trabajo, BorrarDespues> nuevoTrabajo(const QString &servicio, const QString &clave)
 {
     std::unique_ptr<Trabajo, BorrarDespues> trabajo(new Trabajo(servicio));
@@ -34,10 +34,8 @@ std::unique_ptr<Trabajo, BorrarDespues> nuevoTrabajo(const QString &servicio, co
 } // namespace
 
 ErrorAlmacenSecretos::ErrorAlmacenSecretos(const QString &motivo)
-    : std::runtime_error(
-          QString(u"Almacén protegido: "_s + motivo).toStdString())
-{
-}
+    : std::runtime_error(QString(u"Almacén protegido: "_s + motivo).toStdString())
+{}
 
 AlmacenSecretos &almacenSecretos()
 {
@@ -52,10 +50,7 @@ void establecerAlmacenSecretos(std::unique_ptr<AlmacenSecretos> almacen)
     almacenGlobal() = std::move(almacen);
 }
 
-AlmacenSecretosLlavero::AlmacenSecretosLlavero(QString servicio)
-    : _servicio(std::move(servicio))
-{
-}
+AlmacenSecretosLlavero::AlmacenSecretosLlavero(QString servicio) : _servicio(std::move(servicio)) {}
 
 QCoro::Task<std::optional<QString>> AlmacenSecretosLlavero::leer(QString clave)
 {

@@ -2,8 +2,8 @@
 
 #include "core/network/reporte_errores.h"
 
-#include <exception>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <optional>
 

@@ -12,11 +12,10 @@ namespace tvx {
 // exception's run-time type, never lost and never fatal.
 void lanzarSinEsperar(QCoro::Task<> tarea);
 
-template<typename T>
-void lanzarSinEsperar(QCoro::Task<T> tarea)
+template <typename T> void lanzarSinEsperar(QCoro::Task<T> tarea)
 {
-    lanzarSinEsperar([](QCoro::Task<T> t) -> QCoro::Task<> { co_await std::move(t); }(
-        std::move(tarea)));
+    lanzarSinEsperar(
+        [](QCoro::Task<T> t) -> QCoro::Task<> { co_await std::move(t); }(std::move(tarea)));
 }
 
 // A type's name as written in the source ("tvx::ErrorHttp"), where the compiler can tell it.
