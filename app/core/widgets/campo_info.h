@@ -22,8 +22,8 @@ struct CampoInfo
 
 struct OpcionesInfoDetalle
 {
-    QString subtitulo;
-    QList<QWidget *> extra; // shown after the rows, in order
+    QString subtitulo{};
+    QList<QWidget *> extra{}; // shown after the rows, in order
 };
 
 // Opens the read-only detail dialog and returns at once (the dialog deletes itself when it

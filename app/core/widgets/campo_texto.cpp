@@ -58,7 +58,7 @@ CampoTexto::CampoTexto(OpcionesCampoTexto opciones, QWidget *padre)
     _caja->setProperty("tvxSoloLectura", _opciones.soloLectura);
     _caja->setAttribute(Qt::WA_StyledBackground, true);
     auto *fila = new QHBoxLayout(_caja);
-    fila->setContentsMargins(14, 10, _opciones.controlFinal ? 6 : 14, 10);
+    fila->setContentsMargins(14, 7, _opciones.controlFinal ? 6 : 14, 7);
     fila->setSpacing(10);
     if (_opciones.iconoInicial) {
         auto *imagen = new QLabel(_caja);

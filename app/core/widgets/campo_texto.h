@@ -24,23 +24,23 @@ enum class Capitalizacion { ninguna, palabras, oraciones, caracteres };
 
 struct OpcionesCampoTexto
 {
-    QString texto; // the starting value
-    QString etiqueta;
+    QString texto{}; // the starting value
+    QString etiqueta{};
     bool requerido = false;
-    QString ayuda;
+    QString ayuda{};
     Qt::InputMethodHints teclado = Qt::ImhNone;
     int lineas = 1;
     bool soloLectura = false;
     bool oculto = false; // passwords and PINs; always one line
-    std::optional<Icono> iconoInicial;
+    std::optional<Icono> iconoInicial{};
     QWidget *controlFinal = nullptr; // e.g. a button that shows the password
     // Runs only when the required check passed; an answer is the error to show.
-    std::function<std::optional<QString>(const QString &)> validacionExtra;
-    std::function<void(const QString &)> alCambiar; // user edits only
-    std::function<void(const QString &)> alEnviar;  // Enter, one-line fields
+    std::function<std::optional<QString>(const QString &)> validacionExtra{};
+    std::function<void(const QString &)> alCambiar{}; // user edits only
+    std::function<void(const QString &)> alEnviar{};  // Enter, one-line fields
     bool autoEnfoque = false;
     Capitalizacion capitalizacion = Capitalizacion::ninguna;
-    QList<FiltroEntrada> filtros;
+    QList<FiltroEntrada> filtros{};
 };
 
 // A form text field: label, the input in its outlined box, and the hint or the error under it.

@@ -43,6 +43,7 @@ QPushButton:focus { outline: none; }
 QPushButton:disabled { background: %deshabilitadoFondo; color: %deshabilitadoTexto; }
 QPushButton[tvxVariante="tonal"] { background: %contenedorPrimario; color: #E9DDFF; }
 QPushButton[tvxVariante="tonal"]:hover { background: %tonalHover; }
+QPushButton[tvxVariante="tonal"]:disabled { background: %deshabilitadoFondo; color: %deshabilitadoTexto; }
 QPushButton[tvxVariante="contorno"] {
     background: transparent; color: %primario; border: 1px solid %contorno;
 }
@@ -75,6 +76,7 @@ QDoubleSpinBox:disabled, QDateEdit:disabled {
 }
 QComboBox[tvxError="true"] { border: 1px solid %error; }
 QComboBox::drop-down { border: none; width: 30px; }
+QComboBox::down-arrow { image: url(:/tvx/flecha_abajo.png); width: 16px; height: 16px; }
 QComboBox QAbstractItemView {
     background: %dialogo; color: %texto; border: 1px solid %contornoSuave;
     selection-background-color: %primarioVelo; selection-color: %texto; outline: none;
