@@ -1,14 +1,10 @@
-#include "core/network/api_service.h"
-#include "core/plataforma/almacen_secretos.h"
-#include "core/plataforma/preferencias.h"
-#include "core/services/auth_session.h"
 #include "core/services/notificaciones_service.h"
+#include "entorno_pruebas.h"
+#include "esperar_tarea.h"
 #include "servidor_falso.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
-#include <qcoro/qcorotask.h>
 
 using namespace tvx;
 using namespace tvx::test;
@@ -16,49 +12,38 @@ using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(tvx::NotificacionTiempoReal)
 
-namespace {
-
-// Runs a coroutine to its end inside the test's event loop.
-template <typename T> T esperar(QCoro::Task<T> tarea)
-{
-    return QCoro::waitFor(std::move(tarea));
-}
-
-} // namespace
-
 class TstNotificacionesService : public QObject
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir _dir;
     std::unique_ptr<ServidorFalso> _servidor;
-    AlmacenSecretosEnMemoria *_secretos = nullptr;
+    std::unique_ptr<EntornoAislado> _entorno;
 
     void guardarToken(const QString &token)
     {
-        esperar(_secretos->escribir(QStringLiteral("auth_token"), token));
+        esperar(_entorno->secretos().escribir(QStringLiteral("auth_token"), token));
     }
 
 private slots:
     void initTestCase()
     {
         qRegisterMetaType<NotificacionTiempoReal>();
-        usarPreferenciasEnArchivo(_dir.filePath(QStringLiteral("preferencias.ini")));
         NotificacionesService::establecerEsperaReintentoParaPruebas(300ms);
     }
 
     void init()
     {
-        auto secretos = std::make_unique<AlmacenSecretosEnMemoria>();
-        _secretos = secretos.get();
-        establecerAlmacenSecretos(std::move(secretos));
         _servidor = std::make_unique<ServidorFalso>();
         QVERIFY(_servidor->iniciar());
-        ApiService::establecerUrlBaseParaPruebas(_servidor->url());
+        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
     }
 
-    void cleanup() { _servidor.reset(); }
+    void cleanup()
+    {
+        _entorno.reset();
+        _servidor.reset();
+    }
 
     void direccion_data()
     {

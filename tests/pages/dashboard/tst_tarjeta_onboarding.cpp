@@ -1,14 +1,12 @@
-#include "core/network/api_service.h"
-#include "core/plataforma/almacen_secretos.h"
-#include "core/plataforma/preferencias.h"
 #include "core/services/onboarding_service.h"
+#include "entorno_pruebas.h"
 #include "pages/dashboard/dashboard_page.h"
 #include "pages/dashboard/tarjeta_onboarding.h"
 #include "servidor_falso.h"
 
 #include <QLabel>
 #include <QSignalSpy>
-#include <QTemporaryDir>
+#include <QSettings>
 #include <QTest>
 #include <QToolButton>
 
@@ -38,27 +36,22 @@ class TstTarjetaOnboarding : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir _dir;
-    QString _archivoPreferencias;
     std::unique_ptr<ServidorFalso> _servidor;
+    std::unique_ptr<EntornoAislado> _entorno;
 
 private slots:
-    void initTestCase()
-    {
-        _archivoPreferencias = _dir.filePath(QStringLiteral("preferencias.ini"));
-        establecerAlmacenSecretos(std::make_unique<AlmacenSecretosEnMemoria>());
-    }
-
     void init()
     {
-        QFile::remove(_archivoPreferencias);
-        usarPreferenciasEnArchivo(_archivoPreferencias);
         _servidor = std::make_unique<ServidorFalso>();
         QVERIFY(_servidor->iniciar());
-        ApiService::establecerUrlBaseParaPruebas(_servidor->url());
+        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
     }
 
-    void cleanup() { _servidor.reset(); }
+    void cleanup()
+    {
+        _entorno.reset();
+        _servidor.reset();
+    }
 
     // Only the JSON true counts as done.
     void estadoDesdeJson()
@@ -128,7 +121,7 @@ private slots:
         QVERIFY(!pagina.tarjetaOnboarding());
         QVERIFY(OnboardingDismiss::estaOculto());
         // Kept on disk for the next start of the app, whoever signs in.
-        QSettings guardadas(_archivoPreferencias, QSettings::IniFormat);
+        QSettings guardadas(_entorno->rutaPreferencias(), QSettings::IniFormat);
         QCOMPARE(guardadas.value(QStringLiteral("onboarding_oculto")).toBool(), true);
 
         DashboardPage otra(QStringLiteral("e2"), QString(), {}, {}, false);
