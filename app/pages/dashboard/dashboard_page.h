@@ -2,6 +2,8 @@
 // first-steps card for a new company.
 #pragma once
 
+#include "pages/dashboard/tarjeta_onboarding.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -12,8 +14,6 @@
 class QVBoxLayout;
 
 namespace tvx {
-
-class TarjetaOnboarding;
 
 class DashboardPage : public QWidget
 {
@@ -26,6 +26,8 @@ public:
     const QString &companyId() const { return _companyId; }
     const QString &companyName() const { return _companyName; }
     bool esDispositivoPin() const { return _esDispositivoPin; }
+    // The shell learns the pairing after the page may already be on screen.
+    void establecerDispositivoPin(bool esDispositivoPin) { _esDispositivoPin = esDispositivoPin; }
     TarjetaOnboarding *tarjetaOnboarding() const { return _tarjeta; }
 
 signals:
