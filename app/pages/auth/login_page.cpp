@@ -1,6 +1,9 @@
 #include "pages/auth/login_page.h"
 
 #include "core/network/api_service.h"
+#include "core/services/guardar_sesiones_locales.h"
+#include "core/utils/lanzar_sin_esperar.h"
+#include "core/utils/reportar_excepcion.h"
 #include "pages/auth/paginas_pendientes.h"
 #include "pages/legal/documento_legal_view.h"
 
@@ -189,7 +192,7 @@ QWidget *LoginPage::_buildFormularioLogin()
     });
     connect(_passwordCtrl, &QLineEdit::returnPressed, this, [this] {
         if (!_cargando)
-            _iniciarSesion();
+            lanzarSinEsperar(_iniciarSesion());
     });
     col->addWidget(_passwordCtrl);
     col->addWidget(mensajeCampo(vista, QStringLiteral("errorPassword")));
@@ -203,7 +206,7 @@ QWidget *LoginPage::_buildFormularioLogin()
     auto *iniciar = new QPushButton(QStringLiteral("Iniciar sesión"), vista);
     iniciar->setObjectName(QStringLiteral("botonIniciar"));
     iniciar->setDefault(true);
-    connect(iniciar, &QPushButton::clicked, this, [this] { _iniciarSesion(); });
+    connect(iniciar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(_iniciarSesion()); });
     col->addWidget(iniciar);
     return vista;
 }
@@ -254,17 +257,17 @@ QWidget *LoginPage::_buildFormulario2FA()
     _codigoCtrl->setPlaceholderText(QStringLiteral("Código"));
     connect(_codigoCtrl, &QLineEdit::returnPressed, this, [this] {
         if (!_cargando)
-            _verificarCodigo2FA();
+            lanzarSinEsperar(_verificarCodigo2FA());
     });
     col->addWidget(_codigoCtrl);
     auto *verificar = new QPushButton(QStringLiteral("Verificar"), vista);
     verificar->setObjectName(QStringLiteral("botonVerificar"));
-    connect(verificar, &QPushButton::clicked, this, [this] { _verificarCodigo2FA(); });
+    connect(verificar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(_verificarCodigo2FA()); });
     col->addWidget(verificar);
     auto *reenviar = new QPushButton(QStringLiteral("¿No te llegó? Reenviar código"), vista);
     reenviar->setObjectName(QStringLiteral("botonReenviar"));
     reenviar->setFlat(true);
-    connect(reenviar, &QPushButton::clicked, this, [this] { _reenviarCodigo2FA(); });
+    connect(reenviar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(_reenviarCodigo2FA()); });
     col->addWidget(reenviar);
     auto *cancelar = new QPushButton(QStringLiteral("Cancelar"), vista);
     cancelar->setObjectName(QStringLiteral("botonCancelar2FA"));
@@ -468,7 +471,7 @@ void LoginPage::_pintar()
         boton->setIcon(QIcon(iconoTienda(18)));
         boton->setEnabled(!_cargando);
         const QString id = opcion.idEmpresa;
-        connect(boton, &QPushButton::clicked, this, [this, id] { _iniciarSesion(id); });
+        connect(boton, &QPushButton::clicked, this, [this, id] { lanzarSinEsperar(_iniciarSesion(id)); });
         lista->layout()->addWidget(boton);
     }
 

@@ -20,15 +20,22 @@ namespace tvx {
 
 namespace {
 
-QCoro::Task<std::exception_ptr> capturar(QCoro::Task<DocumentoLegal> tarea,
-                                         std::optional<DocumentoLegal> &destino)
+struct Resultado
 {
+    std::optional<DocumentoLegal> documento;
+    std::exception_ptr falla;
+};
+
+// Both requests run side by side; a failure is held until both have finished.
+QCoro::Task<Resultado> capturar(QCoro::Task<DocumentoLegal> tarea)
+{
+    Resultado resultado;
     try {
-        destino = co_await std::move(tarea);
-        co_return nullptr;
+        resultado.documento = co_await std::move(tarea);
     } catch (...) {
-        co_return std::current_exception();
+        resultado.falla = std::current_exception();
     }
+    co_return resultado;
 }
 
 QLabel *texto(const QString &contenido, QWidget *parent)
@@ -93,20 +100,17 @@ QCoro::Task<> AceptarLegalPage::_cargar()
     _cargando = true;
     _error.reset();
     _pintar();
-    std::optional<DocumentoLegal> aviso;
-    std::optional<DocumentoLegal> terminos;
-    LegalService servicio;
-    auto tareaAviso = capturar(servicio.obtenerAvisoPrivacidad(), aviso);
-    auto tareaTerminos = capturar(servicio.obtenerTerminosServicio(), terminos);
-    const std::exception_ptr fallaAviso = co_await std::move(tareaAviso);
-    const std::exception_ptr fallaTerminos = co_await std::move(tareaTerminos);
+    auto tareaAviso = capturar(_legal.obtenerAvisoPrivacidad());
+    auto tareaTerminos = capturar(_legal.obtenerTerminosServicio());
+    Resultado aviso = co_await std::move(tareaAviso);
+    Resultado terminos = co_await std::move(tareaTerminos);
     if (!self)
         co_return;
-    if (!fallaAviso && !fallaTerminos) {
-        _aviso = std::move(aviso);
-        _terminos = std::move(terminos);
+    if (!aviso.falla && !terminos.falla) {
+        _aviso = std::move(aviso.documento);
+        _terminos = std::move(terminos.documento);
     } else {
-        _error = mensajeDeError(fallaAviso ? fallaAviso : fallaTerminos);
+        _error = mensajeDeError(aviso.falla ? aviso.falla : terminos.falla);
     }
     _cargando = false;
     _pintar();

@@ -1,6 +1,7 @@
 #include "pages/legal/legal_page.h"
 
 #include "core/network/api_service.h"
+#include "core/utils/lanzar_sin_esperar.h"
 #include "pages/legal/documento_legal_view.h"
 
 #include <QHBoxLayout>
@@ -66,8 +67,7 @@ LegalPage::LegalPage(QWidget *parent)
     columna->addWidget(_contenido, 1);
     connect(_tabs, &QTabBar::currentChanged, this, [this] { _pintar(); });
     _pintar();
-    auto tarea = _cargar();
-    Q_UNUSED(tarea);
+    lanzarSinEsperar(_cargar());
 }
 
 QCoro::Task<> LegalPage::_cargar()
@@ -119,10 +119,7 @@ void LegalPage::_pintar()
         mensaje->setAlignment(Qt::AlignCenter);
         centro->addWidget(mensaje);
         auto *reintentar = new QPushButton(QStringLiteral("Reintentar"));
-        connect(reintentar, &QPushButton::clicked, this, [this] {
-            auto tarea = _cargar();
-            Q_UNUSED(tarea);
-        });
+        connect(reintentar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(_cargar()); });
         centro->addWidget(reintentar, 0, Qt::AlignCenter);
         centro->addStretch(1);
     } else {
