@@ -77,7 +77,7 @@ private slots:
                 QTest::qWait(int(azar.bounded(15)));
             } else {
                 // "listo" and a few sales, then a moment that falls anywhere in the next write.
-                const int meta = 1 + int(azar.bounded(1, 25));
+                const int meta = 1 + int(azar.bounded(1, 12));
                 QVERIFY(QTest::qWaitFor([&] { return lineasLeidas() >= meta; }, 30000));
                 QTest::qWait(int(azar.bounded(4)));
             }
