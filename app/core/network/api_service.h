@@ -12,6 +12,8 @@
 
 #include <qcoro/qcorotask.h>
 
+class QNetworkAccessManager;
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -48,6 +50,7 @@ struct OpcionesSolicitud
     QList<QPair<QByteArray, QByteArray>> encabezados;
     std::optional<std::chrono::milliseconds> tiempoEnvio;     // none by default
     std::optional<std::chrono::milliseconds> tiempoRecepcion; // 10 s by default
+    std::optional<std::chrono::milliseconds> tiempoConexion;  // 10 s by default
     std::shared_ptr<Cancelacion> cancelacion;
 };
 
@@ -69,6 +72,15 @@ public:
     // A multipart/form-data POST; the body is rebuilt for every re-send.
     QCoro::Task<Json> postMultipart(const QString &ruta, QList<ParteMultipart> partes,
                                     OpcionesSolicitud opciones = {});
+
+    struct Solicitud;
+
+private:
+    QCoro::Task<Json> _intento(std::shared_ptr<const Solicitud> solicitud, int intentos,
+                               bool sinRenovar);
+    QNetworkAccessManager &_red();
+
+    QNetworkAccessManager *_redHttp = nullptr;
 };
 
 // Percent-encodes an id or any outside text for use as one path segment.
@@ -85,6 +97,13 @@ public:
     static void establecerUrlBaseParaPruebas(const QUrl &url);
     // Filled by the navigator: replaces every page with "/login" when the sign-in expires.
     static void establecerAccionSesionExpirada(std::function<void()> accion);
+
+    // The shared client's connect and receive time-outs (10 s each); the token renewal uses
+    // them too. Tests shorten them; nothing else changes them.
+    static std::chrono::milliseconds tiempoConexionPorDefecto();
+    static std::chrono::milliseconds tiempoRecepcionPorDefecto();
+    static void establecerTiemposPorDefectoParaPruebas(std::chrono::milliseconds conexion,
+                                                       std::chrono::milliseconds recepcion);
 };
 
 } // namespace tvx

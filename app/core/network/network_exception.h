@@ -48,8 +48,8 @@ enum class TipoFallaHttp {
     tiempoRecepcion,
     certificadoInvalido,
     cancelado,
-    errorConexion,   // never reached the server: any method may be re-sent
-    respuestaError,  // an answer with a status outside 200-299
+    errorConexion,  // never reached the server: any method may be re-sent
+    respuestaError, // an answer with a status outside 200-299
     desconocido,
 };
 
@@ -71,6 +71,13 @@ public:
 private:
     mutable std::string _what;
 };
+
+// The server's own text in an error answer: "detail" when it is a non-blank string, else the
+// "msg" of the first item when "detail" is a list.
+std::optional<QString> textoDelServidor(const QByteArray &cuerpo);
+
+// The Spanish reading of a failure of the HTTP client.
+NetworkException traducirFalla(const ErrorHttp &falla);
 
 // True only for an ErrorHttp whose cause is sinConexion or tiempoAgotado.
 bool esProblemaDeConexion(const std::exception_ptr &error);

@@ -1,0 +1,376 @@
+#include "core/network/api_service.h"
+
+#include "core/network/connection_status.h"
+#include "core/network/transporte_http.h"
+#include "core/services/auth_session.h"
+
+#include <QNetworkAccessManager>
+
+#include <qcoro/qcorosignal.h>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace tvx {
+
+struct ApiClient::Solicitud
+{
+    QByteArray metodo;
+    QString ruta;
+    std::optional<Json> cuerpo;
+    std::optional<QList<ParteMultipart>> partes;
+    OpcionesSolicitud opciones;
+};
+
+namespace {
+
+struct Configuracion
+{
+    std::optional<QUrl> urlBase;
+    std::function<void()> accionSesionExpirada;
+    std::chrono::milliseconds conexion = 10s;
+    std::chrono::milliseconds recepcion = 10s;
+};
+
+Configuracion &configuracion()
+{
+    static Configuracion config;
+    return config;
+}
+
+// The renewal that is running; every request that meets a 401 meanwhile waits for it.
+class RefrescoEnCurso : public QObject
+{
+    Q_OBJECT
+public:
+    void terminar(bool resultado) { emit listo(resultado); }
+signals:
+    void listo(bool resultado);
+};
+
+std::shared_ptr<RefrescoEnCurso> &refrescoEnCurso()
+{
+    static std::shared_ptr<RefrescoEnCurso> enCurso;
+    return enCurso;
+}
+
+// Requests made before anyone is signed in, and the renewal itself: a 401 there is the answer.
+bool renovacionExenta(const QString &ruta)
+{
+    for (const QString &exenta : {u"/auth/login"_s, u"/auth/registro"_s, u"/auth/verificar-2fa"_s,
+                                  u"/dispositivos/pin-login"_s, u"/auth/refrescar-token"_s}) {
+        if (ruta.contains(exenta))
+            return true;
+    }
+    return ruta.contains(u"/dispositivos/"_s) && ruta.endsWith(u"/usuarios"_s);
+}
+
+bool esFallaDeConexion(TipoFallaHttp tipo)
+{
+    return tipo == TipoFallaHttp::tiempoConexion || tipo == TipoFallaHttp::tiempoEnvio ||
+           tipo == TipoFallaHttp::tiempoRecepcion || tipo == TipoFallaHttp::errorConexion;
+}
+
+Json decodificar(const QByteArray &cuerpo)
+{
+    if (cuerpo.trimmed().isEmpty())
+        return nullptr;
+    Json valor = Json::parse(cuerpo.constBegin(), cuerpo.constEnd(), nullptr, false);
+    if (valor.is_discarded())
+        return Json(cuerpo.toStdString()); // not JSON: the text, for the caller to refuse
+    return valor;
+}
+
+QList<QPair<QByteArray, QByteArray>> encabezadosJson()
+{
+    return {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
+}
+
+void ponerEncabezado(QList<QPair<QByteArray, QByteArray>> &encabezados, const QByteArray &nombre,
+                     const QByteArray &valor)
+{
+    for (auto &[existente, actual] : encabezados) {
+        if (existente.compare(nombre, Qt::CaseInsensitive) == 0) {
+            actual = valor;
+            return;
+        }
+    }
+    encabezados.append({nombre, valor});
+}
+
+// A fresh client for this one request, without the bearer token or retries; it has the shared
+// client's connect and receive time-outs, so a renewal that hangs cannot hold every request
+// that waits for it.
+QCoro::Task<bool> renovarTokens()
+{
+    std::optional<QString> refreshToken;
+    try {
+        refreshToken = co_await AuthSession().getRefreshToken();
+    } catch (...) {
+        refreshToken.reset();
+    }
+    if (!refreshToken || refreshToken->isEmpty())
+        co_return false;
+
+    bool renovada = false;
+    try {
+        QNetworkAccessManager red;
+        PeticionHttp peticion;
+        peticion.metodo = "POST";
+        peticion.ruta = u"/auth/refrescar-token"_s;
+        peticion.url = construirUrl(ApiService::urlBase(), peticion.ruta);
+        peticion.encabezados = encabezadosJson();
+        Json cuerpo = Json::object();
+        cuerpo["refresh_token"] = aStd(*refreshToken);
+        peticion.cuerpo = serializarJson(cuerpo);
+        const TiemposEspera tiempos{ApiService::tiempoConexionPorDefecto(), std::nullopt,
+                                    ApiService::tiempoRecepcionPorDefecto()};
+        const RespuestaHttp respuesta = co_await enviarUnaVez(red, std::move(peticion), tiempos);
+        const Json valor = decodificar(respuesta.cuerpo);
+        if (valor.is_object()) {
+            const auto texto = [&valor](const char *clave) -> std::optional<QString> {
+                const auto it = valor.find(clave);
+                return it == valor.end() ? std::nullopt : formaTexto(*it);
+            };
+            const std::optional<QString> acceso = texto("access_token");
+            const std::optional<QString> refresco = texto("refresh_token");
+            if (acceso && refresco && !acceso->isEmpty() && !refresco->isEmpty()) {
+                co_await AuthSession().actualizarTokens(*refresco, *acceso);
+                renovada = true;
+            }
+        }
+    } catch (...) {
+        renovada = false;
+    }
+    co_return renovada;
+}
+
+QCoro::Task<bool> refrescarUnaVez()
+{
+    if (std::shared_ptr<RefrescoEnCurso> enCurso = refrescoEnCurso()) {
+        const bool resultado = co_await qCoro(enCurso.get(), &RefrescoEnCurso::listo);
+        co_return resultado;
+    }
+    auto nuevo = std::make_shared<RefrescoEnCurso>();
+    refrescoEnCurso() = nuevo;
+    const bool resultado = co_await renovarTokens();
+    refrescoEnCurso().reset();
+    nuevo->terminar(resultado);
+    co_return resultado;
+}
+
+} // namespace
+
+void Cancelacion::cancelar()
+{
+    if (_cancelada)
+        return;
+    _cancelada = true;
+    emit canceladaSenal();
+}
+
+QNetworkAccessManager &ApiClient::_red()
+{
+    if (!_redHttp)
+        _redHttp = new QNetworkAccessManager(this);
+    return *_redHttp;
+}
+
+QCoro::Task<Json> ApiClient::get(const QString &ruta, OpcionesSolicitud opciones)
+{
+    return _intento(std::make_shared<Solicitud>(
+                        Solicitud{"GET", ruta, std::nullopt, std::nullopt, std::move(opciones)}),
+                    0, false);
+}
+
+QCoro::Task<Json> ApiClient::post(const QString &ruta, std::optional<Json> cuerpo,
+                                  OpcionesSolicitud opciones)
+{
+    return _intento(std::make_shared<Solicitud>(Solicitud{"POST", ruta, std::move(cuerpo),
+                                                          std::nullopt, std::move(opciones)}),
+                    0, false);
+}
+
+QCoro::Task<Json> ApiClient::put(const QString &ruta, std::optional<Json> cuerpo,
+                                 OpcionesSolicitud opciones)
+{
+    return _intento(std::make_shared<Solicitud>(Solicitud{"PUT", ruta, std::move(cuerpo),
+                                                          std::nullopt, std::move(opciones)}),
+                    0, false);
+}
+
+QCoro::Task<Json> ApiClient::patch(const QString &ruta, std::optional<Json> cuerpo,
+                                   OpcionesSolicitud opciones)
+{
+    return _intento(std::make_shared<Solicitud>(Solicitud{"PATCH", ruta, std::move(cuerpo),
+                                                          std::nullopt, std::move(opciones)}),
+                    0, false);
+}
+
+QCoro::Task<Json> ApiClient::del(const QString &ruta, std::optional<Json> cuerpo,
+                                 OpcionesSolicitud opciones)
+{
+    return _intento(std::make_shared<Solicitud>(Solicitud{"DELETE", ruta, std::move(cuerpo),
+                                                          std::nullopt, std::move(opciones)}),
+                    0, false);
+}
+
+QCoro::Task<Json> ApiClient::postMultipart(const QString &ruta, QList<ParteMultipart> partes,
+                                           OpcionesSolicitud opciones)
+{
+    return _intento(std::make_shared<Solicitud>(Solicitud{"POST", ruta, std::nullopt,
+                                                          std::move(partes), std::move(opciones)}),
+                    0, false);
+}
+
+// One pass through the client's steps: header, send, then on failure the silent renewal or the
+// retries and the translation. Re-sent requests come through here again with their count.
+QCoro::Task<Json> ApiClient::_intento(std::shared_ptr<const Solicitud> solicitud, int intentos,
+                                      bool sinRenovar)
+{
+    const OpcionesSolicitud &opciones = solicitud->opciones;
+    PeticionHttp peticion;
+    peticion.metodo = solicitud->metodo;
+    peticion.ruta = solicitud->ruta;
+    peticion.url = construirUrl(ApiService::urlBase(), solicitud->ruta, opciones.consulta);
+    peticion.encabezados = encabezadosJson();
+    if (solicitud->partes)
+        peticion.encabezados.removeFirst(); // the multipart body names its own type
+    std::optional<QString> token;
+    try {
+        token = co_await AuthSession().getToken();
+    } catch (...) {
+        token.reset(); // sent without it
+    }
+    if (token && !token->isEmpty())
+        ponerEncabezado(peticion.encabezados, "Authorization", "Bearer " + token->toUtf8());
+    for (const auto &[nombre, valor] : opciones.encabezados)
+        ponerEncabezado(peticion.encabezados, nombre, valor);
+    if (solicitud->cuerpo)
+        peticion.cuerpo = serializarJson(*solicitud->cuerpo);
+    peticion.partes = solicitud->partes;
+    peticion.cancelacion = opciones.cancelacion;
+    const TiemposEspera tiempos{opciones.tiempoConexion.value_or(configuracion().conexion),
+                                opciones.tiempoEnvio,
+                                opciones.tiempoRecepcion.value_or(configuracion().recepcion)};
+
+    std::optional<ErrorHttp> falla;
+    try {
+        const RespuestaHttp respuesta = co_await enviarUnaVez(_red(), std::move(peticion), tiempos);
+        connectionStatus().marcarConectado();
+        co_return decodificar(respuesta.cuerpo);
+    } catch (const ErrorHttp &error) {
+        falla = error;
+    }
+
+    if (!sinRenovar && falla->tipo == TipoFallaHttp::respuestaError && falla->statusCode == 401 &&
+        !renovacionExenta(solicitud->ruta)) {
+        if (co_await refrescarUnaVez()) {
+            std::optional<Json> respuesta;
+            try {
+                respuesta = co_await _intento(solicitud, intentos, true);
+            } catch (...) {
+                respuesta.reset();
+            }
+            if (respuesta) {
+                connectionStatus().marcarConectado();
+                co_return std::move(*respuesta);
+            }
+        }
+        // The sign-in cannot be renewed: back to the e-mail sign-in, pairing kept.
+        try {
+            co_await AuthSession().clear();
+        } catch (...) {
+        }
+        if (const std::function<void()> accion = configuracion().accionSesionExpirada)
+            accion();
+        falla->causa.reset();
+        throw *falla;
+    }
+
+    const bool deConexion = esFallaDeConexion(falla->tipo);
+    // A request that timed out may have reached the server: only a GET is safe to send again.
+    const bool reintentable =
+        deConexion && (solicitud->metodo == "GET" || falla->tipo == TipoFallaHttp::errorConexion);
+    if (reintentable && intentos < 2) {
+        if (co_await esperarSalvoCancelacion(intentos == 0 ? 500ms : 1500ms,
+                                             opciones.cancelacion)) {
+            std::optional<Json> respuesta;
+            try {
+                respuesta = co_await _intento(solicitud, intentos + 1, sinRenovar);
+            } catch (...) {
+                respuesta.reset();
+            }
+            if (respuesta) {
+                connectionStatus().marcarConectado();
+                co_return std::move(*respuesta);
+            }
+        }
+    }
+    if (deConexion)
+        connectionStatus().marcarDesconectado();
+    if (opciones.cancelacion && opciones.cancelacion->cancelada() &&
+        falla->tipo != TipoFallaHttp::cancelado) {
+        // Cancelled while waiting to re-send: the caller asked to stop, say so.
+        falla->tipo = TipoFallaHttp::cancelado;
+        falla->statusCode.reset();
+        falla->cuerpoRespuesta.clear();
+        falla->mensajeCliente = u"Operation canceled"_s;
+    }
+    falla->causa = traducirFalla(*falla);
+    throw *falla;
+}
+
+QString segmento(const QString &valor)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(valor));
+}
+
+QString segmento(qint64 valor)
+{
+    return QString::number(valor);
+}
+
+ApiClient &ApiService::client()
+{
+    static ApiClient *cliente = new ApiClient; // lives until the process ends
+    return *cliente;
+}
+
+QUrl ApiService::urlBase()
+{
+    if (configuracion().urlBase)
+        return *configuracion().urlBase;
+    return QUrl(QStringLiteral(TOVARAL_API_BASE_URL));
+}
+
+void ApiService::establecerUrlBaseParaPruebas(const QUrl &url)
+{
+    configuracion().urlBase = url;
+}
+
+void ApiService::establecerAccionSesionExpirada(std::function<void()> accion)
+{
+    configuracion().accionSesionExpirada = std::move(accion);
+}
+
+std::chrono::milliseconds ApiService::tiempoConexionPorDefecto()
+{
+    return configuracion().conexion;
+}
+
+std::chrono::milliseconds ApiService::tiempoRecepcionPorDefecto()
+{
+    return configuracion().recepcion;
+}
+
+void ApiService::establecerTiemposPorDefectoParaPruebas(std::chrono::milliseconds conexion,
+                                                        std::chrono::milliseconds recepcion)
+{
+    configuracion().conexion = conexion;
+    configuracion().recepcion = recepcion;
+}
+
+} // namespace tvx
+
+#include "api_service.moc"

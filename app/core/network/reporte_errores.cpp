@@ -1,0 +1,38 @@
+#include "core/network/reporte_errores.h"
+
+#include "core/network/api_service.h"
+#include "core/network/transporte_http.h"
+#include "core/utils/json.h"
+
+#include <QNetworkAccessManager>
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace tvx {
+
+QCoro::Task<> reportarErrorAlBackend(QString mensaje, QString tipoExcepcion,
+                                     std::optional<QString> traceback)
+{
+    try {
+        Json cuerpo = Json::object();
+        cuerpo["tipo_excepcion"] = aStd(tipoExcepcion);
+        cuerpo["mensaje"] = aStd(mensaje);
+        if (traceback)
+            cuerpo["traceback_texto"] = aStd(*traceback);
+
+        PeticionHttp peticion;
+        peticion.metodo = "POST";
+        peticion.ruta = u"/errores/reportar-cliente"_s;
+        peticion.url = construirUrl(ApiService::urlBase(), peticion.ruta);
+        peticion.encabezados = {{"Content-Type", "application/json"},
+                                {"Accept", "application/json"}};
+        peticion.cuerpo = serializarJson(cuerpo);
+        QNetworkAccessManager red; // this report's own client
+        co_await enviarUnaVez(red, std::move(peticion), TiemposEspera{5s, 5s, std::nullopt});
+    } catch (...) {
+        // Lost without a trace: a failed report must not produce another one.
+    }
+}
+
+} // namespace tvx

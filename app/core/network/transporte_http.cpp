@@ -1,0 +1,271 @@
+#include "core/network/transporte_http.h"
+
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+
+#include <qcoro/qcorosignal.h>
+
+using namespace Qt::StringLiterals;
+
+namespace tvx {
+
+namespace {
+
+class Despertador : public QObject
+{
+    Q_OBJECT
+signals:
+    void listo();
+};
+
+struct BorrarDespues
+{
+    void operator()(QObject *objeto) const { objeto->deleteLater(); }
+};
+
+// A value for a quoted Content-Disposition parameter; a picked file's name is outside input and
+// must not be able to end the quote or the header line.
+QByteArray parametroCitado(const QString &valor)
+{
+    QByteArray bytes = valor.toUtf8();
+    bytes.replace('"', "%22");
+    bytes.replace('\r', "%0D");
+    bytes.replace('\n', "%0A");
+    return bytes;
+}
+
+QHttpMultiPart *construirMultipart(const QList<ParteMultipart> &partes)
+{
+    auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const ParteMultipart &parte : partes) {
+        QHttpPart http;
+        QByteArray disposicion = "form-data; name=\"" + parametroCitado(parte.nombre) + '"';
+        if (parte.nombreArchivo)
+            disposicion += "; filename=\"" + parametroCitado(*parte.nombreArchivo) + '"';
+        http.setRawHeader("Content-Disposition", disposicion);
+        if (!parte.tipoContenido.isEmpty())
+            http.setRawHeader("Content-Type", parte.tipoContenido.toUtf8());
+        http.setBody(parte.datos);
+        multi->append(http);
+    }
+    return multi;
+}
+
+QNetworkReply *lanzar(QNetworkAccessManager &red, const QNetworkRequest &solicitud,
+                      const PeticionHttp &peticion, QHttpMultiPart *multi)
+{
+    if (multi)
+        return red.sendCustomRequest(solicitud, peticion.metodo, multi);
+    if (peticion.metodo == "GET")
+        return red.get(solicitud);
+    if (peticion.metodo == "POST")
+        return red.post(solicitud, peticion.cuerpo);
+    if (peticion.metodo == "PUT")
+        return red.put(solicitud, peticion.cuerpo);
+    if (peticion.metodo == "DELETE" && peticion.cuerpo.isEmpty())
+        return red.deleteResource(solicitud);
+    return red.sendCustomRequest(solicitud, peticion.metodo, peticion.cuerpo);
+}
+
+bool esErrorDeRed(QNetworkReply::NetworkError error)
+{
+    return error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+}
+
+} // namespace
+
+QUrl construirUrl(const QUrl &base, const QString &ruta,
+                  const QList<QPair<QString, QString>> &consulta)
+{
+    QByteArray texto =
+        base.toEncoded(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::StripTrailingSlash);
+    // The path's segments arrive encoded (segmento); anything else that would break it is
+    // encoded here, keeping '%' so those escapes survive.
+    static const QByteArray permitidos = "/%!$&'()*+,;=:@-._~";
+    for (const char c : ruta.toUtf8()) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+            permitidos.contains(c))
+            texto += c;
+        else
+            texto += '%' + QByteArray::number(u, 16).toUpper().rightJustified(2, '0');
+    }
+    if (!consulta.isEmpty()) {
+        texto += '?';
+        bool primero = true;
+        for (const auto &[clave, valor] : consulta) {
+            if (!primero)
+                texto += '&';
+            primero = false;
+            texto += QUrl::toPercentEncoding(clave) + '=' + QUrl::toPercentEncoding(valor);
+        }
+    }
+    return QUrl::fromEncoded(texto, QUrl::StrictMode);
+}
+
+QCoro::Task<bool> esperarSalvoCancelacion(std::chrono::milliseconds duracion,
+                                          std::shared_ptr<Cancelacion> cancelacion)
+{
+    if (cancelacion && cancelacion->cancelada())
+        co_return false;
+    QTimer temporizador;
+    temporizador.setSingleShot(true);
+    Despertador despertador;
+    QObject::connect(&temporizador, &QTimer::timeout, &despertador, &Despertador::listo);
+    if (cancelacion)
+        QObject::connect(cancelacion.get(), &Cancelacion::canceladaSenal, &despertador,
+                         &Despertador::listo);
+    temporizador.start(duracion);
+    co_await qCoro(&despertador, &Despertador::listo);
+    co_return !(cancelacion && cancelacion->cancelada());
+}
+
+QCoro::Task<RespuestaHttp> enviarUnaVez(QNetworkAccessManager &red, PeticionHttp peticion,
+                                        TiemposEspera tiempos)
+{
+    auto falla = [&peticion](TipoFallaHttp tipo, const QString &mensaje) {
+        ErrorHttp error;
+        error.metodo = QString::fromLatin1(peticion.metodo);
+        error.ruta = peticion.ruta;
+        error.tipo = tipo;
+        error.mensajeCliente = mensaje;
+        return error;
+    };
+    if (peticion.cancelacion && peticion.cancelacion->cancelada())
+        throw falla(TipoFallaHttp::cancelado, u"Operation canceled"_s);
+
+    QNetworkRequest solicitud(peticion.url);
+    for (const auto &[nombre, valor] : peticion.encabezados)
+        solicitud.setRawHeader(nombre, valor);
+    QHttpMultiPart *multi = peticion.partes ? construirMultipart(*peticion.partes) : nullptr;
+    std::unique_ptr<QNetworkReply, BorrarDespues> respuesta(
+        lanzar(red, solicitud, peticion, multi));
+    QNetworkReply *reply = respuesta.get();
+    if (multi)
+        multi->setParent(reply);
+
+    // Who aborted the reply, when we did: Qt reports every abort as OperationCanceledError.
+    std::optional<TipoFallaHttp> motivoAborto;
+    bool conectada = false;
+    bool enviada = false;
+    bool erroresCertificado = false;
+    QTimer tConexion, tEnvio, tRecepcion;
+    for (QTimer *t : {&tConexion, &tEnvio, &tRecepcion})
+        t->setSingleShot(true);
+    // Receiver of every connection below; declared last, so it goes first and cuts them all
+    // before the flags and timers they touch.
+    QObject contexto;
+
+    auto abortarPor = [&](TipoFallaHttp motivo) {
+        if (motivoAborto || reply->isFinished())
+            return;
+        motivoAborto = motivo;
+        reply->abort();
+    };
+    auto alConectar = [&] {
+        if (conectada)
+            return;
+        conectada = true;
+        tConexion.stop();
+        if (tiempos.envio)
+            tEnvio.start(*tiempos.envio);
+        else if (tiempos.recepcion)
+            tRecepcion.start(*tiempos.recepcion);
+    };
+    auto alEnviar = [&] {
+        alConectar();
+        if (enviada)
+            return;
+        enviada = true;
+        tEnvio.stop();
+        if (tiempos.recepcion)
+            tRecepcion.start(*tiempos.recepcion);
+    };
+    auto alRecibir = [&] {
+        alEnviar();
+        if (tiempos.recepcion)
+            tRecepcion.start(*tiempos.recepcion); // silence is measured from the last data
+    };
+
+    QObject::connect(&tConexion, &QTimer::timeout, &contexto,
+                     [&] { abortarPor(TipoFallaHttp::tiempoConexion); });
+    QObject::connect(&tEnvio, &QTimer::timeout, &contexto,
+                     [&] { abortarPor(TipoFallaHttp::tiempoEnvio); });
+    QObject::connect(&tRecepcion, &QTimer::timeout, &contexto,
+                     [&] { abortarPor(TipoFallaHttp::tiempoRecepcion); });
+    if (peticion.cancelacion)
+        QObject::connect(peticion.cancelacion.get(), &Cancelacion::canceladaSenal, &contexto,
+                         [&] { abortarPor(TipoFallaHttp::cancelado); });
+    QObject::connect(reply, &QNetworkReply::encrypted, &contexto, alConectar);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, &contexto,
+                     [&](qint64 enviados, qint64 total) {
+                         if (enviados <= 0)
+                             return;
+                         alConectar();
+                         if (total > 0 && enviados >= total)
+                             alEnviar();
+                         else if (!enviada && !tiempos.envio && tiempos.recepcion)
+                             tRecepcion.start(*tiempos.recepcion);
+                     });
+    QObject::connect(reply, &QNetworkReply::requestSent, &contexto, alEnviar);
+    // Qt also emits some of these while it winds up a failed reply: only real answer data counts.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &contexto, [&] {
+        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+            alRecibir();
+    });
+    QObject::connect(reply, &QNetworkReply::readyRead, &contexto, alRecibir);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &contexto,
+                     [&](qint64 recibidos, qint64) {
+                         if (recibidos > 0)
+                             alRecibir();
+                     });
+    QObject::connect(reply, &QNetworkReply::sslErrors, &contexto,
+                     [&](const QList<QSslError> &errores) {
+                         if (!errores.isEmpty())
+                             erroresCertificado = true;
+                     });
+    if (tiempos.conexion)
+        tConexion.start(*tiempos.conexion);
+    if (peticion.cancelacion && peticion.cancelacion->cancelada())
+        abortarPor(TipoFallaHttp::cancelado);
+
+    if (!reply->isFinished())
+        co_await qCoro(reply, &QNetworkReply::finished);
+
+    const QVariant atributoStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError error = reply->error();
+    if (error == QNetworkReply::OperationCanceledError) {
+        ErrorHttp e = falla(motivoAborto.value_or(TipoFallaHttp::cancelado), reply->errorString());
+        throw e;
+    }
+    if (atributoStatus.isValid() && atributoStatus.toInt() > 0) {
+        const int status = atributoStatus.toInt();
+        const bool exito = status >= 200 && status <= 299;
+        if (exito && error == QNetworkReply::NoError)
+            co_return RespuestaHttp{status, reply->readAll()};
+        if (!exito) {
+            ErrorHttp e = falla(TipoFallaHttp::respuestaError, reply->errorString());
+            e.statusCode = status;
+            e.cuerpoRespuesta = reply->readAll();
+            throw e;
+        }
+        // A success whose body broke off on the way.
+        throw falla(TipoFallaHttp::desconocido, reply->errorString());
+    }
+    TipoFallaHttp tipo = TipoFallaHttp::desconocido;
+    if (error == QNetworkReply::SslHandshakeFailedError && erroresCertificado)
+        tipo = TipoFallaHttp::certificadoInvalido;
+    else if (error == QNetworkReply::TimeoutError || error == QNetworkReply::ProxyTimeoutError)
+        tipo = conectada ? TipoFallaHttp::tiempoRecepcion : TipoFallaHttp::tiempoConexion;
+    else if (esErrorDeRed(error) && error != QNetworkReply::SslHandshakeFailedError && !enviada)
+        tipo = TipoFallaHttp::errorConexion; // the request never reached the server
+    throw falla(tipo, reply->errorString());
+}
+
+} // namespace tvx
+
+#include "transporte_http.moc"

@@ -1,0 +1,36 @@
+#include "core/plataforma/preferencias.h"
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace tvx {
+
+namespace {
+
+std::unique_ptr<QSettings> &preferenciasGlobales()
+{
+    static std::unique_ptr<QSettings> ajustes;
+    return ajustes;
+}
+
+} // namespace
+
+QSettings &preferencias()
+{
+    auto &ajustes = preferenciasGlobales();
+    if (!ajustes)
+        ajustes = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                              u"Tovaral"_s, u"Tovaral"_s);
+    return *ajustes;
+}
+
+void usarPreferenciasEnArchivo(const QString &rutaArchivo)
+{
+    auto &ajustes = preferenciasGlobales();
+    if (ajustes)
+        ajustes->sync();
+    ajustes = std::make_unique<QSettings>(rutaArchivo, QSettings::IniFormat);
+}
+
+} // namespace tvx

@@ -1,0 +1,143 @@
+#include "core/widgets/barra_mensaje.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace tvx {
+
+namespace {
+constexpr int margenInferior = 16;
+constexpr int anchoMaximo = 560;
+} // namespace
+
+QColor colorDeMensaje(TipoMensaje tipo)
+{
+    switch (tipo) {
+    case TipoMensaje::error:
+        return QColor(colores::error);
+    case TipoMensaje::exito:
+        return QColor(colores::exito);
+    case TipoMensaje::aviso:
+        return QColor(colores::aviso);
+    }
+    return QColor(colores::error);
+}
+
+BarraMensaje::BarraMensaje(QWidget *pagina, const QString &titulo, const QString &texto,
+                           const QColor &fondo, std::optional<Icono> icono,
+                           std::chrono::milliseconds duracion)
+    : QFrame(pagina), _fondo(fondo)
+{
+    setObjectName(QStringLiteral("tvxBarraMensaje"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("QFrame#tvxBarraMensaje { background: %1; border-radius: 12px; }"
+                                 "QLabel { color: white; background: transparent; }")
+                      .arg(fondo.name(QColor::HexArgb)));
+
+    auto *fila = new QHBoxLayout(this);
+    fila->setContentsMargins(16, 12, 16, 12);
+    fila->setSpacing(12);
+    if (icono) {
+        auto *imagen = new QLabel(this);
+        imagen->setPixmap(pixmapIcono(*icono, 22, Qt::white, devicePixelRatioF()));
+        imagen->setAlignment(Qt::AlignTop);
+        fila->addWidget(imagen, 0, Qt::AlignTop);
+    }
+    auto *columna = new QVBoxLayout;
+    columna->setSpacing(2);
+    if (!titulo.isEmpty()) {
+        _titulo = crearEtiqueta(titulo, this);
+        _titulo->setFont(fuente(tema::textoNormal, QFont::Bold));
+        columna->addWidget(_titulo);
+    }
+    _texto = crearEtiqueta(texto, this);
+    _texto->setFont(fuente(titulo.isEmpty() ? tema::textoNormal : tema::textoPequeno));
+    columna->addWidget(_texto);
+    fila->addLayout(columna, 1);
+
+    _temporizador = new QTimer(this);
+    _temporizador->setSingleShot(true);
+    connect(_temporizador, &QTimer::timeout, this, &BarraMensaje::cerrar);
+    _temporizador->start(duracion);
+
+    pagina->installEventFilter(this);
+    colocar();
+    show();
+    raise();
+}
+
+QString BarraMensaje::titulo() const
+{
+    return _titulo ? _titulo->text() : QString();
+}
+
+QString BarraMensaje::texto() const
+{
+    return _texto->text();
+}
+
+void BarraMensaje::cerrar()
+{
+    _temporizador->stop();
+    hide();
+    deleteLater();
+}
+
+bool BarraMensaje::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (objeto == parentWidget() && evento->type() == QEvent::Resize)
+        colocar();
+    return QFrame::eventFilter(objeto, evento);
+}
+
+void BarraMensaje::colocar()
+{
+    QWidget *pagina = parentWidget();
+    const int ancho = qMin(anchoMaximo, qMax(0, pagina->width() - 2 * margenInferior));
+    const int alto = heightForWidth(ancho) > 0 ? heightForWidth(ancho) : sizeHint().height();
+    setGeometry((pagina->width() - ancho) / 2, pagina->height() - alto - margenInferior, ancho,
+                alto);
+}
+
+BarraMensaje *barraActual(const QWidget *pagina)
+{
+    if (!pagina)
+        return nullptr;
+    const auto barras = pagina->findChildren<BarraMensaje *>(Qt::FindDirectChildrenOnly);
+    for (auto it = barras.crbegin(); it != barras.crend(); ++it) {
+        if (!(*it)->isHidden())
+            return *it;
+    }
+    return nullptr;
+}
+
+namespace {
+BarraMensaje *mostrar(QWidget *pagina, const QString &titulo, const QString &texto,
+                      const QColor &fondo, std::optional<Icono> icono,
+                      std::chrono::milliseconds duracion)
+{
+    if (!pagina)
+        return nullptr;
+    if (BarraMensaje *anterior = barraActual(pagina))
+        anterior->cerrar();
+    return new BarraMensaje(pagina, titulo, texto, fondo, icono, duracion);
+}
+} // namespace
+
+BarraMensaje *mostrarMensaje(QWidget *pagina, const QString &texto, TipoMensaje tipo,
+                             std::chrono::milliseconds duracion)
+{
+    return mostrar(pagina, QString(), texto, colorDeMensaje(tipo), std::nullopt, duracion);
+}
+
+BarraMensaje *mostrarNotificacion(QWidget *pagina, const QString &titulo, const QString &detalle,
+                                  Icono icono, const QColor &fondo,
+                                  std::chrono::milliseconds duracion)
+{
+    return mostrar(pagina, titulo, detalle, fondo, icono, duracion);
+}
+
+} // namespace tvx

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/widgets/iconos.h"
+
+#include <QColor>
+#include <QFrame>
+#include <QPointer>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+
+class QLabel;
+class QTimer;
+
+namespace tvx {
+
+// Red for errors, green for success, orange for a ticket that could not be printed or e-mailed
+// (and other warnings).
+enum class TipoMensaje { error, exito, aviso };
+
+QColor colorDeMensaje(TipoMensaje tipo);
+
+// A short message floating at the bottom of its page. It is a child of the page, so it goes
+// away with it; it hides itself after its duration. A page shows one bar at a time: a new one
+// takes the place of the one on screen.
+class BarraMensaje : public QFrame
+{
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds duracionNormal{4000};
+
+    BarraMensaje(QWidget *pagina, const QString &titulo, const QString &texto, const QColor &fondo,
+                 std::optional<Icono> icono, std::chrono::milliseconds duracion);
+
+    QString titulo() const;
+    QString texto() const;
+    QColor fondo() const { return _fondo; }
+    // Closes the bar now.
+    void cerrar();
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+
+private:
+    void colocar();
+
+    QColor _fondo;
+    QLabel *_titulo = nullptr;
+    QLabel *_texto = nullptr;
+    QTimer *_temporizador = nullptr;
+};
+
+// Shows `texto` at the bottom of `pagina`; nothing when the page is null.
+BarraMensaje *mostrarMensaje(QWidget *pagina, const QString &texto, TipoMensaje tipo,
+                             std::chrono::milliseconds duracion = BarraMensaje::duracionNormal);
+
+// A bar with a white icon, a bold title and a smaller detail line under it.
+BarraMensaje *mostrarNotificacion(QWidget *pagina, const QString &titulo, const QString &detalle,
+                                  Icono icono, const QColor &fondo,
+                                  std::chrono::milliseconds duracion);
+
+// The bar that a page shows now, if any.
+BarraMensaje *barraActual(const QWidget *pagina);
+
+} // namespace tvx

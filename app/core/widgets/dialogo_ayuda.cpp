@@ -1,0 +1,154 @@
+#include "core/widgets/dialogo_ayuda.h"
+
+#include "core/data/contenido_ayuda.h"
+#include "core/widgets/dialogos.h"
+#include "core/widgets/etiqueta_recortada.h"
+#include "core/widgets/flujo_layout.h"
+#include "core/widgets/iconos.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tvx {
+
+QList<InsigniaRol> insigniasDeRoles(const QStringList &roles)
+{
+    if (roles.isEmpty())
+        return {{QStringLiteral("Todos los roles"), 0xFF38BDF8}};
+    if (roles.contains(QStringLiteral("superadmin")))
+        return {{QStringLiteral("Solo el dueño de la plataforma"), 0xFFEF4444}};
+    QList<InsigniaRol> insignias;
+    for (const QString &rol : roles) {
+        if (rol == u"administrador")
+            insignias.append({QStringLiteral("Administrador"), 0xFF22C55E});
+        else if (rol == u"cajero")
+            insignias.append({QStringLiteral("Cajero"), 0xFF38BDF8});
+        else if (rol == u"almacenista")
+            insignias.append({QStringLiteral("Almacenista"), 0xFFF59E0B});
+        else
+            insignias.append({rol, 0xFF9E9E9E});
+    }
+    return insignias;
+}
+
+EtiquetaInsignia::EtiquetaInsignia(const QString &texto, QRgb color, QWidget *padre) : QLabel(padre)
+{
+    setObjectName(QStringLiteral("tvxInsignia"));
+    setTextFormat(Qt::PlainText);
+    setText(texto);
+    setFont(fuente(tema::textoPequeno, QFont::Bold));
+    setStyleSheet(
+        QStringLiteral("QLabel#tvxInsignia { color: %1; background: %2; border: 1px solid "
+                       "%3; border-radius: 11px; padding: 3px 10px; }")
+            .arg(QColor(color).name(QColor::HexArgb),
+                 colorConOpacidad(color, 0.15).name(QColor::HexArgb),
+                 colorConOpacidad(color, 0.40).name(QColor::HexArgb)));
+}
+
+QDialog *mostrarAyudaSeccion(QWidget *pagina, int seccion)
+{
+    const ContenidoAyuda *ayuda = ayudaDeSeccion(seccion);
+    if (!ayuda)
+        return nullptr;
+
+    auto *dialogo = new QDialog(pagina);
+    dialogo->setObjectName(QStringLiteral("tvxAyudaSeccion"));
+    dialogo->setAttribute(Qt::WA_DeleteOnClose);
+    dialogo->setWindowTitle(ayuda->titulo);
+    const int ancho = dialogMaxWidth(pagina, 480);
+    dialogo->setFixedWidth(ancho);
+    dialogo->setMaximumHeight(dialogMaxHeight(pagina, 560));
+
+    auto *columna = new QVBoxLayout(dialogo);
+    columna->setContentsMargins(22, 20, 14, 20);
+    columna->setSpacing(14);
+
+    auto *encabezado = new QHBoxLayout;
+    encabezado->setSpacing(12);
+    auto *mosaico = new QLabel(dialogo);
+    mosaico->setObjectName(QStringLiteral("tvxMosaicoAyuda"));
+    mosaico->setFixedSize(40, 40);
+    mosaico->setAlignment(Qt::AlignCenter);
+    mosaico->setStyleSheet(
+        QStringLiteral("QLabel#tvxMosaicoAyuda { background: %1; border-radius: 12px; }")
+            .arg(colorConOpacidad(colores::primario, 0.16).name(QColor::HexArgb)));
+    mosaico->setPixmap(
+        pixmapIcono(ayuda->icono, 22, QColor(colores::primario), dialogo->devicePixelRatioF()));
+    encabezado->addWidget(mosaico);
+    auto *titulo = new EtiquetaRecortada(ayuda->titulo, dialogo);
+    titulo->setObjectName(QStringLiteral("titulo"));
+    titulo->setFont(fuente(20, QFont::Black));
+    encabezado->addWidget(titulo, 1);
+    auto *cerrar = new QToolButton(dialogo);
+    cerrar->setObjectName(QStringLiteral("cerrar"));
+    cerrar->setIcon(icono(Icono::cerrar, QColor(colores::textoSecundario)));
+    cerrar->setIconSize(QSize(20, 20));
+    cerrar->setCursor(Qt::PointingHandCursor);
+    QObject::connect(cerrar, &QToolButton::clicked, dialogo, &QDialog::reject);
+    encabezado->addWidget(cerrar, 0, Qt::AlignTop);
+    columna->addLayout(encabezado);
+
+    auto *insignias = new QWidget(dialogo);
+    insignias->setObjectName(QStringLiteral("insignias"));
+    auto *flujo = new FlujoLayout(insignias, 8, 8);
+    for (const InsigniaRol &insignia : insigniasDeRoles(ayuda->roles))
+        flujo->addWidget(new EtiquetaInsignia(insignia.texto, insignia.color, insignias));
+    columna->addWidget(insignias);
+
+    auto *contenido = new QWidget;
+    auto *cuerpo = new QVBoxLayout(contenido);
+    cuerpo->setContentsMargins(0, 0, 8, 0);
+    cuerpo->setSpacing(10);
+    auto *descripcion = crearEtiqueta(ayuda->descripcion, contenido);
+    descripcion->setObjectName(QStringLiteral("descripcion"));
+    cuerpo->addWidget(descripcion);
+    cuerpo->addSpacing(6);
+    auto *comoSeUsa = crearEtiqueta(QStringLiteral("Cómo se usa"), contenido);
+    comoSeUsa->setFont(fuente(16, QFont::Bold));
+    cuerpo->addWidget(comoSeUsa);
+    for (qsizetype i = 0; i < ayuda->pasos.size(); ++i) {
+        auto *fila = new QHBoxLayout;
+        fila->setSpacing(10);
+        auto *numero = crearEtiqueta(QString::number(i + 1), contenido);
+        numero->setWordWrap(false);
+        numero->setObjectName(QStringLiteral("tvxNumeroPaso"));
+        numero->setFixedSize(24, 24);
+        numero->setAlignment(Qt::AlignCenter);
+        numero->setFont(fuente(tema::textoPequeno, QFont::Bold));
+        numero->setStyleSheet(
+            QStringLiteral("QLabel#tvxNumeroPaso { background: %1; color: %2; "
+                           "border-radius: 12px; }")
+                .arg(QColor(colores::primario).name(), QColor(colores::sobrePrimario).name()));
+        fila->addWidget(numero, 0, Qt::AlignTop);
+        auto *paso = crearEtiqueta(ayuda->pasos.at(i), contenido);
+        paso->setObjectName(QStringLiteral("paso"));
+        fila->addWidget(paso, 1);
+        cuerpo->addLayout(fila);
+    }
+    cuerpo->addStretch(1);
+
+    auto *desplazable = new QScrollArea(dialogo);
+    desplazable->setObjectName(QStringLiteral("desplazable"));
+    desplazable->setWidget(contenido);
+    desplazable->setWidgetResizable(true);
+    desplazable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    columna->addWidget(desplazable, 1);
+
+    // Tall enough for the whole text when the window allows it; it scrolls otherwise.
+    contenido->setFixedWidth(ancho - 22 - 14 - 12);
+    const int altoDeseado = columna->contentsMargins().top() + encabezado->sizeHint().height() +
+                            insignias->heightForWidth(ancho - 36) +
+                            contenido->heightForWidth(contenido->width()) + 2 * 14 +
+                            columna->contentsMargins().bottom() + 4;
+    contenido->setMinimumWidth(0);
+    contenido->setMaximumWidth(QWIDGETSIZE_MAX);
+    dialogo->resize(ancho, qMin(altoDeseado, dialogMaxHeight(pagina, 560)));
+
+    dialogo->open();
+    return dialogo;
+}
+
+} // namespace tvx

@@ -1,0 +1,187 @@
+#include "core/widgets/iconos.h"
+
+#include <QIconEngine>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace tvx {
+
+namespace {
+
+// Drawn on a 24 by 24 grid with 2-pixel round strokes.
+const char *trazos(Icono cual)
+{
+    switch (cual) {
+    case Icono::dashboard:
+        return R"(<rect x="3" y="3" width="7" height="9" rx="1.5"/><rect x="14" y="3" width="7" height="5" rx="1.5"/><rect x="14" y="12" width="7" height="9" rx="1.5"/><rect x="3" y="16" width="7" height="5" rx="1.5"/>)";
+    case Icono::puntoDeVenta:
+        return R"(<rect x="5" y="3" width="11" height="6" rx="1"/><path d="M10.5 9v3"/><rect x="3" y="12" width="18" height="9" rx="1.5"/><path d="M7 16.5h1M11.5 16.5h1M16 16.5h1"/>)";
+    case Icono::documento:
+        return R"(<path d="M6 2.5h8l4.5 4.5v14.5H6z"/><path d="M14 2.5V7h4.5M9 12.5h6.5M9 16.5h6.5"/>)";
+    case Icono::recibo:
+        return R"(<path d="M5 2.5h14v19l-2.3-1.5-2.4 1.5-2.3-1.5-2.3 1.5-2.4-1.5L5 21.5z"/><path d="M9 8h6M9 12h6M9 16h4"/>)";
+    case Icono::cartera:
+        return R"(<path d="M19 7V5.5a1.5 1.5 0 0 0-1.5-1.5h-12A2.5 2.5 0 0 0 3 6.5v11A2.5 2.5 0 0 0 5.5 20h14a1.5 1.5 0 0 0 1.5-1.5v-10A1.5 1.5 0 0 0 19.5 7H5.5"/><path d="M16 13.5h.01"/>)";
+    case Icono::pagos:
+        return R"(<rect x="2.5" y="6" width="19" height="12" rx="2"/><circle cx="12" cy="12" r="2.5"/><path d="M6 9.5h.01M18 14.5h.01"/>)";
+    case Icono::caja:
+        return R"(<path d="M3 7.5l9-4.5 9 4.5v9l-9 4.5-9-4.5z"/><path d="M3 7.5l9 4.5 9-4.5M12 12v9"/>)";
+    case Icono::personas:
+        return R"(<circle cx="9" cy="8" r="3.5"/><path d="M2.5 20c.5-3.5 3-5.5 6.5-5.5s6 2 6.5 5.5"/><path d="M15.5 4.8a3.2 3.2 0 0 1 0 6.4M18 14.8c2 .6 3.2 2.3 3.5 5.2"/>)";
+    case Icono::camion:
+        return R"(<path d="M2.5 5.5h11.5v11H2.5zM14 9h4l3.5 3.5v4H14"/><circle cx="6.5" cy="18" r="2"/><circle cx="17.5" cy="18" r="2"/>)";
+    case Icono::gafete:
+        return R"(<rect x="3" y="6" width="18" height="15" rx="2"/><path d="M9.5 6V3h5v3"/><circle cx="9" cy="12.5" r="2"/><path d="M5.8 17.5c.5-1.4 1.7-2 3.2-2s2.7.6 3.2 2M14.5 11.5h3.5M14.5 15h2.5"/>)";
+    case Icono::engrane:
+        return R"(<circle cx="12" cy="12" r="3"/><circle cx="12" cy="12" r="6.5"/><path stroke-width="3" stroke-linecap="butt" d="M12 2v3.5M12 18.5V22M2 12h3.5M18.5 12H22M4.9 4.9l2.5 2.5M16.6 16.6l2.5 2.5M4.9 19.1l2.5-2.5M16.6 7.4l2.5-2.5"/>)";
+    case Icono::categoria:
+        return R"(<path d="M12 3l4.5 7.5h-9z"/><circle cx="17" cy="17" r="3.5"/><rect x="3.5" y="13.5" width="7" height="7" rx="1"/>)";
+    case Icono::usuarioVerificado:
+        return R"(<path d="M12 2.5l8 3v6c0 4.8-3.3 8.8-8 10.5-4.7-1.7-8-5.7-8-10.5v-6z"/><path d="M8.5 12l2.5 2.5 4.5-5"/>)";
+    case Icono::graficaBarras:
+        return R"(<path d="M3.5 20.5h17"/><path stroke-width="3" stroke-linecap="butt" d="M7 17v-6M12 17V5M17 17V9"/>)";
+    case Icono::devolucion:
+        return R"(<rect x="3" y="3" width="18" height="18" rx="2"/><path d="M16.5 12h-9M11 8.5L7.5 12l3.5 3.5"/>)";
+    case Icono::escudo:
+        return R"(<path d="M12 2.5l8 3v6c0 4.8-3.3 8.8-8 10.5-4.7-1.7-8-5.7-8-10.5v-6z"/>)";
+    case Icono::panelAdmin:
+        return R"(<circle cx="10" cy="7.5" r="4"/><path d="M3 21c0-4 3-6.5 7-6.5 .9 0 1.7.1 2.5.4"/><circle cx="18" cy="18" r="2.2"/><path d="M18 13.5v1.3M18 21.2v1.3M13.5 18h1.3M21.2 18h1.3"/>)";
+    case Icono::historial:
+        return R"(<path d="M4 12a8 8 0 1 0 2.4-5.7"/><path d="M3.5 3.5v4.5H8"/><path d="M12 7.5V12l3 2"/>)";
+    case Icono::negocio:
+        return R"(<path d="M3 21V6.5L10 3v18M10 21h11V10l-11-2.5"/><path d="M6.5 9h.01M6.5 13h.01M6.5 17h.01M14 13h3.5M14 17h3.5"/>)";
+    case Icono::tienda:
+        return R"(<path d="M3 9l1.5-5h15L21 9a3 3 0 0 1-6 0 3 3 0 0 1-6 0 3 3 0 0 1-6 0z"/><path d="M5 12v8.5h14V12M10 20.5v-5h4v5"/>)";
+    case Icono::info:
+        return R"(<circle cx="12" cy="12" r="9"/><path d="M12 11v6M12 7.5h.01"/>)";
+    case Icono::ayuda:
+        return R"(<circle cx="12" cy="12" r="9"/><path d="M9.5 9.5a2.5 2.5 0 1 1 3.6 2.2c-.7.4-1.1 1-1.1 1.8v.5M12 17h.01"/>)";
+    case Icono::chevronIzquierda:
+        return R"(<path d="M14.5 5.5L8 12l6.5 6.5"/>)";
+    case Icono::chevronDerecha:
+        return R"(<path d="M9.5 5.5L16 12l-6.5 6.5"/>)";
+    case Icono::cerrar:
+        return R"(<path d="M6 6l12 12M18 6L6 18"/>)";
+    case Icono::advertencia:
+        return R"(<path d="M12 3.5L2.5 20h19z"/><path d="M12 10v4.5M12 17.2h.01"/>)";
+    case Icono::error:
+        return R"(<circle cx="12" cy="12" r="9"/><path d="M12 7.5v5.5M12 16.5h.01"/>)";
+    case Icono::exito:
+        return R"(<circle cx="12" cy="12" r="9"/><path d="M8 12.2l2.8 2.8 5.2-6"/>)";
+    case Icono::tendenciaAlza:
+        return R"(<path d="M3 17l6-6 4 4 8-8"/><path d="M15 7h6v6"/>)";
+    case Icono::candado:
+        return R"(<rect x="5" y="10.5" width="14" height="10.5" rx="2"/><path d="M8 10.5V7.5a4 4 0 0 1 8 0v3M12 14.5v2.5"/>)";
+    case Icono::buscar:
+        return R"(<circle cx="10.5" cy="10.5" r="6.5"/><path d="M15.5 15.5L21 21"/>)";
+    case Icono::refrescar:
+        return R"(<path d="M19.5 12a7.5 7.5 0 1 1-2.2-5.3"/><path d="M19.5 4v4.5H15"/>)";
+    case Icono::persona:
+        return R"(<circle cx="12" cy="8" r="4"/><path d="M4 21c.7-4 3.8-6.5 8-6.5s7.3 2.5 8 6.5"/>)";
+    case Icono::cerrarSesion:
+        return R"(<path d="M10 4H5v16h5"/><path d="M15 8l4 4-4 4M19 12H9"/>)";
+    case Icono::cambiarUsuario:
+        return R"(<circle cx="8.5" cy="7.5" r="3.5"/><path d="M2.5 19.5c.5-3.5 2.8-5.5 6-5.5"/><path d="M13 12.5h8M18 9.5l3 3-3 3M21 19h-8M16 16l-3 3 3 3"/>)";
+    case Icono::menu:
+        return R"(<path d="M4 6.5h16M4 12h16M4 17.5h16"/>)";
+    case Icono::agregar:
+        return R"(<path d="M12 5v14M5 12h14"/>)";
+    case Icono::editar:
+        return R"(<path d="M4 20h4L19 9l-4-4L4 16z"/><path d="M13 7l4 4"/>)";
+    case Icono::eliminar:
+        return R"(<path d="M4 7h16M10 11v6M14 11v6M6 7l1 14h10l1-14M9 7V4h6v3"/>)";
+    case Icono::correo:
+        return R"(<rect x="3" y="5" width="18" height="14" rx="2"/><path d="M3.5 7l8.5 6 8.5-6"/>)";
+    case Icono::impresora:
+        return R"(<path d="M7 9V3h10v6"/><rect x="3" y="9" width="18" height="8" rx="2"/><path d="M7 14h10v7H7z"/>)";
+    case Icono::ojo:
+        return R"(<path d="M2 12s3.5-7 10-7 10 7 10 7-3.5 7-10 7S2 12 2 12z"/><circle cx="12" cy="12" r="3"/>)";
+    case Icono::ojoTachado:
+        return R"(<path d="M2 12s3.5-7 10-7 10 7 10 7-3.5 7-10 7S2 12 2 12z"/><circle cx="12" cy="12" r="3"/><path d="M3.5 3.5l17 17"/>)";
+    case Icono::bandejaVacia:
+        return R"(<path d="M3 13.5L6 5h12l3 8.5V19H3z"/><path d="M3 13.5h5l1.2 2.5h5.6l1.2-2.5h5"/>)";
+    case Icono::sinConexion:
+        return R"(<path d="M7 18.5h10a4 4 0 0 0 .6-8 6 6 0 0 0-11.4 1.5A3.3 3.3 0 0 0 7 18.5z"/><path d="M3.5 3.5l17 17"/>)";
+    }
+    return "";
+}
+
+QByteArray svg(Icono cual, const QColor &color)
+{
+    const QByteArray trazo = color.name(QColor::HexRgb).toLatin1();
+    const QByteArray opacidad = QByteArray::number(color.alphaF(), 'f', 3);
+    return QByteArray(
+               R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" )"
+               R"(stroke-width="2" stroke-linecap="round" stroke-linejoin="round" stroke=")") +
+           trazo + QByteArray(R"(" stroke-opacity=")") + opacidad + QByteArray(R"(">)") +
+           QByteArray(trazos(cual)) + QByteArray("</svg>");
+}
+
+void pintar(QPainter *pintor, const QRectF &rect, Icono cual, const QColor &color)
+{
+    QSvgRenderer render(svg(cual, color));
+    render.render(pintor, rect);
+}
+
+class MotorIcono : public QIconEngine
+{
+public:
+    MotorIcono(Icono cual, QColor color) : _cual(cual), _color(color) {}
+
+    void paint(QPainter *pintor, const QRect &rect, QIcon::Mode modo, QIcon::State) override
+    {
+        QColor color = _color;
+        if (modo == QIcon::Disabled)
+            color.setAlphaF(color.alphaF() * 0.38f);
+        const int lado = qMin(rect.width(), rect.height());
+        const QRectF cuadro(rect.x() + (rect.width() - lado) / 2.0,
+                            rect.y() + (rect.height() - lado) / 2.0, lado, lado);
+        pintar(pintor, cuadro, _cual, color);
+    }
+
+    QPixmap pixmap(const QSize &tamano, QIcon::Mode modo, QIcon::State estado) override
+    {
+        return scaledPixmap(tamano, modo, estado, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize &tamano, QIcon::Mode modo, QIcon::State estado,
+                         qreal escala) override
+    {
+        QPixmap pixmap(tamano * escala);
+        pixmap.fill(Qt::transparent);
+        {
+            QPainter pintor(&pixmap);
+            paint(&pintor, QRect(QPoint(0, 0), tamano * escala), modo, estado);
+        }
+        pixmap.setDevicePixelRatio(escala);
+        return pixmap;
+    }
+
+    QIconEngine *clone() const override { return new MotorIcono(_cual, _color); }
+    QString key() const override { return QStringLiteral("tvx-icono"); }
+
+private:
+    Icono _cual;
+    QColor _color;
+};
+
+} // namespace
+
+QIcon icono(Icono cual, const QColor &color)
+{
+    return QIcon(new MotorIcono(cual, color));
+}
+
+QPixmap pixmapIcono(Icono cual, int tamanoPx, const QColor &color, qreal escala)
+{
+    QPixmap pixmap(QSize(tamanoPx, tamanoPx) * escala);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter pintor(&pixmap);
+        pintar(&pintor, QRectF(0, 0, tamanoPx * escala, tamanoPx * escala), cual, color);
+    }
+    pixmap.setDevicePixelRatio(escala);
+    return pixmap;
+}
+
+} // namespace tvx

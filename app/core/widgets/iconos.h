@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/widgets/tema.h"
+
+#include <QIcon>
+#include <QPixmap>
+
+namespace tvx {
+
+// The app's own line icons, drawn at any size in one colour.
+enum class Icono {
+    dashboard,
+    puntoDeVenta,
+    documento,
+    recibo,
+    cartera,
+    pagos,
+    caja,
+    personas,
+    camion,
+    gafete,
+    engrane,
+    categoria,
+    usuarioVerificado,
+    graficaBarras,
+    devolucion,
+    escudo,
+    panelAdmin,
+    historial,
+    negocio,
+    tienda,
+    info,
+    ayuda,
+    chevronIzquierda,
+    chevronDerecha,
+    cerrar,
+    advertencia,
+    error,
+    exito,
+    tendenciaAlza,
+    candado,
+    buscar,
+    refrescar,
+    persona,
+    cerrarSesion,
+    cambiarUsuario,
+    menu,
+    agregar,
+    editar,
+    eliminar,
+    correo,
+    impresora,
+    ojo,
+    ojoTachado,
+    bandejaVacia,
+    sinConexion,
+};
+
+// Disabled states draw the colour at 38 % opacity.
+QIcon icono(Icono cual, const QColor &color = QColor(colores::textoSecundario));
+QPixmap pixmapIcono(Icono cual, int tamanoPx, const QColor &color, qreal escala = 1.0);
+
+} // namespace tvx

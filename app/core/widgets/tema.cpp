@@ -1,0 +1,268 @@
+#include "core/widgets/tema.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
+
+namespace tvx {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString rgba(QRgb color, double opacidad = 1.0)
+{
+    const QColor c = colorConOpacidad(color, opacidad);
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(c.red())
+        .arg(c.green())
+        .arg(c.blue())
+        .arg(c.alpha());
+}
+
+QString hoja()
+{
+    using namespace colores;
+    // Placeholders keep the sheet readable; each %-name is replaced below.
+    QString css = QStringLiteral(R"(
+QDialog { background: %dialogo; }
+QFrame[tvxTarjeta="true"] { background: %tarjeta; border: none; border-radius: 22px; }
+QToolTip { background: %texto; color: #1C1B1F; border: none; padding: 6px 8px; }
+
+QPushButton {
+    background: %primario; color: %sobrePrimario; border: none; border-radius: 20px;
+    padding: 9px 20px; font-weight: 600; min-height: 22px;
+}
+QPushButton:hover { background: %primarioHover; }
+QPushButton:pressed { background: %primarioPresion; }
+QPushButton:focus { outline: none; }
+QPushButton:disabled { background: %deshabilitadoFondo; color: %deshabilitadoTexto; }
+QPushButton[tvxVariante="tonal"] { background: %contenedorPrimario; color: #E9DDFF; }
+QPushButton[tvxVariante="tonal"]:hover { background: %tonalHover; }
+QPushButton[tvxVariante="tonal"]:disabled { background: %deshabilitadoFondo; color: %deshabilitadoTexto; }
+QPushButton[tvxVariante="contorno"] {
+    background: transparent; color: %primario; border: 1px solid %contorno;
+}
+QPushButton[tvxVariante="contorno"]:hover { background: %primarioVelo; }
+QPushButton[tvxVariante="texto"] { background: transparent; color: %primario; padding: 9px 12px; }
+QPushButton[tvxVariante="texto"]:hover { background: %primarioVelo; }
+QPushButton[tvxVariante="contorno"]:disabled, QPushButton[tvxVariante="texto"]:disabled {
+    background: transparent; color: %deshabilitadoTexto; border-color: %deshabilitadoFondo;
+}
+
+QToolButton {
+    background: transparent; color: %textoSecundario; border: none; border-radius: 18px;
+    padding: 6px;
+}
+QToolButton:hover { background: %veloClaro; }
+QToolButton:pressed { background: %veloPresion; }
+
+QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox, QDateEdit,
+QDateTimeEdit, QTimeEdit {
+    background: %tarjeta; color: %texto; border: 1px solid %contorno; border-radius: 16px;
+    padding: 10px 14px; selection-background-color: %primario; selection-color: %sobrePrimario;
+}
+QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus,
+QDoubleSpinBox:focus, QDateEdit:focus, QDateTimeEdit:focus, QTimeEdit:focus {
+    border: 2px solid %primario; padding: 9px 13px;
+}
+QLineEdit:disabled, QPlainTextEdit:disabled, QComboBox:disabled, QSpinBox:disabled,
+QDoubleSpinBox:disabled, QDateEdit:disabled {
+    color: %deshabilitadoTexto; border-color: %deshabilitadoFondo;
+}
+QComboBox[tvxError="true"] { border: 1px solid %error; }
+QComboBox::drop-down { border: none; width: 30px; }
+QComboBox::down-arrow { image: url(:/tvx/flecha_abajo.png); width: 16px; height: 16px; }
+QComboBox QAbstractItemView {
+    background: %dialogo; color: %texto; border: 1px solid %contornoSuave;
+    selection-background-color: %primarioVelo; selection-color: %texto; outline: none;
+}
+
+QFrame[tvxCaja="true"] { background: %tarjeta; border: 1px solid %contorno; border-radius: 16px; }
+QFrame[tvxCaja="true"][tvxEnfocado="true"] { border: 2px solid %primario; }
+QFrame[tvxCaja="true"][tvxError="true"] { border: 1px solid %error; }
+QFrame[tvxCaja="true"][tvxError="true"][tvxEnfocado="true"] { border: 2px solid %error; }
+QFrame[tvxCaja="true"][tvxSoloLectura="true"] { border-color: %contornoSuave; }
+QLineEdit[tvxDentroDeCaja="true"], QPlainTextEdit[tvxDentroDeCaja="true"] {
+    background: transparent; border: none; padding: 0px;
+}
+
+QScrollArea { background: transparent; border: none; }
+QScrollArea > QWidget > QWidget { background: transparent; }
+QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
+QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; }
+QScrollBar::handle:vertical { background: %barra; border-radius: 3px; min-height: 32px; }
+QScrollBar::handle:horizontal { background: %barra; border-radius: 3px; min-width: 32px; }
+QScrollBar::handle:hover { background: %barraHover; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0px; height: 0px; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
+
+QTabWidget::pane { border: none; }
+QTabBar::tab {
+    background: transparent; color: %textoSecundario; padding: 10px 18px;
+    border: none; border-bottom: 2px solid transparent;
+}
+QTabBar::tab:selected { color: %primario; border-bottom: 2px solid %primario; }
+QTabBar::tab:hover { background: %veloClaro; }
+
+QTableView, QListView, QTreeView {
+    background: %tarjeta; color: %texto; border: none; gridline-color: %contornoSuave;
+    alternate-background-color: %superficie; selection-background-color: %primarioVelo;
+    selection-color: %texto;
+}
+QHeaderView::section {
+    background: %superficie; color: %textoSecundario; border: none; padding: 8px;
+    font-weight: 600;
+}
+
+QMenu { background: %dialogo; color: %texto; border: 1px solid %contornoSuave; padding: 6px; }
+QMenu::item { padding: 8px 24px; border-radius: 8px; }
+QMenu::item:selected { background: %primarioVelo; }
+
+QProgressBar {
+    background: %primarioVelo; border: none; border-radius: 2px; max-height: 4px;
+    text-align: center;
+}
+QProgressBar::chunk { background: %primario; border-radius: 2px; }
+)");
+    const QList<std::pair<QString, QString>> valores = {
+        // Longer names first so a name that starts another is not replaced inside it.
+        {u"%primarioHover"_s, rgba(0xFFDAD0FF)},
+        {u"%primarioPresion"_s, rgba(0xFFB9A9FF)},
+        {u"%primarioVelo"_s, rgba(primario, 0.14)},
+        {u"%primario"_s, rgba(primario)},
+        {u"%sobrePrimario"_s, rgba(sobrePrimario)},
+        {u"%contenedorPrimario"_s, rgba(contenedorPrimario)},
+        {u"%tonalHover"_s, rgba(0xFF5A45A8)},
+        {u"%deshabilitadoFondo"_s, rgba(texto, 0.12)},
+        {u"%deshabilitadoTexto"_s, rgba(texto, 0.38)},
+        {u"%textoSecundario"_s, rgba(textoSecundario)},
+        {u"%texto"_s, rgba(texto)},
+        {u"%contornoSuave"_s, rgba(contornoSuave)},
+        {u"%contorno"_s, rgba(contorno)},
+        {u"%tarjeta"_s, rgba(tarjeta)},
+        {u"%dialogo"_s, rgba(0xFF172036)},
+        {u"%superficie"_s, rgba(superficie)},
+        {u"%error"_s, rgba(error)},
+        {u"%veloClaro"_s, rgba(blanco, 0.08)},
+        {u"%veloPresion"_s, rgba(blanco, 0.14)},
+        {u"%barraHover"_s, rgba(texto, 0.40)},
+        {u"%barra"_s, rgba(texto, 0.22)},
+    };
+    for (const auto &[nombre, valor] : valores)
+        css.replace(nombre, valor);
+    return css;
+}
+
+QPalette paleta()
+{
+    using namespace colores;
+    QPalette p;
+    const auto poner = [&p](QPalette::ColorRole rol, QColor activo, QColor deshabilitado) {
+        p.setColor(QPalette::Active, rol, activo);
+        p.setColor(QPalette::Inactive, rol, activo);
+        p.setColor(QPalette::Disabled, rol, deshabilitado);
+    };
+    const QColor textoDeshabilitado = colorConOpacidad(texto, 0.38);
+    poner(QPalette::Window, QColor(fondo), QColor(fondo));
+    poner(QPalette::WindowText, QColor(texto), textoDeshabilitado);
+    poner(QPalette::Base, QColor(tarjeta), QColor(tarjeta));
+    poner(QPalette::AlternateBase, QColor(superficie), QColor(superficie));
+    poner(QPalette::Text, QColor(texto), textoDeshabilitado);
+    poner(QPalette::PlaceholderText, colorConOpacidad(textoSecundario, 0.6),
+          colorConOpacidad(textoSecundario, 0.3));
+    poner(QPalette::Button, QColor(superficie), QColor(superficie));
+    poner(QPalette::ButtonText, QColor(texto), textoDeshabilitado);
+    poner(QPalette::BrightText, QColor(blanco), QColor(blanco));
+    poner(QPalette::Highlight, QColor(primario), colorConOpacidad(primario, 0.3));
+    poner(QPalette::HighlightedText, QColor(sobrePrimario), QColor(sobrePrimario));
+    poner(QPalette::ToolTipBase, QColor(texto), QColor(texto));
+    poner(QPalette::ToolTipText, QColor(0xFF1C1B1F), QColor(0xFF1C1B1F));
+    poner(QPalette::Link, QColor(terciario), QColor(terciario));
+    poner(QPalette::LinkVisited, QColor(terciario), QColor(terciario));
+    poner(QPalette::Light, QColor(0xFF2A3450), QColor(0xFF2A3450));
+    poner(QPalette::Midlight, QColor(0xFF1E2740), QColor(0xFF1E2740));
+    poner(QPalette::Mid, QColor(contornoSuave), QColor(contornoSuave));
+    poner(QPalette::Dark, QColor(0xFF070A14), QColor(0xFF070A14));
+    poner(QPalette::Shadow, QColor(0xFF000000), QColor(0xFF000000));
+    return p;
+}
+
+} // namespace
+
+QColor colorConOpacidad(QRgb color, double opacidad)
+{
+    QColor c = QColor::fromRgba(color);
+    c.setAlphaF(static_cast<float>(qBound(0.0, opacidad, 1.0) * c.alphaF()));
+    return c;
+}
+
+QFont fuente(int tamanoPx, QFont::Weight peso)
+{
+    QFont f = QApplication::font();
+    f.setPixelSize(tamanoPx);
+    f.setWeight(peso);
+    return f;
+}
+
+void aplicarTema(QApplication &aplicacion)
+{
+    if (QStyle *estilo = QStyleFactory::create(QStringLiteral("Fusion")))
+        QApplication::setStyle(estilo);
+    QFont base;
+    // Segoe UI on Windows; the free families elsewhere.
+    base.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("DejaVu Sans")});
+    base.setPixelSize(tema::textoNormal);
+    QApplication::setFont(base);
+    QApplication::setPalette(paleta());
+    aplicacion.setStyleSheet(hoja());
+}
+
+void aplicarVariante(QAbstractButton *boton, VarianteBoton variante)
+{
+    if (!boton)
+        return;
+    static const char *const nombres[] = {"lleno", "contorno", "texto", "tonal"};
+    boton->setProperty("tvxVariante", QString::fromLatin1(nombres[static_cast<int>(variante)]));
+    boton->style()->unpolish(boton);
+    boton->style()->polish(boton);
+}
+
+QPushButton *crearBoton(const QString &texto, VarianteBoton variante, QWidget *padre)
+{
+    auto *boton = new QPushButton(texto, padre);
+    boton->setCursor(Qt::PointingHandCursor);
+    aplicarVariante(boton, variante);
+    return boton;
+}
+
+void marcarComoTarjeta(QWidget *marco)
+{
+    marco->setProperty("tvxTarjeta", true);
+    marco->setAttribute(Qt::WA_StyledBackground, true);
+}
+
+QLabel *crearEtiqueta(const QString &texto, QWidget *padre)
+{
+    auto *etiqueta = new QLabel(padre);
+    etiqueta->setTextFormat(Qt::PlainText);
+    etiqueta->setText(texto);
+    etiqueta->setWordWrap(true);
+    return etiqueta;
+}
+
+void colorearEtiqueta(QLabel *etiqueta, const QColor &color)
+{
+    etiqueta->setStyleSheet(QStringLiteral("color: rgba(%1, %2, %3, %4);")
+                                .arg(color.red())
+                                .arg(color.green())
+                                .arg(color.blue())
+                                .arg(color.alpha()));
+}
+
+} // namespace tvx

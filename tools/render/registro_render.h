@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace tvx::render {
+
+// Builds what is to be drawn and returns the widget to grab. `ventana` is a shown, themed
+// 1280 by 720 main window that the render may fill or open dialogs over; it is deleted after
+// the grab, and so is the returned widget when it has no parent.
+using FuncionRender = std::function<QWidget *(QWidget *ventana)>;
+
+bool registrar(const QString &nombre, FuncionRender funcion);
+const QMap<QString, FuncionRender> &renders();
+
+// A page-sized host for pieces: a scrollable column on the window's background.
+QWidget *columnaDePagina(QWidget *ventana, int ancho = 1000);
+
+} // namespace tvx::render
+
+// Registers a render under a file name (without ".png"):
+//   TVX_RENDER(mi_pagina) { return new MiPagina(ventana); }
+#define TVX_RENDER(nombre)                                                                         \
+    static QWidget *tvxRender_##nombre(QWidget *ventana);                                          \
+    [[maybe_unused]] static const bool tvxRenderRegistrado_##nombre =                              \
+        ::tvx::render::registrar(QStringLiteral(#nombre), &tvxRender_##nombre);                    \
+    static QWidget *tvxRender_##nombre([[maybe_unused]] QWidget *ventana)

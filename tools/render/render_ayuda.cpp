@@ -1,0 +1,28 @@
+// The help dialog of every section.
+#include "registro_render.h"
+
+#include "core/data/contenido_ayuda.h"
+#include "core/widgets/dialogo_ayuda.h"
+
+#include <QDialog>
+
+namespace {
+
+const bool registrados = [] {
+    for (const int seccion : tvx::tablaAyuda().keys()) {
+        tvx::render::registrar(QStringLiteral("ayuda_%1").arg(seccion, 2, 10, QLatin1Char('0')),
+                               [seccion](QWidget *ventana) -> QWidget * {
+                                   return tvx::mostrarAyudaSeccion(ventana, seccion);
+                               });
+    }
+    return true;
+}();
+
+} // namespace
+
+// A window too short for the longest help: the text scrolls under a fixed header.
+TVX_RENDER(ayuda_21_ventana_baja)
+{
+    ventana->resize(900, 520);
+    return tvx::mostrarAyudaSeccion(ventana, 21);
+}
