@@ -50,6 +50,7 @@ public:
     ~VentasPage() override;
 
     const QString &companyId() const { return _companyId; }
+    const QString &companyName() const { return _companyName; }
 
     // ---- state, as the sale completion reads it ----------------------------------------------
     const QList<Producto> &productos() const { return _productos; }
