@@ -186,6 +186,7 @@ QCoro::Task<> AppShell::_cargarUsuarioActual()
         if (tieneAcceso(_seccion) != _paginaPermitida)
             _mostrarPagina(false);
     }
+    _usuarioLeido = true;
     emit usuarioCargado();
 }
 
@@ -211,6 +212,7 @@ QCoro::Task<> AppShell::_verificarDispositivoPin()
             _mostrarPagina(false);
         }
     }
+    _dispositivoLeido = true;
     emit dispositivoCargado();
 }
 
