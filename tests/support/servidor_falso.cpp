@@ -356,6 +356,8 @@ private:
     void procesar()
     {
         while (!_ocupada && _socket->state() == QAbstractSocket::ConnectedState) {
+            if (_socket->bytesAvailable() < _esperados)
+                return; // a large body still arriving: no need to look again yet
             const QByteArray datos = _socket->peek(_socket->bytesAvailable());
             const qsizetype finEncabezados = datos.indexOf("\r\n\r\n");
             if (finEncabezados < 0) {
@@ -373,8 +375,11 @@ private:
                 _socket->abort();
                 return;
             }
-            if (datos.size() < consumido)
+            if (datos.size() < consumido) {
+                _esperados = consumido;
                 return;
+            }
+            _esperados = 0;
 
             Solicitud solicitud;
             solicitud.metodo = lineaInicial[0];
@@ -420,6 +425,8 @@ private:
                 emit _servidor->solicitudRecibida();
                 return;
             }
+            // A refused upgrade ends the connection, as web servers do.
+            _cerrarAlFinal = _cerrarAlFinal || pideWebSocket;
             _socket->read(consumido);
             _ocupada = true;
             emit _servidor->solicitudRecibida();
@@ -434,7 +441,8 @@ private:
         if (respuesta.demora.count() > 0) {
             Respuesta inmediata = respuesta;
             inmediata.demora = {};
-            QTimer::singleShot(respuesta.demora, this, [this, inmediata] { contestar(inmediata); });
+            QTimer::singleShot(respuesta.demora, Qt::PreciseTimer, this,
+                               [this, inmediata] { contestar(inmediata); });
             return;
         }
         if (respuesta.modo == Respuesta::Modo::cerrarSinResponder) {
@@ -466,6 +474,7 @@ private:
     QTcpSocket *_socket;
     bool _ocupada = false;
     bool _cerrarAlFinal = false;
+    qint64 _esperados = 0;
 };
 
 // ---- ServidorFalso --------------------------------------------------------------------------

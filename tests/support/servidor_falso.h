@@ -1,17 +1,22 @@
 // A real HTTP/1.1 server on 127.0.0.1 for tests: the client under test talks to it over a socket,
-// never through a mock. One per test, on a free port, inside the test's own event loop.
+// never through a mock. One per test, on a free port, inside the test's own event loop (answers,
+// delays included, never block it), so tests run in parallel.
 //
 //     ServidorFalso servidor;
-//     QVERIFY(servidor.iniciar());                       // or iniciarTls()
+//     QVERIFY(servidor.iniciar());
 //     ApiService::establecerUrlBaseParaPruebas(servidor.url());
-//     servidor.responder("GET", "/auth/me", Respuesta::json({{"id_usuario", "7"}}));
-//     servidor.encolar("POST", Ruta::prefijo("/ventas"), Respuesta::json(error, 500)); // once
+//     servidor.responder("GET", "/auth/me", Respuesta::json(Json{{"id_usuario", "7"}}));
+//     servidor.encolar("POST", Ruta::prefijo("/ventas"), Respuesta::error(500, u"x"_s)); // once
 //     servidor.responderCon("GET", Ruta::regex("^/ventas/\\w+$"),
 //                           [](const Solicitud &s) { return Respuesta::json(...); });
-//     servidor.responder("GET", "/lento", Respuesta::nuncaResponde());   // client times out
+//     servidor.responder("GET", "/lento", Respuesta::json(...).conDemora(2s));
+//     servidor.responder("GET", "/nunca", Respuesta::nuncaResponde());   // client times out
+//     servidor.responder("GET", "/corte", Respuesta::cierraConexion());  // closed, no answer
+//     ApiService::establecerUrlBaseParaPruebas(ServidorFalso::urlRechazada()); // refused
 //     ... run the client ...
 //     QVERIFY(servidor.esperarSolicitudes(1));
-//     QCOMPARE(servidor.ultima().encabezado("Authorization"), "Bearer abc");
+//     QCOMPARE(servidor.ultima().encabezado("Authorization"), QByteArray("Bearer abc"));
+//     QCOMPARE(servidor.cuenta("/ventas", "POST"), 1);
 //
 // One-shot answers (encolar) go first, in order; then the route's lasting answer or callback.
 // When several routes match, the one scripted last wins. Unscripted requests get
@@ -19,9 +24,14 @@
 // Qt's client re-sends a request once by itself when the connection closes before any answer:
 // script cierraConexion() as a lasting answer (or queue it twice) to make the client see it.
 //
+// iniciarTls() serves https with a self-signed certificate: a default Qt client refuses it
+// (SslHandshakeFailedError); one that adds certificado() to its CA list accepts it.
+//
 // The web socket "/ws/notificaciones" is served on the same port: the upgrade request is logged
 // like any other, then enviarTexto/enviarBinario/cerrarWebSockets act on the open sockets.
 // Scripting "GET /ws/notificaciones" answers the upgrade as plain HTTP instead (e.g. a 403).
+//
+// Stateful server sides built on it: TokensFalsos (token renewal) and VentasFalsas (sales).
 #pragma once
 
 #include "core/utils/json.h"

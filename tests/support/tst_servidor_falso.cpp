@@ -1,10 +1,18 @@
 #include "servidor_falso.h"
+#include "tokens_falsos.h"
+#include "ventas_falsas.h"
 
+#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSignalSpy>
+#include <QSslConfiguration>
+#include <QWebSocket>
 #include <QtTest>
+
+#include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorotask.h>
 
 #include <memory>
 
@@ -26,6 +34,27 @@ std::unique_ptr<QNetworkReply> esperar(QNetworkReply *reply)
     return propio;
 }
 
+struct Contestacion
+{
+    int estado = 0;
+    Json cuerpo;
+};
+
+Contestacion enviar(ServidorFalso &servidor, const QByteArray &metodo, const QString &ruta,
+                    const std::optional<Json> &cuerpo = std::nullopt, const QByteArray &token = {})
+{
+    QNetworkAccessManager cliente;
+    QNetworkRequest solicitud(servidor.url(ruta));
+    solicitud.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("application/json"));
+    if (!token.isEmpty())
+        solicitud.setRawHeader("Authorization", "Bearer " + token);
+    auto reply = esperar(cliente.sendCustomRequest(
+        solicitud, metodo, cuerpo ? serializarJson(*cuerpo) : QByteArray()));
+    const QByteArray datos = reply->readAll();
+    return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+            datos.isEmpty() ? Json() : parsearJson(datos)};
+}
+
 } // namespace
 
 class TstServidorFalso : public QObject
@@ -40,6 +69,9 @@ private slots:
         QTest::newRow("GET con cuerpo") << QByteArray("GET") << QByteArray(R"({"z":1,"a":2})");
         QTest::newRow("POST") << QByteArray("POST") << QByteArray(R"({"z":1,"a":[true,null]})");
         QTest::newRow("DELETE") << QByteArray("DELETE") << QByteArray(R"({"motivo":"ñandú"})");
+        const QByteArray grande = QByteArray(3 << 20, 'x'); // arrives in many reads
+        QTest::newRow("POST grande")
+            << QByteArray("POST") << QByteArray("{\"z\":\"" + grande + "\"}");
     }
     void registraLoQueEnviaElCliente()
     {
@@ -80,6 +112,22 @@ private slots:
             QCOMPARE(*s.json, parsearJson(cuerpo));
             QCOMPARE(deStd(s.json->begin().key()), s.json->contains("z") ? u"z"_s : u"motivo"_s);
         }
+    }
+
+    // A coroutine client and the server share the test's loop; the client awaits a delayed answer.
+    void clienteConCorrutinas()
+    {
+        ServidorFalso servidor;
+        QVERIFY(servidor.iniciar());
+        servidor.responder("GET", "/auth/me",
+                           Respuesta::json(Json{{"id_usuario", "7"}}).conDemora(200ms));
+        QNetworkAccessManager cliente;
+        const auto pedir = [&]() -> QCoro::Task<QByteArray> {
+            std::unique_ptr<QNetworkReply> reply(
+                co_await cliente.get(QNetworkRequest(servidor.url(u"/auth/me"_s))));
+            co_return reply->readAll();
+        };
+        QCOMPARE(QCoro::waitFor(pedir()), QByteArray(R"({"id_usuario":"7"})"));
     }
 
     void distingueLasTresFallasDeConexion_data()
@@ -145,7 +193,7 @@ private slots:
     {
         ServidorFalso servidor;
         QVERIFY(servidor.iniciar());
-        servidor.responder("GET", "/lento", Respuesta::json(Json{{"lento", true}}).conDemora(2s));
+        servidor.responder("GET", "/lento", Respuesta::json(Json{{"lento", true}}).conDemora(3s));
         servidor.responder("GET", "/rapido", Respuesta::json(Json{{"lento", false}}));
 
         QNetworkAccessManager cliente;
@@ -158,7 +206,7 @@ private slots:
         QCOMPARE(rapido->error(), QNetworkReply::NoError);
         QVERIFY(!lento->isFinished());
         esperar(lento.release());
-        QVERIFY(reloj.elapsed() >= 1900);
+        QVERIFY(reloj.elapsed() >= 2900);
     }
 
     // Keep-alive: one client sends several requests in a row over its reused connections.
@@ -170,15 +218,211 @@ private slots:
             return Respuesta::cruda(s.cuerpo, "application/octet-stream");
         });
         QNetworkAccessManager cliente;
+        QNetworkRequest solicitud(servidor.url(u"/eco"_s));
+        solicitud.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("text/plain"));
         QList<QNetworkReply *> replies;
         for (int i = 0; i < 20; ++i)
-            replies.append(
-                cliente.post(QNetworkRequest(servidor.url(u"/eco"_s)), QByteArray::number(i)));
+            replies.append(cliente.post(solicitud, QByteArray::number(i)));
         for (int i = 0; i < 20; ++i) {
             auto reply = esperar(replies[i]);
             QCOMPARE(reply->readAll(), QByteArray::number(i));
         }
         QCOMPARE(servidor.total(), 20);
+    }
+    void registraLasPartesDeUnMultipart()
+    {
+        ServidorFalso servidor;
+        QVERIFY(servidor.iniciar());
+        servidor.responder("POST", "/productos/importar", Respuesta::json(Json{{"creados", 2}}));
+
+        // Bytes that look like a delimiter or a header end must survive inside a part.
+        const QByteArray archivo = QByteArray("sku,nombre\r\n--x\r\n\r\n\0\xff", 22);
+        auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart campo;
+        campo.setHeader(QNetworkRequest::ContentDispositionHeader,
+                        QByteArray(R"(form-data; name="mapeo")"));
+        campo.setBody(R"({"sku":0})");
+        QHttpPart parteArchivo;
+        parteArchivo.setHeader(QNetworkRequest::ContentDispositionHeader,
+                               QByteArray(R"(form-data; name="archivo"; filename="catálogo.csv")"));
+        parteArchivo.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("text/csv"));
+        parteArchivo.setBody(archivo);
+        multipart->append(campo);
+        multipart->append(parteArchivo);
+        QNetworkAccessManager cliente;
+        auto reply = esperar(
+            cliente.post(QNetworkRequest(servidor.url(u"/productos/importar"_s)), multipart));
+        multipart->setParent(reply.get());
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+
+        const Solicitud &s = servidor.ultima();
+        QCOMPARE(s.partes.size(), 2);
+        QCOMPARE(s.partes[0].nombre, u"mapeo"_s);
+        QVERIFY(!s.partes[0].nombreArchivo);
+        QVERIFY(s.partes[0].tipoContenido.isEmpty());
+        QCOMPARE(s.partes[0].datos, QByteArray(R"({"sku":0})"));
+        const ParteRecibida *p = s.parte(u"archivo"_s);
+        QVERIFY(p);
+        QCOMPARE(p->nombreArchivo, std::optional<QString>(u"catálogo.csv"_s));
+        QCOMPARE(p->tipoContenido, QByteArray("text/csv"));
+        QCOMPARE(p->datos, archivo);
+        QVERIFY(!s.json);
+    }
+
+    void tlsConCertificadoAutofirmado()
+    {
+        ServidorFalso servidor;
+        QVERIFY(servidor.iniciarTls());
+        servidor.responder("GET", "/auth/me", Respuesta::json(Json{{"id_usuario", "7"}}));
+        QCOMPARE(servidor.url().scheme(), u"https"_s);
+
+        QNetworkAccessManager cliente;
+        auto rechazada = esperar(cliente.get(QNetworkRequest(servidor.url(u"/auth/me"_s))));
+        QCOMPARE(rechazada->error(), QNetworkReply::SslHandshakeFailedError);
+        QCOMPARE(servidor.total(), 0);
+
+        // The same server works for a client that trusts its certificate.
+        QNetworkRequest confiada(servidor.url(u"/auth/me"_s));
+        QSslConfiguration configuracion = QSslConfiguration::defaultConfiguration();
+        configuracion.setCaCertificates({ServidorFalso::certificado()});
+        confiada.setSslConfiguration(configuracion);
+        QNetworkAccessManager otroCliente; // a client keeps its connection's first TLS settings
+        auto aceptada = esperar(otroCliente.get(confiada));
+        QCOMPARE(aceptada->error(), QNetworkReply::NoError);
+        QCOMPARE(aceptada->readAll(), QByteArray(R"({"id_usuario":"7"})"));
+        QCOMPARE(servidor.total(), 1);
+    }
+
+    void webSocketDeNotificaciones()
+    {
+        ServidorFalso servidor;
+        QVERIFY(servidor.iniciar());
+        QUrl url = servidor.urlWs();
+        url.setQuery(u"token=abc"_s);
+        QWebSocket ws;
+        QSignalSpy conectado(&ws, &QWebSocket::connected);
+        QSignalSpy texto(&ws, &QWebSocket::textMessageReceived);
+        QSignalSpy binario(&ws, &QWebSocket::binaryMessageReceived);
+        QSignalSpy desconectado(&ws, &QWebSocket::disconnected);
+        ws.open(url);
+        QVERIFY(conectado.wait(10000));
+        QVERIFY(servidor.esperarWebSockets(1));
+        QCOMPARE(servidor.tokensWebSocket(), QStringList{u"abc"_s});
+        QCOMPARE(servidor.ultima().ruta, u"/ws/notificaciones"_s);
+
+        const Json aviso{{"tipo", "venta"}, {"titulo", "Venta sincronizada"}, {"detalle", "ñ"}};
+        servidor.enviarJson(aviso);
+        QVERIFY(texto.wait(10000));
+        QCOMPARE(parsearJson(texto.at(0).at(0).toString().toUtf8()), aviso);
+        servidor.enviarBinario(QByteArray("\x01\x02", 2));
+        QVERIFY(binario.wait(10000));
+        QCOMPARE(binario.at(0).at(0).toByteArray(), QByteArray("\x01\x02", 2));
+
+        servidor.cerrarWebSockets(QWebSocketProtocol::CloseCodeGoingAway, u"adiós"_s);
+        QVERIFY(desconectado.wait(10000));
+        QCOMPARE(ws.closeCode(), QWebSocketProtocol::CloseCodeGoingAway);
+        QCOMPARE(ws.closeReason(), u"adiós"_s);
+        QTRY_COMPARE(servidor.webSocketsAbiertos(), 0);
+    }
+
+    // A scripted answer to the upgrade request refuses the web socket.
+    void webSocketRechazado()
+    {
+        ServidorFalso servidor;
+        QVERIFY(servidor.iniciar());
+        servidor.responder("GET", "/ws/notificaciones", Respuesta::error(403, u"token"_s));
+        QWebSocket ws;
+        QSignalSpy error(&ws, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error));
+        ws.open(servidor.urlWs());
+        QVERIFY(error.wait(10000));
+        QTRY_COMPARE(ws.state(), QAbstractSocket::UnconnectedState);
+        QCOMPARE(servidor.webSocketsAbiertos(), 0);
+        QCOMPARE(servidor.cuenta("/ws/notificaciones"), 1);
+    }
+    void tokensQueRotanAlRenovar()
+    {
+        ServidorFalso servidor;
+        QVERIFY(servidor.iniciar());
+        TokensFalsos tokens(servidor);
+        tokens.proteger("GET", "/auth/me", Respuesta::json(Json{{"id_usuario", "7"}}));
+        const auto renovar = [&](const QString &refresco) {
+            return enviar(servidor, "POST", u"/auth/refrescar-token"_s,
+                          Json{{"refresh_token", aStd(refresco)}});
+        };
+
+        QCOMPARE(enviar(servidor, "GET", u"/auth/me"_s, {}, "acceso-1").estado, 200);
+        QCOMPARE(enviar(servidor, "GET", u"/auth/me"_s).estado, 401);
+        tokens.caducarAcceso();
+        QCOMPARE(enviar(servidor, "GET", u"/auth/me"_s, {}, "acceso-1").estado, 401);
+
+        const Contestacion renovada = renovar(u"refresco-1"_s);
+        QCOMPARE(renovada.estado, 200);
+        QCOMPARE(renovada.cuerpo,
+                 (Json{{"access_token", "acceso-2"}, {"refresh_token", "refresco-2"}}));
+        QCOMPARE(tokens.renovaciones(), 1);
+        QCOMPARE(enviar(servidor, "GET", u"/auth/me"_s, {}, "acceso-2").estado, 200);
+        QCOMPARE(enviar(servidor, "GET", u"/auth/me"_s, {}, "acceso-1").estado, 401);
+
+        // The used refresh token is spent; a wrong one or none is refused.
+        const Contestacion gastada = renovar(u"refresco-1"_s);
+        QCOMPARE(gastada.estado, 401);
+        QCOMPARE(gastada.cuerpo, (Json{{"detail", "Token de refresco inválido"}}));
+        QCOMPARE(enviar(servidor, "POST", u"/auth/refrescar-token"_s, Json::object()).estado, 401);
+        QCOMPARE(tokens.renovaciones(), 1);
+        QCOMPARE(tokens.acceso(), u"acceso-2"_s);
+        QCOMPARE(tokens.refresco(), u"refresco-2"_s);
+    }
+
+    void ventaRepetidaNoSeDuplica()
+    {
+        ServidorFalso servidor;
+        QVERIFY(servidor.iniciar());
+        VentasFalsas ventas(servidor);
+        ventas.fijarProducto(u"p2"_s, u"Filtro de aceite"_s, 99.9);
+        const Json venta = parsearJson(R"({
+            "id_empresa": "e1", "id_cliente": null, "id_nivel_precio": null,
+            "descuento_total": 10.0,
+            "detalles": [{"id_producto": "p1", "cantidad": 2, "precio_override": 50.5},
+                         {"id_producto": "p2", "cantidad": 1}],
+            "pagos": [{"metodo_pago": "efectivo", "monto": 100.0, "monto_recibido": 150.0},
+                      {"metodo_pago": "tarjeta", "monto": 90.9}],
+            "id_venta_local": "9b2f0c1e-0000-4000-8000-000000000001",
+            "generar_cxc": false})");
+
+        const Contestacion primera = enviar(servidor, "POST", u"/ventas"_s, venta);
+        QCOMPARE(primera.estado, 201);
+        const Contestacion repetida = enviar(servidor, "POST", u"/ventas"_s, venta);
+        QCOMPARE(repetida.estado, 200);
+        QCOMPARE(repetida.cuerpo, primera.cuerpo);
+        QCOMPARE(ventas.cantidad(), 1);
+        QCOMPARE(servidor.cuenta("/ventas", "POST"), 2);
+
+        const Json &creada = primera.cuerpo;
+        QCOMPARE(*ventas.porIdLocal(u"9b2f0c1e-0000-4000-8000-000000000001"_s), creada);
+        QCOMPARE(creada.at("id_venta"), "venta-1");
+        QCOMPARE(creada.at("folio"), 1001);
+        QCOMPARE(creada.at("subtotal"), 200.9);
+        QCOMPARE(creada.at("total"), 190.9);
+        QCOMPARE(creada.at("cambio_total"), 50.0);
+        QCOMPARE(creada.at("monto_a_credito"), 0.0);
+        QVERIFY(creada.at("id_cuenta_cobrar").is_null());
+        QCOMPARE(creada.at("detalles").size(), 2u);
+        QCOMPARE(creada.at("detalles")[0].at("precio_unitario"), 50.5);
+        QCOMPARE(creada.at("detalles")[1].at("nombre_producto"), "Filtro de aceite");
+        QCOMPARE(creada.at("pagos")[0].at("cambio"), 50.0);
+        QVERIFY(creada.at("pagos")[1].at("monto_recibido").is_null());
+
+        Json otra = venta;
+        otra["id_venta_local"] = "9b2f0c1e-0000-4000-8000-000000000002";
+        otra["generar_cxc"] = true;
+        otra["pagos"] = Json::array();
+        const Contestacion credito = enviar(servidor, "POST", u"/ventas"_s, otra);
+        QCOMPARE(credito.estado, 201);
+        QCOMPARE(credito.cuerpo.at("folio"), 1002);
+        QCOMPARE(credito.cuerpo.at("monto_a_credito"), 190.9);
+        QCOMPARE(credito.cuerpo.at("id_cuenta_cobrar"), "cxc-2");
+        QCOMPARE(ventas.cantidad(), 2);
+        QCOMPARE(enviar(servidor, "POST", u"/ventas"_s, Json::array()).estado, 422);
     }
 };
 

@@ -14,12 +14,21 @@
 #include "core/widgets/responsive_card_grid.h"
 #include "core/widgets/section_card.h"
 
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -221,4 +230,53 @@ TVX_RENDER(kit_info_detalle)
         Icono::caja, QStringLiteral("Kit de afinación para sedán compacto con nombre largo"),
         {.subtitulo = QStringLiteral("Producto"),
          .extra = {seccionInfo(QStringLiteral("Componentes del kit"), componentes)}});
+}
+
+// Plain Qt controls under the theme, as pages use them directly.
+TVX_RENDER(kit_controles)
+{
+    QWidget *pagina = render::columnaDePagina(ventana, 900);
+    auto *columna = pagina->layout();
+    auto *pestanas = new QTabWidget;
+    auto *tabla = new QTableWidget(4, 3);
+    tabla->setHorizontalHeaderLabels(
+        {QStringLiteral("Producto"), QStringLiteral("Cantidad"), QStringLiteral("Total")});
+    tabla->setAlternatingRowColors(true);
+    for (int fila = 0; fila < 4; ++fila) {
+        tabla->setItem(fila, 0, new QTableWidgetItem(QStringLiteral("Balata %1").arg(fila + 1)));
+        tabla->setItem(fila, 1, new QTableWidgetItem(QString::number(fila + 2)));
+        tabla->setItem(fila, 2,
+                       new QTableWidgetItem(QStringLiteral("$%1.00").arg(150 * (fila + 1))));
+    }
+    tabla->selectRow(1);
+    tabla->horizontalHeader()->setStretchLastSection(true);
+    tabla->setMinimumHeight(200);
+    pestanas->addTab(tabla, QStringLiteral("Cuentas"));
+    pestanas->addTab(new QWidget, QStringLiteral("Resumen"));
+    columna->addWidget(new SectionCard(pestanas));
+
+    auto *fila = new QHBoxLayout;
+    auto *casilla = new QCheckBox(QStringLiteral("Venta a crédito"));
+    casilla->setChecked(true);
+    fila->addWidget(casilla);
+    fila->addWidget(new QCheckBox(QStringLiteral("Facturar")));
+    auto *radio = new QRadioButton(QStringLiteral("Efectivo"));
+    radio->setChecked(true);
+    fila->addWidget(radio);
+    fila->addWidget(new QRadioButton(QStringLiteral("Tarjeta")));
+    auto *cantidad = new QSpinBox;
+    cantidad->setValue(3);
+    fila->addWidget(cantidad);
+    auto *fecha = new QDateEdit(QDate(2025, 3, 14));
+    fecha->setCalendarPopup(true);
+    fila->addWidget(fecha);
+    auto *busqueda = new QLineEdit;
+    busqueda->setPlaceholderText(QStringLiteral("Buscar cliente"));
+    busqueda->addAction(icono(Icono::buscar), QLineEdit::LeadingPosition);
+    fila->addWidget(busqueda, 1);
+    static_cast<QVBoxLayout *>(columna)->addLayout(fila);
+    auto *progreso = new QProgressBar;
+    progreso->setRange(0, 0);
+    columna->addWidget(progreso);
+    return pagina;
 }

@@ -114,6 +114,7 @@ QCoro::Task<bool> esperarSalvoCancelacion(std::chrono::milliseconds duracion,
         co_return false;
     QTimer temporizador;
     temporizador.setSingleShot(true);
+    temporizador.setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5 % early
     Despertador despertador;
     QObject::connect(&temporizador, &QTimer::timeout, &despertador, &Despertador::listo);
     if (cancelacion)

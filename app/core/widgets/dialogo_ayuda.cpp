@@ -112,7 +112,8 @@ QDialog *mostrarAyudaSeccion(QWidget *pagina, int seccion)
     for (qsizetype i = 0; i < ayuda->pasos.size(); ++i) {
         auto *fila = new QHBoxLayout;
         fila->setSpacing(10);
-        auto *numero = new QLabel(QString::number(i + 1), contenido);
+        auto *numero = crearEtiqueta(QString::number(i + 1), contenido);
+        numero->setWordWrap(false);
         numero->setObjectName(QStringLiteral("tvxNumeroPaso"));
         numero->setFixedSize(24, 24);
         numero->setAlignment(Qt::AlignCenter);

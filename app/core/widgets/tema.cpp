@@ -76,7 +76,44 @@ QDoubleSpinBox:disabled, QDateEdit:disabled {
 }
 QComboBox[tvxError="true"] { border: 1px solid %error; }
 QComboBox::drop-down { border: none; width: 30px; }
-QComboBox::down-arrow { image: url(:/tvx/flecha_abajo.png); width: 16px; height: 16px; }
+QComboBox::down-arrow, QDateEdit::down-arrow, QDateTimeEdit::down-arrow {
+    image: url(:/tvx/flecha_abajo.png); width: 16px; height: 16px;
+}
+QDateEdit::drop-down, QDateTimeEdit::drop-down { border: none; width: 30px; }
+QSpinBox, QDoubleSpinBox, QTimeEdit { padding-right: 28px; }
+QSpinBox::up-button, QDoubleSpinBox::up-button, QTimeEdit::up-button,
+QSpinBox::down-button, QDoubleSpinBox::down-button, QTimeEdit::down-button {
+    border: none; background: transparent; width: 24px;
+}
+QSpinBox::up-button, QDoubleSpinBox::up-button, QTimeEdit::up-button {
+    subcontrol-origin: border; subcontrol-position: top right; margin: 4px 6px 0px 0px;
+}
+QSpinBox::down-button, QDoubleSpinBox::down-button, QTimeEdit::down-button {
+    subcontrol-origin: border; subcontrol-position: bottom right; margin: 0px 6px 4px 0px;
+}
+QSpinBox::up-arrow, QDoubleSpinBox::up-arrow, QTimeEdit::up-arrow {
+    image: url(:/tvx/flecha_arriba.png); width: 12px; height: 12px;
+}
+QSpinBox::down-arrow, QDoubleSpinBox::down-arrow, QTimeEdit::down-arrow {
+    image: url(:/tvx/flecha_abajo.png); width: 12px; height: 12px;
+}
+
+QCheckBox, QRadioButton { spacing: 10px; }
+QCheckBox::indicator, QRadioButton::indicator {
+    width: 16px; height: 16px; border: 2px solid %textoSecundario; background: transparent;
+}
+QCheckBox::indicator { border-radius: 4px; }
+QRadioButton::indicator { border-radius: 10px; }
+QCheckBox::indicator:checked {
+    background: %primario; border-color: %primario; image: url(:/tvx/check.png);
+}
+QRadioButton::indicator:checked {
+    border-color: %primario;
+    background: qradialgradient(cx: 0.5, cy: 0.5, radius: 0.5, fx: 0.5, fy: 0.5,
+                                stop: 0 %primario, stop: 0.55 %primario, stop: 0.6 transparent);
+}
+QCheckBox::indicator:disabled, QRadioButton::indicator:disabled { border-color: %deshabilitadoTexto; }
+QCheckBox:disabled, QRadioButton:disabled { color: %deshabilitadoTexto; }
 QComboBox QAbstractItemView {
     background: %dialogo; color: %texto; border: 1px solid %contornoSuave;
     selection-background-color: %primarioVelo; selection-color: %texto; outline: none;
@@ -114,6 +151,8 @@ QTableView, QListView, QTreeView {
     alternate-background-color: %superficie; selection-background-color: %primarioVelo;
     selection-color: %texto;
 }
+QHeaderView { background: %superficie; border: none; }
+QTableCornerButton::section { background: %superficie; border: none; }
 QHeaderView::section {
     background: %superficie; color: %textoSecundario; border: none; padding: 8px;
     font-weight: 600;

@@ -54,6 +54,21 @@ private slots:
     void sinTokenNoEnviaAutorizacion();
     void traduceRespuestasDeError_data();
     void traduceRespuestasDeError();
+    void certificadoNoVerificado();
+    void reintentaSoloLoQueEsSeguro_data();
+    void reintentaSoloLoQueEsSeguro();
+    void esperaMedioSegundoYLuegoSegundoYMedio();
+    void tiempoDeRecepcionPorSolicitud();
+    void cancelar_data();
+    void cancelar();
+    void renuevaUnaSolaVezParaVariasSolicitudes();
+    void rutasExentasDeRenovacion_data();
+    void rutasExentasDeRenovacion();
+    void sinRefreshTokenCierraLaSesion();
+    void reenvioConOtro401NoRenuevaDeNuevo();
+    void renovacionColgadaNoDetieneLasSolicitudes();
+    void multipartSeReconstruyeAlReenviar();
+    void ningunSecretoEnMensajes();
 };
 
 void TstApiService::enviaEncabezadosTokenYConsultaCodificada()
@@ -169,6 +184,423 @@ void TstApiService::traduceRespuestasDeError()
     QCOMPARE(r.falla().statusCode, std::optional<int>(estado));
     QCOMPARE(servidor.total(), 1); // neither re-sent nor renewed
     QVERIFY(!connectionStatus().conectado());
+}
+
+void TstApiService::certificadoNoVerificado()
+{
+    ServidorFalso servidor;
+    QVERIFY(servidor.iniciarTls());
+    EntornoAislado entorno(servidor.url());
+    servidor.responder("GET", "/auth/me", Respuesta::json(Json::object()));
+    const Resultado r = ejecutar(ApiService::client().get(u"/auth/me"_s));
+    const auto excepcion = networkExceptionDe(r.error);
+    QVERIFY(excepcion);
+    QCOMPARE(excepcion->tipo, TipoErrorRed::servidorCaido);
+    QCOMPARE(excepcion->mensaje, u"No se pudo verificar la seguridad del servidor."_s);
+    QVERIFY(!esProblemaDeConexion(r.error));
+    QVERIFY(connectionStatus().conectado());
+}
+
+namespace {
+enum class Escenario { nuncaResponde, rechazada, lentaUnaVez };
+}
+Q_DECLARE_METATYPE(Escenario)
+
+void TstApiService::reintentaSoloLoQueEsSeguro_data()
+{
+    QTest::addColumn<QByteArray>("metodo");
+    QTest::addColumn<Escenario>("escenario");
+    QTest::addColumn<int>("envios"); // as the server saw them; -1 when nothing reaches it
+    QTest::addColumn<bool>("exito");
+    QTest::addColumn<TipoErrorRed>("tipo");
+
+    QTest::newRow("GET sin respuesta") << QByteArray("GET") << Escenario::nuncaResponde << 3
+                                       << false << TipoErrorRed::tiempoAgotado;
+    QTest::newRow("POST sin respuesta") << QByteArray("POST") << Escenario::nuncaResponde << 1
+                                        << false << TipoErrorRed::tiempoAgotado;
+    QTest::newRow("DELETE sin respuesta") << QByteArray("DELETE") << Escenario::nuncaResponde << 1
+                                          << false << TipoErrorRed::tiempoAgotado;
+    QTest::newRow("GET lento una vez")
+        << QByteArray("GET") << Escenario::lentaUnaVez << 2 << true << TipoErrorRed::desconocido;
+    QTest::newRow("POST rechazado")
+        << QByteArray("POST") << Escenario::rechazada << -1 << false << TipoErrorRed::sinConexion;
+    QTest::newRow("GET rechazado")
+        << QByteArray("GET") << Escenario::rechazada << -1 << false << TipoErrorRed::sinConexion;
+}
+
+// A time-out is re-sent only for a GET; a request that never reached the server is re-sent
+// whatever its method; three attempts at most; the status notifies once.
+void TstApiService::reintentaSoloLoQueEsSeguro()
+{
+    QFETCH(QByteArray, metodo);
+    QFETCH(Escenario, escenario);
+    QFETCH(int, envios);
+    QFETCH(bool, exito);
+    QFETCH(TipoErrorRed, tipo);
+
+    ServidorFalso servidor;
+    QVERIFY(servidor.iniciar());
+    EntornoAislado entorno(escenario == Escenario::rechazada ? ServidorFalso::urlRechazada()
+                                                             : servidor.url());
+    ApiService::establecerTiemposPorDefectoParaPruebas(5s, 300ms);
+    if (escenario == Escenario::lentaUnaVez)
+        servidor.encolar(metodo, "/ventas", Respuesta::nuncaResponde());
+    servidor.responder(metodo, "/ventas",
+                       escenario == Escenario::nuncaResponde ? Respuesta::nuncaResponde()
+                                                             : Respuesta::json(Json{{"ok", true}}));
+    QSignalSpy cambios(&connectionStatus(), &ConnectionStatus::cambiado);
+
+    QElapsedTimer reloj;
+    reloj.start();
+    const Resultado r = ejecutar(metodo == "GET"    ? ApiService::client().get(u"/ventas"_s)
+                                 : metodo == "POST" ? ApiService::client().post(u"/ventas"_s)
+                                                    : ApiService::client().del(u"/ventas"_s));
+    if (envios >= 0)
+        QCOMPARE(servidor.total(), envios);
+    if (exito) {
+        QVERIFY(r.valor);
+        QVERIFY(connectionStatus().conectado());
+        QCOMPARE(cambios.count(), 0);
+        return;
+    }
+    const auto excepcion = networkExceptionDe(r.error);
+    QVERIFY(excepcion);
+    QCOMPARE(excepcion->tipo, tipo);
+    QVERIFY(esProblemaDeConexion(r.error));
+    QVERIFY(!connectionStatus().conectado());
+    QCOMPARE(cambios.count(), 1);
+    if (tipo == TipoErrorRed::tiempoAgotado) {
+        QCOMPARE(excepcion->mensaje,
+                 u"El servidor está tardando en responder. Intenta de nuevo."_s);
+        QVERIFY(!excepcion->detalle);
+    } else {
+        QCOMPARE(excepcion->mensaje, u"No se pudo conectar con el servidor. Verifica que el "
+                                     u"servidor esté encendido e intenta de nuevo."_s);
+        QVERIFY(excepcion->detalle && !excepcion->detalle->isEmpty());
+        QVERIFY(reloj.elapsed() >= 2000); // three attempts: 500 ms and 1,500 ms between them
+    }
+}
+
+void TstApiService::esperaMedioSegundoYLuegoSegundoYMedio()
+{
+    ServidorFalso servidor;
+    QVERIFY(servidor.iniciar());
+    EntornoAislado entorno(servidor.url());
+    const auto recepcion = 200ms;
+    ApiService::establecerTiemposPorDefectoParaPruebas(5s, recepcion);
+    QElapsedTimer reloj;
+    reloj.start();
+    QList<qint64> llegadas;
+    servidor.responderCon("GET", "/ventas", [&](const Solicitud &) {
+        llegadas.append(reloj.elapsed());
+        return Respuesta::nuncaResponde();
+    });
+    const Resultado r = ejecutar(ApiService::client().get(u"/ventas"_s));
+    QVERIFY(r.error);
+    QCOMPARE(llegadas.size(), 3);
+    const qint64 primera = llegadas[1] - llegadas[0];
+    const qint64 segunda = llegadas[2] - llegadas[1];
+    // Each gap is the receive time-out plus the wait; only lower bounds are safe on a busy machine.
+    // The receive timer is a coarse one and may fire up to 5 % early.
+    const qint64 minimo = recepcion.count() * 95 / 100;
+    QVERIFY2(primera >= minimo + 500, qPrintable(QString::number(primera)));
+    QVERIFY2(segunda >= minimo + 1500, qPrintable(QString::number(segunda)));
+    QVERIFY2(primera < segunda, qPrintable(QString::number(primera)));
+}
+
+void TstApiService::tiempoDeRecepcionPorSolicitud()
+{
+    ServidorFalso servidor;
+    QVERIFY(servidor.iniciar());
+    EntornoAislado entorno(servidor.url());
+    ApiService::establecerTiemposPorDefectoParaPruebas(5s, 200ms);
+    servidor.responder("POST", "/importar",
+                       Respuesta::json(Json{{"creados", 3}}).conDemora(1000ms));
+    OpcionesSolicitud opciones;
+    opciones.tiempoEnvio = 120s;
+    opciones.tiempoRecepcion = 120s;
+    const Resultado r = ejecutar(ApiService::client().post(u"/importar"_s, Json{}, opciones));
+    QVERIFY(r.valor);
+    QCOMPARE(servidor.total(), 1);
+}
+
+void TstApiService::cancelar_data()
+{
+    QTest::addColumn<bool>("rechazada");
+    QTest::newRow("esperando la respuesta") << false;
+    QTest::newRow("entre reintentos") << true;
+}
+
+void TstApiService::cancelar()
+{
+    QFETCH(bool, rechazada);
+    ServidorFalso servidor;
+    QVERIFY(servidor.iniciar());
+    EntornoAislado entorno(rechazada ? ServidorFalso::urlRechazada() : servidor.url());
+    servidor.responder("GET", "/ventas", Respuesta::nuncaResponde());
+    OpcionesSolicitud opciones;
+    opciones.cancelacion = std::make_shared<Cancelacion>();
+    QTimer::singleShot(200ms, opciones.cancelacion.get(), &Cancelacion::cancelar);
+    QElapsedTimer reloj;
+    reloj.start();
+    const Resultado r = ejecutar(ApiService::client().get(u"/ventas"_s, opciones));
+    QVERIFY(reloj.elapsed() < 5000); // well before the 10 s time-out or the retries' end
+    const auto excepcion = networkExceptionDe(r.error);
+    QVERIFY(excepcion);
+    QCOMPARE(excepcion->tipo, TipoErrorRed::desconocido);
+    QCOMPARE(excepcion->mensaje, u"La operación se canceló."_s);
+    QVERIFY(!esProblemaDeConexion(r.error));
+    if (!rechazada) {
+        QCOMPARE(servidor.total(), 1);
+        QVERIFY(connectionStatus().conectado());
+    }
+}
+
+namespace {
+
+Respondedor protegidoPor(const QByteArray &tokenValido)
+{
+    return [tokenValido](const Solicitud &s) {
+        if (s.encabezado("Authorization") == "Bearer " + tokenValido)
+            return Respuesta::json(Json{{"ruta", s.ruta.toStdString()}});
+        return Respuesta::error(401, u"Token expirado"_s);
+    };
+}
+
+void guardarSesion(EntornoAislado &entorno, const QString &token, const QString &refresh)
+{
+    AuthSession::Datos datos;
+    datos.companyId = u"3"_s;
+    datos.userId = u"7"_s;
+    datos.token = token;
+    datos.refreshToken = refresh;
+    esperar(AuthSession().save(datos));
+    esperar(UserSession().save(u"7"_s, u"Ana"_s));
+    esperar(DispositivoSession().guardar({u"d-1"_s, u"Caja 1"_s, u"secreto-d"_s}));
+    Q_UNUSED(entorno);
+}
+
+QCoro::Task<> juntas(std::vector<QCoro::Task<Json>> *tareas, QList<Resultado> *resultados)
+{
+    for (auto &tarea : *tareas) {
+        try {
+            Json valor =
+                co_await std::move(tarea); // not inside a braced list: GCC 12 miscompiles it
+            resultados->append({std::move(valor), nullptr});
+        } catch (...) {
+            resultados->append({std::nullopt, std::current_exception()});
+        }
+    }
+}
+
+} // namespace
+
+void TstApiService::renuevaUnaSolaVezParaVariasSolicitudes()
+{
+    ServidorFalso servidor;
+    QVERIFY(servidor.iniciar());
+    EntornoAislado entorno(servidor.url());
+    guardarSesion(entorno, u"viejo"_s, u"r-1"_s);
+    servidor.responderCon("*", Ruta::prefijo("/datos/"), protegidoPor("nuevo"));
+    servidor.responder("POST", "/auth/refrescar-token",
+                       Respuesta::json(Json{{"access_token", "nuevo"}, {"refresh_token", "r-2"}})
+                           .conDemora(300ms));
+    int expiradas = 0;
+    ApiService::establecerAccionSesionExpirada([&] { ++expiradas; });
+
+    std::vector<QCoro::Task<Json>> tareas;
+    tareas.push_back(ApiService::client().get(u"/datos/a"_s));
+    tareas.push_back(ApiService::client().post(u"/datos/b"_s, Json{{"x", 1}}));
+    tareas.push_back(ApiService::client().get(u"/datos/c"_s));
+    QList<Resultado> resultados;
+    esperar(juntas(&tareas, &resultados));
+
+    for (const Resultado &r : resultados)
+        QVERIFY(r.valor);
+    QCOMPARE(servidor.cuenta("/auth/refrescar-token"), 1);
+    const Solicitud renovacion = servidor.solicitudesA("/auth/refrescar-token").first();
+    QCOMPARE(*renovacion.json, (Json{{"refresh_token", "r-1"}}));
+    QVERIFY(!renovacion.tieneEncabezado("Authorization"));
+    for (const char *ruta : {"/datos/a", "/datos/b", "/datos/c"}) {
+        const QList<Solicitud> envios = servidor.solicitudesA(ruta);
+        QCOMPARE(envios.size(), 2);
+        QCOMPARE(envios[0].encabezado("Authorization"), QByteArray("Bearer viejo"));
+        QCOMPARE(envios[1].encabezado("Authorization"), QByteArray("Bearer nuevo"));
+    }
+    QCOMPARE(servidor.solicitudesA("/datos/b")[1].cuerpo, QByteArray(R"({"x":1})"));
+    QCOMPARE(esperar(AuthSession().getToken()), u"nuevo"_s);
+    QCOMPARE(esperar(AuthSession().getRefreshToken()), u"r-2"_s);
+    QCOMPARE(expiradas, 0);
+}
+
+void TstApiService::rutasExentasDeRenovacion_data()
+{
+    QTest::addColumn<QByteArray>("metodo");
+    QTest::addColumn<QString>("ruta");
+    QTest::addColumn<bool>("renueva");
+    QTest::newRow("login") << QByteArray("POST") << u"/auth/login"_s << false;
+    QTest::newRow("registro") << QByteArray("POST") << u"/auth/registro"_s << false;
+    QTest::newRow("2fa") << QByteArray("POST") << u"/auth/verificar-2fa"_s << false;
+    QTest::newRow("pin") << QByteArray("POST") << u"/dispositivos/pin-login"_s << false;
+    QTest::newRow("usuarios del dispositivo")
+        << QByteArray("GET") << u"/dispositivos/7/usuarios"_s << false;
+    QTest::newRow("revocar dispositivo")
+        << QByteArray("POST") << u"/dispositivos/7/revocar"_s << true;
+    QTest::newRow("perfil") << QByteArray("GET") << u"/auth/me"_s << true;
+}
+
+void TstApiService::rutasExentasDeRenovacion()
+{
+    QFETCH(QByteArray, metodo);
+    QFETCH(QString, ruta);
+    QFETCH(bool, renueva);
+    ServidorFalso servidor;
+    QVERIFY(servidor.iniciar());
+    EntornoAislado entorno(servidor.url());
+    guardarSesion(entorno, u"viejo"_s, u"r-1"_s);
+    servidor.responderCon(metodo, ruta, protegidoPor("nuevo"));
+    servidor.responder("POST", "/auth/refrescar-token",
+                       Respuesta::json(Json{{"access_token", "nuevo"}, {"refresh_token", "r-2"}}));
+
+    const Resultado r = ejecutar(metodo == "GET" ? ApiService::client().get(ruta)
+                                                 : ApiService::client().post(ruta, Json{}));
+    QCOMPARE(servidor.cuenta("/auth/refrescar-token"), renueva ? 1 : 0);
+    QCOMPARE(bool(r.valor), renueva);
+    if (!renueva) {
+        const auto excepcion = networkExceptionDe(r.error);
+        QVERIFY(excepcion);
+        QCOMPARE(excepcion->tipo, TipoErrorRed::errorValidacion);
+        QCOMPARE(excepcion->mensaje, u"Token expirado"_s);
+        QCOMPARE(esperar(AuthSession().getToken()), u"viejo"_s); // nothing cleared
+    }
+}
+
+void TstApiService::sinRefreshTokenCierraLaSesion()
+{
+    ServidorFalso servidor;
+    QVERIFY(servidor.iniciar());
+    EntornoAislado entorno(servidor.url());
+    guardarSesion(entorno, u"viejo"_s, QString());
+    esperar(entorno.secretos().borrar(u"auth_refresh_token"_s));
+    servidor.responderCon("GET", "/ventas", protegidoPor("nuevo"));
+    int expiradas = 0;
+    ApiService::establecerAccionSesionExpirada([&] { ++expiradas; });
+
+    const Resultado r = ejecutar(ApiService::client().get(u"/ventas"_s));
+    QVERIFY(r.error);
+    QCOMPARE(servidor.cuenta("/auth/refrescar-token"), 0);
+    QCOMPARE(expiradas, 1);
+    QVERIFY(!networkExceptionDe(r.error));
+    QCOMPARE(r.falla().statusCode, std::optional<int>(401));
+    QCOMPARE(mensajeDeError(r.error), mensajeErrorGeneral());
+    QVERIFY(!esperar(AuthSession().load()));
+    QVERIFY(esperar(DispositivoSession().cargar())); // the pairing stays
+    QVERIFY(esperar(UserSession().load()));
+}
+
+void TstApiService::reenvioConOtro401NoRenuevaDeNuevo()
+{
+    ServidorFalso servidor;
+    QVERIFY(servidor.iniciar());
+    EntornoAislado entorno(servidor.url());
+    guardarSesion(entorno, u"viejo"_s, u"r-1"_s);
+    servidor.responder("GET", "/ventas", Respuesta::error(401, u"Token expirado"_s));
+    servidor.responder("POST", "/auth/refrescar-token",
+                       Respuesta::json(Json{{"access_token", "nuevo"}, {"refresh_token", "r-2"}}));
+    int expiradas = 0;
+    ApiService::establecerAccionSesionExpirada([&] { ++expiradas; });
+
+    const Resultado r = ejecutar(ApiService::client().get(u"/ventas"_s));
+    QVERIFY(r.error);
+    QVERIFY(!networkExceptionDe(r.error));
+    QCOMPARE(servidor.cuenta("/auth/refrescar-token"), 1);
+    QCOMPARE(servidor.cuenta("/ventas"), 2);
+    QCOMPARE(expiradas, 1);
+    QVERIFY(!esperar(AuthSession().getToken()));
+}
+
+// A renewal that never answers times out like any request instead of holding every caller.
+void TstApiService::renovacionColgadaNoDetieneLasSolicitudes()
+{
+    ServidorFalso servidor;
+    QVERIFY(servidor.iniciar());
+    EntornoAislado entorno(servidor.url());
+    ApiService::establecerTiemposPorDefectoParaPruebas(5s, 300ms);
+    guardarSesion(entorno, u"viejo"_s, u"r-1"_s);
+    servidor.responderCon("GET", "/ventas", protegidoPor("nuevo"));
+    servidor.responder("POST", "/auth/refrescar-token", Respuesta::nuncaResponde());
+    int expiradas = 0;
+    ApiService::establecerAccionSesionExpirada([&] { ++expiradas; });
+
+    const Resultado r = ejecutar(ApiService::client().get(u"/ventas"_s));
+    QVERIFY(r.error);
+    QCOMPARE(servidor.cuenta("/auth/refrescar-token"), 1);
+    QCOMPARE(expiradas, 1);
+}
+
+void TstApiService::multipartSeReconstruyeAlReenviar()
+{
+    ServidorFalso servidor;
+    QVERIFY(servidor.iniciar());
+    EntornoAislado entorno(servidor.url());
+    guardarSesion(entorno, u"viejo"_s, u"r-1"_s);
+    servidor.responderCon("POST", "/impresion/enviar", protegidoPor("nuevo"));
+    servidor.responder("POST", "/auth/refrescar-token",
+                       Respuesta::json(Json{{"access_token", "nuevo"}, {"refresh_token", "r-2"}}));
+    const QByteArray pdf("%PDF-1.4 contenido");
+    const QList<ParteMultipart> partes = {
+        {u"correo"_s, "cliente@ejemplo.mx", std::nullopt, QString()},
+        {u"archivo"_s, pdf, u"ticket \"1\".pdf"_s, u"application/pdf"_s},
+    };
+    const Resultado r =
+        ejecutar(ApiService::client().postMultipart(u"/impresion/enviar"_s, partes));
+    QVERIFY(r.valor);
+    const QList<Solicitud> envios = servidor.solicitudesA("/impresion/enviar");
+    QCOMPARE(envios.size(), 2);
+    for (const Solicitud &s : envios) {
+        QVERIFY(s.encabezado("Content-Type").startsWith("multipart/form-data"));
+        QCOMPARE(s.partes.size(), 2);
+        QCOMPARE(s.parte(u"correo"_s)->datos, QByteArray("cliente@ejemplo.mx"));
+        QCOMPARE(s.parte(u"archivo"_s)->datos, pdf);
+        QCOMPARE(s.parte(u"archivo"_s)->tipoContenido, QByteArray("application/pdf"));
+    }
+}
+
+// Tokens, passwords and the device secret never reach the console nor an error's text.
+void TstApiService::ningunSecretoEnMensajes()
+{
+    static QStringList mensajes;
+    mensajes.clear();
+    const QtMessageHandler anterior = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &m) { mensajes.append(m); });
+    ServidorFalso servidor;
+    QVERIFY(servidor.iniciar());
+    EntornoAislado entorno(servidor.url());
+    guardarSesion(entorno, u"tok-secreto"_s, u"refresh-secreto"_s);
+    servidor.responder("POST", "/auth/refrescar-token", Respuesta::error(401, u"no"_s));
+    servidor.responder("POST", "/auth/cambiar-pin", Respuesta::error(401, u"no"_s));
+    servidor.responder("GET", "/dispositivos/d-1/usuarios", Respuesta::error(500, u"x"_s));
+    ApiService::establecerAccionSesionExpirada([] {});
+
+    OpcionesSolicitud conSecreto;
+    conSecreto.encabezados = {{"X-Device-Secret", "secreto-d"}};
+    const Resultado a = ejecutar(
+        ApiService::client().post(u"/auth/cambiar-pin"_s, Json{{"password_actual", "clave-secreta"},
+                                                               {"pin_nuevo", "pin-secreto"}}));
+    const Resultado b =
+        ejecutar(ApiService::client().get(u"/dispositivos/d-1/usuarios"_s, conSecreto));
+    qInstallMessageHandler(anterior);
+
+    QStringList textos = mensajes;
+    for (const Resultado *r : {&a, &b}) {
+        QVERIFY(r->error);
+        textos.append(QString::fromUtf8(r->falla().what()));
+    }
+    for (const QString &texto : std::as_const(textos)) {
+        for (const char *secreto :
+             {"tok-secreto", "refresh-secreto", "clave-secreta", "pin-secreto", "secreto-d"})
+            QVERIFY2(!texto.contains(QLatin1String(secreto)), qPrintable(texto));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstApiService)

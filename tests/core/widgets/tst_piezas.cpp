@@ -1,0 +1,146 @@
+#include "core/widgets/active_company_banner.h"
+#include "core/widgets/barra_mensaje.h"
+#include "core/widgets/empty_state_card.h"
+#include "core/widgets/page_header.h"
+#include "core/widgets/responsive_card_grid.h"
+#include "core/widgets/section_card.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace tvx;
+
+class TstPiezas : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cuadricula_data()
+    {
+        QTest::addColumn<int>("ancho");
+        QTest::addColumn<int>("columnas");
+        QTest::newRow("1000 / 260") << 1000 << 3;
+        QTest::newRow("más estrecha que el mínimo") << 200 << 1;
+        QTest::newRow("justo dos") << 520 << 2;
+    }
+    void cuadricula()
+    {
+        QFETCH(int, ancho);
+        QFETCH(int, columnas);
+        QList<QWidget *> tarjetas;
+        QList<int> altos = {80, 120, 60, 90, 70};
+        for (int alto : altos) {
+            auto *tarjeta = new QWidget;
+            tarjeta->setFixedHeight(alto);
+            tarjetas.append(tarjeta);
+        }
+        ResponsiveCardGrid cuadricula(tarjetas, 260);
+        cuadricula.resize(ancho, cuadricula.heightForWidth(ancho));
+        cuadricula.show();
+
+        const double anchoTarjeta = (ancho - (columnas - 1) * 16.0) / columnas;
+        QCOMPARE(ResponsiveCardGrid::columnasPara(ancho, 260), columnas);
+        QCOMPARE(ResponsiveCardGrid::anchoTarjetaPara(ancho, 260, 16), anchoTarjeta);
+        QTRY_VERIFY(tarjetas.first()->width() > 0);
+        int altoFila = 0;
+        int y = 0;
+        for (int i = 0; i < tarjetas.size(); ++i) {
+            const QRect g = tarjetas.at(i)->geometry();
+            const int columna = i % columnas;
+            if (columna == 0 && i > 0) {
+                y += altoFila + 16;
+                altoFila = 0;
+            }
+            QVERIFY2(qAbs(g.width() - anchoTarjeta) <= 1.0, qPrintable(QString::number(g.width())));
+            QVERIFY(qAbs(g.x() - columna * (anchoTarjeta + 16)) <= 1.0);
+            QCOMPARE(g.y(), y);
+            QCOMPARE(g.height(), altos.at(i)); // each card keeps its own height
+            altoFila = qMax(altoFila, g.height());
+        }
+        QCOMPARE(cuadricula.heightForWidth(ancho), y + altoFila);
+    }
+
+    void piezasDePagina()
+    {
+        auto *accion = new QPushButton(QStringLiteral("Nuevo"));
+        PageHeader encabezado(QStringLiteral("Clientes"), QStringLiteral("<b>Directorio</b>"),
+                              accion);
+        QCOMPARE(encabezado.titulo(), QStringLiteral("Clientes"));
+        QCOMPARE(encabezado.accion(), accion);
+        QCOMPARE(accion->parentWidget(), &encabezado);
+        const QFont titulo = encabezado.findChildren<QLabel *>().first()->font();
+        QCOMPARE(titulo.pixelSize(), 24);
+        QCOMPARE(titulo.weight(), QFont::ExtraBold);
+
+        ActiveCompanyBanner banner(QStringLiteral("Refaccionaria <i>Sur</i>"));
+        QCOMPARE(banner.texto(), QStringLiteral("Empresa activa: Refaccionaria <i>Sur</i>"));
+
+        EmptyStateCard vacia(QStringLiteral("No hay clientes."));
+        QCOMPARE(vacia.mensaje(), QStringLiteral("No hay clientes."));
+
+        auto *hijo = new QLabel;
+        SectionCard tarjeta(hijo);
+        QCOMPARE(hijo->parentWidget(), &tarjeta);
+        QCOMPARE(tarjeta.layout()->contentsMargins(), QMargins(18, 18, 18, 18));
+
+        for (QWidget *w : {static_cast<QWidget *>(&encabezado), static_cast<QWidget *>(&banner),
+                           static_cast<QWidget *>(&vacia)}) {
+            for (QLabel *etiqueta : w->findChildren<QLabel *>()) {
+                if (etiqueta->pixmap().isNull())
+                    QCOMPARE(etiqueta->textFormat(), Qt::PlainText);
+            }
+        }
+    }
+
+    void barraDeMensaje_data()
+    {
+        QTest::addColumn<TipoMensaje>("tipo");
+        QTest::addColumn<QColor>("color");
+        QTest::newRow("error") << TipoMensaje::error << QColor(0xFFEF4444);
+        QTest::newRow("éxito") << TipoMensaje::exito << QColor(0xFF22C55E);
+        QTest::newRow("aviso") << TipoMensaje::aviso << QColor(0xFFF59E0B);
+    }
+    void barraDeMensaje()
+    {
+        QFETCH(TipoMensaje, tipo);
+        QFETCH(QColor, color);
+        QWidget pagina;
+        pagina.resize(800, 600);
+        pagina.show();
+        QPointer<BarraMensaje> barra = mostrarMensaje(&pagina, QStringLiteral("<b>Listo</b>"), tipo,
+                                                      std::chrono::milliseconds(300));
+        QVERIFY(barra);
+        QCOMPARE(barra->fondo(), color);
+        QCOMPARE(barra->texto(), QStringLiteral("<b>Listo</b>"));
+        for (QLabel *etiqueta : barra->findChildren<QLabel *>())
+            QCOMPARE(etiqueta->textFormat(), Qt::PlainText);
+        QVERIFY(barra->isVisible());
+        QVERIFY(barra->geometry().bottom() < pagina.height()); // inside its page, at the bottom
+        QVERIFY(barra->geometry().top() > pagina.height() / 2);
+        QCOMPARE(barraActual(&pagina), barra.data());
+        QTRY_VERIFY(!barra); // hides itself after its duration
+        QVERIFY(!barraActual(&pagina));
+    }
+
+    void unaBarraALaVezYMuereConSuPagina()
+    {
+        auto *pagina = new QWidget;
+        pagina->show();
+        QVERIFY(!mostrarMensaje(nullptr, QStringLiteral("x"), TipoMensaje::error));
+        QPointer<BarraMensaje> primera =
+            mostrarMensaje(pagina, QStringLiteral("uno"), TipoMensaje::error);
+        QPointer<BarraMensaje> segunda =
+            mostrarNotificacion(pagina, QStringLiteral("Stock crítico"), QStringLiteral("Quedan 2"),
+                                Icono::advertencia, QColor(0xFFEF4444), std::chrono::seconds(6));
+        QCOMPARE(barraActual(pagina), segunda.data());
+        QCOMPARE(segunda->titulo(), QStringLiteral("Stock crítico"));
+        QCOMPARE(segunda->texto(), QStringLiteral("Quedan 2"));
+        QTRY_VERIFY(!primera);
+        delete pagina;
+        QVERIFY(!segunda);
+    }
+};
+
+QTEST_MAIN(TstPiezas)
+#include "tst_piezas.moc"
