@@ -1,4 +1,8 @@
 #include "core/navigation/navegador.h"
+#include "core/network/connection_status.h"
+#include "core/offline/cola_ventas_service.h"
+#include "core/offline/sync_manager.h"
+#include "core/plataforma/caja_clave_valor.h"
 #include "core/services/auth_session.h"
 #include "core/services/notificaciones_service.h"
 #include "core/utils/fechas.h"
@@ -15,6 +19,7 @@
 #include "pages/productos/productos_page.h"
 #include "pages/reportes/reportes_page.h"
 #include "servidor_falso.h"
+#include "ventas_de_prueba.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -22,6 +27,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -49,6 +55,7 @@ private:
     std::unique_ptr<ServidorFalso> _servidor;
     std::unique_ptr<EntornoAislado> _entorno;
     std::unique_ptr<QStackedWidget> _pila;
+    std::unique_ptr<QTemporaryDir> _cajas;
 
     void guardar(const Usuario &usuario)
     {
@@ -116,6 +123,9 @@ private slots:
         _entorno = std::make_unique<EntornoAislado>(_servidor->url());
         _servidor->responder("GET", "/onboarding/estado",
                              Respuesta::error(500, QStringLiteral("x")));
+        _cajas = std::make_unique<QTemporaryDir>();
+        CajaClaveValor::establecerCarpetaParaPruebas(_cajas->path());
+        ColaVentasService::inicializar();
         _pila = std::make_unique<QStackedWidget>();
         _pila->resize(1280, 720);
         _pila->show();
@@ -131,6 +141,10 @@ private slots:
     {
         _pila.reset();
         QTest::qWait(10);
+        syncManager().detener();
+        QTRY_VERIFY_WITH_TIMEOUT(!syncManager().sincronizando(), 30000);
+        ColaVentasService::cerrar();
+        CajaClaveValor::establecerCarpetaParaPruebas({});
         _entorno.reset();
         _servidor.reset();
     }
@@ -397,7 +411,10 @@ private slots:
         barra(shell)->botonCuenta()->click();
         QCOMPARE(navegador().profundidad(), 2);
         QVERIFY(qobject_cast<SeguridadCuentaPage *>(navegador().paginaActual()));
-        navegador().pop();
+        navegador()
+            .paginaActual()
+            ->findChild<QPushButton *>(QStringLiteral("botonVolver"))
+            ->click();
         QCOMPARE(navegador().paginaActual(), shell);
         QCOMPARE(shell->seccionActual(), 6);
     }
@@ -426,6 +443,61 @@ private slots:
         QTRY_VERIFY(barraActual(shell) && barraActual(shell)->isVisible());
         QCOMPARE(barraActual(shell)->fondo(), QColor(0xFF22C55E));
         QCOMPARE(barraActual(shell)->titulo(), QStringLiteral("Venta grande"));
+    }
+
+    void sincronizacion_data()
+    {
+        QTest::addColumn<int>("encoladas");
+        QTest::addColumn<int>("aceptadas");
+        QTest::addColumn<bool>("alAbrir"); // the run starts with the shell, else on reconnection
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("3 de 5") << 5 << 3 << false
+                                << "Se sincronizaron 3 ventas que estaban pendientes.";
+        QTest::newRow("1 de 2") << 2 << 1 << false << "Se sincronizó 1 venta que estaba pendiente.";
+        QTest::newRow("ninguna") << 2 << 0 << false << "";
+        QTest::newRow("al abrir, 2 de 2")
+            << 2 << 2 << true << "Se sincronizaron 2 ventas que estaban pendientes.";
+    }
+
+    void sincronizacion()
+    {
+        QFETCH(int, encoladas);
+        QFETCH(int, aceptadas);
+        QFETCH(bool, alAbrir);
+        QFETCH(QString, texto);
+        guardar({});
+        QList<Respuesta> respuestas;
+        for (int i = 0; i < encoladas; ++i) {
+            respuestas << (i < aceptadas
+                               ? Respuesta::json(ventaCreadaDePrueba(), 201)
+                               : Respuesta::error(422, QStringLiteral("Stock insuficiente")));
+        }
+        _servidor->encolar("POST", "/ventas", respuestas);
+        const auto encolar = [encoladas] {
+            for (int i = 0; i < encoladas; ++i)
+                ColaVentasService::encolar(ventaDePrueba(
+                    QStringLiteral("0a7d5d1e-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0'))));
+        };
+        if (alAbrir)
+            encolar();
+        AppShell *shell = abrir();
+        if (!alAbrir) {
+            encolar();
+            connectionStatus().marcarDesconectado();
+            connectionStatus().marcarConectado();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(_servidor->cuenta("/ventas", "POST"), encoladas, 20000);
+        QTRY_VERIFY(!syncManager().sincronizando());
+        QCOMPARE(ColaVentasService::cantidadPendientes(), qint64(encoladas - aceptadas));
+        QTest::qWait(50);
+        BarraMensaje *barra = barraActual(shell);
+        if (texto.isEmpty()) {
+            QVERIFY(!barra);
+            return;
+        }
+        QVERIFY(barra);
+        QCOMPARE(barra->texto(), texto);
+        QCOMPARE(barra->fondo(), QColor(0xFF22C55E));
     }
 
     void cancelarLaSalidaNoHaceNada()
