@@ -11,8 +11,11 @@
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
 #include "main/app_shell.h"
+#include "main/auth_gate.h"
 #include "main/nav_permisos.h"
 #include "main/shell_partes.h"
+#include "pages/auth/login_page.h"
+#include "pages/auth/paginas_pendientes.h"
 #include "pages/configuracion/configuracion_page.h"
 #include "pages/cuenta/seguridad_cuenta_page.h"
 #include "pages/dashboard/dashboard_page.h"
@@ -130,11 +133,7 @@ private slots:
         _pila->resize(1280, 720);
         _pila->show();
         navegador().establecerContenedor(_pila.get());
-        navegador().registrarRuta(kRutaPuerta, [] {
-            auto *puerta = new QLabel(QStringLiteral("Puerta"));
-            puerta->setObjectName(QStringLiteral("puerta"));
-            return puerta;
-        });
+        navegador().registrarRuta(kRutaPuerta, [] { return new AuthGate; });
     }
 
     void cleanup()
@@ -553,8 +552,14 @@ private slots:
         QVERIFY(!ajustes.contains(QStringLiteral("active_company_name")));
         QVERIFY(esperar(DispositivoSession().cargar()).has_value());
 
+        // A fresh gate, which finds the pairing and no sign-in: the PIN page.
         QCOMPARE(navegador().profundidad(), 1);
-        QCOMPARE(navegador().paginaActual()->objectName(), QStringLiteral("puerta"));
+        auto *puerta = qobject_cast<AuthGate *>(navegador().paginaActual());
+        QVERIFY(puerta);
+        QTRY_VERIFY(!puerta->verificando());
+        auto *pin = qobject_cast<PinLoginPage *>(puerta->vistaActual());
+        QVERIFY(pin);
+        QCOMPARE(pin->idDispositivo(), QStringLiteral("d1"));
         QTRY_COMPARE(_servidor->webSocketsAbiertos(), 0);
         const int upgrades = _servidor->cuenta("/ws/notificaciones");
         QTest::qWait(900);
@@ -588,7 +593,9 @@ private slots:
         dialogo->findChild<QPushButton *>(QStringLiteral("confirmar"))->click();
         QVERIFY(cerrada.wait(20000));
         QVERIFY(!esperar(AuthSession().load()));
-        QCOMPARE(navegador().paginaActual()->objectName(), QStringLiteral("puerta"));
+        auto *puerta = qobject_cast<AuthGate *>(navegador().paginaActual());
+        QVERIFY(puerta);
+        QTRY_VERIFY(qobject_cast<LoginPage *>(puerta->vistaActual()));
     }
 
     // When "/login" takes every page the shell stops its socket: no reconnection follows.
