@@ -173,8 +173,9 @@ QCoro::Task<> AppShell::_cargarUsuarioActual()
         _rol = sesion->userRol;
         _esSuperAdmin = sesion->esSuperAdmin == u"true";
         _redibujar();
-        // The page is built again only where the access decision changed.
-        if (tieneAcceso(_seccion) != _paginaPermitida)
+        // The page is built again only where the role changes it: the access decision, or
+        // the catalog's editing rights.
+        if (tieneAcceso(_seccion) != _paginaPermitida || _seccion == kSeccionCatalogo)
             _mostrarPagina(false);
     }
     _usuarioLeido = true;
