@@ -4,6 +4,8 @@
 #include "core/services/guardar_sesiones_locales.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/utils/reportar_excepcion.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/tema.h"
 #include "pages/auth/paginas_pendientes.h"
 #include "pages/legal/documento_legal_view.h"
 
@@ -129,7 +131,7 @@ LoginPage::LoginPage(AlIniciarSesion onLogin, QWidget *parent)
 
     auto *marco = new QFrame(columnaWidget);
     marco->setObjectName(QStringLiteral("tarjeta"));
-    marco->setProperty("tarjeta", true);
+    marcarComoTarjeta(marco);
     auto *marcoLayout = new QVBoxLayout(marco);
     marcoLayout->setContentsMargins(20, 20, 20, 20);
     _tarjeta = new QStackedWidget(marco);
@@ -149,7 +151,7 @@ LoginPage::LoginPage(AlIniciarSesion onLogin, QWidget *parent)
     _botonRegistro = new QPushButton(QStringLiteral("¿No tienes cuenta? Registra tu refaccionaria"),
                                      columnaWidget);
     _botonRegistro->setObjectName(QStringLiteral("botonRegistro"));
-    _botonRegistro->setFlat(true);
+    aplicarVariante(_botonRegistro, VarianteBoton::texto);
     connect(_botonRegistro, &QPushButton::clicked, this,
             [this] { abrirPaginaRegistro(this, _onLogin); });
     columna->addWidget(_botonRegistro, 0, Qt::AlignHCenter);
@@ -171,6 +173,7 @@ QWidget *LoginPage::_buildFormularioLogin()
     _emailCtrl->setObjectName(QStringLiteral("campoEmail"));
     _emailCtrl->setPlaceholderText(QStringLiteral("Email"));
     _emailCtrl->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    _emailCtrl->addAction(icono(Icono::correo), QLineEdit::LeadingPosition);
     connect(_emailCtrl, &QLineEdit::returnPressed, this, [this] { _passwordCtrl->setFocus(); });
     col->addWidget(_emailCtrl);
     col->addWidget(mensajeCampo(vista, QStringLiteral("errorEmail")));
@@ -180,13 +183,14 @@ QWidget *LoginPage::_buildFormularioLogin()
     _passwordCtrl->setObjectName(QStringLiteral("campoPassword"));
     _passwordCtrl->setPlaceholderText(QStringLiteral("Contraseña"));
     _passwordCtrl->setEchoMode(QLineEdit::Password);
-    auto *ojo = _passwordCtrl->addAction(style()->standardIcon(QStyle::SP_DialogYesButton),
-                                         QLineEdit::TrailingPosition);
+    _passwordCtrl->addAction(icono(Icono::candado), QLineEdit::LeadingPosition);
+    auto *ojo = _passwordCtrl->addAction(icono(Icono::ojo), QLineEdit::TrailingPosition);
     ojo->setObjectName(QStringLiteral("alternarPassword"));
     ojo->setToolTip(QStringLiteral("Mostrar contraseña"));
     connect(ojo, &QAction::triggered, this, [this, ojo] {
         _ocultarPassword = !_ocultarPassword;
         _passwordCtrl->setEchoMode(_ocultarPassword ? QLineEdit::Password : QLineEdit::Normal);
+        ojo->setIcon(icono(_ocultarPassword ? Icono::ojo : Icono::ojoTachado));
         ojo->setToolTip(_ocultarPassword ? QStringLiteral("Mostrar contraseña")
                                          : QStringLiteral("Ocultar contraseña"));
     });
@@ -199,7 +203,7 @@ QWidget *LoginPage::_buildFormularioLogin()
 
     auto *olvide = new QPushButton(QStringLiteral("¿Olvidaste tu contraseña?"), vista);
     olvide->setObjectName(QStringLiteral("botonOlvide"));
-    olvide->setFlat(true);
+    aplicarVariante(olvide, VarianteBoton::texto);
     connect(olvide, &QPushButton::clicked, this, [this] { abrirPaginaRecuperacion(this); });
     col->addWidget(olvide, 0, Qt::AlignRight);
 
@@ -229,7 +233,7 @@ QWidget *LoginPage::_buildSelectorEmpresa()
     col->addWidget(lista);
     auto *cancelar = new QPushButton(QStringLiteral("Cancelar"), vista);
     cancelar->setObjectName(QStringLiteral("botonCancelarEmpresas"));
-    cancelar->setFlat(true);
+    aplicarVariante(cancelar, VarianteBoton::texto);
     connect(cancelar, &QPushButton::clicked, this, [this] {
         _opciones.clear();
         _pintar();
@@ -266,12 +270,12 @@ QWidget *LoginPage::_buildFormulario2FA()
     col->addWidget(verificar);
     auto *reenviar = new QPushButton(QStringLiteral("¿No te llegó? Reenviar código"), vista);
     reenviar->setObjectName(QStringLiteral("botonReenviar"));
-    reenviar->setFlat(true);
+    aplicarVariante(reenviar, VarianteBoton::texto);
     connect(reenviar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(_reenviarCodigo2FA()); });
     col->addWidget(reenviar);
     auto *cancelar = new QPushButton(QStringLiteral("Cancelar"), vista);
     cancelar->setObjectName(QStringLiteral("botonCancelar2FA"));
-    cancelar->setFlat(true);
+    aplicarVariante(cancelar, VarianteBoton::texto);
     connect(cancelar, &QPushButton::clicked, this, [this] { _cancelar2FA(); });
     col->addWidget(cancelar);
     return vista;

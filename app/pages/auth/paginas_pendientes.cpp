@@ -1,6 +1,7 @@
 #include "pages/auth/paginas_pendientes.h"
 
 #include "core/navigation/navegador.h"
+#include "core/widgets/tema.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -57,7 +58,7 @@ PinLoginPage::PinLoginPage(QString idDispositivo, QString secreto, QString nombr
     setObjectName(QStringLiteral("PinLoginPage"));
     auto *enlace = new QPushButton(QStringLiteral("Usar email y contraseña"), this);
     enlace->setObjectName(QStringLiteral("enlaceEmail"));
-    enlace->setFlat(true);
+    aplicarVariante(enlace, VarianteBoton::texto);
     connect(enlace, &QPushButton::clicked, this, [onOlvidar] {
         if (onOlvidar)
             onOlvidar();

@@ -59,6 +59,8 @@ private slots:
     void reintentaSoloLoQueEsSeguro();
     void esperaMedioSegundoYLuegoSegundoYMedio();
     void tiempoDeRecepcionPorSolicitud();
+    void tiempoDeEnvioPorSolicitud();
+    void conexionCortadaTrasEnviar();
     void cancelar_data();
     void cancelar();
     void renuevaUnaSolaVezParaVariasSolicitudes();
@@ -252,9 +254,10 @@ void TstApiService::reintentaSoloLoQueEsSeguro()
 
     QElapsedTimer reloj;
     reloj.start();
-    const Resultado r = ejecutar(metodo == "GET"    ? ApiService::client().get(u"/ventas"_s)
-                                 : metodo == "POST" ? ApiService::client().post(u"/ventas"_s)
-                                                    : ApiService::client().del(u"/ventas"_s));
+    const Resultado r =
+        ejecutar(metodo == "GET"    ? ApiService::client().get(u"/ventas"_s)
+                 : metodo == "POST" ? ApiService::client().post(u"/ventas"_s, Json{{"total", 10}})
+                                    : ApiService::client().del(u"/ventas"_s));
     if (envios >= 0)
         QCOMPARE(servidor.total(), envios);
     if (exito) {
@@ -270,6 +273,8 @@ void TstApiService::reintentaSoloLoQueEsSeguro()
     QVERIFY(!connectionStatus().conectado());
     QCOMPARE(cambios.count(), 1);
     if (tipo == TipoErrorRed::tiempoAgotado) {
+        // Told apart by our own timers: the server took the request and fell silent.
+        QCOMPARE(r.falla().tipo, TipoFallaHttp::tiempoRecepcion);
         QCOMPARE(excepcion->mensaje,
                  u"El servidor está tardando en responder. Intenta de nuevo."_s);
         QVERIFY(!excepcion->detalle);
@@ -324,20 +329,73 @@ void TstApiService::tiempoDeRecepcionPorSolicitud()
     QCOMPARE(servidor.total(), 1);
 }
 
-void TstApiService::cancelar_data()
+void TstApiService::tiempoDeEnvioPorSolicitud()
 {
-    QTest::addColumn<bool>("rechazada");
-    QTest::newRow("esperando la respuesta") << false;
-    QTest::newRow("entre reintentos") << true;
+    ServidorFalso servidor;
+    QVERIFY(servidor.iniciar());
+    EntornoAislado entorno(servidor.url());
+    servidor.responder("POST", "/importar", Respuesta::json(Json::object()));
+    OpcionesSolicitud opciones;
+    opciones.tiempoEnvio = 1ms; // no upload of this size fits in it
+    const QList<ParteMultipart> partes = {
+        {u"archivo"_s, QByteArray(20 * 1024 * 1024, 'x'), u"productos.csv"_s, u"text/csv"_s}};
+    const Resultado r =
+        ejecutar(ApiService::client().postMultipart(u"/importar"_s, partes, opciones));
+    QVERIFY(r.error);
+    QCOMPARE(r.falla().tipo, TipoFallaHttp::tiempoEnvio);
+    QCOMPARE(networkExceptionDe(r.error)->tipo, TipoErrorRed::tiempoAgotado);
+    QCOMPARE(servidor.cuenta("/importar"), 0); // never wholly sent, and not sent again
 }
 
+// A server that takes the request and drops the connection is neither a time-out nor a failed
+// connection: not re-sent, and not a connection problem.
+void TstApiService::conexionCortadaTrasEnviar()
+{
+    ServidorFalso servidor;
+    QVERIFY(servidor.iniciar());
+    EntornoAislado entorno(servidor.url());
+    servidor.responder("GET", "/ventas", Respuesta::cierraConexion());
+    const Resultado r = ejecutar(ApiService::client().get(u"/ventas"_s));
+    const auto excepcion = networkExceptionDe(r.error);
+    QVERIFY(excepcion);
+    QCOMPARE(excepcion->tipo, TipoErrorRed::servidorCaido);
+    QCOMPARE(excepcion->mensaje, u"No se pudo conectar con el servidor. Verifica que el servidor "
+                                 u"esté encendido e intenta de nuevo."_s);
+    QVERIFY(excepcion->detalle);
+    QVERIFY(!esProblemaDeConexion(r.error));
+    QVERIFY(connectionStatus().conectado());
+    QVERIFY(servidor.total() <= 2); // Qt's own single re-send at most
+}
+
+void TstApiService::cancelar_data()
+{
+    QTest::addColumn<QString>("momento");
+    QTest::newRow("esperando la respuesta") << u"respuesta"_s;
+    QTest::newRow("entre reintentos") << u"reintentos"_s;
+    QTest::newRow("durante la renovación") << u"renovacion"_s;
+}
+
+// A cancel ends the request wherever it is, and only the request: the sign-in stays.
 void TstApiService::cancelar()
 {
-    QFETCH(bool, rechazada);
+    QFETCH(QString, momento);
+    const bool rechazada = momento == u"reintentos"_s;
     ServidorFalso servidor;
     QVERIFY(servidor.iniciar());
     EntornoAislado entorno(rechazada ? ServidorFalso::urlRechazada() : servidor.url());
-    servidor.responder("GET", "/ventas", Respuesta::nuncaResponde());
+    esperar(entorno.secretos().escribir(u"auth_token"_s, u"viejo"_s));
+    esperar(entorno.secretos().escribir(u"auth_refresh_token"_s, u"r-1"_s));
+    int expiradas = 0;
+    ApiService::establecerAccionSesionExpirada([&] { ++expiradas; });
+    if (momento == u"renovacion"_s) {
+        servidor.responder("GET", "/ventas", Respuesta::error(401, u"Token expirado"_s));
+        servidor.responder(
+            "POST", "/auth/refrescar-token",
+            Respuesta::json(Json{{"access_token", "nuevo"}, {"refresh_token", "r-2"}})
+                .conDemora(600ms));
+    } else {
+        servidor.responder("GET", "/ventas", Respuesta::nuncaResponde());
+    }
     OpcionesSolicitud opciones;
     opciones.cancelacion = std::make_shared<Cancelacion>();
     QTimer::singleShot(200ms, opciones.cancelacion.get(), &Cancelacion::cancelar);
@@ -350,8 +408,10 @@ void TstApiService::cancelar()
     QCOMPARE(excepcion->tipo, TipoErrorRed::desconocido);
     QCOMPARE(excepcion->mensaje, u"La operación se canceló."_s);
     QVERIFY(!esProblemaDeConexion(r.error));
+    QCOMPARE(expiradas, 0);
+    QVERIFY(esperar(AuthSession().getToken()));
     if (!rechazada) {
-        QCOMPARE(servidor.total(), 1);
+        QCOMPARE(servidor.cuenta("/ventas"), 1);
         QVERIFY(connectionStatus().conectado());
     }
 }

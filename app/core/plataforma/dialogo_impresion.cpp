@@ -1,0 +1,62 @@
+#include "core/plataforma/dialogo_impresion.h"
+
+#include "core/widgets/dialogos.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace tvx {
+
+namespace {
+
+// The window a dialog opens over; a hidden one (a dialog just closed) would take it down with it.
+QWidget *ventanaVisible()
+{
+    QWidget *ventana = QApplication::activeWindow();
+    return ventana && ventana->isVisible() ? ventana : nullptr;
+}
+
+class DialogoImpresionSistema : public DialogoImpresion
+{
+public:
+    QCoro::Task<bool> imprimir(QString nombreTrabajo, Pintar pintar) override
+    {
+        auto impresora = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        impresora->setDocName(nombreTrabajo);
+        impresora->setFullPage(true);
+        QPointer<QPrintDialog> dialogo = new QPrintDialog(impresora.get(), ventanaVisible());
+        // The dialog is deleted after this coroutine ends; the printer must outlive it.
+        QObject::connect(dialogo, &QObject::destroyed, [impresora] {});
+        const int resultado = co_await esperarDialogo(dialogo);
+        if (dialogo)
+            dialogo->deleteLater();
+        if (resultado != QDialog::Accepted)
+            co_return false;
+        pintar(*impresora);
+        co_return true;
+    }
+};
+
+std::shared_ptr<DialogoImpresion> &instancia()
+{
+    static std::shared_ptr<DialogoImpresion> dialogo;
+    return dialogo;
+}
+
+} // namespace
+
+std::shared_ptr<DialogoImpresion> DialogoImpresion::actual()
+{
+    if (!instancia())
+        instancia() = std::make_shared<DialogoImpresionSistema>();
+    return instancia();
+}
+
+void DialogoImpresion::establecer(std::shared_ptr<DialogoImpresion> dialogo)
+{
+    instancia() = std::move(dialogo);
+}
+
+} // namespace tvx
