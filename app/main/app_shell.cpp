@@ -2,6 +2,9 @@
 
 #include "core/navigation/navegador.h"
 #include "core/network/connectivity_banner.h"
+#include "core/offline/cola_ventas_service.h"
+#include "core/offline/sync_manager.h"
+#include "core/offline/ventas_error_banner.h"
 #include "core/services/auth_service.h"
 #include "core/services/auth_session.h"
 #include "core/services/notificaciones_service.h"
@@ -36,13 +39,6 @@
 #include "pages/reportes/reportes_page.h"
 #include "pages/usuarios/usuarios_page.h"
 #include "pages/ventas/ventas_page.h"
-
-#if __has_include("core/offline/sync_manager.h")
-#include "core/offline/cola_ventas_service.h"
-#include "core/offline/sync_manager.h"
-#include "core/offline/ventas_error_banner.h"
-#define TVX_CON_SYNC 1
-#endif
 
 #include <QDialog>
 #include <QGraphicsOpacityEffect>
@@ -100,9 +96,7 @@ AppShell::AppShell(QString companyId, QString companyName, QString companyZonaHo
     columna->setContentsMargins(0, 0, 0, 0);
     columna->setSpacing(0);
     columna->addWidget(new ConnectivityBanner(this));
-#ifdef TVX_CON_SYNC
     columna->addWidget(new VentasErrorBanner(this));
-#endif
     columna->addWidget(new EmailVerificacionBanner(this));
 
     _barra = new shell::TopBar(this);
@@ -133,12 +127,11 @@ AppShell::AppShell(QString companyId, QString companyName, QString companyZonaHo
     lanzarSinEsperar(_cargarUsuarioActual());
     lanzarSinEsperar(_verificarDispositivoPin());
 
-    // 4. The sync manager replays the queue whenever the connection comes back.
-#ifdef TVX_CON_SYNC
-    syncManager().iniciar();
+    // 4. The sync manager replays the queue whenever the connection comes back. Listened to
+    // before it starts: starting may already begin a run, whose result the shell reports.
     _suscripcionSincronizacion =
         connect(&syncManager(), &SyncManager::cambiado, this, &AppShell::_alCambiarSincronizacion);
-#endif
+    syncManager().iniciar();
 
     // 5. The notification socket.
     _suscripcionNotificaciones = connect(_notificaciones, &NotificacionesService::notificacion,
@@ -157,9 +150,7 @@ void AppShell::_detenerServicios()
         return;
     _serviciosDetenidos = true;
     disconnect(_suscripcionSincronizacion);
-#ifdef TVX_CON_SYNC
     syncManager().detener();
-#endif
     disconnect(_suscripcionNotificaciones);
     _notificaciones->dispose();
 }
@@ -182,10 +173,12 @@ QCoro::Task<> AppShell::_cargarUsuarioActual()
         _rol = sesion->userRol;
         _esSuperAdmin = sesion->esSuperAdmin == u"true";
         _redibujar();
-        // The page is built again only where the access decision changed.
-        if (tieneAcceso(_seccion) != _paginaPermitida)
+        // The page is built again only where the role changes it: the access decision, or
+        // the catalog's editing rights.
+        if (tieneAcceso(_seccion) != _paginaPermitida || _seccion == kSeccionCatalogo)
             _mostrarPagina(false);
     }
+    _usuarioLeido = true;
     emit usuarioCargado();
 }
 
@@ -211,6 +204,7 @@ QCoro::Task<> AppShell::_verificarDispositivoPin()
             _mostrarPagina(false);
         }
     }
+    _dispositivoLeido = true;
     emit dispositivoCargado();
 }
 
@@ -444,7 +438,6 @@ void AppShell::_abrirSeguridadCuenta()
 
 void AppShell::_alCambiarSincronizacion()
 {
-#ifdef TVX_CON_SYNC
     if (syncManager().sincronizando()) {
         _pendientesAlIniciar = ColaVentasService::cantidadPendientes();
         return;
@@ -457,7 +450,6 @@ void AppShell::_alCambiarSincronizacion()
                               : QStringLiteral("Se sincronizaron ") + QString::number(enviadas) +
                                     QStringLiteral(" ventas que estaban pendientes.");
     mostrarMensaje(this, texto, TipoMensaje::exito, kDuracionSincronizacion);
-#endif
 }
 
 void AppShell::_alRecibirNotificacion(const NotificacionTiempoReal &notificacion)

@@ -59,6 +59,8 @@ public:
     bool esSuperAdmin() const { return _esSuperAdmin; }
     bool esDispositivoPin() const { return _esDispositivoPin; }
     NotificacionesService *notificaciones() const { return _notificaciones; }
+    // Both background reads of the stored state have finished.
+    bool estadoLeido() const { return _usuarioLeido && _dispositivoLeido; }
 
     // Asks for confirmation, then signs out.
     void confirmarCerrarSesion();
@@ -105,6 +107,8 @@ private:
     bool _esSuperAdmin = false;
     bool _esDispositivoPin = false;
     qint64 _pendientesAlIniciar = 0;
+    bool _usuarioLeido = false;
+    bool _dispositivoLeido = false;
     bool _cerrandoSesion = false;
     bool _serviciosDetenidos = false;
     // Whether the page on screen is the section's own page (not the restricted one).

@@ -9,7 +9,9 @@ class PaginaNoDisponible : public QWidget
 {
     Q_OBJECT
 public:
-    explicit PaginaNoDisponible(const QString &titulo, QWidget *parent = nullptr);
+    // `conRegreso`: a page pushed over another one gets a "Volver" button that leaves it.
+    explicit PaginaNoDisponible(const QString &titulo, QWidget *parent = nullptr,
+                                bool conRegreso = false);
 
     static QString textoNoDisponible();
 };

@@ -4,13 +4,13 @@
 
 namespace tvx {
 
-// Not in this version yet: says so plainly and keeps what the shell hands it.
+// Not in this version yet: says so plainly and leads back to the shell.
 class SeguridadCuentaPage : public PaginaNoDisponible
 {
     Q_OBJECT
 public:
     explicit SeguridadCuentaPage(QWidget *parent = nullptr)
-        : PaginaNoDisponible(QStringLiteral("Seguridad de mi cuenta"), parent)
+        : PaginaNoDisponible(QStringLiteral("Seguridad de mi cuenta"), parent, true)
     {}
 };
 

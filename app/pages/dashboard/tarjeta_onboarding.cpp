@@ -93,16 +93,20 @@ public:
             colorearEtiqueta(titulo, QColor::fromRgba(colores::gris));
         }
         titulo->setFont(fuenteTitulo);
-        lineaTitulo->addWidget(titulo, 1);
+        // Its natural width when there is room (the chip follows it), cut when there is not.
+        titulo->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        lineaTitulo->addWidget(titulo);
         if (!paso.completado && !paso.esencial) {
             auto *chip = new QLabel(QStringLiteral("opcional"), this);
             chip->setObjectName(QStringLiteral("chipOpcional"));
             chip->setFont(fuente(11, QFont::DemiBold));
-            chip->setStyleSheet(QStringLiteral("QLabel { color: %1; border: 1px solid %1;"
-                                               " border-radius: 8px; padding: 0px 6px; }")
-                                    .arg(QColor::fromRgba(colores::gris).name()));
+            chip->setStyleSheet(
+                QStringLiteral("QLabel { color: %1; border: 1px solid %1;"
+                               " border-radius: 9px; padding: 1px 8px; background: transparent; }")
+                    .arg(QColor::fromRgba(colores::gris).name()));
             lineaTitulo->addWidget(chip, 0, Qt::AlignVCenter);
         }
+        lineaTitulo->addStretch(1);
         textos->addLayout(lineaTitulo);
         if (!paso.completado) {
             auto *descripcion = crearEtiqueta(paso.descripcion, this);
