@@ -276,6 +276,13 @@ bool leerBooleanoEstricto(const Json &objeto, std::string_view clave)
     return valor.get<bool>();
 }
 
+std::optional<bool> leerBooleanoEstrictoOpcional(const Json &objeto, std::string_view clave)
+{
+    if (!opcional(objeto, clave))
+        return std::nullopt;
+    return leerBooleanoEstricto(objeto, clave);
+}
+
 double leerNumeroEstricto(const Json &objeto, std::string_view clave)
 {
     const Json &valor = requerido(objeto, clave);

@@ -75,6 +75,7 @@ std::optional<QString> leerCadenaEstrictaOpcional(const Json &objeto, std::strin
 qint64 leerEnteroEstricto(const Json &objeto, std::string_view clave);
 std::optional<qint64> leerEnteroEstrictoOpcional(const Json &objeto, std::string_view clave);
 bool leerBooleanoEstricto(const Json &objeto, std::string_view clave);
+std::optional<bool> leerBooleanoEstrictoOpcional(const Json &objeto, std::string_view clave);
 double leerNumeroEstricto(const Json &objeto, std::string_view clave);
 std::optional<double> leerNumeroEstrictoOpcional(const Json &objeto, std::string_view clave);
 const Json &leerListaEstricta(const Json &objeto, std::string_view clave);

@@ -1,0 +1,158 @@
+#include "core/models/producto.h"
+
+#include "core/models/lectura_modelos.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+#include <qcoro/qcorofuture.h>
+
+#include <exception>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tvx {
+
+CompatibilidadVehiculo CompatibilidadVehiculo::fromJson(const Json &json)
+{
+    CompatibilidadVehiculo c;
+    c.anioDesde = leerEntero(json, "anio_desde");
+    c.anioHasta = leerEntero(json, "anio_hasta");
+    c.marca = leerTextoO(json, "marca", {});
+    c.modelo = leerTextoO(json, "modelo", {});
+    c.motor = leerTextoOpcional(json, "motor");
+    return c;
+}
+
+Json CompatibilidadVehiculo::toJson() const
+{
+    Json json = Json::object();
+    json["anio_desde"] = anioDesde;
+    json["anio_hasta"] = anioHasta;
+    json["marca"] = jsonDe(marca);
+    json["modelo"] = jsonDe(modelo);
+    json["motor"] = jsonDe(motor);
+    return json;
+}
+
+QString CompatibilidadVehiculo::resumen() const
+{
+    const QString anios = anioDesde == anioHasta
+                              ? QString::number(anioDesde)
+                              : QString::number(anioDesde) + u'–' + QString::number(anioHasta);
+    QString texto = marca + u' ' + modelo + u' ' + anios;
+    if (motor)
+        texto += u" ("_s + *motor + u')';
+    return texto;
+}
+
+EquivalenciaProducto EquivalenciaProducto::fromJson(const Json &json)
+{
+    EquivalenciaProducto e;
+    e.tipo = leerTextoO(json, "tipo", {});
+    e.numeroParte = leerTextoO(json, "numero_parte", {});
+    e.marca = leerTextoOpcional(json, "marca");
+    return e;
+}
+
+Json EquivalenciaProducto::toJson() const
+{
+    Json json = Json::object();
+    json["tipo"] = jsonDe(tipo);
+    json["numero_parte"] = jsonDe(numeroParte);
+    json["marca"] = jsonDe(marca);
+    return json;
+}
+
+ComponenteKit ComponenteKit::fromJson(const Json &json)
+{
+    ComponenteKit c;
+    c.idProducto = leerTexto(json, "id_producto");
+    c.cantidad = leerEntero(json, "cantidad");
+    return c;
+}
+
+Json ComponenteKit::toJson() const
+{
+    Json json = Json::object();
+    json["id_producto"] = jsonDe(idProducto);
+    json["cantidad"] = cantidad;
+    return json;
+}
+
+Producto Producto::fromJson(const Json &json)
+{
+    Producto p;
+    p.idProducto = leerTexto(json, "id_producto");
+    p.nombre = leerCadenaEstrictaO(json, "nombre");
+    p.sku = leerTextoOpcional(json, "sku");
+    p.codigoBarras = leerTextoOpcional(json, "codigo_barras");
+    p.numeroParteOem = leerTextoOpcional(json, "numero_parte_oem");
+    p.marca = leerTextoOpcional(json, "marca");
+    p.categoria = leerTextoOpcional(json, "categoria");
+    p.ubicacionPasillo = leerTextoOpcional(json, "ubicacion_pasillo");
+    p.ubicacionAnaquel = leerTextoOpcional(json, "ubicacion_anaquel");
+    p.ubicacionNivel = leerTextoOpcional(json, "ubicacion_nivel");
+    p.precioCompra = leerDecimal(json, "precio_compra");
+    p.precioVenta = leerDecimal(json, "precio_venta");
+    p.stockActual = leerEntero(json, "stock_actual");
+    p.stockMinimo = leerEnteroTolerante(json, "stock_minimo", 0);
+    p.esKit = leerBandera(json, "es_kit");
+    p.compatibilidades = leerListaOpcional<CompatibilidadVehiculo>(json, "compatibilidades");
+    p.equivalencias = leerListaOpcional<EquivalenciaProducto>(json, "equivalencias");
+    p.componentesKit = leerListaOpcional<ComponenteKit>(json, "componentes_kit");
+    p.observaciones = leerTextoOpcional(json, "observaciones");
+    p.claveProdServ = leerTextoO(json, "clave_prod_serv", claveProdServPorDefecto());
+    p.claveUnidad = leerTextoO(json, "clave_unidad", claveUnidadPorDefecto());
+    p.ivaExento = leerBandera(json, "iva_exento");
+    return p;
+}
+
+std::optional<QString> Producto::ubicacionCompleta() const
+{
+    QStringList partes;
+    if (ubicacionPasillo)
+        partes.append(u"Pasillo "_s + *ubicacionPasillo);
+    if (ubicacionAnaquel)
+        partes.append(u"Anaquel "_s + *ubicacionAnaquel);
+    if (ubicacionNivel)
+        partes.append(u"Nivel "_s + *ubicacionNivel);
+    if (partes.isEmpty())
+        return std::nullopt;
+    return partes.join(u" / "_s);
+}
+
+QList<Producto> parsearProductos(const Json &lista)
+{
+    return leerLista<Producto>(lista);
+}
+
+QCoro::Task<QList<Producto>> parsearProductosAsync(Json lista)
+{
+    if (!lista.is_array() || qsizetype(lista.size()) < umbralProductosEnSegundoPlano)
+        co_return parsearProductos(lista);
+
+    struct Resultado
+    {
+        QList<Producto> productos;
+        std::exception_ptr error;
+    };
+    // Shared, not borrowed: the worker must not depend on this frame outliving it. The future is
+    // made in its own statement: GCC 12 destroys temporaries of a co_await expression twice.
+    auto datos = std::make_shared<const Json>(std::move(lista));
+    QFuture<Resultado> futuro = QtConcurrent::run([datos] {
+        Resultado r;
+        try {
+            r.productos = parsearProductos(*datos);
+        } catch (...) {
+            r.error = std::current_exception();
+        }
+        return r;
+    });
+    datos.reset();
+    Resultado resultado = co_await futuro;
+    if (resultado.error)
+        std::rethrow_exception(resultado.error);
+    co_return std::move(resultado.productos);
+}
+
+} // namespace tvx

@@ -1,0 +1,94 @@
+// The catalog item as the server sends it, with the three parts the product editor also sends.
+#pragma once
+
+#include "core/utils/json.h"
+
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace tvx {
+
+// A vehicle that a product fits.
+struct CompatibilidadVehiculo
+{
+    qint64 anioDesde = 0;
+    qint64 anioHasta = 0;
+    QString marca;
+    QString modelo;
+    std::optional<QString> motor;
+
+    static CompatibilidadVehiculo fromJson(const Json &json);
+    Json toJson() const;
+    // "Nissan Versa 2015–2018 (1.6L)", "Nissan Versa 2020"
+    QString resumen() const;
+};
+
+// The same part under another maker's number.
+struct EquivalenciaProducto
+{
+    QString tipo;
+    QString numeroParte;
+    std::optional<QString> marca;
+
+    static EquivalenciaProducto fromJson(const Json &json);
+    Json toJson() const;
+};
+
+// One part inside a kit product.
+struct ComponenteKit
+{
+    QString idProducto;
+    qint64 cantidad = 0;
+
+    static ComponenteKit fromJson(const Json &json);
+    Json toJson() const;
+};
+
+struct Producto
+{
+    static QString claveProdServPorDefecto() { return QStringLiteral("25172504"); }
+    static QString claveUnidadPorDefecto() { return QStringLiteral("H87"); } // the piece
+
+    QString idProducto;
+    QString nombre;
+    std::optional<QString> sku;
+    std::optional<QString> codigoBarras;
+    std::optional<QString> numeroParteOem;
+    std::optional<QString> marca;
+    std::optional<QString> categoria;
+    std::optional<QString> ubicacionPasillo;
+    std::optional<QString> ubicacionAnaquel;
+    std::optional<QString> ubicacionNivel;
+    double precioCompra = 0;
+    double precioVenta = 0;
+    qint64 stockActual = 0;
+    qint64 stockMinimo = 0;
+    bool esKit = false;
+    QList<CompatibilidadVehiculo> compatibilidades;
+    QList<EquivalenciaProducto> equivalencias;
+    QList<ComponenteKit> componentesKit;
+    std::optional<QString> observaciones;
+    QString claveProdServ = claveProdServPorDefecto();
+    QString claveUnidad = claveUnidadPorDefecto();
+    bool ivaExento = false;
+
+    static Producto fromJson(const Json &json);
+    // "Pasillo B / Anaquel 4 / Nivel 3"; none when no part of the location is known.
+    std::optional<QString> ubicacionCompleta() const;
+};
+
+// A product list answer; one bad product fails the whole list.
+QList<Producto> parsearProductos(const Json &lista);
+
+// Lists this long are decoded on a background worker so the UI thread stays responsive.
+inline constexpr qsizetype umbralProductosEnSegundoPlano = 200;
+
+// parsearProductos, on a worker for long lists; a decoding failure is rethrown to the awaiting
+// caller.
+QCoro::Task<QList<Producto>> parsearProductosAsync(Json lista);
+
+} // namespace tvx

@@ -1,0 +1,48 @@
+// A past sale as the screens that look sales up read it.
+#pragma once
+
+#include "core/utils/json.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace tvx {
+
+struct DetalleVentaLookup
+{
+    QString idDetalle;
+    QString idProducto;
+    QString nombreProducto;
+    qint64 cantidad = 0;
+    double precioUnitario = 0;
+    double subtotal = 0;
+    // The core charge of the line: a used part the customer owes back.
+    bool requiereCasco = false;
+    double montoCasco = 0;
+    bool yaTieneCasco = false;
+    qint64 cantidadDevuelta = 0;
+
+    static DetalleVentaLookup fromJson(const Json &json);
+    bool puedeDevolverse() const { return cantidad - cantidadDevuelta > 0; }
+};
+
+struct VentaLookup
+{
+    QString idVenta;
+    QString folioDisplay;
+    std::optional<QString> nombreCliente;
+    std::optional<QString> nombreUsuario;
+    double total = 0;
+    QString estado; // "completada" or "cancelada"
+    QDateTime fechaVenta;
+    QList<DetalleVentaLookup> detalles;
+
+    static VentaLookup fromJson(const Json &json);
+    bool estaCancelada() const;
+    bool tieneAlgoDisponibleParaDevolver() const;
+};
+
+} // namespace tvx

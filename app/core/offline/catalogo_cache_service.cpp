@@ -1,0 +1,73 @@
+#include "core/offline/catalogo_cache_service.h"
+
+#include "core/plataforma/caja_clave_valor.h"
+
+#include <QCoreApplication>
+
+#include <memory>
+
+namespace tvx {
+
+namespace {
+
+std::unique_ptr<CajaClaveValor> &caja()
+{
+    // Never destroyed among the static destructors, where Qt's SQL layer may already be gone;
+    // cerrar() lets go of it while the application still exists.
+    static auto *laCaja = new std::unique_ptr<CajaClaveValor>();
+    return *laCaja;
+}
+
+} // namespace
+
+void CatalogoCacheService::inicializar()
+{
+    if (caja())
+        return;
+    // A copy of what the server holds: losing the last save on a power cut costs nothing.
+    caja() = std::make_unique<CajaClaveValor>(nombreCaja(), Durabilidad::normal);
+    static bool rutinaInstalada = false;
+    if (!rutinaInstalada && QCoreApplication::instance()) {
+        qAddPostRoutine(&CatalogoCacheService::cerrar);
+        rutinaInstalada = true;
+    }
+}
+
+void CatalogoCacheService::cerrar()
+{
+    caja().reset();
+}
+
+bool CatalogoCacheService::abierta()
+{
+    return caja() != nullptr;
+}
+
+QString CatalogoCacheService::clave(const QString &espacio, const QString &idEmpresa)
+{
+    return espacio + QLatin1Char('_') + idEmpresa;
+}
+
+void CatalogoCacheService::guardar(const QString &espacio, const QString &idEmpresa,
+                                   const Json &valor)
+{
+    if (caja())
+        caja()->escribir(clave(espacio, idEmpresa), serializarJson(valor));
+}
+
+std::optional<Json> CatalogoCacheService::leer(const QString &espacio, const QString &idEmpresa)
+{
+    if (!caja())
+        return std::nullopt;
+    const std::optional<QByteArray> texto = caja()->leer(clave(espacio, idEmpresa));
+    if (!texto)
+        return std::nullopt;
+    return parsearJson(*texto);
+}
+
+bool CatalogoCacheService::tieneDatos(const QString &espacio, const QString &idEmpresa)
+{
+    return caja() && caja()->contiene(clave(espacio, idEmpresa));
+}
+
+} // namespace tvx

@@ -1,0 +1,36 @@
+// The last lists the counter loaded for each company, kept so that it can go on selling offline.
+#pragma once
+
+#include "core/utils/json.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace tvx {
+
+class CatalogoCacheService
+{
+public:
+    CatalogoCacheService() = delete;
+    static QString nombreCaja() { return QStringLiteral("tvx_catalogo_cache"); }
+
+    // Opens the box once at start-up; throws ErrorCaja when it cannot be opened.
+    static void inicializar();
+    // Lets go of the box (at exit; tests reopen it).
+    static void cerrar();
+    static bool abierta();
+
+    // "productos_12"
+    static QString clave(const QString &espacio, const QString &idEmpresa);
+
+    // Replaces what was stored under the key. Does nothing while the box is not open; throws
+    // ErrorCaja when the write fails.
+    static void guardar(const QString &espacio, const QString &idEmpresa, const Json &valor);
+    // Nothing when the key is absent or the box is not open; throws ErrorDecodificacion when
+    // the stored text is not JSON.
+    static std::optional<Json> leer(const QString &espacio, const QString &idEmpresa);
+    static bool tieneDatos(const QString &espacio, const QString &idEmpresa);
+};
+
+} // namespace tvx

@@ -1,0 +1,105 @@
+#include "core/offline/cola_ventas_service.h"
+
+#include "core/plataforma/caja_clave_valor.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+#include <memory>
+
+namespace tvx {
+
+namespace {
+
+std::unique_ptr<CajaClaveValor> &caja()
+{
+    // Never destroyed among the static destructors, where Qt's SQL layer may already be gone;
+    // cerrar() lets go of it while the application still exists.
+    static auto *laCaja = new std::unique_ptr<CajaClaveValor>();
+    return *laCaja;
+}
+
+CajaClaveValor &cajaParaEscribir()
+{
+    if (!caja())
+        throw ErrorCaja(ColaVentasService::nombreCaja(), QStringLiteral("la caja no está abierta"));
+    return *caja();
+}
+
+} // namespace
+
+void ColaVentasService::inicializar()
+{
+    if (caja())
+        return;
+    caja() = std::make_unique<CajaClaveValor>(nombreCaja(), Durabilidad::completa);
+    static bool rutinaInstalada = false;
+    if (!rutinaInstalada && QCoreApplication::instance()) {
+        qAddPostRoutine(&ColaVentasService::cerrar);
+        rutinaInstalada = true;
+    }
+}
+
+void ColaVentasService::cerrar()
+{
+    caja().reset();
+}
+
+bool ColaVentasService::abierta()
+{
+    return caja() != nullptr;
+}
+
+void ColaVentasService::encolar(const VentaPendiente &venta)
+{
+    cajaParaEscribir().escribir(venta.idVentaLocal, serializarJson(venta.toJson()));
+}
+
+void ColaVentasService::marcarError(const QString &idVentaLocal, const QString &error)
+{
+    CajaClaveValor &laCaja = cajaParaEscribir();
+    const std::optional<QByteArray> guardada = laCaja.leer(idVentaLocal);
+    if (!guardada)
+        return;
+    VentaPendiente venta = VentaPendiente::fromJson(parsearJson(*guardada));
+    venta.estado = VentaPendiente::estadoError();
+    venta.ultimoError = error;
+    laCaja.escribir(idVentaLocal, serializarJson(venta.toJson()));
+}
+
+void ColaVentasService::marcarSincronizada(const QString &idVentaLocal)
+{
+    cajaParaEscribir().borrar(idVentaLocal);
+}
+
+QList<VentaPendiente> ColaVentasService::obtenerPendientes()
+{
+    QList<VentaPendiente> ventas;
+    if (!caja())
+        return ventas;
+    for (const auto &[clave, valor] : caja()->entradas()) {
+        try {
+            ventas.append(VentaPendiente::fromJson(parsearJson(valor)));
+        } catch (const ErrorDecodificacion &e) {
+            qWarning().noquote() << "Venta en cola ilegible, se deja sin tocar:" << clave
+                                 << QString::fromUtf8(e.what());
+        }
+    }
+    return ventas;
+}
+
+QList<VentaPendiente> ColaVentasService::obtenerConError()
+{
+    QList<VentaPendiente> conError;
+    for (VentaPendiente &venta : obtenerPendientes())
+        if (venta.estado == VentaPendiente::estadoError())
+            conError.append(std::move(venta));
+    return conError;
+}
+
+qint64 ColaVentasService::cantidadPendientes()
+{
+    return caja() ? caja()->cantidad() : 0;
+}
+
+} // namespace tvx

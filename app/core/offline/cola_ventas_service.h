@@ -1,0 +1,38 @@
+// The queue of sales charged without connection, kept in its box until the server takes them.
+#pragma once
+
+#include "core/offline/venta_pendiente.h"
+
+#include <QList>
+#include <QString>
+
+namespace tvx {
+
+class ColaVentasService
+{
+public:
+    ColaVentasService() = delete;
+    static QString nombreCaja() { return QStringLiteral("tvx_cola_ventas_offline"); }
+
+    // Opens the box once at start-up; throws ErrorCaja when it cannot be opened.
+    static void inicializar();
+    // Lets go of the box (at exit; tests reopen it).
+    static void cerrar();
+    static bool abierta();
+
+    // Writes throw ErrorCaja when the box is not open or the write fails: a sale that was not
+    // stored must never be reported to the cashier as saved.
+    // Stores the sale under its local id, replacing one with the same id; on disk when it returns.
+    static void encolar(const VentaPendiente &venta);
+    static void marcarError(const QString &idVentaLocal, const QString &error);
+    static void marcarSincronizada(const QString &idVentaLocal);
+
+    // Every readable entry, pending or failed, in ascending key order. An unreadable entry is
+    // left in the box untouched and skipped, so it cannot hold back the others.
+    static QList<VentaPendiente> obtenerPendientes();
+    static QList<VentaPendiente> obtenerConError();
+    // Every entry, readable or not.
+    static qint64 cantidadPendientes();
+};
+
+} // namespace tvx

@@ -1,0 +1,76 @@
+// Named key-value boxes kept on this PC: one SQLite file per box, used from the UI thread only.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+class QSqlQuery;
+
+namespace tvx {
+
+// A box that cannot be opened, read or written. Never swallowed: a lost write must be noticed.
+class ErrorCaja : public std::runtime_error
+{
+public:
+    ErrorCaja(const QString &caja, const QString &motivo);
+    const QString &caja() const { return _caja; }
+    const QString &motivo() const { return _motivo; }
+
+private:
+    QString _caja;
+    QString _motivo;
+};
+
+enum class Durabilidad {
+    // Survives a crash of the app; a power cut may lose the last writes.
+    normal,
+    // Every write is on disk before it returns: survives a crash and a power cut.
+    completa,
+};
+
+class CajaClaveValor
+{
+public:
+    // Opens the box's file in the store's folder, creating both when missing.
+    // Throws ErrorCaja when it cannot.
+    CajaClaveValor(const QString &nombre, Durabilidad durabilidad);
+    ~CajaClaveValor();
+    CajaClaveValor(const CajaClaveValor &) = delete;
+    CajaClaveValor &operator=(const CajaClaveValor &) = delete;
+
+    // The user's documents folder, unless a test chose another.
+    static QString carpeta();
+    static void establecerCarpetaParaPruebas(const QString &carpeta); // empty restores
+    static QString rutaDe(const QString &nombre);
+
+    const QString &nombre() const { return _nombre; }
+
+    // Reads and writes throw ErrorCaja when the file cannot be read or written.
+    std::optional<QByteArray> leer(const QString &clave) const;
+    bool contiene(const QString &clave) const;
+    // Every entry in ascending key order.
+    QList<QPair<QString, QByteArray>> entradas() const;
+    qint64 cantidad() const;
+    // Replaces the entry with the same key. Committed when it returns.
+    void escribir(const QString &clave, const QByteArray &valor);
+    void borrar(const QString &clave);
+
+private:
+    QSqlQuery preparar(const QString &sql) const;
+    void ejecutar(QSqlQuery &consulta, const QString &que) const;
+    void cerrar();
+
+    QString _nombre;
+    QString _conexion;
+    QSqlDatabase _bd;
+    std::unique_ptr<QSqlQuery> _escritura;
+};
+
+} // namespace tvx

@@ -1,0 +1,116 @@
+// Queues 1,000 sales through the offline queue and reports, beside it, a bare SQLite insert loop
+// with the same durability (WAL, synchronous=FULL) writing the same texts. Every write of both is
+// on disk when it returns, so the time is mostly the disk's sync; the queue should stay close.
+#include "core/offline/cola_ventas_service.h"
+#include "core/plataforma/caja_clave_valor.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QUuid>
+
+#include <limits>
+
+using namespace tvx;
+
+namespace {
+
+constexpr int kVentas = 1000;
+constexpr int kRondas = 3;
+
+VentaPendiente venta(int n)
+{
+    Json pago = Json::object();
+    pago["metodo_pago"] = "efectivo";
+    pago["monto"] = 100.0 + n;
+    Json detalle = Json::object();
+    detalle["id_producto"] = "p-" + std::to_string(n);
+    detalle["cantidad"] = 1 + n % 5;
+    VentaPendiente v;
+    v.idVentaLocal = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    v.payload = Json::object();
+    v.payload["id_empresa"] = "12";
+    v.payload["id_cliente"] = nullptr;
+    v.payload["id_nivel_precio"] = nullptr;
+    v.payload["descuento_total"] = 0.0;
+    v.payload["detalles"] = Json::array({detalle});
+    v.payload["pagos"] = Json::array({pago});
+    v.payload["id_venta_local"] = aStd(v.idVentaLocal);
+    v.payload["generar_cxc"] = false;
+    v.creadoEn = QDateTime::currentDateTime();
+    return v;
+}
+
+qint64 colaVentas(const QList<VentaPendiente> &ventas)
+{
+    QTemporaryDir dir;
+    CajaClaveValor::establecerCarpetaParaPruebas(dir.path());
+    ColaVentasService::inicializar();
+    QElapsedTimer reloj;
+    reloj.start();
+    for (const VentaPendiente &v : ventas)
+        ColaVentasService::encolar(v);
+    const qint64 ns = reloj.nsecsElapsed();
+    if (ColaVentasService::cantidadPendientes() != ventas.size())
+        qFatal("faltan ventas en la cola");
+    ColaVentasService::cerrar();
+    return ns;
+}
+
+qint64 sqliteSolo(const QList<QPair<QString, QString>> &filas)
+{
+    QTemporaryDir dir;
+    qint64 ns = 0;
+    {
+        QSqlDatabase bd = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("b"));
+        bd.setDatabaseName(dir.filePath(QStringLiteral("bare.sqlite")));
+        bd.open();
+        QSqlQuery q(bd);
+        q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        q.exec(QStringLiteral(
+            "CREATE TABLE caja (clave TEXT PRIMARY KEY NOT NULL, valor TEXT NOT NULL)"));
+        q.prepare(QStringLiteral("INSERT OR REPLACE INTO caja (clave, valor) VALUES (?, ?)"));
+        QElapsedTimer reloj;
+        reloj.start();
+        for (const auto &[clave, valor] : filas) {
+            q.bindValue(0, clave);
+            q.bindValue(1, valor);
+            if (!q.exec())
+                qFatal("insert failed");
+        }
+        ns = reloj.nsecsElapsed();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("b"));
+    return ns;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QList<VentaPendiente> ventas;
+    QList<QPair<QString, QString>> filas;
+    for (int n = 0; n < kVentas; ++n) {
+        ventas.append(venta(n));
+        filas.append({ventas.last().idVentaLocal,
+                      QString::fromUtf8(serializarJson(ventas.last().toJson()))});
+    }
+    qint64 cola = std::numeric_limits<qint64>::max();
+    qint64 solo = std::numeric_limits<qint64>::max();
+    for (int ronda = 0; ronda < kRondas; ++ronda) {
+        cola = std::min(cola, colaVentas(ventas));
+        solo = std::min(solo, sqliteSolo(filas));
+    }
+    QTextStream out(stdout);
+    out << "ColaVentasService::encolar x" << kVentas << ": " << cola / 1000000 << " ms ("
+        << cola / kVentas / 1000 << " us per sale)\n"
+        << "bare SQLite insert loop x" << kVentas << ":    " << solo / 1000000 << " ms ("
+        << solo / kVentas / 1000 << " us per row)\n"
+        << "ratio: " << double(cola) / double(solo) << " (best of " << kRondas << ")\n";
+    return 0;
+}

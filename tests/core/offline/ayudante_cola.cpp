@@ -1,0 +1,37 @@
+// Child process of the queue's crash test: queues sales until it is killed and reports each sale
+// whose encolar returned, one id a line, only after it returned.
+#include "core/offline/cola_ventas_service.h"
+#include "core/plataforma/caja_clave_valor.h"
+
+#include "ventas_de_prueba.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "uso: ayudante_cola <carpeta> <prefijo>\n");
+        return 2;
+    }
+    tvx::CajaClaveValor::establecerCarpetaParaPruebas(QString::fromLocal8Bit(argv[1]));
+    const QString prefijo = QString::fromLocal8Bit(argv[2]);
+    tvx::ColaVentasService::inicializar();
+    std::puts("listo");
+    std::fflush(stdout);
+
+    // Bounded, so that a child left behind by a dead test stops by itself.
+    QElapsedTimer reloj;
+    reloj.start();
+    for (int n = 0; reloj.elapsed() < 20000; ++n) {
+        const QString id =
+            prefijo + QLatin1Char('-') + QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
+        tvx::ColaVentasService::encolar(tvx::test::ventaDePrueba(id));
+        std::puts(id.toUtf8().constData());
+        std::fflush(stdout);
+    }
+    return 0;
+}

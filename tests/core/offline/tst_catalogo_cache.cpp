@@ -1,0 +1,107 @@
+#include "core/offline/catalogo_cache_service.h"
+#include "core/plataforma/caja_clave_valor.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tvx;
+
+namespace {
+const QString kProductos = QStringLiteral("productos");
+const QString k12 = QStringLiteral("12");
+} // namespace
+
+class TstCatalogoCache : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> _dir;
+
+private slots:
+    void init()
+    {
+        _dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(_dir->isValid());
+        // A folder that does not exist yet: the store creates it.
+        CajaClaveValor::establecerCarpetaParaPruebas(_dir->filePath(QStringLiteral("docs/tvx")));
+    }
+    void cleanup()
+    {
+        CatalogoCacheService::cerrar();
+        CajaClaveValor::establecerCarpetaParaPruebas({});
+    }
+
+    void cerradaNoGuardaNiLee()
+    {
+        QVERIFY(!CatalogoCacheService::abierta());
+        CatalogoCacheService::guardar(kProductos, k12, Json::array({1}));
+        QVERIFY(!CatalogoCacheService::tieneDatos(kProductos, k12));
+        QVERIFY(!CatalogoCacheService::leer(kProductos, k12));
+        QVERIFY(!QFile::exists(CajaClaveValor::rutaDe(CatalogoCacheService::nombreCaja())));
+    }
+
+    void porEmpresaReemplazaYPersiste()
+    {
+        CatalogoCacheService::inicializar();
+        QVERIFY(!CatalogoCacheService::tieneDatos(kProductos, k12));
+        QVERIFY(!CatalogoCacheService::leer(kProductos, k12));
+
+        const Json primera = Json::parse(R"([{"id_producto":"a","stock":3,"precio":10.5}])");
+        const Json segunda = Json::parse(R"([{"id_producto":"b","stock":1,"precio":99.0}])");
+        const Json empresa = Json::parse(R"({"nombre":"Refacciones Ñandú","rfc":"XAXX010101000"})");
+        CatalogoCacheService::guardar(kProductos, k12, primera);
+        CatalogoCacheService::guardar(QStringLiteral("empresa_info"), k12, empresa);
+        QCOMPARE(CatalogoCacheService::leer(kProductos, k12), primera);
+        QVERIFY(!CatalogoCacheService::tieneDatos(kProductos, QStringLiteral("13")));
+        QVERIFY(!CatalogoCacheService::leer(kProductos, QStringLiteral("13")));
+        QVERIFY(!CatalogoCacheService::tieneDatos(QStringLiteral("clientes"), k12));
+
+        CatalogoCacheService::guardar(kProductos, k12, segunda);
+        QCOMPARE(CatalogoCacheService::leer(kProductos, k12), segunda);
+
+        // Closed and opened again, as between two runs of the app.
+        CatalogoCacheService::cerrar();
+        QVERIFY(!CatalogoCacheService::leer(kProductos, k12));
+        CatalogoCacheService::inicializar();
+        QVERIFY(CatalogoCacheService::tieneDatos(kProductos, k12));
+        QCOMPARE(CatalogoCacheService::leer(kProductos, k12), segunda);
+        QCOMPARE(CatalogoCacheService::leer(QStringLiteral("empresa_info"), k12), empresa);
+        CatalogoCacheService::cerrar();
+
+        // The entries as stored: one per space and company, under "<space>_<company>".
+        CajaClaveValor caja(CatalogoCacheService::nombreCaja(), Durabilidad::normal);
+        QCOMPARE(caja.cantidad(), 2);
+        QCOMPARE(caja.leer(QStringLiteral("productos_12")), serializarJson(segunda));
+        QVERIFY(caja.contiene(QStringLiteral("empresa_info_12")));
+    }
+
+    void valorQueNoEsJsonFallaAlLeer()
+    {
+        {
+            CajaClaveValor caja(CatalogoCacheService::nombreCaja(), Durabilidad::normal);
+            caja.escribir(QStringLiteral("clientes_12"), QByteArrayLiteral("[{\"id\":"));
+        }
+        CatalogoCacheService::inicializar();
+        QVERIFY(CatalogoCacheService::tieneDatos(QStringLiteral("clientes"), k12));
+        QVERIFY_THROWS_EXCEPTION(ErrorDecodificacion,
+                                 CatalogoCacheService::leer(QStringLiteral("clientes"), k12));
+    }
+
+    void archivoQueNoEsUnaCajaNoAbre()
+    {
+        QVERIFY(QDir().mkpath(CajaClaveValor::carpeta()));
+        QFile archivo(CajaClaveValor::rutaDe(CatalogoCacheService::nombreCaja()));
+        QVERIFY(archivo.open(QIODevice::WriteOnly));
+        archivo.write(QByteArray(4096, 'x'));
+        archivo.close();
+        QVERIFY_THROWS_EXCEPTION(ErrorCaja, CatalogoCacheService::inicializar());
+        QVERIFY(!CatalogoCacheService::abierta());
+        // The failed attempt left nothing behind that would block the next one.
+        QVERIFY(archivo.remove());
+        CatalogoCacheService::inicializar();
+        QVERIFY(CatalogoCacheService::abierta());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstCatalogoCache)
+#include "tst_catalogo_cache.moc"

@@ -1,0 +1,44 @@
+// Sales for the offline queue's tests: a payload shaped like the counter's, and its record.
+#pragma once
+
+#include "core/offline/venta_pendiente.h"
+#include "core/utils/json.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace tvx::test {
+
+// The same id always gives the same payload, so a test can tell what a child process stored.
+inline Json payloadDePrueba(const QString &idVentaLocal, double monto = 150.5)
+{
+    Json detalle = Json::object();
+    detalle["id_producto"] = "balata-ñ—1"; // non-ASCII text must come back byte for byte
+    detalle["cantidad"] = 2;
+    detalle["precio_override"] = 75.25;
+    Json pago = Json::object();
+    pago["metodo_pago"] = "efectivo";
+    pago["monto"] = monto;
+    pago["monto_recibido"] = 200.0;
+    Json payload = Json::object();
+    payload["id_empresa"] = "12";
+    payload["id_cliente"] = nullptr;
+    payload["id_nivel_precio"] = nullptr;
+    payload["descuento_total"] = 0.0;
+    payload["detalles"] = Json::array({detalle});
+    payload["pagos"] = Json::array({pago});
+    payload["id_venta_local"] = aStd(idVentaLocal);
+    payload["generar_cxc"] = false;
+    return payload;
+}
+
+inline VentaPendiente ventaDePrueba(const QString &idVentaLocal, double monto = 150.5)
+{
+    VentaPendiente venta;
+    venta.idVentaLocal = idVentaLocal;
+    venta.payload = payloadDePrueba(idVentaLocal, monto);
+    venta.creadoEn = QDateTime::currentDateTime();
+    return venta;
+}
+
+} // namespace tvx::test
