@@ -62,12 +62,13 @@ QNetworkReply *lanzar(QNetworkAccessManager &red, const QNetworkRequest &solicit
         return red.sendCustomRequest(solicitud, peticion.metodo, multi);
     if (peticion.metodo == "GET")
         return red.get(solicitud);
-    if (peticion.metodo == "POST")
-        return red.post(solicitud, peticion.cuerpo);
-    if (peticion.metodo == "PUT")
-        return red.put(solicitud, peticion.cuerpo);
-    if (peticion.metodo == "DELETE" && peticion.cuerpo.isEmpty())
-        return red.deleteResource(solicitud);
+    if (peticion.cuerpo.isEmpty()) {
+        // Without a body to upload Qt reports when the request went out (requestSent); with
+        // an empty one it reports nothing at all.
+        QNetworkRequest sinCuerpo = solicitud;
+        sinCuerpo.setRawHeader("Content-Length", "0");
+        return red.sendCustomRequest(sinCuerpo, peticion.metodo);
+    }
     return red.sendCustomRequest(solicitud, peticion.metodo, peticion.cuerpo);
 }
 
@@ -212,7 +213,15 @@ QCoro::Task<RespuestaHttp> enviarUnaVez(QNetworkAccessManager &red, PeticionHttp
                          else if (!enviada && !tiempos.envio && tiempos.recepcion)
                              tRecepcion.start(*tiempos.recepcion);
                      });
-    QObject::connect(reply, &QNetworkReply::requestSent, &contexto, alEnviar);
+    // Emitted once something went out: the whole request when there is no body, else only
+    // the start of the upload, whose end shows in uploadProgress.
+    const bool hayCuerpo = multi || !peticion.cuerpo.isEmpty();
+    QObject::connect(reply, &QNetworkReply::requestSent, &contexto, [&, hayCuerpo] {
+        if (hayCuerpo)
+            alConectar();
+        else
+            alEnviar();
+    });
     // Qt also emits some of these while it winds up a failed reply: only real answer data counts.
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &contexto, [&] {
         if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())

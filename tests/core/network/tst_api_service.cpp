@@ -252,9 +252,10 @@ void TstApiService::reintentaSoloLoQueEsSeguro()
 
     QElapsedTimer reloj;
     reloj.start();
-    const Resultado r = ejecutar(metodo == "GET"    ? ApiService::client().get(u"/ventas"_s)
-                                 : metodo == "POST" ? ApiService::client().post(u"/ventas"_s)
-                                                    : ApiService::client().del(u"/ventas"_s));
+    const Resultado r =
+        ejecutar(metodo == "GET"    ? ApiService::client().get(u"/ventas"_s)
+                 : metodo == "POST" ? ApiService::client().post(u"/ventas"_s, Json{{"total", 10}})
+                                    : ApiService::client().del(u"/ventas"_s));
     if (envios >= 0)
         QCOMPARE(servidor.total(), envios);
     if (exito) {
@@ -270,6 +271,8 @@ void TstApiService::reintentaSoloLoQueEsSeguro()
     QVERIFY(!connectionStatus().conectado());
     QCOMPARE(cambios.count(), 1);
     if (tipo == TipoErrorRed::tiempoAgotado) {
+        // Told apart by our own timers: the server took the request and fell silent.
+        QCOMPARE(r.falla().tipo, TipoFallaHttp::tiempoRecepcion);
         QCOMPARE(excepcion->mensaje,
                  u"El servidor está tardando en responder. Intenta de nuevo."_s);
         QVERIFY(!excepcion->detalle);
