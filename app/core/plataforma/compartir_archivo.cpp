@@ -1,0 +1,71 @@
+#include "core/plataforma/compartir_archivo.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <qcoro/qcorosignal.h>
+
+#include <stdexcept>
+
+namespace tvx {
+
+namespace {
+
+class CompartirGuardandoCopia : public CompartirArchivo
+{
+public:
+    QCoro::Task<void> compartir(QByteArray datos, QString nombreArchivo) override
+    {
+        const QString carpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QPointer<QFileDialog> dialogo = new QFileDialog(QApplication::activeWindow());
+        dialogo->setAcceptMode(QFileDialog::AcceptSave);
+        dialogo->setFileMode(QFileDialog::AnyFile);
+        dialogo->setDirectory(carpeta);
+        dialogo->selectFile(nombreArchivo);
+        const QString extension = QFileInfo(nombreArchivo).suffix();
+        if (!extension.isEmpty()) {
+            dialogo->setDefaultSuffix(extension);
+            dialogo->setNameFilter(QString(extension.toUpper() + QStringLiteral(" (*.") +
+                                           extension + QLatin1Char(')')));
+        }
+        dialogo->open();
+        const int resultado = co_await qCoro(dialogo.data(), &QDialog::finished);
+        const QStringList elegidos = dialogo ? dialogo->selectedFiles() : QStringList();
+        if (dialogo)
+            dialogo->deleteLater();
+        if (resultado != QDialog::Accepted || elegidos.isEmpty())
+            co_return;
+
+        QSaveFile archivo(elegidos.first());
+        if (!archivo.open(QIODevice::WriteOnly) || archivo.write(datos) != datos.size() ||
+            !archivo.commit())
+            throw std::runtime_error(archivo.errorString().toStdString());
+    }
+};
+
+std::shared_ptr<CompartirArchivo> &instancia()
+{
+    static std::shared_ptr<CompartirArchivo> compartir;
+    return compartir;
+}
+
+} // namespace
+
+std::shared_ptr<CompartirArchivo> CompartirArchivo::actual()
+{
+    if (!instancia())
+        instancia() = std::make_shared<CompartirGuardandoCopia>();
+    return instancia();
+}
+
+void CompartirArchivo::establecer(std::shared_ptr<CompartirArchivo> compartir)
+{
+    instancia() = std::move(compartir);
+}
+
+} // namespace tvx

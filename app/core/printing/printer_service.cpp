@@ -1,0 +1,136 @@
+#include "core/printing/printer_service.h"
+
+#include "core/plataforma/compartir_archivo.h"
+#include "core/plataforma/dialogo_impresion.h"
+#include "core/printing/esc_pos_builder.h"
+#include "core/printing/pdf_builder.h"
+
+#include <QTcpSocket>
+
+#include <qcoro/qcorosignal.h>
+
+#include <exception>
+
+namespace tvx {
+
+namespace {
+
+// Wakes a coroutine on any change of a socket: a new state, bytes written or an error.
+class EsperaSocket : public QObject
+{
+    Q_OBJECT
+public:
+    explicit EsperaSocket(QAbstractSocket *socket)
+    {
+        connect(socket, &QAbstractSocket::stateChanged, this, &EsperaSocket::cambio);
+        connect(socket, &QAbstractSocket::bytesWritten, this, &EsperaSocket::cambio);
+        connect(socket, &QAbstractSocket::errorOccurred, this, [this, socket] {
+            if (!falla)
+                falla = socket->errorString();
+            emit cambio();
+        });
+    }
+
+    std::optional<QString> falla;
+
+signals:
+    void cambio();
+};
+
+QString textoDe(const std::exception &error)
+{
+    return QString::fromUtf8(error.what());
+}
+
+QString sinConexion(const QString &ip, int puerto, const QString &motivo)
+{
+    return QStringLiteral("No se pudo conectar a la impresora en ") + ip + QLatin1Char(':') +
+           QString::number(puerto) +
+           QStringLiteral(". Verifica que esté encendida y en la misma red. (") + motivo +
+           QLatin1Char(')');
+}
+
+} // namespace
+
+QCoro::Task<ResultadoImpresion> PrinterService::imprimirTicketVenta(PrinterSettings ajustes,
+                                                                    EmpresaTicketInfo empresa,
+                                                                    ReciboData recibo)
+{
+    if (ajustes.modo != ModoImpresion::redEscPos) {
+        DocumentoPdf documento =
+            PdfBuilder::ticketVenta(empresa, recibo, ajustes.anchoPapel == AnchoPapel::mm80);
+        co_return co_await imprimirConSistema(std::move(documento));
+    }
+    const QString ip = ajustes.ip.trimmed();
+    if (ip.isEmpty())
+        co_return ResultadoImpresion::fallo(
+            QStringLiteral("Configura la IP de tu impresora de red en Configuración → Impresora"));
+    EscPosBuilder constructor(ajustes.anchoPapel, CodificacionTexto::asciiSeguro);
+    const QByteArray bytes =
+        constructor.construirTicketVenta(ajustes.abrirCajonAlCobrar, empresa, recibo);
+    co_return co_await enviarPorRed(bytes, ip, ajustes.puerto);
+}
+
+QCoro::Task<ResultadoImpresion> PrinterService::imprimirConSistema(DocumentoPdf documento)
+{
+    try {
+        const auto dialogo = DialogoImpresion::actual();
+        const bool impreso = co_await dialogo->imprimir(
+            QStringLiteral("Document"),
+            [documento](QPagedPaintDevice &dispositivo) { documento.pintar(dispositivo); });
+        if (!impreso)
+            co_return ResultadoImpresion::fallo(QStringLiteral("Se canceló la impresión"));
+        co_return ResultadoImpresion::exito();
+    } catch (const std::exception &error) {
+        co_return ResultadoImpresion::fallo(QStringLiteral("Error al imprimir: ") + textoDe(error));
+    }
+}
+
+QCoro::Task<ResultadoImpresion> PrinterService::enviarPorRed(QByteArray bytes, QString ip,
+                                                             int puerto)
+{
+    if (puerto < 1 || puerto > 65535)
+        co_return ResultadoImpresion::fallo(QStringLiteral("Error al imprimir: puerto inválido ") +
+                                            QString::number(puerto));
+
+    QTcpSocket socket;
+    EsperaSocket espera(&socket);
+    socket.connectToHost(ip, quint16(puerto));
+    while (socket.state() != QAbstractSocket::ConnectedState &&
+           socket.state() != QAbstractSocket::UnconnectedState)
+        co_await qCoro(&espera, &EsperaSocket::cambio);
+    if (socket.state() != QAbstractSocket::ConnectedState)
+        co_return ResultadoImpresion::fallo(
+            sinConexion(ip, puerto, espera.falla.value_or(socket.errorString())));
+
+    socket.write(bytes);
+    while (!espera.falla && socket.bytesToWrite() > 0 &&
+           socket.state() == QAbstractSocket::ConnectedState)
+        co_await qCoro(&espera, &EsperaSocket::cambio);
+
+    const std::optional<QString> falla = espera.falla;
+    socket.disconnectFromHost();
+    while (socket.state() != QAbstractSocket::UnconnectedState)
+        co_await qCoro(&espera, &EsperaSocket::cambio);
+
+    if (falla)
+        co_return ResultadoImpresion::fallo(sinConexion(ip, puerto, *falla));
+    co_return ResultadoImpresion::exito();
+}
+
+QCoro::Task<ResultadoImpresion> PrinterService::compartirPdfBytes(QByteArray pdf,
+                                                                  QString nombreArchivo)
+{
+    try {
+        const auto compartir = CompartirArchivo::actual();
+        co_await compartir->compartir(std::move(pdf), std::move(nombreArchivo));
+        co_return ResultadoImpresion::exito();
+    } catch (const std::exception &error) {
+        co_return ResultadoImpresion::fallo(QStringLiteral("Error al compartir: ") +
+                                            textoDe(error));
+    }
+}
+
+} // namespace tvx
+
+#include "printer_service.moc"

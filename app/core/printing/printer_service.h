@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/printing/documento_pdf.h"
+#include "core/printing/empresa_ticket_info.h"
+#include "core/printing/printer_settings.h"
+#include "core/printing/recibo_data.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace tvx {
+
+struct ResultadoImpresion
+{
+    bool ok = false;
+    std::optional<QString> mensaje; // for the person, only when not ok
+
+    static ResultadoImpresion exito() { return {true, std::nullopt}; }
+    static ResultadoImpresion fallo(QString mensaje) { return {false, std::move(mensaje)}; }
+};
+
+// Every print of the system. Failures of the transports come back as results; a failure while
+// laying a ticket out reaches the caller as an exception.
+class PrinterService
+{
+public:
+    PrinterService() = delete;
+
+    // By the PC's mode: a PDF through the system dialog, or ESC/POS bytes to the network printer
+    // (with the drawer pulse when the settings ask for it).
+    static QCoro::Task<ResultadoImpresion>
+    imprimirTicketVenta(PrinterSettings ajustes, EmpresaTicketInfo empresa, ReciboData recibo);
+    static QCoro::Task<ResultadoImpresion> imprimirConSistema(DocumentoPdf documento);
+    // No time-out of its own: the system's connect time-out applies.
+    static QCoro::Task<ResultadoImpresion> enviarPorRed(QByteArray bytes, QString ip, int puerto);
+    static QCoro::Task<ResultadoImpresion> compartirPdfBytes(QByteArray pdf, QString nombreArchivo);
+};
+
+} // namespace tvx
