@@ -1,0 +1,357 @@
+#include "pages/ventas/piezas_ventas.h"
+
+#include "core/utils/formato.h"
+#include "core/widgets/tema.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace tvx {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString rgba(QRgb color, double opacidad = 1.0)
+{
+    const QColor c = colorConOpacidad(color, opacidad);
+    return u"rgba(%1, %2, %3, %4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+} // namespace
+
+QString hojaEstiloVentas()
+{
+    using namespace colores;
+    using namespace coloresVentas;
+    QString css = uR"(
+QFrame[tvxVentas="tarjetaProducto"], QFrame[tvxVentas="tarjetaLinea"] {
+    background: %interior; border: 1px solid %contornoSuave; border-radius: 18px;
+}
+QFrame[tvxVentas="tarjetaProductoBaja"] {
+    background: %rojoVelo; border: 1px solid %rojoBorde; border-radius: 18px;
+}
+QLabel[tvxVentas="insigniaVerde"] {
+    background: %verdeVelo; color: %verdeClaroAcento; border: 1px solid %verdeVelo; border-radius: 11px; padding: 3px 10px;
+}
+QLabel[tvxVentas="insigniaRoja"] {
+    background: %rojoInsignia; color: %rojoAcento; border: 1px solid %rojoInsignia; border-radius: 11px; padding: 3px 10px;
+}
+QFrame[tvxVentas="chipInfo"] {
+    background: %interior; border: 1px solid %contornoSuave; border-radius: 17px;
+}
+QPushButton[tvxVentas="chip"] {
+    background: transparent; color: %texto; border: 1px solid %contorno; border-radius: 16px;
+    padding: 6px 14px; font-weight: 500; min-height: 18px;
+}
+QPushButton[tvxVentas="chip"]:hover { background: %veloClaro; }
+QPushButton[tvxVentas="chip"]:checked {
+    background: %contenedorPrimario; color: #E9DDFF; border: 1px solid %contenedorPrimario;
+}
+QLabel[tvxVentas="pildora"] {
+    background: %primarioVelo; color: %primario; border: 1px solid %primarioVelo; border-radius: 11px; padding: 3px 10px;
+}
+QFrame[tvxVentas="aviso"] { background: %fondoAviso; border: none; border-radius: 22px; }
+QFrame[tvxVentas="divisor"] {
+    background: %contornoSuave; border: none; min-height: 1px; max-height: 1px;
+}
+QToolButton[tvxVentas="cantidad"] {
+    color: %texto; border: 1px solid %contorno; border-radius: 12px; padding: 4px 12px;
+    font-weight: 700; min-width: 24px;
+}
+QToolButton[tvxVentas="paso"] {
+    color: %texto; border: 1px solid %contornoSuave; border-radius: 14px; min-width: 16px;
+    min-height: 16px; font-weight: 700;
+}
+)"_s;
+    const QList<std::pair<QString, QString>> valores = {
+        {u"%interior"_s, rgba(0xFF18223A)},
+        {u"%contornoSuave"_s, rgba(contornoSuave)},
+        {u"%contenedorPrimario"_s, rgba(contenedorPrimario)},
+        {u"%contorno"_s, rgba(contorno)},
+        {u"%rojoVelo"_s, rgba(rojo, 0.12)},
+        {u"%rojoBorde"_s, rgba(rojo, 0.30)},
+        {u"%rojoInsignia"_s, rgba(rojo, 0.14)},
+        {u"%rojoAcento"_s, rgba(rojoAcento)},
+        {u"%verdeVelo"_s, rgba(verde, 0.14)},
+        {u"%verdeClaroAcento"_s, rgba(verdeClaroAcento)},
+        {u"%veloClaro"_s, rgba(blanco, 0.08)},
+        {u"%primarioVelo"_s, rgba(primario, 0.16)},
+        {u"%primario"_s, rgba(primario)},
+        {u"%fondoAviso"_s, rgba(fondoAviso)},
+        {u"%texto"_s, rgba(texto)},
+    };
+    for (const auto &[nombre, valor] : valores)
+        css.replace(nombre, valor);
+    return css;
+}
+
+void marcarVentas(QWidget *widget, const char *marca)
+{
+    widget->setProperty("tvxVentas", QString::fromLatin1(marca));
+    widget->setAttribute(Qt::WA_StyledBackground, true);
+    if (widget->style()) {
+        widget->style()->unpolish(widget);
+        widget->style()->polish(widget);
+    }
+}
+
+void colorearTexto(QWidget *widget, const QColor &color)
+{
+    QPalette paleta = widget->palette();
+    for (const auto grupo : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        paleta.setColor(grupo, QPalette::WindowText, color);
+        paleta.setColor(grupo, QPalette::Text, color);
+    }
+    widget->setPalette(paleta);
+}
+
+QString textoMonto(double monto)
+{
+    if (monto < 0)
+        return u"-"_s + formatearMoneda(-monto);
+    return formatearMoneda(monto == 0 ? 0.0 : monto); // -0.0 too
+}
+
+// ---- InfoChip ----------------------------------------------------------------------------------
+
+InfoChip::InfoChip(Icono cual, const QString &texto, QWidget *padre) : QFrame(padre)
+{
+    marcarVentas(this, "chipInfo");
+    auto *fila = new QHBoxLayout(this);
+    fila->setContentsMargins(12, 7, 14, 7);
+    fila->setSpacing(8);
+    auto *imagen = new QLabel(this);
+    imagen->setPixmap(pixmapIcono(cual, 18, QColor(colores::primario), devicePixelRatioF()));
+    fila->addWidget(imagen);
+    _texto = new QLabel(this);
+    _texto->setTextFormat(Qt::PlainText);
+    _texto->setText(texto);
+    _texto->setFont(fuente(tema::textoNormal, QFont::DemiBold));
+    fila->addWidget(_texto);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QString InfoChip::texto() const
+{
+    return _texto->text();
+}
+
+void InfoChip::establecerTexto(const QString &texto)
+{
+    _texto->setText(texto);
+}
+
+// ---- chips, pills, fields ----------------------------------------------------------------------
+
+QPushButton *crearChipEleccion(const QString &texto, bool elegido, QWidget *padre)
+{
+    auto *chip = new QPushButton(texto, padre);
+    chip->setCheckable(true);
+    chip->setChecked(elegido);
+    chip->setCursor(Qt::PointingHandCursor);
+    marcarVentas(chip, "chip");
+    return chip;
+}
+
+QLabel *crearPildora(const QString &texto, QWidget *padre)
+{
+    auto *pildora = new QLabel(padre);
+    pildora->setTextFormat(Qt::PlainText);
+    pildora->setText(texto);
+    pildora->setFont(fuente(tema::textoPequeno, QFont::DemiBold));
+    marcarVentas(pildora, "pildora");
+    pildora->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return pildora;
+}
+
+QWidget *crearCampoEtiquetado(const QString &etiqueta, QLineEdit *campo, QWidget *padre)
+{
+    auto *contenedor = new QWidget(padre);
+    auto *columna = new QVBoxLayout(contenedor);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->setSpacing(6);
+    auto *titulo = new QLabel(contenedor);
+    titulo->setTextFormat(Qt::PlainText);
+    titulo->setText(etiqueta);
+    titulo->setFont(fuente(tema::textoPequeno, QFont::DemiBold));
+    colorearTexto(titulo, QColor(colores::textoSecundario));
+    columna->addWidget(titulo);
+    campo->setParent(contenedor);
+    columna->addWidget(campo);
+    return contenedor;
+}
+
+// ---- EtiquetaLineas ----------------------------------------------------------------------------
+
+EtiquetaLineas::EtiquetaLineas(const QString &texto, int maxLineas, QWidget *padre)
+    : QWidget(padre), _texto(texto), _maxLineas(qMax(1, maxLineas)), _color(colores::texto)
+{
+    QSizePolicy politica(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    politica.setHeightForWidth(true);
+    setSizePolicy(politica);
+}
+
+void EtiquetaLineas::establecerColor(const QColor &color)
+{
+    _color = color;
+    update();
+}
+
+QStringList EtiquetaLineas::lineasPara(int ancho) const
+{
+    QStringList lineas;
+    if (_texto.isEmpty() || ancho <= 0)
+        return lineas;
+    QTextLayout disposicion(_texto, font());
+    QTextOption opcion;
+    opcion.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    disposicion.setTextOption(opcion);
+    disposicion.beginLayout();
+    for (;;) {
+        QTextLine linea = disposicion.createLine();
+        if (!linea.isValid())
+            break;
+        linea.setLineWidth(ancho);
+        if (lineas.size() == _maxLineas - 1) {
+            // The last line allowed takes all that is left, cut to fit.
+            const QString resto = _texto.mid(linea.textStart()).simplified();
+            lineas.append(QFontMetrics(font()).elidedText(resto, Qt::ElideRight, ancho));
+            break;
+        }
+        lineas.append(_texto.mid(linea.textStart(), linea.textLength()).trimmed());
+    }
+    disposicion.endLayout();
+    return lineas;
+}
+
+int EtiquetaLineas::heightForWidth(int ancho) const
+{
+    const int n = qMax<qsizetype>(1, lineasPara(ancho).size());
+    return n * QFontMetrics(font()).lineSpacing();
+}
+
+QSize EtiquetaLineas::sizeHint() const
+{
+    const QFontMetrics medidas(font());
+    const int ancho = qMin(medidas.horizontalAdvance(_texto), 320);
+    return QSize(ancho, heightForWidth(qMax(ancho, 1)));
+}
+
+QSize EtiquetaLineas::minimumSizeHint() const
+{
+    return QSize(40, QFontMetrics(font()).lineSpacing());
+}
+
+void EtiquetaLineas::paintEvent(QPaintEvent *)
+{
+    QPainter pintor(this);
+    pintor.setFont(font());
+    pintor.setPen(isEnabled() ? _color : colorConOpacidad(_color.rgba(), 0.38));
+    const QFontMetrics medidas(font());
+    int y = medidas.ascent();
+    for (const QString &linea : lineasPara(width())) {
+        pintor.drawText(0, y, linea);
+        y += medidas.lineSpacing();
+    }
+}
+
+void EtiquetaLineas::changeEvent(QEvent *evento)
+{
+    if (evento->type() == QEvent::FontChange)
+        updateGeometry();
+    QWidget::changeEvent(evento);
+}
+
+// ---- IndicadorCircular -------------------------------------------------------------------------
+
+IndicadorCircular::IndicadorCircular(int tamano, QWidget *padre)
+    : QWidget(padre), _tamano(tamano), _temporizador(new QTimer(this))
+{
+    setFixedSize(tamano, tamano);
+    _temporizador->setInterval(16);
+    connect(_temporizador, &QTimer::timeout, this, [this] {
+        _angulo = (_angulo + 6) % 360;
+        update();
+    });
+}
+
+void IndicadorCircular::paintEvent(QPaintEvent *)
+{
+    QPainter pintor(this);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    const qreal grosor = qMax(2.0, _tamano / 10.0);
+    QPen pluma(QColor(colores::primario), grosor, Qt::SolidLine, Qt::RoundCap);
+    pintor.setPen(pluma);
+    const QRectF caja = QRectF(rect()).adjusted(grosor, grosor, -grosor, -grosor);
+    pintor.drawArc(caja, -_angulo * 16, 270 * 16);
+}
+
+void IndicadorCircular::showEvent(QShowEvent *evento)
+{
+    _temporizador->start();
+    QWidget::showEvent(evento);
+}
+
+void IndicadorCircular::hideEvent(QHideEvent *evento)
+{
+    _temporizador->stop();
+    QWidget::hideEvent(evento);
+}
+
+// ---- FilaTotal ---------------------------------------------------------------------------------
+
+FilaTotal::FilaTotal(const QString &etiqueta, double monto, bool grande, bool resaltar,
+                     QWidget *padre)
+    : QWidget(padre), _resaltar(resaltar)
+{
+    auto *fila = new QHBoxLayout(this);
+    fila->setContentsMargins(0, 0, 0, 0);
+    fila->setSpacing(12);
+    _etiqueta = new QLabel(this);
+    _etiqueta->setTextFormat(Qt::PlainText);
+    _etiqueta->setText(etiqueta);
+    _monto = new QLabel(this);
+    _monto->setTextFormat(Qt::PlainText);
+    _monto->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (grande) {
+        _etiqueta->setFont(fuente(16, QFont::Bold));
+        _monto->setFont(fuente(18, QFont::ExtraBold));
+    } else {
+        _etiqueta->setFont(fuente(13));
+        _monto->setFont(fuente(13, QFont::DemiBold));
+    }
+    fila->addWidget(_etiqueta);
+    fila->addStretch(1);
+    fila->addWidget(_monto);
+    establecerMonto(monto);
+}
+
+void FilaTotal::establecerMonto(double monto)
+{
+    _monto->setText(tvx::textoMonto(monto));
+    _colorMonto =
+        monto < 0 && _resaltar ? QColor(coloresVentas::naranjaAcento) : QColor(colores::texto);
+    colorearTexto(_monto, _colorMonto);
+}
+
+QString FilaTotal::etiqueta() const
+{
+    return _etiqueta->text();
+}
+
+QString FilaTotal::textoMonto() const
+{
+    return _monto->text();
+}
+
+} // namespace tvx

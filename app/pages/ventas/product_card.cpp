@@ -1,0 +1,80 @@
+#include "pages/ventas/product_card.h"
+
+#include "core/utils/formato.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/tema.h"
+#include "pages/ventas/piezas_ventas.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tvx {
+
+using namespace Qt::StringLiterals;
+
+ProductCard::ProductCard(const Producto &producto, std::function<void()> alAgregar, QWidget *padre)
+    : QFrame(padre), _producto(producto)
+{
+    marcarVentas(this, stockBajo() ? "tarjetaProductoBaja" : "tarjetaProducto");
+    auto *columna = new QVBoxLayout(this);
+    columna->setContentsMargins(14, 14, 14, 14);
+    columna->setSpacing(8);
+
+    auto *cabeza = new QHBoxLayout;
+    cabeza->setSpacing(10);
+    auto *imagen = new QLabel(this);
+    imagen->setPixmap(pixmapIcono(Icono::caja, 24, QColor(colores::primario), devicePixelRatioF()));
+    cabeza->addWidget(imagen, 0, Qt::AlignTop);
+    _nombre = new EtiquetaLineas(producto.nombre, 2, this);
+    _nombre->setFont(fuente(tema::textoNormal, QFont::Bold));
+    cabeza->addWidget(_nombre, 1);
+    columna->addLayout(cabeza);
+
+    _precio = new QLabel(this);
+    _precio->setTextFormat(Qt::PlainText);
+    _precio->setText(u"Venta: "_s + formatearMoneda(producto.precioVenta));
+    colorearTexto(_precio, QColor(colores::textoSecundario));
+    columna->addWidget(_precio);
+
+    _stock = new QLabel(this);
+    _stock->setTextFormat(Qt::PlainText);
+    _stock->setText(u"Stock: "_s + formatearEntero(producto.stockActual));
+    _stock->setFont(fuente(tema::textoPequeno, QFont::Bold));
+    marcarVentas(_stock, stockBajo() ? "insigniaRoja" : "insigniaVerde");
+    columna->addWidget(_stock, 0, Qt::AlignLeft);
+    columna->addStretch(1);
+
+    _agregar = crearBoton(u"Agregar"_s, VarianteBoton::tonal, this);
+    _agregar->setIcon(icono(Icono::agregar, QColor(0xFFE9DDFF)));
+    connect(_agregar, &QPushButton::clicked, this, [accion = std::move(alAgregar)] {
+        if (accion)
+            accion();
+    });
+    columna->addWidget(_agregar);
+}
+
+QString ProductCard::textoNombre() const
+{
+    return _nombre->texto();
+}
+
+QString ProductCard::textoPrecio() const
+{
+    return _precio->text();
+}
+
+QString ProductCard::textoStock() const
+{
+    return _stock->text();
+}
+
+QColor ProductCard::colorTextoStock() const
+{
+    // As the page's style rules painted it.
+    _stock->ensurePolished();
+    return _stock->palette().color(_stock->foregroundRole());
+}
+
+} // namespace tvx

@@ -1,0 +1,252 @@
+// The sales counter: loads the company's products, customers and price levels (falling back to
+// the catalog cache offline), finds products by typing or scanning, and holds the cart with its
+// customer, price level and discount until "Finalizar venta".
+#pragma once
+
+#include "core/models/carrito_item.h"
+#include "core/models/cliente.h"
+#include "core/models/nivel_precio.h"
+#include "core/models/producto.h"
+#include "core/widgets/lote_visible.h"
+#include "pages/ventas/carga_con_cache.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QBoxLayout;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+namespace tvx {
+
+class ControlPaginacion;
+class Debounceador;
+class EmptyStateCard;
+class InfoChip;
+class FilaTotal;
+class ProductCard;
+class CartItemCard;
+
+class VentasPage : public QWidget
+{
+    Q_OBJECT
+public:
+    // At this width and more the products and the cart stand side by side.
+    static constexpr int anchoAmplio = 1100;
+
+    VentasPage(QString companyId, QString companyName, QWidget *padre = nullptr);
+    ~VentasPage() override;
+
+    const QString &companyId() const { return _companyId; }
+
+    // ---- state, as the sale completion reads it ----------------------------------------------
+    const QList<Producto> &productos() const { return _productos; }
+    const QList<Cliente> &clientes() const { return _clientes; }
+    const QList<NivelPrecio> &niveles() const { return _niveles; }
+    const QList<CarritoItem> &carrito() const { return _carrito; }
+    const std::optional<Cliente> &clienteElegido() const { return _clienteElegido; }
+    const std::optional<NivelPrecio> &nivelElegido() const { return _nivelElegido; }
+    const std::optional<QString> &nombreCajero() const { return _nombreCajero; }
+    // The discount field read as an amount ("," as the decimal point); 0 when it is no number.
+    double descuentoTotal() const;
+    // subtotalCarrito at the chosen level, and that less the discount.
+    double subtotal() const;
+    double total() const;
+    qint64 unidadesEnCarrito() const;
+    bool cargandoProductos() const { return _cargandoProductos; }
+    bool cargandoClientes() const { return _cargandoClientes; }
+    bool mostrandoDatosGuardados() const { return _mostrandoCache; }
+    const std::optional<QString> &mensajeError() const { return _mensajeError; }
+    bool amplio() const { return _amplio; }
+
+    // The products that match the search field's current text, in the loaded order.
+    QList<Producto> productosFiltrados() const;
+
+    // ---- what the sale completion changes
+    // -------------------------------------------------------- Replaces the product list; with
+    // `recalcularTextos` the search texts are built again (a reload from the server), without it
+    // they stay (an offline stock change: same products).
+    void establecerProductos(QList<Producto> productos, bool recalcularTextos = true);
+    // Empties the cart and sets the discount back to "0"; customer and level stay.
+    void vaciarCarrito();
+    void establecerProcesando(bool procesando);
+    bool procesando() const { return _procesando; }
+    // The red card; nothing removes it.
+    void establecerMensajeError(std::optional<QString> mensaje);
+    // The green card of the last sale; `conEnvioPorCorreo` adds "Enviar por correo".
+    void establecerMensajeVenta(std::optional<QString> mensaje, bool conEnvioPorCorreo = false);
+    const std::optional<QString> &mensajeVenta() const { return _mensajeVenta; }
+    void establecerEnviandoCorreo(bool enviando);
+
+    // The three loads of the page, each served by the cache when offline.
+    static QCoro::Task<CargaConCache<Producto>> cargarProductosConCache(QString companyId);
+    static QCoro::Task<CargaConCache<Cliente>> cargarClientesConCache(QString companyId);
+    static QCoro::Task<CargaConCache<NivelPrecio>> cargarNivelesConCache(QString companyId);
+
+    // ---- controls, for tests and tools ---------------------------------------------------------
+    QLineEdit *campoBusqueda() const { return _busqueda; }
+    QLineEdit *campoDescuento() const { return _descuento; }
+    QPushButton *botonRecargar() const { return _recargar; }
+    QPushButton *botonFinalizar() const { return _finalizar; }
+    QPushButton *botonElegirCliente() const { return _elegirCliente; }
+    QList<ProductCard *> tarjetasProductos() const;
+    QList<CartItemCard *> tarjetasCarrito() const;
+    // What the search debouncer runs: back to the first page and redraw with the current text.
+    void buscarAhora();
+
+    // ---- cart operations -----------------------------------------------------------------------
+    // One more unit of the product (a new line of 1 when absent), then the scanner beep.
+    void agregarAlCarrito(const Producto &producto);
+    // Quantities below 1 are ignored.
+    void cambiarCantidad(const QString &idProducto, qint64 cantidad);
+    void quitarDelCarrito(const QString &idProducto);
+    void establecerPrecioManual(const QString &idProducto, std::optional<double> precio);
+    // Nothing clears the customer's level: "Público general" leaves the level as it is.
+    void elegirCliente(std::optional<Cliente> cliente);
+    void elegirNivel(std::optional<NivelPrecio> nivel);
+
+    // The dialogs of a line and the customer chooser; each applies its result only while the
+    // page still exists.
+    QCoro::Task<> editarCantidadLinea(QString idProducto);
+    QCoro::Task<> editarPrecioLinea(QString idProducto);
+    QCoro::Task<> abrirSelectorCliente();
+
+signals:
+    // "Finalizar venta" was pressed (see _finalizarVenta).
+    void finalizarVentaSolicitada();
+    // "Enviar por correo" was pressed on the last sale's card.
+    void enviarPorCorreoSolicitado();
+
+protected:
+    // The completion of the sale, started by "Finalizar venta" while no sale is being processed.
+    // The page reads its cart through the accessors above and changes it through the setters;
+    // until the completion is plugged in it only announces the request.
+    virtual QCoro::Task<> _finalizarVenta();
+    virtual QCoro::Task<> _enviarReciboPorCorreo();
+
+    void showEvent(QShowEvent *evento) override;
+    void resizeEvent(QResizeEvent *evento) override;
+    void keyPressEvent(QKeyEvent *evento) override;
+
+private:
+    // Loads: each ends without passing a failure on.
+    QCoro::Task<> _cargarProductos();
+    QCoro::Task<> _cargarClientes();
+    QCoro::Task<> _cargarNiveles();
+    QCoro::Task<> _cargarSesion();
+    void _recargarTodo();
+    static QStringList _camposBusqueda(const Producto &producto);
+    const Producto *_productoPorId(const QString &idProducto) const;
+    // The positions of the matching products in `_productos`.
+    QList<qsizetype> _indicesFiltrados() const;
+    void _intentarAgregarPorEscaneo();
+
+    void _construir();
+    QWidget *_construirSeccionInfo();
+    QWidget *_construirSeccionProductos();
+    QWidget *_construirPanelCarrito();
+    void _aplicarAncho();
+
+    // Redraws: the whole page, or the parts that one change touches.
+    void _redibujar();
+    void _redibujarAvisos();
+    void _redibujarInfo();
+    void _redibujarNiveles();
+    void _redibujarProductos(bool forzar = false);
+    void _redibujarCarrito();
+    void _redibujarTotales();
+
+    QString _companyId;
+    QString _companyName;
+
+    // State.
+    QList<Producto> _productos;
+    QHash<QString, QString> _textosBusqueda; // by id_producto
+    QList<QString> _textosPorPosicion;       // the same, lined up with _productos
+    QList<Cliente> _clientes;
+    QList<NivelPrecio> _niveles;
+    std::optional<Cliente> _clienteElegido;
+    std::optional<NivelPrecio> _nivelElegido;
+    QList<CarritoItem> _carrito;
+    std::optional<QString> _nombreCajero;
+    bool _cargandoProductos = false;
+    bool _cargandoClientes = false;
+    std::optional<QString> _mensajeError;
+    bool _errorDeCarga = false; // the red card offers "Reintentar"
+    bool _mostrandoCache = false;
+    bool _procesando = false;
+    std::optional<QString> _mensajeVenta;
+    bool _conEnvioPorCorreo = false;
+    bool _enviandoCorreo = false;
+    LoteVisible _lote;
+    Debounceador *_debounceador;
+    bool _iniciada = false;
+    bool _amplio = true;
+    // What the product cards on screen were built from.
+    struct FirmaProductos
+    {
+        QString consulta;
+        int pagina = -1;
+        quint64 version = 0;
+        bool operator==(const FirmaProductos &) const = default;
+    };
+    FirmaProductos _firmaProductos;
+    quint64 _versionProductos = 1;
+
+    // Controls.
+    QScrollArea *_scroll = nullptr;
+    QPushButton *_recargar = nullptr;
+    InfoChip *_chipProductos = nullptr;
+    InfoChip *_chipUnidades = nullptr;
+    InfoChip *_chipTotal = nullptr;
+    QBoxLayout *_filaBloques = nullptr;
+    QWidget *_bloqueCliente = nullptr;
+    QPushButton *_chipPublicoGeneral = nullptr;
+    QPushButton *_elegirCliente = nullptr;
+    QLabel *_clienteSeleccionado = nullptr;
+    QWidget *_bloqueNivel = nullptr;
+    QWidget *_chipsNivel = nullptr;
+    QLineEdit *_descuento = nullptr;
+    QFrame *_avisoCache = nullptr;
+    QFrame *_tarjetaVenta = nullptr;
+    QLabel *_textoVenta = nullptr;
+    QPushButton *_enviarCorreo = nullptr;
+    QWidget *_enviandoIndicador = nullptr;
+    QFrame *_tarjetaError = nullptr;
+    QLabel *_textoError = nullptr;
+    QPushButton *_reintentar = nullptr;
+    QFrame *_tarjetaCargando = nullptr;
+    QWidget *_cuerpo = nullptr;
+    QBoxLayout *_filaCuerpo = nullptr;
+    QWidget *_seccionProductos = nullptr;
+    QWidget *_panelCarrito = nullptr;
+    QLabel *_visibles = nullptr;
+    QLineEdit *_busqueda = nullptr;
+    QLabel *_ayudaBusqueda = nullptr;
+    QWidget *_rejilla = nullptr;
+    EmptyStateCard *_sinProductos = nullptr;
+    QVBoxLayout *_columnaProductos = nullptr;
+    ControlPaginacion *_paginacion = nullptr;
+    QLabel *_nivelCarrito = nullptr;
+    QWidget *_lineas = nullptr;
+    QVBoxLayout *_columnaLineas = nullptr;
+    QWidget *_totales = nullptr;
+    FilaTotal *_filaSubtotal = nullptr;
+    FilaTotal *_filaDescuento = nullptr;
+    FilaTotal *_filaTotal = nullptr;
+    QPushButton *_finalizar = nullptr;
+};
+
+} // namespace tvx

@@ -1,0 +1,124 @@
+// The sales counter against a scripted server on loopback: loaded, with a cart, wide and narrow.
+#include "registro_render.h"
+
+#include "catalogo_prueba.h"
+#include "core/network/api_service.h"
+#include "core/plataforma/reproductor_audio.h"
+#include "entorno_pruebas.h"
+#include "pages/ventas/cart_item_card.h"
+#include "pages/ventas/dialogos_carrito.h"
+#include "pages/ventas/product_card.h"
+#include "pages/ventas/ventas_page.h"
+#include "servidor_falso.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+using namespace tvx;
+using namespace tvx::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The server and the isolated stores live as long as the window they are drawn in.
+class Escenario : public QObject
+{
+public:
+    explicit Escenario(QWidget *ventana) : QObject(ventana)
+    {
+        _servidor = new ServidorFalso(this);
+        _servidor->iniciar();
+        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
+        establecerReproductorAudio(std::make_unique<ReproductorAudioContador>());
+        _servidor->responder("GET", "/productos/12", Respuesta::json(catalogoTienda()));
+        _servidor->responder("GET", "/clientes/12", Respuesta::json(clientesTienda()));
+        _servidor->responder("GET", "/niveles_precio/12", Respuesta::json(nivelesTienda()));
+    }
+
+private:
+    ServidorFalso *_servidor;
+    std::unique_ptr<EntornoAislado> _entorno;
+};
+
+bool esperarQue(const std::function<bool()> &condicion)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    while (!condicion() && reloj.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condicion();
+}
+
+VentasPage *mostradorConCarrito(QWidget *ventana, QSize tamano)
+{
+    new Escenario(ventana);
+    ventana->resize(tamano);
+    auto *pagina = new VentasPage(u"12"_s, u"Refaccionaria El Pistón"_s, ventana);
+    pagina->resize(tamano);
+    pagina->show();
+    esperarQue([&] {
+        return !pagina->cargandoProductos() && !pagina->cargandoClientes() &&
+               !pagina->niveles().isEmpty() && pagina->tarjetasProductos().size() == 6;
+    });
+    const QList<ProductCard *> tarjetas = pagina->tarjetasProductos();
+    tarjetas.at(0)->botonAgregar()->click();
+    tarjetas.at(0)->botonAgregar()->click();
+    tarjetas.at(2)->botonAgregar()->click();
+    tarjetas.at(1)->botonAgregar()->click();
+    pagina->elegirCliente(pagina->clientes().at(0)); // Taller: its level applies
+    pagina->establecerPrecioManual(u"p2"_s, 120.0);
+    pagina->campoDescuento()->setText(u"50,5"_s);
+    return pagina;
+}
+
+} // namespace
+
+TVX_RENDER(ventas_mostrador)
+{
+    return mostradorConCarrito(ventana, QSize(1280, 1240));
+}
+
+TVX_RENDER(ventas_mostrador_estrecho)
+{
+    VentasPage *pagina = mostradorConCarrito(ventana, QSize(760, 2300));
+    pagina->campoBusqueda()->setText(u"bal"_s);
+    pagina->buscarAhora();
+    return pagina;
+}
+
+TVX_RENDER(ventas_sin_conexion)
+{
+    // Nothing cached and no server: the red card with the client's message.
+    auto *escenario = new Escenario(ventana);
+    Q_UNUSED(escenario);
+    ApiService::establecerUrlBaseParaPruebas(ServidorFalso::urlRechazada());
+    ventana->resize(1280, 900);
+    auto *pagina = new VentasPage(u"12"_s, u"Refaccionaria El Pistón"_s, ventana);
+    pagina->resize(ventana->size());
+    pagina->show();
+    esperarQue([&] { return !pagina->cargandoProductos(); });
+    return pagina;
+}
+
+TVX_RENDER(ventas_dialogo_precio)
+{
+    VentasPage *pagina = mostradorConCarrito(ventana, QSize(1280, 900));
+    pagina->tarjetasCarrito().at(1)->botonEditarPrecio()->click();
+    esperarQue([&] { return pagina->findChild<DialogoPrecioManual *>() != nullptr; });
+    return pagina->findChild<DialogoPrecioManual *>();
+}
+
+TVX_RENDER(ventas_dialogo_cliente)
+{
+    VentasPage *pagina = mostradorConCarrito(ventana, QSize(1280, 900));
+    pagina->botonElegirCliente()->click();
+    esperarQue([&] { return pagina->findChild<DialogoElegirCliente *>() != nullptr; });
+    return pagina->findChild<DialogoElegirCliente *>();
+}
