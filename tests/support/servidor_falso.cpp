@@ -441,7 +441,8 @@ private:
         if (respuesta.demora.count() > 0) {
             Respuesta inmediata = respuesta;
             inmediata.demora = {};
-            QTimer::singleShot(respuesta.demora, this, [this, inmediata] { contestar(inmediata); });
+            QTimer::singleShot(respuesta.demora, Qt::PreciseTimer, this,
+                               [this, inmediata] { contestar(inmediata); });
             return;
         }
         if (respuesta.modo == Respuesta::Modo::cerrarSinResponder) {

@@ -51,7 +51,7 @@ struct ComponenteKit
 struct Producto
 {
     static QString claveProdServPorDefecto() { return QStringLiteral("25172504"); }
-    static QString claveUnidadPorDefecto() { return QStringLiteral("H87"); } // the piece
+    static QString claveUnidadPorDefecto() { return QStringLiteral("H87"); } // sold by the unit
 
     QString idProducto;
     QString nombre;

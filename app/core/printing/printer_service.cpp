@@ -57,9 +57,9 @@ QCoro::Task<ResultadoImpresion> PrinterService::imprimirTicketVenta(PrinterSetti
                                                                     ReciboData recibo)
 {
     if (ajustes.modo != ModoImpresion::redEscPos) {
-        DocumentoPdf documento =
-            PdfBuilder::ticketVenta(empresa, recibo, ajustes.anchoPapel == AnchoPapel::mm80);
-        co_return co_await imprimirConSistema(std::move(documento));
+        auto impresion = imprimirConSistema(
+            PdfBuilder::ticketVenta(empresa, recibo, ajustes.anchoPapel == AnchoPapel::mm80));
+        co_return co_await std::move(impresion);
     }
     const QString ip = ajustes.ip.trimmed();
     if (ip.isEmpty())
@@ -68,16 +68,21 @@ QCoro::Task<ResultadoImpresion> PrinterService::imprimirTicketVenta(PrinterSetti
     EscPosBuilder constructor(ajustes.anchoPapel, CodificacionTexto::asciiSeguro);
     const QByteArray bytes =
         constructor.construirTicketVenta(ajustes.abrirCajonAlCobrar, empresa, recibo);
-    co_return co_await enviarPorRed(bytes, ip, ajustes.puerto);
+    auto envio = enviarPorRed(bytes, ip, ajustes.puerto);
+    co_return co_await std::move(envio);
 }
 
 QCoro::Task<ResultadoImpresion> PrinterService::imprimirConSistema(DocumentoPdf documento)
 {
     try {
         const auto dialogo = DialogoImpresion::actual();
-        const bool impreso = co_await dialogo->imprimir(
-            QStringLiteral("Document"),
-            [documento](QPagedPaintDevice &dispositivo) { documento.pintar(dispositivo); });
+        // Named, not temporaries: GCC 12 destroys temporaries of a co_await expression twice
+        // when the awaited task finishes without suspending.
+        const DialogoImpresion::Pintar pintar = [documento](QPagedPaintDevice &dispositivo) {
+            documento.pintar(dispositivo);
+        };
+        auto impresion = dialogo->imprimir(QStringLiteral("Document"), pintar);
+        const bool impreso = co_await std::move(impresion);
         if (!impreso)
             co_return ResultadoImpresion::fallo(QStringLiteral("Se canceló la impresión"));
         co_return ResultadoImpresion::exito();
@@ -123,7 +128,8 @@ QCoro::Task<ResultadoImpresion> PrinterService::compartirPdfBytes(QByteArray pdf
 {
     try {
         const auto compartir = CompartirArchivo::actual();
-        co_await compartir->compartir(std::move(pdf), std::move(nombreArchivo));
+        auto entrega = compartir->compartir(std::move(pdf), std::move(nombreArchivo));
+        co_await std::move(entrega);
         co_return ResultadoImpresion::exito();
     } catch (const std::exception &error) {
         co_return ResultadoImpresion::fallo(QStringLiteral("Error al compartir: ") +

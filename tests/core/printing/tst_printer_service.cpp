@@ -1,0 +1,314 @@
+#include "core/printing/esc_pos_builder.h"
+#include "core/printing/pdf_builder.h"
+#include "core/printing/printer_service.h"
+#include "core/printing/printer_settings.h"
+#include "core/utils/fechas.h"
+
+#include "herramientas_pdf.h"
+#include "impresion_falsa.h"
+#include "recibos_ejemplo.h"
+
+#include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <qcoro/qcorotask.h>
+
+using namespace tvx;
+using namespace tvx::test;
+
+namespace {
+
+// A receipt printer on loopback that keeps every byte it gets.
+class ImpresoraFalsa : public QObject
+{
+public:
+    ImpresoraFalsa()
+    {
+        _servidor.listen(QHostAddress::LocalHost, 0);
+        connect(&_servidor, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = _servidor.nextPendingConnection()) {
+                ++conexiones;
+                connect(s, &QTcpSocket::readyRead, this, [this, s] { recibido += s->readAll(); });
+                connect(s, &QTcpSocket::disconnected, this, [this, s] {
+                    recibido += s->readAll();
+                    ++cerradas;
+                    s->deleteLater();
+                });
+            }
+        });
+    }
+    int puerto() const { return _servidor.serverPort(); }
+
+    QByteArray recibido;
+    int conexiones = 0;
+    int cerradas = 0;
+
+private:
+    QTcpServer _servidor;
+};
+
+// A loopback port that nobody listens on.
+int puertoCerrado()
+{
+    QTcpServer servidor;
+    servidor.listen(QHostAddress::LocalHost, 0);
+    const int puerto = servidor.serverPort();
+    servidor.close();
+    return puerto;
+}
+
+PrinterSettings ajustesRed(const QString &ip, int puerto)
+{
+    return PrinterSettings{}.copyWith(ModoImpresion::redEscPos, ip, puerto);
+}
+
+const QString kSinIp =
+    QStringLiteral("Configura la IP de tu impresora de red en Configuración → Impresora");
+
+} // namespace
+
+class TstPrinterService : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(_carpeta.isValid());
+        QCoreApplication::setOrganizationName(QStringLiteral("TovaralPruebas"));
+        QCoreApplication::setApplicationName(QStringLiteral("tst_printer_service"));
+        QSettings::setDefaultFormat(QSettings::IniFormat);
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, _carpeta.path());
+        establecerZonaHorariaActiva(QStringLiteral("America/Mexico_City"));
+    }
+    void init()
+    {
+        QSettings().clear();
+        _dialogo = DialogoImpresionGrabador::instalar();
+        _compartir = CompartirGrabador::instalar();
+    }
+    void cleanupTestCase()
+    {
+        DialogoImpresion::establecer({});
+        CompartirArchivo::establecer({});
+    }
+
+    void ajustesPorDefecto()
+    {
+        const PrinterSettings s = PrinterSettings::cargar();
+        QCOMPARE(s.modo, ModoImpresion::sistemaOperativo);
+        QCOMPARE(s.ip, QString());
+        QCOMPARE(s.puerto, 9100);
+        QCOMPARE(s.anchoPapel, AnchoPapel::mm80);
+        QCOMPARE(s.abrirCajonAlCobrar, false);
+    }
+
+    void ajustesLeidos_data()
+    {
+        QTest::addColumn<QVariant>("modo");
+        QTest::addColumn<QVariant>("ancho");
+        QTest::addColumn<QVariant>("puerto");
+        QTest::addColumn<ModoImpresion>("modoLeido");
+        QTest::addColumn<AnchoPapel>("anchoLeido");
+        QTest::addColumn<int>("puertoLeido");
+        const auto red = ModoImpresion::redEscPos;
+        const auto sistema = ModoImpresion::sistemaOperativo;
+        QTest::newRow("red y 58") << QVariant(QStringLiteral("red")) << QVariant(58)
+                                  << QVariant(9200) << red << AnchoPapel::mm58 << 9200;
+        QTest::newRow("sistema y 80") << QVariant(QStringLiteral("sistema")) << QVariant(80)
+                                      << QVariant(9100) << sistema << AnchoPapel::mm80 << 9100;
+        QTest::newRow("RED en mayusculas")
+            << QVariant(QStringLiteral("RED")) << QVariant(57) << QVariant(QStringLiteral("abc"))
+            << sistema << AnchoPapel::mm80 << 9100;
+        QTest::newRow("red con blancos") << QVariant(QStringLiteral(" red")) << QVariant(580)
+                                         << QVariant(1) << sistema << AnchoPapel::mm80 << 1;
+    }
+    void ajustesLeidos()
+    {
+        QFETCH(QVariant, modo);
+        QFETCH(QVariant, ancho);
+        QFETCH(QVariant, puerto);
+        QFETCH(ModoImpresion, modoLeido);
+        QFETCH(AnchoPapel, anchoLeido);
+        QFETCH(int, puertoLeido);
+        {
+            QSettings prefs;
+            prefs.setValue(QStringLiteral("printer_modo"), modo);
+            prefs.setValue(QStringLiteral("printer_ancho_mm"), ancho);
+            prefs.setValue(QStringLiteral("printer_puerto"), puerto);
+        }
+        const PrinterSettings s = PrinterSettings::cargar();
+        QCOMPARE(s.modo, modoLeido);
+        QCOMPARE(s.anchoPapel, anchoLeido);
+        QCOMPARE(s.puerto, puertoLeido);
+    }
+
+    void ajustesGuardados()
+    {
+        const PrinterSettings s = PrinterSettings{}.copyWith(
+            ModoImpresion::redEscPos, QStringLiteral("192.168.1.50"), 9100, AnchoPapel::mm58, true);
+        s.guardar();
+        {
+            QSettings prefs;
+            QCOMPARE(prefs.value(QStringLiteral("printer_modo")).toString(), QStringLiteral("red"));
+            QCOMPARE(prefs.value(QStringLiteral("printer_ip")).toString(),
+                     QStringLiteral("192.168.1.50"));
+            QCOMPARE(prefs.value(QStringLiteral("printer_puerto")).toInt(), 9100);
+            QCOMPARE(prefs.value(QStringLiteral("printer_ancho_mm")).toInt(), 58);
+            QCOMPARE(prefs.value(QStringLiteral("printer_abrir_cajon")).toBool(), true);
+        }
+        QCOMPARE(PrinterSettings::cargar(), s);
+
+        PrinterSettings{}.guardar();
+        QCOMPARE(QSettings().value(QStringLiteral("printer_modo")).toString(),
+                 QStringLiteral("sistema"));
+        QCOMPARE(PrinterSettings::cargar(), PrinterSettings{});
+    }
+
+    void copyWithCambiaSoloLoDado()
+    {
+        const PrinterSettings base = PrinterSettings{}.copyWith(
+            ModoImpresion::redEscPos, QStringLiteral("10.0.0.9"), 9101, AnchoPapel::mm58, true);
+        const PrinterSettings copia = base.copyWith(std::nullopt, QStringLiteral("10.0.0.10"));
+        QCOMPARE(copia.ip, QStringLiteral("10.0.0.10"));
+        QCOMPARE(copia.copyWith(std::nullopt, base.ip), base);
+    }
+
+    void enviaPorRed()
+    {
+        ImpresoraFalsa impresora;
+        QByteArray bytes(20000, '\0');
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = char(i % 251);
+        const ResultadoImpresion r = QCoro::waitFor(
+            PrinterService::enviarPorRed(bytes, QStringLiteral("127.0.0.1"), impresora.puerto()));
+        QVERIFY2(r.ok, qPrintable(r.mensaje.value_or(QString())));
+        QVERIFY(!r.mensaje);
+        QTRY_COMPARE_WITH_TIMEOUT(impresora.cerradas, 1, 10000);
+        QCOMPARE(impresora.conexiones, 1);
+        QCOMPARE(impresora.recibido, bytes);
+    }
+
+    // Network mode builds the ticket for the roll and pulses the drawer with every ticket.
+    void ticketPorRed()
+    {
+        ImpresoraFalsa impresora;
+        const PrinterSettings ajustes =
+            ajustesRed(QStringLiteral("  127.0.0.1 "), impresora.puerto())
+                .copyWith(std::nullopt, std::nullopt, std::nullopt, AnchoPapel::mm58, true);
+        const ResultadoImpresion r = QCoro::waitFor(
+            PrinterService::imprimirTicketVenta(ajustes, empresaEjemplo(), reciboEjemplo()));
+        QVERIFY2(r.ok, qPrintable(r.mensaje.value_or(QString())));
+        QTRY_COMPARE_WITH_TIMEOUT(impresora.cerradas, 1, 10000);
+        QCOMPARE(impresora.recibido,
+                 EscPosBuilder(AnchoPapel::mm58)
+                     .construirTicketVenta(true, empresaEjemplo(), reciboEjemplo()));
+        QVERIFY(impresora.recibido.endsWith(QByteArray("\x1B\x70\x00\x19\xFA\x1D\x56\x01", 8)));
+        QCOMPARE(_dialogo->abiertos, 0);
+    }
+
+    void redSinIp()
+    {
+        for (const QString &ip : {QString(), QStringLiteral("   ")}) {
+            ImpresoraFalsa impresora;
+            const ResultadoImpresion r = QCoro::waitFor(PrinterService::imprimirTicketVenta(
+                ajustesRed(ip, impresora.puerto()), empresaEjemplo(), reciboEjemplo()));
+            QVERIFY(!r.ok);
+            QCOMPARE(r.mensaje, kSinIp);
+            QTest::qWait(50);
+            QCOMPARE(impresora.conexiones, 0);
+            QCOMPARE(_dialogo->abiertos, 0);
+        }
+    }
+
+    void impresoraQueRechaza()
+    {
+        const int puerto = puertoCerrado();
+        const ResultadoImpresion r = QCoro::waitFor(PrinterService::imprimirTicketVenta(
+            ajustesRed(QStringLiteral("127.0.0.1"), puerto), empresaEjemplo(), reciboEjemplo()));
+        QVERIFY(!r.ok);
+        const QString inicio = QStringLiteral("No se pudo conectar a la impresora en 127.0.0.1:") +
+                               QString::number(puerto) +
+                               QStringLiteral(". Verifica que esté encendida y en la misma red. (");
+        QVERIFY2(r.mensaje->startsWith(inicio), qPrintable(*r.mensaje));
+        QVERIFY(r.mensaje->endsWith(QLatin1Char(')')));
+        QVERIFY(r.mensaje->size() > inicio.size() + 1); // the socket's own reason
+    }
+
+    void puertoFueraDeRango()
+    {
+        const ResultadoImpresion r = QCoro::waitFor(
+            PrinterService::enviarPorRed(QByteArray("x"), QStringLiteral("127.0.0.1"), 70000));
+        QVERIFY(!r.ok);
+        QVERIFY2(r.mensaje->startsWith(QStringLiteral("Error al imprimir: ")),
+                 qPrintable(*r.mensaje));
+    }
+
+    void ticketPorSistema_data()
+    {
+        QTest::addColumn<AnchoPapel>("ancho");
+        QTest::addColumn<qreal>("puntos");
+        QTest::newRow("58 mm") << AnchoPapel::mm58 << 58 * 72.0 / 25.4;
+        QTest::newRow("80 mm") << AnchoPapel::mm80 << 80 * 72.0 / 25.4;
+    }
+    void ticketPorSistema()
+    {
+        QFETCH(AnchoPapel, ancho);
+        QFETCH(qreal, puntos);
+        const PrinterSettings ajustes = PrinterSettings{}.copyWith(
+            std::nullopt, QStringLiteral("127.0.0.1"), std::nullopt, ancho, true);
+        const ResultadoImpresion r = QCoro::waitFor(
+            PrinterService::imprimirTicketVenta(ajustes, empresaEjemplo(), reciboEjemplo()));
+        QVERIFY(r.ok);
+        QCOMPARE(_dialogo->trabajos.size(), 1);
+        QCOMPARE(_dialogo->trabajos[0].nombre, QStringLiteral("Document"));
+        // Printed at the document's own size (the printer rounds it to whole points).
+        const InfoPdf info = infoPdf(_dialogo->trabajos[0].pdf);
+        QCOMPARE(info.paginas, 1);
+        QVERIFY2(qAbs(info.tamano.width() - puntos) < 0.6,
+                 qPrintable(QString::number(info.tamano.width())));
+        QVERIFY(
+            textoPdf(_dialogo->trabajos[0].pdf).contains(QStringLiteral("Gracias por su compra")));
+    }
+
+    void sistemaCanceladoOFallido()
+    {
+        const DocumentoPdf doc = PdfBuilder::ticketVenta(empresaEjemplo(), reciboEjemplo());
+        _dialogo->respuesta = false;
+        ResultadoImpresion r = QCoro::waitFor(PrinterService::imprimirConSistema(doc));
+        QVERIFY(!r.ok);
+        QCOMPARE(r.mensaje, QStringLiteral("Se canceló la impresión"));
+
+        _dialogo->falla = QStringLiteral("sin impresoras");
+        r = QCoro::waitFor(PrinterService::imprimirConSistema(doc));
+        QVERIFY(!r.ok);
+        QCOMPARE(r.mensaje, QStringLiteral("Error al imprimir: sin impresoras"));
+        QVERIFY(_dialogo->trabajos.isEmpty());
+    }
+
+    void compartir()
+    {
+        const QByteArray pdf = PdfBuilder::ticketVenta(empresaEjemplo(), reciboEjemplo()).guardar();
+        ResultadoImpresion r =
+            QCoro::waitFor(PrinterService::compartirPdfBytes(pdf, QStringLiteral("Venta #57.pdf")));
+        QVERIFY(r.ok);
+        QCOMPARE(_compartir->compartidos.size(), 1);
+        QCOMPARE(_compartir->compartidos[0].nombre, QStringLiteral("Venta #57.pdf"));
+        QCOMPARE(_compartir->compartidos[0].datos, pdf);
+
+        _compartir->falla = QStringLiteral("disco lleno");
+        r = QCoro::waitFor(PrinterService::compartirPdfBytes(pdf, QStringLiteral("x.pdf")));
+        QVERIFY(!r.ok);
+        QCOMPARE(r.mensaje, QStringLiteral("Error al compartir: disco lleno"));
+    }
+
+private:
+    QTemporaryDir _carpeta;
+    std::shared_ptr<DialogoImpresionGrabador> _dialogo;
+    std::shared_ptr<CompartirGrabador> _compartir;
+};
+
+QTEST_MAIN(TstPrinterService)
+#include "tst_printer_service.moc"
