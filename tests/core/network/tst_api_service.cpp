@@ -59,6 +59,8 @@ private slots:
     void reintentaSoloLoQueEsSeguro();
     void esperaMedioSegundoYLuegoSegundoYMedio();
     void tiempoDeRecepcionPorSolicitud();
+    void tiempoDeEnvioPorSolicitud();
+    void conexionCortadaTrasEnviar();
     void cancelar_data();
     void cancelar();
     void renuevaUnaSolaVezParaVariasSolicitudes();
@@ -325,6 +327,44 @@ void TstApiService::tiempoDeRecepcionPorSolicitud()
     const Resultado r = ejecutar(ApiService::client().post(u"/importar"_s, Json{}, opciones));
     QVERIFY(r.valor);
     QCOMPARE(servidor.total(), 1);
+}
+
+void TstApiService::tiempoDeEnvioPorSolicitud()
+{
+    ServidorFalso servidor;
+    QVERIFY(servidor.iniciar());
+    EntornoAislado entorno(servidor.url());
+    servidor.responder("POST", "/importar", Respuesta::json(Json::object()));
+    OpcionesSolicitud opciones;
+    opciones.tiempoEnvio = 1ms; // no upload of this size fits in it
+    const QList<ParteMultipart> partes = {
+        {u"archivo"_s, QByteArray(20 * 1024 * 1024, 'x'), u"productos.csv"_s, u"text/csv"_s}};
+    const Resultado r =
+        ejecutar(ApiService::client().postMultipart(u"/importar"_s, partes, opciones));
+    QVERIFY(r.error);
+    QCOMPARE(r.falla().tipo, TipoFallaHttp::tiempoEnvio);
+    QCOMPARE(networkExceptionDe(r.error)->tipo, TipoErrorRed::tiempoAgotado);
+    QCOMPARE(servidor.cuenta("/importar"), 0); // never wholly sent, and not sent again
+}
+
+// A server that takes the request and drops the connection is neither a time-out nor a failed
+// connection: not re-sent, and not a connection problem.
+void TstApiService::conexionCortadaTrasEnviar()
+{
+    ServidorFalso servidor;
+    QVERIFY(servidor.iniciar());
+    EntornoAislado entorno(servidor.url());
+    servidor.responder("GET", "/ventas", Respuesta::cierraConexion());
+    const Resultado r = ejecutar(ApiService::client().get(u"/ventas"_s));
+    const auto excepcion = networkExceptionDe(r.error);
+    QVERIFY(excepcion);
+    QCOMPARE(excepcion->tipo, TipoErrorRed::servidorCaido);
+    QCOMPARE(excepcion->mensaje, u"No se pudo conectar con el servidor. Verifica que el servidor "
+                                 u"esté encendido e intenta de nuevo."_s);
+    QVERIFY(excepcion->detalle);
+    QVERIFY(!esProblemaDeConexion(r.error));
+    QVERIFY(connectionStatus().conectado());
+    QVERIFY(servidor.total() <= 2); // Qt's own single re-send at most
 }
 
 void TstApiService::cancelar_data()
