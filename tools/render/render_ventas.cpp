@@ -87,7 +87,7 @@ TVX_RENDER(ventas_mostrador)
 
 TVX_RENDER(ventas_mostrador_estrecho)
 {
-    VentasPage *pagina = mostradorConCarrito(ventana, QSize(760, 2300));
+    VentasPage *pagina = mostradorConCarrito(ventana, QSize(760, 1650));
     pagina->campoBusqueda()->setText(u"bal"_s);
     pagina->buscarAhora();
     return pagina;

@@ -223,6 +223,18 @@ QCoro::Task<Json> ApiClient::postMultipart(const QString &ruta, QList<ParteMulti
                     0, false);
 }
 
+namespace {
+
+void comoCancelada(ErrorHttp &falla)
+{
+    falla.tipo = TipoFallaHttp::cancelado;
+    falla.statusCode.reset();
+    falla.cuerpoRespuesta.clear();
+    falla.mensajeCliente = u"Operation canceled"_s;
+}
+
+} // namespace
+
 // One pass through the client's steps: header, send, then on failure the silent renewal or the
 // retries and the translation. Re-sent requests come through here again with their count.
 QCoro::Task<Json> ApiClient::_intento(std::shared_ptr<const Solicitud> solicitud, int intentos,
@@ -254,6 +266,9 @@ QCoro::Task<Json> ApiClient::_intento(std::shared_ptr<const Solicitud> solicitud
                                 opciones.tiempoEnvio,
                                 opciones.tiempoRecepcion.value_or(configuracion().recepcion)};
 
+    const auto cancelada = [&opciones] {
+        return opciones.cancelacion && opciones.cancelacion->cancelada();
+    };
     std::optional<ErrorHttp> falla;
     try {
         const RespuestaHttp respuesta = co_await enviarUnaVez(_red(), std::move(peticion), tiempos);
@@ -275,6 +290,12 @@ QCoro::Task<Json> ApiClient::_intento(std::shared_ptr<const Solicitud> solicitud
             if (respuesta) {
                 connectionStatus().marcarConectado();
                 co_return std::move(*respuesta);
+            }
+            if (cancelada()) {
+                // The caller gave up meanwhile: that ends the request, not the sign-in.
+                comoCancelada(*falla);
+                falla->causa = traducirFalla(*falla);
+                throw *falla;
             }
         }
         // The sign-in cannot be renewed: back to the e-mail sign-in, pairing kept.
@@ -309,14 +330,8 @@ QCoro::Task<Json> ApiClient::_intento(std::shared_ptr<const Solicitud> solicitud
     }
     if (deConexion)
         connectionStatus().marcarDesconectado();
-    if (opciones.cancelacion && opciones.cancelacion->cancelada() &&
-        falla->tipo != TipoFallaHttp::cancelado) {
-        // Cancelled while waiting to re-send: the caller asked to stop, say so.
-        falla->tipo = TipoFallaHttp::cancelado;
-        falla->statusCode.reset();
-        falla->cuerpoRespuesta.clear();
-        falla->mensajeCliente = u"Operation canceled"_s;
-    }
+    if (cancelada())
+        comoCancelada(*falla); // cancelled while waiting to re-send: the caller asked to stop
     falla->causa = traducirFalla(*falla);
     throw *falla;
 }

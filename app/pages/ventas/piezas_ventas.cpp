@@ -201,6 +201,15 @@ EtiquetaLineas::EtiquetaLineas(const QString &texto, int maxLineas, QWidget *pad
     setSizePolicy(politica);
 }
 
+void EtiquetaLineas::establecerTexto(const QString &texto)
+{
+    if (texto == _texto)
+        return;
+    _texto = texto;
+    updateGeometry();
+    update();
+}
+
 void EtiquetaLineas::establecerColor(const QColor &color)
 {
     _color = color;

@@ -65,6 +65,7 @@ class EtiquetaLineas : public QWidget
 public:
     EtiquetaLineas(const QString &texto, int maxLineas, QWidget *padre = nullptr);
     QString texto() const { return _texto; }
+    void establecerTexto(const QString &texto);
     void establecerColor(const QColor &color);
     // The lines drawn at a width.
     QStringList lineasPara(int ancho) const;

@@ -14,10 +14,10 @@ namespace tvx {
 
 using namespace Qt::StringLiterals;
 
-ProductCard::ProductCard(const Producto &producto, std::function<void()> alAgregar, QWidget *padre)
+ProductCard::ProductCard(const Producto &producto, std::function<void(const Producto &)> alAgregar,
+                         QWidget *padre)
     : QFrame(padre), _producto(producto)
 {
-    marcarVentas(this, stockBajo() ? "tarjetaProductoBaja" : "tarjetaProducto");
     auto *columna = new QVBoxLayout(this);
     columna->setContentsMargins(14, 14, 14, 14);
     columna->setSpacing(8);
@@ -34,25 +34,42 @@ ProductCard::ProductCard(const Producto &producto, std::function<void()> alAgreg
 
     _precio = new QLabel(this);
     _precio->setTextFormat(Qt::PlainText);
-    _precio->setText(u"Venta: "_s + formatearMoneda(producto.precioVenta));
     colorearTexto(_precio, QColor(colores::textoSecundario));
     columna->addWidget(_precio);
 
     _stock = new QLabel(this);
     _stock->setTextFormat(Qt::PlainText);
-    _stock->setText(u"Stock: "_s + formatearEntero(producto.stockActual));
     _stock->setFont(fuente(tema::textoPequeno, QFont::Bold));
-    marcarVentas(_stock, stockBajo() ? "insigniaRoja" : "insigniaVerde");
     columna->addWidget(_stock, 0, Qt::AlignLeft);
     columna->addStretch(1);
 
     _agregar = crearBoton(u"Agregar"_s, VarianteBoton::tonal, this);
     _agregar->setIcon(icono(Icono::agregar, QColor(0xFFE9DDFF)));
-    connect(_agregar, &QPushButton::clicked, this, [accion = std::move(alAgregar)] {
+    connect(_agregar, &QPushButton::clicked, this, [this, accion = std::move(alAgregar)] {
         if (accion)
-            accion();
+            accion(_producto);
     });
     columna->addWidget(_agregar);
+    establecerProducto(producto);
+}
+
+void ProductCard::establecerProducto(const Producto &producto)
+{
+    _producto = producto;
+    _nombre->establecerTexto(producto.nombre);
+    _precio->setText(u"Venta: "_s + formatearMoneda(producto.precioVenta));
+    _stock->setText(u"Stock: "_s + formatearEntero(producto.stockActual));
+    _marcarStock();
+}
+
+void ProductCard::_marcarStock()
+{
+    // Re-styling is the costly part of a change: only when the colour changes.
+    if (_marcadoBajo == stockBajo())
+        return;
+    _marcadoBajo = stockBajo();
+    marcarVentas(this, stockBajo() ? "tarjetaProductoBaja" : "tarjetaProducto");
+    marcarVentas(_stock, stockBajo() ? "insigniaRoja" : "insigniaVerde");
 }
 
 QString ProductCard::textoNombre() const

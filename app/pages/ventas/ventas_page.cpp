@@ -81,6 +81,25 @@ QString etiquetaNivel(const NivelPrecio &nivel)
     return nivel.nombre + u" (-"_s + QString::number(std::llround(nivel.descuentoPct)) + u"%)"_s;
 }
 
+// Counts a running load for as long as it lives (the page may be gone when it ends).
+class CargaEnCurso
+{
+public:
+    explicit CargaEnCurso(VentasPage *pagina, int &contador) : _pagina(pagina), _contador(contador)
+    {
+        ++_contador;
+    }
+    ~CargaEnCurso()
+    {
+        if (_pagina)
+            --_contador;
+    }
+
+private:
+    QPointer<VentasPage> _pagina;
+    int &_contador;
+};
+
 QFrame *tarjetaSimple(QWidget *padre)
 {
     auto *tarjeta = new QFrame(padre);
@@ -506,6 +525,7 @@ QCoro::Task<CargaConCache<NivelPrecio>> VentasPage::cargarNivelesConCache(QStrin
 QCoro::Task<> VentasPage::_cargarProductos()
 {
     QPointer<VentasPage> self(this);
+    const CargaEnCurso enCurso(this, _cargasEnCurso);
     _cargandoProductos = true;
     _mensajeError.reset();
     _errorDeCarga = false;
@@ -537,6 +557,7 @@ QCoro::Task<> VentasPage::_cargarProductos()
 QCoro::Task<> VentasPage::_cargarClientes()
 {
     QPointer<VentasPage> self(this);
+    const CargaEnCurso enCurso(this, _cargasEnCurso);
     _cargandoClientes = true;
     _redibujarInfo();
     try {
@@ -559,11 +580,13 @@ QCoro::Task<> VentasPage::_cargarClientes()
 QCoro::Task<> VentasPage::_cargarNiveles()
 {
     QPointer<VentasPage> self(this);
+    const CargaEnCurso enCurso(this, _cargasEnCurso);
     try {
         auto carga = co_await cargarNivelesConCache(_companyId);
         if (!self)
             co_return;
         _niveles = std::move(carga.datos);
+        ++_versionNiveles;
         if (carga.desdeCache)
             _mostrandoCache = true;
     } catch (...) {
@@ -650,7 +673,8 @@ const Producto *VentasPage::_productoPorId(const QString &idProducto) const
 void VentasPage::buscarAhora()
 {
     _lote.reiniciar();
-    _redibujar();
+    // Only the product section reads the search text.
+    _redibujarProductos();
 }
 
 void VentasPage::_intentarAgregarPorEscaneo()
@@ -894,19 +918,28 @@ void VentasPage::_redibujarNiveles()
     if (_nivelElegido)
         _nivelCarrito->setText(_nivelElegido->nombre);
 
+    // Built again only when the list changes; the choice is marked on every redraw, since a
+    // click toggles a chip by itself.
     QLayout *flujo = _chipsNivel->layout();
-    vaciarLayout(flujo);
-    if (_niveles.isEmpty())
-        return;
-    auto *publico = crearChipEleccion(u"Precio público"_s, !_nivelElegido, _chipsNivel);
-    connect(publico, &QPushButton::clicked, this, [this] { elegirNivel(std::nullopt); });
-    flujo->addWidget(publico);
-    for (const NivelPrecio &nivel : std::as_const(_niveles)) {
-        const bool elegido = _nivelElegido && _nivelElegido->idNivel == nivel.idNivel;
-        auto *chip = crearChipEleccion(etiquetaNivel(nivel), elegido, _chipsNivel);
-        chip->setObjectName(u"nivel_"_s + nivel.idNivel);
-        connect(chip, &QPushButton::clicked, this, [this, nivel] { elegirNivel(nivel); });
-        flujo->addWidget(chip);
+    if (_versionNivelesEnChips != _versionNiveles) {
+        _versionNivelesEnChips = _versionNiveles;
+        vaciarLayout(flujo);
+        if (!_niveles.isEmpty()) {
+            auto *publico = crearChipEleccion(u"Precio público"_s, false, _chipsNivel);
+            connect(publico, &QPushButton::clicked, this, [this] { elegirNivel(std::nullopt); });
+            flujo->addWidget(publico);
+        }
+        for (const NivelPrecio &nivel : std::as_const(_niveles)) {
+            auto *chip = crearChipEleccion(etiquetaNivel(nivel), false, _chipsNivel);
+            chip->setProperty("idNivel", nivel.idNivel);
+            connect(chip, &QPushButton::clicked, this, [this, nivel] { elegirNivel(nivel); });
+            flujo->addWidget(chip);
+        }
+    }
+    for (QPushButton *chip : widgetsDe<QPushButton>(flujo)) {
+        const QVariant id = chip->property("idNivel");
+        chip->setChecked(id.isValid() ? _nivelElegido && _nivelElegido->idNivel == id.toString()
+                                      : !_nivelElegido);
     }
 }
 
@@ -921,13 +954,23 @@ void VentasPage::_redibujarProductos(bool forzar)
     _firmaProductos = FirmaProductos{consulta, _lote.pagina(), _versionProductos};
 
     _visibles->setText(formatearEntero(indices.size()) + u" visibles"_s);
-    vaciarLayout(_rejilla->layout());
-    for (const qsizetype i : pagina.items) {
-        const Producto &producto = _productos.at(i);
-        auto *tarjeta = new ProductCard(
-            producto, [this, producto] { agregarAlCarrito(producto); }, _rejilla);
-        _rejilla->layout()->addWidget(tarjeta);
+    // One card per place on the page, reused: a keystroke changes texts, not widgets.
+    QLayout *rejilla = _rejilla->layout();
+    const qsizetype n = pagina.items.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const Producto &producto = _productos.at(pagina.items.at(i));
+        if (i < rejilla->count()) {
+            auto *tarjeta = static_cast<ProductCard *>(rejilla->itemAt(int(i))->widget());
+            tarjeta->establecerProducto(producto);
+            tarjeta->setVisible(true);
+        } else {
+            rejilla->addWidget(new ProductCard(
+                producto, [this](const Producto &p) { agregarAlCarrito(p); }, _rejilla));
+        }
     }
+    for (int i = int(n); i < rejilla->count(); ++i)
+        rejilla->itemAt(i)->widget()->setVisible(false);
+    _tarjetasEnUso = n;
     _rejilla->setVisible(!indices.isEmpty());
 
     const QString vacio = _productos.isEmpty()
@@ -993,7 +1036,7 @@ void VentasPage::_redibujarTotales()
 
 QList<ProductCard *> VentasPage::tarjetasProductos() const
 {
-    return widgetsDe<ProductCard>(_rejilla->layout());
+    return widgetsDe<ProductCard>(_rejilla->layout()).mid(0, _tarjetasEnUso);
 }
 
 QList<CartItemCard *> VentasPage::tarjetasCarrito() const

@@ -67,6 +67,8 @@ public:
     qint64 unidadesEnCarrito() const;
     bool cargandoProductos() const { return _cargandoProductos; }
     bool cargandoClientes() const { return _cargandoClientes; }
+    // Any of the three loads still running.
+    bool cargasEnCurso() const { return _cargasEnCurso > 0; }
     bool mostrandoDatosGuardados() const { return _mostrandoCache; }
     const std::optional<QString> &mensajeError() const { return _mensajeError; }
     bool amplio() const { return _amplio; }
@@ -183,6 +185,7 @@ private:
     std::optional<QString> _nombreCajero;
     bool _cargandoProductos = false;
     bool _cargandoClientes = false;
+    int _cargasEnCurso = 0;
     std::optional<QString> _mensajeError;
     bool _errorDeCarga = false; // the red card offers "Reintentar"
     bool _mostrandoCache = false;
@@ -204,6 +207,9 @@ private:
     };
     FirmaProductos _firmaProductos;
     quint64 _versionProductos = 1;
+    qsizetype _tarjetasEnUso = 0;
+    quint64 _versionNiveles = 1;
+    quint64 _versionNivelesEnChips = 0; // the list the level chips were built from
 
     // Controls.
     QScrollArea *_scroll = nullptr;

@@ -19,7 +19,7 @@ private slots:
                  "columna_detectada": "Precio", "columna_detectada_indice": null}
             ],
             "campos_obligatorios_sin_detectar": [],
-            "filas_muestra": [["Bujía", 15], ["Filtro", 12.5]],
+            "filas_muestra": [["Bujía", 15], ["Filtro", 12.5, null]],
             "total_filas": 2})");
         const auto p = PrevisualizacionImportacion::fromJson(json);
         QVERIFY(p.todoDetectadoAutomaticamente());
@@ -28,6 +28,7 @@ private slots:
         QVERIFY(!p.campos[1].columnaDetectadaIndice);
         QCOMPARE(p.filasMuestra[0][1], QStringLiteral("15"));
         QCOMPARE(p.filasMuestra[1][1], QStringLiteral("12.5"));
+        QCOMPARE(p.filasMuestra[1][2], QStringLiteral("null"));
 
         Json faltante = json;
         faltante["campos_obligatorios_sin_detectar"] = Json::array({"nombre"});

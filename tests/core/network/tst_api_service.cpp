@@ -369,18 +369,33 @@ void TstApiService::conexionCortadaTrasEnviar()
 
 void TstApiService::cancelar_data()
 {
-    QTest::addColumn<bool>("rechazada");
-    QTest::newRow("esperando la respuesta") << false;
-    QTest::newRow("entre reintentos") << true;
+    QTest::addColumn<QString>("momento");
+    QTest::newRow("esperando la respuesta") << u"respuesta"_s;
+    QTest::newRow("entre reintentos") << u"reintentos"_s;
+    QTest::newRow("durante la renovación") << u"renovacion"_s;
 }
 
+// A cancel ends the request wherever it is, and only the request: the sign-in stays.
 void TstApiService::cancelar()
 {
-    QFETCH(bool, rechazada);
+    QFETCH(QString, momento);
+    const bool rechazada = momento == u"reintentos"_s;
     ServidorFalso servidor;
     QVERIFY(servidor.iniciar());
     EntornoAislado entorno(rechazada ? ServidorFalso::urlRechazada() : servidor.url());
-    servidor.responder("GET", "/ventas", Respuesta::nuncaResponde());
+    esperar(entorno.secretos().escribir(u"auth_token"_s, u"viejo"_s));
+    esperar(entorno.secretos().escribir(u"auth_refresh_token"_s, u"r-1"_s));
+    int expiradas = 0;
+    ApiService::establecerAccionSesionExpirada([&] { ++expiradas; });
+    if (momento == u"renovacion"_s) {
+        servidor.responder("GET", "/ventas", Respuesta::error(401, u"Token expirado"_s));
+        servidor.responder(
+            "POST", "/auth/refrescar-token",
+            Respuesta::json(Json{{"access_token", "nuevo"}, {"refresh_token", "r-2"}})
+                .conDemora(600ms));
+    } else {
+        servidor.responder("GET", "/ventas", Respuesta::nuncaResponde());
+    }
     OpcionesSolicitud opciones;
     opciones.cancelacion = std::make_shared<Cancelacion>();
     QTimer::singleShot(200ms, opciones.cancelacion.get(), &Cancelacion::cancelar);
@@ -393,8 +408,10 @@ void TstApiService::cancelar()
     QCOMPARE(excepcion->tipo, TipoErrorRed::desconocido);
     QCOMPARE(excepcion->mensaje, u"La operación se canceló."_s);
     QVERIFY(!esProblemaDeConexion(r.error));
+    QCOMPARE(expiradas, 0);
+    QVERIFY(esperar(AuthSession().getToken()));
     if (!rechazada) {
-        QCOMPARE(servidor.total(), 1);
+        QCOMPARE(servidor.cuenta("/ventas"), 1);
         QVERIFY(connectionStatus().conectado());
     }
 }

@@ -1,0 +1,139 @@
+// The counter's cost per keystroke: with 20,000 products loaded, the time from a query (what the
+// search debouncer runs) to the first page of cards built and laid out on screen, and beside it
+// the filter alone. Goal: under 16 ms for the whole step, one frame.
+#include "core/network/api_service.h"
+#include "core/plataforma/almacen_secretos.h"
+#include "core/plataforma/preferencias.h"
+#include "core/plataforma/reproductor_audio.h"
+#include "core/widgets/tema.h"
+#include "pages/ventas/ventas_page.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+
+using namespace tvx;
+
+namespace {
+
+QList<Producto> catalogo(int n)
+{
+    const QStringList marcas{QStringLiteral("NGK"),      QStringLiteral("Bosch"),
+                             QStringLiteral("Denso"),    QStringLiteral("Gonher"),
+                             QStringLiteral("Champion"), QStringLiteral("Monroe"),
+                             QStringLiteral("Gates")};
+    const QStringList piezas{
+        QStringLiteral("Bujía de iridio"),      QStringLiteral("Filtro de aceite"),
+        QStringLiteral("Balata delantera"),     QStringLiteral("Piñón de arranque"),
+        QStringLiteral("Amortiguador trasero"), QStringLiteral("Banda de distribución")};
+    const QStringList categorias{QStringLiteral("Encendido"), QStringLiteral("Filtros"),
+                                 QStringLiteral("Frenos"), QStringLiteral("Motor"),
+                                 QStringLiteral("Suspensión")};
+    QList<Producto> productos;
+    productos.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        Producto p;
+        p.idProducto = QString::number(i + 1);
+        p.nombre = piezas[i % piezas.size()] + QStringLiteral(" modelo %1").arg(i);
+        p.sku = QStringLiteral("SKU-%1").arg(i, 6, 10, QLatin1Char('0'));
+        p.codigoBarras = QStringLiteral("750%1").arg(i, 10, 10, QLatin1Char('0'));
+        p.numeroParteOem = QStringLiteral("OEM%1").arg(i * 7);
+        p.marca = marcas[(i / 6) % marcas.size()];
+        p.categoria = categorias[i % categorias.size()];
+        p.precioVenta = 50 + (i % 900);
+        p.stockActual = i % 40;
+        productos.append(p);
+    }
+    return productos;
+}
+
+struct Medida
+{
+    double mediana = 0;
+    double peor = 0;
+};
+
+Medida resumir(QList<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    return {ms.at(ms.size() / 2), ms.last()};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    aplicarTema(app);
+
+    // Nothing of the user's is touched, and the page's own loads fail at once.
+    QTemporaryDir carpeta;
+    usarPreferenciasEnArchivo(carpeta.filePath(QStringLiteral("preferencias.ini")));
+    establecerAlmacenSecretos(std::make_unique<AlmacenSecretosEnMemoria>());
+    establecerReproductorAudio(std::make_unique<ReproductorAudioContador>());
+    QTcpServer cerrado;
+    cerrado.listen(QHostAddress::LocalHost);
+    const quint16 puerto = cerrado.serverPort();
+    cerrado.close();
+    ApiService::establecerUrlBaseParaPruebas(
+        QUrl(QStringLiteral("http://127.0.0.1:%1").arg(puerto)));
+
+    VentasPage pagina(QStringLiteral("12"), QStringLiteral("Refaccionaria"));
+    pagina.resize(1280, 900);
+    pagina.show();
+    QElapsedTimer espera;
+    espera.start();
+    while (pagina.cargasEnCurso() && espera.elapsed() < 15000)
+        app.processEvents(QEventLoop::AllEvents, 20);
+
+    const int n = 20000;
+    QList<Producto> productos = catalogo(n);
+    QElapsedTimer reloj;
+    reloj.start();
+    pagina.establecerProductos(std::move(productos));
+    app.processEvents();
+    const double carga = double(reloj.nsecsElapsed()) / 1e6;
+
+    // Each query follows the previous one as a cashier types; the last ones match many products.
+    const QStringList consultas{
+        QStringLiteral("b"),          QStringLiteral("bu"),         QStringLiteral("buj"),
+        QStringLiteral("bujia"),      QStringLiteral("bujia ngk"),  QStringLiteral("bujia ngk 12"),
+        QStringLiteral("filtro"),     QStringLiteral("filtro gon"), QStringLiteral("sku-0199"),
+        QStringLiteral("7500000123"), QStringLiteral("zzzz"),       QString(),
+        QStringLiteral("a"),          QStringLiteral("modelo"),     QStringLiteral("piñon"),
+    };
+    QList<double> pasos;
+    QList<double> construir;
+    int tarjetas = 0;
+    for (int ronda = 0; ronda < 5; ++ronda) {
+        for (const QString &consulta : consultas) {
+            pagina.campoBusqueda()->setText(consulta);
+            reloj.restart();
+            pagina.buscarAhora();
+            construir.append(double(reloj.nsecsElapsed()) / 1e6);
+            // The cards on screen: shown, polished and laid out.
+            app.processEvents();
+            pasos.append(double(reloj.nsecsElapsed()) / 1e6);
+            tarjetas = int(pagina.tarjetasProductos().size());
+        }
+    }
+    const Medida paso = resumir(pasos);
+    const Medida armado = resumir(construir);
+    QTextStream out(stdout);
+    out << "productos: " << n
+        << ", la lista puesta en la página (textos de búsqueda y primera página): " << carga
+        << " ms\n"
+        << "consulta -> primera página de tarjetas: mediana " << paso.mediana << " ms, peor "
+        << paso.peor << " ms (meta < 16 ms)\n"
+        << "  de ello, filtrar y rellenar las tarjetas: mediana " << armado.mediana << " ms, peor "
+        << armado.peor << " ms\n"
+        << "tarjetas en la última página: " << tarjetas << "\n";
+    return paso.mediana < 16 ? 0 : 1;
+}

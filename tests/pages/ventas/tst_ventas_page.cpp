@@ -1,0 +1,455 @@
+// The counter's loads, cache fallback, search, scanning and product cards.
+#include "core/widgets/control_paginacion.h"
+#include "core/widgets/empty_state_card.h"
+#include "mostrador_prueba.h"
+#include "pages/ventas/cart_item_card.h"
+#include "pages/ventas/product_card.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+
+using namespace tvx;
+using namespace tvx::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList ids(const QList<Producto> &productos)
+{
+    QStringList resultado;
+    for (const Producto &p : productos)
+        resultado.append(p.idProducto);
+    return resultado;
+}
+
+QStringList idsEnTarjetas(const VentasPage &pagina)
+{
+    QStringList resultado;
+    for (const ProductCard *tarjeta : pagina.tarjetasProductos())
+        resultado.append(tarjeta->producto().idProducto);
+    return resultado;
+}
+
+bool visibleEn(const VentasPage &pagina, const QString &nombreObjeto)
+{
+    const auto *w = pagina.findChild<QWidget *>(nombreObjeto);
+    return w && w->isVisibleTo(&pagina);
+}
+
+QString textoDe(const VentasPage &pagina, const QString &nombreObjeto)
+{
+    const auto *etiqueta = pagina.findChild<QLabel *>(nombreObjeto);
+    return etiqueta ? etiqueta->text() : QString();
+}
+
+const QString kAviso = u"Mostrando datos guardados de la última vez que hubo conexión — puede que "
+                       u"no estén al día."_s;
+const QString kSinConexion = u"No se pudo conectar con el servidor. Verifica que el servidor esté "
+                             u"encendido e intenta de nuevo."_s;
+
+Json productos(std::initializer_list<ProductoPrueba> lista)
+{
+    Json arreglo = Json::array();
+    for (const ProductoPrueba &p : lista)
+        arreglo.push_back(productoJson(p));
+    return arreglo;
+}
+
+std::optional<QString> t(const char *texto)
+{
+    return QString::fromUtf8(texto);
+}
+
+} // namespace
+
+class TstVentasPage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cargaLasTresListasYLasGuarda();
+    void sinConexionSirveLoGuardado();
+    void sinConexionNiCopia_data();
+    void sinConexionNiCopia();
+    void respuestaIlegibleNoReemplazaLaCopia_data();
+    void respuestaIlegibleNoReemplazaLaCopia();
+    void recargarQuitaElMensajeDeVentaYConservaElAviso();
+    void escaneo_data();
+    void escaneo();
+    void escaneoRapidoNoEsperaAlDebounce();
+    void busquedaEsperaLaPausaYPagina();
+    void tarjetas_data();
+    void tarjetas();
+    void disposicionPorAncho();
+    void cerrarDuranteLaCarga();
+};
+
+void TstVentasPage::cargaLasTresListasYLasGuarda()
+{
+    Mostrador m;
+    m.responderListas(catalogoTienda(), clientesTienda(), nivelesTienda());
+    VentasPage &p = m.abrir();
+    QVERIFY(!p.cargasEnCurso());
+
+    QCOMPARE(p.productos().size(), 6);
+    QCOMPARE(p.clientes().size(), 3);
+    QCOMPARE(p.niveles().size(), 3);
+    QVERIFY(!p.mostrandoDatosGuardados());
+    QVERIFY(!visibleEn(p, u"textoAvisoCache"_s));
+    QVERIFY(!p.mensajeError());
+    QCOMPARE(p.tarjetasProductos().size(), 6);
+    QCOMPARE(textoDe(p, u"visibles"_s), u"6 visibles"_s);
+
+    // Each answer kept exactly as it came, under its space and the company.
+    QCOMPARE(CatalogoCacheService::leer(u"productos"_s, kEmpresa), catalogoTienda());
+    QCOMPARE(CatalogoCacheService::leer(u"clientes"_s, kEmpresa), clientesTienda());
+    QCOMPARE(CatalogoCacheService::leer(u"niveles_precio"_s, kEmpresa), nivelesTienda());
+    QCOMPARE(m.servidor.cuenta("/productos/12", "GET"), 1);
+    QCOMPARE(m.servidor.cuenta("/clientes/12", "GET"), 1);
+    QCOMPARE(m.servidor.cuenta("/niveles_precio/12", "GET"), 1);
+}
+
+void TstVentasPage::sinConexionSirveLoGuardado()
+{
+    Mostrador m;
+    CatalogoCacheService::guardar(u"productos"_s, kEmpresa, catalogoTienda());
+    CatalogoCacheService::guardar(u"clientes"_s, kEmpresa, clientesTienda());
+    CatalogoCacheService::guardar(u"niveles_precio"_s, kEmpresa, nivelesTienda());
+    m.sinServidor();
+    VentasPage &p = m.abrir();
+    QVERIFY(!p.cargasEnCurso());
+
+    QCOMPARE(ids(p.productos()),
+             (QStringList{u"p1"_s, u"p2"_s, u"p3"_s, u"p4"_s, u"p5"_s, u"p6"_s}));
+    QCOMPARE(p.clientes().size(), 3);
+    QCOMPARE(p.niveles().size(), 3);
+    QVERIFY(p.mostrandoDatosGuardados());
+    QVERIFY(visibleEn(p, u"textoAvisoCache"_s));
+    QVERIFY(!p.mensajeError());
+    QCOMPARE(p.tarjetasProductos().size(), 6);
+    // The cached list is searched like a loaded one.
+    p.campoBusqueda()->setText(u"balatas"_s);
+    p.buscarAhora();
+    QCOMPARE(idsEnTarjetas(p), QStringList{u"p3"_s});
+}
+
+void TstVentasPage::sinConexionNiCopia_data()
+{
+    QTest::addColumn<bool>("clientesGuardados");
+    QTest::newRow("nada guardado") << false;
+    // The customers come from the cache: the notice shows although the products failed.
+    QTest::newRow("solo clientes guardados") << true;
+}
+
+void TstVentasPage::sinConexionNiCopia()
+{
+    QFETCH(bool, clientesGuardados);
+    Mostrador m;
+    if (clientesGuardados)
+        CatalogoCacheService::guardar(u"clientes"_s, kEmpresa, clientesTienda());
+    m.sinServidor();
+    VentasPage &p = m.abrir();
+    QVERIFY(!p.cargasEnCurso());
+
+    QCOMPARE(p.mensajeError(), kSinConexion);
+    QVERIFY(visibleEn(p, u"textoError"_s));
+    QCOMPARE(textoDe(p, u"textoError"_s), kSinConexion);
+    auto *reintentar = [&]() -> QPushButton * {
+        for (auto *b : p.findChildren<QPushButton *>())
+            if (b->text() == u"Reintentar"_s)
+                return b;
+        return nullptr;
+    }();
+    QVERIFY(reintentar && reintentar->isVisibleTo(&p));
+    QVERIFY(p.productos().isEmpty());
+    QCOMPARE(p.mostrandoDatosGuardados(), clientesGuardados);
+    QCOMPARE(visibleEn(p, u"textoAvisoCache"_s), clientesGuardados);
+    QCOMPARE(p.clientes().size(), clientesGuardados ? 3 : 0);
+    const auto *vacio = p.findChild<EmptyStateCard *>();
+    QVERIFY(vacio);
+    QCOMPARE(vacio->mensaje(), u"Carga productos para comenzar."_s);
+
+    // "Reintentar" runs the products load again; with the server back it clears the card.
+    QVERIFY(m.servidor.iniciar());
+    ApiService::establecerUrlBaseParaPruebas(m.servidor.url());
+    m.responderListas(catalogoTienda());
+    reintentar->click();
+    QVERIFY(m.esperarCargas());
+    QVERIFY(!p.mensajeError());
+    QVERIFY(!visibleEn(p, u"textoError"_s));
+    QCOMPARE(p.productos().size(), 6);
+}
+
+void TstVentasPage::respuestaIlegibleNoReemplazaLaCopia_data()
+{
+    QTest::addColumn<QByteArray>("cuerpo");
+    Json malo = catalogoTienda();
+    malo[3]["precio_venta"] = "gratis";
+    QTest::newRow("un producto ilegible") << serializarJson(malo);
+    QTest::newRow("no es una lista") << QByteArray(R"({"productos": []})");
+    QTest::newRow("un elemento no es objeto") << QByteArray(R"([1, 2])");
+}
+
+void TstVentasPage::respuestaIlegibleNoReemplazaLaCopia()
+{
+    QFETCH(QByteArray, cuerpo);
+    Mostrador m;
+    const Json bueno = productos({{u"b1"_s, u"Bomba de agua"_s, t("BOM-1"), t("111"), 500, 9}});
+    CatalogoCacheService::guardar(u"productos"_s, kEmpresa, bueno);
+    m.responderListas(Json::array());
+    m.servidor.responder("GET", "/productos/12", Respuesta::cruda(cuerpo, "application/json"));
+    VentasPage &p = m.abrir();
+    QVERIFY(!p.cargasEnCurso());
+
+    // Not a connection problem: the failure shows and the cache is not consulted...
+    QCOMPARE(p.mensajeError(), u"Ocurrió un error inesperado. Intenta de nuevo."_s);
+    QVERIFY(p.productos().isEmpty());
+    QVERIFY(!p.mostrandoDatosGuardados());
+    // ...nor overwritten: the good copy still serves when the server is gone.
+    QCOMPARE(CatalogoCacheService::leer(u"productos"_s, kEmpresa), bueno);
+    m.sinServidor();
+    VentasPage &otra = m.abrir();
+    QVERIFY(!otra.cargasEnCurso());
+    QCOMPARE(ids(otra.productos()), QStringList{u"b1"_s});
+    QVERIFY(otra.mostrandoDatosGuardados());
+}
+
+void TstVentasPage::recargarQuitaElMensajeDeVentaYConservaElAviso()
+{
+    Mostrador m;
+    CatalogoCacheService::guardar(u"clientes"_s, kEmpresa, clientesTienda());
+    m.servidor.responder("GET", "/productos/12", Respuesta::json(catalogoTienda()));
+    m.servidor.responder("GET", "/niveles_precio/12", Respuesta::json(nivelesTienda()));
+    // The customers time out: a connection problem, served from the cache.
+    ApiService::establecerTiemposPorDefectoParaPruebas(std::chrono::seconds(5),
+                                                       std::chrono::milliseconds(300));
+    m.servidor.responder("GET", "/clientes/12", Respuesta::nuncaResponde());
+    VentasPage &p = m.abrir();
+    QVERIFY(!p.cargasEnCurso());
+    QVERIFY(p.mostrandoDatosGuardados());
+    QCOMPARE(p.clientes().size(), 3);
+
+    p.establecerMensajeVenta(u"Venta realizada correctamente. Total $10.00"_s, true);
+    QVERIFY(p.mensajeVenta());
+    p.botonRecargar()->click();
+    QVERIFY(p.cargandoProductos());
+    QVERIFY(!p.botonRecargar()->isEnabled());
+    QVERIFY(!p.mensajeVenta());
+    QVERIFY(m.esperarCargas());
+    QVERIFY(p.botonRecargar()->isEnabled());
+    // A load from the server never lowers the notice.
+    QVERIFY(p.mostrandoDatosGuardados());
+    QCOMPARE(m.servidor.cuenta("/productos/12", "GET"), 2);
+    QCOMPARE(m.servidor.cuenta("/clientes/12", "GET"), 3); // the first try and two retries
+}
+
+void TstVentasPage::escaneo_data()
+{
+    QTest::addColumn<QString>("escrito");
+    QTest::addColumn<QString>("agregado"); // empty: nothing added
+    QTest::newRow("código de barras único") << u"7501000000011"_s << u"a"_s;
+    QTest::newRow("sku en mayúsculas y con blanco") << u"  FIL-9 "_s << u"b"_s;
+    QTest::newRow("código de uno, sku de otro") << u"XYZ"_s << QString();
+    QTest::newRow("código guardado con blanco final") << u"7500"_s << QString();
+    QTest::newRow("parcial") << u"750100000001"_s << QString();
+    QTest::newRow("sin acentos plegados") << u"ñu-1"_s << QString();
+    QTest::newRow("vacío") << u"   "_s << QString();
+}
+
+void TstVentasPage::escaneo()
+{
+    QFETCH(QString, escrito);
+    QFETCH(QString, agregado);
+    Mostrador m;
+    m.responderListas(productos({
+        {u"a"_s, u"Bujía"_s, t("BUJ-1"), t("7501000000011"), 90, 10},
+        {u"b"_s, u"Filtro"_s, t("fil-9"), t("7501000000028"), 145, 10},
+        {u"c"_s, u"Balata"_s, t("BAL-3"), t("xyz"), 689, 10},
+        {u"d"_s, u"Banda"_s, t("XYZ"), std::nullopt, 1250, 10},
+        {u"e"_s, u"Empaque"_s, std::nullopt, t("7500 "), 30, 10},
+        {u"f"_s, u"Ñandú"_s, t("nu-1"), std::nullopt, 30, 10},
+    }));
+    VentasPage &p = m.abrir();
+    QVERIFY(!p.cargasEnCurso());
+
+    p.campoBusqueda()->setFocus();
+    p.campoBusqueda()->setText(escrito);
+    QTest::keyClick(p.campoBusqueda(), Qt::Key_Return);
+    if (agregado.isEmpty()) {
+        QVERIFY(p.carrito().isEmpty());
+        QCOMPARE(m.sonido->reproducciones(), 0);
+        QCOMPARE(p.campoBusqueda()->text(), escrito); // stays and filters like any search
+        return;
+    }
+    QCOMPARE(p.carrito().size(), 1);
+    QCOMPARE(p.carrito().at(0).producto.idProducto, agregado);
+    QCOMPARE(p.carrito().at(0).cantidad, 1);
+    QCOMPARE(m.sonido->reproducciones(), 1);
+    QCOMPARE(m.sonido->ultimo(), QUrl(u"qrc:/sonidos/beep_escaner.wav"_s));
+    QVERIFY(p.campoBusqueda()->text().isEmpty());
+
+    // The same code again: one line of 2 and a second beep.
+    p.campoBusqueda()->setText(escrito);
+    QTest::keyClick(p.campoBusqueda(), Qt::Key_Return);
+    QCOMPARE(p.carrito().size(), 1);
+    QCOMPARE(p.carrito().at(0).cantidad, 2);
+    QCOMPARE(m.sonido->reproducciones(), 2);
+    QCOMPARE(p.tarjetasCarrito().size(), 1);
+    QCOMPARE(p.tarjetasCarrito().at(0)->textoCantidad(), u"2"_s);
+}
+
+void TstVentasPage::escaneoRapidoNoEsperaAlDebounce()
+{
+    Mostrador m;
+    m.responderListas(catalogoTienda());
+    VentasPage &p = m.abrir();
+    QVERIFY(!p.cargasEnCurso());
+
+    // A scanner: thirteen digits and Enter, faster than the search pause.
+    p.campoBusqueda()->setFocus();
+    QTest::keyClicks(p.campoBusqueda(), u"7501000000035"_s);
+    QTest::keyClick(p.campoBusqueda(), Qt::Key_Return);
+    QCOMPARE(p.carrito().size(), 1);
+    QCOMPARE(p.carrito().at(0).producto.idProducto, u"p3"_s);
+    QCOMPARE(m.sonido->reproducciones(), 1);
+    QVERIFY(p.campoBusqueda()->text().isEmpty());
+    // The list shows everything again, at once and after the pause.
+    QCOMPARE(p.tarjetasProductos().size(), 6);
+    QTest::qWait(300);
+    QCOMPARE(p.tarjetasProductos().size(), 6);
+}
+
+void TstVentasPage::busquedaEsperaLaPausaYPagina()
+{
+    Mostrador m;
+    Json lista = Json::array();
+    for (int i = 1; i <= 45; ++i)
+        lista.push_back(productoJson({u"x%1"_s.arg(i), u"Filtro %1"_s.arg(i), {}, {}, 100, 10}));
+    lista.push_back(productoJson({u"y"_s, u"Pistón"_s, t("PIS-1"), {}, 100, 10, t("Moresa")}));
+    m.responderListas(lista);
+    VentasPage &p = m.abrir();
+    QVERIFY(!p.cargasEnCurso());
+    QCOMPARE(p.tarjetasProductos().size(), 20);
+    auto *pager = p.findChild<ControlPaginacion *>();
+    QVERIFY(pager);
+    QCOMPARE(pager->textoRango(), u"1–20 de 46"_s);
+    pager->botonSiguiente()->click();
+    pager->botonSiguiente()->click();
+    QCOMPARE(pager->textoRango(), u"41–46 de 46"_s);
+    QCOMPARE(p.tarjetasProductos().size(), 6);
+
+    // Typing waits for the pause, then filters from the first page.
+    p.campoBusqueda()->setFocus();
+    QTest::keyClicks(p.campoBusqueda(), u"PISTON  moresa"_s);
+    QCOMPARE(p.tarjetasProductos().size(), 6);
+    QTRY_COMPARE(idsEnTarjetas(p), QStringList{u"y"_s});
+    QCOMPARE(textoDe(p, u"visibles"_s), u"1 visibles"_s);
+
+    QTest::keyClicks(p.campoBusqueda(), u" denso"_s);
+    QTRY_VERIFY(p.tarjetasProductos().isEmpty());
+    const auto *vacio = p.findChild<EmptyStateCard *>();
+    QVERIFY(vacio && vacio->isVisibleTo(&p));
+    QCOMPARE(vacio->mensaje(), u"No hay productos que coincidan con la búsqueda."_s);
+
+    // Only blanks: every product, from the first page.
+    p.campoBusqueda()->selectAll();
+    QTest::keyClicks(p.campoBusqueda(), u"   "_s);
+    QTRY_COMPARE(p.tarjetasProductos().size(), 20);
+    QCOMPARE(pager->textoRango(), u"1–20 de 46"_s);
+    QCOMPARE(p.productosFiltrados().size(), 46);
+}
+
+void TstVentasPage::tarjetas_data()
+{
+    QTest::addColumn<qint64>("stock");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<bool>("roja");
+    QTest::newRow("6") << qint64(6) << u"Stock: 6"_s << false;
+    QTest::newRow("5") << qint64(5) << u"Stock: 5"_s << true;
+    QTest::newRow("0") << qint64(0) << u"Stock: 0"_s << true;
+    QTest::newRow("-2") << qint64(-2) << u"Stock: -2"_s << true;
+    QTest::newRow("miles") << qint64(1234567) << u"Stock: 1,234,567"_s << false;
+    QTest::newRow("negativo en miles") << qint64(-1234) << u"Stock: -1,234"_s << true;
+}
+
+void TstVentasPage::tarjetas()
+{
+    QFETCH(qint64, stock);
+    QFETCH(QString, texto);
+    QFETCH(bool, roja);
+    Mostrador m;
+    m.responderListas(productos({{u"a"_s, u"Bujía"_s, {}, {}, 1234.5, stock}}), Json::array(),
+                      Json::array({nivelJson(u"n1"_s, u"Mayoreo"_s, 10)}));
+    VentasPage &p = m.abrir();
+    QVERIFY(!p.cargasEnCurso());
+    p.elegirNivel(p.niveles().at(0));
+
+    QCOMPARE(p.tarjetasProductos().size(), 1);
+    const ProductCard *tarjeta = p.tarjetasProductos().at(0);
+    QCOMPARE(tarjeta->textoStock(), texto);
+    QCOMPARE(tarjeta->stockBajo(), roja);
+    QCOMPARE(tarjeta->colorTextoStock(), QColor(roja ? 0xFFFF5252 : 0xFFB2FF59));
+    QCOMPARE(tarjeta->property("tvxVentas").toString(),
+             roja ? u"tarjetaProductoBaja"_s : u"tarjetaProducto"_s);
+    // Always the list price, even with a level chosen; never a stock check.
+    QCOMPARE(tarjeta->textoPrecio(), u"Venta: $1,234.50"_s);
+    QVERIFY(tarjeta->botonAgregar()->isEnabled());
+    tarjeta->botonAgregar()->click();
+    QCOMPARE(p.carrito().size(), 1);
+    QCOMPARE(m.sonido->reproducciones(), 1);
+}
+
+void TstVentasPage::disposicionPorAncho()
+{
+    Mostrador m;
+    m.responderListas(catalogoTienda());
+    VentasPage &p = m.abrir(1100);
+    QVERIFY(!p.cargasEnCurso());
+    QTest::qWait(50);
+    auto *ayuda = p.findChild<QLabel *>(u"ayudaBusqueda"_s);
+    auto *productosCard = p.findChild<QLineEdit *>(u"buscarProducto"_s);
+    auto *finalizar = p.botonFinalizar();
+    QVERIFY(p.amplio());
+    QCOMPARE(ayuda->text(),
+             u"Nombre, SKU (código único del producto) o escanea el código de barras"_s);
+    const auto arriba = [&](QWidget *w) { return w->mapTo(&p, QPoint(0, 0)); };
+    QTRY_VERIFY(arriba(finalizar).x() > arriba(productosCard).x() + productosCard->width());
+    QWidget *bloqueCliente = p.botonElegirCliente()->parentWidget();
+    QWidget *info = p.campoDescuento()->parentWidget()->parentWidget();
+    QCOMPARE(bloqueCliente->width(), 440);
+
+    p.resize(1099, 900);
+    QVERIFY(!p.amplio());
+    QCOMPARE(ayuda->text(), u"Nombre, SKU o escanea el código de barras"_s);
+    QTRY_VERIFY(arriba(finalizar).y() > arriba(productosCard).y() + 200);
+    QTRY_COMPARE(bloqueCliente->width(), info->width());
+}
+
+void TstVentasPage::cerrarDuranteLaCarga()
+{
+    Mostrador m;
+    m.servidor.responder(
+        "GET", "/productos/12",
+        Respuesta::json(catalogoTienda()).conDemora(std::chrono::milliseconds(200)));
+    m.servidor.responder(
+        "GET", "/clientes/12",
+        Respuesta::json(clientesTienda()).conDemora(std::chrono::milliseconds(200)));
+    m.servidor.responder(
+        "GET", "/niveles_precio/12",
+        Respuesta::json(nivelesTienda()).conDemora(std::chrono::milliseconds(200)));
+    m.pagina = std::make_unique<VentasPage>(kEmpresa, u"Refaccionaria"_s);
+    m.pagina->show();
+    QVERIFY(m.servidor.esperarSolicitudes(3));
+    QVERIFY(m.pagina->cargandoProductos());
+    m.pagina->campoBusqueda()->setFocus();
+    QTest::keyClicks(m.pagina->campoBusqueda(), u"bal"_s); // a search pending too
+    m.pagina.reset();
+    // The answers arrive for a page that is gone; the cache still keeps them.
+    QTRY_VERIFY(CatalogoCacheService::tieneDatos(u"niveles_precio"_s, kEmpresa));
+    QTRY_VERIFY(CatalogoCacheService::tieneDatos(u"productos"_s, kEmpresa));
+    QTest::qWait(300);
+}
+
+QTEST_MAIN(TstVentasPage)
+#include "tst_ventas_page.moc"
