@@ -1,8 +1,6 @@
 #include "core/printing/printer_settings.h"
 
-#include <QSettings>
-
-#include <memory>
+#include "core/plataforma/preferencias.h"
 
 namespace tvx {
 
@@ -13,11 +11,6 @@ const QString kIp = QStringLiteral("printer_ip");
 const QString kPuerto = QStringLiteral("printer_puerto");
 const QString kAncho = QStringLiteral("printer_ancho_mm");
 const QString kCajon = QStringLiteral("printer_abrir_cajon");
-
-std::unique_ptr<QSettings> preferencias()
-{
-    return std::make_unique<QSettings>();
-}
 
 // Stored values are read by their type; anything odd counts as absent.
 std::optional<int> enteroGuardado(const QVariant &valor)
@@ -53,30 +46,30 @@ std::optional<bool> banderaGuardada(const QVariant &valor)
 
 PrinterSettings PrinterSettings::cargar()
 {
-    const auto prefs = preferencias();
+    const QSettings &prefs = preferencias();
     PrinterSettings s;
-    const QVariant modo = prefs->value(kModo);
+    const QVariant modo = prefs.value(kModo);
     s.modo = modo.typeId() == QMetaType::QString && modo.toString() == QLatin1String("red")
                  ? ModoImpresion::redEscPos
                  : ModoImpresion::sistemaOperativo;
-    const QVariant ip = prefs->value(kIp);
+    const QVariant ip = prefs.value(kIp);
     s.ip = ip.typeId() == QMetaType::QString ? ip.toString() : QString();
-    s.puerto = enteroGuardado(prefs->value(kPuerto)).value_or(9100);
-    s.anchoPapel = enteroGuardado(prefs->value(kAncho)) == 58 ? AnchoPapel::mm58 : AnchoPapel::mm80;
-    s.abrirCajonAlCobrar = banderaGuardada(prefs->value(kCajon)).value_or(false);
+    s.puerto = enteroGuardado(prefs.value(kPuerto)).value_or(9100);
+    s.anchoPapel = enteroGuardado(prefs.value(kAncho)) == 58 ? AnchoPapel::mm58 : AnchoPapel::mm80;
+    s.abrirCajonAlCobrar = banderaGuardada(prefs.value(kCajon)).value_or(false);
     return s;
 }
 
 void PrinterSettings::guardar() const
 {
-    const auto prefs = preferencias();
-    prefs->setValue(kModo, modo == ModoImpresion::redEscPos ? QStringLiteral("red")
-                                                            : QStringLiteral("sistema"));
-    prefs->setValue(kIp, ip);
-    prefs->setValue(kPuerto, puerto);
-    prefs->setValue(kAncho, anchoPapel == AnchoPapel::mm58 ? 58 : 80);
-    prefs->setValue(kCajon, abrirCajonAlCobrar);
-    prefs->sync();
+    QSettings &prefs = preferencias();
+    prefs.setValue(kModo, modo == ModoImpresion::redEscPos ? QStringLiteral("red")
+                                                           : QStringLiteral("sistema"));
+    prefs.setValue(kIp, ip);
+    prefs.setValue(kPuerto, puerto);
+    prefs.setValue(kAncho, anchoPapel == AnchoPapel::mm58 ? 58 : 80);
+    prefs.setValue(kCajon, abrirCajonAlCobrar);
+    prefs.sync();
 }
 
 PrinterSettings PrinterSettings::copyWith(std::optional<ModoImpresion> modo_,

@@ -8,6 +8,9 @@
 
 namespace tvx {
 
+struct VentaCreada;
+struct VentaLookup;
+
 struct ReciboLinea
 {
     QString nombre;
@@ -38,6 +41,13 @@ struct ReciboData
     double cambio = 0;
     QList<ReciboLinea> lineas;
     QList<ReciboPago> pagos;
+
+    // A sale just created: "Venta #<folio>", or "VTA-" and the start of its id without a folio.
+    static ReciboData desdeVentaCreada(const VentaCreada &venta,
+                                       const std::optional<QString> &cliente,
+                                       const QString &atiende);
+    // A past sale, for a reprint: its total stands for the subtotal; no payments are known.
+    static ReciboData desdeVentaLookup(const VentaLookup &venta);
 };
 
 } // namespace tvx

@@ -4,6 +4,10 @@
 #include "core/printing/printer_settings.h"
 #include "core/utils/fechas.h"
 
+#include "core/plataforma/preferencias.h"
+
+#include "entorno_pruebas.h"
+#include "esperar_tarea.h"
 #include "herramientas_pdf.h"
 #include "impresion_falsa.h"
 #include "recibos_ejemplo.h"
@@ -74,21 +78,14 @@ class TstPrinterService : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(_carpeta.isValid());
-        QCoreApplication::setOrganizationName(QStringLiteral("TovaralPruebas"));
-        QCoreApplication::setApplicationName(QStringLiteral("tst_printer_service"));
-        QSettings::setDefaultFormat(QSettings::IniFormat);
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, _carpeta.path());
-        establecerZonaHorariaActiva(QStringLiteral("America/Mexico_City"));
-    }
+    void initTestCase() { establecerZonaHorariaActiva(QStringLiteral("America/Mexico_City")); }
     void init()
     {
-        QSettings().clear();
+        _entorno = std::make_unique<EntornoAislado>();
         _dialogo = DialogoImpresionGrabador::instalar();
         _compartir = CompartirGrabador::instalar();
     }
+    void cleanup() { _entorno.reset(); }
     void cleanupTestCase()
     {
         DialogoImpresion::establecer({});
@@ -133,12 +130,10 @@ private slots:
         QFETCH(ModoImpresion, modoLeido);
         QFETCH(AnchoPapel, anchoLeido);
         QFETCH(int, puertoLeido);
-        {
-            QSettings prefs;
-            prefs.setValue(QStringLiteral("printer_modo"), modo);
-            prefs.setValue(QStringLiteral("printer_ancho_mm"), ancho);
-            prefs.setValue(QStringLiteral("printer_puerto"), puerto);
-        }
+        QSettings &prefs = preferencias();
+        prefs.setValue(QStringLiteral("printer_modo"), modo);
+        prefs.setValue(QStringLiteral("printer_ancho_mm"), ancho);
+        prefs.setValue(QStringLiteral("printer_puerto"), puerto);
         const PrinterSettings s = PrinterSettings::cargar();
         QCOMPARE(s.modo, modoLeido);
         QCOMPARE(s.anchoPapel, anchoLeido);
@@ -151,7 +146,8 @@ private slots:
             ModoImpresion::redEscPos, QStringLiteral("192.168.1.50"), 9100, AnchoPapel::mm58, true);
         s.guardar();
         {
-            QSettings prefs;
+            // Read back from the file, as the next start of the app would.
+            const QSettings prefs(_entorno->rutaPreferencias(), QSettings::IniFormat);
             QCOMPARE(prefs.value(QStringLiteral("printer_modo")).toString(), QStringLiteral("red"));
             QCOMPARE(prefs.value(QStringLiteral("printer_ip")).toString(),
                      QStringLiteral("192.168.1.50"));
@@ -162,7 +158,7 @@ private slots:
         QCOMPARE(PrinterSettings::cargar(), s);
 
         PrinterSettings{}.guardar();
-        QCOMPARE(QSettings().value(QStringLiteral("printer_modo")).toString(),
+        QCOMPARE(preferencias().value(QStringLiteral("printer_modo")).toString(),
                  QStringLiteral("sistema"));
         QCOMPARE(PrinterSettings::cargar(), PrinterSettings{});
     }
@@ -182,7 +178,7 @@ private slots:
         QByteArray bytes(20000, '\0');
         for (int i = 0; i < bytes.size(); ++i)
             bytes[i] = char(i % 251);
-        const ResultadoImpresion r = QCoro::waitFor(
+        const ResultadoImpresion r = esperar(
             PrinterService::enviarPorRed(bytes, QStringLiteral("127.0.0.1"), impresora.puerto()));
         QVERIFY2(r.ok, qPrintable(r.mensaje.value_or(QString())));
         QVERIFY(!r.mensaje);
@@ -198,7 +194,7 @@ private slots:
         const PrinterSettings ajustes =
             ajustesRed(QStringLiteral("  127.0.0.1 "), impresora.puerto())
                 .copyWith(std::nullopt, std::nullopt, std::nullopt, AnchoPapel::mm58, true);
-        const ResultadoImpresion r = QCoro::waitFor(
+        const ResultadoImpresion r = esperar(
             PrinterService::imprimirTicketVenta(ajustes, empresaEjemplo(), reciboEjemplo()));
         QVERIFY2(r.ok, qPrintable(r.mensaje.value_or(QString())));
         QTRY_COMPARE_WITH_TIMEOUT(impresora.cerradas, 1, 10000);
@@ -213,7 +209,7 @@ private slots:
     {
         for (const QString &ip : {QString(), QStringLiteral("   ")}) {
             ImpresoraFalsa impresora;
-            const ResultadoImpresion r = QCoro::waitFor(PrinterService::imprimirTicketVenta(
+            const ResultadoImpresion r = esperar(PrinterService::imprimirTicketVenta(
                 ajustesRed(ip, impresora.puerto()), empresaEjemplo(), reciboEjemplo()));
             QVERIFY(!r.ok);
             QCOMPARE(r.mensaje, kSinIp);
@@ -226,7 +222,7 @@ private slots:
     void impresoraQueRechaza()
     {
         const int puerto = puertoCerrado();
-        const ResultadoImpresion r = QCoro::waitFor(PrinterService::imprimirTicketVenta(
+        const ResultadoImpresion r = esperar(PrinterService::imprimirTicketVenta(
             ajustesRed(QStringLiteral("127.0.0.1"), puerto), empresaEjemplo(), reciboEjemplo()));
         QVERIFY(!r.ok);
         const QString inicio = QStringLiteral("No se pudo conectar a la impresora en 127.0.0.1:") +
@@ -239,7 +235,7 @@ private slots:
 
     void puertoFueraDeRango()
     {
-        const ResultadoImpresion r = QCoro::waitFor(
+        const ResultadoImpresion r = esperar(
             PrinterService::enviarPorRed(QByteArray("x"), QStringLiteral("127.0.0.1"), 70000));
         QVERIFY(!r.ok);
         QVERIFY2(r.mensaje->startsWith(QStringLiteral("Error al imprimir: ")),
@@ -259,7 +255,7 @@ private slots:
         QFETCH(qreal, puntos);
         const PrinterSettings ajustes = PrinterSettings{}.copyWith(
             std::nullopt, QStringLiteral("127.0.0.1"), std::nullopt, ancho, true);
-        const ResultadoImpresion r = QCoro::waitFor(
+        const ResultadoImpresion r = esperar(
             PrinterService::imprimirTicketVenta(ajustes, empresaEjemplo(), reciboEjemplo()));
         QVERIFY(r.ok);
         QCOMPARE(_dialogo->trabajos.size(), 1);
@@ -277,12 +273,12 @@ private slots:
     {
         const DocumentoPdf doc = PdfBuilder::ticketVenta(empresaEjemplo(), reciboEjemplo());
         _dialogo->respuesta = false;
-        ResultadoImpresion r = QCoro::waitFor(PrinterService::imprimirConSistema(doc));
+        ResultadoImpresion r = esperar(PrinterService::imprimirConSistema(doc));
         QVERIFY(!r.ok);
         QCOMPARE(r.mensaje, QStringLiteral("Se canceló la impresión"));
 
         _dialogo->falla = QStringLiteral("sin impresoras");
-        r = QCoro::waitFor(PrinterService::imprimirConSistema(doc));
+        r = esperar(PrinterService::imprimirConSistema(doc));
         QVERIFY(!r.ok);
         QCOMPARE(r.mensaje, QStringLiteral("Error al imprimir: sin impresoras"));
         QVERIFY(_dialogo->trabajos.isEmpty());
@@ -292,20 +288,20 @@ private slots:
     {
         const QByteArray pdf = PdfBuilder::ticketVenta(empresaEjemplo(), reciboEjemplo()).guardar();
         ResultadoImpresion r =
-            QCoro::waitFor(PrinterService::compartirPdfBytes(pdf, QStringLiteral("Venta #57.pdf")));
+            esperar(PrinterService::compartirPdfBytes(pdf, QStringLiteral("Venta #57.pdf")));
         QVERIFY(r.ok);
         QCOMPARE(_compartir->compartidos.size(), 1);
         QCOMPARE(_compartir->compartidos[0].nombre, QStringLiteral("Venta #57.pdf"));
         QCOMPARE(_compartir->compartidos[0].datos, pdf);
 
         _compartir->falla = QStringLiteral("disco lleno");
-        r = QCoro::waitFor(PrinterService::compartirPdfBytes(pdf, QStringLiteral("x.pdf")));
+        r = esperar(PrinterService::compartirPdfBytes(pdf, QStringLiteral("x.pdf")));
         QVERIFY(!r.ok);
         QCOMPARE(r.mensaje, QStringLiteral("Error al compartir: disco lleno"));
     }
 
 private:
-    QTemporaryDir _carpeta;
+    std::unique_ptr<EntornoAislado> _entorno;
     std::shared_ptr<DialogoImpresionGrabador> _dialogo;
     std::shared_ptr<CompartirGrabador> _compartir;
 };
