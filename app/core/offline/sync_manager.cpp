@@ -1,0 +1,102 @@
+#include "core/offline/sync_manager.h"
+
+#include "core/network/connection_status.h"
+#include "core/network/network_exception.h"
+#include "core/offline/cola_ventas_service.h"
+#include "core/utils/lanzar_sin_esperar.h"
+
+#include <QDebug>
+
+namespace tvx {
+
+SyncManager::SyncManager(QObject *parent) : QObject(parent) {}
+
+void SyncManager::iniciar()
+{
+    if (!_escuchando) {
+        connect(&connectionStatus(), &ConnectionStatus::cambiado, this,
+                &SyncManager::_alCambiarConexion);
+        _escuchando = true;
+    }
+    if (connectionStatus().conectado())
+        lanzarSinEsperar(sincronizarPendientes());
+}
+
+void SyncManager::detener()
+{
+    disconnect(&connectionStatus(), &ConnectionStatus::cambiado, this,
+               &SyncManager::_alCambiarConexion);
+    _escuchando = false;
+}
+
+void SyncManager::_alCambiarConexion()
+{
+    if (connectionStatus().conectado())
+        lanzarSinEsperar(sincronizarPendientes());
+}
+
+QCoro::Task<int> SyncManager::sincronizarPendientes()
+{
+    if (_sincronizando)
+        co_return 0;
+    // The list taken now is the run's: a sale queued meanwhile waits for the next run.
+    const QList<VentaPendiente> pendientes = ColaVentasService::obtenerPendientes();
+    if (pendientes.isEmpty())
+        co_return 0;
+
+    _sincronizando = true;
+    emit cambiado();
+    int enviadas = 0;
+    for (const VentaPendiente &venta : pendientes) {
+        std::exception_ptr falla;
+        try {
+            co_await _ventas.crearVentaDesdePayload(venta.payload);
+            ColaVentasService::marcarSincronizada(venta.idVentaLocal);
+            ++enviadas;
+        } catch (...) {
+            falla = std::current_exception();
+        }
+        if (!falla)
+            continue;
+        try {
+            ColaVentasService::marcarError(venta.idVentaLocal, textoDeFalla(falla));
+        } catch (const std::exception &e) {
+            // The sale stays queued as it was and is sent again by the next run.
+            qWarning().noquote() << "No se pudo marcar la venta" << venta.idVentaLocal
+                                 << "como fallida:" << QString::fromUtf8(e.what());
+        }
+    }
+    _sincronizando = false;
+    emit cambiado();
+    co_return enviadas;
+}
+
+QString SyncManager::textoDeFalla(const std::exception_ptr &falla)
+{
+    try {
+        std::rethrow_exception(falla);
+    } catch (const ErrorHttp &error) {
+        // The client's own account of the failure, then the translated failure it carries.
+        ErrorHttp sinCausa = error;
+        sinCausa.causa.reset();
+        QString texto = QString::fromUtf8(sinCausa.what());
+        if (error.causa)
+            texto += QStringLiteral("\nError: ") + error.causa->toString();
+        return texto;
+    } catch (const NetworkException &error) {
+        return error.toString();
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+    }
+    return QStringLiteral("Error desconocido");
+}
+
+SyncManager &syncManager()
+{
+    // Lives until the process ends: a run may still be suspended inside it at exit.
+    static auto *instancia = new SyncManager;
+    return *instancia;
+}
+
+} // namespace tvx

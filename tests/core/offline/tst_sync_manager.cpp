@@ -1,0 +1,193 @@
+#include "core/network/api_service.h"
+#include "core/network/connection_status.h"
+#include "core/offline/cola_ventas_service.h"
+#include "core/offline/sync_manager.h"
+#include "core/plataforma/caja_clave_valor.h"
+
+#include "entorno_pruebas.h"
+#include "esperar_tarea.h"
+#include "servidor_falso.h"
+#include "ventas_de_prueba.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tvx;
+using namespace tvx::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kA = QStringLiteral("0a7d5d1e-0000-4000-8000-00000000000a");
+const QString kB = QStringLiteral("0b7d5d1e-0000-4000-8000-00000000000b");
+const QString kC = QStringLiteral("0c7d5d1e-0000-4000-8000-00000000000c");
+
+Respuesta aceptada()
+{
+    return Respuesta::json(ventaCreadaDePrueba(), 201);
+}
+
+} // namespace
+
+class TstSyncManager : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ServidorFalso> _servidor;
+    std::unique_ptr<EntornoAislado> _entorno;
+    std::unique_ptr<QTemporaryDir> _cajas;
+
+    void encolarTres()
+    {
+        for (const QString &id : {kC, kA, kB})
+            ColaVentasService::encolar(ventaDePrueba(id));
+    }
+
+private slots:
+    void init()
+    {
+        _servidor = std::make_unique<ServidorFalso>();
+        QVERIFY(_servidor->iniciar());
+        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
+        _cajas = std::make_unique<QTemporaryDir>();
+        CajaClaveValor::establecerCarpetaParaPruebas(_cajas->path());
+        ColaVentasService::inicializar();
+    }
+    void cleanup()
+    {
+        syncManager().detener();
+        // No run of this test may reach into the next one.
+        QTRY_VERIFY_WITH_TIMEOUT(!syncManager().sincronizando(), 30000);
+        ColaVentasService::cerrar();
+        CajaClaveValor::establecerCarpetaParaPruebas({});
+        _entorno.reset();
+        _servidor.reset();
+    }
+
+    void corridaConUnaRechazada()
+    {
+        encolarTres();
+        const QMap<QString, QByteArray> guardadas = entradasGuardadas();
+        _servidor->encolar(
+            "POST", "/ventas",
+            {aceptada(), Respuesta::error(422, QStringLiteral("Stock insuficiente")), aceptada()});
+        QSignalSpy avisos(&syncManager(), &SyncManager::cambiado);
+
+        QCOMPARE(esperar(syncManager().sincronizarPendientes()), 2);
+        QCOMPARE(avisos.count(), 2);
+        QVERIFY(!syncManager().sincronizando());
+
+        // Replayed in key order, each body exactly the payload text that was stored.
+        const QList<Solicitud> enviadas = _servidor->solicitudesA("/ventas", "POST");
+        QCOMPARE(enviadas.size(), 3);
+        const QStringList orden{kA, kB, kC};
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(enviadas[i].cuerpo, textoPayload(guardadas.value(orden[i])));
+
+        const QList<VentaPendiente> quedan = ColaVentasService::obtenerPendientes();
+        QCOMPARE(quedan.size(), 1);
+        QCOMPARE(quedan[0].idVentaLocal, kB);
+        QCOMPARE(quedan[0].estado, QStringLiteral("error"));
+        QCOMPARE(
+            quedan[0].ultimoError,
+            QStringLiteral("POST /ventas: respuesta con error (HTTP 422)\nError: "
+                           "NetworkException(TipoErrorRed.errorValidacion): Stock insuficiente"));
+        QCOMPARE(serializarJson(quedan[0].payload), textoPayload(guardadas.value(kB)));
+
+        // The failed sale goes again with the next run and leaves once the server takes it.
+        _servidor->encolar("POST", "/ventas", aceptada());
+        QCOMPARE(esperar(syncManager().sincronizarPendientes()), 1);
+        QCOMPARE(_servidor->solicitudesA("/ventas", "POST").last().cuerpo,
+                 textoPayload(guardadas.value(kB)));
+        QCOMPARE(ColaVentasService::cantidadPendientes(), 0);
+        QCOMPARE(avisos.count(), 4);
+    }
+
+    void colaVaciaNoAvisaANadie()
+    {
+        QSignalSpy avisos(&syncManager(), &SyncManager::cambiado);
+        QCOMPARE(esperar(syncManager().sincronizarPendientes()), 0);
+        QCOMPARE(avisos.count(), 0);
+        QCOMPARE(_servidor->total(), 0);
+    }
+
+    void unaCorridaALaVez()
+    {
+        encolarTres();
+        _servidor->responder("POST", "/ventas", aceptada().conDemora(300ms));
+        syncManager().iniciar();
+        QSignalSpy avisos(&syncManager(), &SyncManager::cambiado);
+        // iniciar started a run: the queue was not empty and the connection is up.
+        QTRY_VERIFY(syncManager().sincronizando());
+        QVERIFY(_servidor->esperarSolicitudes(1));
+
+        // A second start, and the connection dropping and coming back, start nothing more.
+        QCOMPARE(esperar(syncManager().sincronizarPendientes()), 0);
+        connectionStatus().marcarDesconectado();
+        connectionStatus().marcarConectado();
+        ColaVentasService::encolar(ventaDePrueba(QStringLiteral("zz-durante-la-corrida")));
+
+        QTRY_VERIFY_WITH_TIMEOUT(!syncManager().sincronizando(), 30000);
+        QCOMPARE(avisos.count(), 1); // the end of the run; its start came before the spy
+        QCOMPARE(_servidor->cuenta("/ventas", "POST"), 3);
+        // A sale queued during the run waits for the next one.
+        QCOMPARE(ColaVentasService::cantidadPendientes(), 1);
+    }
+
+    void sinConexionLuegoConConexion()
+    {
+        _servidor->responder("POST", "/ventas", aceptada());
+        connectionStatus().marcarDesconectado();
+        ColaVentasService::encolar(ventaDePrueba(kA));
+        QSignalSpy avisos(&syncManager(), &SyncManager::cambiado);
+        syncManager().iniciar(); // offline: waits for the connection
+        QTest::qWait(50);
+        QCOMPARE(avisos.count(), 0);
+
+        connectionStatus().marcarConectado();
+        QTRY_COMPARE(avisos.count(), 2);
+        QCOMPARE(_servidor->cuenta("/ventas", "POST"), 1);
+        QCOMPARE(ColaVentasService::cantidadPendientes(), 0);
+
+        // After detener the status is no longer followed.
+        syncManager().detener();
+        ColaVentasService::encolar(ventaDePrueba(kB));
+        connectionStatus().marcarDesconectado();
+        connectionStatus().marcarConectado();
+        QTest::qWait(50);
+        QCOMPARE(avisos.count(), 2);
+        QCOMPARE(ColaVentasService::cantidadPendientes(), 1);
+    }
+
+    void iniciarEnviaLoQueDejoUnaEjecucionAnterior()
+    {
+        encolarTres();
+        // The app closed with the sales still queued and starts again, online.
+        ColaVentasService::cerrar();
+        ColaVentasService::inicializar();
+        _servidor->responder("POST", "/ventas", aceptada());
+        syncManager().iniciar();
+        QTRY_COMPARE_WITH_TIMEOUT(ColaVentasService::cantidadPendientes(), 0, 30000);
+        QCOMPARE(_servidor->cuenta("/ventas", "POST"), 3);
+    }
+
+    void textoDeFallaSinRespuesta()
+    {
+        ColaVentasService::encolar(ventaDePrueba(kA));
+        ApiService::establecerUrlBaseParaPruebas(ServidorFalso::urlRechazada());
+        QCOMPARE(esperar(syncManager().sincronizarPendientes()), 0);
+        const QList<VentaPendiente> quedan = ColaVentasService::obtenerConError();
+        QCOMPARE(quedan.size(), 1);
+        QVERIFY2(
+            quedan[0].ultimoError->startsWith(QStringLiteral("POST /ventas: error de conexión")),
+            qPrintable(*quedan[0].ultimoError));
+        QVERIFY(quedan[0].ultimoError->endsWith(
+            QStringLiteral("\nError: NetworkException(TipoErrorRed.sinConexion): No se pudo "
+                           "conectar con el servidor. Verifica que el servidor esté encendido e "
+                           "intenta de nuevo.")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstSyncManager)
+#include "tst_sync_manager.moc"
