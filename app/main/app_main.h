@@ -1,11 +1,35 @@
 #pragma once
 
+#include <QApplication>
 #include <QSize>
 #include <QString>
+#include <QStringList>
+
+#include <memory>
 
 namespace tvx {
 
-// Binds Qt, prepares the app and shows the root view in a main window; returns the exit code.
+// Catches what escapes event handlers and slots, prints it and reports it to the server,
+// once the error hooks are installed; the app keeps running.
+class AplicacionTovaral : public QApplication
+{
+    Q_OBJECT
+public:
+    AplicacionTovaral(int &argc, char **argv);
+    bool notify(QObject *receptor, QEvent *evento) override;
+};
+
+void instalarGanchosDeError();
+bool ganchosDeErrorInstalados();
+
+// Each step of start-up, in order, for diagnosis and tests.
+const QStringList &trazaArranque();
+
+// Opens the two boxes, installs the hooks and builds the root view. Throws when a box cannot be
+// opened (the caller tells the person and stops).
+std::unique_ptr<QWidget> prepararApp(QApplication &aplicacion);
+
+// The whole start-up and the event loop; returns the exit code.
 int ejecutarApp(int argc, char **argv, const QString &titulo, QSize tamano);
 
 } // namespace tvx

@@ -1,5 +1,7 @@
 #include "core/plataforma/compartir_archivo.h"
 
+#include "core/widgets/dialogos.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -8,13 +10,18 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-#include <qcoro/qcorosignal.h>
-
 #include <stdexcept>
 
 namespace tvx {
 
 namespace {
+
+// The window a dialog opens over; a hidden one (a dialog just closed) would take it down with it.
+QWidget *ventanaVisible()
+{
+    QWidget *ventana = QApplication::activeWindow();
+    return ventana && ventana->isVisible() ? ventana : nullptr;
+}
 
 class CompartirGuardandoCopia : public CompartirArchivo
 {
@@ -22,7 +29,7 @@ public:
     QCoro::Task<void> compartir(QByteArray datos, QString nombreArchivo) override
     {
         const QString carpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        QPointer<QFileDialog> dialogo = new QFileDialog(QApplication::activeWindow());
+        QPointer<QFileDialog> dialogo = new QFileDialog(ventanaVisible());
         dialogo->setAcceptMode(QFileDialog::AcceptSave);
         dialogo->setFileMode(QFileDialog::AnyFile);
         dialogo->setDirectory(carpeta);
@@ -33,8 +40,7 @@ public:
             dialogo->setNameFilter(QString(extension.toUpper() + QStringLiteral(" (*.") +
                                            extension + QLatin1Char(')')));
         }
-        dialogo->open();
-        const int resultado = co_await qCoro(dialogo.data(), &QDialog::finished);
+        const int resultado = co_await esperarDialogo(dialogo);
         const QStringList elegidos = dialogo ? dialogo->selectedFiles() : QStringList();
         if (dialogo)
             dialogo->deleteLater();

@@ -1,32 +1,40 @@
 #include "core/plataforma/dialogo_impresion.h"
 
+#include "core/widgets/dialogos.h"
+
 #include <QApplication>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 
-#include <qcoro/qcorosignal.h>
-
 namespace tvx {
 
 namespace {
+
+// The window a dialog opens over; a hidden one (a dialog just closed) would take it down with it.
+QWidget *ventanaVisible()
+{
+    QWidget *ventana = QApplication::activeWindow();
+    return ventana && ventana->isVisible() ? ventana : nullptr;
+}
 
 class DialogoImpresionSistema : public DialogoImpresion
 {
 public:
     QCoro::Task<bool> imprimir(QString nombreTrabajo, Pintar pintar) override
     {
-        QPrinter impresora(QPrinter::HighResolution);
-        impresora.setDocName(nombreTrabajo);
-        impresora.setFullPage(true);
-        QPointer<QPrintDialog> dialogo = new QPrintDialog(&impresora, QApplication::activeWindow());
-        dialogo->open();
-        const int resultado = co_await qCoro(dialogo.data(), &QDialog::finished);
+        auto impresora = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        impresora->setDocName(nombreTrabajo);
+        impresora->setFullPage(true);
+        QPointer<QPrintDialog> dialogo = new QPrintDialog(impresora.get(), ventanaVisible());
+        // The dialog is deleted after this coroutine ends; the printer must outlive it.
+        QObject::connect(dialogo, &QObject::destroyed, [impresora] {});
+        const int resultado = co_await esperarDialogo(dialogo);
         if (dialogo)
             dialogo->deleteLater();
         if (resultado != QDialog::Accepted)
             co_return false;
-        pintar(impresora);
+        pintar(*impresora);
         co_return true;
     }
 };

@@ -75,8 +75,8 @@ void DocumentoPdf::pintar(QPagedPaintDevice &dispositivo) const
 {
     const QPageLayout disposicion(tamanoPaginaQt(), QPageLayout::Portrait, QMarginsF(),
                                   QPageLayout::Point);
-    if (!dispositivo.setPageLayout(disposicion))
-        throw std::runtime_error("El dispositivo no acepta el tamaño de la página");
+    // A printer that refuses the size still gets the document, from the top left corner.
+    dispositivo.setPageLayout(disposicion);
     QPainter pintor;
     if (!pintor.begin(&dispositivo))
         throw std::runtime_error("No se pudo empezar a dibujar el documento");

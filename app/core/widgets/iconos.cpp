@@ -102,6 +102,14 @@ const char *trazos(Icono cual)
         return R"(<path d="M3 13.5L6 5h12l3 8.5V19H3z"/><path d="M3 13.5h5l1.2 2.5h5.6l1.2-2.5h5"/>)";
     case Icono::sinConexion:
         return R"(<path d="M7 18.5h10a4 4 0 0 0 .6-8 6 6 0 0 0-11.4 1.5A3.3 3.3 0 0 0 7 18.5z"/><path d="M3.5 3.5l17 17"/>)";
+    case Icono::cohete:
+        return R"(<path d="M12 2.5c3 2 4.5 5 4.5 8.5v5h-9v-5c0-3.5 1.5-6.5 4.5-8.5z"/><circle cx="12" cy="9.5" r="1.8"/><path d="M7.5 12.5L4.5 16v3l3-2.5M16.5 12.5l3 3.5v3l-3-2.5M10 19.5l2 2.5 2-2.5"/>)";
+    case Icono::circuloVacio:
+        return R"(<circle cx="12" cy="12" r="9"/>)";
+    case Icono::agregarPersona:
+        return R"(<circle cx="9" cy="8" r="3.5"/><path d="M2.5 20c.5-3.5 3-5.5 6.5-5.5s6 2 6.5 5.5"/><path d="M19 8v6M16 11h6"/>)";
+    case Icono::correoNoLeido:
+        return R"(<path d="M14 5H5a2 2 0 0 0-2 2v10a2 2 0 0 0 2 2h14a2 2 0 0 0 2-2v-6"/><path d="M3.5 7l8.5 6 4-2.8"/><circle cx="19" cy="5.5" r="2.5"/>)";
     }
     return "";
 }

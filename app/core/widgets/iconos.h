@@ -54,6 +54,10 @@ enum class Icono {
     ojoTachado,
     bandejaVacia,
     sinConexion,
+    cohete,
+    circuloVacio,
+    agregarPersona,
+    correoNoLeido,
 };
 
 // Disabled states draw the colour at 38 % opacity.

@@ -48,13 +48,12 @@ QHBoxLayout *filaAcciones(QVBoxLayout *columna)
 }
 
 // Focused once the dialog is on screen (open() shows it after the constructor).
-void enfocarAlAbrir(QDialog *dialogo, QLineEdit *campo)
+void enfocarAlAbrir(QLineEdit *campo)
 {
     QTimer::singleShot(0, campo, [campo] {
         campo->setFocus(Qt::OtherFocusReason);
         campo->selectAll();
     });
-    Q_UNUSED(dialogo);
 }
 
 constexpr int rolDetalle = Qt::UserRole + 1;
@@ -124,7 +123,7 @@ DialogoCantidad::DialogoCantidad(const QString &nombreProducto, qint64 cantidadA
     connect(_aplicar, &QPushButton::clicked, this, &DialogoCantidad::_intentarAplicar);
     botones->addWidget(cancelar);
     botones->addWidget(_aplicar);
-    enfocarAlAbrir(this, _campo);
+    enfocarAlAbrir(_campo);
 }
 
 void DialogoCantidad::_intentarAplicar()
@@ -200,7 +199,7 @@ DialogoPrecioManual::DialogoPrecioManual(const QString &nombreProducto, double p
     });
     botones->addWidget(cancelar);
     botones->addWidget(_aplicar);
-    enfocarAlAbrir(this, _campo);
+    enfocarAlAbrir(_campo);
 }
 
 QCoro::Task<std::optional<DialogoPrecioManual::Resultado>>
@@ -266,7 +265,7 @@ DialogoElegirCliente::DialogoElegirCliente(QList<Cliente> clientes, QWidget *pad
             [this](QListWidgetItem *fila) { elegirFila(_lista->row(fila)); });
     connect(_lista, &QListWidget::itemActivated, this,
             [this](QListWidgetItem *fila) { elegirFila(_lista->row(fila)); });
-    enfocarAlAbrir(this, _busqueda);
+    enfocarAlAbrir(_busqueda);
 }
 
 void DialogoElegirCliente::_filtrar()

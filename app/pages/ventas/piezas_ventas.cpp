@@ -3,13 +3,11 @@
 #include "core/utils/formato.h"
 #include "core/widgets/tema.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyle>
-#include <QTextLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -189,96 +187,6 @@ QWidget *crearCampoEtiquetado(const QString &etiqueta, QLineEdit *campo, QWidget
     campo->setParent(contenedor);
     columna->addWidget(campo);
     return contenedor;
-}
-
-// ---- EtiquetaLineas ----------------------------------------------------------------------------
-
-EtiquetaLineas::EtiquetaLineas(const QString &texto, int maxLineas, QWidget *padre)
-    : QWidget(padre), _texto(texto), _maxLineas(qMax(1, maxLineas)), _color(colores::texto)
-{
-    QSizePolicy politica(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    politica.setHeightForWidth(true);
-    setSizePolicy(politica);
-}
-
-void EtiquetaLineas::establecerTexto(const QString &texto)
-{
-    if (texto == _texto)
-        return;
-    _texto = texto;
-    updateGeometry();
-    update();
-}
-
-void EtiquetaLineas::establecerColor(const QColor &color)
-{
-    _color = color;
-    update();
-}
-
-QStringList EtiquetaLineas::lineasPara(int ancho) const
-{
-    QStringList lineas;
-    if (_texto.isEmpty() || ancho <= 0)
-        return lineas;
-    QTextLayout disposicion(_texto, font());
-    QTextOption opcion;
-    opcion.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    disposicion.setTextOption(opcion);
-    disposicion.beginLayout();
-    for (;;) {
-        QTextLine linea = disposicion.createLine();
-        if (!linea.isValid())
-            break;
-        linea.setLineWidth(ancho);
-        if (lineas.size() == _maxLineas - 1) {
-            // The last line allowed takes all that is left, cut to fit.
-            const QString resto = _texto.mid(linea.textStart()).simplified();
-            lineas.append(QFontMetrics(font()).elidedText(resto, Qt::ElideRight, ancho));
-            break;
-        }
-        lineas.append(_texto.mid(linea.textStart(), linea.textLength()).trimmed());
-    }
-    disposicion.endLayout();
-    return lineas;
-}
-
-int EtiquetaLineas::heightForWidth(int ancho) const
-{
-    const int n = qMax<qsizetype>(1, lineasPara(ancho).size());
-    return n * QFontMetrics(font()).lineSpacing();
-}
-
-QSize EtiquetaLineas::sizeHint() const
-{
-    const QFontMetrics medidas(font());
-    const int ancho = qMin(medidas.horizontalAdvance(_texto), 320);
-    return QSize(ancho, heightForWidth(qMax(ancho, 1)));
-}
-
-QSize EtiquetaLineas::minimumSizeHint() const
-{
-    return QSize(40, QFontMetrics(font()).lineSpacing());
-}
-
-void EtiquetaLineas::paintEvent(QPaintEvent *)
-{
-    QPainter pintor(this);
-    pintor.setFont(font());
-    pintor.setPen(isEnabled() ? _color : colorConOpacidad(_color.rgba(), 0.38));
-    const QFontMetrics medidas(font());
-    int y = medidas.ascent();
-    for (const QString &linea : lineasPara(width())) {
-        pintor.drawText(0, y, linea);
-        y += medidas.lineSpacing();
-    }
-}
-
-void EtiquetaLineas::changeEvent(QEvent *evento)
-{
-    if (evento->type() == QEvent::FontChange)
-        updateGeometry();
-    QWidget::changeEvent(evento);
 }
 
 // ---- IndicadorCircular -------------------------------------------------------------------------

@@ -1,5 +1,5 @@
-// Small pieces of the sales counter: chips, pills, a text that stops at a few lines, a spinner,
-// the totals rows and the counter's own style rules.
+// Small pieces of the sales counter: chips, pills, a spinner, the totals rows and the counter's
+// own style rules.
 #pragma once
 
 #include "core/widgets/iconos.h"
@@ -57,33 +57,6 @@ QPushButton *crearChipEleccion(const QString &texto, bool elegido, QWidget *padr
 QLabel *crearPildora(const QString &texto, QWidget *padre = nullptr);
 // A title over a line edit, as the counter's fields and dialogs show them.
 QWidget *crearCampoEtiquetado(const QString &etiqueta, QLineEdit *campo, QWidget *padre = nullptr);
-
-// Plain text wrapped to at most `maxLineas` lines, the last one cut with an ellipsis.
-class EtiquetaLineas : public QWidget
-{
-    Q_OBJECT
-public:
-    EtiquetaLineas(const QString &texto, int maxLineas, QWidget *padre = nullptr);
-    QString texto() const { return _texto; }
-    void establecerTexto(const QString &texto);
-    void establecerColor(const QColor &color);
-    // The lines drawn at a width.
-    QStringList lineasPara(int ancho) const;
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int ancho) const override;
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *evento) override;
-    void changeEvent(QEvent *evento) override;
-
-private:
-    QString _texto;
-    int _maxLineas;
-    QColor _color;
-};
 
 // A turning arc that stands for work in progress.
 class IndicadorCircular : public QWidget

@@ -1,6 +1,7 @@
 #include "pages/ventas/product_card.h"
 
 #include "core/utils/formato.h"
+#include "core/widgets/etiqueta_lineas.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
 #include "pages/ventas/piezas_ventas.h"

@@ -120,7 +120,7 @@ VentasPage::VentasPage(QString companyId, QString companyName, QWidget *padre)
     setObjectName(u"ventasPage"_s);
     setStyleSheet(hojaEstiloVentas());
     _construir();
-    _amplio = !(width() >= anchoAmplio);
+    _amplio = width() < anchoAmplio; // the opposite, so that the first call lays out
     _aplicarAncho();
     _redibujar();
 }

@@ -51,6 +51,7 @@ public:
     ~VentasPage() override;
 
     const QString &companyId() const { return _companyId; }
+    const QString &companyName() const { return _companyName; }
     // The completion of the sale: payment, sending, offline hand-off, tickets, e-mail.
     CobroVenta *cobro() const { return _cobro; }
 

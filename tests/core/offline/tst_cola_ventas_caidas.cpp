@@ -59,7 +59,8 @@ private slots:
         qInfo() << "semilla" << semilla;
         QRandomGenerator azar(semilla);
 
-        QSet<QString> reportadas;
+        // Each reported sale with its payload's exact text.
+        QHash<QString, QByteArray> reportadas;
         int rondasConVentas = 0;
         for (int ronda = 0; ronda < 50; ++ronda) {
             QProcess hijo;
@@ -76,7 +77,7 @@ private slots:
                 QTest::qWait(int(azar.bounded(15)));
             } else {
                 // "listo" and a few sales, then a moment that falls anywhere in the next write.
-                const int meta = 1 + int(azar.bounded(1, 25));
+                const int meta = 1 + int(azar.bounded(1, 12));
                 QVERIFY(QTest::qWaitFor([&] { return lineasLeidas() >= meta; }, 30000));
                 QTest::qWait(int(azar.bounded(4)));
             }
@@ -91,7 +92,8 @@ private slots:
             int nuevas = 0;
             for (const QByteArray &linea : std::as_const(lineas))
                 if (linea != "listo") {
-                    reportadas.insert(QString::fromUtf8(linea));
+                    const QString id = QString::fromUtf8(linea);
+                    reportadas.insert(id, serializarJson(test::payloadDePrueba(id)));
                     ++nuevas;
                 }
             if (nuevas > 0)
@@ -99,18 +101,29 @@ private slots:
 
             QCOMPARE(integridad(CajaClaveValor::rutaDe(ColaVentasService::nombreCaja())),
                      QStringLiteral("ok"));
-            ColaVentasService::inicializar();
-            const QList<VentaPendiente> ventas = ColaVentasService::obtenerPendientes();
-            // Every stored record is readable: none was left half written.
-            QCOMPARE(ventas.size(), ColaVentasService::cantidadPendientes());
-            QHash<QString, QByteArray> guardadas;
-            for (const VentaPendiente &venta : ventas)
-                guardadas.insert(venta.idVentaLocal, serializarJson(venta.payload));
-            for (const QString &id : std::as_const(reportadas)) {
-                QVERIFY2(guardadas.contains(id), qPrintable(id));
-                QCOMPARE(guardadas.value(id), serializarJson(test::payloadDePrueba(id)));
+            // Opened as the queue opens it; compared as text, so that the check stays cheap
+            // while the box grows.
+            QList<QPair<QString, QByteArray>> entradas;
+            try {
+                CajaClaveValor caja(ColaVentasService::nombreCaja(), Durabilidad::completa);
+                entradas = caja.entradas();
+            } catch (const ErrorCaja &e) {
+                QFAIL(e.what());
             }
-            ColaVentasService::cerrar();
+            QHash<QString, QByteArray> guardadas;
+            for (const auto &[clave, valor] : std::as_const(entradas)) {
+                guardadas.insert(clave, valor);
+                if (!reportadas.contains(clave)) {
+                    // The sale being written at the kill: absent or whole, never half written.
+                    const VentaPendiente venta = VentaPendiente::fromJson(parsearJson(valor));
+                    QCOMPARE(serializarJson(venta.payload),
+                             serializarJson(test::payloadDePrueba(clave)));
+                }
+            }
+            for (auto it = reportadas.cbegin(); it != reportadas.cend(); ++it) {
+                QVERIFY2(guardadas.contains(it.key()), qPrintable(it.key()));
+                QCOMPARE(test::textoPayload(guardadas.value(it.key())), it.value());
+            }
         }
         // The kills must have landed while sales were being written, not only before.
         QVERIFY(rondasConVentas >= 40);

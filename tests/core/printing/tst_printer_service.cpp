@@ -12,6 +12,9 @@
 #include "impresion_falsa.h"
 #include "recibos_ejemplo.h"
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QPrintDialog>
 #include <QSettings>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -298,6 +301,54 @@ private slots:
         r = esperar(PrinterService::compartirPdfBytes(pdf, QStringLiteral("x.pdf")));
         QVERIFY(!r.ok);
         QCOMPARE(r.mensaje, QStringLiteral("Error al compartir: disco lleno"));
+    }
+
+    // The real layers, driven as a person would: the print dialog cancelled, the copy saved.
+    void dialogosDelSistema()
+    {
+        DialogoImpresion::establecer({});
+        CompartirArchivo::establecer({});
+        // Acts on the dialog as soon as it shows; the wait below runs the event loop.
+        QTimer sondeo;
+        sondeo.setInterval(20);
+        const auto cuando = [&sondeo](auto encontrado, auto accion) {
+            sondeo.disconnect();
+            QObject::connect(&sondeo, &QTimer::timeout, [&sondeo, encontrado, accion] {
+                if (auto *d = encontrado()) {
+                    sondeo.stop();
+                    accion(d);
+                }
+            });
+            sondeo.start();
+        };
+        const auto dialogoDe = []<typename T>(T *) -> T * {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (auto *d = qobject_cast<T *>(w); d && d->isVisible())
+                    return d;
+            return nullptr;
+        };
+
+        cuando([=] { return dialogoDe(static_cast<QPrintDialog *>(nullptr)); },
+               [](QPrintDialog *d) { d->reject(); });
+        const ResultadoImpresion r = esperar(PrinterService::imprimirConSistema(
+            PdfBuilder::ticketVenta(empresaEjemplo(), reciboEjemplo())));
+        QVERIFY(!r.ok);
+        QCOMPARE(r.mensaje, QStringLiteral("Se canceló la impresión"));
+
+        QTemporaryDir carpeta;
+        const QString ruta = carpeta.filePath(QStringLiteral("Venta #57.pdf"));
+        cuando([=] { return dialogoDe(static_cast<QFileDialog *>(nullptr)); },
+               [ruta](QFileDialog *d) {
+                   d->selectFile(ruta);
+                   static_cast<QDialog *>(d)->accept(); // through its checks
+               });
+        const QByteArray pdf("%PDF-1.4 copia");
+        const ResultadoImpresion c =
+            esperar(PrinterService::compartirPdfBytes(pdf, QStringLiteral("Venta #57.pdf")));
+        QVERIFY2(c.ok, qPrintable(c.mensaje.value_or(QString())));
+        QFile guardado(ruta);
+        QVERIFY(guardado.open(QIODevice::ReadOnly));
+        QCOMPARE(guardado.readAll(), pdf);
     }
 
 private:

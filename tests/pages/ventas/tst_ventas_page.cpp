@@ -247,20 +247,27 @@ void TstVentasPage::recargarQuitaElMensajeDeVentaYConservaElAviso()
 void TstVentasPage::escaneo_data()
 {
     QTest::addColumn<QString>("escrito");
-    QTest::addColumn<QString>("agregado"); // empty: nothing added
-    QTest::newRow("código de barras único") << u"7501000000011"_s << u"a"_s;
-    QTest::newRow("sku en mayúsculas y con blanco") << u"  FIL-9 "_s << u"b"_s;
-    QTest::newRow("código de uno, sku de otro") << u"XYZ"_s << QString();
-    QTest::newRow("código guardado con blanco final") << u"7500"_s << QString();
-    QTest::newRow("parcial") << u"750100000001"_s << QString();
-    QTest::newRow("sin acentos plegados") << u"ñu-1"_s << QString();
-    QTest::newRow("vacío") << u"   "_s << QString();
+    QTest::addColumn<QString>("agregado");      // empty: nothing added
+    QTest::addColumn<QStringList>("filtrados"); // what the text then shows
+    const QStringList todos{u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s, u"f"_s, u"g"_s, u"h"_s};
+    QTest::newRow("código de barras único") << u"7501000000011"_s << u"a"_s << todos;
+    QTest::newRow("sku en mayúsculas y con blanco") << u"  FIL-9 "_s << u"b"_s << todos;
+    QTest::newRow("código compartido por dos")
+        << u"7509999"_s << QString() << QStringList{u"g"_s, u"h"_s};
+    QTest::newRow("código de uno, sku de otro")
+        << u"XYZ"_s << QString() << QStringList{u"c"_s, u"d"_s};
+    QTest::newRow("código guardado con blanco final")
+        << u"7500"_s << QString() << QStringList{u"e"_s};
+    QTest::newRow("parcial") << u"750100000001"_s << QString() << QStringList{u"a"_s};
+    QTest::newRow("sin acentos plegados") << u"ñu-1"_s << QString() << QStringList{u"f"_s};
+    QTest::newRow("vacío") << u"   "_s << QString() << todos;
 }
 
 void TstVentasPage::escaneo()
 {
     QFETCH(QString, escrito);
     QFETCH(QString, agregado);
+    QFETCH(QStringList, filtrados);
     Mostrador m;
     m.responderListas(productos({
         {u"a"_s, u"Bujía"_s, t("BUJ-1"), t("7501000000011"), 90, 10},
@@ -269,6 +276,8 @@ void TstVentasPage::escaneo()
         {u"d"_s, u"Banda"_s, t("XYZ"), std::nullopt, 1250, 10},
         {u"e"_s, u"Empaque"_s, std::nullopt, t("7500 "), 30, 10},
         {u"f"_s, u"Ñandú"_s, t("nu-1"), std::nullopt, 30, 10},
+        {u"g"_s, u"Tapón"_s, t("TAP-1"), t("7509999"), 30, 10},
+        {u"h"_s, u"Tapón largo"_s, t("TAP-2"), t("7509999"), 40, 10},
     }));
     VentasPage &p = m.abrir();
     QVERIFY(!p.cargasEnCurso());
@@ -280,6 +289,7 @@ void TstVentasPage::escaneo()
         QVERIFY(p.carrito().isEmpty());
         QCOMPARE(m.sonido->reproducciones(), 0);
         QCOMPARE(p.campoBusqueda()->text(), escrito); // stays and filters like any search
+        QCOMPARE(ids(p.productosFiltrados()), filtrados);
         return;
     }
     QCOMPARE(p.carrito().size(), 1);
@@ -288,6 +298,7 @@ void TstVentasPage::escaneo()
     QCOMPARE(m.sonido->reproducciones(), 1);
     QCOMPARE(m.sonido->ultimo(), QUrl(u"qrc:/sonidos/beep_escaner.wav"_s));
     QVERIFY(p.campoBusqueda()->text().isEmpty());
+    QCOMPARE(ids(p.productosFiltrados()), filtrados);
 
     // The same code again: one line of 2 and a second beep.
     p.campoBusqueda()->setText(escrito);

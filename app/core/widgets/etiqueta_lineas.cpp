@@ -1,0 +1,108 @@
+#include "core/widgets/etiqueta_lineas.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QTextLayout>
+
+namespace tvx {
+
+EtiquetaLineas::EtiquetaLineas(const QString &texto, int lineasMaximas, QWidget *padre)
+    : QWidget(padre), _texto(texto), _lineasMaximas(qMax(1, lineasMaximas))
+{
+    QSizePolicy politica(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    politica.setHeightForWidth(true);
+    setSizePolicy(politica);
+}
+
+void EtiquetaLineas::establecerTexto(const QString &texto)
+{
+    if (texto == _texto)
+        return;
+    _texto = texto;
+    updateGeometry();
+    update();
+}
+
+void EtiquetaLineas::establecerColor(const QColor &color)
+{
+    _color = color;
+    update();
+}
+
+QStringList EtiquetaLineas::_lineasPara(int ancho) const
+{
+    QStringList lineas;
+    if (_texto.isEmpty() || ancho <= 0)
+        return lineas;
+    const QFontMetrics medidas(font());
+    QTextLayout disposicion(_texto, font());
+    QTextOption opcion;
+    opcion.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    disposicion.setTextOption(opcion);
+    disposicion.beginLayout();
+    while (true) {
+        QTextLine linea = disposicion.createLine();
+        if (!linea.isValid())
+            break;
+        linea.setLineWidth(ancho);
+        if (lineas.size() == _lineasMaximas - 1) {
+            // The last line takes the rest of the text, cut to fit.
+            const QString resto = _texto.mid(linea.textStart()).simplified();
+            lineas << medidas.elidedText(resto, Qt::ElideRight, ancho);
+            break;
+        }
+        lineas << _texto.mid(linea.textStart(), linea.textLength()).trimmed();
+    }
+    disposicion.endLayout();
+    return lineas;
+}
+
+QStringList EtiquetaLineas::lineasVisibles() const
+{
+    return _lineasPara(contentsRect().width());
+}
+
+QSize EtiquetaLineas::sizeHint() const
+{
+    const QFontMetrics medidas(font());
+    const int ancho = medidas.horizontalAdvance(_texto) + 2;
+    return QSize(ancho, medidas.lineSpacing());
+}
+
+QSize EtiquetaLineas::minimumSizeHint() const
+{
+    const QFontMetrics medidas(font());
+    return QSize(medidas.horizontalAdvance(QStringLiteral("W…")), medidas.lineSpacing());
+}
+
+int EtiquetaLineas::heightForWidth(int ancho) const
+{
+    const int lineas = qMax(1, int(_lineasPara(ancho).size()));
+    return lineas * QFontMetrics(font()).lineSpacing();
+}
+
+void EtiquetaLineas::paintEvent(QPaintEvent *)
+{
+    QPainter pintor(this);
+    pintor.setFont(font());
+    pintor.setPen(_color.isValid() ? _color : palette().color(QPalette::WindowText));
+    const QFontMetrics medidas(font());
+    const QRect area = contentsRect();
+    int y = area.top();
+    for (const QString &linea : lineasVisibles()) {
+        pintor.drawText(QRect(area.left(), y, area.width(), medidas.lineSpacing()),
+                        Qt::AlignLeft | Qt::AlignVCenter, linea);
+        y += medidas.lineSpacing();
+    }
+}
+
+void EtiquetaLineas::changeEvent(QEvent *evento)
+{
+    if (evento->type() == QEvent::FontChange) {
+        updateGeometry();
+        update();
+    }
+    QWidget::changeEvent(evento);
+}
+
+} // namespace tvx

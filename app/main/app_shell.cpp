@@ -1,0 +1,564 @@
+#include "main/app_shell.h"
+
+#include "core/navigation/navegador.h"
+#include "core/network/connectivity_banner.h"
+#include "core/offline/cola_ventas_service.h"
+#include "core/offline/sync_manager.h"
+#include "core/offline/ventas_error_banner.h"
+#include "core/services/auth_service.h"
+#include "core/services/auth_session.h"
+#include "core/services/notificaciones_service.h"
+#include "core/utils/fechas.h"
+#include "core/utils/lanzar_sin_esperar.h"
+#include "core/widgets/barra_mensaje.h"
+#include "core/widgets/dialogo_ayuda.h"
+#include "core/widgets/dialogos.h"
+#include "core/widgets/email_verificacion_banner.h"
+#include "core/widgets/tema.h"
+#include "main/nav_permisos.h"
+#include "main/shell_partes.h"
+#include "pages/admin/panel_super_admin_page.h"
+#include "pages/auditoria/bitacora_auditoria_page.h"
+#include "pages/clientes/clientes_page.h"
+#include "pages/compras/compras_page.h"
+#include "pages/configuracion/configuracion_page.h"
+#include "pages/cotizaciones/cotizaciones_page.h"
+#include "pages/cuenta/seguridad_cuenta_page.h"
+#include "pages/cuentas_por_cobrar/cuentas_por_cobrar_page.h"
+#include "pages/cuentas_por_pagar/cuentas_por_pagar_page.h"
+#include "pages/dashboard/dashboard_page.h"
+#include "pages/devoluciones/devoluciones_page.h"
+#include "pages/dispositivos/dispositivos_page.h"
+#include "pages/entregas/entregas_page.h"
+#include "pages/facturacion/facturacion_page.h"
+#include "pages/garantias/garantias_page.h"
+#include "pages/inventario/inventario_page.h"
+#include "pages/legal/legal_page.h"
+#include "pages/productos/productos_page.h"
+#include "pages/proveedores/proveedores_page.h"
+#include "pages/reportes/reportes_page.h"
+#include "pages/usuarios/usuarios_page.h"
+#include "pages/ventas/ventas_page.h"
+
+#include <QDialog>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace tvx {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kDuracionTransicion = 220ms;
+constexpr auto kDuracionSincronizacion = 4000ms;
+constexpr auto kDuracionNotificacion = 6000ms;
+
+} // namespace
+
+AppShell::AppShell(QString companyId, QString companyName, QString companyZonaHoraria,
+                   QWidget *parent)
+    : QWidget(parent), _companyId(std::move(companyId)), _companyName(std::move(companyName)),
+      _companyZonaHoraria(std::move(companyZonaHoraria))
+{
+    setObjectName(QStringLiteral("appShell"));
+
+    // 1. The company's zone drives every date shown from here on.
+    establecerZonaHorariaActiva(_companyZonaHoraria);
+
+    auto *fila = new QHBoxLayout(this);
+    fila->setContentsMargins(0, 0, 0, 0);
+    fila->setSpacing(0);
+
+    _rail = new shell::NavRail;
+    _marcoRail = new QScrollArea(this);
+    _marcoRail->setObjectName(QStringLiteral("marcoRail"));
+    _marcoRail->setWidget(_rail);
+    _marcoRail->setWidgetResizable(true);
+    _marcoRail->setFrameShape(QFrame::NoFrame);
+    _marcoRail->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _marcoRail->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    _marcoRail->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    _marcoRail->setStyleSheet(QStringLiteral("QScrollArea#marcoRail { background: %1; }")
+                                  .arg(QColor::fromRgba(colores::superficie).name()));
+    connect(_rail, &shell::NavRail::seleccionado, this,
+            [this](int indice) { seleccionarSeccion(seccionesVisibles().value(indice)); });
+    fila->addWidget(_marcoRail);
+
+    auto *columna = new QVBoxLayout;
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->setSpacing(0);
+    columna->addWidget(new ConnectivityBanner(this));
+    columna->addWidget(new VentasErrorBanner(this));
+    columna->addWidget(new EmailVerificacionBanner(this));
+
+    _barra = new shell::TopBar(this);
+    connect(_barra, &shell::TopBar::menuPulsado, this, &AppShell::_abrirDrawer);
+    connect(_barra, &shell::TopBar::ayudaPulsada, this, &AppShell::_abrirAyuda);
+    connect(_barra, &shell::TopBar::cuentaPulsada, this, &AppShell::_abrirSeguridadCuenta);
+    connect(_barra, &shell::TopBar::cerrarSesionPulsado, this, &AppShell::confirmarCerrarSesion);
+    columna->addWidget(_barra);
+
+    _areaPagina = new QWidget(this);
+    _areaPagina->setObjectName(QStringLiteral("areaPagina"));
+    _capaPagina = new QVBoxLayout(_areaPagina);
+    _capaPagina->setContentsMargins(0, 0, 0, 0);
+    columna->addWidget(_areaPagina, 1);
+    fila->addLayout(columna, 1);
+
+    _drawer = new shell::NavDrawer(this);
+    connect(_drawer, &shell::NavDrawer::seleccionado, this,
+            [this](int indice) { seleccionarSeccion(seccionesVisibles().value(indice)); });
+
+    _notificaciones = new NotificacionesService(this);
+
+    _aplicarAncho();
+    _redibujar();
+    _mostrarPagina(false);
+
+    // 2 and 3 run in the background; the shell is drawn at once and redrawn when they finish.
+    lanzarSinEsperar(_cargarUsuarioActual());
+    lanzarSinEsperar(_verificarDispositivoPin());
+
+    // 4. The sync manager replays the queue whenever the connection comes back. Listened to
+    // before it starts: starting may already begin a run, whose result the shell reports.
+    _suscripcionSincronizacion =
+        connect(&syncManager(), &SyncManager::cambiado, this, &AppShell::_alCambiarSincronizacion);
+    syncManager().iniciar();
+
+    // 5. The notification socket.
+    _suscripcionNotificaciones = connect(_notificaciones, &NotificacionesService::notificacion,
+                                         this, &AppShell::_alRecibirNotificacion);
+    lanzarSinEsperar(_notificaciones->conectar());
+}
+
+AppShell::~AppShell()
+{
+    _detenerServicios();
+}
+
+void AppShell::_detenerServicios()
+{
+    if (_serviciosDetenidos)
+        return;
+    _serviciosDetenidos = true;
+    disconnect(_suscripcionSincronizacion);
+    syncManager().detener();
+    disconnect(_suscripcionNotificaciones);
+    _notificaciones->dispose();
+}
+
+// ---- stored state -----------------------------------------------------------------------------
+
+QCoro::Task<> AppShell::_cargarUsuarioActual()
+{
+    QPointer self(this);
+    std::optional<SesionAlmacenada> sesion;
+    try {
+        sesion = co_await AuthSession().load();
+    } catch (...) {
+        // Unreadable: the shell goes on without a user, every limited section closed.
+    }
+    if (!self)
+        co_return;
+    if (sesion) {
+        _nombreUsuario = sesion->userName;
+        _rol = sesion->userRol;
+        _esSuperAdmin = sesion->esSuperAdmin == u"true";
+        _redibujar();
+        // The page is built again only where the role changes it: the access decision, or
+        // the catalog's editing rights.
+        if (tieneAcceso(_seccion) != _paginaPermitida || _seccion == kSeccionCatalogo)
+            _mostrarPagina(false);
+    }
+    _usuarioLeido = true;
+    emit usuarioCargado();
+}
+
+QCoro::Task<> AppShell::_verificarDispositivoPin()
+{
+    QPointer self(this);
+    bool emparejado = false;
+    try {
+        emparejado = (co_await DispositivoSession().cargar()).has_value();
+    } catch (...) {
+        emparejado = false;
+    }
+    if (!self)
+        co_return;
+    if (emparejado != _esDispositivoPin) {
+        _esDispositivoPin = emparejado;
+        _redibujar();
+        // The pages that show the sign-out button's wording take the flag as they are built.
+        if (_seccion == kSeccionDashboard) {
+            if (auto *dashboard = qobject_cast<DashboardPage *>(_pagina))
+                dashboard->establecerDispositivoPin(emparejado);
+        } else if (qobject_cast<ConfiguracionPage *>(_pagina)) {
+            _mostrarPagina(false);
+        }
+    }
+    _dispositivoLeido = true;
+    emit dispositivoCargado();
+}
+
+// ---- sections ---------------------------------------------------------------------------------
+
+QList<int> AppShell::seccionesVisibles() const
+{
+    QList<int> numeros;
+    for (const SeccionShell &seccion : seccionesShell()) {
+        if (seccion.numero == kSeccionPanelAdmin && !_esSuperAdmin)
+            continue;
+        numeros << seccion.numero;
+    }
+    return numeros;
+}
+
+bool AppShell::tieneAcceso(int seccion) const
+{
+    return tieneAccesoAPagina(seccion, _rol, _esSuperAdmin);
+}
+
+QColor AppShell::colorAccesoNav(int seccion) const
+{
+    return QColor::fromRgba(tieneAcceso(seccion) ? kColorPermitido : kColorRestringido);
+}
+
+void AppShell::seleccionarSeccion(int seccion)
+{
+    if (seccion == _seccion)
+        return;
+    _seccion = seccion;
+    _redibujar();
+    _mostrarPagina(true);
+}
+
+QString AppShell::textoAccesoRestringido(int seccion, const std::optional<QString> &rol)
+{
+    if (seccion == kSeccionPanelAdmin)
+        return QStringLiteral(
+            "Esta sección es exclusiva de la cuenta que administra la plataforma (todas las "
+            "empresas clientes) -- no depende de tu rol dentro de tu propia empresa, ni siquiera "
+            "un administrador normal puede entrar aquí.");
+    const SeccionShell *datos = seccionShell(seccion);
+    const QString titulo = datos ? datos->etiqueta : QStringLiteral("Dashboard");
+    return QStringLiteral("Tu cuenta (") + etiquetaRol(rol) +
+           QStringLiteral(") no tiene acceso a \"") + titulo +
+           QStringLiteral(
+               "\". Si necesitas entrar aquí, pide a un administrador que ajuste tu rol.");
+}
+
+QWidget *AppShell::_buildPage(int seccion)
+{
+    const auto cerrarSesion = [self = QPointer(this)] {
+        if (self)
+            self->confirmarCerrarSesion();
+    };
+    switch (seccion) {
+    case 1:
+        return new VentasPage(_companyId, _companyName);
+    case 2:
+        return new CotizacionesPage(_companyId, _companyName);
+    case 3:
+        return new ComprasPage(_companyId);
+    case 4:
+        return new CuentasPorCobrarPage(_companyId);
+    case 5:
+        return new CuentasPorPagarPage(_companyId);
+    case 6:
+        return new InventarioPage(_companyId);
+    case 7:
+        return new ClientesPage(_companyId, _companyName);
+    case 8:
+        return new ProveedoresPage(_companyId, _companyName);
+    case 9:
+        return new UsuariosPage(_companyId, _companyName);
+    case 10:
+        return new ConfiguracionPage(_companyName, cerrarSesion, _esDispositivoPin);
+    case 11:
+        return new ProductosPage(_companyId, _companyName,
+                                 _rol == u"administrador" || _rol == u"almacenista");
+    case 12:
+        return new GarantiasPage(_companyId, _companyName);
+    case 13:
+        return new EntregasPage(_companyId);
+    case 14:
+        return new ReportesPage(_companyId, _companyName, _companyZonaHoraria);
+    case 15:
+        return new DevolucionesPage(_companyId);
+    case 16:
+        return new FacturacionPage(_companyId);
+    case 17:
+        return new LegalPage();
+    case 19:
+        return new PanelSuperAdminPage(_esSuperAdmin);
+    case 20:
+        return new BitacoraAuditoriaPage(_companyId);
+    case 21:
+        return new DispositivosPage(_companyId, _companyName);
+    default:
+        return new DashboardPage(
+            _companyId, _companyName,
+            [self = QPointer(this)](int numero) {
+                if (self)
+                    self->seleccionarSeccion(numero);
+            },
+            cerrarSesion, _esDispositivoPin);
+    }
+}
+
+void AppShell::_mostrarPagina(bool conTransicion)
+{
+    // The old page goes with its loaded data; a picture of it fades out over the new one.
+    QPixmap anterior;
+    if (_pagina) {
+        if (conTransicion && _pagina->isVisible())
+            anterior = _pagina->grab();
+        _capaPagina->removeWidget(_pagina);
+        _pagina->hide();
+        _pagina->deleteLater();
+    }
+
+    _paginaPermitida = tieneAcceso(_seccion);
+    if (_paginaPermitida) {
+        _pagina = _buildPage(_seccion);
+    } else {
+        const SeccionShell *datos = seccionShell(_seccion);
+        _pagina = new shell::AccesoRestringido(datos ? datos->etiqueta : QString(),
+                                               textoAccesoRestringido(_seccion, _rol));
+    }
+    _pagina->setProperty("seccion", _seccion);
+    _capaPagina->addWidget(_pagina);
+
+    if (!anterior.isNull()) {
+        auto *velo = new QLabel(_areaPagina);
+        velo->setObjectName(QStringLiteral("transicionPagina"));
+        velo->setPixmap(anterior);
+        velo->setGeometry(_areaPagina->rect());
+        velo->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto *opacidad = new QGraphicsOpacityEffect(velo);
+        velo->setGraphicsEffect(opacidad);
+        velo->show();
+        velo->raise();
+        auto *animacion = new QPropertyAnimation(opacidad, "opacity", velo);
+        animacion->setDuration(int(kDuracionTransicion.count()));
+        animacion->setStartValue(1.0);
+        animacion->setEndValue(0.0);
+        connect(animacion, &QPropertyAnimation::finished, velo, &QObject::deleteLater);
+        animacion->start();
+    }
+}
+
+// ---- layout -----------------------------------------------------------------------------------
+
+void AppShell::resizeEvent(QResizeEvent *evento)
+{
+    QWidget::resizeEvent(evento);
+    _aplicarAncho();
+}
+
+void AppShell::_aplicarAncho()
+{
+    const int ancho = width();
+    const bool conRail = ancho >= kAnchoRail;
+    const bool extendido = ancho >= kAnchoRailExtendido;
+    const bool cambioRail = conRail != !_marcoRail->isHidden() || extendido != _rail->extendido();
+    _marcoRail->setVisible(conRail);
+    if (conRail)
+        _drawer->cerrar();
+    _barra->aplicarAncho(ancho);
+    if (cambioRail)
+        _redibujar();
+    else
+        _ajustarMarcoRail();
+}
+
+void AppShell::_ajustarMarcoRail()
+{
+    // Room for the scroll bar only when the window is too short for every destination.
+    const bool desborda = _rail->minimumSizeHint().height() > _marcoRail->height();
+    const int barra = desborda ? _marcoRail->verticalScrollBar()->sizeHint().width() : 0;
+    _marcoRail->setFixedWidth(_rail->width() + barra);
+}
+
+void AppShell::_redibujar()
+{
+    QList<shell::NavItem> items;
+    int seleccionado = -1;
+    const QList<int> visibles = seccionesVisibles();
+    for (int i = 0; i < visibles.size(); ++i) {
+        const SeccionShell *seccion = seccionShell(visibles[i]);
+        items << shell::NavItem{seccion->numero, seccion->etiqueta,
+                                shell::iconoDeSeccion(seccion->icono),
+                                colorAccesoNav(seccion->numero)};
+        if (seccion->numero == _seccion)
+            seleccionado = i;
+    }
+    const bool conRail = width() >= kAnchoRail;
+    _rail->establecer(items, seleccionado, width() >= kAnchoRailExtendido);
+    _ajustarMarcoRail();
+    _drawer->establecer(items, seleccionado);
+    if (conRail)
+        _drawer->cerrar();
+
+    const SeccionShell *actual = seccionShell(_seccion);
+    _barra->establecer({.titulo = actual ? actual->etiqueta : QStringLiteral("Dashboard"),
+                        .companyName = _companyName,
+                        .nombreUsuario = _nombreUsuario,
+                        .rol = _rol,
+                        .conMenu = !conRail,
+                        .esDispositivoPin = _esDispositivoPin});
+}
+
+void AppShell::_abrirDrawer()
+{
+    _drawer->abrir();
+}
+
+// ---- top bar actions --------------------------------------------------------------------------
+
+void AppShell::_abrirAyuda()
+{
+    mostrarAyudaSeccion(this, _seccion);
+}
+
+void AppShell::_abrirSeguridadCuenta()
+{
+    navegador().push(new SeguridadCuentaPage());
+}
+
+// ---- background results -----------------------------------------------------------------------
+
+void AppShell::_alCambiarSincronizacion()
+{
+    if (syncManager().sincronizando()) {
+        _pendientesAlIniciar = ColaVentasService::cantidadPendientes();
+        return;
+    }
+    const qint64 enviadas = _pendientesAlIniciar - ColaVentasService::cantidadPendientes();
+    if (enviadas <= 0 || !isVisible())
+        return;
+    const QString texto = enviadas == 1
+                              ? QStringLiteral("Se sincronizó 1 venta que estaba pendiente.")
+                              : QStringLiteral("Se sincronizaron ") + QString::number(enviadas) +
+                                    QStringLiteral(" ventas que estaban pendientes.");
+    mostrarMensaje(this, texto, TipoMensaje::exito, kDuracionSincronizacion);
+}
+
+void AppShell::_alRecibirNotificacion(const NotificacionTiempoReal &notificacion)
+{
+    if (!isVisible())
+        return;
+    const bool critico = notificacion.tipo == u"stock_critico";
+    mostrarNotificacion(this, notificacion.titulo, notificacion.detalle,
+                        critico ? Icono::advertencia : Icono::tendenciaAlza,
+                        QColor::fromRgba(critico ? kColorRestringido : kColorPermitido),
+                        kDuracionNotificacion);
+}
+
+// ---- sign-out ---------------------------------------------------------------------------------
+
+void AppShell::confirmarCerrarSesion()
+{
+    if (_cerrandoSesion)
+        return;
+    lanzarSinEsperar(_confirmarCerrarSesion());
+}
+
+QCoro::Task<> AppShell::_confirmarCerrarSesion()
+{
+    QPointer self(this);
+    _cerrandoSesion = true;
+    const bool pin = _esDispositivoPin;
+    const QString titulo =
+        pin ? QStringLiteral("Cambiar de usuario") : QStringLiteral("Cerrar sesión");
+
+    QPointer<QDialog> dialogo = new QDialog(this);
+    dialogo->setObjectName(QStringLiteral("confirmarCerrarSesion"));
+    dialogo->setWindowTitle(titulo);
+    dialogo->setFixedWidth(dialogMaxWidth(this, 420));
+    auto *columna = new QVBoxLayout(dialogo);
+    columna->setContentsMargins(24, 24, 24, 20);
+    columna->setSpacing(16);
+    auto *encabezado = crearEtiqueta(titulo, dialogo);
+    encabezado->setFont(fuente(22, QFont::DemiBold));
+    columna->addWidget(encabezado);
+    auto *texto = crearEtiqueta(
+        pin ? QStringLiteral("¿Terminaste tu turno en esta caja? Se cerrará tu sesión y quedará "
+                             "lista para que el siguiente cajero entre con su nombre y PIN -- este "
+                             "equipo sigue autorizado.")
+            : QStringLiteral("¿Seguro que quieres cerrar tu sesión?"),
+        dialogo);
+    texto->setObjectName(QStringLiteral("mensaje"));
+    columna->addWidget(texto);
+    auto *botones = new QHBoxLayout;
+    botones->addStretch(1);
+    auto *cancelar = crearBoton(QStringLiteral("Cancelar"), VarianteBoton::texto, dialogo);
+    cancelar->setObjectName(QStringLiteral("cancelar"));
+    auto *confirmar = crearBoton(titulo, VarianteBoton::lleno, dialogo);
+    confirmar->setObjectName(QStringLiteral("confirmar"));
+    botones->addWidget(cancelar);
+    botones->addWidget(confirmar);
+    columna->addLayout(botones);
+    connect(cancelar, &QPushButton::clicked, dialogo, &QDialog::reject);
+    connect(confirmar, &QPushButton::clicked, dialogo, &QDialog::accept);
+
+    const int resultado = co_await esperarDialogo(dialogo);
+    if (dialogo)
+        dialogo->deleteLater();
+    if (!self)
+        co_return;
+    if (resultado != QDialog::Accepted) {
+        _cerrandoSesion = false;
+        co_return;
+    }
+    co_await _logout();
+}
+
+QCoro::Task<> AppShell::_logout()
+{
+    QPointer self(this);
+    std::optional<QString> refresh;
+    try {
+        refresh = co_await AuthSession().getRefreshToken();
+    } catch (...) {
+        refresh.reset();
+    }
+    if (refresh && !refresh->isEmpty()) {
+        try {
+            co_await AuthService().logout(*refresh);
+        } catch (...) {
+            // The server forgets the token on its own later; signing out here must not wait.
+        }
+    }
+
+    // Each store is cleared even when another one fails, so as little as possible stays behind.
+    try {
+        co_await AuthSession().clear();
+    } catch (...) {
+    }
+    try {
+        co_await UserSession().clear();
+    } catch (...) {
+    }
+    try {
+        co_await CompanySession().clear();
+    } catch (...) {
+    }
+
+    if (!self)
+        co_return;
+    _detenerServicios();
+    // A fresh gate finds no sign-in: the PIN page on a paired PC, else the e-mail sign-in.
+    navegador().reemplazarTodoCon(kRutaPuerta);
+    emit sesionCerrada();
+}
+
+} // namespace tvx

@@ -1,0 +1,130 @@
+// The page a signed-in user works in: the sections in a rail or a drawer, checked against the
+// role table, the banners and the top bar above the section's page, and for its lifetime the
+// sync manager and the notification socket.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QAbstractButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace tvx {
+
+class NotificacionesService;
+struct NotificacionTiempoReal;
+
+namespace shell {
+class NavRail;
+class NavDrawer;
+class TopBar;
+} // namespace shell
+
+// The route of the root gate, registered by the root view; sign-out replaces every page with it.
+inline const QString kRutaPuerta = QStringLiteral("/");
+
+class AppShell : public QWidget
+{
+    Q_OBJECT
+public:
+    AppShell(QString companyId, QString companyName, QString companyZonaHoraria,
+             QWidget *parent = nullptr);
+    ~AppShell() override;
+
+    static constexpr QRgb kColorPermitido = 0xFF22C55E;
+    static constexpr QRgb kColorRestringido = 0xFFEF4444;
+    static constexpr int kAnchoRail = 900;
+    static constexpr int kAnchoRailExtendido = 1200;
+    static constexpr int kAnchoBarraUnaFila = 720;
+
+    int seccionActual() const { return _seccion; }
+    // Sets the current section (the dashboard's navigate callback; the role is tested after).
+    void seleccionarSeccion(int seccion);
+    // The page of the current section, or the restricted-access page.
+    QWidget *paginaActual() const { return _pagina; }
+
+    // The section numbers listed in the rail or the drawer, in order.
+    QList<int> seccionesVisibles() const;
+    QColor colorAccesoNav(int seccion) const;
+    bool tieneAcceso(int seccion) const;
+
+    std::optional<QString> rol() const { return _rol; }
+    QString nombreUsuario() const { return _nombreUsuario; }
+    bool esSuperAdmin() const { return _esSuperAdmin; }
+    bool esDispositivoPin() const { return _esDispositivoPin; }
+    NotificacionesService *notificaciones() const { return _notificaciones; }
+    // Both background reads of the stored state have finished.
+    bool estadoLeido() const { return _usuarioLeido && _dispositivoLeido; }
+
+    // Asks for confirmation, then signs out.
+    void confirmarCerrarSesion();
+
+    // The restricted-access text for a section and role.
+    static QString textoAccesoRestringido(int seccion, const std::optional<QString> &rol);
+
+signals:
+    // The stored user has been read (or could not be).
+    void usuarioCargado();
+    // The device pairing has been read (or could not be).
+    void dispositivoCargado();
+    // The sign-out finished and the gate took the shell's place.
+    void sesionCerrada();
+
+protected:
+    void resizeEvent(QResizeEvent *evento) override;
+
+private:
+    QCoro::Task<> _cargarUsuarioActual();
+    QCoro::Task<> _verificarDispositivoPin();
+    QCoro::Task<> _confirmarCerrarSesion();
+    QCoro::Task<> _logout();
+    void _alCambiarSincronizacion();
+    void _alRecibirNotificacion(const NotificacionTiempoReal &notificacion);
+    void _abrirAyuda();
+    void _abrirSeguridadCuenta();
+    void _abrirDrawer();
+
+    QWidget *_buildPage(int seccion);
+    void _mostrarPagina(bool conTransicion);
+    void _redibujar();
+    void _aplicarAncho();
+    void _ajustarMarcoRail();
+    void _detenerServicios();
+
+    QString _companyId;
+    QString _companyName;
+    QString _companyZonaHoraria;
+
+    int _seccion = 0;
+    QString _nombreUsuario;
+    std::optional<QString> _rol;
+    bool _esSuperAdmin = false;
+    bool _esDispositivoPin = false;
+    qint64 _pendientesAlIniciar = 0;
+    bool _usuarioLeido = false;
+    bool _dispositivoLeido = false;
+    bool _cerrandoSesion = false;
+    bool _serviciosDetenidos = false;
+    // Whether the page on screen is the section's own page (not the restricted one).
+    bool _paginaPermitida = false;
+
+    NotificacionesService *_notificaciones = nullptr;
+    QMetaObject::Connection _suscripcionNotificaciones;
+    QMetaObject::Connection _suscripcionSincronizacion;
+
+    QScrollArea *_marcoRail = nullptr;
+    shell::NavRail *_rail = nullptr;
+    shell::NavDrawer *_drawer = nullptr;
+    shell::TopBar *_barra = nullptr;
+    QWidget *_areaPagina = nullptr;
+    QVBoxLayout *_capaPagina = nullptr;
+    QPointer<QWidget> _pagina;
+};
+
+} // namespace tvx

@@ -1,0 +1,137 @@
+#include "main/auth_gate.h"
+
+#include "core/navigation/navegador.h"
+#include "core/network/network_exception.h"
+#include "core/services/auth_service.h"
+#include "core/utils/fechas.h"
+#include "core/utils/lanzar_sin_esperar.h"
+#include "core/utils/reportar_excepcion.h"
+#include "main/app_shell.h"
+#include "pages/auth/login_page.h"
+#include "pages/auth/paginas_pendientes.h"
+#include "pages/legal/aceptar_legal_page.h"
+
+#include <QPointer>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace tvx {
+
+QWidget *_resolverDestinoTrasLogin(const UsuarioActual &usuario)
+{
+    establecerZonaHorariaActiva(usuario.zonaHoraria);
+    if (usuario.requiereReAceptarLegal) {
+        return new AceptarLegalPage([](const UsuarioActual &actualizado) {
+            if (navegador().activo())
+                navegador().reemplazar(_resolverDestinoTrasLogin(actualizado));
+        });
+    }
+    return new AppShell(usuario.idEmpresa, usuario.nombreEmpresa, usuario.zonaHoraria);
+}
+
+void _irTrasLogin(QWidget *, const UsuarioActual &usuario, bool reemplazarTodo)
+{
+    if (!navegador().activo())
+        return;
+    QWidget *destino = _resolverDestinoTrasLogin(usuario);
+    if (reemplazarTodo)
+        navegador().reemplazarTodo(destino);
+    else
+        navegador().reemplazar(destino);
+}
+
+AuthGate::AuthGate(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("AuthGate"));
+    auto *columna = new QVBoxLayout(this);
+    columna->setContentsMargins(0, 0, 0, 0);
+    _pintar();
+    lanzarSinEsperar(_verificarSesion());
+}
+
+QCoro::Task<> AuthGate::_verificarSesion()
+{
+    QPointer<AuthGate> self(this);
+    std::optional<SesionAlmacenada> sesion;
+    try {
+        sesion = co_await AuthSession().load();
+    } catch (...) {
+        sesion.reset(); // an unreadable sign-in counts as none
+    }
+    if (!self)
+        co_return;
+
+    if (sesion) {
+        const SesionAlmacenada guardada = *sesion;
+        auto inicioSinConexion = [self, guardada] {
+            if (!self)
+                return;
+            const QString zona = guardada.companyZonaHoraria.isEmpty() ? kZonaPorDefecto
+                                                                       : guardada.companyZonaHoraria;
+            navegador().reemplazar(new AppShell(guardada.companyId, guardada.companyName, zona));
+        };
+        try {
+            AuthService auth;
+            const UsuarioActual usuario = co_await auth.obtenerPerfil();
+            if (self)
+                _irTrasLogin(self, usuario, true);
+        } catch (const ErrorHttp &error) {
+            // A 401 means the client already gave up on the sign-in and opened "/login".
+            if (error.statusCode != 401)
+                inicioSinConexion();
+        } catch (...) {
+            // An answer that is not a user: keep selling from the stored state, and report it.
+            reportarExcepcionActual();
+            inicioSinConexion();
+        }
+        co_return;
+    }
+
+    std::optional<DispositivoEmparejado> emparejamiento;
+    try {
+        emparejamiento = co_await DispositivoSession().cargar();
+    } catch (...) {
+        emparejamiento.reset();
+    }
+    if (!self)
+        co_return;
+    _emparejamiento = emparejamiento;
+    _verificando = false;
+    _pintar();
+}
+
+void AuthGate::_pintar()
+{
+    if (_vista) {
+        _vista->hide();
+        _vista->deleteLater();
+    }
+    QPointer<AuthGate> self(this);
+    if (_verificando) {
+        _vista = new QWidget(this);
+        auto *centro = new QVBoxLayout(_vista);
+        auto *progreso = new QProgressBar(_vista);
+        progreso->setRange(0, 0);
+        progreso->setTextVisible(false);
+        progreso->setMaximumWidth(160);
+        centro->addWidget(progreso, 0, Qt::AlignCenter);
+    } else if (_emparejamiento) {
+        _vista = new PinLoginPage(
+            _emparejamiento->idDispositivo, _emparejamiento->secreto, _emparejamiento->nombre,
+            [self](const UsuarioActual &usuario) { _irTrasLogin(self, usuario, false); },
+            [self] {
+                if (!self)
+                    return;
+                self->_emparejamiento.reset();
+                self->_pintar();
+            },
+            this);
+    } else {
+        _vista = new LoginPage(
+            [self](const UsuarioActual &usuario) { _irTrasLogin(self, usuario, false); }, this);
+    }
+    layout()->addWidget(_vista);
+}
+
+} // namespace tvx

@@ -1,0 +1,505 @@
+#include "pages/auth/login_page.h"
+
+#include "core/network/api_service.h"
+#include "core/services/guardar_sesiones_locales.h"
+#include "core/utils/lanzar_sin_esperar.h"
+#include "core/utils/reportar_excepcion.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/tema.h"
+#include "pages/auth/paginas_pendientes.h"
+#include "pages/legal/documento_legal_view.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace tvx {
+
+namespace {
+
+const QString kRojo = QStringLiteral("#FF5252");
+const QString kVerde = QStringLiteral("#22C55E");
+
+QLabel *etiqueta(const QString &texto, QWidget *parent, const QString &nombre = {})
+{
+    auto *l = new QLabel(texto, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    if (!nombre.isEmpty())
+        l->setObjectName(nombre);
+    return l;
+}
+
+// A red (error) or green (notice) box with the text in the accent colour.
+QLabel *caja(QWidget *parent, const QString &nombre, bool esError)
+{
+    auto *l = etiqueta(QString(), parent, nombre);
+    const QString color = esError ? QStringLiteral("244, 67, 54") : QStringLiteral("34, 197, 94");
+    l->setStyleSheet(QStringLiteral("QLabel { background: rgba(%1, 0.10); border: 1px solid "
+                                    "rgba(%1, 0.30); border-radius: 12px; padding: 10px; color: %2; }")
+                         .arg(color, esError ? kRojo : kVerde));
+    return l;
+}
+
+QLabel *mensajeCampo(QWidget *parent, const QString &nombre)
+{
+    auto *l = etiqueta(QString(), parent, nombre);
+    l->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(kRojo));
+    l->hide();
+    return l;
+}
+
+void mostrarSiHay(QLabel *l, const std::optional<QString> &texto)
+{
+    l->setText(texto.value_or(QString()));
+    l->setVisible(texto.has_value());
+}
+
+QPixmap iconoTienda(int lado)
+{
+    QPixmap pixmap(lado, lado);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0x7C, 0x5C, 0xFF));
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(0, 0, lado, lado), lado * 0.25, lado * 0.25);
+    p.setPen(QPen(Qt::white, lado / 16.0));
+    p.setBrush(Qt::NoBrush);
+    const double m = lado * 0.25;
+    p.drawRect(QRectF(m, lado * 0.45, lado - 2 * m, lado * 0.32));     // the shop
+    p.drawLine(QPointF(m * 0.8, lado * 0.45), QPointF(lado - m * 0.8, lado * 0.45));
+    p.drawLine(QPointF(m, lado * 0.30), QPointF(lado - m, lado * 0.30)); // the awning
+    p.drawLine(QPointF(m, lado * 0.30), QPointF(m * 0.8, lado * 0.45));
+    p.drawLine(QPointF(lado - m, lado * 0.30), QPointF(lado - m * 0.8, lado * 0.45));
+    return pixmap;
+}
+
+void enCurso(QPushButton *boton, bool ocupado, const QString &texto)
+{
+    boton->setEnabled(!ocupado);
+    boton->setText(ocupado ? QStringLiteral("…") : texto);
+}
+
+} // namespace
+
+LoginPage::LoginPage(AlIniciarSesion onLogin, QWidget *parent)
+    : QWidget(parent)
+    , _onLogin(std::move(onLogin))
+{
+    setObjectName(QStringLiteral("LoginPage"));
+    auto *exterior = new QVBoxLayout(this);
+    exterior->setContentsMargins(0, 0, 0, 0);
+    auto *desplazable = new QScrollArea(this);
+    desplazable->setWidgetResizable(true);
+    desplazable->setFrameShape(QFrame::NoFrame);
+    exterior->addWidget(desplazable);
+
+    auto *lienzo = new QWidget;
+    auto *centrado = new QHBoxLayout(lienzo);
+    auto *columnaWidget = new QWidget(lienzo);
+    columnaWidget->setMaximumWidth(440);
+    centrado->addStretch(1);
+    centrado->addWidget(columnaWidget, 10);
+    centrado->addStretch(1);
+    auto *columna = new QVBoxLayout(columnaWidget);
+    columna->setSpacing(12);
+    columna->addStretch(1);
+
+    auto *insignia = new QLabel(columnaWidget);
+    insignia->setPixmap(iconoTienda(64));
+    columna->addWidget(insignia, 0, Qt::AlignHCenter);
+    auto *titulo = etiqueta(QStringLiteral("Tovaral"), columnaWidget, QStringLiteral("titulo"));
+    QFont fuente = titulo->font();
+    fuente.setPixelSize(28);
+    fuente.setBold(true);
+    titulo->setFont(fuente);
+    titulo->setAlignment(Qt::AlignCenter);
+    columna->addWidget(titulo);
+    auto *subtitulo = etiqueta(QStringLiteral("Inicia sesión para continuar"), columnaWidget);
+    subtitulo->setAlignment(Qt::AlignCenter);
+    columna->addWidget(subtitulo);
+
+    auto *marco = new QFrame(columnaWidget);
+    marco->setObjectName(QStringLiteral("tarjeta"));
+    marcarComoTarjeta(marco);
+    auto *marcoLayout = new QVBoxLayout(marco);
+    marcoLayout->setContentsMargins(20, 20, 20, 20);
+    _tarjeta = new QStackedWidget(marco);
+    marcoLayout->addWidget(_tarjeta);
+    columna->addWidget(marco);
+
+    _emailCtrl = new QLineEdit;
+    _passwordCtrl = new QLineEdit;
+    _codigoCtrl = new QLineEdit;
+    _formulario = _buildFormularioLogin();
+    _selector = _buildSelectorEmpresa();
+    _segundoFactor = _buildFormulario2FA();
+    _tarjeta->addWidget(_formulario);
+    _tarjeta->addWidget(_selector);
+    _tarjeta->addWidget(_segundoFactor);
+
+    _botonRegistro = new QPushButton(QStringLiteral("¿No tienes cuenta? Registra tu refaccionaria"),
+                                     columnaWidget);
+    _botonRegistro->setObjectName(QStringLiteral("botonRegistro"));
+    aplicarVariante(_botonRegistro, VarianteBoton::texto);
+    connect(_botonRegistro, &QPushButton::clicked, this,
+            [this] { abrirPaginaRegistro(this, _onLogin); });
+    columna->addWidget(_botonRegistro, 0, Qt::AlignHCenter);
+    columna->addWidget(_buildPieLegal());
+    columna->addStretch(1);
+    desplazable->setWidget(lienzo);
+    _pintar();
+}
+
+QWidget *LoginPage::_buildFormularioLogin()
+{
+    auto *vista = new QWidget;
+    auto *col = new QVBoxLayout(vista);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(caja(vista, QStringLiteral("cajaError"), true));
+
+    col->addWidget(etiqueta(QStringLiteral("Email"), vista));
+    _emailCtrl->setParent(vista);
+    _emailCtrl->setObjectName(QStringLiteral("campoEmail"));
+    _emailCtrl->setPlaceholderText(QStringLiteral("Email"));
+    _emailCtrl->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    _emailCtrl->addAction(icono(Icono::correo), QLineEdit::LeadingPosition);
+    connect(_emailCtrl, &QLineEdit::returnPressed, this, [this] { _passwordCtrl->setFocus(); });
+    col->addWidget(_emailCtrl);
+    col->addWidget(mensajeCampo(vista, QStringLiteral("errorEmail")));
+
+    col->addWidget(etiqueta(QStringLiteral("Contraseña"), vista));
+    _passwordCtrl->setParent(vista);
+    _passwordCtrl->setObjectName(QStringLiteral("campoPassword"));
+    _passwordCtrl->setPlaceholderText(QStringLiteral("Contraseña"));
+    _passwordCtrl->setEchoMode(QLineEdit::Password);
+    _passwordCtrl->addAction(icono(Icono::candado), QLineEdit::LeadingPosition);
+    auto *ojo = _passwordCtrl->addAction(icono(Icono::ojo), QLineEdit::TrailingPosition);
+    ojo->setObjectName(QStringLiteral("alternarPassword"));
+    ojo->setToolTip(QStringLiteral("Mostrar contraseña"));
+    connect(ojo, &QAction::triggered, this, [this, ojo] {
+        _ocultarPassword = !_ocultarPassword;
+        _passwordCtrl->setEchoMode(_ocultarPassword ? QLineEdit::Password : QLineEdit::Normal);
+        ojo->setIcon(icono(_ocultarPassword ? Icono::ojo : Icono::ojoTachado));
+        ojo->setToolTip(_ocultarPassword ? QStringLiteral("Mostrar contraseña")
+                                         : QStringLiteral("Ocultar contraseña"));
+    });
+    connect(_passwordCtrl, &QLineEdit::returnPressed, this, [this] {
+        if (!_cargando)
+            lanzarSinEsperar(_iniciarSesion());
+    });
+    col->addWidget(_passwordCtrl);
+    col->addWidget(mensajeCampo(vista, QStringLiteral("errorPassword")));
+
+    auto *olvide = new QPushButton(QStringLiteral("¿Olvidaste tu contraseña?"), vista);
+    olvide->setObjectName(QStringLiteral("botonOlvide"));
+    aplicarVariante(olvide, VarianteBoton::texto);
+    connect(olvide, &QPushButton::clicked, this, [this] { abrirPaginaRecuperacion(this); });
+    col->addWidget(olvide, 0, Qt::AlignRight);
+
+    auto *iniciar = new QPushButton(QStringLiteral("Iniciar sesión"), vista);
+    iniciar->setObjectName(QStringLiteral("botonIniciar"));
+    iniciar->setDefault(true);
+    connect(iniciar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(_iniciarSesion()); });
+    col->addWidget(iniciar);
+    return vista;
+}
+
+QWidget *LoginPage::_buildSelectorEmpresa()
+{
+    auto *vista = new QWidget;
+    auto *col = new QVBoxLayout(vista);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto *titulo = etiqueta(QStringLiteral("Tu cuenta existe en más de una empresa"), vista);
+    QFont negrita = titulo->font();
+    negrita.setBold(true);
+    titulo->setFont(negrita);
+    col->addWidget(titulo);
+    col->addWidget(etiqueta(QStringLiteral("Elige con cuál quieres entrar:"), vista));
+    auto *lista = new QWidget(vista);
+    lista->setObjectName(QStringLiteral("listaEmpresas"));
+    new QVBoxLayout(lista);
+    lista->layout()->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(lista);
+    auto *cancelar = new QPushButton(QStringLiteral("Cancelar"), vista);
+    cancelar->setObjectName(QStringLiteral("botonCancelarEmpresas"));
+    aplicarVariante(cancelar, VarianteBoton::texto);
+    connect(cancelar, &QPushButton::clicked, this, [this] {
+        _opciones.clear();
+        _pintar();
+    });
+    col->addWidget(cancelar);
+    return vista;
+}
+
+QWidget *LoginPage::_buildFormulario2FA()
+{
+    auto *vista = new QWidget;
+    auto *col = new QVBoxLayout(vista);
+    col->setContentsMargins(0, 0, 0, 0);
+    auto *titulo = etiqueta(QStringLiteral("Verificación en dos pasos"), vista);
+    QFont negrita = titulo->font();
+    negrita.setBold(true);
+    titulo->setFont(negrita);
+    col->addWidget(titulo);
+    col->addWidget(etiqueta(QString(), vista, QStringLiteral("instrucciones2FA")));
+    col->addWidget(caja(vista, QStringLiteral("cajaError2FA"), true));
+    col->addWidget(caja(vista, QStringLiteral("cajaAviso"), false));
+    col->addWidget(etiqueta(QStringLiteral("Código"), vista));
+    _codigoCtrl->setParent(vista);
+    _codigoCtrl->setObjectName(QStringLiteral("campoCodigo"));
+    _codigoCtrl->setPlaceholderText(QStringLiteral("Código"));
+    connect(_codigoCtrl, &QLineEdit::returnPressed, this, [this] {
+        if (!_cargando)
+            lanzarSinEsperar(_verificarCodigo2FA());
+    });
+    col->addWidget(_codigoCtrl);
+    auto *verificar = new QPushButton(QStringLiteral("Verificar"), vista);
+    verificar->setObjectName(QStringLiteral("botonVerificar"));
+    connect(verificar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(_verificarCodigo2FA()); });
+    col->addWidget(verificar);
+    auto *reenviar = new QPushButton(QStringLiteral("¿No te llegó? Reenviar código"), vista);
+    reenviar->setObjectName(QStringLiteral("botonReenviar"));
+    aplicarVariante(reenviar, VarianteBoton::texto);
+    connect(reenviar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(_reenviarCodigo2FA()); });
+    col->addWidget(reenviar);
+    auto *cancelar = new QPushButton(QStringLiteral("Cancelar"), vista);
+    cancelar->setObjectName(QStringLiteral("botonCancelar2FA"));
+    aplicarVariante(cancelar, VarianteBoton::texto);
+    connect(cancelar, &QPushButton::clicked, this, [this] { _cancelar2FA(); });
+    col->addWidget(cancelar);
+    return vista;
+}
+
+QWidget *LoginPage::_buildPieLegal()
+{
+    auto *pie = new QLabel;
+    pie->setObjectName(QStringLiteral("pieLegal"));
+    pie->setTextFormat(Qt::RichText);
+    pie->setWordWrap(true);
+    pie->setAlignment(Qt::AlignCenter);
+    pie->setStyleSheet(QStringLiteral("color: #9CA3AF; font-size: 11px;"));
+    pie->setText(QStringLiteral("Al continuar aceptas nuestro <a href=\"aviso\" style=\"color:#9CA3AF;\">"
+                                "Aviso de Privacidad</a> y los <a href=\"terminos\" "
+                                "style=\"color:#9CA3AF;\">Términos de Servicio</a>."));
+    connect(pie, &QLabel::linkActivated, this, [this](const QString &enlace) {
+        QPointer<LoginPage> self(this);
+        CargadorDocumentoLegal cargador;
+        if (enlace == QLatin1String("aviso"))
+            cargador = [] { return LegalService().obtenerAvisoPrivacidad(); };
+        else
+            cargador = [] { return LegalService().obtenerTerminosServicio(); };
+        lanzarSinEsperar(mostrarDocumentoLegal(this, cargador));
+    });
+    return pie;
+}
+
+LoginPage::Vista LoginPage::_vistaActual() const
+{
+    if (_challengeToken)
+        return Vista::segundoFactor;
+    if (!_opciones.isEmpty())
+        return Vista::empresas;
+    return Vista::formulario;
+}
+
+bool LoginPage::_validarFormulario()
+{
+    const QString email = _emailCtrl->text().trimmed();
+    _errorEmail.clear();
+    _errorPassword.clear();
+    if (email.isEmpty())
+        _errorEmail = QStringLiteral("Ingresa tu email");
+    else if (!email.contains(QLatin1Char('@')))
+        _errorEmail = QStringLiteral("Email no válido");
+    if (_passwordCtrl->text().isEmpty())
+        _errorPassword = QStringLiteral("Ingresa tu contraseña");
+    return _errorEmail.isEmpty() && _errorPassword.isEmpty();
+}
+
+QCoro::Task<> LoginPage::_iniciarSesion(std::optional<QString> idEmpresaElegida)
+{
+    QPointer<LoginPage> self(this);
+    if (_vistaActual() == Vista::formulario) {
+        const bool valido = _validarFormulario();
+        _pintar();
+        if (!valido)
+            co_return;
+    }
+    _cargando = true;
+    _error.reset();
+    _pintar();
+    try {
+        const ResultadoLogin resultado =
+            co_await _auth.login(_emailCtrl->text(), _passwordCtrl->text(), idEmpresaElegida);
+        if (!self)
+            co_return;
+        if (!resultado.exito) {
+            if (resultado.requiere2FA) {
+                _challengeToken = resultado.challengeToken;
+                _metodo2FA = resultado.metodo2FA;
+            } else {
+                _opciones = resultado.opciones;
+            }
+        } else {
+            co_await _guardarSesionesYContinuar(resultado.accessToken.value_or(QString()),
+                                                resultado.refreshToken.value_or(QString()),
+                                                *resultado.usuario);
+        }
+    } catch (const ErrorDecodificacion &) {
+        // An answer of the wrong shape is a fault, not a refusal: report it, show nothing.
+        if (self)
+            reportarExcepcionActual();
+    } catch (...) {
+        if (self)
+            _error = mensajeDeError(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    _cargando = false;
+    _pintar();
+}
+
+QCoro::Task<> LoginPage::_guardarSesionesYContinuar(QString accessToken, QString refreshToken,
+                                                    UsuarioActual usuario)
+{
+    QPointer<LoginPage> self(this);
+    co_await guardarSesionesLocales(refreshToken, accessToken, usuario);
+    if (self && _onLogin)
+        _onLogin(usuario);
+}
+
+QCoro::Task<> LoginPage::_verificarCodigo2FA()
+{
+    QPointer<LoginPage> self(this);
+    const QString codigo = _codigoCtrl->text().trimmed();
+    if (codigo.isEmpty() || !_challengeToken)
+        co_return;
+    _cargando = true;
+    _error.reset();
+    _pintar();
+    try {
+        const ResultadoLogin resultado = co_await _auth.verificar2FA(*_challengeToken, codigo);
+        if (!self)
+            co_return;
+        co_await _guardarSesionesYContinuar(resultado.accessToken.value_or(QString()),
+                                            resultado.refreshToken.value_or(QString()),
+                                            *resultado.usuario);
+    } catch (const ErrorDecodificacion &) {
+        if (self)
+            reportarExcepcionActual();
+    } catch (...) {
+        if (self)
+            _error = mensajeDeError(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    _cargando = false;
+    _pintar();
+}
+
+QCoro::Task<> LoginPage::_reenviarCodigo2FA()
+{
+    QPointer<LoginPage> self(this);
+    if (!_challengeToken)
+        co_return;
+    _reenviando = true;
+    _aviso.reset();
+    _error.reset();
+    _pintar();
+    try {
+        co_await _auth.reenviarCodigo2FAEmail(*_challengeToken);
+        if (self)
+            _aviso = QStringLiteral("Te reenviamos un código nuevo a tu correo.");
+    } catch (...) {
+        if (self)
+            _error = mensajeDeError(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    _reenviando = false;
+    _pintar();
+}
+
+void LoginPage::_cancelar2FA()
+{
+    _challengeToken.reset();
+    _metodo2FA.reset();
+    _aviso.reset();
+    _codigoCtrl->clear();
+    _pintar();
+}
+
+void LoginPage::_pintar()
+{
+    const Vista vista = _vistaActual();
+    QWidget *anterior = _tarjeta->currentWidget();
+    _tarjeta->setCurrentWidget(vista == Vista::formulario ? _formulario
+                               : vista == Vista::empresas ? _selector
+                                                          : _segundoFactor);
+    _botonRegistro->setEnabled(!_cargando);
+
+    // E-mail form.
+    mostrarSiHay(_formulario->findChild<QLabel *>(QStringLiteral("cajaError")), _error);
+    auto *errorEmail = _formulario->findChild<QLabel *>(QStringLiteral("errorEmail"));
+    errorEmail->setText(_errorEmail);
+    errorEmail->setVisible(!_errorEmail.isEmpty());
+    auto *errorPassword = _formulario->findChild<QLabel *>(QStringLiteral("errorPassword"));
+    errorPassword->setText(_errorPassword);
+    errorPassword->setVisible(!_errorPassword.isEmpty());
+    _formulario->findChild<QPushButton *>(QStringLiteral("botonOlvide"))->setEnabled(!_cargando);
+    enCurso(_formulario->findChild<QPushButton *>(QStringLiteral("botonIniciar")), _cargando,
+            QStringLiteral("Iniciar sesión"));
+
+    // Company list: one button per company, in the server's order.
+    auto *lista = _selector->findChild<QWidget *>(QStringLiteral("listaEmpresas"));
+    const auto viejos = lista->findChildren<QPushButton *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QPushButton *boton : viejos)
+        delete boton;
+    for (const EmpresaOpcion &opcion : std::as_const(_opciones)) {
+        auto *boton = new QPushButton(lista);
+        boton->setObjectName(QStringLiteral("empresa_") + opcion.idEmpresa);
+        const QFontMetrics metricas(boton->font());
+        boton->setText(metricas.elidedText(opcion.nombre, Qt::ElideRight, 340));
+        boton->setToolTip(opcion.nombre);
+        boton->setIcon(QIcon(iconoTienda(18)));
+        boton->setEnabled(!_cargando);
+        const QString id = opcion.idEmpresa;
+        connect(boton, &QPushButton::clicked, this, [this, id] { lanzarSinEsperar(_iniciarSesion(id)); });
+        lista->layout()->addWidget(boton);
+    }
+
+    // Second factor.
+    const bool metodoEmail = _metodo2FA && *_metodo2FA == QLatin1String("email");
+    _segundoFactor->findChild<QLabel *>(QStringLiteral("instrucciones2FA"))
+        ->setText(metodoEmail
+                      ? QStringLiteral("Te enviamos un código de 6 dígitos a tu correo. Revisa tu "
+                                       "bandeja de entrada (y spam) y escríbelo abajo.")
+                      : QStringLiteral("Escribe el código de tu app autenticadora, o uno de tus "
+                                       "códigos de respaldo."));
+    mostrarSiHay(_segundoFactor->findChild<QLabel *>(QStringLiteral("cajaError2FA")), _error);
+    mostrarSiHay(_segundoFactor->findChild<QLabel *>(QStringLiteral("cajaAviso")), _aviso);
+    enCurso(_segundoFactor->findChild<QPushButton *>(QStringLiteral("botonVerificar")), _cargando,
+            QStringLiteral("Verificar"));
+    auto *reenviar = _segundoFactor->findChild<QPushButton *>(QStringLiteral("botonReenviar"));
+    reenviar->setVisible(metodoEmail);
+    reenviar->setEnabled(!_cargando && !_reenviando);
+    reenviar->setText(_reenviando ? QStringLiteral("…")
+                                  : QStringLiteral("¿No te llegó? Reenviar código"));
+    _segundoFactor->findChild<QPushButton *>(QStringLiteral("botonCancelar2FA"))
+        ->setEnabled(!_cargando);
+    if (vista == Vista::segundoFactor && anterior != _segundoFactor)
+        _codigoCtrl->setFocus();
+}
+
+} // namespace tvx

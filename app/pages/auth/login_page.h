@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/services/auth_service.h"
+#include "pages/legal/legal_service.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace tvx {
+
+// Signs a user in with e-mail and password, with company choice and a second factor.
+class LoginPage : public QWidget
+{
+    Q_OBJECT
+public:
+    using AlIniciarSesion = std::function<void(const UsuarioActual &)>;
+    explicit LoginPage(AlIniciarSesion onLogin, QWidget *parent = nullptr);
+
+    QCoro::Task<> _iniciarSesion(std::optional<QString> idEmpresaElegida = std::nullopt);
+    QCoro::Task<> _verificarCodigo2FA();
+    QCoro::Task<> _reenviarCodigo2FA();
+
+    bool cargando() const { return _cargando; }
+    std::optional<QString> error() const { return _error; }
+
+private:
+    enum class Vista { formulario, empresas, segundoFactor };
+    Vista _vistaActual() const;
+    bool _validarFormulario();
+    QCoro::Task<> _guardarSesionesYContinuar(QString accessToken, QString refreshToken,
+                                             UsuarioActual usuario);
+    void _cancelar2FA();
+    void _pintar();
+    QWidget *_buildFormularioLogin();
+    QWidget *_buildSelectorEmpresa();
+    QWidget *_buildFormulario2FA();
+    QWidget *_buildPieLegal();
+
+    AlIniciarSesion _onLogin;
+    QLineEdit *_emailCtrl = nullptr;
+    QLineEdit *_passwordCtrl = nullptr;
+    QLineEdit *_codigoCtrl = nullptr;
+    AuthService _auth;
+    LegalService _legal;
+    bool _cargando = false;
+    bool _ocultarPassword = true;
+    std::optional<QString> _error;
+    QList<EmpresaOpcion> _opciones;
+    std::optional<QString> _challengeToken;
+    std::optional<QString> _metodo2FA;
+    bool _reenviando = false;
+    std::optional<QString> _aviso;
+
+    // Messages of the form's checks; they stay until the next attempt.
+    QString _errorEmail;
+    QString _errorPassword;
+
+    QStackedWidget *_tarjeta = nullptr;
+    QWidget *_formulario = nullptr;
+    QWidget *_selector = nullptr;
+    QWidget *_segundoFactor = nullptr;
+    QPushButton *_botonRegistro = nullptr;
+};
+
+} // namespace tvx

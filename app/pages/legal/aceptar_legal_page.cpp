@@ -1,0 +1,188 @@
+#include "pages/legal/aceptar_legal_page.h"
+
+#include "core/network/network_exception.h"
+#include "core/utils/lanzar_sin_esperar.h"
+#include "core/widgets/tema.h"
+#include "pages/legal/documento_legal_view.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace tvx {
+
+namespace {
+
+struct Resultado
+{
+    std::optional<DocumentoLegal> documento;
+    std::exception_ptr falla;
+};
+
+// Both requests run side by side; a failure is held until both have finished.
+QCoro::Task<Resultado> capturar(QCoro::Task<DocumentoLegal> tarea)
+{
+    Resultado resultado;
+    try {
+        resultado.documento = co_await std::move(tarea);
+    } catch (...) {
+        resultado.falla = std::current_exception();
+    }
+    co_return resultado;
+}
+
+QLabel *texto(const QString &contenido, QWidget *parent)
+{
+    auto *l = new QLabel(contenido, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    return l;
+}
+
+} // namespace
+
+AceptarLegalPage::AceptarLegalPage(AlAceptar onAceptado, QWidget *parent)
+    : QWidget(parent)
+    , _onAceptado(std::move(onAceptado))
+{
+    setObjectName(QStringLiteral("AceptarLegalPage"));
+    auto *columna = new QVBoxLayout(this);
+    auto *titulo = texto(QStringLiteral("Actualizamos nuestro Aviso de Privacidad"), this);
+    QFont fuente = titulo->font();
+    fuente.setPixelSize(18);
+    fuente.setWeight(QFont::ExtraBold);
+    titulo->setFont(fuente);
+    titulo->setMaximumHeight(QFontMetrics(fuente).lineSpacing() * 2 + 4);
+    columna->addWidget(titulo);
+    auto *subtitulo = texto(QStringLiteral("Revísalo antes de continuar — es rápido, y necesitamos "
+                                           "tu aceptación para seguir dándote servicio."),
+                            this);
+    subtitulo->setStyleSheet(QStringLiteral("color: #9CA3AF; font-size: 12px;"));
+    columna->addWidget(subtitulo);
+    _tabs = new QTabBar(this);
+    _tabs->addTab(QStringLiteral("Aviso de Privacidad"));
+    _tabs->addTab(QStringLiteral("Términos de Servicio"));
+    columna->addWidget(_tabs);
+    _centro = new QStackedWidget(this);
+    columna->addWidget(_centro, 1);
+
+    _panel = new QWidget(this);
+    _panel->setObjectName(QStringLiteral("panelAceptacion"));
+    _panel->setStyleSheet(QStringLiteral("#panelAceptacion { border-top: 1px solid #334155; }"));
+    auto *panel = new QVBoxLayout(_panel);
+    _casilla = new QCheckBox(
+        QStringLiteral("He leído y acepto el Aviso de Privacidad y los Términos de Servicio"), _panel);
+    connect(_casilla, &QCheckBox::toggled, this, [this](bool marcado) {
+        _aceptado = marcado;
+        _pintar();
+    });
+    panel->addWidget(_casilla);
+    _botonAceptar = new QPushButton(QStringLiteral("Aceptar y continuar"), _panel);
+    _botonAceptar->setObjectName(QStringLiteral("botonAceptar"));
+    connect(_botonAceptar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(_confirmar()); });
+    panel->addWidget(_botonAceptar);
+    columna->addWidget(_panel);
+    connect(_tabs, &QTabBar::currentChanged, this, [this] { _pintar(); });
+    _pintar();
+    lanzarSinEsperar(_cargar());
+}
+
+QCoro::Task<> AceptarLegalPage::_cargar()
+{
+    QPointer<AceptarLegalPage> self(this);
+    _cargando = true;
+    _error.reset();
+    _pintar();
+    auto tareaAviso = capturar(_legal.obtenerAvisoPrivacidad());
+    auto tareaTerminos = capturar(_legal.obtenerTerminosServicio());
+    Resultado aviso = co_await std::move(tareaAviso);
+    Resultado terminos = co_await std::move(tareaTerminos);
+    if (!self)
+        co_return;
+    if (!aviso.falla && !terminos.falla) {
+        _aviso = std::move(aviso.documento);
+        _terminos = std::move(terminos.documento);
+    } else {
+        _error = mensajeDeError(aviso.falla ? aviso.falla : terminos.falla);
+    }
+    _cargando = false;
+    _pintar();
+}
+
+QCoro::Task<> AceptarLegalPage::_confirmar()
+{
+    QPointer<AceptarLegalPage> self(this);
+    if (_enviando || !_aceptado)
+        co_return;
+    _enviando = true;
+    _error.reset();
+    _pintar();
+    try {
+        const UsuarioActual usuario = co_await _auth.aceptarLegal();
+        if (self && _onAceptado)
+            _onAceptado(usuario);
+    } catch (...) {
+        if (self)
+            _error = mensajeDeError(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    _enviando = false;
+    _pintar();
+}
+
+void AceptarLegalPage::_pintar()
+{
+    const bool listos = !_cargando && !_error && _aviso && _terminos;
+    _tabs->setVisible(listos);
+    _panel->setVisible(listos);
+    _panel->setMaximumHeight(int(height() * 0.45) > 0 ? int(height() * 0.45) : QWIDGETSIZE_MAX);
+    _botonAceptar->setEnabled(_aceptado && !_enviando);
+    _botonAceptar->setText(_enviando ? QStringLiteral("…") : QStringLiteral("Aceptar y continuar"));
+
+    while (_centro->count() > 0) {
+        QWidget *viejo = _centro->widget(0);
+        _centro->removeWidget(viejo);
+        viejo->deleteLater();
+    }
+    auto *vista = new QWidget;
+    auto *col = new QVBoxLayout(vista);
+    if (_cargando) {
+        auto *progreso = new QProgressBar(vista);
+        progreso->setRange(0, 0);
+        progreso->setTextVisible(false);
+        progreso->setMaximumWidth(160);
+        col->addWidget(progreso, 0, Qt::AlignCenter);
+    } else if (_error) {
+        col->addStretch(1);
+        auto *mensaje = texto(*_error, vista);
+        mensaje->setObjectName(QStringLiteral("errorAceptarLegal"));
+        mensaje->setStyleSheet(QStringLiteral("color: #9CA3AF;"));
+        mensaje->setAlignment(Qt::AlignCenter);
+        col->addWidget(mensaje);
+        auto *reintentar = new QPushButton(QStringLiteral("Reintentar"), vista);
+        reintentar->setObjectName(QStringLiteral("botonReintentar"));
+        connect(reintentar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(_cargar()); });
+        col->addWidget(reintentar, 0, Qt::AlignCenter);
+        col->addStretch(1);
+    } else if (listos) {
+        auto *area = new QScrollArea(vista);
+        area->setWidgetResizable(true);
+        area->setFrameShape(QFrame::NoFrame);
+        auto *documento =
+            new DocumentoLegalView(_tabs->currentIndex() == 0 ? *_aviso : *_terminos, true);
+        documento->setContentsMargins(24, 0, 24, 0);
+        area->setWidget(documento);
+        col->addWidget(area);
+    }
+    _centro->addWidget(vista);
+}
+
+} // namespace tvx

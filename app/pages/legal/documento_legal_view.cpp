@@ -1,0 +1,113 @@
+#include "pages/legal/documento_legal_view.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorosignal.h>
+
+namespace tvx {
+
+namespace {
+
+QLabel *texto(const QString &contenido, int tamano, int peso, const QString &color,
+              QWidget *parent)
+{
+    auto *etiqueta = new QLabel(parent);
+    etiqueta->setTextFormat(Qt::PlainText);
+    etiqueta->setText(contenido);
+    etiqueta->setWordWrap(true);
+    etiqueta->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont fuente = etiqueta->font();
+    fuente.setPixelSize(tamano);
+    fuente.setWeight(QFont::Weight(peso));
+    etiqueta->setFont(fuente);
+    if (!color.isEmpty())
+        etiqueta->setStyleSheet(QStringLiteral("color: %1;").arg(color));
+    return etiqueta;
+}
+
+} // namespace
+
+DocumentoLegalView::DocumentoLegalView(const DocumentoLegal &documento, bool sinEncabezado,
+                                       QWidget *parent)
+    : QWidget(parent)
+{
+    auto *columna = new QVBoxLayout(this);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->setSpacing(0);
+    if (!sinEncabezado) {
+        columna->addWidget(texto(documento.titulo, 22, QFont::ExtraBold, QString(), this));
+        columna->addWidget(texto(QString(QStringLiteral("Vigente desde el ") + documento.fechaVigencia),
+                                 12, QFont::Normal, QStringLiteral("#9CA3AF"), this));
+        columna->addSpacing(20);
+    }
+    for (const SeccionLegal &seccion : documento.secciones) {
+        if (seccion.titulo) {
+            columna->addWidget(texto(*seccion.titulo, 15, QFont::Bold, QString(), this));
+            columna->addSpacing(8);
+        }
+        auto *contenido = texto(seccion.contenido, 13, QFont::Normal, QStringLiteral("#D1D5DB"), this);
+        contenido->setObjectName(QStringLiteral("contenidoSeccion"));
+        columna->addWidget(contenido);
+        columna->addSpacing(18);
+    }
+    columna->addStretch(1);
+}
+
+QCoro::Task<> mostrarDocumentoLegal(QWidget *pagina, CargadorDocumentoLegal cargador)
+{
+    QPointer<QDialog> dialogo = new QDialog(pagina);
+    dialogo->setAttribute(Qt::WA_DeleteOnClose);
+    dialogo->setObjectName(QStringLiteral("dialogoDocumentoLegal"));
+    QSize maximo(640, 640);
+    if (QWidget *ventana = pagina ? pagina->window() : nullptr)
+        maximo = maximo.boundedTo(ventana->size() * 0.9);
+    dialogo->setMaximumSize(maximo);
+    dialogo->resize(maximo);
+    auto *columna = new QVBoxLayout(dialogo);
+    auto *progreso = new QProgressBar(dialogo);
+    progreso->setRange(0, 0);
+    progreso->setTextVisible(false);
+    progreso->setMaximumWidth(120);
+    columna->addWidget(progreso, 0, Qt::AlignCenter);
+    dialogo->open();
+
+    std::optional<DocumentoLegal> documento;
+    try {
+        documento = co_await cargador();
+    } catch (...) {
+    }
+    if (!dialogo)
+        co_return;
+    delete progreso;
+    if (!documento) {
+        auto *aviso = new QLabel(QStringLiteral("No se pudo cargar el documento. Intenta de nuevo."),
+                                 dialogo);
+        aviso->setObjectName(QStringLiteral("errorDocumento"));
+        aviso->setAlignment(Qt::AlignCenter);
+        aviso->setWordWrap(true);
+        columna->addWidget(aviso, 1);
+    } else {
+        auto *desplazable = new QScrollArea(dialogo);
+        desplazable->setWidgetResizable(true);
+        desplazable->setFrameShape(QFrame::NoFrame);
+        auto *vista = new DocumentoLegalView(*documento, false);
+        vista->setContentsMargins(24, 24, 24, 24);
+        desplazable->setWidget(vista);
+        columna->addWidget(desplazable, 1);
+        auto *cerrar = new QPushButton(QStringLiteral("Cerrar"), dialogo);
+        cerrar->setFlat(true);
+        QObject::connect(cerrar, &QPushButton::clicked, dialogo, &QDialog::accept);
+        columna->addWidget(cerrar, 0, Qt::AlignRight);
+    }
+    if (dialogo->isVisible())
+        co_await qCoro(dialogo.data(), &QDialog::finished);
+}
+
+} // namespace tvx

@@ -1,0 +1,617 @@
+#include "core/navigation/navegador.h"
+#include "core/network/connection_status.h"
+#include "core/offline/cola_ventas_service.h"
+#include "core/offline/sync_manager.h"
+#include "core/plataforma/caja_clave_valor.h"
+#include "core/services/auth_session.h"
+#include "core/services/notificaciones_service.h"
+#include "core/utils/fechas.h"
+#include "core/widgets/barra_mensaje.h"
+#include "core/widgets/etiqueta_lineas.h"
+#include "entorno_pruebas.h"
+#include "esperar_tarea.h"
+#include "main/app_shell.h"
+#include "main/auth_gate.h"
+#include "main/nav_permisos.h"
+#include "main/shell_partes.h"
+#include "pages/auth/login_page.h"
+#include "pages/auth/paginas_pendientes.h"
+#include "pages/configuracion/configuracion_page.h"
+#include "pages/cuenta/seguridad_cuenta_page.h"
+#include "pages/dashboard/dashboard_page.h"
+#include "pages/productos/productos_page.h"
+#include "pages/reportes/reportes_page.h"
+#include "servidor_falso.h"
+#include "ventas_de_prueba.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace tvx;
+using namespace tvx::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Usuario
+{
+    QString rol = QStringLiteral("administrador");
+    bool esSuperAdmin = false;
+    bool emparejado = false;
+    QString refresh = QStringLiteral("refresh-1");
+};
+
+} // namespace
+
+class TstAppShell : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ServidorFalso> _servidor;
+    std::unique_ptr<EntornoAislado> _entorno;
+    std::unique_ptr<QStackedWidget> _pila;
+    std::unique_ptr<QTemporaryDir> _cajas;
+
+    void guardar(const Usuario &usuario)
+    {
+        AuthSession::Datos datos;
+        datos.companyId = QStringLiteral("e1");
+        datos.companyName = QStringLiteral("Refacciones Sol");
+        datos.esSuperAdmin = usuario.esSuperAdmin;
+        datos.refreshToken = usuario.refresh;
+        datos.token = QStringLiteral("acceso-1");
+        datos.userEmail = QStringLiteral("ana@example.com");
+        datos.userId = QStringLiteral("u1");
+        datos.userName = QStringLiteral("Ana Torres");
+        datos.userRol = usuario.rol;
+        esperar(AuthSession().save(datos));
+        esperar(UserSession().save(QStringLiteral("u1"), QStringLiteral("Ana Torres")));
+        esperar(CompanySession().save(QStringLiteral("e1"), QStringLiteral("Refacciones Sol")));
+        if (usuario.emparejado)
+            esperar(DispositivoSession().guardar(
+                {QStringLiteral("d1"), QStringLiteral("Caja 1"), QStringLiteral("secreto")}));
+    }
+
+    // A shell on the navigator's stack, shown at the given width, its stored state read.
+    AppShell *abrir(int ancho = 1280)
+    {
+        auto *shell = new AppShell(QStringLiteral("e1"), QStringLiteral("Refacciones Sol"),
+                                   QStringLiteral("America/Monterrey"));
+        navegador().push(shell);
+        _pila->resize(ancho, 720);
+        if (!QTest::qWaitFor([shell] { return shell->estadoLeido(); }, 10000))
+            qWarning("el estado guardado no se leyó a tiempo");
+        QTest::qWait(20);
+        return shell;
+    }
+
+    static shell::TopBar *barra(AppShell *shell) { return shell->findChild<shell::TopBar *>(); }
+    static shell::NavRail *rail(AppShell *shell) { return shell->findChild<shell::NavRail *>(); }
+    static shell::NavDrawer *drawer(AppShell *shell)
+    {
+        return shell->findChild<shell::NavDrawer *>();
+    }
+
+    static QDialog *dialogoAbierto(QWidget *padre, const QString &nombre)
+    {
+        QDialog *dialogo = nullptr;
+        for (int i = 0; i < 200; ++i) {
+            dialogo = padre->findChild<QDialog *>(nombre);
+            if (dialogo && dialogo->isVisible())
+                return dialogo;
+            QTest::qWait(25);
+        }
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<NotificacionTiempoReal>();
+        NotificacionesService::establecerEsperaReintentoParaPruebas(300ms);
+    }
+
+    void init()
+    {
+        _servidor = std::make_unique<ServidorFalso>();
+        QVERIFY(_servidor->iniciar());
+        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
+        _servidor->responder("GET", "/onboarding/estado",
+                             Respuesta::error(500, QStringLiteral("x")));
+        _cajas = std::make_unique<QTemporaryDir>();
+        CajaClaveValor::establecerCarpetaParaPruebas(_cajas->path());
+        ColaVentasService::inicializar();
+        _pila = std::make_unique<QStackedWidget>();
+        _pila->resize(1280, 720);
+        _pila->show();
+        navegador().establecerContenedor(_pila.get());
+        navegador().registrarRuta(kRutaPuerta, [] { return new AuthGate; });
+    }
+
+    void cleanup()
+    {
+        _pila.reset();
+        QTest::qWait(10);
+        syncManager().detener();
+        QTRY_VERIFY_WITH_TIMEOUT(!syncManager().sincronizando(), 30000);
+        ColaVentasService::cerrar();
+        CajaClaveValor::establecerCarpetaParaPruebas({});
+        _entorno.reset();
+        _servidor.reset();
+    }
+
+    void tablaDeRoles_data()
+    {
+        QTest::addColumn<int>("seccion");
+        QTest::addColumn<QString>("rol"); // "-" for none
+        QTest::addColumn<bool>("superAdmin");
+        QTest::addColumn<bool>("acceso");
+        QTest::newRow("compras cajero") << 3 << "cajero" << false << false;
+        QTest::newRow("compras almacenista") << 3 << "almacenista" << false << true;
+        QTest::newRow("ventas Cajero con mayúscula") << 1 << "Cajero" << false << false;
+        QTest::newRow("reportes sin rol") << 14 << "-" << false << false;
+        QTest::newRow("inventario sin rol") << 6 << "-" << false << true;
+        QTest::newRow("inventario rol extraño") << 6 << "gerente" << false << true;
+        QTest::newRow("panel administrador") << 19 << "administrador" << false << false;
+        QTest::newRow("panel operador cajero") << 19 << "cajero" << true << true;
+        QTest::newRow("panel operador sin rol") << 19 << "-" << true << true;
+        QTest::newRow("número sin fila") << 18 << "-" << false << true;
+        QTest::newRow("dispositivos administrador") << 21 << "administrador" << false << true;
+    }
+
+    void tablaDeRoles()
+    {
+        QFETCH(int, seccion);
+        QFETCH(QString, rol);
+        QFETCH(bool, superAdmin);
+        const std::optional<QString> conRol =
+            rol == u"-" ? std::nullopt : std::optional<QString>(rol);
+        QTEST(tieneAccesoAPagina(seccion, conRol, superAdmin), "acceso");
+    }
+
+    // A cashier sees "Compras" listed in red and gets the restricted page naming role and
+    // section; the navigate callback of the dashboard leads there too.
+    void cajeroEnCompras()
+    {
+        guardar({.rol = QStringLiteral("cajero")});
+        AppShell *shell = abrir();
+        QCOMPARE(shell->colorAccesoNav(3), QColor(0xFFEF4444));
+        QCOMPARE(shell->colorAccesoNav(1), QColor(0xFF22C55E));
+        const auto botones = rail(shell)->botones();
+        auto compras = std::find_if(botones.begin(), botones.end(),
+                                    [](shell::BotonNav *b) { return b->seccion() == 3; });
+        QVERIFY(compras != botones.end());
+        QCOMPARE((*compras)->color(), QColor(0xFFEF4444));
+        QCOMPARE((*compras)->text(), QStringLiteral("Compras"));
+
+        auto *dashboard = qobject_cast<DashboardPage *>(shell->paginaActual());
+        QVERIFY(dashboard);
+        (*compras)->click();
+        QCOMPARE(shell->seccionActual(), 3);
+        auto *restringido = qobject_cast<shell::AccesoRestringido *>(shell->paginaActual());
+        QVERIFY(restringido);
+        QCOMPARE(restringido->texto(),
+                 QStringLiteral("Tu cuenta (Cajero) no tiene acceso a \"Compras\". Si necesitas "
+                                "entrar aquí, pide a un administrador que ajuste tu rol."));
+        QVERIFY(restringido->findChild<QLabel *>(QStringLiteral("encabezadoRestringido"))->text() ==
+                QStringLiteral("Acceso restringido"));
+        QCOMPARE(barra(shell)->titulo()->texto(), QStringLiteral("Compras"));
+    }
+
+    void panelDeAdministracion_data()
+    {
+        QTest::addColumn<QString>("rol");
+        QTest::addColumn<bool>("superAdmin");
+        QTest::newRow("administrador") << "administrador" << false;
+        QTest::newRow("operador con rol de cajero") << "cajero" << true;
+    }
+
+    void panelDeAdministracion()
+    {
+        QFETCH(QString, rol);
+        QFETCH(bool, superAdmin);
+        guardar({.rol = rol, .esSuperAdmin = superAdmin});
+        AppShell *shell = abrir();
+        QCOMPARE(shell->seccionesVisibles().contains(19), superAdmin);
+        QCOMPARE(shell->seccionesVisibles().size(), superAdmin ? 21 : 20);
+        QVERIFY(!shell->seccionesVisibles().contains(18));
+        QCOMPARE(int(rail(shell)->botones().size()), int(shell->seccionesVisibles().size()));
+
+        // The navigate callback can still ask for it: the restricted page says why.
+        shell->seleccionarSeccion(19);
+        if (superAdmin) {
+            QVERIFY(shell->paginaActual()->inherits("tvx::PanelSuperAdminPage"));
+        } else {
+            auto *restringido = qobject_cast<shell::AccesoRestringido *>(shell->paginaActual());
+            QVERIFY(restringido);
+            QVERIFY(restringido->texto().startsWith(QStringLiteral(
+                "Esta sección es exclusiva de la cuenta que administra la plataforma")));
+        }
+    }
+
+    // Without a readable stored user every limited section is closed; the dashboard opens.
+    void sinUsuarioLegible()
+    {
+        guardar({.rol = QStringLiteral("administrador")});
+        _entorno->secretos().establecerFallando(true);
+        AppShell *shell = abrir();
+        QVERIFY(!shell->rol());
+        QVERIFY(qobject_cast<DashboardPage *>(shell->paginaActual()));
+        QCOMPARE(shell->colorAccesoNav(4), QColor(0xFFEF4444));
+        QCOMPARE(shell->colorAccesoNav(6), QColor(0xFF22C55E));
+        QVERIFY(!barra(shell)->chipUsuario()->isVisibleTo(barra(shell)));
+        shell->seleccionarSeccion(4);
+        auto *restringido = qobject_cast<shell::AccesoRestringido *>(shell->paginaActual());
+        QVERIFY(restringido);
+        QVERIFY(restringido->texto().startsWith(QStringLiteral("Tu cuenta (Usuario) no tiene")));
+    }
+
+    // Each choice builds its page anew with what the table gives it.
+    void paginasConSusArgumentos()
+    {
+        guardar({.rol = QStringLiteral("almacenista")});
+        AppShell *shell = abrir();
+        QCOMPARE(zonaHorariaActiva(), QStringLiteral("America/Monterrey"));
+        shell->seleccionarSeccion(11);
+        QPointer<QWidget> primera = shell->paginaActual();
+        auto *productos = qobject_cast<ProductosPage *>(primera);
+        QVERIFY(productos);
+        QVERIFY(productos->puedeEditar());
+        QCOMPARE(productos->companyId(), QStringLiteral("e1"));
+        QCOMPARE(productos->companyName(), QStringLiteral("Refacciones Sol"));
+        shell->seleccionarSeccion(0);
+        shell->seleccionarSeccion(11);
+        QTRY_VERIFY(!primera);
+        QVERIFY(qobject_cast<ProductosPage *>(shell->paginaActual()));
+
+        auto *dashboard =
+            qobject_cast<DashboardPage *>((shell->seleccionarSeccion(0), shell->paginaActual()));
+        QVERIFY(dashboard);
+        QCOMPARE(dashboard->companyId(), QStringLiteral("e1"));
+    }
+
+    void catalogoDeCajeroSinEdicion()
+    {
+        guardar({.rol = QStringLiteral("cajero")});
+        AppShell *shell = abrir();
+        shell->seleccionarSeccion(11);
+        auto *productos = qobject_cast<ProductosPage *>(shell->paginaActual());
+        QVERIFY(productos);
+        QVERIFY(!productos->puedeEditar());
+    }
+
+    void reportesConLaZona()
+    {
+        guardar({});
+        AppShell *shell = abrir();
+        shell->seleccionarSeccion(14);
+        auto *reportes = qobject_cast<ReportesPage *>(shell->paginaActual());
+        QVERIFY(reportes);
+        QCOMPARE(reportes->zonaHoraria(), QStringLiteral("America/Monterrey"));
+    }
+
+    void anchos_data()
+    {
+        QTest::addColumn<int>("ancho");
+        QTest::addColumn<bool>("rail");
+        QTest::addColumn<bool>("extendido");
+        QTest::addColumn<bool>("unaFila");
+        QTest::newRow("1200") << 1200 << true << true << true;
+        QTest::newRow("1199") << 1199 << true << false << true;
+        QTest::newRow("900") << 900 << true << false << true;
+        QTest::newRow("899") << 899 << false << false << true;
+        QTest::newRow("720") << 720 << false << false << true;
+        QTest::newRow("719") << 719 << false << false << false;
+    }
+
+    void anchos()
+    {
+        QFETCH(int, ancho);
+        QFETCH(bool, rail);
+        QFETCH(bool, extendido);
+        guardar({});
+        AppShell *shell = abrir(ancho);
+        QCOMPARE(shell->width(), ancho);
+        auto *marco = shell->findChild<QWidget *>(QStringLiteral("marcoRail"));
+        QCOMPARE(marco->isVisible(), rail);
+        QCOMPARE(barra(shell)->botonMenu()->isVisible(), !rail);
+        QTEST(barra(shell)->enUnaFila(), "unaFila");
+        if (rail) {
+            QCOMPARE(this->rail(shell)->extendido(), extendido);
+            QVERIFY(this->rail(shell)->width() >= (extendido ? 220 : 56));
+            QVERIFY(this->rail(shell)->width() < (extendido ? 400 : 120));
+        } else {
+            QVERIFY(!drawer(shell)->abierto());
+            QTest::mouseClick(barra(shell)->botonMenu(), Qt::LeftButton);
+            QTRY_VERIFY(drawer(shell)->isVisible());
+            const auto filas = drawer(shell)->filas();
+            QCOMPARE(int(filas.size()), 20);
+            QVERIFY(filas[0]->actual());
+            QCOMPARE(filas[7]->text(), QStringLiteral("Clientes"));
+            filas[7]->click();
+            QVERIFY(!drawer(shell)->abierto());
+            QCOMPARE(shell->seccionActual(), 7);
+            QVERIFY(drawer(shell)->filas()[7]->actual());
+        }
+    }
+
+    // Widening the window takes the drawer away and brings the rail.
+    void cambioDeAncho()
+    {
+        guardar({});
+        AppShell *shell = abrir(800);
+        barra(shell)->botonMenu()->click();
+        QVERIFY(drawer(shell)->abierto());
+        _pila->resize(1300, 720);
+        QTRY_VERIFY(rail(shell)->isVisible());
+        QVERIFY(rail(shell)->extendido());
+        QVERIFY(!drawer(shell)->abierto());
+        QVERIFY(!barra(shell)->botonMenu()->isVisible());
+        _pila->resize(1000, 720);
+        QTRY_VERIFY(!rail(shell)->extendido());
+    }
+
+    void barraSuperior_data()
+    {
+        QTest::addColumn<QString>("rol");
+        QTest::addColumn<bool>("emparejado");
+        QTest::addColumn<QString>("etiquetaRol");
+        QTest::addColumn<QString>("textoSalida");
+        QTest::newRow("administrador") << "administrador" << false << "Administrador"
+                                       << "Cerrar sesión";
+        QTest::newRow("cajero en caja") << "cajero" << true << "Cajero"
+                                        << "Cambiar de usuario";
+        QTest::newRow("otro rol") << "gerente" << false << "Usuario"
+                                  << "Cerrar sesión";
+    }
+
+    void barraSuperior()
+    {
+        QFETCH(QString, rol);
+        QFETCH(bool, emparejado);
+        guardar({.rol = rol, .emparejado = emparejado});
+        AppShell *shell = abrir();
+        shell::TopBar *b = barra(shell);
+        QCOMPARE(b->findChild<QLabel *>(QStringLiteral("nombreUsuario"))->text(),
+                 QStringLiteral("Ana Torres"));
+        QTEST(b->findChild<QLabel *>(QStringLiteral("rolUsuario"))->text(), "etiquetaRol");
+        QTEST(b->botonCerrarSesion()->text(), "textoSalida");
+        QCOMPARE(b->botonAyuda()->toolTip(), QStringLiteral("Ayuda sobre esta sección"));
+        QCOMPARE(b->botonCuenta()->toolTip(), QStringLiteral("Seguridad de mi cuenta"));
+        QCOMPARE(b->findChild<QWidget *>(QStringLiteral("subtituloBarra"))->property("text"),
+                 QVariant(QStringLiteral("Sistema administrativo para refaccionaria")));
+        QCOMPARE(qobject_cast<DashboardPage *>(shell->paginaActual())->esDispositivoPin(),
+                 emparejado);
+        shell->seleccionarSeccion(10);
+        auto *configuracion = qobject_cast<ConfiguracionPage *>(shell->paginaActual());
+        QVERIFY(configuracion);
+        QCOMPARE(configuracion->esDispositivoPin(), emparejado);
+        QCOMPARE(configuracion->companyName(), QStringLiteral("Refacciones Sol"));
+    }
+
+    void ayudaYCuenta()
+    {
+        guardar({});
+        AppShell *shell = abrir();
+        shell->seleccionarSeccion(6);
+        barra(shell)->botonAyuda()->click();
+        QDialog *ayuda = dialogoAbierto(shell, QStringLiteral("tvxAyudaSeccion"));
+        QVERIFY(ayuda);
+        ayuda->reject();
+
+        barra(shell)->botonCuenta()->click();
+        QCOMPARE(navegador().profundidad(), 2);
+        QVERIFY(qobject_cast<SeguridadCuentaPage *>(navegador().paginaActual()));
+        navegador()
+            .paginaActual()
+            ->findChild<QPushButton *>(QStringLiteral("botonVolver"))
+            ->click();
+        QCOMPARE(navegador().paginaActual(), shell);
+        QCOMPARE(shell->seccionActual(), 6);
+    }
+
+    // Notifications: a red bar for critical stock, green for anything else, for 6 s.
+    void notificaciones()
+    {
+        guardar({});
+        AppShell *shell = abrir();
+        QVERIFY(_servidor->esperarWebSockets(1));
+        QCOMPARE(_servidor->tokensWebSocket(), QStringList{QStringLiteral("acceso-1")});
+
+        _servidor->enviarJson(Json{{"tipo", "stock_critico"},
+                                   {"titulo", "Stock crítico"},
+                                   {"detalle", "Balata delantera: quedan 2"}});
+        QTRY_VERIFY(barraActual(shell));
+        QPointer<BarraMensaje> roja = barraActual(shell);
+        QCOMPARE(roja->titulo(), QStringLiteral("Stock crítico"));
+        QCOMPARE(roja->texto(), QStringLiteral("Balata delantera: quedan 2"));
+        QCOMPARE(roja->fondo(), QColor(0xFFEF4444));
+        QTest::qWait(4500);
+        QVERIFY(roja && roja->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!roja || !roja->isVisible(), 5000);
+
+        _servidor->enviarJson(Json{{"tipo", ""}, {"titulo", "Venta grande"}});
+        QTRY_VERIFY(barraActual(shell) && barraActual(shell)->isVisible());
+        QCOMPARE(barraActual(shell)->fondo(), QColor(0xFF22C55E));
+        QCOMPARE(barraActual(shell)->titulo(), QStringLiteral("Venta grande"));
+    }
+
+    void sincronizacion_data()
+    {
+        QTest::addColumn<int>("encoladas");
+        QTest::addColumn<int>("aceptadas");
+        QTest::addColumn<bool>("alAbrir"); // the run starts with the shell, else on reconnection
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("3 de 5") << 5 << 3 << false
+                                << "Se sincronizaron 3 ventas que estaban pendientes.";
+        QTest::newRow("1 de 2") << 2 << 1 << false << "Se sincronizó 1 venta que estaba pendiente.";
+        QTest::newRow("ninguna") << 2 << 0 << false << "";
+        QTest::newRow("al abrir, 2 de 2")
+            << 2 << 2 << true << "Se sincronizaron 2 ventas que estaban pendientes.";
+    }
+
+    void sincronizacion()
+    {
+        QFETCH(int, encoladas);
+        QFETCH(int, aceptadas);
+        QFETCH(bool, alAbrir);
+        QFETCH(QString, texto);
+        guardar({});
+        QList<Respuesta> respuestas;
+        for (int i = 0; i < encoladas; ++i) {
+            respuestas << (i < aceptadas
+                               ? Respuesta::json(ventaCreadaDePrueba(), 201)
+                               : Respuesta::error(422, QStringLiteral("Stock insuficiente")));
+        }
+        _servidor->encolar("POST", "/ventas", respuestas);
+        const auto encolar = [encoladas] {
+            for (int i = 0; i < encoladas; ++i)
+                ColaVentasService::encolar(ventaDePrueba(
+                    QStringLiteral("0a7d5d1e-0000-4000-8000-%1").arg(i, 12, 10, QLatin1Char('0'))));
+        };
+        if (alAbrir)
+            encolar();
+        AppShell *shell = abrir();
+        if (!alAbrir) {
+            encolar();
+            connectionStatus().marcarDesconectado();
+            connectionStatus().marcarConectado();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(_servidor->cuenta("/ventas", "POST"), encoladas, 20000);
+        QTRY_VERIFY(!syncManager().sincronizando());
+        QCOMPARE(ColaVentasService::cantidadPendientes(), qint64(encoladas - aceptadas));
+        QTest::qWait(50);
+        BarraMensaje *barra = barraActual(shell);
+        if (texto.isEmpty()) {
+            QVERIFY(!barra);
+            return;
+        }
+        QVERIFY(barra);
+        QCOMPARE(barra->texto(), texto);
+        QCOMPARE(barra->fondo(), QColor(0xFF22C55E));
+    }
+
+    void cancelarLaSalidaNoHaceNada()
+    {
+        guardar({});
+        AppShell *shell = abrir();
+        barra(shell)->botonCerrarSesion()->click();
+        QDialog *dialogo = dialogoAbierto(shell, QStringLiteral("confirmarCerrarSesion"));
+        QVERIFY(dialogo);
+        QCOMPARE(dialogo->windowTitle(), QStringLiteral("Cerrar sesión"));
+        QCOMPARE(dialogo->findChild<QLabel *>(QStringLiteral("mensaje"))->text(),
+                 QStringLiteral("¿Seguro que quieres cerrar tu sesión?"));
+        dialogo->findChild<QPushButton *>(QStringLiteral("cancelar"))->click();
+        QTest::qWait(100);
+        QCOMPARE(navegador().paginaActual(), shell);
+        QVERIFY(esperar(AuthSession().load()).has_value());
+        QCOMPARE(_servidor->cuenta("/auth/logout"), 0);
+    }
+
+    // On a paired PC: the refresh token goes to the server, the sign-in, the active user and
+    // company are cleared, the pairing stays, the gate takes every page, nothing reconnects.
+    void salidaEnCajaEmparejada()
+    {
+        guardar({.rol = QStringLiteral("cajero"), .emparejado = true});
+        _servidor->responder("POST", "/auth/logout", Respuesta::vacia(204));
+        AppShell *shell = abrir();
+        QVERIFY(_servidor->esperarWebSockets(1));
+        QTRY_VERIFY(shell->notificaciones()->conectado());
+        barra(shell)->botonCuenta()->click();
+        navegador().pop();
+
+        QSignalSpy cerrada(shell, &AppShell::sesionCerrada);
+        barra(shell)->botonCerrarSesion()->click();
+        QDialog *dialogo = dialogoAbierto(shell, QStringLiteral("confirmarCerrarSesion"));
+        QVERIFY(dialogo);
+        QCOMPARE(dialogo->windowTitle(), QStringLiteral("Cambiar de usuario"));
+        QVERIFY(dialogo->findChild<QLabel *>(QStringLiteral("mensaje"))
+                    ->text()
+                    .startsWith(QStringLiteral("¿Terminaste tu turno en esta caja?")));
+        auto *confirmar = dialogo->findChild<QPushButton *>(QStringLiteral("confirmar"));
+        QCOMPARE(confirmar->text(), QStringLiteral("Cambiar de usuario"));
+        confirmar->click();
+        QVERIFY(cerrada.wait(10000));
+
+        QCOMPARE(_servidor->cuenta("/auth/logout", "POST"), 1);
+        QVERIFY(_servidor->solicitudesA("/auth/logout").first().json ==
+                (Json{{"refresh_token", "refresh-1"}}));
+        QVERIFY(!esperar(AuthSession().load()));
+        QVERIFY(!esperar(AuthSession().getRefreshToken()));
+        QVERIFY(!esperar(UserSession().load()));
+        QSettings ajustes(_entorno->rutaPreferencias(), QSettings::IniFormat);
+        QVERIFY(!ajustes.contains(QStringLiteral("active_company_id")));
+        QVERIFY(!ajustes.contains(QStringLiteral("active_company_name")));
+        QVERIFY(esperar(DispositivoSession().cargar()).has_value());
+
+        // A fresh gate, which finds the pairing and no sign-in: the PIN page.
+        QCOMPARE(navegador().profundidad(), 1);
+        auto *puerta = qobject_cast<AuthGate *>(navegador().paginaActual());
+        QVERIFY(puerta);
+        QTRY_VERIFY(!puerta->verificando());
+        auto *pin = qobject_cast<PinLoginPage *>(puerta->vistaActual());
+        QVERIFY(pin);
+        QCOMPARE(pin->idDispositivo(), QStringLiteral("d1"));
+        QTRY_COMPARE(_servidor->webSocketsAbiertos(), 0);
+        const int upgrades = _servidor->cuenta("/ws/notificaciones");
+        QTest::qWait(900);
+        QCOMPARE(_servidor->cuenta("/ws/notificaciones"), upgrades);
+    }
+
+    void salidaSinTokenDeRenovacion()
+    {
+        guardar({.refresh = QString()});
+        AppShell *shell = abrir();
+        QSignalSpy cerrada(shell, &AppShell::sesionCerrada);
+        shell->confirmarCerrarSesion();
+        QDialog *dialogo = dialogoAbierto(shell, QStringLiteral("confirmarCerrarSesion"));
+        QVERIFY(dialogo);
+        dialogo->findChild<QPushButton *>(QStringLiteral("confirmar"))->click();
+        QVERIFY(cerrada.wait(10000));
+        QCOMPARE(_servidor->cuenta("/auth/logout"), 0);
+        QVERIFY(!esperar(AuthSession().load()));
+    }
+
+    // The sign-out goes on when the server cannot be reached.
+    void salidaConServidorCaido()
+    {
+        guardar({});
+        _servidor->responder("POST", "/auth/logout", Respuesta::error(500, QStringLiteral("x")));
+        AppShell *shell = abrir();
+        QSignalSpy cerrada(shell, &AppShell::sesionCerrada);
+        shell->confirmarCerrarSesion();
+        QDialog *dialogo = dialogoAbierto(shell, QStringLiteral("confirmarCerrarSesion"));
+        QVERIFY(dialogo);
+        dialogo->findChild<QPushButton *>(QStringLiteral("confirmar"))->click();
+        QVERIFY(cerrada.wait(20000));
+        QVERIFY(!esperar(AuthSession().load()));
+        auto *puerta = qobject_cast<AuthGate *>(navegador().paginaActual());
+        QVERIFY(puerta);
+        QTRY_VERIFY(qobject_cast<LoginPage *>(puerta->vistaActual()));
+    }
+
+    // When "/login" takes every page the shell stops its socket: no reconnection follows.
+    void reemplazadaPorElInicioDeSesion()
+    {
+        guardar({});
+        QPointer<AppShell> shell = abrir();
+        QVERIFY(_servidor->esperarWebSockets(1));
+        navegador().reemplazarTodo(new QLabel(QStringLiteral("login")));
+        QTRY_VERIFY(!shell);
+        QTRY_COMPARE(_servidor->webSocketsAbiertos(), 0);
+        const int upgrades = _servidor->cuenta("/ws/notificaciones");
+        QTest::qWait(900);
+        QCOMPARE(_servidor->cuenta("/ws/notificaciones"), upgrades);
+    }
+};
+
+QTEST_MAIN(TstAppShell)
+#include "tst_app_shell.moc"

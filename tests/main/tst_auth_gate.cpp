@@ -1,0 +1,266 @@
+// The root gate and the e-mail sign-in page, through the real root view against the fake server.
+#include "core/navigation/navegador.h"
+#include "core/network/api_service.h"
+#include "core/offline/catalogo_cache_service.h"
+#include "core/offline/cola_ventas_service.h"
+#include "core/plataforma/caja_clave_valor.h"
+#include "core/services/auth_session.h"
+#include "core/utils/fechas.h"
+#include "main/app_shell.h"
+#include "main/auth_gate.h"
+#include "main/tovaral_app.h"
+#include "pages/auth/login_page.h"
+#include "pages/auth/paginas_pendientes.h"
+#include "pages/legal/aceptar_legal_page.h"
+
+#include "entorno_pruebas.h"
+#include "esperar_tarea.h"
+#include "servidor_falso.h"
+#include "tokens_falsos.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tvx;
+using namespace tvx::test;
+
+namespace {
+
+Json usuarioJson(bool reAceptar = false)
+{
+    return Json{{"id_usuario", 7},
+                {"id_empresa", "12"},
+                {"nombre", "Ana"},
+                {"email", "ana@taller.mx"},
+                {"rol", "administrador"},
+                {"empresa", {{"nombre", "Refacciones del Norte"}, {"zona_horaria", "America/Tijuana"}}},
+                {"requiere_re_aceptar_legal", reAceptar}};
+}
+
+Json sesionJson(bool reAceptar = false)
+{
+    return Json{{"access_token", "acceso-1"},
+                {"refresh_token", "refresco-1"},
+                {"usuario", usuarioJson(reAceptar)}};
+}
+
+AuthSession::Datos sesionGuardada()
+{
+    AuthSession::Datos datos;
+    datos.token = QStringLiteral("acceso-1");
+    datos.refreshToken = QStringLiteral("refresco-1");
+    datos.userId = QStringLiteral("7");
+    datos.userName = QStringLiteral("Ana");
+    datos.userRol = QStringLiteral("cajero");
+    datos.companyId = QStringLiteral("12");
+    datos.companyName = QStringLiteral("Guardada S.A.");
+    datos.companyZonaHoraria = QStringLiteral("America/Merida");
+    return datos;
+}
+
+template<typename T>
+T *paginaComo()
+{
+    return qobject_cast<T *>(navegador().paginaActual());
+}
+
+// The visible page, or the gate's own view while the gate is on top.
+QWidget *vista()
+{
+    if (auto *gate = paginaComo<AuthGate>())
+        return gate->vistaActual();
+    return navegador().paginaActual();
+}
+
+} // namespace
+
+class TstAuthGate : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<ServidorFalso> _servidor;
+    std::unique_ptr<EntornoAislado> _entorno;
+    std::unique_ptr<QTemporaryDir> _cajas;
+    std::unique_ptr<TovaralApp> _raiz;
+
+    void arrancar() { _raiz = std::make_unique<TovaralApp>(); }
+    LoginPage *esperarLogin()
+    {
+        LoginPage *login = nullptr;
+        [&] { QTRY_VERIFY_WITH_TIMEOUT((login = qobject_cast<LoginPage *>(vista())), 10000); }();
+        return login;
+    }
+
+private slots:
+    void init()
+    {
+        _servidor = std::make_unique<ServidorFalso>();
+        QVERIFY(_servidor->iniciar());
+        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
+        _cajas = std::make_unique<QTemporaryDir>();
+        CajaClaveValor::establecerCarpetaParaPruebas(_cajas->path());
+        CatalogoCacheService::inicializar();
+        ColaVentasService::inicializar();
+        _servidor->responder("GET", Ruta::prefijo(QStringLiteral("/legal/")),
+                             Respuesta::json(Json{{"titulo", "Aviso"}, {"secciones", Json::array()}}));
+    }
+    void cleanup()
+    {
+        _raiz.reset();
+        ColaVentasService::cerrar();
+        CatalogoCacheService::cerrar();
+        CajaClaveValor::establecerCarpetaParaPruebas(QString());
+        _entorno.reset();
+        _servidor.reset();
+        establecerZonaHorariaActiva(kZonaPorDefecto);
+    }
+
+    void sesionConfirmadaAbreElShell()
+    {
+        esperar(AuthSession().save(sesionGuardada()));
+        _servidor->responder("GET", "/auth/me", Respuesta::json(usuarioJson()));
+        arrancar();
+        AppShell *shell = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((shell = paginaComo<AppShell>()), 10000);
+        QCOMPARE(zonaHorariaActiva(), QStringLiteral("America/Tijuana"));
+        QCOMPARE(navegador().profundidad(), 1);
+    }
+
+    void servidorCaidoAbreElShellGuardado()
+    {
+        esperar(AuthSession().save(sesionGuardada()));
+        ApiService::establecerUrlBaseParaPruebas(ServidorFalso::urlRechazada());
+        arrancar();
+        QTRY_VERIFY_WITH_TIMEOUT(paginaComo<AppShell>(), 15000);
+        QCOMPARE(zonaHorariaActiva(), QStringLiteral("America/Merida"));
+    }
+
+    void sesionVencidaVaAlLoginAunEmparejado()
+    {
+        esperar(DispositivoSession().guardar({QStringLiteral("3"), QStringLiteral("Caja 1"),
+                                              QStringLiteral("secreto")}));
+        esperar(AuthSession().save(sesionGuardada()));
+        _servidor->responder("GET", "/auth/me", Respuesta::error(401, QStringLiteral("Token vencido")));
+        _servidor->responder("POST", "/auth/refrescar-token",
+                             Respuesta::error(401, QStringLiteral("Refresh inválido")));
+        arrancar();
+        QTRY_VERIFY_WITH_TIMEOUT(paginaComo<LoginPage>(), 10000);
+        QVERIFY(!esperar(AuthSession().load()));
+        QVERIFY(esperar(DispositivoSession().cargar())); // the pairing stays
+    }
+
+    void sinSesion_data()
+    {
+        QTest::addColumn<bool>("emparejado");
+        QTest::newRow("PC emparejada") << true;
+        QTest::newRow("sin emparejar") << false;
+    }
+    void sinSesion()
+    {
+        QFETCH(bool, emparejado);
+        if (emparejado)
+            esperar(DispositivoSession().guardar({QStringLiteral("3"), QStringLiteral("Caja 1"),
+                                                  QStringLiteral("secreto")}));
+        arrancar();
+        if (emparejado) {
+            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PinLoginPage *>(vista()), 10000);
+            // Its link to the e-mail sign-in shows the e-mail page and keeps the pairing.
+            vista()->findChild<QPushButton *>(QStringLiteral("enlaceEmail"))->click();
+            QVERIFY(esperarLogin());
+            QVERIFY(esperar(DispositivoSession().cargar()));
+        } else {
+            QVERIFY(esperarLogin());
+        }
+        QCOMPARE(_servidor->total(), 0);
+    }
+
+    void formularioValidaSoloAlEnviar()
+    {
+        arrancar();
+        LoginPage *login = esperarLogin();
+        auto *errorEmail = login->findChild<QLabel *>(QStringLiteral("errorEmail"));
+        auto *errorPassword = login->findChild<QLabel *>(QStringLiteral("errorPassword"));
+        login->findChild<QLineEdit *>(QStringLiteral("campoEmail"))->setText(QStringLiteral("ana"));
+        QVERIFY(errorEmail->isHidden());
+        login->findChild<QPushButton *>(QStringLiteral("botonIniciar"))->click();
+        QCOMPARE(errorEmail->text(), QStringLiteral("Email no válido"));
+        QCOMPARE(errorPassword->text(), QStringLiteral("Ingresa tu contraseña"));
+        login->findChild<QLineEdit *>(QStringLiteral("campoEmail"))->setText(QStringLiteral("  "));
+        login->findChild<QPushButton *>(QStringLiteral("botonIniciar"))->click();
+        QCOMPARE(errorEmail->text(), QStringLiteral("Ingresa tu email"));
+        QCOMPARE(_servidor->cuenta(QStringLiteral("/auth/login")), 0);
+    }
+
+    void eleccionDeEmpresaReenviaConId()
+    {
+        _servidor->encolar("POST", "/auth/login",
+                           Respuesta::json(Json{{"requiere_seleccion_empresa", true},
+                                                {"opciones", Json::array({Json{{"id_empresa", 5}, {"nombre", "Sucursal Centro"}},
+                                                                          Json{{"id_empresa", 9}, {"nombre", "Sucursal Sur"}}})}}));
+        _servidor->encolar("POST", "/auth/login", Respuesta::json(sesionJson()));
+        arrancar();
+        LoginPage *login = esperarLogin();
+        login->findChild<QLineEdit *>(QStringLiteral("campoEmail"))->setText(QStringLiteral(" ana@taller.mx "));
+        login->findChild<QLineEdit *>(QStringLiteral("campoPassword"))->setText(QStringLiteral(" "));
+        login->findChild<QPushButton *>(QStringLiteral("botonIniciar"))->click();
+        QPushButton *sur = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((sur = login->findChild<QPushButton *>(QStringLiteral("empresa_9"))), 10000);
+        const auto etiquetas = login->findChildren<QLabel *>();
+        QVERIFY(std::any_of(etiquetas.begin(), etiquetas.end(), [](QLabel *l) {
+            return l->isVisibleTo(l->window()) && l->text() == QStringLiteral("Tu cuenta existe en más de una empresa");
+        }));
+        sur->click();
+        QTRY_VERIFY_WITH_TIMEOUT(paginaComo<AppShell>(), 10000);
+        const auto envios = _servidor->solicitudesA(QStringLiteral("/auth/login"));
+        QCOMPARE(envios.size(), 2);
+        QVERIFY(!envios[0].json->contains("id_empresa"));
+        QCOMPARE(envios[1].json->at("email"), Json(" ana@taller.mx "));
+        QCOMPARE(envios[1].json->at("password"), Json(" "));
+        QCOMPARE(envios[1].json->at("id_empresa"), Json("9"));
+        // The sign-in was stored before the next page appeared.
+        QVERIFY(esperar(AuthSession().load()));
+    }
+
+    void codigoIncorrectoNoRenueva()
+    {
+        esperar(AuthSession().actualizarTokens(QStringLiteral("refresco-viejo"), QString()));
+        _servidor->responder("POST", "/auth/login",
+                             Respuesta::json(Json{{"requiere_2fa", true}, {"challenge_token", "reto"},
+                                                  {"metodo_2fa", "totp"}}));
+        _servidor->responder("POST", "/auth/verificar-2fa",
+                             Respuesta::error(401, QStringLiteral("Código inválido")));
+        arrancar();
+        LoginPage *login = esperarLogin();
+        login->findChild<QLineEdit *>(QStringLiteral("campoEmail"))->setText(QStringLiteral("ana@taller.mx"));
+        login->findChild<QLineEdit *>(QStringLiteral("campoPassword"))->setText(QStringLiteral("x"));
+        login->findChild<QPushButton *>(QStringLiteral("botonIniciar"))->click();
+        QLineEdit *codigo = login->findChild<QLineEdit *>(QStringLiteral("campoCodigo"));
+        QTRY_VERIFY_WITH_TIMEOUT(codigo->isVisibleTo(login), 10000);
+        QVERIFY(login->findChild<QPushButton *>(QStringLiteral("botonReenviar"))->isHidden());
+        codigo->setText(QStringLiteral(" 123456 "));
+        login->findChild<QPushButton *>(QStringLiteral("botonVerificar"))->click();
+        auto *caja = login->findChild<QLabel *>(QStringLiteral("cajaError2FA"));
+        QTRY_COMPARE_WITH_TIMEOUT(caja->text(), QStringLiteral("Código inválido"), 10000);
+        QCOMPARE(_servidor->ultima().json->at("codigo"), Json("123456"));
+        QCOMPARE(_servidor->cuenta(QStringLiteral("/auth/refrescar-token")), 0);
+        QCOMPARE(codigo->text(), QStringLiteral(" 123456 "));
+    }
+
+    void reaceptacionLegal()
+    {
+        _servidor->responder("POST", "/auth/login", Respuesta::json(sesionJson(true)));
+        arrancar();
+        LoginPage *login = esperarLogin();
+        login->findChild<QLineEdit *>(QStringLiteral("campoEmail"))->setText(QStringLiteral("ana@taller.mx"));
+        login->findChild<QLineEdit *>(QStringLiteral("campoPassword"))->setText(QStringLiteral("x"));
+        login->findChild<QPushButton *>(QStringLiteral("botonIniciar"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(paginaComo<AceptarLegalPage>(), 10000);
+        QCOMPARE(zonaHorariaActiva(), QStringLiteral("America/Tijuana"));
+    }
+};
+
+QTEST_MAIN(TstAuthGate)
+#include "tst_auth_gate.moc"

@@ -1,0 +1,170 @@
+#include "core/services/onboarding_service.h"
+#include "entorno_pruebas.h"
+#include "pages/dashboard/dashboard_page.h"
+#include "pages/dashboard/tarjeta_onboarding.h"
+#include "servidor_falso.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QSettings>
+#include <QTest>
+#include <QToolButton>
+
+using namespace tvx;
+using namespace tvx::test;
+
+namespace {
+
+Json estadoJson(bool productos, bool clientes, bool ventas, bool equipo, bool fiscales)
+{
+    return Json{{"tiene_productos", productos},
+                {"tiene_clientes", clientes},
+                {"tiene_ventas", ventas},
+                {"tiene_equipo", equipo},
+                {"tiene_datos_fiscales", fiscales}};
+}
+
+QList<QFrame *> filas(QWidget *tarjeta)
+{
+    return tarjeta->findChildren<QFrame *>(QStringLiteral("filaPaso"));
+}
+
+} // namespace
+
+class TstTarjetaOnboarding : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ServidorFalso> _servidor;
+    std::unique_ptr<EntornoAislado> _entorno;
+
+private slots:
+    void init()
+    {
+        _servidor = std::make_unique<ServidorFalso>();
+        QVERIFY(_servidor->iniciar());
+        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
+    }
+
+    void cleanup()
+    {
+        _entorno.reset();
+        _servidor.reset();
+    }
+
+    // Only the JSON true counts as done.
+    void estadoDesdeJson()
+    {
+        Json json = estadoJson(true, false, false, false, true);
+        json["tiene_clientes"] = "true";
+        json["tiene_ventas"] = 1;
+        const EstadoOnboarding estado = EstadoOnboarding::fromJson(json);
+        QVERIFY(estado.tieneProductos);
+        QVERIFY(!estado.tieneClientes);
+        QVERIFY(!estado.tieneVentas);
+        QVERIFY(!estado.tieneEquipo);
+        QVERIFY(estado.tieneDatosFiscales);
+        QVERIFY_THROWS_EXCEPTION(ErrorDecodificacion, EstadoOnboarding::fromJson(Json::array()));
+    }
+
+    void nadaHecho()
+    {
+        TarjetaOnboarding tarjeta(EstadoOnboarding{}, {}, {});
+        QCOMPARE(tarjeta.textoProgreso(), QStringLiteral("0/5"));
+        QCOMPARE(filas(&tarjeta).size(), 5);
+        for (QFrame *fila : filas(&tarjeta))
+            QVERIFY(!fila->property("completado").toBool());
+        QCOMPARE(tarjeta.findChildren<QLabel *>(QStringLiteral("chipOpcional")).size(), 3);
+        QCOMPARE(tarjeta.findChildren<QLabel *>(QStringLiteral("descripcionPaso")).size(), 5);
+    }
+
+    // Done rows are struck through and do nothing; an open row opens its section.
+    void filasHechasYAbiertas()
+    {
+        EstadoOnboarding estado;
+        estado.tieneProductos = true;
+        estado.tieneClientes = true;
+        QList<int> abiertas;
+        TarjetaOnboarding tarjeta(estado, [&](int seccion) { abiertas << seccion; }, {});
+        tarjeta.resize(600, 500);
+        tarjeta.show();
+        QCOMPARE(tarjeta.textoProgreso(), QStringLiteral("2/5"));
+        const auto lista = filas(&tarjeta);
+        QVERIFY(lista[0]->property("completado").toBool());
+        QVERIFY(lista[1]->property("completado").toBool());
+        QVERIFY(lista[0]->findChild<QLabel *>(QStringLiteral("tituloPaso"))->font().strikeOut());
+
+        QTest::mouseClick(lista[0], Qt::LeftButton);
+        QTest::mouseClick(lista[2], Qt::LeftButton);
+        QTest::mouseClick(lista[4], Qt::LeftButton);
+        QCOMPARE(abiertas, (QList<int>{1, 16}));
+    }
+
+    void dashboardMuestraYOcultaLaTarjeta()
+    {
+        _servidor->responder("GET", "/onboarding/estado",
+                             Respuesta::json(estadoJson(false, false, false, false, false)));
+        DashboardPage pagina(QStringLiteral("e1"), QStringLiteral("Refacciones Sol"), {}, {},
+                             false);
+        QSignalSpy resuelto(&pagina, &DashboardPage::onboardingResuelto);
+        pagina.resize(900, 700);
+        pagina.show();
+        QVERIFY(resuelto.wait(10000));
+        QVERIFY(pagina.tarjetaOnboarding());
+        QCOMPARE(pagina.tarjetaOnboarding()->textoProgreso(), QStringLiteral("0/5"));
+
+        auto *ocultar = pagina.tarjetaOnboarding()->findChild<QToolButton *>(
+            QStringLiteral("ocultarOnboarding"));
+        QCOMPARE(ocultar->toolTip(), QStringLiteral("Ocultar"));
+        ocultar->click();
+        QVERIFY(!pagina.tarjetaOnboarding());
+        QVERIFY(OnboardingDismiss::estaOculto());
+        // Kept on disk for the next start of the app, whoever signs in.
+        QSettings guardadas(_entorno->rutaPreferencias(), QSettings::IniFormat);
+        QCOMPARE(guardadas.value(QStringLiteral("onboarding_oculto")).toBool(), true);
+
+        DashboardPage otra(QStringLiteral("e2"), QString(), {}, {}, false);
+        QSignalSpy otraResuelta(&otra, &DashboardPage::onboardingResuelto);
+        QVERIFY(otraResuelta.wait(10000));
+        QVERIFY(!otra.tarjetaOnboarding());
+        QCOMPARE(_servidor->cuenta("/onboarding/estado"), 1);
+    }
+
+    void dashboardSinTarjeta_data()
+    {
+        QTest::addColumn<int>("estado");
+        QTest::addColumn<QByteArray>("cuerpo");
+        QTest::newRow("productos y ventas hechos")
+            << 200 << serializarJson(estadoJson(true, false, true, false, false));
+        QTest::newRow("falla del servidor") << 500 << QByteArray("{\"detail\":\"x\"}");
+        QTest::newRow("respuesta que no es objeto") << 200 << QByteArray("[]");
+    }
+
+    void dashboardSinTarjeta()
+    {
+        QFETCH(int, estado);
+        QFETCH(QByteArray, cuerpo);
+        _servidor->responder("GET", "/onboarding/estado",
+                             Respuesta::cruda(cuerpo, "application/json", estado));
+        DashboardPage pagina(QStringLiteral("e1"), QString(), {}, {}, false);
+        QSignalSpy resuelto(&pagina, &DashboardPage::onboardingResuelto);
+        QVERIFY(resuelto.wait(10000));
+        QVERIFY(!pagina.tarjetaOnboarding());
+    }
+
+    // A page closed while the state is loading is left alone.
+    void cerradaDuranteLaCarga()
+    {
+        _servidor->responder("GET", "/onboarding/estado",
+                             Respuesta::json(estadoJson(false, false, false, false, false))
+                                 .conDemora(std::chrono::milliseconds(300)));
+        auto *pagina = new DashboardPage(QStringLiteral("e1"), QString(), {}, {}, false);
+        QVERIFY(_servidor->esperarSolicitudes(1));
+        delete pagina;
+        QTest::qWait(600);
+    }
+};
+
+QTEST_MAIN(TstTarjetaOnboarding)
+#include "tst_tarjeta_onboarding.moc"

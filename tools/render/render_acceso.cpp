@@ -1,0 +1,47 @@
+// The e-mail sign-in page in its three views, and the legal re-acceptance page. The server is out
+// of reach, so the pages show what they show before any answer.
+#include "registro_render.h"
+
+#include "core/network/api_service.h"
+#include "pages/auth/login_page.h"
+#include "pages/legal/aceptar_legal_page.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace tvx;
+
+namespace {
+
+QWidget *enVentana(QWidget *ventana, QWidget *pagina)
+{
+    ApiService::establecerUrlBaseParaPruebas(QUrl(QStringLiteral("http://127.0.0.1:9")));
+    pagina->setParent(ventana);
+    if (!ventana->layout())
+        new QVBoxLayout(ventana);
+    ventana->layout()->setContentsMargins(0, 0, 0, 0);
+    ventana->layout()->addWidget(pagina);
+    return pagina;
+}
+
+} // namespace
+
+TVX_RENDER(acceso_login)
+{
+    auto *login = new LoginPage([](const UsuarioActual &) {});
+    return enVentana(ventana, login);
+}
+
+TVX_RENDER(acceso_login_errores)
+{
+    auto *login = new LoginPage([](const UsuarioActual &) {});
+    login->findChild<QLineEdit *>(QStringLiteral("campoEmail"))->setText(QStringLiteral("ana"));
+    login->findChild<QPushButton *>(QStringLiteral("botonIniciar"))->click();
+    return enVentana(ventana, login);
+}
+
+TVX_RENDER(acceso_aceptar_legal)
+{
+    return enVentana(ventana, new AceptarLegalPage([](const UsuarioActual &) {}));
+}
