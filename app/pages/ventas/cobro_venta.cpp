@@ -13,6 +13,7 @@
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/utils/reloj.h"
+#include "core/utils/reportar_excepcion.h"
 #include "core/widgets/barra_mensaje.h"
 #include "pages/ventas/dialogo_enviar_recibo.h"
 #include "pages/ventas/dialogo_pago.h"
@@ -43,15 +44,6 @@ QString rutaEmpresa(const QString &idEmpresa)
 QString nombreCajero(const std::optional<QString> &nombre)
 {
     return nombre.value_or(u"—"_s);
-}
-
-// Hands a failure that was dealt with on the spot to the error report all the same.
-void reportar(std::exception_ptr falla)
-{
-    lanzarSinEsperar([](std::exception_ptr f) -> QCoro::Task<> {
-        std::rethrow_exception(f);
-        co_return;
-    }(std::move(falla)));
 }
 
 // Prints one ticket by this PC's mode and tells the cashier when it did not come out. The sale
@@ -305,13 +297,13 @@ void CobroVenta::_encolarVentaSinConexion(QPointer<VentasPage> pagina, const Jso
     try {
         productos = bajarStockGuardado(carrito.idEmpresa, detalles);
     } catch (...) {
-        reportar(std::current_exception());
+        reportarExcepcionActual();
     }
     if (productos && pagina) {
         try {
             pagina->establecerProductos(parsearProductos(*productos), false);
         } catch (...) {
-            reportar(std::current_exception());
+            reportarExcepcionActual();
         }
     }
 
