@@ -45,6 +45,7 @@ struct VentasFalsas::Estado
     QHash<QString, Producto> productos;
     QList<Json> ventas;
     QHash<QString, qsizetype> porIdLocal;
+    int respuestasPorPerder = 0;
 
     Json crear(const Json &cuerpo)
     {
@@ -140,6 +141,10 @@ VentasFalsas::VentasFalsas(ServidorFalso &servidor) : _estado(std::make_shared<E
         Json venta = estado->crear(cuerpo);
         if (!clave.isEmpty())
             estado->porIdLocal.insert(clave, estado->ventas.size() - 1);
+        if (estado->respuestasPorPerder > 0) {
+            --estado->respuestasPorPerder;
+            return Respuesta::nuncaResponde();
+        }
         return Respuesta::json(venta, 201);
     });
 }
@@ -147,6 +152,11 @@ VentasFalsas::VentasFalsas(ServidorFalso &servidor) : _estado(std::make_shared<E
 void VentasFalsas::fijarProducto(const QString &idProducto, const QString &nombre, double precio)
 {
     _estado->productos.insert(idProducto, Estado::Producto{nombre, precio});
+}
+
+void VentasFalsas::perderRespuestas(int n)
+{
+    _estado->respuestasPorPerder = n;
 }
 
 int VentasFalsas::cantidad() const

@@ -26,6 +26,9 @@ public:
     explicit VentasFalsas(ServidorFalso &servidor);
 
     void fijarProducto(const QString &idProducto, const QString &nombre, double precio);
+    // The next `n` new sales are stored but never answered: the client times out although the
+    // server holds the sale.
+    void perderRespuestas(int n);
 
     int cantidad() const;
     QList<Json> ventas() const; // the answers, in order of creation

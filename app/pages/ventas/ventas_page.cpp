@@ -18,6 +18,7 @@
 #include "core/widgets/section_card.h"
 #include "core/widgets/tema.h"
 #include "pages/ventas/cart_item_card.h"
+#include "pages/ventas/cobro_venta.h"
 #include "pages/ventas/dialogos_carrito.h"
 #include "pages/ventas/piezas_ventas.h"
 #include "pages/ventas/product_card.h"
@@ -115,6 +116,7 @@ VentasPage::VentasPage(QString companyId, QString companyName, QWidget *padre)
     : QWidget(padre), _companyId(std::move(companyId)), _companyName(std::move(companyName)),
       _debounceador(new Debounceador(this))
 {
+    _cobro = new CobroVenta(this);
     setObjectName(u"ventasPage"_s);
     setStyleSheet(hojaEstiloVentas());
     _construir();
@@ -189,6 +191,7 @@ void VentasPage::_construir()
         colorearTexto(_textoVenta, QColor(coloresVentas::verdeAcento));
         fila->addWidget(_textoVenta, 1);
         _enviarCorreo = crearBoton(u"Enviar por correo"_s, VarianteBoton::texto, _tarjetaVenta);
+        _enviarCorreo->setObjectName(u"enviarPorCorreo"_s);
         _enviarCorreo->setIcon(icono(Icono::correo, QColor(colores::primario)));
         connect(_enviarCorreo, &QPushButton::clicked, this,
                 [this] { lanzarSinEsperar(_enviarReciboPorCorreo()); });
@@ -838,13 +841,13 @@ QCoro::Task<> VentasPage::abrirSelectorCliente()
 QCoro::Task<> VentasPage::_finalizarVenta()
 {
     emit finalizarVentaSolicitada();
-    co_return;
+    return _cobro->finalizarVenta();
 }
 
 QCoro::Task<> VentasPage::_enviarReciboPorCorreo()
 {
     emit enviarPorCorreoSolicitado();
-    co_return;
+    return _cobro->enviarReciboPorCorreo();
 }
 
 void VentasPage::establecerProcesando(bool procesando)

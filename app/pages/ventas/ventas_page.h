@@ -38,6 +38,7 @@ class InfoChip;
 class FilaTotal;
 class ProductCard;
 class CartItemCard;
+class CobroVenta;
 
 class VentasPage : public QWidget
 {
@@ -51,6 +52,8 @@ public:
 
     const QString &companyId() const { return _companyId; }
     const QString &companyName() const { return _companyName; }
+    // The completion of the sale: payment, sending, offline hand-off, tickets, e-mail.
+    CobroVenta *cobro() const { return _cobro; }
 
     // ---- state, as the sale completion reads it ----------------------------------------------
     const QList<Producto> &productos() const { return _productos; }
@@ -104,6 +107,7 @@ public:
     QPushButton *botonRecargar() const { return _recargar; }
     QPushButton *botonFinalizar() const { return _finalizar; }
     QPushButton *botonElegirCliente() const { return _elegirCliente; }
+    QPushButton *botonEnviarCorreo() const { return _enviarCorreo; }
     QList<ProductCard *> tarjetasProductos() const;
     QList<CartItemCard *> tarjetasCarrito() const;
     // What the search debouncer runs: back to the first page and redraw with the current text.
@@ -134,8 +138,8 @@ signals:
 
 protected:
     // The completion of the sale, started by "Finalizar venta" while no sale is being processed.
-    // The page reads its cart through the accessors above and changes it through the setters;
-    // until the completion is plugged in it only announces the request.
+    // Carried out by cobro(), which reads the cart through the accessors above and changes it
+    // through the setters.
     virtual QCoro::Task<> _finalizarVenta();
     virtual QCoro::Task<> _enviarReciboPorCorreo();
 
@@ -173,6 +177,7 @@ private:
 
     QString _companyId;
     QString _companyName;
+    CobroVenta *_cobro = nullptr;
 
     // State.
     QList<Producto> _productos;

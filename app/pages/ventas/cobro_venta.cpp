@@ -1,0 +1,378 @@
+#include "pages/ventas/cobro_venta.h"
+
+#include "core/network/api_service.h"
+#include "core/network/network_exception.h"
+#include "core/offline/catalogo_cache_service.h"
+#include "core/offline/cola_ventas_service.h"
+#include "core/offline/venta_pendiente.h"
+#include "core/printing/empresa_ticket_info.h"
+#include "core/printing/impresion_service.h"
+#include "core/printing/pdf_builder.h"
+#include "core/printing/printer_service.h"
+#include "core/printing/printer_settings.h"
+#include "core/utils/formato.h"
+#include "core/utils/lanzar_sin_esperar.h"
+#include "core/utils/reloj.h"
+#include "core/utils/reportar_excepcion.h"
+#include "core/widgets/barra_mensaje.h"
+#include "pages/ventas/dialogo_enviar_recibo.h"
+#include "pages/ventas/dialogo_pago.h"
+#include "pages/ventas/ventas_page.h"
+
+#include <QDateTime>
+#include <QUuid>
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+
+namespace tvx {
+
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString espacioProductos = u"productos"_s;
+const QString espacioEmpresa = u"empresa_info"_s;
+
+QString rutaEmpresa(const QString &idEmpresa)
+{
+    return u"/impresion/empresa/"_s + segmento(idEmpresa);
+}
+
+QString nombreCajero(const std::optional<QString> &nombre)
+{
+    return nombre.value_or(u"—"_s);
+}
+
+// Prints one ticket by this PC's mode and tells the cashier when it did not come out. The sale
+// itself is never touched: a failed print only shows an orange bar.
+QCoro::Task<> imprimir(QPointer<VentasPage> pagina, EmpresaTicketInfo empresa, ReciboData recibo,
+                       PrinterSettings ajustes)
+{
+    auto impresion = PrinterService::imprimirTicketVenta(std::move(ajustes), std::move(empresa),
+                                                         std::move(recibo));
+    const ResultadoImpresion resultado = co_await std::move(impresion);
+    if (pagina && !resultado.ok)
+        mostrarMensaje(pagina,
+                       u"No se pudo imprimir el ticket: "_s + resultado.mensaje.value_or(QString()),
+                       TipoMensaje::aviso, 5s);
+}
+
+void avisarTicketFallido(QPointer<VentasPage> pagina)
+{
+    if (pagina)
+        mostrarMensaje(pagina, u"No se pudo imprimir el ticket"_s, TipoMensaje::aviso, 4s);
+}
+
+// The ticket of a sale the server created. The company header it fetches is kept for the
+// tickets of sales queued later without connection.
+QCoro::Task<> imprimirTicket(QPointer<VentasPage> pagina, QString idEmpresa, VentaCreada venta,
+                             std::optional<QString> cliente, QString cajero)
+{
+    bool fallo = false;
+    try {
+        PrinterSettings ajustes = PrinterSettings::cargar();
+        auto solicitud = ApiService::client().get(rutaEmpresa(idEmpresa));
+        const Json respuesta = co_await std::move(solicitud);
+        // Only a readable header replaces the offline copy.
+        EmpresaTicketInfo empresa = EmpresaTicketInfo::fromJson(respuesta);
+        CatalogoCacheService::guardar(espacioEmpresa, idEmpresa, respuesta);
+        ReciboData recibo = ReciboData::desdeVentaCreada(venta, cliente, cajero);
+        auto impresion = imprimir(pagina, std::move(empresa), std::move(recibo), ajustes);
+        co_await std::move(impresion);
+    } catch (...) {
+        fallo = true;
+    }
+    if (fallo)
+        avisarTicketFallido(pagina);
+}
+
+// The ticket of a sale left in the offline queue, with the cached company header when there
+// is one.
+QCoro::Task<> imprimirTicketOffline(QPointer<VentasPage> pagina, QString idEmpresa,
+                                    ReciboData recibo)
+{
+    bool fallo = false;
+    try {
+        PrinterSettings ajustes = PrinterSettings::cargar();
+        EmpresaTicketInfo empresa;
+        if (const std::optional<Json> guardada =
+                CatalogoCacheService::leer(espacioEmpresa, idEmpresa)) {
+            empresa = EmpresaTicketInfo::fromJson(*guardada);
+        } else {
+            ImpresionService servicio;
+            auto solicitud = servicio.obtenerDatosEmpresa(idEmpresa);
+            empresa = co_await std::move(solicitud);
+        }
+        auto impresion = imprimir(pagina, std::move(empresa), std::move(recibo), ajustes);
+        co_await std::move(impresion);
+    } catch (...) {
+        fallo = true;
+    }
+    if (fallo)
+        avisarTicketFallido(pagina);
+}
+
+// The stock after a sale, as the server now counts it. Quiet: no spinner, no message, and any
+// failure leaves the list as it was.
+QCoro::Task<> refrescarStockSilencioso(QPointer<VentasPage> pagina, QString idEmpresa)
+{
+    try {
+        auto carga = VentasPage::cargarProductosConCache(idEmpresa);
+        CargaConCache<Producto> productos = co_await std::move(carga);
+        if (pagina)
+            pagina->establecerProductos(std::move(productos.datos), true);
+    } catch (...) {
+    }
+}
+
+// Lowers the cached stock of the sold products (never below 0) so that the counter, offline,
+// shows what is left. Products missing from the cache are left alone.
+std::optional<Json> bajarStockGuardado(const QString &idEmpresa,
+                                       const QList<DetalleVentaPayload> &detalles)
+{
+    std::optional<Json> guardados = CatalogoCacheService::leer(espacioProductos, idEmpresa);
+    if (!guardados || !guardados->is_array())
+        return std::nullopt;
+    for (const DetalleVentaPayload &detalle : detalles) {
+        for (Json &producto : *guardados) {
+            if (!producto.is_object())
+                continue;
+            const auto id = producto.find("id_producto");
+            if (id == producto.end() || formaTexto(*id) != detalle.idProducto)
+                continue;
+            const auto stock = producto.find("stock_actual");
+            const qint64 actual = stock == producto.end() ? 0 : enteroDe(*stock).value_or(0);
+            producto["stock_actual"] = std::max<qint64>(0, actual - detalle.cantidad);
+            break;
+        }
+    }
+    CatalogoCacheService::guardar(espacioProductos, idEmpresa, *guardados);
+    return guardados;
+}
+
+} // namespace
+
+struct CobroVenta::Carrito
+{
+    QString idEmpresa;
+    QList<CarritoItem> lineas;
+    std::optional<Cliente> cliente;
+    std::optional<NivelPrecio> nivel;
+    std::optional<QString> cajero;
+    double subtotal = 0;
+    double descuento = 0;
+    double total = 0;
+};
+
+CobroVenta::CobroVenta(VentasPage *pagina) : QObject(pagina), _pagina(pagina) {}
+
+QString CobroVenta::mensajeExito(const VentaCreada &venta)
+{
+    const QString sufijo = venta.idCuentaCobrar
+                               ? QString(u" · Se generó una cuenta por cobrar de "_s +
+                                         formatearMoneda(venta.montoACredito))
+                               : QString();
+    if (venta.cambioTotal > 0)
+        return u"Venta realizada. Total "_s + formatearMoneda(venta.total) +
+               u" · Cambio a entregar: "_s + formatearMoneda(venta.cambioTotal) + sufijo;
+    return u"Venta realizada correctamente. Total "_s + formatearMoneda(venta.total) + sufijo;
+}
+
+QString CobroVenta::folioPendiente(const QString &idVentaLocal)
+{
+    return u"VTA-"_s + idVentaLocal.left(8).toUpper() + u" (pendiente)"_s;
+}
+
+QCoro::Task<> CobroVenta::finalizarVenta()
+{
+    QPointer<VentasPage> pagina = _pagina;
+    QPointer<CobroVenta> self(this);
+    if (!pagina)
+        co_return;
+
+    if (pagina->carrito().isEmpty()) {
+        pagina->establecerMensajeError(textoCarritoVacio());
+        co_return;
+    }
+    Carrito carrito{pagina->companyId(),      pagina->carrito(),
+                    pagina->clienteElegido(), pagina->nivelElegido(),
+                    pagina->nombreCajero(),   pagina->subtotal(),
+                    pagina->descuentoTotal(), 0};
+    // A negative discount would silently raise the total above the prices.
+    if (carrito.descuento < 0) {
+        pagina->establecerMensajeError(textoDescuentoNegativo());
+        co_return;
+    }
+    if (carrito.descuento > carrito.subtotal) {
+        pagina->establecerMensajeError(textoDescuentoMayor());
+        co_return;
+    }
+    carrito.total = carrito.subtotal - carrito.descuento;
+
+    auto dialogo = DialogoPago::pedir(pagina, carrito.total, carrito.cliente);
+    const std::optional<ResultadoDialogoPago> pago = co_await std::move(dialogo);
+    if (!pago || !pagina || !self)
+        co_return;
+
+    pagina->establecerProcesando(true);
+    pagina->establecerMensajeError(std::nullopt);
+    pagina->establecerMensajeVenta(std::nullopt);
+    _ultimaVenta.reset();
+    _clienteUltimaVenta.reset();
+
+    QList<DetalleVentaPayload> detalles;
+    for (const CarritoItem &item : std::as_const(carrito.lineas))
+        detalles.append({item.producto.idProducto, item.cantidad, item.precioManual});
+    const QString idVentaLocal = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const Json payload = VentaService::construirPayload(
+        carrito.idEmpresa,
+        carrito.cliente ? std::optional(carrito.cliente->idCliente) : std::nullopt,
+        carrito.nivel ? std::optional(carrito.nivel->idNivel) : std::nullopt, carrito.descuento,
+        detalles, pago->pagos, idVentaLocal, pago->diasCredito.has_value(), pago->diasCredito);
+
+    std::optional<VentaCreada> venta;
+    std::exception_ptr falla;
+    try {
+        VentaService ventas;
+        auto envio = ventas.crearVentaDesdePayload(payload);
+        venta = co_await std::move(envio);
+    } catch (...) {
+        falla = std::current_exception();
+    }
+
+    if (venta) {
+        if (!pagina || !self)
+            co_return;
+        pagina->vaciarCarrito();
+        pagina->establecerMensajeVenta(mensajeExito(*venta), true);
+        _ultimaVenta = venta;
+        _clienteUltimaVenta = carrito.cliente;
+        lanzarSinEsperar(
+            imprimirTicket(pagina, carrito.idEmpresa, *venta,
+                           carrito.cliente ? std::optional(carrito.cliente->nombre) : std::nullopt,
+                           nombreCajero(carrito.cajero)));
+        lanzarSinEsperar(refrescarStockSilencioso(pagina, carrito.idEmpresa));
+    } else if (esProblemaDeConexion(falla)) {
+        try {
+            _encolarVentaSinConexion(pagina, payload, detalles, pago->pagos, carrito);
+        } catch (...) {
+            // The cashier must not take the sale for kept: the cart stays for another try.
+            if (pagina) {
+                pagina->establecerMensajeError(textoNoGuardada());
+                pagina->establecerProcesando(false);
+            }
+            throw;
+        }
+    } else if (pagina) {
+        pagina->establecerMensajeError(mensajeDeError(falla));
+    }
+    if (pagina)
+        pagina->establecerProcesando(false);
+}
+
+void CobroVenta::_encolarVentaSinConexion(QPointer<VentasPage> pagina, const Json &payload,
+                                          const QList<DetalleVentaPayload> &detalles,
+                                          const QList<PagoPayload> &pagos, const Carrito &carrito)
+{
+    const QString idVentaLocal = leerTexto(payload, "id_venta_local");
+
+    QList<ReciboLinea> lineas;
+    for (const CarritoItem &item : carrito.lineas)
+        lineas.append({item.producto.nombre, item.cantidad, item.precioUnitario(carrito.nivel),
+                       item.subtotal(carrito.nivel)});
+
+    VentaPendiente pendiente;
+    pendiente.idVentaLocal = idVentaLocal;
+    pendiente.payload = payload;
+    pendiente.creadoEn = QDateTime::currentDateTime();
+    pendiente.estado = VentaPendiente::estadoPendiente();
+    ColaVentasService::encolar(pendiente); // on disk when it returns, or it throws
+
+    // From here on the sale is kept: a failure of the stock copy must not make the cashier
+    // charge it again.
+    std::optional<Json> productos;
+    try {
+        productos = bajarStockGuardado(carrito.idEmpresa, detalles);
+    } catch (...) {
+        reportarExcepcionActual();
+    }
+    if (productos && pagina) {
+        try {
+            pagina->establecerProductos(parsearProductos(*productos), false);
+        } catch (...) {
+            reportarExcepcionActual();
+        }
+    }
+
+    double cambio = 0;
+    for (const PagoPayload &pago : pagos) {
+        if (pago.montoRecibido)
+            cambio += std::max(0.0, *pago.montoRecibido - pago.monto);
+    }
+
+    if (!pagina)
+        return;
+    pagina->vaciarCarrito();
+    pagina->establecerMensajeVenta(textoGuardadaSinConexion(), false);
+
+    ReciboData recibo;
+    recibo.folio = folioPendiente(idVentaLocal);
+    recibo.fecha = ahoraUtc();
+    recibo.cliente = carrito.cliente ? std::optional(carrito.cliente->nombre) : std::nullopt;
+    recibo.atiende = nombreCajero(carrito.cajero);
+    recibo.nivelPrecio = carrito.nivel ? std::optional(carrito.nivel->nombre) : std::nullopt;
+    recibo.subtotal = carrito.subtotal;
+    recibo.descuento = carrito.descuento;
+    recibo.total = carrito.total;
+    recibo.cambio = cambio;
+    recibo.lineas = std::move(lineas);
+    for (const PagoPayload &pago : pagos)
+        recibo.pagos.append({pago.metodoPago, pago.monto, pago.montoRecibido});
+    lanzarSinEsperar(imprimirTicketOffline(pagina, carrito.idEmpresa, std::move(recibo)));
+}
+
+QCoro::Task<> CobroVenta::enviarReciboPorCorreo()
+{
+    QPointer<VentasPage> pagina = _pagina;
+    if (!pagina || !_ultimaVenta)
+        co_return;
+    const VentaCreada venta = *_ultimaVenta;
+    const std::optional<Cliente> cliente = _clienteUltimaVenta;
+    const QString idEmpresa = pagina->companyId();
+    const QString cajero = nombreCajero(pagina->nombreCajero());
+
+    auto dialogo =
+        DialogoEnviarRecibo::pedir(pagina, cliente && cliente->email ? *cliente->email : QString());
+    const std::optional<QString> correo = co_await std::move(dialogo);
+    if (!correo || !pagina)
+        co_return;
+
+    pagina->establecerEnviandoCorreo(true);
+    std::exception_ptr falla;
+    try {
+        auto solicitud = ApiService::client().get(rutaEmpresa(idEmpresa));
+        const Json respuesta = co_await std::move(solicitud);
+        const EmpresaTicketInfo empresa = EmpresaTicketInfo::fromJson(respuesta);
+        const ReciboData recibo = ReciboData::desdeVentaCreada(
+            venta, cliente ? std::optional(cliente->nombre) : std::nullopt, cajero);
+        const QByteArray pdf = PdfBuilder::ticketVenta(empresa, recibo).guardar();
+        ImpresionService servicio;
+        auto envio = servicio.enviarReciboEmail(*correo, recibo.folio, idEmpresa, pdf);
+        co_await std::move(envio);
+    } catch (...) {
+        falla = std::current_exception();
+    }
+    if (!pagina)
+        co_return;
+    if (falla)
+        mostrarMensaje(pagina, u"No se pudo enviar el recibo: "_s + mensajeDeError(falla),
+                       TipoMensaje::aviso, 5s);
+    else
+        mostrarMensaje(pagina, u"Recibo enviado a "_s + *correo, TipoMensaje::exito);
+    pagina->establecerEnviandoCorreo(false);
+}
+
+} // namespace tvx

@@ -1,0 +1,80 @@
+// What the counter does from "Finalizar venta" on: the checks, the payment dialog, sending the
+// sale, the answer to success and failure, the hand-off to the offline queue when the server
+// cannot be reached, the tickets, the silent stock reload and the e-mailed receipt.
+#pragma once
+
+#include "core/models/cliente.h"
+#include "core/models/venta_creada.h"
+#include "core/printing/recibo_data.h"
+#include "core/services/venta_service.h"
+#include "core/utils/json.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+namespace tvx {
+
+class VentasPage;
+
+class CobroVenta : public QObject
+{
+    Q_OBJECT
+public:
+    static QString textoCarritoVacio() { return QStringLiteral("Agrega al menos un producto"); }
+    static QString textoDescuentoNegativo()
+    {
+        return QStringLiteral("El descuento no puede ser negativo");
+    }
+    static QString textoDescuentoMayor()
+    {
+        return QStringLiteral("El descuento no puede ser mayor al subtotal");
+    }
+    static QString textoGuardadaSinConexion()
+    {
+        return QStringLiteral(
+            "Venta guardada sin conexión — se enviará sola cuando vuelva el internet.");
+    }
+    static QString textoNoGuardada()
+    {
+        return QStringLiteral("No se pudo guardar la venta en esta PC y no quedó registrada. "
+                              "Intenta de nuevo.");
+    }
+
+    // Lives as a child of the page; it reads and changes the page only through its accessors.
+    explicit CobroVenta(VentasPage *pagina);
+
+    // The sale created by the last successful completion, and the customer chosen for it.
+    const std::optional<VentaCreada> &ultimaVenta() const { return _ultimaVenta; }
+    const std::optional<Cliente> &clienteUltimaVenta() const { return _clienteUltimaVenta; }
+
+    // "Finalizar venta".
+    QCoro::Task<> finalizarVenta();
+    // "Enviar por correo" on the last sale's card.
+    QCoro::Task<> enviarReciboPorCorreo();
+
+    // "Venta realizada. Total $… · Cambio a entregar: $…", with the receivable when one opened.
+    static QString mensajeExito(const VentaCreada &venta);
+    // "VTA-3F2A9C1E (pendiente)"
+    static QString folioPendiente(const QString &idVentaLocal);
+
+private:
+    // What the sale was made of, taken before the payment dialog opens.
+    struct Carrito;
+
+    // Stores the sale in the offline queue and lowers the cached stock, whether the page is
+    // still open or not; throws when the queue could not keep the sale.
+    static void _encolarVentaSinConexion(QPointer<VentasPage> pagina, const Json &payload,
+                                         const QList<DetalleVentaPayload> &detalles,
+                                         const QList<PagoPayload> &pagos, const Carrito &carrito);
+
+    QPointer<VentasPage> _pagina;
+    std::optional<VentaCreada> _ultimaVenta;
+    std::optional<Cliente> _clienteUltimaVenta;
+};
+
+} // namespace tvx

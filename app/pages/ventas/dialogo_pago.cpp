@@ -1,0 +1,670 @@
+#include "pages/ventas/dialogo_pago.h"
+
+#include "core/utils/formato.h"
+#include "core/utils/json.h"
+#include "core/widgets/campo_texto.h"
+#include "core/widgets/dialogos.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/tema.h"
+#include "pages/ventas/piezas_ventas.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tvx {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Below this an amount is nothing: left to pay, over-covered, change.
+constexpr double centavoMedio = 0.005;
+// How far the applied sum may be from the total and still cover it.
+constexpr double toleranciaCubierto = 0.01;
+
+QString dosDecimales(double monto)
+{
+    return QString::number(monto, 'f', 2);
+}
+
+QString etiquetaMetodo(const QString &metodo)
+{
+    if (metodo == DialogoPago::metodoTarjeta())
+        return u"Tarjeta"_s;
+    if (metodo == DialogoPago::metodoTransferencia())
+        return u"Transferencia"_s;
+    return u"Efectivo"_s;
+}
+
+const QStringList &metodos()
+{
+    static const QStringList lista{DialogoPago::metodoEfectivo(), DialogoPago::metodoTarjeta(),
+                                   DialogoPago::metodoTransferencia()};
+    return lista;
+}
+
+QLabel *etiquetaCampo(const QString &texto, QWidget *padre)
+{
+    auto *titulo = new QLabel(padre);
+    titulo->setTextFormat(Qt::PlainText);
+    titulo->setText(texto);
+    titulo->setFont(fuente(tema::textoPequeno, QFont::DemiBold));
+    colorearTexto(titulo, QColor(colores::textoSecundario));
+    return titulo;
+}
+
+QWidget *conEtiqueta(const QString &etiqueta, QWidget *control, QWidget *padre)
+{
+    auto *contenedor = new QWidget(padre);
+    auto *columna = new QVBoxLayout(contenedor);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->setSpacing(6);
+    columna->addWidget(etiquetaCampo(etiqueta, contenedor));
+    control->setParent(contenedor);
+    columna->addWidget(control);
+    return contenedor;
+}
+
+// A money field: the "$" prefix sits inside the box, before the text.
+QLineEdit *campoDinero(const QString &texto, const QString &nombre)
+{
+    auto *campo = new QLineEdit(texto);
+    campo->setObjectName(nombre);
+    campo->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    auto *prefijo = new QLabel(u"$"_s, campo);
+    colorearTexto(prefijo, QColor(colores::textoSecundario));
+    prefijo->move(15, 0);
+    prefijo->setFixedHeight(campo->sizeHint().height());
+    prefijo->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    campo->setTextMargins(12, 0, 0, 0);
+    return campo;
+}
+
+QFrame *divisor(QWidget *padre)
+{
+    auto *linea = new QFrame(padre);
+    marcarVentas(linea, "divisor");
+    return linea;
+}
+
+} // namespace
+
+// ---- one payment line --------------------------------------------------------------------------
+
+// The line's state is its texts; the controls on screen are rebuilt from them.
+struct DialogoPago::LineaPago
+{
+    QString metodo;
+    QString monto;
+    QString recibido;
+
+    QPointer<QComboBox> campoMetodo;
+    QPointer<QLineEdit> campoMonto;
+    QPointer<QLineEdit> campoRecibido;
+    QPointer<QPushButton> quitar;
+    QPointer<QLabel> cambio;
+
+    double valorMonto() const { return parsearDecimal(monto).value_or(0.0); }
+    std::optional<double> valorRecibido() const
+    {
+        if (metodo != metodoEfectivo())
+            return std::nullopt;
+        return parsearDecimal(recibido);
+    }
+    double valorCambio() const
+    {
+        const std::optional<double> r = valorRecibido();
+        return r ? std::max(0.0, *r - valorMonto()) : 0.0;
+    }
+};
+
+// ---- summary row -------------------------------------------------------------------------------
+
+FilaResumenPago::FilaResumenPago(QWidget *padre) : QWidget(padre)
+{
+    auto *fila = new QHBoxLayout(this);
+    fila->setContentsMargins(0, 2, 0, 2);
+    fila->setSpacing(12);
+    _etiqueta = new QLabel(this);
+    _etiqueta->setTextFormat(Qt::PlainText);
+    _etiqueta->setFont(fuente(tema::textoNormal, QFont::DemiBold));
+    _monto = new QLabel(this);
+    _monto->setTextFormat(Qt::PlainText);
+    _monto->setFont(fuente(tema::textoNormal, QFont::Bold));
+    _monto->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    fila->addWidget(_etiqueta, 1);
+    fila->addWidget(_monto);
+}
+
+void FilaResumenPago::establecer(const QString &etiqueta, double monto, bool alerta, bool exito)
+{
+    _etiqueta->setText(etiqueta);
+    _monto->setText(formatearMoneda(monto));
+    _color = QColor(exito ? colorExito : alerta ? colorAlerta : colorNormal);
+    colorearTexto(_etiqueta, _color);
+    colorearTexto(_monto, _color);
+}
+
+QString FilaResumenPago::etiqueta() const
+{
+    return _etiqueta->text();
+}
+
+QString FilaResumenPago::textoMonto() const
+{
+    return _monto->text();
+}
+
+// ---- the dialog --------------------------------------------------------------------------------
+
+DialogoPago::DialogoPago(double total, std::optional<Cliente> cliente, QWidget *padre)
+    : QDialog(padre), _total(total), _cliente(std::move(cliente))
+{
+    setObjectName(u"dialogoPago"_s);
+    setWindowTitle(u"Cobrar venta"_s);
+    setStyleSheet(hojaEstiloVentas());
+    const int ancho = dialogMaxWidth(padre, 480);
+
+    auto *columna = new QVBoxLayout(this);
+    columna->setContentsMargins(24, 24, 24, 20);
+    columna->setSpacing(16);
+    auto *encabezado = crearEtiqueta(u"Cobrar venta"_s, this);
+    encabezado->setObjectName(u"titulo"_s);
+    encabezado->setFont(fuente(22, QFont::DemiBold));
+    columna->addWidget(encabezado);
+
+    _scroll = new QScrollArea(this);
+    _scroll->setWidgetResizable(true);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _contenido = new QWidget;
+    _contenido->setFixedWidth(ancho);
+    auto *cuerpo = new QVBoxLayout(_contenido);
+    cuerpo->setContentsMargins(0, 0, 0, 0);
+    cuerpo->setSpacing(14);
+
+    // 1. What is to be collected.
+    auto *caja = new QFrame(_contenido);
+    marcarVentas(caja, "tarjetaLinea");
+    auto *filaTotal = new QVBoxLayout(caja);
+    filaTotal->setContentsMargins(18, 14, 18, 14);
+    filaTotal->setSpacing(4);
+    auto *rotulo = new QLabel(u"Total a cobrar"_s, caja);
+    colorearTexto(rotulo, QColor(colores::textoSecundario));
+    auto *monto = new QLabel(formatearMoneda(_total), caja);
+    monto->setObjectName(u"totalACobrar"_s);
+    monto->setFont(fuente(30, QFont::ExtraBold));
+    filaTotal->addWidget(rotulo);
+    filaTotal->addWidget(monto);
+    cuerpo->addWidget(caja);
+
+    // 2. Credit, only for a known customer.
+    if (_cliente) {
+        auto *bloque = new QWidget(_contenido);
+        auto *columnaCredito = new QVBoxLayout(bloque);
+        columnaCredito->setContentsMargins(0, 0, 0, 0);
+        columnaCredito->setSpacing(4);
+        _casillaCredito = new QCheckBox(u"Vender a crédito (fiado)"_s, bloque);
+        _casillaCredito->setObjectName(u"credito"_s);
+        _casillaCredito->setFont(fuente(tema::textoNormal, QFont::DemiBold));
+        auto *explicacion =
+            crearEtiqueta(u"El saldo que no se cobre hoy se registra como cuenta por cobrar de "_s +
+                              _cliente->nombre + u"."_s,
+                          bloque);
+        colorearTexto(explicacion, QColor(colores::textoSecundario));
+        explicacion->setContentsMargins(30, 0, 0, 0);
+        columnaCredito->addWidget(_casillaCredito);
+        columnaCredito->addWidget(explicacion);
+        _dias =
+            new CampoTexto({.texto = u"30"_s,
+                            .etiqueta = u"Días de crédito"_s,
+                            .requerido = true,
+                            .teclado = Qt::ImhDigitsOnly,
+                            .validacionExtra = [](const QString &texto) -> std::optional<QString> {
+                                bool ok = false;
+                                const qint64 dias = texto.trimmed().toLongLong(&ok);
+                                if (ok && dias < 1)
+                                    return textoDiasInvalidos();
+                                return std::nullopt;
+                            }},
+                           bloque);
+        _dias->setObjectName(u"diasCredito"_s);
+        _dias->hide();
+        columnaCredito->addSpacing(6);
+        columnaCredito->addWidget(_dias);
+        cuerpo->addWidget(bloque);
+        connect(_casillaCredito, &QCheckBox::toggled, this,
+                [this](bool activo) { alternarCredito(activo); });
+    }
+
+    // 3. The payment lines.
+    auto *lineas = new QWidget(_contenido);
+    _columnaLineas = new QVBoxLayout(lineas);
+    _columnaLineas->setContentsMargins(0, 0, 0, 0);
+    _columnaLineas->setSpacing(10);
+    cuerpo->addWidget(lineas);
+
+    // 4. Another method.
+    _agregar = crearBoton(u"Agregar otro método de pago"_s, VarianteBoton::contorno, _contenido);
+    _agregar->setObjectName(u"agregarLinea"_s);
+    _agregar->setIcon(icono(Icono::agregar, QColor(colores::primario)));
+    _agregar->setAutoDefault(false);
+    connect(_agregar, &QPushButton::clicked, this, &DialogoPago::agregarLinea);
+    cuerpo->addWidget(_agregar, 0, Qt::AlignLeft);
+
+    // 5. The summary.
+    cuerpo->addWidget(divisor(_contenido));
+    _filaCubierto = new FilaResumenPago(_contenido);
+    _filaCubierto->setObjectName(u"resumenCubierto"_s);
+    _filaFaltante = new FilaResumenPago(_contenido);
+    _filaFaltante->setObjectName(u"resumenFaltante"_s);
+    _filaCambio = new FilaResumenPago(_contenido);
+    _filaCambio->setObjectName(u"resumenCambio"_s);
+    auto *resumen = new QVBoxLayout;
+    resumen->setSpacing(4);
+    resumen->addWidget(_filaCubierto);
+    resumen->addWidget(_filaFaltante);
+    resumen->addWidget(_filaCambio);
+    cuerpo->addLayout(resumen);
+    _error = crearEtiqueta(QString(), _contenido);
+    _error->setObjectName(u"error"_s);
+    _error->setFont(fuente(tema::textoNormal, QFont::DemiBold));
+    colorearTexto(_error, QColor(coloresVentas::rojoAcento));
+    _error->hide();
+    cuerpo->addWidget(_error);
+    cuerpo->addStretch(1);
+
+    _scroll->setWidget(_contenido);
+    _scroll->setFixedWidth(ancho + 14);
+    columna->addWidget(_scroll);
+
+    // 6. The actions.
+    auto *botones = new QHBoxLayout;
+    botones->setSpacing(8);
+    botones->addStretch(1);
+    _cancelar = crearBoton(u"Cancelar"_s, VarianteBoton::texto, this);
+    _confirmar = crearBoton(u"Confirmar venta"_s, VarianteBoton::lleno, this);
+    _cancelar->setObjectName(u"cancelar"_s);
+    _confirmar->setObjectName(u"confirmar"_s);
+    // Enter while typing an amount must not sell: only a click confirms.
+    _cancelar->setAutoDefault(false);
+    _confirmar->setAutoDefault(false);
+    connect(_cancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(_confirmar, &QPushButton::clicked, this, &DialogoPago::confirmar);
+    botones->addWidget(_cancelar);
+    botones->addWidget(_confirmar);
+    columna->addLayout(botones);
+
+    _nuevaLinea(metodoEfectivo(), dosDecimales(_total));
+    _reconstruirLineas();
+}
+
+DialogoPago::~DialogoPago()
+{
+    qDeleteAll(_lineas);
+}
+
+QCoro::Task<std::optional<ResultadoDialogoPago>> DialogoPago::pedir(QWidget *padre, double total,
+                                                                    std::optional<Cliente> cliente)
+{
+    QPointer<DialogoPago> dialogo = new DialogoPago(total, std::move(cliente), padre);
+    const int respuesta = co_await esperarDialogo(dialogo);
+    if (!dialogo)
+        co_return std::nullopt;
+    std::optional<ResultadoDialogoPago> resultado =
+        respuesta == QDialog::Accepted ? dialogo->resultado() : std::nullopt;
+    dialogo->deleteLater();
+    co_return resultado;
+}
+
+DialogoPago::LineaPago &DialogoPago::_nuevaLinea(const QString &metodo, const QString &texto)
+{
+    auto *linea = new LineaPago{metodo, texto, texto, {}, {}, {}, {}, {}};
+    _lineas.append(linea);
+    return *linea;
+}
+
+// ---- values ------------------------------------------------------------------------------------
+
+QString DialogoPago::metodoLinea(qsizetype linea) const
+{
+    return _lineas.at(linea)->metodo;
+}
+
+double DialogoPago::montoLinea(qsizetype linea) const
+{
+    return _lineas.at(linea)->valorMonto();
+}
+
+std::optional<double> DialogoPago::recibidoLinea(qsizetype linea) const
+{
+    return _lineas.at(linea)->valorRecibido();
+}
+
+double DialogoPago::cambioLinea(qsizetype linea) const
+{
+    return _lineas.at(linea)->valorCambio();
+}
+
+double DialogoPago::sumaAplicada() const
+{
+    double suma = 0;
+    for (const LineaPago *linea : _lineas)
+        suma += linea->valorMonto();
+    return suma;
+}
+
+double DialogoPago::faltante() const
+{
+    return _total - sumaAplicada();
+}
+
+double DialogoPago::cambioTotal() const
+{
+    double suma = 0;
+    for (const LineaPago *linea : _lineas)
+        suma += linea->valorCambio();
+    return suma;
+}
+
+bool DialogoPago::cubierto() const
+{
+    return std::abs(_total - sumaAplicada()) < toleranciaCubierto;
+}
+
+bool DialogoPago::hayMontoNegativo() const
+{
+    for (const LineaPago *linea : _lineas) {
+        if (linea->valorMonto() < 0)
+            return true;
+    }
+    return false;
+}
+
+bool DialogoPago::puedeConfirmar() const
+{
+    // A negative line would count toward the sum but is never sent as a payment: the sale
+    // would be recorded as paid with less than its total.
+    if (hayMontoNegativo())
+        return false;
+    if (_credito)
+        return sumaAplicada() <= _total + toleranciaCubierto;
+    return cubierto();
+}
+
+// ---- actions -----------------------------------------------------------------------------------
+
+void DialogoPago::agregarLinea()
+{
+    QString metodo = metodoEfectivo();
+    for (const QString &candidato : metodos()) {
+        const bool enUso = std::any_of(_lineas.cbegin(), _lineas.cend(),
+                                       [&](const LineaPago *l) { return l->metodo == candidato; });
+        if (!enUso) {
+            metodo = candidato;
+            break;
+        }
+    }
+    const double falta = faltante();
+    _nuevaLinea(metodo, dosDecimales(falta > 0 ? falta : 0.0));
+    _reconstruirLineas();
+}
+
+void DialogoPago::quitarLinea(qsizetype linea)
+{
+    if (_lineas.size() < 2 || linea < 0 || linea >= _lineas.size())
+        return;
+    delete _lineas.takeAt(linea);
+    _reconstruirLineas();
+}
+
+void DialogoPago::alternarCredito(bool activo)
+{
+    if (!_cliente)
+        return;
+    _credito = activo;
+    if (_casillaCredito->isChecked() != activo) {
+        const QSignalBlocker bloqueo(_casillaCredito);
+        _casillaCredito->setChecked(activo);
+    }
+    _dias->setVisible(activo);
+    if (!activo)
+        _dias->limpiarError();
+    if (_lineas.size() == 1) {
+        LineaPago &linea = *_lineas.first();
+        const QString texto = activo ? u"0.00"_s : dosDecimales(_total);
+        linea.monto = texto;
+        linea.recibido = texto;
+        if (linea.campoMonto)
+            linea.campoMonto->setText(texto);
+        if (linea.campoRecibido)
+            linea.campoRecibido->setText(texto);
+    }
+    _actualizarResumen();
+    _ajustarAlto();
+}
+
+void DialogoPago::cambiarMetodo(qsizetype linea, const QString &metodo)
+{
+    if (linea < 0 || linea >= _lineas.size() || !metodos().contains(metodo))
+        return;
+    if (_lineas.at(linea)->metodo == metodo)
+        return;
+    // The texts stay: a line turned into cash shows the received text it was made with.
+    _lineas.at(linea)->metodo = metodo;
+    _reconstruirLineas();
+}
+
+void DialogoPago::confirmar()
+{
+    if (!puedeConfirmar())
+        return;
+
+    ResultadoDialogoPago resultado;
+    for (const LineaPago *linea : std::as_const(_lineas)) {
+        const double monto = linea->valorMonto();
+        if (monto > 0)
+            resultado.pagos.append(PagoPayload{linea->metodo, monto, linea->valorRecibido()});
+    }
+    if (_credito && faltante() > centavoMedio) {
+        bool ok = false;
+        const qint64 dias = _dias->texto().trimmed().toLongLong(&ok);
+        if (ok && dias < 1) {
+            // A receivable due today or earlier is no credit term.
+            _dias->validar();
+            _dias->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        resultado.diasCredito = ok ? dias : 30;
+    }
+    _resultado = std::move(resultado);
+    accept();
+}
+
+// ---- drawing -----------------------------------------------------------------------------------
+
+void DialogoPago::_reconstruirLineas()
+{
+    while (QLayoutItem *item = _columnaLineas->takeAt(0)) {
+        // Later: the sender of the click being handled ("Quitar", the method) may be inside.
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    for (qsizetype i = 0; i < _lineas.size(); ++i)
+        _columnaLineas->addWidget(_filaLinea(i));
+    _actualizarResumen();
+    _ajustarAlto();
+}
+
+QWidget *DialogoPago::_filaLinea(qsizetype posicion)
+{
+    LineaPago &linea = *_lineas.at(posicion);
+    const QString sufijo = QString::number(posicion);
+
+    auto *tarjeta = new QFrame;
+    marcarVentas(tarjeta, "tarjetaLinea");
+    auto *columna = new QVBoxLayout(tarjeta);
+    columna->setContentsMargins(16, 12, 16, 14);
+    columna->setSpacing(10);
+
+    auto *primera = new QHBoxLayout;
+    primera->setSpacing(10);
+    auto *metodo = new QComboBox;
+    metodo->setObjectName(u"metodo"_s + sufijo);
+    for (const QString &m : metodos())
+        metodo->addItem(etiquetaMetodo(m), m);
+    metodo->setCurrentIndex(int(metodos().indexOf(linea.metodo)));
+    connect(metodo, &QComboBox::activated, this,
+            [this, posicion](int indice) { cambiarMetodo(posicion, metodos().value(indice)); });
+    linea.campoMetodo = metodo;
+    primera->addWidget(conEtiqueta(u"Método"_s, metodo, tarjeta), 1);
+    linea.quitar = nullptr;
+    if (_lineas.size() >= 2) {
+        auto *quitar = crearBoton(u"Quitar"_s, VarianteBoton::texto, tarjeta);
+        quitar->setObjectName(u"quitar"_s + sufijo);
+        quitar->setIcon(icono(Icono::cerrar, QColor(colores::primario)));
+        quitar->setAutoDefault(false);
+        connect(quitar, &QPushButton::clicked, this, [this, posicion] { quitarLinea(posicion); });
+        linea.quitar = quitar;
+        primera->addWidget(quitar, 0, Qt::AlignBottom);
+    }
+    columna->addLayout(primera);
+
+    auto *segunda = new QHBoxLayout;
+    segunda->setSpacing(10);
+    QLineEdit *monto = campoDinero(linea.monto, u"monto"_s + sufijo);
+    connect(monto, &QLineEdit::textChanged, this, [this, posicion](const QString &texto) {
+        if (posicion >= _lineas.size())
+            return;
+        _lineas.at(posicion)->monto = texto;
+        _actualizarResumen();
+    });
+    linea.campoMonto = monto;
+    segunda->addWidget(conEtiqueta(u"Monto"_s, monto, tarjeta), 1);
+    linea.campoRecibido = nullptr;
+    if (linea.metodo == metodoEfectivo()) {
+        QLineEdit *recibido = campoDinero(linea.recibido, u"recibido"_s + sufijo);
+        connect(recibido, &QLineEdit::textChanged, this, [this, posicion](const QString &texto) {
+            if (posicion >= _lineas.size())
+                return;
+            _lineas.at(posicion)->recibido = texto;
+            _actualizarResumen();
+        });
+        linea.campoRecibido = recibido;
+        segunda->addWidget(conEtiqueta(u"Recibido"_s, recibido, tarjeta), 1);
+    }
+    columna->addLayout(segunda);
+
+    auto *cambio = new QLabel(tarjeta);
+    cambio->setObjectName(u"cambio"_s + sufijo);
+    cambio->setTextFormat(Qt::PlainText);
+    cambio->setFont(fuente(tema::textoNormal, QFont::DemiBold));
+    colorearTexto(cambio, QColor(FilaResumenPago::colorExito));
+    cambio->hide();
+    linea.cambio = cambio;
+    columna->addWidget(cambio);
+    return tarjeta;
+}
+
+void DialogoPago::_actualizarResumen()
+{
+    bool cambioVisibleCambia = false;
+    for (const LineaPago *linea : std::as_const(_lineas)) {
+        if (!linea->cambio)
+            continue;
+        const double cambio = linea->valorCambio();
+        const bool mostrar = linea->metodo == metodoEfectivo() && cambio > centavoMedio;
+        if (mostrar)
+            linea->cambio->setText(u"Cambio de esta línea: "_s + formatearMoneda(cambio));
+        if (linea->cambio->isHidden() == mostrar) {
+            linea->cambio->setVisible(mostrar);
+            cambioVisibleCambia = true;
+        }
+    }
+
+    const double suma = sumaAplicada();
+    const double falta = faltante();
+    _filaCubierto->establecer(u"Cubierto"_s, suma);
+    QString etiqueta = u"Cubierto de más"_s;
+    if (falta > centavoMedio)
+        etiqueta = _credito ? u"Queda a crédito"_s : u"Falta por cubrir"_s;
+    const double diferencia = std::abs(falta);
+    _filaFaltante->establecer(etiqueta, diferencia,
+                              diferencia > centavoMedio && (!_credito || falta <= 0));
+    const double cambio = cambioTotal();
+    const bool conCambio = cambio > centavoMedio;
+    _filaCambio->establecer(u"Cambio a entregar"_s, cambio, false, true);
+    if (_filaCambio->isHidden() == conCambio) {
+        _filaCambio->setVisible(conCambio);
+        cambioVisibleCambia = true;
+    }
+
+    const bool negativo = hayMontoNegativo();
+    if (negativo)
+        _error->setText(textoMontoNegativo());
+    if (_error->isHidden() == negativo) {
+        _error->setVisible(negativo);
+        cambioVisibleCambia = true;
+    }
+    _confirmar->setEnabled(puedeConfirmar());
+    if (cambioVisibleCambia)
+        _ajustarAlto();
+}
+
+void DialogoPago::_ajustarAlto()
+{
+    // As tall as the content, up to what the window leaves for it between the title and the
+    // actions; beyond that it scrolls. Layouts settle on a later turn of the event loop, so
+    // their cached sizes are dropped here to measure the content as it is now.
+    _contenido->ensurePolished(); // the style sheet's paddings count in the height
+    for (QWidget *hijo : _contenido->findChildren<QWidget *>())
+        hijo->updateGeometry();
+    for (QLayout *layout : _contenido->findChildren<QLayout *>())
+        layout->invalidate();
+    _contenido->layout()->invalidate();
+    const int limite = dialogMaxHeight(parentWidget(), 4000) - 140;
+    _scroll->setFixedHeight(qMax(120, qMin(_contenido->sizeHint().height(), limite)));
+    adjustSize();
+}
+
+QComboBox *DialogoPago::campoMetodo(qsizetype linea) const
+{
+    return _lineas.at(linea)->campoMetodo;
+}
+
+QLineEdit *DialogoPago::campoMonto(qsizetype linea) const
+{
+    return _lineas.at(linea)->campoMonto;
+}
+
+QLineEdit *DialogoPago::campoRecibido(qsizetype linea) const
+{
+    return _lineas.at(linea)->campoRecibido;
+}
+
+QPushButton *DialogoPago::botonQuitar(qsizetype linea) const
+{
+    return _lineas.at(linea)->quitar;
+}
+
+QLabel *DialogoPago::textoCambioLinea(qsizetype linea) const
+{
+    const LineaPago *l = _lineas.at(linea);
+    return l->cambio && !l->cambio->isHidden() ? l->cambio.data() : nullptr;
+}
+
+} // namespace tvx

@@ -1,0 +1,636 @@
+// Completing a sale at the counter, end to end against the fake server: online with its ticket,
+// on credit, refused and timed out into the offline queue and replayed, refused by the server,
+// the checks before payment, and the e-mailed receipt.
+#include "core/network/connection_status.h"
+#include "core/offline/cola_ventas_service.h"
+#include "core/offline/sync_manager.h"
+#include "core/printing/printer_settings.h"
+#include "core/widgets/barra_mensaje.h"
+#include "core/widgets/campo_texto.h"
+#include "herramientas_pdf.h"
+#include "impresion_falsa.h"
+#include "mostrador_prueba.h"
+#include "pages/ventas/cobro_venta.h"
+#include "pages/ventas/dialogo_enviar_recibo.h"
+#include "pages/ventas/dialogo_pago.h"
+#include "ventas_falsas.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+using namespace tvx;
+using namespace tvx::test;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+// A receipt printer on loopback that keeps every byte it gets.
+class ImpresoraFalsa : public QObject
+{
+public:
+    ImpresoraFalsa()
+    {
+        _servidor.listen(QHostAddress::LocalHost, 0);
+        connect(&_servidor, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = _servidor.nextPendingConnection()) {
+                ++conexiones;
+                connect(s, &QTcpSocket::readyRead, this, [this, s] { recibido += s->readAll(); });
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+    int puerto() const { return _servidor.serverPort(); }
+
+    QByteArray recibido;
+    int conexiones = 0;
+
+private:
+    QTcpServer _servidor;
+};
+
+const QString kPendiente =
+    u"Venta guardada sin conexión — se enviará sola cuando vuelva el internet."_s;
+
+Json productosCobro()
+{
+    return Json::array({productoJson({u"a1"_s, u"Balata delantera"_s, {}, {}, 450, 2}),
+                        productoJson({u"a2"_s, u"Filtro de aceite"_s, {}, {}, 120, 10}),
+                        productoJson({u"a3"_s, u"Bujía"_s, {}, {}, 80, 30})});
+}
+
+Json clientesCobro()
+{
+    return Json::array({clienteJson(u"k1"_s, u"Taller Rosa"_s, u"rosa@taller.mx"_s, u"n1"_s)});
+}
+
+Json empresaJson()
+{
+    return Json{{"nombre", "Refaccionaria Prueba"}, {"rfc", "RPR010101AAA"}};
+}
+
+// The counter with the offline queue open, the sync manager listening, a company header on
+// the server and a receipt printer on loopback.
+class Cobro : public Mostrador
+{
+public:
+    Cobro() : ventas(servidor)
+    {
+        ColaVentasService::inicializar();
+        syncManager().iniciar();
+        ventas.fijarProducto(u"a1"_s, u"Balata delantera"_s, 450);
+        ventas.fijarProducto(u"a2"_s, u"Filtro de aceite"_s, 120);
+        responderListas(productosCobro(), clientesCobro(),
+                        Json::array({nivelJson(u"n1"_s, u"Mayoreo"_s, 10)}));
+        servidor.responder("GET", "/impresion/empresa/12", Respuesta::json(empresaJson()));
+        grabador = DialogoImpresionGrabador::instalar();
+        impresoraDeRed();
+    }
+    ~Cobro()
+    {
+        syncManager().detener();
+        ColaVentasService::cerrar();
+        DialogoImpresion::establecer({});
+    }
+
+    void impresoraDeRed(const QString &ip = u"127.0.0.1"_s)
+    {
+        PrinterSettings{}.copyWith(ModoImpresion::redEscPos, ip, impresora.puerto()).guardar();
+    }
+    void impresoraDelSistema() { PrinterSettings{}.guardar(); }
+
+    const Producto &producto(const QString &id)
+    {
+        for (const Producto &p : pagina->productos())
+            if (p.idProducto == id)
+                return p;
+        qFatal("producto desconocido");
+    }
+
+    // a1 × 1 at list price and a2 × 2 at a typed 100, 50 off: 650 − 50 = 600.
+    void llenarCarrito()
+    {
+        pagina->agregarAlCarrito(producto(u"a1"_s));
+        pagina->agregarAlCarrito(producto(u"a2"_s));
+        pagina->cambiarCantidad(u"a2"_s, 2);
+        pagina->establecerPrecioManual(u"a2"_s, 100.0);
+        pagina->campoDescuento()->setText(u"50"_s);
+    }
+
+    // Presses "Finalizar venta" and returns the payment dialog it opened, if any.
+    DialogoPago *abrirPago()
+    {
+        pagina->botonFinalizar()->click();
+        DialogoPago *dialogo = nullptr;
+        const bool abierto = QTest::qWaitFor(
+            [&] { return (dialogo = pagina->findChild<DialogoPago *>()) && dialogo->isVisible(); },
+            5000);
+        return abierto ? dialogo : nullptr;
+    }
+
+    // Until the completion started by the payment dialog has ended. The dialog goes once the
+    // completion has taken its result, so a message of the previous sale cannot pass for this
+    // one.
+    bool esperarFin(int ms = 20000)
+    {
+        return QTest::qWaitFor(
+            [this] {
+                return !pagina->findChild<DialogoPago *>() && !pagina->procesando() &&
+                       (pagina->mensajeVenta() || pagina->mensajeError());
+            },
+            ms);
+    }
+
+    QString textoBarra() const
+    {
+        const BarraMensaje *barra = barraActual(pagina.get());
+        return barra ? barra->texto() : QString();
+    }
+
+    VentasFalsas ventas;
+    ImpresoraFalsa impresora;
+    std::shared_ptr<DialogoImpresionGrabador> grabador;
+};
+
+bool esUuidV4(const QString &texto)
+{
+    static const QRegularExpression patron(
+        u"^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"_s);
+    return patron.match(texto).hasMatch();
+}
+
+QStringList claves(const Json &objeto)
+{
+    QStringList lista;
+    for (auto it = objeto.begin(); it != objeto.end(); ++it)
+        lista.append(deStd(it.key()));
+    return lista;
+}
+
+qint64 stockGuardado(const QString &id)
+{
+    const std::optional<Json> lista = CatalogoCacheService::leer(u"productos"_s, kEmpresa);
+    for (const Json &p : *lista)
+        if (formaTexto(p.at("id_producto")) == id)
+            return p.contains("stock_actual") ? p.at("stock_actual").get<qint64>() : -1;
+    return -2;
+}
+
+} // namespace
+
+class TstCobroVenta : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { aplicarTema(*qApp); }
+
+    void ventaEnLinea_data()
+    {
+        QTest::addColumn<QString>("modo");
+        QTest::addColumn<QString>("avisoImpresion"); // empty: the ticket came out
+        QTest::newRow("impresora de red") << u"red"_s << QString();
+        QTest::newRow("diálogo del sistema") << u"sistema"_s << QString();
+        QTest::newRow("impresión cancelada")
+            << u"cancelada"_s << u"No se pudo imprimir el ticket: Se canceló la impresión"_s;
+        QTest::newRow("red sin IP") << u"sinIp"_s
+                                    << u"No se pudo imprimir el ticket: Configura la IP de tu "
+                                       u"impresora de red en Configuración → Impresora"_s;
+    }
+    void ventaEnLinea()
+    {
+        QFETCH(QString, modo);
+        QFETCH(QString, avisoImpresion);
+        Cobro c;
+        if (modo == u"sistema"_s || modo == u"cancelada"_s)
+            c.impresoraDelSistema();
+        if (modo == u"cancelada"_s)
+            c.grabador->respuesta = false;
+        if (modo == u"sinIp"_s)
+            c.impresoraDeRed(u"   "_s);
+        VentasPage &pagina = c.abrir();
+        c.llenarCarrito();
+        const int cargasProductos = c.servidor.cuenta("/productos/12", "GET");
+
+        DialogoPago *pago = c.abrirPago();
+        QVERIFY(pago);
+        QCOMPARE(pago->total(), 600.0);
+        QVERIFY(!pago->casillaCredito()); // no customer, no credit
+        pago->campoRecibido(0)->setText(u"1000"_s);
+        pago->botonConfirmar()->click();
+        QVERIFY(c.esperarFin());
+
+        // What went to the server.
+        QCOMPARE(c.servidor.cuenta("/ventas", "POST"), 1);
+        const Json cuerpo = *c.servidor.solicitudesA("/ventas", "POST").first().json;
+        QCOMPARE(claves(cuerpo),
+                 QStringList({u"id_empresa"_s, u"id_cliente"_s, u"id_nivel_precio"_s,
+                              u"descuento_total"_s, u"detalles"_s, u"pagos"_s, u"id_venta_local"_s,
+                              u"generar_cxc"_s}));
+        QCOMPARE(cuerpo.at("id_empresa"), Json("12"));
+        QVERIFY(cuerpo.at("id_cliente").is_null());
+        QVERIFY(cuerpo.at("id_nivel_precio").is_null());
+        QCOMPARE(cuerpo.at("descuento_total"), Json(50.0));
+        QCOMPARE(cuerpo.at("detalles"), Json::parse(R"([{"id_producto":"a1","cantidad":1},
+                                 {"id_producto":"a2","cantidad":2,"precio_override":100.0}])"));
+        QCOMPARE(cuerpo.at("pagos"), Json::parse(R"([{"metodo_pago":"efectivo","monto":600.0,
+                                  "monto_recibido":1000.0}])"));
+        QVERIFY(esUuidV4(deStd(cuerpo.at("id_venta_local").get<std::string>())));
+        QCOMPARE(cuerpo.at("generar_cxc"), Json(false));
+
+        // The page after the sale.
+        QVERIFY(pagina.carrito().isEmpty());
+        QCOMPARE(pagina.campoDescuento()->text(), u"0"_s);
+        QCOMPARE(pagina.mensajeVenta(),
+                 std::optional(u"Venta realizada. Total $600.00 · Cambio a entregar: $400.00"_s));
+        QVERIFY(!pagina.mensajeError());
+        QVERIFY(pagina.botonEnviarCorreo()->isVisibleTo(&pagina));
+        QVERIFY(pagina.cobro()->ultimaVenta());
+        QVERIFY(ColaVentasService::obtenerPendientes().isEmpty());
+
+        // The ticket, without holding up the counter, and the quiet stock reload.
+        if (modo == u"red"_s) {
+            QTRY_VERIFY(c.impresora.recibido.contains("Venta #1001"));
+            QVERIFY(c.impresora.recibido.contains("REFACCIONARIA PRUEBA") ||
+                    c.impresora.recibido.contains("Refaccionaria Prueba"));
+        } else if (modo == u"sistema"_s) {
+            QTRY_COMPARE(c.grabador->trabajos.size(), 1);
+            QVERIFY(textoPdf(c.grabador->trabajos.first().pdf).contains(u"Venta #1001"_s));
+        } else {
+            QTRY_COMPARE(c.textoBarra(), avisoImpresion);
+            QCOMPARE(barraActual(&pagina)->fondo(), colorDeMensaje(TipoMensaje::aviso));
+        }
+        QCOMPARE(CatalogoCacheService::leer(u"empresa_info"_s, kEmpresa),
+                 std::optional(empresaJson()));
+        QTRY_COMPARE(c.servidor.cuenta("/productos/12", "GET"), cargasProductos + 1);
+        QVERIFY(!pagina.mostrandoDatosGuardados());
+    }
+
+    void ventaACredito()
+    {
+        Cobro c;
+        VentasPage &pagina = c.abrir();
+        pagina.elegirCliente(pagina.clientes().first()); // brings its level, 10 %
+        QVERIFY(pagina.nivelElegido());
+        pagina.agregarAlCarrito(c.producto(u"a1"_s));
+
+        DialogoPago *pago = c.abrirPago();
+        QVERIFY(pago);
+        QCOMPARE(pago->total(), 405.0);
+        pago->casillaCredito()->click();
+        pago->campoMonto(0)->setText(u"100"_s);
+        pago->campoDias()->lineEdit()->setText(u"15"_s);
+        pago->botonConfirmar()->click();
+        QVERIFY(c.esperarFin());
+
+        const Json cuerpo = *c.servidor.solicitudesA("/ventas", "POST").first().json;
+        QCOMPARE(cuerpo.at("id_cliente"), Json("k1"));
+        QCOMPARE(cuerpo.at("id_nivel_precio"), Json("n1"));
+        QCOMPARE(cuerpo.at("generar_cxc"), Json(true));
+        QCOMPARE(cuerpo.at("dias_credito"), Json(15));
+        QCOMPARE(claves(cuerpo).last(), u"dias_credito"_s);
+        QCOMPARE(cuerpo.at("pagos").size(), size_t(1));
+        // The fake server prices at list: 450 less the 100 paid is owed.
+        QVERIFY(pagina.mensajeVenta());
+        QVERIFY2(
+            pagina.mensajeVenta()->endsWith(u" · Se generó una cuenta por cobrar de $350.00"_s),
+            qPrintable(*pagina.mensajeVenta()));
+        QVERIFY(
+            pagina.mensajeVenta()->startsWith(u"Venta realizada correctamente. Total $450.00"_s));
+        // Customer and level stay for the next sale.
+        QCOMPARE(pagina.clienteElegido()->idCliente, u"k1"_s);
+        QCOMPARE(pagina.nivelElegido()->idNivel, u"n1"_s);
+        QCOMPARE(pagina.cobro()->clienteUltimaVenta()->idCliente, u"k1"_s);
+    }
+
+    void sinConexionSeEncolaYSeReenvia_data()
+    {
+        QTest::addColumn<bool>("encabezadoGuardado");
+        QTest::newRow("con encabezado guardado") << true;
+        QTest::newRow("sin encabezado ni conexión") << false;
+    }
+    void sinConexionSeEncolaYSeReenvia()
+    {
+        QFETCH(bool, encabezadoGuardado);
+        Cobro c;
+        VentasPage &pagina = c.abrir(); // the products are now cached
+        if (encabezadoGuardado)
+            CatalogoCacheService::guardar(u"empresa_info"_s, kEmpresa, empresaJson());
+        pagina.agregarAlCarrito(c.producto(u"a1"_s));
+        pagina.cambiarCantidad(u"a1"_s, 5); // 2 in stock
+        pagina.agregarAlCarrito(c.producto(u"a2"_s));
+        c.sinServidor();
+
+        DialogoPago *pago = c.abrirPago();
+        QVERIFY(pago);
+        pago->campoRecibido(0)->setText(u"2500"_s);
+        pago->botonConfirmar()->click();
+        QVERIFY(c.esperarFin());
+
+        // Queued under the payload's own id, with the sale's exact body.
+        const QList<VentaPendiente> cola = ColaVentasService::obtenerPendientes();
+        QCOMPARE(cola.size(), 1);
+        const VentaPendiente venta = cola.first();
+        QVERIFY(esUuidV4(venta.idVentaLocal));
+        QCOMPARE(venta.estado, u"pendiente"_s);
+        QCOMPARE(venta.payload.at("id_venta_local"), Json(aStd(venta.idVentaLocal)));
+        QCOMPARE(venta.payload.at("detalles"), Json::parse(R"([{"id_producto":"a1","cantidad":5},
+                                 {"id_producto":"a2","cantidad":1}])"));
+        QCOMPARE(venta.payload.at("pagos"),
+                 Json::parse(R"([{"metodo_pago":"efectivo","monto":2370.0,
+                                  "monto_recibido":2500.0}])"));
+
+        // The cashier sees the sale kept, not an error; no e-mail for a sale the server lacks.
+        QCOMPARE(pagina.mensajeVenta(), std::optional(kPendiente));
+        QVERIFY(!pagina.mensajeError());
+        QVERIFY(pagina.carrito().isEmpty());
+        QCOMPARE(pagina.campoDescuento()->text(), u"0"_s);
+        QVERIFY(!pagina.botonEnviarCorreo()->isVisibleTo(&pagina));
+        QVERIFY(!pagina.cobro()->ultimaVenta());
+
+        // Stock lowered in the cache, never below 0, and on the page.
+        QCOMPARE(stockGuardado(u"a1"_s), qint64(0));
+        QCOMPARE(stockGuardado(u"a2"_s), qint64(9));
+        QCOMPARE(stockGuardado(u"a3"_s), qint64(30));
+        QCOMPARE(c.producto(u"a1"_s).stockActual, qint64(0));
+        QCOMPARE(c.producto(u"a2"_s).stockActual, qint64(9));
+
+        // The pending ticket.
+        if (encabezadoGuardado) {
+            const QByteArray folio = CobroVenta::folioPendiente(venta.idVentaLocal).toLatin1();
+            QCOMPARE(folio,
+                     "VTA-" + venta.idVentaLocal.left(8).toUpper().toLatin1() + " (pendiente)");
+            QTRY_VERIFY_WITH_TIMEOUT(c.impresora.recibido.contains(folio), 10000);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(c.textoBarra(), u"No se pudo imprimir el ticket"_s, 20000);
+            QCOMPARE(c.impresora.conexiones, 0);
+        }
+        QCOMPARE(ColaVentasService::cantidadPendientes(), 1);
+
+        // The server is back: the first answer turns the status online and the queue replays.
+        QVERIFY(!connectionStatus().conectado());
+        ApiService::establecerUrlBaseParaPruebas(c.servidor.url());
+        pagina.botonRecargar()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(c.ventas.cantidad(), 1, 20000);
+        QTRY_COMPARE(ColaVentasService::cantidadPendientes(), 0);
+        QVERIFY(c.ventas.porIdLocal(venta.idVentaLocal));
+        QCOMPARE(*c.servidor.solicitudesA("/ventas", "POST").last().json, venta.payload);
+    }
+
+    // The server stored the sale but its answer never came: queued, and the replay finds the
+    // sale already made instead of making a second one.
+    void tiempoAgotadoTrasGuardarNoDuplica()
+    {
+        Cobro c;
+        c.impresoraDelSistema();
+        VentasPage &pagina = c.abrir();
+        ApiService::establecerTiemposPorDefectoParaPruebas(10s, 1s);
+        c.ventas.perderRespuestas(1);
+        pagina.agregarAlCarrito(c.producto(u"a2"_s));
+
+        DialogoPago *pago = c.abrirPago();
+        QVERIFY(pago);
+        pago->botonConfirmar()->click();
+        QVERIFY(c.esperarFin());
+        QCOMPARE(pagina.mensajeVenta(), std::optional(kPendiente));
+        QCOMPARE(c.ventas.cantidad(), 1);
+        const QString idLocal = deStd(c.servidor.solicitudesA("/ventas", "POST")
+                                          .first()
+                                          .json->at("id_venta_local")
+                                          .get<std::string>());
+        QVERIFY(c.ventas.porIdLocal(idLocal));
+
+        // The pending ticket asks for the header, which brings the status back online.
+        QTRY_COMPARE_WITH_TIMEOUT(ColaVentasService::cantidadPendientes(), 0, 20000);
+        QVERIFY(connectionStatus().conectado());
+        QCOMPARE(c.servidor.cuenta("/ventas", "POST"), 2);
+        QCOMPARE(c.ventas.cantidad(), 1);
+        QTRY_COMPARE(c.grabador->trabajos.size(), 1);
+        QVERIFY(textoPdf(c.grabador->trabajos.first().pdf)
+                    .contains(CobroVenta::folioPendiente(idLocal)));
+    }
+
+    void servidorRechazaConservaElCarrito()
+    {
+        Cobro c;
+        VentasPage &pagina = c.abrir();
+        c.llenarCarrito();
+        c.servidor.encolar("POST", "/ventas",
+                           Respuesta::error(422, u"Stock insuficiente para Balata delantera"_s));
+
+        DialogoPago *pago = c.abrirPago();
+        QVERIFY(pago);
+        pago->botonConfirmar()->click();
+        QVERIFY(c.esperarFin());
+
+        QCOMPARE(pagina.mensajeError(),
+                 std::optional(u"Stock insuficiente para Balata delantera"_s));
+        QVERIFY(!pagina.mensajeVenta());
+        QCOMPARE(pagina.carrito().size(), 2);
+        QCOMPARE(pagina.campoDescuento()->text(), u"50"_s);
+        QVERIFY(!pagina.botonFinalizar()->text().contains(u"Procesando"_s));
+        QCOMPARE(ColaVentasService::cantidadPendientes(), 0);
+        QTest::qWait(200);
+        QCOMPARE(c.impresora.conexiones, 0);
+
+        // A new try makes a new local id.
+        pago = c.abrirPago();
+        QVERIFY(pago);
+        pago->botonConfirmar()->click();
+        QVERIFY(c.esperarFin());
+        QVERIFY(pagina.mensajeVenta());
+        const auto envios = c.servidor.solicitudesA("/ventas", "POST");
+        QCOMPARE(envios.size(), 2);
+        QVERIFY(envios[0].json->at("id_venta_local") != envios[1].json->at("id_venta_local"));
+    }
+
+    void comprobacionesAntesDeCobrar_data()
+    {
+        QTest::addColumn<bool>("conProductos");
+        QTest::addColumn<QString>("descuento");
+        QTest::addColumn<QString>("error"); // empty: the payment dialog opens
+        QTest::newRow("carrito vacío") << false << u"0"_s << u"Agrega al menos un producto"_s;
+        QTest::newRow("descuento negativo")
+            << true << u"-10"_s << u"El descuento no puede ser negativo"_s;
+        QTest::newRow("descuento mayor al subtotal")
+            << true << u"650,01"_s << u"El descuento no puede ser mayor al subtotal"_s;
+        QTest::newRow("descuento igual al subtotal") << true << u"650"_s << QString();
+    }
+    void comprobacionesAntesDeCobrar()
+    {
+        QFETCH(bool, conProductos);
+        QFETCH(QString, descuento);
+        QFETCH(QString, error);
+        Cobro c;
+        VentasPage &pagina = c.abrir();
+        if (conProductos)
+            c.llenarCarrito();
+        pagina.campoDescuento()->setText(descuento);
+
+        pagina.botonFinalizar()->click();
+        DialogoPago *pago = pagina.findChild<DialogoPago *>();
+        if (!error.isEmpty()) {
+            QVERIFY(!pago);
+            QCOMPARE(pagina.mensajeError(), std::optional(error));
+        } else {
+            QTRY_VERIFY(pago && pago->isVisible());
+            QCOMPARE(pago->total(), 0.0);
+            pago->botonCancelar()->click(); // nothing is sold
+            QTRY_VERIFY(!pagina.findChild<DialogoPago *>());
+            QVERIFY(!pagina.mensajeError());
+        }
+        QTest::qWait(50);
+        QCOMPARE(c.servidor.cuenta("/ventas", "POST"), 0);
+        QCOMPARE(pagina.carrito().isEmpty(), !conProductos);
+        QVERIFY(!pagina.procesando());
+    }
+
+    // Without connection and without a working queue the sale is nowhere: the cashier must
+    // be told so, with the cart kept and no ticket printed.
+    void colaQueFallaNoSeDaPorGuardada()
+    {
+        Cobro c;
+        VentasPage &pagina = c.abrir();
+        c.llenarCarrito();
+        c.sinServidor();
+        ColaVentasService::cerrar();
+
+        DialogoPago *pago = c.abrirPago();
+        QVERIFY(pago);
+        pago->botonConfirmar()->click();
+        QVERIFY(c.esperarFin());
+
+        QCOMPARE(pagina.mensajeError(), std::optional(CobroVenta::textoNoGuardada()));
+        QVERIFY(!pagina.mensajeVenta());
+        QCOMPARE(pagina.carrito().size(), 2);
+        QCOMPARE(pagina.campoDescuento()->text(), u"50"_s);
+        QCOMPARE(stockGuardado(u"a1"_s), qint64(2));
+        QTest::qWait(300);
+        QCOMPARE(c.impresora.conexiones, 0);
+        QVERIFY(c.grabador->trabajos.isEmpty());
+        ColaVentasService::inicializar();
+        QCOMPARE(ColaVentasService::cantidadPendientes(), 0);
+    }
+
+    // A cached product without stock counts as 0 and stays at 0.
+    void stockGuardadoSinCampo()
+    {
+        Cobro c;
+        VentasPage &pagina = c.abrir();
+        Json guardados = productosCobro();
+        guardados[1].erase("stock_actual");
+        CatalogoCacheService::guardar(u"productos"_s, kEmpresa, guardados);
+        pagina.agregarAlCarrito(c.producto(u"a2"_s));
+        c.sinServidor();
+        DialogoPago *pago = c.abrirPago();
+        QVERIFY(pago);
+        pago->botonConfirmar()->click();
+        QVERIFY(c.esperarFin());
+        QCOMPARE(pagina.mensajeVenta(), std::optional(kPendiente));
+        QCOMPARE(stockGuardado(u"a2"_s), qint64(0));
+        QCOMPARE(stockGuardado(u"a1"_s), qint64(2));
+    }
+
+    void dialogoDeCorreo_data()
+    {
+        QTest::addColumn<QString>("escrito");
+        QTest::addColumn<std::optional<QString>>("devuelto"); // none: refused
+        QTest::newRow("vacío") << QString() << std::optional<QString>();
+        QTest::newRow("solo blancos") << u"   "_s << std::optional<QString>();
+        QTest::newRow("sin arroba") << u"rosa.taller.mx"_s << std::optional<QString>();
+        QTest::newRow("con blancos")
+            << u"  rosa@taller.mx "_s << std::optional(u"rosa@taller.mx"_s);
+    }
+    void dialogoDeCorreo()
+    {
+        QFETCH(QString, escrito);
+        QFETCH(std::optional<QString>, devuelto);
+        DialogoEnviarRecibo dialogo(u"inicial@correo.mx"_s);
+        QCOMPARE(dialogo.windowTitle(), u"Enviar recibo por correo"_s);
+        QCOMPARE(dialogo.campo()->text(), u"inicial@correo.mx"_s);
+        dialogo.campo()->setText(escrito);
+        QTest::keyClick(dialogo.campo(), Qt::Key_Return); // Enter confirms like "Enviar"
+        QCOMPARE(dialogo.correo(), devuelto);
+        if (!devuelto) {
+            QCOMPARE(dialogo.result(), int(QDialog::Rejected));
+            QVERIFY(!dialogo.textoError()->isHidden());
+            QCOMPARE(dialogo.textoError()->text(), u"Escribe un correo válido"_s);
+        } else {
+            QCOMPARE(dialogo.result(), int(QDialog::Accepted));
+        }
+    }
+
+    void reciboPorCorreo_data()
+    {
+        QTest::addColumn<bool>("servidorFalla");
+        QTest::newRow("enviado") << false;
+        QTest::newRow("el servidor falla") << true;
+    }
+    void reciboPorCorreo()
+    {
+        QFETCH(bool, servidorFalla);
+        Cobro c;
+        VentasPage &pagina = c.abrir();
+        pagina.elegirCliente(pagina.clientes().first());
+        pagina.agregarAlCarrito(c.producto(u"a1"_s));
+        DialogoPago *pago = c.abrirPago();
+        QVERIFY(pago);
+        pago->botonConfirmar()->click();
+        QVERIFY(c.esperarFin());
+        if (servidorFalla)
+            c.servidor.responder("POST", "/impresion/enviar-recibo-email",
+                                 Respuesta::error(500, u"x"_s));
+        else
+            c.servidor.responder("POST", "/impresion/enviar-recibo-email", Respuesta::vacia(200));
+
+        pagina.botonEnviarCorreo()->click();
+        DialogoEnviarRecibo *dialogo = nullptr;
+        QTRY_VERIFY((dialogo = pagina.findChild<DialogoEnviarRecibo *>()) && dialogo->isVisible());
+        QCOMPARE(dialogo->campo()->text(), u"rosa@taller.mx"_s); // the customer's own
+        dialogo->campo()->setText(u" compras@rosa.mx "_s);
+        dialogo->botonEnviar()->click();
+
+        if (servidorFalla) {
+            QTRY_COMPARE(c.textoBarra(),
+                         u"No se pudo enviar el recibo: El servidor no está disponible en este "
+                         u"momento. Intenta más tarde."_s);
+            QCOMPARE(barraActual(&pagina)->fondo(), colorDeMensaje(TipoMensaje::aviso));
+            return;
+        }
+        QTRY_COMPARE(c.textoBarra(), u"Recibo enviado a compras@rosa.mx"_s);
+        QCOMPARE(barraActual(&pagina)->fondo(), colorDeMensaje(TipoMensaje::exito));
+        const Solicitud envio = c.servidor.solicitudesA("/impresion/enviar-recibo-email").first();
+        QCOMPARE(envio.parte(u"id_empresa"_s)->datos, QByteArray("12"));
+        QCOMPARE(envio.parte(u"destinatario"_s)->datos, QByteArray("compras@rosa.mx"));
+        QCOMPARE(envio.parte(u"folio_display"_s)->datos, QByteArray("Venta #1001"));
+        const ParteRecibida *archivo = envio.parte(u"archivo"_s);
+        QVERIFY(archivo);
+        QCOMPARE(archivo->nombreArchivo, std::optional(u"Venta #1001.pdf"_s));
+        QCOMPARE(archivo->tipoContenido, QByteArray("application/pdf"));
+        const InfoPdf info = infoPdf(archivo->datos);
+        QVERIFY(info.valido);
+        QVERIFY2(qAbs(info.tamano.width() - 80.0 / 25.4 * 72.0) < 1.0,
+                 qPrintable(QString::number(info.tamano.width())));
+        QVERIFY(textoPdf(archivo->datos).contains(u"Taller Rosa"_s));
+        // The sending flag is down again: the button is back.
+        QTRY_VERIFY(pagina.botonEnviarCorreo()->isVisibleTo(&pagina));
+
+        // A new completion takes the previous sale's button away, even when it fails.
+        c.servidor.encolar("POST", "/ventas", Respuesta::error(422, u"Sin existencias"_s));
+        pagina.agregarAlCarrito(c.producto(u"a2"_s));
+        pago = c.abrirPago();
+        QVERIFY(pago);
+        pago->botonConfirmar()->click();
+        QVERIFY(c.esperarFin());
+        QVERIFY(!pagina.mensajeVenta());
+        QVERIFY(!pagina.botonEnviarCorreo()->isVisibleTo(&pagina));
+        QVERIFY(!pagina.cobro()->ultimaVenta());
+    }
+};
+
+QTEST_MAIN(TstCobroVenta)
+#include "tst_cobro_venta.moc"

@@ -1,0 +1,415 @@
+// The payment dialog driven through its controls: lines, change, tolerances, credit, refusals.
+#include "core/widgets/campo_texto.h"
+#include "core/widgets/tema.h"
+#include "pages/ventas/dialogo_pago.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+using namespace tvx;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Cliente clienteRosa()
+{
+    Cliente cliente;
+    cliente.idCliente = u"c-1"_s;
+    cliente.nombre = u"Taller Rosa"_s;
+    return cliente;
+}
+
+void escribir(QLineEdit *campo, const QString &texto)
+{
+    QVERIFY(campo);
+    campo->clear();
+    QTest::keyClicks(campo, texto);
+}
+
+QColor normal()
+{
+    return QColor(FilaResumenPago::colorNormal);
+}
+QColor alerta()
+{
+    return QColor(FilaResumenPago::colorAlerta);
+}
+QColor exito()
+{
+    return QColor(FilaResumenPago::colorExito);
+}
+
+struct Abierto
+{
+    std::optional<std::optional<ResultadoDialogoPago>> resultado;
+};
+
+QCoro::Task<> abrir(QWidget *padre, double total, std::optional<Cliente> cliente,
+                    std::shared_ptr<Abierto> destino)
+{
+    destino->resultado = co_await DialogoPago::pedir(padre, total, std::move(cliente));
+}
+
+} // namespace
+
+class TstDialogoPago : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { aplicarTema(*qApp); }
+
+    void ventaCubiertaEnEfectivo()
+    {
+        DialogoPago dialogo(100, std::nullopt);
+        QCOMPARE(dialogo.cantidadLineas(), 1);
+        QCOMPARE(dialogo.metodoLinea(0), u"efectivo"_s);
+        QCOMPARE(dialogo.campoMonto(0)->text(), u"100.00"_s);
+        QCOMPARE(dialogo.campoRecibido(0)->text(), u"100.00"_s);
+        QVERIFY(!dialogo.casillaCredito());
+        QVERIFY(!dialogo.botonQuitar(0));
+        QCOMPARE(dialogo.filaCubierto()->etiqueta(), u"Cubierto"_s);
+        QCOMPARE(dialogo.filaCubierto()->textoMonto(), u"$100.00"_s);
+        QCOMPARE(dialogo.filaFaltante()->etiqueta(), u"Cubierto de más"_s);
+        QCOMPARE(dialogo.filaFaltante()->textoMonto(), u"$0.00"_s);
+        QCOMPARE(dialogo.filaFaltante()->color(), normal());
+        QVERIFY(dialogo.filaCambio()->isHidden());
+        QVERIFY(dialogo.botonConfirmar()->isEnabled());
+
+        dialogo.botonConfirmar()->click();
+        QCOMPARE(dialogo.result(), int(QDialog::Accepted));
+        const auto resultado = dialogo.resultado();
+        QVERIFY(resultado);
+        QCOMPARE(resultado->pagos.size(), 1);
+        QCOMPARE(resultado->pagos[0].metodoPago, u"efectivo"_s);
+        QCOMPARE(resultado->pagos[0].monto, 100.0);
+        QCOMPARE(resultado->pagos[0].montoRecibido, std::optional<double>(100.0));
+        QVERIFY(!resultado->diasCredito);
+    }
+
+    void recibidoYCambio_data()
+    {
+        QTest::addColumn<QString>("recibido");
+        QTest::addColumn<double>("cambio");
+        QTest::addColumn<std::optional<double>>("montoRecibido");
+        QTest::newRow("500 da 400 de cambio") << u"500"_s << 400.0 << std::optional(500.0);
+        QTest::newRow("con coma") << u"150,5"_s << 50.5 << std::optional(150.5);
+        QTest::newRow("menos que el monto") << u"50"_s << 0.0 << std::optional(50.0);
+        QTest::newRow("en blanco") << QString() << 0.0 << std::optional<double>();
+        QTest::newRow("no es número") << u"abc"_s << 0.0 << std::optional<double>();
+    }
+    void recibidoYCambio()
+    {
+        QFETCH(QString, recibido);
+        QFETCH(double, cambio);
+        QFETCH(std::optional<double>, montoRecibido);
+        DialogoPago dialogo(100, std::nullopt);
+        escribir(dialogo.campoRecibido(0), recibido);
+        QCOMPARE(dialogo.cambioTotal(), cambio);
+        if (cambio > 0) {
+            QVERIFY(dialogo.textoCambioLinea(0));
+            QCOMPARE(dialogo.textoCambioLinea(0)->text(),
+                     u"Cambio de esta línea: $%1"_s.arg(cambio, 0, 'f', 2));
+            QVERIFY(!dialogo.filaCambio()->isHidden());
+            QCOMPARE(dialogo.filaCambio()->etiqueta(), u"Cambio a entregar"_s);
+            QCOMPARE(dialogo.filaCambio()->color(), exito());
+        } else {
+            QVERIFY(!dialogo.textoCambioLinea(0));
+            QVERIFY(dialogo.filaCambio()->isHidden());
+        }
+        dialogo.botonConfirmar()->click();
+        const auto resultado = dialogo.resultado();
+        QVERIFY(resultado);
+        QCOMPARE(resultado->pagos.size(), 1);
+        QCOMPARE(resultado->pagos[0].monto, 100.0); // the change never raises the amount
+        QCOMPARE(resultado->pagos[0].montoRecibido, montoRecibido);
+    }
+
+    // The amount typed on a single line of a 100 sale without customer.
+    void tolerancias_data()
+    {
+        QTest::addColumn<QString>("monto");
+        QTest::addColumn<bool>("puede");
+        QTest::addColumn<QString>("etiqueta");
+        QTest::addColumn<QString>("cantidad");
+        QTest::addColumn<bool>("enAlerta");
+        QTest::newRow("99.996 cubre")
+            << u"99.996"_s << true << u"Cubierto de más"_s << u"$0.00"_s << false;
+        QTest::newRow("99.99 no cubre")
+            << u"99.99"_s << false << u"Falta por cubrir"_s << u"$0.01"_s << true;
+        QTest::newRow("coma decimal")
+            << u"99,996"_s << true << u"Cubierto de más"_s << u"$0.00"_s << false;
+        QTest::newRow("de más") << u"100.5"_s << false << u"Cubierto de más"_s << u"$0.50"_s
+                                << true;
+        QTest::newRow("texto cuenta 0")
+            << u"abc"_s << false << u"Falta por cubrir"_s << u"$100.00"_s << true;
+        QTest::newRow("exponente cuenta 0")
+            << u"1e2"_s << false << u"Falta por cubrir"_s << u"$100.00"_s << true;
+    }
+    void tolerancias()
+    {
+        QFETCH(QString, monto);
+        QFETCH(bool, puede);
+        QFETCH(QString, etiqueta);
+        QFETCH(QString, cantidad);
+        QFETCH(bool, enAlerta);
+        DialogoPago dialogo(100, std::nullopt);
+        escribir(dialogo.campoMonto(0), monto);
+        QCOMPARE(dialogo.botonConfirmar()->isEnabled(), puede);
+        QCOMPARE(dialogo.filaFaltante()->etiqueta(), etiqueta);
+        QCOMPARE(dialogo.filaFaltante()->textoMonto(), cantidad);
+        QCOMPARE(dialogo.filaFaltante()->color(), enAlerta ? alerta() : normal());
+        dialogo.confirmar();
+        QCOMPARE(bool(dialogo.resultado()), puede);
+    }
+
+    void variasLineas()
+    {
+        DialogoPago dialogo(100, std::nullopt);
+        dialogo.botonAgregar()->click();
+        QCOMPARE(dialogo.cantidadLineas(), 2);
+        QCOMPARE(dialogo.metodoLinea(1), u"tarjeta"_s);
+        QCOMPARE(dialogo.campoMonto(1)->text(), u"0.00"_s);
+        QVERIFY(!dialogo.campoRecibido(1));
+        QVERIFY(dialogo.botonQuitar(0) && dialogo.botonQuitar(1));
+
+        // Only the lines above 0 are paid.
+        dialogo.confirmar();
+        QVERIFY(dialogo.resultado());
+        QCOMPARE(dialogo.resultado()->pagos.size(), 1);
+        QCOMPARE(dialogo.resultado()->pagos[0].metodoPago, u"efectivo"_s);
+
+        // What is missing goes to the new line; a fourth line is cash again.
+        escribir(dialogo.campoMonto(0), u"60"_s);
+        dialogo.botonAgregar()->click();
+        QCOMPARE(dialogo.metodoLinea(2), u"transferencia"_s);
+        QCOMPARE(dialogo.campoMonto(2)->text(), u"40.00"_s);
+        dialogo.botonAgregar()->click();
+        QCOMPARE(dialogo.metodoLinea(3), u"efectivo"_s);
+        QCOMPARE(dialogo.campoMonto(3)->text(), u"0.00"_s);
+
+        // Two cash lines, each with its own change.
+        escribir(dialogo.campoMonto(2), u"0"_s);
+        escribir(dialogo.campoMonto(3), u"40"_s);
+        escribir(dialogo.campoRecibido(0), u"100"_s);
+        escribir(dialogo.campoRecibido(3), u"50"_s);
+        QCOMPARE(dialogo.textoCambioLinea(0)->text(), u"Cambio de esta línea: $40.00"_s);
+        QCOMPARE(dialogo.textoCambioLinea(3)->text(), u"Cambio de esta línea: $10.00"_s);
+        QCOMPARE(dialogo.filaCambio()->textoMonto(), u"$50.00"_s);
+
+        // "Quitar" takes the line out; with one line left it is no longer offered.
+        dialogo.botonQuitar(3)->click();
+        dialogo.botonQuitar(2)->click();
+        QCOMPARE(dialogo.cantidadLineas(), 2);
+        QCOMPARE(dialogo.filaFaltante()->etiqueta(), u"Falta por cubrir"_s);
+        QCOMPARE(dialogo.filaFaltante()->textoMonto(), u"$40.00"_s);
+        dialogo.botonQuitar(1)->click();
+        QCOMPARE(dialogo.cantidadLineas(), 1);
+        QVERIFY(!dialogo.botonQuitar(0));
+        QCOMPARE(dialogo.campoMonto(0)->text(), u"60"_s);
+    }
+
+    void cambiarMetodoConservaTextos()
+    {
+        DialogoPago dialogo(100, std::nullopt);
+        escribir(dialogo.campoMonto(0), u"70"_s);
+        dialogo.botonAgregar()->click(); // tarjeta, "30.00" in both fields
+        QComboBox *metodo = dialogo.campoMetodo(1);
+        QCOMPARE(metodo->count(), 3);
+        QCOMPARE(metodo->itemText(0), u"Efectivo"_s);
+        QCOMPARE(metodo->itemText(1), u"Tarjeta"_s);
+        QCOMPARE(metodo->itemText(2), u"Transferencia"_s);
+        escribir(dialogo.campoMonto(1), u"30"_s);
+        dialogo.cambiarMetodo(1, u"efectivo"_s);
+        QCOMPARE(dialogo.metodoLinea(1), u"efectivo"_s);
+        QCOMPARE(dialogo.campoMonto(1)->text(), u"30"_s);
+        QCOMPARE(dialogo.campoRecibido(1)->text(), u"30.00"_s); // the text it was made with
+        dialogo.cambiarMetodo(1, u"transferencia"_s);
+        QVERIFY(!dialogo.campoRecibido(1));
+        QVERIFY(!dialogo.recibidoLinea(1));
+    }
+
+    void creditoSobreUnaLinea()
+    {
+        DialogoPago dialogo(250, clienteRosa());
+        QVERIFY(dialogo.casillaCredito());
+        QCOMPARE(dialogo.casillaCredito()->text(), u"Vender a crédito (fiado)"_s);
+        bool explicada = false;
+        for (const QLabel *l : dialogo.findChildren<QLabel *>())
+            explicada = explicada || l->text() == u"El saldo que no se cobre hoy se registra como "
+                                                  u"cuenta por cobrar de Taller Rosa."_s;
+        QVERIFY(explicada);
+        QVERIFY(dialogo.campoDias()->isHidden());
+
+        dialogo.casillaCredito()->click();
+        QVERIFY(dialogo.credito());
+        QVERIFY(!dialogo.campoDias()->isHidden());
+        QCOMPARE(dialogo.campoDias()->texto(), u"30"_s);
+        QCOMPARE(dialogo.campoMonto(0)->text(), u"0.00"_s);
+        QCOMPARE(dialogo.campoRecibido(0)->text(), u"0.00"_s);
+        QCOMPARE(dialogo.filaFaltante()->etiqueta(), u"Queda a crédito"_s);
+        QCOMPARE(dialogo.filaFaltante()->textoMonto(), u"$250.00"_s);
+        QCOMPARE(dialogo.filaFaltante()->color(), normal());
+        QVERIFY(dialogo.botonConfirmar()->isEnabled());
+
+        // Switching it off puts the total back in both fields.
+        dialogo.casillaCredito()->click();
+        QCOMPARE(dialogo.campoMonto(0)->text(), u"250.00"_s);
+        QCOMPARE(dialogo.campoRecibido(0)->text(), u"250.00"_s);
+        QCOMPARE(dialogo.filaFaltante()->etiqueta(), u"Cubierto de más"_s);
+
+        dialogo.casillaCredito()->click();
+        dialogo.botonConfirmar()->click();
+        QVERIFY(dialogo.resultado());
+        QVERIFY(dialogo.resultado()->pagos.isEmpty());
+        QCOMPARE(dialogo.resultado()->diasCredito, std::optional<qint64>(30));
+    }
+
+    void diasDeCredito_data()
+    {
+        QTest::addColumn<QString>("dias");
+        QTest::addColumn<std::optional<qint64>>("esperado"); // none: refused
+        QTest::newRow("15") << u"15"_s << std::optional<qint64>(15);
+        QTest::newRow("con blancos") << u" 7 "_s << std::optional<qint64>(7);
+        QTest::newRow("no entero") << u"1.5"_s << std::optional<qint64>(30);
+        QTest::newRow("texto") << u"abc"_s << std::optional<qint64>(30);
+        QTest::newRow("vacío") << QString() << std::optional<qint64>(30);
+        QTest::newRow("cero") << u"0"_s << std::optional<qint64>();
+        QTest::newRow("negativo") << u"-3"_s << std::optional<qint64>();
+    }
+    void diasDeCredito()
+    {
+        QFETCH(QString, dias);
+        QFETCH(std::optional<qint64>, esperado);
+        DialogoPago dialogo(100, clienteRosa());
+        dialogo.casillaCredito()->click();
+        escribir(dialogo.campoMonto(0), u"40"_s);
+        QVERIFY(dialogo.campoDias()->lineEdit());
+        escribir(dialogo.campoDias()->lineEdit(), dias);
+        dialogo.botonConfirmar()->click();
+        if (esperado) {
+            QVERIFY(dialogo.resultado());
+            QCOMPARE(dialogo.resultado()->diasCredito, esperado);
+            QCOMPARE(dialogo.resultado()->pagos.size(), 1);
+            QCOMPARE(dialogo.resultado()->pagos[0].monto, 40.0);
+        } else {
+            QVERIFY(!dialogo.resultado());
+            QCOMPARE(dialogo.result(), int(QDialog::Rejected));
+            QCOMPARE(dialogo.campoDias()->error(), u"Escribe un número de días válido."_s);
+            // Corrected, it goes through.
+            escribir(dialogo.campoDias()->lineEdit(), u"10"_s);
+            dialogo.botonConfirmar()->click();
+            QVERIFY(dialogo.resultado());
+            QCOMPARE(dialogo.resultado()->diasCredito, std::optional<qint64>(10));
+        }
+    }
+
+    void creditoConVariasLineas()
+    {
+        DialogoPago dialogo(100, clienteRosa());
+        dialogo.botonAgregar()->click(); // tarjeta 0.00
+        dialogo.casillaCredito()->click();
+        // Several lines: only the flag changes.
+        QCOMPARE(dialogo.campoMonto(0)->text(), u"100.00"_s);
+        // Covered in full: no receivable, whatever the days say.
+        escribir(dialogo.campoDias()->lineEdit(), u"0"_s);
+        dialogo.confirmar();
+        QVERIFY(dialogo.resultado());
+        QVERIFY(!dialogo.resultado()->diasCredito);
+    }
+
+    void creditoConLineasDeMas()
+    {
+        DialogoPago dialogo(100, clienteRosa());
+        dialogo.casillaCredito()->click();
+        escribir(dialogo.campoMonto(0), u"100.02"_s);
+        QCOMPARE(dialogo.filaFaltante()->etiqueta(), u"Cubierto de más"_s);
+        QCOMPARE(dialogo.filaFaltante()->color(), alerta());
+        QVERIFY(!dialogo.botonConfirmar()->isEnabled());
+        escribir(dialogo.campoMonto(0), u"100.01"_s); // within the tolerance
+        QVERIFY(dialogo.botonConfirmar()->isEnabled());
+    }
+
+    // A negative line would count toward the total but never reach the server as a payment.
+    void montoNegativoSeRechaza()
+    {
+        DialogoPago dialogo(100, std::nullopt);
+        escribir(dialogo.campoMonto(0), u"150"_s);
+        dialogo.botonAgregar()->click();
+        escribir(dialogo.campoMonto(1), u"-50"_s);
+        QVERIFY(dialogo.cubierto());
+        QVERIFY(!dialogo.botonConfirmar()->isEnabled());
+        QVERIFY(!dialogo.textoError()->isHidden());
+        QCOMPARE(dialogo.textoError()->text(), u"Los montos no pueden ser negativos."_s);
+        dialogo.confirmar();
+        QVERIFY(!dialogo.resultado());
+
+        escribir(dialogo.campoMonto(1), u"-0"_s); // zero with a sign is no negative amount
+        QVERIFY(dialogo.textoError()->isHidden());
+        escribir(dialogo.campoMonto(0), u"100"_s);
+        QVERIFY(dialogo.botonConfirmar()->isEnabled());
+        dialogo.confirmar();
+        QVERIFY(dialogo.resultado());
+        QCOMPARE(dialogo.resultado()->pagos.size(), 1);
+    }
+
+    void escYCancelarNoDevuelvenNada_data()
+    {
+        QTest::addColumn<bool>("conEsc");
+        QTest::newRow("Esc") << true;
+        QTest::newRow("Cancelar") << false;
+    }
+    void escYCancelarNoDevuelvenNada()
+    {
+        QFETCH(bool, conEsc);
+        QWidget ventana;
+        ventana.resize(1280, 720);
+        ventana.show();
+        auto destino = std::make_shared<Abierto>();
+        auto tarea = abrir(&ventana, 80, clienteRosa(), destino);
+        DialogoPago *dialogo = nullptr;
+        QTRY_VERIFY((dialogo = ventana.findChild<DialogoPago *>()) && dialogo->isVisible());
+        QVERIFY(dialogo->isModal());
+        QCOMPARE(dialogo->windowTitle(), u"Cobrar venta"_s);
+        QVERIFY(dialogo->width() <= 480 + 100);
+        if (conEsc)
+            QTest::keyClick(dialogo, Qt::Key_Escape);
+        else
+            dialogo->botonCancelar()->click();
+        QTRY_VERIFY(destino->resultado.has_value());
+        QVERIFY(!destino->resultado->has_value());
+    }
+
+    void confirmarDevuelveElResultado()
+    {
+        QWidget ventana;
+        ventana.resize(1280, 720);
+        ventana.show();
+        auto destino = std::make_shared<Abierto>();
+        auto tarea = abrir(&ventana, 80, std::nullopt, destino);
+        QPointer<DialogoPago> dialogo;
+        QTRY_VERIFY((dialogo = ventana.findChild<DialogoPago *>()) && dialogo->isVisible());
+        // Enter while typing must not sell.
+        escribir(dialogo->campoRecibido(0), u"100"_s);
+        QTest::keyClick(dialogo->campoRecibido(0), Qt::Key_Return);
+        QVERIFY(dialogo->isVisible());
+        dialogo->botonConfirmar()->click();
+        QTRY_VERIFY(destino->resultado.has_value());
+        QVERIFY(destino->resultado->has_value());
+        QCOMPARE((*destino->resultado)->pagos[0].montoRecibido, std::optional<double>(100.0));
+        QTRY_VERIFY(!dialogo); // released once closed
+    }
+};
+
+QTEST_MAIN(TstDialogoPago)
+#include "tst_dialogo_pago.moc"

@@ -1,0 +1,168 @@
+// The payment dialog (cash with change over two lines, a credit sale to a customer, refused
+// amounts), the receipt e-mail dialog, and the counter after a sale online and offline.
+#include "registro_render.h"
+
+#include "catalogo_prueba.h"
+#include "core/network/api_service.h"
+#include "core/offline/catalogo_cache_service.h"
+#include "core/offline/cola_ventas_service.h"
+#include "core/plataforma/caja_clave_valor.h"
+#include "core/plataforma/reproductor_audio.h"
+#include "core/widgets/barra_mensaje.h"
+#include "entorno_pruebas.h"
+#include "impresion_falsa.h"
+#include "pages/ventas/dialogo_enviar_recibo.h"
+#include "pages/ventas/dialogo_pago.h"
+#include "pages/ventas/ventas_page.h"
+#include "servidor_falso.h"
+#include "ventas_falsas.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <functional>
+
+using namespace tvx;
+using namespace tvx::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool esperarQue(const std::function<bool()> &condicion, int ms = 8000)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    while (!condicion() && reloj.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condicion();
+}
+
+} // namespace
+
+TVX_RENDER(cobro_dialogo_pago)
+{
+    ventana->resize(1280, 1300); // tall enough for the whole content
+    auto *dialogo = new DialogoPago(1234.5, std::nullopt, ventana);
+    dialogo->campoMonto(0)->setText(u"734.50"_s);
+    dialogo->campoRecibido(0)->setText(u"800"_s);
+    dialogo->agregarLinea();
+    dialogo->show();
+    return dialogo;
+}
+
+TVX_RENDER(cobro_dialogo_pago_credito)
+{
+    Cliente cliente;
+    cliente.idCliente = u"c-1"_s;
+    cliente.nombre = u"Taller Mecánico Hermanos Rosales"_s;
+    ventana->resize(1280, 1100);
+    auto *dialogo = new DialogoPago(2890, cliente, ventana);
+    dialogo->casillaCredito()->click();
+    dialogo->campoMonto(0)->setText(u"500"_s);
+    dialogo->campoRecibido(0)->setText(u"500"_s);
+    dialogo->show();
+    return dialogo;
+}
+
+// A window too short for the content: it scrolls.
+TVX_RENDER(cobro_dialogo_pago_desplazable)
+{
+    auto *dialogo = new DialogoPago(640, std::nullopt, ventana);
+    dialogo->agregarLinea();
+    dialogo->agregarLinea();
+    dialogo->show();
+    return dialogo;
+}
+
+TVX_RENDER(cobro_dialogo_pago_falta)
+{
+    ventana->resize(1280, 1300);
+    auto *dialogo = new DialogoPago(640, std::nullopt, ventana);
+    dialogo->agregarLinea();
+    dialogo->campoMonto(0)->setText(u"700"_s);
+    dialogo->campoMonto(1)->setText(u"-60"_s);
+    dialogo->agregarLinea();
+    dialogo->show();
+    return dialogo;
+}
+
+TVX_RENDER(cobro_dialogo_correo)
+{
+    auto *dialogo = new DialogoEnviarRecibo(u"taller@rosales"_s, ventana);
+    dialogo->campo()->setText(u"taller.rosales.mx"_s);
+    dialogo->enviar(); // refused: no "@"
+    dialogo->show();
+    return dialogo;
+}
+
+namespace {
+
+// The counter against the fake server, a sale paid through the payment dialog.
+VentasPage *mostradorTrasVenta(QWidget *ventana, bool conConexion)
+{
+    auto *escenario = new QObject(ventana);
+    auto *servidor = new ServidorFalso(escenario);
+    servidor->iniciar();
+    auto *entorno = new EntornoAislado(servidor->url());
+    QObject::connect(escenario, &QObject::destroyed, [entorno] { delete entorno; });
+    auto *carpeta = new QTemporaryDir;
+    QObject::connect(escenario, &QObject::destroyed, [carpeta] {
+        ColaVentasService::cerrar();
+        CatalogoCacheService::cerrar();
+        CajaClaveValor::establecerCarpetaParaPruebas({});
+        delete carpeta;
+    });
+    CajaClaveValor::establecerCarpetaParaPruebas(carpeta->path());
+    CatalogoCacheService::inicializar();
+    ColaVentasService::inicializar();
+    establecerReproductorAudio(std::make_unique<ReproductorAudioContador>());
+    DialogoImpresionGrabador::instalar();
+    auto *ventas = new VentasFalsas(*servidor);
+    QObject::connect(escenario, &QObject::destroyed, [ventas] { delete ventas; });
+    ventas->fijarProducto(u"p1"_s, u"Bujía de iridio NGK"_s, 89.5);
+    ventas->fijarProducto(u"p3"_s, u"Balatas delanteras cerámicas"_s, 689);
+    servidor->responder("GET", "/productos/12", Respuesta::json(catalogoTienda()));
+    servidor->responder("GET", "/clientes/12", Respuesta::json(clientesTienda()));
+    servidor->responder("GET", "/niveles_precio/12", Respuesta::json(nivelesTienda()));
+    servidor->responder("GET", "/impresion/empresa/12",
+                        Respuesta::json(Json{{"nombre", "Refaccionaria El Pistón"}}));
+
+    ventana->resize(1280, 1000);
+    auto *pagina = new VentasPage(u"12"_s, u"Refaccionaria El Pistón"_s, ventana);
+    pagina->resize(ventana->size());
+    pagina->show();
+    esperarQue([&] { return !pagina->cargasEnCurso(); });
+    pagina->agregarAlCarrito(pagina->productos().at(0));
+    pagina->agregarAlCarrito(pagina->productos().at(2));
+    if (!conConexion)
+        ApiService::establecerUrlBaseParaPruebas(ServidorFalso::urlRechazada());
+    pagina->botonFinalizar()->click();
+    DialogoPago *pago = nullptr;
+    esperarQue([&] { return (pago = pagina->findChild<DialogoPago *>()) != nullptr; });
+    if (!pago)
+        return pagina;
+    pago->campoRecibido(0)->setText(u"1000"_s);
+    pago->botonConfirmar()->click();
+    esperarQue([&] {
+        return !pagina->findChild<DialogoPago *>() && !pagina->procesando() &&
+               pagina->mensajeVenta();
+    });
+    esperarQue([&] { return barraActual(pagina) != nullptr; }, 1500); // the ticket's outcome
+    return pagina;
+}
+
+} // namespace
+
+TVX_RENDER(cobro_venta_realizada)
+{
+    return mostradorTrasVenta(ventana, true);
+}
+
+TVX_RENDER(cobro_venta_sin_conexion)
+{
+    return mostradorTrasVenta(ventana, false);
+}
