@@ -352,9 +352,7 @@ QCoro::Task<> LoginPage::_iniciarSesion(std::optional<QString> idEmpresaElegida)
                 _opciones = resultado.opciones;
             }
         } else {
-            co_await _guardarSesionesYContinuar(resultado.accessToken.value_or(QString()),
-                                                resultado.refreshToken.value_or(QString()),
-                                                *resultado.usuario);
+            co_await _guardarSesionesYContinuar(resultado);
         }
     } catch (const ErrorDecodificacion &) {
         // An answer of the wrong shape is a fault, not a refusal: report it, show nothing.
@@ -370,10 +368,12 @@ QCoro::Task<> LoginPage::_iniciarSesion(std::optional<QString> idEmpresaElegida)
     _pintar();
 }
 
-QCoro::Task<> LoginPage::_guardarSesionesYContinuar(QString accessToken, QString refreshToken,
-                                                    UsuarioActual usuario)
+QCoro::Task<> LoginPage::_guardarSesionesYContinuar(ResultadoLogin resultado)
 {
     QPointer<LoginPage> self(this);
+    const UsuarioActual usuario = *resultado.usuario;
+    const QString refreshToken = resultado.refreshToken.value_or(QString());
+    const QString accessToken = resultado.accessToken.value_or(QString());
     co_await guardarSesionesLocales(refreshToken, accessToken, usuario);
     if (self && _onLogin)
         _onLogin(usuario);
@@ -392,9 +392,7 @@ QCoro::Task<> LoginPage::_verificarCodigo2FA()
         const ResultadoLogin resultado = co_await _auth.verificar2FA(*_challengeToken, codigo);
         if (!self)
             co_return;
-        co_await _guardarSesionesYContinuar(resultado.accessToken.value_or(QString()),
-                                            resultado.refreshToken.value_or(QString()),
-                                            *resultado.usuario);
+        co_await _guardarSesionesYContinuar(resultado);
     } catch (const ErrorDecodificacion &) {
         if (self)
             reportarExcepcionActual();

@@ -35,8 +35,8 @@ private:
     enum class Vista { formulario, empresas, segundoFactor };
     Vista _vistaActual() const;
     bool _validarFormulario();
-    QCoro::Task<> _guardarSesionesYContinuar(QString accessToken, QString refreshToken,
-                                             UsuarioActual usuario);
+    // Stores a granted sign-in, then calls back with its user.
+    QCoro::Task<> _guardarSesionesYContinuar(ResultadoLogin resultado);
     void _cancelar2FA();
     void _pintar();
     QWidget *_buildFormularioLogin();
