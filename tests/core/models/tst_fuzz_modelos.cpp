@@ -35,6 +35,28 @@ template <typename T> Decodificador decodificadorDe()
     return [](const Json &json) { T::fromJson(json); };
 }
 
+// The field readers on their own, each with decode-or-ErrorDecodificacion as its only outcome.
+void leerCampos(const Json &json)
+{
+    const auto intentar = [&json](auto leer) {
+        try {
+            leer(json);
+        } catch (const ErrorDecodificacion &) {
+        }
+    };
+    for (const char *clave : {"k1", "k2", "fila", "total_filas"}) {
+        intentar([clave](const Json &j) { leerTexto(j, clave); });
+        intentar([clave](const Json &j) { leerTextoOpcional(j, clave); });
+        intentar([clave](const Json &j) { leerEntero(j, clave); });
+        intentar([clave](const Json &j) { leerDecimal(j, clave); });
+        intentar([clave](const Json &j) { leerBandera(j, clave); });
+        intentar([clave](const Json &j) { leerCadenaEstricta(j, clave); });
+        intentar([clave](const Json &j) { leerEnteroEstricto(j, clave); });
+        intentar([clave](const Json &j) { leerListaEstricta(j, clave); });
+    }
+    intentar([](const Json &j) { leerLista<ErrorFilaImportacion>(j); });
+}
+
 const QList<Modelo> &modelos()
 {
     static const QList<Modelo> lista = {
@@ -108,6 +130,15 @@ const QList<Modelo> &modelos()
             "productos_actualizados": 0, "filas_con_error": 0, "errores": [{"fila": 1,
             "motivo": "m", "valor_nombre": null}]})",
          decodificadorDe<ResumenImportacion>()},
+        {"ResumenImportacionClientes", R"({"clientes_creados": 1, "clientes_actualizados": 2,
+            "filas_con_error": 1, "total_filas": 3, "errores": [{"fila": 2, "motivo": "m",
+            "valor_nombre": "v"}]})",
+         decodificadorDe<ResumenImportacionClientes>()},
+        {"ResumenImportacionSaldos", R"({"cuentas_creadas": 1, "filas_con_error": 0,
+            "total_filas": 1, "errores": []})",
+         decodificadorDe<ResumenImportacionSaldos>()},
+        {"lectores de campos", R"({"k1": "texto", "k2": 2, "fila": 3.5, "total_filas": [1]})",
+         leerCampos},
     };
     return lista;
 }
