@@ -4,8 +4,8 @@
 
 namespace tvx::test {
 
-Json alertaJson(const QString &idProducto, const QString &nombre, qint64 stock,
-                qint64 stockMinimo, const QString &nivel)
+Json alertaJson(const QString &idProducto, const QString &nombre, qint64 stock, qint64 stockMinimo,
+                const QString &nivel)
 {
     return Json{{"id_producto", aStd(idProducto)},
                 {"nombre", aStd(nombre)},
@@ -42,8 +42,8 @@ Json alertasJson(const Json &alertas)
                 {"alertas", alertas}};
 }
 
-Json sinMovimientoJson(const QString &idProducto, const QString &nombre, qint64 stock,
-                       qint64 dias, const Json &ultimaVenta)
+Json sinMovimientoJson(const QString &idProducto, const QString &nombre, qint64 stock, qint64 dias,
+                       const Json &ultimaVenta)
 {
     return Json{{"id_producto", aStd(idProducto)},
                 {"nombre", aStd(nombre)},
@@ -60,19 +60,19 @@ Json sinMovimientoJson(const QString &idProducto, const QString &nombre, qint64 
 Json movimientoJson(const QString &idMovimiento, const QString &idProducto, const QString &tipo,
                     qint64 cantidad, const Json &fecha)
 {
-    return Json{{"id_movimiento", aStd(idMovimiento)},
-                {"id_producto", aStd(idProducto)},
-                {"producto_nombre", "Filtro de aceite"},
-                {"id_usuario", "u1"},
-                {"usuario_nombre", "Ana López"},
-                {"tipo", aStd(tipo)},
-                {"cantidad", cantidad},
-                {"precio_unitario", nullptr},
-                {"total", nullptr},
-                {"referencia", nullptr},
-                {"observaciones", tipo == QStringLiteral("ajuste") ? Json("Conteo físico")
-                                                                   : Json(nullptr)},
-                {"fecha_movimiento", fecha}};
+    return Json{
+        {"id_movimiento", aStd(idMovimiento)},
+        {"id_producto", aStd(idProducto)},
+        {"producto_nombre", "Filtro de aceite"},
+        {"id_usuario", "u1"},
+        {"usuario_nombre", "Ana López"},
+        {"tipo", aStd(tipo)},
+        {"cantidad", cantidad},
+        {"precio_unitario", nullptr},
+        {"total", nullptr},
+        {"referencia", nullptr},
+        {"observaciones", tipo == QStringLiteral("ajuste") ? Json("Conteo físico") : Json(nullptr)},
+        {"fecha_movimiento", fecha}};
 }
 
 } // namespace tvx::test

@@ -17,7 +17,7 @@ struct MovimientoInventario
     QString productoNombre;
     QString idUsuario;
     QString usuarioNombre;
-    QString tipo;     // "entrada", "salida" or "ajuste"
+    QString tipo;        // "entrada", "salida" or "ajuste"
     qint64 cantidad = 0; // signed as the server gives it
     std::optional<double> precioUnitario;
     std::optional<double> total;

@@ -19,7 +19,7 @@ struct ProductoSinMovimiento
     std::optional<QString> categoria;
     qint64 stockActual = 0;
     double precioVenta = 0;
-    double valorInventario = 0; // money tied up in its stock, as the server computes it
+    double valorInventario = 0;           // money tied up in its stock, as the server computes it
     std::optional<QDateTime> ultimaVenta; // none: never sold
     qint64 diasSinMovimiento = 0;
 

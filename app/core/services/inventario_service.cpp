@@ -37,10 +37,8 @@ InventarioService::obtenerInventarioMuerto(QString idEmpresa, qint64 dias)
     co_return leerLista<ProductoSinMovimiento>(respuesta);
 }
 
-QCoro::Task<QList<MovimientoInventario>>
-InventarioService::obtenerMovimientos(QString idEmpresa, qint64 dias,
-                                      std::optional<QString> idProducto,
-                                      std::optional<QString> tipo)
+QCoro::Task<QList<MovimientoInventario>> InventarioService::obtenerMovimientos(
+    QString idEmpresa, qint64 dias, std::optional<QString> idProducto, std::optional<QString> tipo)
 {
     OpcionesSolicitud opciones;
     opciones.consulta.append({u"dias"_s, QString::number(dias)});

@@ -94,8 +94,8 @@ QCoro::Task<std::optional<Compra>> ComprasService::recibirOrden(QString idCompra
     }
     Json cuerpo = Json::object();
     cuerpo["detalles"] = std::move(lista);
-    const Json respuesta = co_await ApiService::client().put(rutaOrden(idCompra, u"recibir"_s),
-                                                             std::move(cuerpo));
+    const Json respuesta =
+        co_await ApiService::client().put(rutaOrden(idCompra, u"recibir"_s), std::move(cuerpo));
     co_return leerRespuestaDeEscritura<Compra>(respuesta);
 }
 

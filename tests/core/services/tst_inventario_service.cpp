@@ -1,9 +1,9 @@
+#include "con_cambio.h"
 #include "core/network/api_service.h"
 #include "core/services/inventario_service.h"
-#include "entorno_pruebas.h"
 #include "esperar_tarea.h"
 #include "inventario_prueba.h"
-#include "servidor_falso.h"
+#include "prueba_con_servidor.h"
 
 #include <QtTest>
 
@@ -16,30 +16,20 @@ using TextoOpcional = std::optional<QString>;
 class TstInventarioService : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<ServidorFalso> _servidor;
-    std::unique_ptr<EntornoAislado> _entorno;
+    PruebaConServidor _servidor;
     InventarioService _servicio;
 
     Json alertasTienda()
     {
-        return alertasJson(Json::array(
-            {alertaJson(u"p4"_s, u"Anticongelante 50/50 galón"_s, 0, 6, u"sin_stock"_s),
-             alertaJson(u"p2"_s, u"Filtro de aceite"_s, 1, 5, u"critico"_s),
-             alertaJson(u"p6"_s, u"Amortiguador trasero"_s, 3, 4, u"bajo"_s)}));
+        return alertasJson(
+            Json::array({alertaJson(u"p4"_s, u"Anticongelante 50/50 galón"_s, 0, 6, u"sin_stock"_s),
+                         alertaJson(u"p2"_s, u"Filtro de aceite"_s, 1, 5, u"critico"_s),
+                         alertaJson(u"p6"_s, u"Amortiguador trasero"_s, 3, 4, u"bajo"_s)}));
     }
 
 private slots:
-    void init()
-    {
-        _servidor = std::make_unique<ServidorFalso>();
-        QVERIFY(_servidor->iniciar());
-        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
-    }
-    void cleanup()
-    {
-        _entorno.reset();
-        _servidor.reset();
-    }
+    void init() { QVERIFY(_servidor.abrir()); }
+    void cleanup() { _servidor.cerrar(); }
 
     void alertasYRefrescar()
     {
@@ -68,13 +58,14 @@ private slots:
         QTest::addColumn<QString>("puntero");
         QTest::addColumn<TextoOpcional>("valor");
         QTest::addColumn<bool>("falla");
-        QTest::newRow("critico como texto") << u"/resumen/critico"_s << TextoOpcional(u"\"3\""_s)
-                                            << false;
+        QTest::newRow("critico como texto")
+            << u"/resumen/critico"_s << TextoOpcional(u"\"3\""_s) << false;
         QTest::newRow("total con fracción")
             << u"/resumen/total_alertas"_s << TextoOpcional(u"3.0"_s) << true;
         QTest::newRow("valor faltante nulo")
             << u"/resumen/valor_faltante"_s << TextoOpcional(u"null"_s) << false;
-        QTest::newRow("sin stock mínimo") << u"/alertas/0/stock_minimo"_s << TextoOpcional() << true;
+        QTest::newRow("sin stock mínimo")
+            << u"/alertas/0/stock_minimo"_s << TextoOpcional() << true;
         QTest::newRow("sin nivel") << u"/alertas/0/nivel_alerta"_s << TextoOpcional() << false;
         QTest::newRow("sin id") << u"/alertas/0/id_producto"_s << TextoOpcional() << false;
         QTest::newRow("sin resumen") << u"/resumen"_s << TextoOpcional() << true;
@@ -87,13 +78,8 @@ private slots:
         QFETCH(QString, puntero);
         QFETCH(TextoOpcional, valor);
         QFETCH(bool, falla);
-        Json respuesta = alertasTienda();
-        const Json::json_pointer p(aStd(puntero));
-        if (valor)
-            respuesta[p] = parsearJson(valor->toUtf8());
-        else
-            respuesta[p.parent_pointer()].erase(p.back());
-        _servidor->responder("GET", "/inventario/e1/alertas-stock", Respuesta::json(respuesta));
+        _servidor->responder("GET", "/inventario/e1/alertas-stock",
+                             Respuesta::json(conCambio(alertasTienda(), puntero, valor)));
         if (falla) {
             QVERIFY_THROWS_EXCEPTION(ErrorDecodificacion,
                                      esperar(_servicio.obtenerAlertasStock(u"e1"_s)));
@@ -118,9 +104,9 @@ private slots:
         QTest::addColumn<TextoOpcional>("esperada");
         QTest::newRow("pasillo vacío") << TextoOpcional(u""_s) << TextoOpcional() << TextoOpcional()
                                        << TextoOpcional(u"Pasillo "_s);
-        QTest::newRow("anaquel y nivel") << TextoOpcional() << TextoOpcional(u"4"_s)
-                                         << TextoOpcional(u"3"_s)
-                                         << TextoOpcional(u"Anaquel 4 / Nivel 3"_s);
+        QTest::newRow("anaquel y nivel")
+            << TextoOpcional() << TextoOpcional(u"4"_s) << TextoOpcional(u"3"_s)
+            << TextoOpcional(u"Anaquel 4 / Nivel 3"_s);
         QTest::newRow("ninguna") << TextoOpcional() << TextoOpcional() << TextoOpcional()
                                  << TextoOpcional();
     }
@@ -164,8 +150,8 @@ private slots:
         QTest::addColumn<TextoOpcional>("tipo");
         QTest::addColumn<QByteArray>("consulta");
         QTest::newRow("solo días") << TextoOpcional() << TextoOpcional() << "dias=30"_ba;
-        QTest::newRow("con producto") << TextoOpcional(u"p 1"_s) << TextoOpcional()
-                                      << "dias=30&id_producto=p%201"_ba;
+        QTest::newRow("con producto")
+            << TextoOpcional(u"p 1"_s) << TextoOpcional() << "dias=30&id_producto=p%201"_ba;
         QTest::newRow("con tipo") << TextoOpcional() << TextoOpcional(u"ajuste"_s)
                                   << "dias=30&tipo=ajuste"_ba;
         QTest::newRow("ambos") << TextoOpcional(u"p1"_s) << TextoOpcional(u"salida"_s)
@@ -183,9 +169,9 @@ private slots:
 
     void fechaDeMovimientos()
     {
-        Json lista = Json::array({movimientoJson(u"m1"_s, u"p1"_s, u"entrada"_s, 12),
-                                  movimientoJson(u"m2"_s, u"p1"_s, u"ajuste"_s, -2,
-                                                 "2024-05-01T16:00:00")});
+        Json lista =
+            Json::array({movimientoJson(u"m1"_s, u"p1"_s, u"entrada"_s, 12),
+                         movimientoJson(u"m2"_s, u"p1"_s, u"ajuste"_s, -2, "2024-05-01T16:00:00")});
         _servidor->responder("GET", "/inventario/e1/movimientos", Respuesta::json(lista));
         const auto movimientos = esperar(_servicio.obtenerMovimientos(u"e1"_s, 30));
         const QDateTime esperada(QDate(2024, 5, 1), QTime(16, 0), Qt::UTC);
@@ -204,8 +190,7 @@ private slots:
     {
         _servidor->responder("POST", "/inventario/ajuste",
                              Respuesta::json(movimientoJson(u"m9"_s, u"p1"_s, u"ajuste"_s, -5)));
-        const auto movimiento =
-            esperar(_servicio.registrarAjuste(u"e1"_s, u"p1"_s, u"Merma"_s, 0));
+        const auto movimiento = esperar(_servicio.registrarAjuste(u"e1"_s, u"p1"_s, u"Merma"_s, 0));
         QCOMPARE(_servidor->ultima().cuerpo,
                  R"({"id_empresa":"e1","id_producto":"p1","nuevo_stock":0,"motivo":"Merma"})"_ba);
         QVERIFY(movimiento);

@@ -1,9 +1,8 @@
 #include "catalogo_prueba.h"
 #include "core/network/api_service.h"
 #include "core/services/producto_service.h"
-#include "entorno_pruebas.h"
 #include "esperar_tarea.h"
-#include "servidor_falso.h"
+#include "prueba_con_servidor.h"
 
 #include <QTimer>
 #include <QtTest>
@@ -52,22 +51,12 @@ template <typename T> std::exception_ptr fallaDe(QCoro::Task<T> tarea)
 class TstProductoService : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<ServidorFalso> _servidor;
-    std::unique_ptr<EntornoAislado> _entorno;
+    PruebaConServidor _servidor;
     ProductoService _servicio;
 
 private slots:
-    void init()
-    {
-        _servidor = std::make_unique<ServidorFalso>();
-        QVERIFY(_servidor->iniciar());
-        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
-    }
-    void cleanup()
-    {
-        _entorno.reset();
-        _servidor.reset();
-    }
+    void init() { QVERIFY(_servidor.abrir()); }
+    void cleanup() { _servidor.cerrar(); }
 
     // Both sides of the worker threshold give the same products, in the server's order.
     void catalogoEnOrden_data()
@@ -101,14 +90,12 @@ private slots:
         QTest::newRow("un precio ilegible") << serializarJson(conPrecioMalo);
         Json largoConPrecioMalo = catalogoDe(250);
         largoConPrecioMalo[240]["precio_venta"] = "abc";
-        QTest::newRow("un precio ilegible, en segundo plano")
-            << serializarJson(largoConPrecioMalo);
+        QTest::newRow("un precio ilegible, en segundo plano") << serializarJson(largoConPrecioMalo);
     }
     void catalogoIlegibleFallaEntero()
     {
         QFETCH(QByteArray, cuerpo);
-        _servidor->responder("GET", "/productos/e1",
-                             Respuesta::cruda(cuerpo, "application/json"));
+        _servidor->responder("GET", "/productos/e1", Respuesta::cruda(cuerpo, "application/json"));
         QVERIFY_THROWS_EXCEPTION(ErrorDecodificacion, esperar(_servicio.obtenerProductos(u"e1"_s)));
     }
 
@@ -170,8 +157,8 @@ private slots:
         QTest::addColumn<MapeoColumnas>("mapeo");
         QTest::addColumn<QByteArray>("texto");
         QTest::newRow("sin columnas") << MapeoColumnas() << "{}"_ba;
-        QTest::newRow("en su orden") << MapeoColumnas{{u"nombre"_s, 0}, {u"sku"_s, 2}}
-                                     << R"({"nombre":0,"sku":2})"_ba;
+        QTest::newRow("en su orden")
+            << MapeoColumnas{{u"nombre"_s, 0}, {u"sku"_s, 2}} << R"({"nombre":0,"sku":2})"_ba;
     }
     void partesDeImportacion()
     {
@@ -236,8 +223,8 @@ private slots:
         _servidor->responder("POST", "/productos/e1/importar", Respuesta::nuncaResponde());
         auto cancelacion = std::make_shared<Cancelacion>();
         QTimer::singleShot(300ms, cancelacion.get(), &Cancelacion::cancelar);
-        const auto falla = fallaDe(_servicio.importarProductos(u"e1"_s, "x", u"a.csv"_s, {},
-                                                               cancelacion));
+        const auto falla =
+            fallaDe(_servicio.importarProductos(u"e1"_s, "x", u"a.csv"_s, {}, cancelacion));
         QCOMPARE(tipoDeFalla(falla), std::optional(TipoFallaHttp::cancelado));
         const auto excepcion = networkExceptionDe(falla);
         QVERIFY(excepcion);

@@ -1,9 +1,8 @@
 #include "catalogo_prueba.h"
 #include "core/network/api_service.h"
 #include "core/services/proveedor_service.h"
-#include "entorno_pruebas.h"
 #include "esperar_tarea.h"
-#include "servidor_falso.h"
+#include "prueba_con_servidor.h"
 
 #include <QtTest>
 
@@ -14,22 +13,12 @@ using namespace Qt::Literals::StringLiterals;
 class TstProveedorService : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<ServidorFalso> _servidor;
-    std::unique_ptr<EntornoAislado> _entorno;
+    PruebaConServidor _servidor;
     ProveedorService _servicio;
 
 private slots:
-    void init()
-    {
-        _servidor = std::make_unique<ServidorFalso>();
-        QVERIFY(_servidor->iniciar());
-        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
-    }
-    void cleanup()
-    {
-        _entorno.reset();
-        _servidor.reset();
-    }
+    void init() { QVERIFY(_servidor.abrir()); }
+    void cleanup() { _servidor.cerrar(); }
 
     void listar()
     {

@@ -1,9 +1,9 @@
 #include "compras_prueba.h"
+#include "con_cambio.h"
 #include "core/network/api_service.h"
-#include "entorno_pruebas.h"
 #include "esperar_tarea.h"
 #include "pages/compras/compras_service.h"
-#include "servidor_falso.h"
+#include "prueba_con_servidor.h"
 
 #include <QtTest>
 
@@ -29,8 +29,7 @@ Json compraTienda(const Json &fecha = "2024-05-01T10:30:00Z")
 class TstComprasService : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<ServidorFalso> _servidor;
-    std::unique_ptr<EntornoAislado> _entorno;
+    PruebaConServidor _servidor;
     ComprasService _servicio;
 
     Compra leerUna(const Json &compra)
@@ -43,17 +42,8 @@ class TstComprasService : public QObject
     }
 
 private slots:
-    void init()
-    {
-        _servidor = std::make_unique<ServidorFalso>();
-        QVERIFY(_servidor->iniciar());
-        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
-    }
-    void cleanup()
-    {
-        _entorno.reset();
-        _servidor.reset();
-    }
+    void init() { QVERIFY(_servidor.abrir()); }
+    void cleanup() { _servidor.cerrar(); }
 
     void consultaDelListado_data()
     {
@@ -108,14 +98,14 @@ private slots:
         QCOMPARE(d.cantidadRecibida, 0);
     }
 
-    // One unreadable value anywhere fails the whole list: a puntero into the first purchase and
-    // the value put there (none removes the key).
+    // One unreadable value anywhere fails the whole list: a JSON pointer into the second purchase
+    // and the value put there (none removes the key).
     void unValorIlegibleFallaLaLista_data()
     {
         QTest::addColumn<QString>("puntero");
         QTest::addColumn<TextoOpcional>("valor");
-        QTest::newRow("cantidad con fracción") << u"/detalles/0/cantidad"_s
-                                               << TextoOpcional(u"3.5"_s);
+        QTest::newRow("cantidad con fracción")
+            << u"/detalles/0/cantidad"_s << TextoOpcional(u"3.5"_s);
         QTest::newRow("subtotal de línea con coma")
             << u"/detalles/1/subtotal"_s << TextoOpcional(u"\"1,200\""_s);
         QTest::newRow("total vacío") << u"/total"_s << TextoOpcional(u"\"\""_s);
@@ -129,12 +119,7 @@ private slots:
     {
         QFETCH(QString, puntero);
         QFETCH(TextoOpcional, valor);
-        Json compra = compraTienda();
-        const Json::json_pointer p(aStd(puntero));
-        if (valor)
-            compra[p] = parsearJson(valor->toUtf8());
-        else
-            compra[p.parent_pointer()].erase(p.back());
+        const Json compra = conCambio(compraTienda(), puntero, valor);
         _servidor->responder("GET", "/compras/e1",
                              Respuesta::json(Json::array({compraTienda(), compra})));
         QVERIFY_THROWS_EXCEPTION(ErrorDecodificacion, esperar(_servicio.listarCompras(u"e1"_s)));
@@ -187,9 +172,9 @@ private slots:
         QFETCH(bool, generarCxp);
         QFETCH(QByteArray, cuerpo);
         _servidor->responder("POST", "/compras", Respuesta::json(compraTienda()));
-        const auto compra = esperar(_servicio.registrarCompra(
-            u"e1"_s, idProveedor, {}, {}, generarCxp, 30,
-            {{u"p1"_s, 10, 52.5}, {u"p2"_s, 3, 87, 149.9}}));
+        const auto compra =
+            esperar(_servicio.registrarCompra(u"e1"_s, idProveedor, {}, {}, generarCxp, 30,
+                                              {{u"p1"_s, 10, 52.5}, {u"p2"_s, 3, 87, 149.9}}));
         QCOMPARE(_servidor->ultima().cuerpo, cuerpo);
         QVERIFY(compra);
         QCOMPARE(compra->idCompra, u"c1"_s);
@@ -198,8 +183,7 @@ private slots:
     void cuerposDeOrdenes()
     {
         _servidor->responder("*", Ruta::prefijo("/compras/"), Respuesta::json(compraTienda()));
-        esperar(_servicio.crearOrden(u"e1"_s, u"pr1"_s, u"COT-88"_s,
-                                     {{u"p1"_s, 10, 52.5, 70.0}}));
+        esperar(_servicio.crearOrden(u"e1"_s, u"pr1"_s, u"COT-88"_s, {{u"p1"_s, 10, 52.5, 70.0}}));
         QCOMPARE(_servidor->ultima().ruta, u"/compras/orden"_s);
         QCOMPARE(_servidor->ultima().cuerpo,
                  R"({"id_empresa":"e1","id_proveedor":"pr1","referencia":"COT-88",)"
@@ -239,8 +223,7 @@ private slots:
         _servidor->responder("POST", "/errores/reportar-cliente", Respuesta::vacia());
         auto ejecutar = [&] {
             if (operacion == u"registrar"_s)
-                return _servicio.registrarCompra(u"e1"_s, {}, {}, {}, false, 0,
-                                                 {{u"p1"_s, 1, 10}});
+                return _servicio.registrarCompra(u"e1"_s, {}, {}, {}, false, 0, {{u"p1"_s, 1, 10}});
             if (operacion == u"orden"_s)
                 return _servicio.crearOrden(u"e1"_s, u"pr1"_s, {}, {{u"p1"_s, 1, 10}});
             if (operacion == u"recibir"_s)
