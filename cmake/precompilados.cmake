@@ -38,3 +38,11 @@ function(tovaral_usar_pch destino origen)
         target_precompile_headers(${destino} REUSE_FROM ${origen})
     endif()
 endfunction()
+
+# A program whose sources include their own moc output gets an empty moc unit; loading the
+# precompiled header there would cost seconds for nothing.
+function(tovaral_sin_pch_en_moc_vacio destino)
+    set_source_files_properties(
+        ${CMAKE_CURRENT_BINARY_DIR}/${destino}_autogen/mocs_compilation.cpp
+        TARGET_DIRECTORY ${destino} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
