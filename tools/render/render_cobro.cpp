@@ -102,7 +102,7 @@ TVX_RENDER(cobro_dialogo_correo)
 namespace {
 
 // The counter against the fake server, a sale paid through the payment dialog.
-VentasPage *mostradorTrasVenta(QWidget *ventana, bool conConexion)
+VentasPage *mostradorTrasVenta(QWidget *ventana, bool conConexion, QSize tamano = {1280, 1000})
 {
     auto *escenario = new QObject(ventana);
     auto *servidor = new ServidorFalso(escenario);
@@ -131,7 +131,7 @@ VentasPage *mostradorTrasVenta(QWidget *ventana, bool conConexion)
     servidor->responder("GET", "/impresion/empresa/12",
                         Respuesta::json(Json{{"nombre", "Refaccionaria El Pistón"}}));
 
-    ventana->resize(1280, 1000);
+    ventana->resize(tamano);
     auto *pagina = new VentasPage(u"12"_s, u"Refaccionaria El Pistón"_s, ventana);
     pagina->resize(ventana->size());
     pagina->show();
@@ -160,6 +160,12 @@ VentasPage *mostradorTrasVenta(QWidget *ventana, bool conConexion)
 TVX_RENDER(cobro_venta_realizada)
 {
     return mostradorTrasVenta(ventana, true);
+}
+
+// The window the stores use: the change to hand back shows at its bottom, in view.
+TVX_RENDER(cobro_venta_realizada_1280x720)
+{
+    return mostradorTrasVenta(ventana, true, {1280, 720});
 }
 
 TVX_RENDER(cobro_venta_sin_conexion)

@@ -110,8 +110,11 @@ std::optional<qint64> enteroDe(const Json &valor)
 std::optional<double> parsearDecimal(const QString &texto)
 {
     static const QRegularExpression patron(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
+    // "1,500" is a thousand and a half to a cashier and one and a half to "12,5": with two
+    // meanings it has none.
+    static const QRegularExpression milesConComa(QStringLiteral(",\\d{3}$"));
     QString limpio = texto.trimmed();
-    if (!patron.match(limpio).hasMatch())
+    if (!patron.match(limpio).hasMatch() || milesConComa.match(limpio).hasMatch())
         return std::nullopt;
     limpio.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;

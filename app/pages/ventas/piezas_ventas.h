@@ -58,6 +58,16 @@ QLabel *crearPildora(const QString &texto, QWidget *padre = nullptr);
 // A title over a line edit, as the counter's fields and dialogs show them.
 QWidget *crearCampoEtiquetado(const QString &etiqueta, QLineEdit *campo, QWidget *padre = nullptr);
 
+// Under an amount field whose text cannot be read with one meaning ("1,500", "$100").
+QString textoMontoIlegible();
+// A red line under a field made by crearCampoEtiquetado (or any widget with a box layout); hidden
+// while the field is fine.
+QLabel *agregarErrorCampo(QWidget *campoEtiquetado);
+// Follows an amount field: shows textoMontoIlegible() under it while its text is neither blank
+// nor an amount. True while the text is blank or an amount.
+bool montoLegible(const QString &texto);
+void vigilarMonto(QLineEdit *campo, QLabel *error);
+
 // A turning arc that stands for work in progress.
 class IndicadorCircular : public QWidget
 {

@@ -317,6 +317,8 @@ QWidget *VentasPage::_construirSeccionInfo()
     _descuento->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     auto *campoDescuento = crearCampoEtiquetado(u"Descuento total ($)"_s, _descuento, contenido);
     campoDescuento->setFixedWidth(220);
+    _errorDescuento = agregarErrorCampo(campoDescuento);
+    vigilarMonto(_descuento, _errorDescuento);
     connect(_descuento, &QLineEdit::textChanged, this, [this] { _redibujarTotales(); });
     _filaBloques->addWidget(campoDescuento, 0, Qt::AlignTop | Qt::AlignLeft);
 
@@ -484,10 +486,20 @@ void VentasPage::showEvent(QShowEvent *evento)
     if (_iniciada)
         return;
     _iniciada = true;
+    enfocarBusqueda(); // a scanner types at once
     lanzarSinEsperar(_cargarSesion());
     lanzarSinEsperar(_cargarClientes());
     lanzarSinEsperar(_cargarProductos());
     lanzarSinEsperar(_cargarNiveles());
+}
+
+void VentasPage::enfocarBusqueda()
+{
+    // Once the page is on screen: a widget not yet shown cannot take the focus.
+    QTimer::singleShot(0, _busqueda, [campo = QPointer<QLineEdit>(_busqueda)] {
+        if (campo && campo->isVisible())
+            campo->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void VentasPage::keyPressEvent(QKeyEvent *evento)
@@ -707,6 +719,11 @@ void VentasPage::_intentarAgregarPorEscaneo()
 
 // ---- cart --------------------------------------------------------------------------------------
 
+bool VentasPage::descuentoLegible() const
+{
+    return montoLegible(_descuento->text());
+}
+
 double VentasPage::descuentoTotal() const
 {
     return parsearDecimal(_descuento->text()).value_or(0.0);
@@ -737,7 +754,7 @@ void VentasPage::agregarAlCarrito(const Producto &producto)
     });
     if (it == _carrito.end())
         _carrito.append(CarritoItem{producto, 1, std::nullopt});
-    else if (it->cantidad < std::numeric_limits<qint64>::max())
+    else if (it->cantidad < cantidadMaxima)
         ++it->cantidad;
     _redibujarCarrito();
     _redibujarProductos();
@@ -746,7 +763,7 @@ void VentasPage::agregarAlCarrito(const Producto &producto)
 
 void VentasPage::cambiarCantidad(const QString &idProducto, qint64 cantidad)
 {
-    if (cantidad < 1)
+    if (cantidad < 1 || cantidad > cantidadMaxima)
         return;
     for (CarritoItem &linea : _carrito)
         if (linea.producto.idProducto == idProducto)
@@ -1011,7 +1028,7 @@ void VentasPage::_redibujarCarrito()
             .menos = [this, id, cantidad] { cambiarCantidad(id, cantidad - 1); },
             .mas =
                 [this, id, cantidad] {
-                    if (cantidad < std::numeric_limits<qint64>::max())
+                    if (cantidad < cantidadMaxima)
                         cambiarCantidad(id, cantidad + 1);
                 },
             .editarPrecio = [this, id] { lanzarSinEsperar(editarPrecioLinea(id)); },
