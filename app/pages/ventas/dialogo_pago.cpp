@@ -117,6 +117,7 @@ struct DialogoPago::LineaPago
     QPointer<QPushButton> quitar;
     QPointer<QLabel> cambio;
     QPointer<QLabel> error;
+    bool recibidoEditado = false; // the cashier typed the cash received
 
     // A blank amount is 0; text that is no amount is refused, never read as 0.
     bool montoLegible() const { return ::tvx::montoLegible(monto); }
@@ -357,7 +358,7 @@ QCoro::Task<std::optional<ResultadoDialogoPago>> DialogoPago::pedir(QWidget *pad
 
 DialogoPago::LineaPago &DialogoPago::_nuevaLinea(const QString &metodo, const QString &texto)
 {
-    auto *linea = new LineaPago{metodo, texto, texto, {}, {}, {}, {}, {}};
+    auto *linea = new LineaPago{metodo, texto, texto, {}, {}, {}, {}, {}, {}, false};
     _lineas.append(linea);
     return *linea;
 }
@@ -500,6 +501,7 @@ void DialogoPago::alternarCredito(bool activo)
             linea.campoMonto->setText(texto);
         if (linea.campoRecibido)
             linea.campoRecibido->setText(texto);
+        linea.recibidoEditado = false; // set by us, not typed
     }
     _actualizarResumen();
     _ajustarAlto();
@@ -599,7 +601,15 @@ QWidget *DialogoPago::_filaLinea(qsizetype posicion)
     connect(monto, &QLineEdit::textChanged, this, [this, posicion](const QString &texto) {
         if (posicion >= _lineas.size())
             return;
-        _lineas.at(posicion)->monto = texto;
+        LineaPago &l = *_lineas.at(posicion);
+        l.monto = texto;
+        // Until the cashier types what was handed over, the cash received is the amount: an
+        // untouched "Recibido" must not fall short of it.
+        if (!l.recibidoEditado && l.campoRecibido) {
+            l.recibido = texto;
+            const QSignalBlocker bloqueo(l.campoRecibido);
+            l.campoRecibido->setText(texto);
+        }
         _actualizarResumen();
     });
     linea.campoMonto = monto;
@@ -611,6 +621,7 @@ QWidget *DialogoPago::_filaLinea(qsizetype posicion)
             if (posicion >= _lineas.size())
                 return;
             _lineas.at(posicion)->recibido = texto;
+            _lineas.at(posicion)->recibidoEditado = true;
             _actualizarResumen();
         });
         linea.campoRecibido = recibido;

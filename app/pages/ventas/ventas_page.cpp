@@ -27,9 +27,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <cmath>
 #include <limits>
@@ -567,6 +569,10 @@ QCoro::Task<> VentasPage::_cargarProductos()
     }
     _cargandoProductos = false;
     _redibujar();
+    // The loading state may have taken the cursor out of the search field.
+    const QWidget *conFoco = window()->focusWidget();
+    if (!qobject_cast<const QLineEdit *>(conFoco) || conFoco == _busqueda)
+        enfocarBusqueda();
 }
 
 QCoro::Task<> VentasPage::_cargarClientes()
