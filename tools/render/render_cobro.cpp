@@ -90,6 +90,21 @@ TVX_RENDER(cobro_dialogo_pago_falta)
     return dialogo;
 }
 
+// Cash typed as "1,000" and cash short of its line: refused at each line.
+TVX_RENDER(cobro_dialogo_pago_recibido_invalido)
+{
+    ventana->resize(1280, 1300);
+    auto *dialogo = new DialogoPago(1500, std::nullopt, ventana);
+    dialogo->campoRecibido(0)->setText(u"1,000"_s);
+    dialogo->agregarLinea();
+    dialogo->cambiarMetodo(1, DialogoPago::metodoEfectivo());
+    dialogo->campoMonto(0)->setText(u"1000"_s);
+    dialogo->campoMonto(1)->setText(u"500"_s);
+    dialogo->campoRecibido(1)->setText(u"200"_s);
+    dialogo->show();
+    return dialogo;
+}
+
 TVX_RENDER(cobro_dialogo_correo)
 {
     auto *dialogo = new DialogoEnviarRecibo(u"taller@rosales"_s, ventana);
