@@ -237,6 +237,7 @@ QCoro::Task<RespuestaHttp> enviarUnaVez(QNetworkAccessManager &red, PeticionHttp
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &contexto, [&] {
         if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
             alRecibir();
+        vigilarTamano(0, reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
     });
     QObject::connect(reply, &QNetworkReply::readyRead, &contexto, alRecibir);
     QObject::connect(reply, &QNetworkReply::downloadProgress, &contexto,
@@ -272,6 +273,9 @@ QCoro::Task<RespuestaHttp> enviarUnaVez(QNetworkAccessManager &red, PeticionHttp
     if (atributoStatus.isValid() && atributoStatus.toInt() > 0) {
         const int status = atributoStatus.toInt();
         const bool exito = status >= 200 && status <= 299;
+        // An answer may arrive whole before any progress is reported.
+        if (reply->bytesAvailable() > limite)
+            throw falla(TipoFallaHttp::cuerpoExcesivo, u"Answer body above %1 bytes"_s.arg(limite));
         if (exito && error == QNetworkReply::NoError)
             co_return RespuestaHttp{status, reply->readAll()};
         if (!exito) {
