@@ -202,16 +202,11 @@ double cambioDePagos(const QList<PagoPayload> &pagos)
 
 } // namespace
 
-struct CobroVenta::Carrito
+struct CobroVenta::Pedido
 {
     QString idEmpresa;
-    QList<CarritoItem> lineas;
-    std::optional<Cliente> cliente;
-    std::optional<NivelPrecio> nivel;
     std::optional<QString> cajero;
-    double subtotal = 0;
-    double descuento = 0;
-    double total = 0;
+    Carrito carrito;
 };
 
 CobroVenta::CobroVenta(VentasPage *pagina) : QObject(pagina), _pagina(pagina) {}
@@ -244,27 +239,24 @@ QCoro::Task<> CobroVenta::finalizarVenta()
         pagina->establecerMensajeError(textoCarritoVacio());
         co_return;
     }
-    Carrito carrito{pagina->companyId(),      pagina->carrito(),
-                    pagina->clienteElegido(), pagina->nivelElegido(),
-                    pagina->nombreCajero(),   pagina->subtotal(),
-                    pagina->descuentoTotal(), 0};
+    const Pedido pedido{pagina->companyId(), pagina->nombreCajero(), pagina->carrito()};
+    const Carrito &carrito = pedido.carrito;
     // An unreadable discount must not pass as no discount at all.
-    if (!pagina->descuentoLegible()) {
+    if (!carrito.descuentoLegible()) {
         pagina->establecerMensajeError(textoDescuentoIlegible());
         co_return;
     }
     // A negative discount would silently raise the total above the prices.
-    if (carrito.descuento < 0) {
+    if (carrito.descuento() < 0) {
         pagina->establecerMensajeError(textoDescuentoNegativo());
         co_return;
     }
-    if (carrito.descuento > carrito.subtotal) {
+    if (carrito.descuento() > carrito.subtotal()) {
         pagina->establecerMensajeError(textoDescuentoMayor());
         co_return;
     }
-    carrito.total = carrito.subtotal - carrito.descuento;
 
-    auto dialogo = DialogoPago::pedir(pagina, carrito.total, carrito.cliente);
+    auto dialogo = DialogoPago::pedir(pagina, carrito.total(), carrito.cliente());
     const std::optional<ResultadoDialogoPago> pago = co_await std::move(dialogo);
     if (!pago || !pagina || !self)
         co_return;
@@ -276,21 +268,20 @@ QCoro::Task<> CobroVenta::finalizarVenta()
     _clienteUltimaVenta.reset();
 
     QList<DetalleVentaPayload> detalles;
-    for (const CarritoItem &item : std::as_const(carrito.lineas))
+    for (const CarritoItem &item : carrito.lineas())
         detalles.append({item.producto.idProducto, item.cantidad, item.precioManual});
     const auto construir = [&](const QString &idLocal) {
         return VentaService::construirPayload(
-            carrito.idEmpresa,
-            carrito.cliente ? std::optional(carrito.cliente->idCliente) : std::nullopt,
-            carrito.nivel ? std::optional(carrito.nivel->idNivel) : std::nullopt,
-            carrito.descuento, detalles, pago->pagos, idLocal, pago->diasCredito.has_value(),
+            pedido.idEmpresa,
+            carrito.cliente() ? std::optional(carrito.cliente()->idCliente) : std::nullopt,
+            carrito.nivel() ? std::optional(carrito.nivel()->idNivel) : std::nullopt,
+            carrito.descuento(), detalles, pago->pagos, idLocal, pago->diasCredito.has_value(),
             pago->diasCredito);
     };
     const Json firma = firmaCarrito(construir(QString()));
     const bool mismoCarrito = _idSinDesenlace && _firmaSinDesenlace == firma;
-    const QString idVentaLocal = mismoCarrito
-                                     ? *_idSinDesenlace
-                                     : QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString idVentaLocal =
+        mismoCarrito ? *_idSinDesenlace : QUuid::createUuid().toString(QUuid::WithoutBraces);
     const Json payload = construir(idVentaLocal);
     // Until the outcome is known, a retry of this cart is this same sale.
     _idSinDesenlace = idVentaLocal;
@@ -314,22 +305,22 @@ QCoro::Task<> CobroVenta::finalizarVenta()
         reportarExcepcion(falla);
         if (!pagina || !self)
             co_return;
-        _ventaSinRespuesta(pagina, payload, pago->pagos, pago->diasCredito.has_value(), carrito);
+        _ventaSinRespuesta(pagina, payload, pago->pagos, pago->diasCredito.has_value(), pedido);
     } else if (venta) {
         if (!pagina || !self)
             co_return;
         pagina->vaciarCarrito();
         pagina->establecerMensajeVenta(mensajeExito(*venta), true);
         _ultimaVenta = venta;
-        _clienteUltimaVenta = carrito.cliente;
-        lanzarSinEsperar(
-            imprimirTicket(pagina, carrito.idEmpresa, *venta,
-                           carrito.cliente ? std::optional(carrito.cliente->nombre) : std::nullopt,
-                           nombreCajero(carrito.cajero)));
-        lanzarSinEsperar(refrescarStockSilencioso(pagina, carrito.idEmpresa));
+        _clienteUltimaVenta = carrito.cliente();
+        lanzarSinEsperar(imprimirTicket(pagina, pedido.idEmpresa, *venta,
+                                        carrito.cliente() ? std::optional(carrito.cliente()->nombre)
+                                                          : std::nullopt,
+                                        nombreCajero(pedido.cajero)));
+        lanzarSinEsperar(refrescarStockSilencioso(pagina, pedido.idEmpresa));
     } else if (esProblemaDeConexion(falla)) {
         try {
-            _encolarVentaSinConexion(pagina, payload, detalles, pago->pagos, carrito);
+            _encolarVentaSinConexion(pagina, payload, detalles, pago->pagos, pedido);
             if (self)
                 _idSinDesenlace.reset(); // the queue holds it under its id now
         } catch (...) {
@@ -366,7 +357,7 @@ void CobroVenta::_avisarAlCajero(QPointer<VentasPage> pagina)
 
 void CobroVenta::_encolarVentaSinConexion(QPointer<VentasPage> pagina, const Json &payload,
                                           const QList<DetalleVentaPayload> &detalles,
-                                          const QList<PagoPayload> &pagos, const Carrito &carrito)
+                                          const QList<PagoPayload> &pagos, const Pedido &pedido)
 {
     const QString idVentaLocal = leerTexto(payload, "id_venta_local");
 
@@ -381,7 +372,7 @@ void CobroVenta::_encolarVentaSinConexion(QPointer<VentasPage> pagina, const Jso
     // charge it again.
     std::optional<Json> productos;
     try {
-        productos = bajarStockGuardado(carrito.idEmpresa, detalles);
+        productos = bajarStockGuardado(pedido.idEmpresa, detalles);
     } catch (...) {
         reportarExcepcionActual();
     }
@@ -398,25 +389,27 @@ void CobroVenta::_encolarVentaSinConexion(QPointer<VentasPage> pagina, const Jso
     pagina->vaciarCarrito();
     pagina->establecerMensajeVenta(textoGuardadaSinConexion(), false);
     lanzarSinEsperar(imprimirTicketOffline(
-        pagina, carrito.idEmpresa, _reciboDelCarrito(folioPendiente(idVentaLocal), pagos, carrito)));
+        pagina, pedido.idEmpresa, _reciboDelCarrito(folioPendiente(idVentaLocal), pagos, pedido)));
 }
 
 ReciboData CobroVenta::_reciboDelCarrito(const QString &folio, const QList<PagoPayload> &pagos,
-                                         const Carrito &carrito)
+                                         const Pedido &pedido)
 {
+    const Carrito &carrito = pedido.carrito;
     ReciboData recibo;
     recibo.folio = folio;
     recibo.fecha = ahoraUtc();
-    recibo.cliente = carrito.cliente ? std::optional(carrito.cliente->nombre) : std::nullopt;
-    recibo.atiende = nombreCajero(carrito.cajero);
-    recibo.nivelPrecio = carrito.nivel ? std::optional(carrito.nivel->nombre) : std::nullopt;
-    recibo.subtotal = carrito.subtotal;
-    recibo.descuento = carrito.descuento;
-    recibo.total = carrito.total;
+    recibo.cliente = carrito.cliente() ? std::optional(carrito.cliente()->nombre) : std::nullopt;
+    recibo.atiende = nombreCajero(pedido.cajero);
+    recibo.nivelPrecio = carrito.nivel() ? std::optional(carrito.nivel()->nombre) : std::nullopt;
+    recibo.subtotal = carrito.subtotal();
+    recibo.descuento = carrito.descuento();
+    recibo.total = carrito.total();
     recibo.cambio = cambioDePagos(pagos);
-    for (const CarritoItem &item : carrito.lineas)
+    for (const CarritoItem &item : carrito.lineas())
         recibo.lineas.append({item.producto.nombre, item.cantidad,
-                              item.precioUnitario(carrito.nivel), item.subtotal(carrito.nivel)});
+                              item.precioUnitario(carrito.nivel()),
+                              item.subtotal(carrito.nivel())});
     for (const PagoPayload &pago : pagos)
         recibo.pagos.append({pago.metodoPago, pago.monto, pago.montoRecibido});
     return recibo;
@@ -424,26 +417,26 @@ ReciboData CobroVenta::_reciboDelCarrito(const QString &folio, const QList<PagoP
 
 void CobroVenta::_ventaSinRespuesta(QPointer<VentasPage> pagina, const Json &payload,
                                     const QList<PagoPayload> &pagos, bool credito,
-                                    const Carrito &carrito)
+                                    const Pedido &pedido)
 {
     const QString idVentaLocal = leerTexto(payload, "id_venta_local");
     // The page's own figures stand in for the answer's: no folio, the change it computed.
     VentaCreada resumen;
-    resumen.total = carrito.total;
+    resumen.total = pedido.carrito.total();
     resumen.cambioTotal = cambioDePagos(pagos);
     if (credito) {
         double pagado = 0;
         for (const PagoPayload &pago : pagos)
             pagado += pago.monto;
         resumen.idCuentaCobrar = QString();
-        resumen.montoACredito = std::max(0.0, carrito.total - pagado);
+        resumen.montoACredito = std::max(0.0, pedido.carrito.total() - pagado);
     }
     pagina->vaciarCarrito();
     pagina->establecerMensajeVenta(mensajeExito(resumen), false); // no sale to e-mail
     lanzarSinEsperar(imprimirTicketOffline(
-        pagina, carrito.idEmpresa,
-        _reciboDelCarrito(u"VTA-"_s + idVentaLocal.left(8).toUpper(), pagos, carrito)));
-    lanzarSinEsperar(refrescarStockSilencioso(pagina, carrito.idEmpresa));
+        pagina, pedido.idEmpresa,
+        _reciboDelCarrito(u"VTA-"_s + idVentaLocal.left(8).toUpper(), pagos, pedido)));
+    lanzarSinEsperar(refrescarStockSilencioso(pagina, pedido.idEmpresa));
 }
 
 QCoro::Task<> CobroVenta::enviarReciboPorCorreo()

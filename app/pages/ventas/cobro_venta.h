@@ -68,22 +68,22 @@ public:
 
 private:
     // What the sale was made of, taken before the payment dialog opens.
-    struct Carrito;
+    struct Pedido;
 
     // Stores the sale in the offline queue and lowers the cached stock, whether the page is
     // still open or not; throws when the queue could not keep the sale.
     static void _encolarVentaSinConexion(QPointer<VentasPage> pagina, const Json &payload,
                                          const QList<DetalleVentaPayload> &detalles,
-                                         const QList<PagoPayload> &pagos, const Carrito &carrito);
+                                         const QList<PagoPayload> &pagos, const Pedido &pedido);
 
     // The sale the server answered 2xx with an unreadable answer: made, told from the cart.
     static void _ventaSinRespuesta(QPointer<VentasPage> pagina, const Json &payload,
                                    const QList<PagoPayload> &pagos, bool credito,
-                                   const Carrito &carrito);
+                                   const Pedido &pedido);
     // Repeats the completion's outcome where the cashier is looking.
     static void _avisarAlCajero(QPointer<VentasPage> pagina);
     static ReciboData _reciboDelCarrito(const QString &folio, const QList<PagoPayload> &pagos,
-                                        const Carrito &carrito);
+                                        const Pedido &pedido);
 
     QPointer<VentasPage> _pagina;
     // The local id of the last sale whose outcome is unknown, and the cart it was for.

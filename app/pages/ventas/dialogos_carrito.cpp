@@ -6,8 +6,8 @@
 #include "core/widgets/dialogos.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
+#include "pages/ventas/carrito.h"
 #include "pages/ventas/piezas_ventas.h"
-#include "pages/ventas/ventas_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -102,9 +102,9 @@ void DialogoCantidad::_intentarAplicar()
 {
     bool ok = false;
     const qint64 valor = _campo->text().trimmed().toLongLong(&ok);
-    if (!ok || valor <= 0 || valor > VentasPage::cantidadMaxima) {
+    if (!ok || valor <= 0 || valor > Carrito::cantidadMaxima) {
         _error->setText(u"Escribe una cantidad entera de 1 a "_s +
-                        formatearEntero(VentasPage::cantidadMaxima));
+                        formatearEntero(Carrito::cantidadMaxima));
         _error->show();
         return;
     }

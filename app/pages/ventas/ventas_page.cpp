@@ -1,29 +1,27 @@
 #include "pages/ventas/ventas_page.h"
 
+#include "core/network/auth_session.h"
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
-#include "core/network/auth_session.h"
 #include "core/services/sonido_service.h"
 #include "core/utils/busqueda.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/active_company_banner.h"
-#include "core/widgets/control_paginacion.h"
-#include "core/widgets/debounceador.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/empty_state_card.h"
 #include "core/widgets/flujo_layout.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/page_header.h"
-#include "core/widgets/responsive_card_grid.h"
 #include "core/widgets/section_card.h"
 #include "core/widgets/tema.h"
 #include "core/widgets/utilidades_layout.h"
 #include "pages/ventas/cart_item_card.h"
 #include "pages/ventas/cobro_venta.h"
 #include "pages/ventas/dialogos_carrito.h"
+#include "pages/ventas/panel_carrito.h"
 #include "pages/ventas/piezas_ventas.h"
-#include "pages/ventas/product_card.h"
+#include "pages/ventas/selector_productos.h"
 
 #include <QBoxLayout>
 #include <QKeyEvent>
@@ -43,8 +41,6 @@ namespace tvx {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr int anchoMinimoTarjetaProducto = 220;
 
 QLabel *tituloSeccion(const QString &texto, QWidget *padre, int tamano = tema::textoGrande)
 {
@@ -91,8 +87,7 @@ QFrame *tarjetaSimple(QWidget *padre)
 // ---- construction ------------------------------------------------------------------------------
 
 VentasPage::VentasPage(QString companyId, QString companyName, QWidget *padre)
-    : QWidget(padre), _companyId(std::move(companyId)), _companyName(std::move(companyName)),
-      _debounceador(new Debounceador(this))
+    : QWidget(padre), _companyId(std::move(companyId)), _companyName(std::move(companyName))
 {
     _cobro = new CobroVenta(this);
     setObjectName(u"ventasPage"_s);
@@ -103,10 +98,7 @@ VentasPage::VentasPage(QString companyId, QString companyName, QWidget *padre)
     _redibujar();
 }
 
-VentasPage::~VentasPage()
-{
-    _debounceador->dispose();
-}
+VentasPage::~VentasPage() = default;
 
 void VentasPage::_construir()
 {
@@ -218,10 +210,26 @@ void VentasPage::_construir()
     _filaCuerpo = new QBoxLayout(QBoxLayout::LeftToRight, _cuerpo);
     _filaCuerpo->setContentsMargins(0, 0, 0, 0);
     _filaCuerpo->setSpacing(16);
-    _seccionProductos = new SectionCard(_construirSeccionProductos());
-    _panelCarrito = new SectionCard(_construirPanelCarrito());
+    _selector = new SelectorProductos;
+    connect(_selector, &SelectorProductos::productoElegido, this,
+            [this](const Producto &producto) { agregarAlCarrito(producto); });
+    connect(_selector, &SelectorProductos::paginaCambiada, this,
+            [this] { desplazarArriba(_scroll); });
+    _panel = new PanelCarrito(u"Finalizar venta"_s);
+    connect(_panel, &PanelCarrito::quitar, this, &VentasPage::quitarDelCarrito);
+    connect(_panel, &PanelCarrito::cambiarCantidad, this, &VentasPage::cambiarCantidad);
+    connect(_panel, &PanelCarrito::editarPrecio, this,
+            [this](const QString &id) { lanzarSinEsperar(editarPrecioLinea(id)); });
+    connect(_panel, &PanelCarrito::escribirCantidad, this,
+            [this](const QString &id) { lanzarSinEsperar(editarCantidadLinea(id)); });
+    connect(_panel, &PanelCarrito::botonPulsado, this, [this] {
+        if (!_procesando)
+            lanzarSinEsperar(_finalizarVenta());
+    });
+    _seccionProductos = new SectionCard(_selector);
+    _seccionCarrito = new SectionCard(_panel);
     _filaCuerpo->addWidget(_seccionProductos, 3, Qt::AlignTop);
-    _filaCuerpo->addWidget(_panelCarrito, 2, Qt::AlignTop);
+    _filaCuerpo->addWidget(_seccionCarrito, 2, Qt::AlignTop);
     columna->addWidget(_cuerpo);
     columna->addStretch(1);
 
@@ -297,118 +305,13 @@ QWidget *VentasPage::_construirSeccionInfo()
     campoDescuento->setFixedWidth(220);
     _errorDescuento = agregarErrorCampo(campoDescuento);
     vigilarMonto(_descuento, _errorDescuento);
-    connect(_descuento, &QLineEdit::textChanged, this, [this] { _redibujarTotales(); });
+    connect(_descuento, &QLineEdit::textChanged, this, [this](const QString &texto) {
+        _carrito.establecerTextoDescuento(texto);
+        _redibujarTotales();
+    });
     _filaBloques->addWidget(campoDescuento, 0, Qt::AlignTop | Qt::AlignLeft);
 
     columna->addLayout(_filaBloques);
-    return contenido;
-}
-
-QWidget *VentasPage::_construirSeccionProductos()
-{
-    auto *contenido = new QWidget;
-    _columnaProductos = new QVBoxLayout(contenido);
-    _columnaProductos->setContentsMargins(0, 0, 0, 0);
-    _columnaProductos->setSpacing(12);
-
-    auto *cabeza = new QHBoxLayout;
-    cabeza->addWidget(tituloSeccion(u"Productos"_s, contenido));
-    cabeza->addStretch(1);
-    _visibles = new QLabel(contenido);
-    _visibles->setObjectName(u"visibles"_s);
-    colorearTexto(_visibles, QColor(colores::textoSecundario));
-    cabeza->addWidget(_visibles);
-    _columnaProductos->addLayout(cabeza);
-
-    _busqueda = new QLineEdit(contenido);
-    _busqueda->setObjectName(u"buscarProducto"_s);
-    _busqueda->setPlaceholderText(u"Buscar producto"_s);
-    _busqueda->setAccessibleName(u"Buscar producto"_s);
-    _busqueda->setClearButtonEnabled(true);
-    _busqueda->addAction(icono(Icono::buscar), QLineEdit::LeadingPosition);
-    connect(_busqueda, &QLineEdit::textEdited, this,
-            [this] { _debounceador->ejecutar([this] { buscarAhora(); }); });
-    // A scanner types the code and Enter at once: the scan reads the field as it is, without
-    // waiting for the debouncer.
-    connect(_busqueda, &QLineEdit::returnPressed, this, &VentasPage::_intentarAgregarPorEscaneo);
-    _columnaProductos->addWidget(_busqueda);
-    _ayudaBusqueda = new QLabel(contenido);
-    _ayudaBusqueda->setObjectName(u"ayudaBusqueda"_s);
-    _ayudaBusqueda->setFont(fuente(tema::textoPequeno));
-    _ayudaBusqueda->setWordWrap(true);
-    colorearTexto(_ayudaBusqueda, QColor(colores::textoSecundario));
-    _columnaProductos->addWidget(_ayudaBusqueda);
-
-    _rejilla = new QWidget(contenido);
-    new CuadriculaLayout(anchoMinimoTarjetaProducto, 16, _rejilla);
-    _columnaProductos->addWidget(_rejilla);
-
-    _paginacion = new ControlPaginacion(
-        0, 0, 0, false, false,
-        [this] {
-            _lote.retroceder();
-            _redibujarProductos();
-            desplazarArriba(_scroll);
-        },
-        [this] {
-            _lote.avanzar();
-            _redibujarProductos();
-            desplazarArriba(_scroll);
-        },
-        contenido);
-    _columnaProductos->addWidget(_paginacion);
-    return contenido;
-}
-
-QWidget *VentasPage::_construirPanelCarrito()
-{
-    auto *contenido = new QWidget;
-    auto *columna = new QVBoxLayout(contenido);
-    columna->setContentsMargins(0, 0, 0, 0);
-    columna->setSpacing(12);
-
-    auto *cabeza = new QHBoxLayout;
-    cabeza->setSpacing(10);
-    cabeza->addWidget(tituloSeccion(u"Carrito"_s, contenido));
-    _nivelCarrito = crearPildora(QString(), contenido);
-    _nivelCarrito->setObjectName(u"nivelCarrito"_s);
-    cabeza->addWidget(_nivelCarrito);
-    cabeza->addStretch(1);
-    columna->addLayout(cabeza);
-
-    _lineas = new QWidget(contenido);
-    _columnaLineas = new QVBoxLayout(_lineas);
-    _columnaLineas->setContentsMargins(0, 0, 0, 0);
-    _columnaLineas->setSpacing(10);
-    columna->addWidget(_lineas);
-
-    _totales = new QWidget(contenido);
-    {
-        auto *totales = new QVBoxLayout(_totales);
-        totales->setContentsMargins(0, 4, 0, 4);
-        totales->setSpacing(8);
-        auto *divisor = new QFrame(_totales);
-        marcarVentas(divisor, "divisor");
-        totales->addWidget(divisor);
-        _filaSubtotal = new FilaTotal(u"Subtotal"_s, 0, false, true, _totales);
-        _filaDescuento = new FilaTotal(u"Descuento"_s, 0, false, false, _totales);
-        _filaTotal = new FilaTotal(u"Total"_s, 0, true, true, _totales);
-        totales->addWidget(_filaSubtotal);
-        totales->addWidget(_filaDescuento);
-        totales->addWidget(_filaTotal);
-    }
-    columna->addWidget(_totales);
-
-    _finalizar = crearBoton(u"Finalizar venta"_s);
-    _finalizar->setParent(contenido);
-    _finalizar->setObjectName(u"finalizarVenta"_s);
-    _finalizar->setIcon(icono(Icono::exito, QColor(colores::sobrePrimario)));
-    _finalizar->setMinimumHeight(44);
-    connect(_finalizar, &QPushButton::clicked, this, [this] {
-        if (!_procesando)
-            lanzarSinEsperar(_finalizarVenta());
-    });
-    columna->addWidget(_finalizar);
     return contenido;
 }
 
@@ -425,27 +328,25 @@ void VentasPage::_aplicarAncho()
         _filaCuerpo->setStretch(0, 3);
         _filaCuerpo->setStretch(1, 2);
         // Ignored hints: the two columns split the width 3 to 2, whatever their contents ask.
-        for (QWidget *columna : {_seccionProductos, _panelCarrito})
+        for (QWidget *columna : {_seccionProductos, _seccionCarrito})
             columna->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         _filaBloques->setDirection(QBoxLayout::LeftToRight);
         _bloqueCliente->setFixedWidth(440);
-        _ayudaBusqueda->setText(
-            u"Nombre, SKU (código único del producto) o escanea el código de barras"_s);
     } else {
         _filaCuerpo->setDirection(QBoxLayout::TopToBottom);
         _filaCuerpo->setStretch(0, 0);
         _filaCuerpo->setStretch(1, 0);
-        for (QWidget *columna : {_seccionProductos, _panelCarrito})
+        for (QWidget *columna : {_seccionProductos, _seccionCarrito})
             columna->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         _filaBloques->setDirection(QBoxLayout::TopToBottom);
         _bloqueCliente->setMinimumWidth(0);
         _bloqueCliente->setMaximumWidth(QWIDGETSIZE_MAX);
-        _ayudaBusqueda->setText(u"Nombre, SKU o escanea el código de barras"_s);
     }
+    _selector->establecerAmplio(amplio);
     // In a column each piece takes the full width; in a row they keep to the top.
     const Qt::Alignment alineacion = amplio ? Qt::AlignTop : Qt::Alignment();
     _filaCuerpo->setAlignment(_seccionProductos, alineacion);
-    _filaCuerpo->setAlignment(_panelCarrito, alineacion);
+    _filaCuerpo->setAlignment(_seccionCarrito, alineacion);
     _filaBloques->setAlignment(_bloqueCliente, alineacion);
     _filaBloques->setAlignment(_bloqueNivel, alineacion);
 }
@@ -474,7 +375,8 @@ void VentasPage::showEvent(QShowEvent *evento)
 void VentasPage::enfocarBusqueda()
 {
     // Once the page is on screen: a widget not yet shown cannot take the focus.
-    QTimer::singleShot(0, _busqueda, [campo = QPointer<QLineEdit>(_busqueda)] {
+    QLineEdit *busqueda = _selector->campoBusqueda();
+    QTimer::singleShot(0, busqueda, [campo = QPointer<QLineEdit>(busqueda)] {
         if (campo && campo->isVisible())
             campo->setFocus(Qt::OtherFocusReason);
     });
@@ -547,7 +449,7 @@ QCoro::Task<> VentasPage::_cargarProductos()
     _redibujar();
     // The loading state may have taken the cursor out of the search field.
     const QWidget *conFoco = window()->focusWidget();
-    if (!qobject_cast<const QLineEdit *>(conFoco) || conFoco == _busqueda)
+    if (!qobject_cast<const QLineEdit *>(conFoco) || conFoco == _selector->campoBusqueda())
         enfocarBusqueda();
 }
 
@@ -612,192 +514,84 @@ QCoro::Task<> VentasPage::_cargarSesion()
 
 // ---- products and search -----------------------------------------------------------------------
 
-QStringList VentasPage::_camposBusqueda(const Producto &producto)
+const QList<Producto> &VentasPage::productos() const
 {
-    QStringList campos{producto.nombre};
-    for (const auto *campo : {&producto.sku, &producto.codigoBarras, &producto.numeroParteOem,
-                              &producto.marca, &producto.categoria})
-        if (*campo)
-            campos.append(**campo);
-    return campos;
+    return _selector->productos();
 }
 
 void VentasPage::establecerProductos(QList<Producto> productos, bool recalcularTextos)
 {
-    _productos = std::move(productos);
-    if (recalcularTextos) {
-        _textosBusqueda.clear();
-        _textosBusqueda.reserve(_productos.size());
-        for (const Producto &producto : std::as_const(_productos))
-            _textosBusqueda.insert(producto.idProducto,
-                                   calcularTextoBusqueda(_camposBusqueda(producto)));
-    }
-    _textosPorPosicion.clear();
-    _textosPorPosicion.reserve(_productos.size());
-    for (const Producto &producto : std::as_const(_productos)) {
-        const auto it = _textosBusqueda.constFind(producto.idProducto);
-        _textosPorPosicion.append(
-            it != _textosBusqueda.cend() ? *it : calcularTextoBusqueda(_camposBusqueda(producto)));
-    }
-    ++_versionProductos;
+    _selector->establecerProductos(std::move(productos), recalcularTextos);
     _redibujarInfo();
-    _redibujarProductos();
-}
-
-QList<qsizetype> VentasPage::_indicesFiltrados() const
-{
-    QList<qsizetype> indices;
-    const ConsultaBusqueda consulta(_busqueda->text());
-    indices.reserve(consulta.vacia() ? _productos.size() : 64);
-    for (qsizetype i = 0; i < _productos.size(); ++i)
-        if (consulta.vacia() || consulta.coincide(_textosPorPosicion.at(i)))
-            indices.append(i);
-    return indices;
 }
 
 QList<Producto> VentasPage::productosFiltrados() const
 {
-    QList<Producto> resultado;
-    for (const qsizetype i : _indicesFiltrados())
-        resultado.append(_productos.at(i));
-    return resultado;
+    return _selector->productosFiltrados();
 }
 
 void VentasPage::buscarAhora()
 {
-    _lote.reiniciar();
-    // Only the product section reads the search text.
-    _redibujarProductos();
+    _selector->buscarAhora();
 }
 
-void VentasPage::_intentarAgregarPorEscaneo()
+QLineEdit *VentasPage::campoBusqueda() const
 {
-    const QString codigo = _busqueda->text().trimmed().toLower();
-    if (codigo.isEmpty())
-        return;
-    const Producto *encontrado = nullptr;
-    int coincidencias = 0;
-    for (const Producto &producto : std::as_const(_productos)) {
-        const bool porCodigo = producto.codigoBarras && producto.codigoBarras->toLower() == codigo;
-        const bool porSku = producto.sku && producto.sku->toLower() == codigo;
-        if (porCodigo || porSku) {
-            encontrado = &producto;
-            if (++coincidencias > 1)
-                break;
-        }
-    }
-    // None or several: the text stays and filters like any search.
-    if (coincidencias != 1)
-        return;
-    const Producto producto = *encontrado;
-    agregarAlCarrito(producto);
-    _busqueda->clear();
-    _redibujarProductos();
+    return _selector->campoBusqueda();
 }
 
 // ---- cart --------------------------------------------------------------------------------------
 
-bool VentasPage::descuentoLegible() const
-{
-    return montoLegible(_descuento->text());
-}
-
-double VentasPage::descuentoTotal() const
-{
-    return parsearDecimal(_descuento->text()).value_or(0.0);
-}
-
-double VentasPage::subtotal() const
-{
-    return subtotalCarrito(_carrito, _nivelElegido);
-}
-
-double VentasPage::total() const
-{
-    return subtotal() - descuentoTotal();
-}
-
-qint64 VentasPage::unidadesEnCarrito() const
-{
-    qint64 unidades = 0;
-    for (const CarritoItem &linea : _carrito)
-        unidades += linea.cantidad;
-    return unidades;
-}
-
 void VentasPage::agregarAlCarrito(const Producto &producto)
 {
-    auto it = std::find_if(_carrito.begin(), _carrito.end(), [&](const CarritoItem &linea) {
-        return linea.producto.idProducto == producto.idProducto;
-    });
-    if (it == _carrito.end())
-        _carrito.append(CarritoItem{producto, 1, std::nullopt});
-    else if (it->cantidad < cantidadMaxima)
-        ++it->cantidad;
+    _carrito.agregar(producto);
     _redibujarCarrito();
-    _redibujarProductos();
     SonidoService::instancia().reproducirBeepEscaner();
 }
 
 void VentasPage::cambiarCantidad(const QString &idProducto, qint64 cantidad)
 {
-    if (cantidad < 1 || cantidad > cantidadMaxima)
-        return;
-    for (CarritoItem &linea : _carrito)
-        if (linea.producto.idProducto == idProducto)
-            linea.cantidad = cantidad;
+    _carrito.cambiarCantidad(idProducto, cantidad);
     _redibujarCarrito();
 }
 
 void VentasPage::quitarDelCarrito(const QString &idProducto)
 {
-    _carrito.removeIf(
-        [&](const CarritoItem &linea) { return linea.producto.idProducto == idProducto; });
+    _carrito.quitar(idProducto);
     _redibujarCarrito();
 }
 
 void VentasPage::establecerPrecioManual(const QString &idProducto, std::optional<double> precio)
 {
-    for (CarritoItem &linea : _carrito)
-        if (linea.producto.idProducto == idProducto)
-            linea.precioManual = precio;
+    _carrito.establecerPrecioManual(idProducto, precio);
     _redibujarCarrito();
 }
 
 void VentasPage::elegirCliente(std::optional<Cliente> cliente)
 {
-    _clienteElegido = std::move(cliente);
-    if (_clienteElegido && _clienteElegido->idNivelPrecio) {
-        const QString &idNivel = *_clienteElegido->idNivelPrecio;
-        const auto it = std::find_if(_niveles.cbegin(), _niveles.cend(),
-                                     [&](const NivelPrecio &n) { return n.idNivel == idNivel; });
-        if (it != _niveles.cend())
-            _nivelElegido = *it;
-    }
+    _carrito.elegirCliente(std::move(cliente), _niveles);
     _redibujarInfo();
     _redibujarCarrito();
 }
 
 void VentasPage::elegirNivel(std::optional<NivelPrecio> nivel)
 {
-    _nivelElegido = std::move(nivel);
+    _carrito.elegirNivel(std::move(nivel));
     _redibujarInfo();
     _redibujarCarrito();
 }
 
 void VentasPage::vaciarCarrito()
 {
-    _carrito.clear();
-    _descuento->setText(u"0"_s);
+    _carrito.vaciar();
+    _descuento->setText(_carrito.textoDescuento());
     _redibujarCarrito();
 }
 
 QCoro::Task<> VentasPage::editarCantidadLinea(QString idProducto)
 {
-    const auto it = std::find_if(_carrito.cbegin(), _carrito.cend(), [&](const CarritoItem &l) {
-        return l.producto.idProducto == idProducto;
-    });
-    if (it == _carrito.cend())
+    const CarritoItem *it = _carrito.linea(idProducto);
+    if (!it)
         co_return;
     QPointer<VentasPage> self(this);
     const std::optional<qint64> cantidad =
@@ -808,14 +602,12 @@ QCoro::Task<> VentasPage::editarCantidadLinea(QString idProducto)
 
 QCoro::Task<> VentasPage::editarPrecioLinea(QString idProducto)
 {
-    const auto it = std::find_if(_carrito.cbegin(), _carrito.cend(), [&](const CarritoItem &l) {
-        return l.producto.idProducto == idProducto;
-    });
-    if (it == _carrito.cend())
+    const CarritoItem *it = _carrito.linea(idProducto);
+    if (!it)
         co_return;
     QPointer<VentasPage> self(this);
     const auto resultado = co_await DialogoPrecioManual::pedir(
-        this, it->producto.nombre, it->producto.precioVenta, it->precioUnitario(_nivelElegido),
+        this, it->producto.nombre, it->producto.precioVenta, it->precioUnitario(_carrito.nivel()),
         it->precioManual.has_value());
     if (self && resultado)
         establecerPrecioManual(idProducto, resultado->precio);
@@ -877,7 +669,6 @@ void VentasPage::_redibujar()
 {
     _redibujarAvisos();
     _redibujarInfo();
-    _redibujarProductos();
     _redibujarCarrito();
 }
 
@@ -898,13 +689,14 @@ void VentasPage::_redibujarAvisos()
 
 void VentasPage::_redibujarInfo()
 {
-    _chipProductos->establecerTexto(formatearEntero(_productos.size()) + u" productos"_s);
-    _chipPublicoGeneral->setChecked(!_clienteElegido);
-    _elegirCliente->setText(_clienteElegido ? _clienteElegido->nombre : u"Elegir cliente"_s);
+    const std::optional<Cliente> &cliente = _carrito.cliente();
+    _chipProductos->establecerTexto(formatearEntero(productos().size()) + u" productos"_s);
+    _chipPublicoGeneral->setChecked(!cliente);
+    _elegirCliente->setText(cliente ? cliente->nombre : u"Elegir cliente"_s);
     _elegirCliente->setEnabled(!_cargandoClientes);
-    _clienteSeleccionado->setVisible(_clienteElegido.has_value());
-    if (_clienteElegido)
-        _clienteSeleccionado->setText(u"Cliente seleccionado: "_s + _clienteElegido->nombre);
+    _clienteSeleccionado->setVisible(cliente.has_value());
+    if (cliente)
+        _clienteSeleccionado->setText(u"Cliente seleccionado: "_s + cliente->nombre);
     _redibujarNiveles();
     _redibujarTotales();
 }
@@ -912,9 +704,7 @@ void VentasPage::_redibujarInfo()
 void VentasPage::_redibujarNiveles()
 {
     _bloqueNivel->setVisible(!_niveles.isEmpty());
-    _nivelCarrito->setVisible(_nivelElegido.has_value());
-    if (_nivelElegido)
-        _nivelCarrito->setText(_nivelElegido->nombre);
+    const std::optional<NivelPrecio> &elegido = _carrito.nivel();
 
     // Built again only when the list changes; the choice is marked on every redraw, since a
     // click toggles a chip by itself.
@@ -936,110 +726,37 @@ void VentasPage::_redibujarNiveles()
     }
     for (QPushButton *chip : widgetsDe<QPushButton>(flujo)) {
         const QVariant id = chip->property("idNivel");
-        chip->setChecked(id.isValid() ? _nivelElegido && _nivelElegido->idNivel == id.toString()
-                                      : !_nivelElegido);
+        chip->setChecked(id.isValid() ? elegido && elegido->idNivel == id.toString() : !elegido);
     }
-}
-
-void VentasPage::_redibujarProductos(bool forzar)
-{
-    const QString consulta = _busqueda->text();
-    if (!forzar && _firmaProductos == FirmaProductos{consulta, _lote.pagina(), _versionProductos})
-        return;
-
-    const QList<qsizetype> indices = _indicesFiltrados();
-    const PaginaVisible<qsizetype> pagina = _lote.paginar(indices);
-    _firmaProductos = FirmaProductos{consulta, _lote.pagina(), _versionProductos};
-
-    _visibles->setText(formatearEntero(indices.size()) + u" visibles"_s);
-    // One card per place on the page, reused: a keystroke changes texts, not widgets.
-    QLayout *rejilla = _rejilla->layout();
-    const qsizetype n = pagina.items.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const Producto &producto = _productos.at(pagina.items.at(i));
-        if (i < rejilla->count()) {
-            auto *tarjeta = static_cast<ProductCard *>(rejilla->itemAt(int(i))->widget());
-            tarjeta->establecerProducto(producto);
-            tarjeta->setVisible(true);
-        } else {
-            rejilla->addWidget(new ProductCard(
-                producto, [this](const Producto &p) { agregarAlCarrito(p); }, _rejilla));
-        }
-    }
-    for (int i = int(n); i < rejilla->count(); ++i)
-        rejilla->itemAt(i)->widget()->setVisible(false);
-    _tarjetasEnUso = n;
-    _rejilla->setVisible(!indices.isEmpty());
-
-    const QString vacio = _productos.isEmpty()
-                              ? u"Carga productos para comenzar."_s
-                              : u"No hay productos que coincidan con la búsqueda."_s;
-    if (indices.isEmpty()) {
-        if (!_sinProductos || _sinProductos->mensaje() != vacio) {
-            if (_sinProductos) {
-                _sinProductos->hide();
-                _sinProductos->deleteLater();
-            }
-            _sinProductos = new EmptyStateCard(vacio, Icono::bandejaVacia);
-            _columnaProductos->insertWidget(_columnaProductos->indexOf(_rejilla) + 1,
-                                            _sinProductos);
-        }
-        _sinProductos->show();
-    } else if (_sinProductos) {
-        _sinProductos->hide();
-    }
-    _paginacion->actualizar(pagina, indices.size());
 }
 
 void VentasPage::_redibujarCarrito()
 {
-    vaciarLayout(_columnaLineas);
-    if (_carrito.isEmpty()) {
-        _columnaLineas->addWidget(
-            new EmptyStateCard(u"Todavía no agregas productos."_s, Icono::puntoDeVenta, _lineas));
-    }
-    for (const CarritoItem &linea : std::as_const(_carrito)) {
-        const QString id = linea.producto.idProducto;
-        const qint64 cantidad = linea.cantidad;
-        CartItemCard::Acciones acciones{
-            .quitar = [this, id] { quitarDelCarrito(id); },
-            .menos = [this, id, cantidad] { cambiarCantidad(id, cantidad - 1); },
-            .mas =
-                [this, id, cantidad] {
-                    if (cantidad < cantidadMaxima)
-                        cambiarCantidad(id, cantidad + 1);
-                },
-            .editarPrecio = [this, id] { lanzarSinEsperar(editarPrecioLinea(id)); },
-            .escribirCantidad = [this, id] { lanzarSinEsperar(editarCantidadLinea(id)); },
-        };
-        _columnaLineas->addWidget(new CartItemCard(linea, _nivelElegido, acciones, _lineas));
-    }
-    _totales->setVisible(!_carrito.isEmpty());
+    _panel->mostrar(_carrito);
     _redibujarTotales();
 }
 
 void VentasPage::_redibujarTotales()
 {
-    const double sub = subtotal();
-    const double descuento = descuentoTotal();
-    _chipUnidades->establecerTexto(formatearEntero(unidadesEnCarrito()) + u" unidades"_s);
-    _chipTotal->establecerTexto(u"Total: "_s + textoMonto(sub - descuento));
-    _filaSubtotal->establecerMonto(sub);
-    _filaDescuento->setVisible(descuento > 0);
-    _filaDescuento->establecerMonto(-descuento);
-    _filaTotal->establecerMonto(sub - descuento);
-    _finalizar->setText(_procesando ? u"Procesando..."_s : u"Finalizar venta"_s);
-    _finalizar->setEnabled(!_procesando);
+    _chipUnidades->establecerTexto(formatearEntero(_carrito.unidades()) + u" unidades"_s);
+    _chipTotal->establecerTexto(u"Total: "_s + textoMonto(_carrito.total()));
+    _panel->mostrarTotales(_carrito);
+    _panel->establecerProcesando(_procesando);
+}
+
+QPushButton *VentasPage::botonFinalizar() const
+{
+    return _panel->boton();
 }
 
 QList<ProductCard *> VentasPage::tarjetasProductos() const
 {
-    return widgetsDe<ProductCard>(_rejilla->layout()).mid(0, _tarjetasEnUso);
+    return _selector->tarjetas();
 }
 
 QList<CartItemCard *> VentasPage::tarjetasCarrito() const
 {
-    return widgetsDe<CartItemCard>(_columnaLineas);
+    return _panel->tarjetas();
 }
 
 } // namespace tvx

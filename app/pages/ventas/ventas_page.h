@@ -3,14 +3,12 @@
 // customer, price level and discount until "Finalizar venta".
 #pragma once
 
-#include "core/models/carrito_item.h"
 #include "core/models/cliente.h"
 #include "core/models/nivel_precio.h"
 #include "core/models/producto.h"
-#include "core/widgets/lote_visible.h"
 #include "core/offline/carga_con_cache.h"
+#include "pages/ventas/carrito.h"
 
-#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -31,14 +29,12 @@ class QVBoxLayout;
 
 namespace tvx {
 
-class ControlPaginacion;
-class Debounceador;
-class EmptyStateCard;
 class InfoChip;
-class FilaTotal;
 class ProductCard;
 class CartItemCard;
 class CobroVenta;
+class PanelCarrito;
+class SelectorProductos;
 
 class VentasPage : public QWidget
 {
@@ -46,8 +42,8 @@ class VentasPage : public QWidget
 public:
     // At this width and more the products and the cart stand side by side.
     static constexpr int anchoAmplio = 1100;
-    // Units of one cart line: more is a typing slip, and the counts stay far from overflowing.
-    static constexpr qint64 cantidadMaxima = 99999;
+    // Units of one cart line.
+    static constexpr qint64 cantidadMaxima = Carrito::cantidadMaxima;
 
     VentasPage(QString companyId, QString companyName, QWidget *padre = nullptr);
     ~VentasPage() override;
@@ -58,21 +54,19 @@ public:
     CobroVenta *cobro() const { return _cobro; }
 
     // ---- state, as the sale completion reads it ----------------------------------------------
-    const QList<Producto> &productos() const { return _productos; }
+    const QList<Producto> &productos() const;
     const QList<Cliente> &clientes() const { return _clientes; }
     const QList<NivelPrecio> &niveles() const { return _niveles; }
-    const QList<CarritoItem> &carrito() const { return _carrito; }
-    const std::optional<Cliente> &clienteElegido() const { return _clienteElegido; }
-    const std::optional<NivelPrecio> &nivelElegido() const { return _nivelElegido; }
+    const Carrito &carrito() const { return _carrito; }
+    const std::optional<Cliente> &clienteElegido() const { return _carrito.cliente(); }
+    const std::optional<NivelPrecio> &nivelElegido() const { return _carrito.nivel(); }
     const std::optional<QString> &nombreCajero() const { return _nombreCajero; }
-    // The discount field read as an amount ("," as the decimal point); 0 when it is no number.
-    double descuentoTotal() const;
-    // False while the discount field holds text that is no amount ("1,500", "$50").
-    bool descuentoLegible() const;
-    // subtotalCarrito at the chosen level, and that less the discount.
-    double subtotal() const;
-    double total() const;
-    qint64 unidadesEnCarrito() const;
+    // The cart's figures (see Carrito).
+    double descuentoTotal() const { return _carrito.descuento(); }
+    bool descuentoLegible() const { return _carrito.descuentoLegible(); }
+    double subtotal() const { return _carrito.subtotal(); }
+    double total() const { return _carrito.total(); }
+    qint64 unidadesEnCarrito() const { return _carrito.unidades(); }
     bool cargandoProductos() const { return _cargandoProductos; }
     bool cargandoClientes() const { return _cargandoClientes; }
     // Any of the three loads still running.
@@ -106,12 +100,12 @@ public:
     static QCoro::Task<CargaConCache<NivelPrecio>> cargarNivelesConCache(QString companyId);
 
     // ---- controls, for tests and tools ---------------------------------------------------------
-    QLineEdit *campoBusqueda() const { return _busqueda; }
+    QLineEdit *campoBusqueda() const;
     // Puts the cursor in the search field, where a scanner types.
     void enfocarBusqueda();
     QLineEdit *campoDescuento() const { return _descuento; }
     QPushButton *botonRecargar() const { return _recargar; }
-    QPushButton *botonFinalizar() const { return _finalizar; }
+    QPushButton *botonFinalizar() const;
     QPushButton *botonElegirCliente() const { return _elegirCliente; }
     QPushButton *botonEnviarCorreo() const { return _enviarCorreo; }
     QList<ProductCard *> tarjetasProductos() const;
@@ -160,15 +154,9 @@ private:
     QCoro::Task<> _cargarNiveles();
     QCoro::Task<> _cargarSesion();
     void _recargarTodo();
-    static QStringList _camposBusqueda(const Producto &producto);
-    // The positions of the matching products in `_productos`.
-    QList<qsizetype> _indicesFiltrados() const;
-    void _intentarAgregarPorEscaneo();
 
     void _construir();
     QWidget *_construirSeccionInfo();
-    QWidget *_construirSeccionProductos();
-    QWidget *_construirPanelCarrito();
     void _aplicarAncho();
 
     // Redraws: the whole page, or the parts that one change touches.
@@ -176,7 +164,6 @@ private:
     void _redibujarAvisos();
     void _redibujarInfo();
     void _redibujarNiveles();
-    void _redibujarProductos(bool forzar = false);
     void _redibujarCarrito();
     void _redibujarTotales();
 
@@ -185,14 +172,9 @@ private:
     CobroVenta *_cobro = nullptr;
 
     // State.
-    QList<Producto> _productos;
-    QHash<QString, QString> _textosBusqueda; // by id_producto
-    QList<QString> _textosPorPosicion;       // the same, lined up with _productos
     QList<Cliente> _clientes;
     QList<NivelPrecio> _niveles;
-    std::optional<Cliente> _clienteElegido;
-    std::optional<NivelPrecio> _nivelElegido;
-    QList<CarritoItem> _carrito;
+    Carrito _carrito;
     std::optional<QString> _nombreCajero;
     bool _cargandoProductos = false;
     bool _cargandoClientes = false;
@@ -204,21 +186,8 @@ private:
     std::optional<QString> _mensajeVenta;
     bool _conEnvioPorCorreo = false;
     bool _enviandoCorreo = false;
-    LoteVisible _lote;
-    Debounceador *_debounceador;
     bool _iniciada = false;
     bool _amplio = true;
-    // What the product cards on screen were built from.
-    struct FirmaProductos
-    {
-        QString consulta;
-        int pagina = -1;
-        quint64 version = 0;
-        bool operator==(const FirmaProductos &) const = default;
-    };
-    FirmaProductos _firmaProductos;
-    quint64 _versionProductos = 1;
-    qsizetype _tarjetasEnUso = 0;
     quint64 _versionNiveles = 1;
     quint64 _versionNivelesEnChips = 0; // the list the level chips were built from
 
@@ -249,22 +218,9 @@ private:
     QWidget *_cuerpo = nullptr;
     QBoxLayout *_filaCuerpo = nullptr;
     QWidget *_seccionProductos = nullptr;
-    QWidget *_panelCarrito = nullptr;
-    QLabel *_visibles = nullptr;
-    QLineEdit *_busqueda = nullptr;
-    QLabel *_ayudaBusqueda = nullptr;
-    QWidget *_rejilla = nullptr;
-    EmptyStateCard *_sinProductos = nullptr;
-    QVBoxLayout *_columnaProductos = nullptr;
-    ControlPaginacion *_paginacion = nullptr;
-    QLabel *_nivelCarrito = nullptr;
-    QWidget *_lineas = nullptr;
-    QVBoxLayout *_columnaLineas = nullptr;
-    QWidget *_totales = nullptr;
-    FilaTotal *_filaSubtotal = nullptr;
-    FilaTotal *_filaDescuento = nullptr;
-    FilaTotal *_filaTotal = nullptr;
-    QPushButton *_finalizar = nullptr;
+    QWidget *_seccionCarrito = nullptr;
+    SelectorProductos *_selector = nullptr;
+    PanelCarrito *_panel = nullptr;
 };
 
 } // namespace tvx

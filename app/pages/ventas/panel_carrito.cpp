@@ -1,0 +1,128 @@
+#include "pages/ventas/panel_carrito.h"
+
+#include "core/widgets/empty_state_card.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/pildoras.h"
+#include "core/widgets/tema.h"
+#include "core/widgets/utilidades_layout.h"
+#include "pages/ventas/carrito.h"
+#include "pages/ventas/cart_item_card.h"
+#include "pages/ventas/piezas_ventas.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace tvx {
+
+using namespace Qt::StringLiterals;
+
+PanelCarrito::PanelCarrito(const QString &textoBoton, QWidget *padre)
+    : QWidget(padre), _textoBoton(textoBoton)
+{
+    auto *columna = new QVBoxLayout(this);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->setSpacing(12);
+
+    auto *cabeza = new QHBoxLayout;
+    cabeza->setSpacing(10);
+    auto *titulo = new QLabel(this);
+    titulo->setTextFormat(Qt::PlainText);
+    titulo->setText(u"Carrito"_s);
+    titulo->setFont(fuente(tema::textoGrande, QFont::Bold));
+    cabeza->addWidget(titulo);
+    _nivel = crearPildora(QString(), this);
+    _nivel->setObjectName(u"nivelCarrito"_s);
+    cabeza->addWidget(_nivel);
+    cabeza->addStretch(1);
+    columna->addLayout(cabeza);
+
+    _lineas = new QWidget(this);
+    _columnaLineas = new QVBoxLayout(_lineas);
+    _columnaLineas->setContentsMargins(0, 0, 0, 0);
+    _columnaLineas->setSpacing(10);
+    columna->addWidget(_lineas);
+
+    _totales = new QWidget(this);
+    {
+        auto *totales = new QVBoxLayout(_totales);
+        totales->setContentsMargins(0, 4, 0, 4);
+        totales->setSpacing(8);
+        auto *divisor = new QFrame(_totales);
+        marcarVentas(divisor, "divisor");
+        totales->addWidget(divisor);
+        _filaSubtotal = new FilaTotal(u"Subtotal"_s, 0, false, true, _totales);
+        _filaDescuento = new FilaTotal(u"Descuento"_s, 0, false, false, _totales);
+        _filaTotal = new FilaTotal(u"Total"_s, 0, true, true, _totales);
+        totales->addWidget(_filaSubtotal);
+        totales->addWidget(_filaDescuento);
+        totales->addWidget(_filaTotal);
+    }
+    columna->addWidget(_totales);
+
+    _boton = crearBoton(_textoBoton);
+    _boton->setParent(this);
+    _boton->setObjectName(u"finalizarVenta"_s);
+    _boton->setIcon(icono(Icono::exito, QColor(colores::sobrePrimario)));
+    _boton->setMinimumHeight(44);
+    connect(_boton, &QPushButton::clicked, this, [this] {
+        if (!_procesando)
+            emit botonPulsado();
+    });
+    columna->addWidget(_boton);
+}
+
+void PanelCarrito::mostrar(const Carrito &carrito)
+{
+    _nivel->setVisible(carrito.nivel().has_value());
+    if (carrito.nivel())
+        _nivel->setText(carrito.nivel()->nombre);
+
+    vaciarLayout(_columnaLineas);
+    if (carrito.isEmpty()) {
+        _columnaLineas->addWidget(
+            new EmptyStateCard(u"Todavía no agregas productos."_s, Icono::puntoDeVenta, _lineas));
+    }
+    for (const CarritoItem &linea : carrito.lineas()) {
+        const QString id = linea.producto.idProducto;
+        const qint64 cantidad = linea.cantidad;
+        CartItemCard::Acciones acciones{
+            .quitar = [this, id] { emit quitar(id); },
+            .menos = [this, id, cantidad] { emit cambiarCantidad(id, cantidad - 1); },
+            .mas =
+                [this, id, cantidad] {
+                    if (cantidad < Carrito::cantidadMaxima)
+                        emit cambiarCantidad(id, cantidad + 1);
+                },
+            .editarPrecio = [this, id] { emit editarPrecio(id); },
+            .escribirCantidad = [this, id] { emit escribirCantidad(id); },
+        };
+        _columnaLineas->addWidget(new CartItemCard(linea, carrito.nivel(), acciones, _lineas));
+    }
+    _totales->setVisible(!carrito.isEmpty());
+    mostrarTotales(carrito);
+}
+
+void PanelCarrito::mostrarTotales(const Carrito &carrito)
+{
+    const double sub = carrito.subtotal();
+    const double descuento = carrito.descuento();
+    _filaSubtotal->establecerMonto(sub);
+    _filaDescuento->setVisible(descuento > 0);
+    _filaDescuento->establecerMonto(-descuento);
+    _filaTotal->establecerMonto(sub - descuento);
+}
+
+void PanelCarrito::establecerProcesando(bool procesando)
+{
+    _procesando = procesando;
+    _boton->setText(_procesando ? u"Procesando..."_s : _textoBoton);
+    _boton->setEnabled(!_procesando);
+}
+
+QList<CartItemCard *> PanelCarrito::tarjetas() const
+{
+    return widgetsDe<CartItemCard>(_columnaLineas);
+}
+
+} // namespace tvx

@@ -1,0 +1,56 @@
+// A cart on screen: its title with the level pill, one card per line with its buttons, the
+// totals and the button that closes it. It draws a `Carrito` and says what the cashier asked
+// for; the owner changes the cart and draws it again.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace tvx {
+
+class Carrito;
+class CartItemCard;
+class FilaTotal;
+
+class PanelCarrito : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PanelCarrito(const QString &textoBoton, QWidget *padre = nullptr);
+
+    // The lines, the level pill and the totals.
+    void mostrar(const Carrito &carrito);
+    // Only the totals (the discount changed).
+    void mostrarTotales(const Carrito &carrito);
+    // While the cart is being closed the button shows "Procesando..." and does nothing.
+    void establecerProcesando(bool procesando);
+
+    QPushButton *boton() const { return _boton; }
+    QList<CartItemCard *> tarjetas() const;
+
+signals:
+    void quitar(const QString &idProducto);
+    void cambiarCantidad(const QString &idProducto, qint64 cantidad);
+    void editarPrecio(const QString &idProducto);
+    void escribirCantidad(const QString &idProducto);
+    void botonPulsado();
+
+private:
+    QString _textoBoton;
+    bool _procesando = false;
+    QLabel *_nivel = nullptr;
+    QWidget *_lineas = nullptr;
+    QVBoxLayout *_columnaLineas = nullptr;
+    QWidget *_totales = nullptr;
+    FilaTotal *_filaSubtotal = nullptr;
+    FilaTotal *_filaDescuento = nullptr;
+    FilaTotal *_filaTotal = nullptr;
+    QPushButton *_boton = nullptr;
+};
+
+} // namespace tvx

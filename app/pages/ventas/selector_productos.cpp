@@ -1,0 +1,218 @@
+#include "pages/ventas/selector_productos.h"
+
+#include "core/utils/formato.h"
+#include "core/widgets/control_paginacion.h"
+#include "core/widgets/debounceador.h"
+#include "core/widgets/empty_state_card.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/responsive_card_grid.h"
+#include "core/widgets/tema.h"
+#include "core/widgets/utilidades_layout.h"
+#include "pages/ventas/piezas_ventas.h"
+#include "pages/ventas/product_card.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace tvx {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int anchoMinimoTarjetaProducto = 220;
+
+QStringList camposBusqueda(const Producto &producto)
+{
+    QStringList campos{producto.nombre};
+    for (const auto *campo : {&producto.sku, &producto.codigoBarras, &producto.numeroParteOem,
+                              &producto.marca, &producto.categoria})
+        if (*campo)
+            campos.append(**campo);
+    return campos;
+}
+
+} // namespace
+
+SelectorProductos::SelectorProductos(QWidget *padre)
+    : QWidget(padre), _lista(camposBusqueda, [](const Producto &p) { return p.idProducto; }),
+      _debounceador(new Debounceador(this))
+{
+    _columna = new QVBoxLayout(this);
+    _columna->setContentsMargins(0, 0, 0, 0);
+    _columna->setSpacing(12);
+
+    auto *cabeza = new QHBoxLayout;
+    auto *titulo = new QLabel(this);
+    titulo->setTextFormat(Qt::PlainText);
+    titulo->setText(u"Productos"_s);
+    titulo->setFont(fuente(tema::textoGrande, QFont::Bold));
+    cabeza->addWidget(titulo);
+    cabeza->addStretch(1);
+    _visibles = new QLabel(this);
+    _visibles->setObjectName(u"visibles"_s);
+    colorearTexto(_visibles, QColor(colores::textoSecundario));
+    cabeza->addWidget(_visibles);
+    _columna->addLayout(cabeza);
+
+    _busqueda = new QLineEdit(this);
+    _busqueda->setObjectName(u"buscarProducto"_s);
+    _busqueda->setPlaceholderText(u"Buscar producto"_s);
+    _busqueda->setAccessibleName(u"Buscar producto"_s);
+    _busqueda->setClearButtonEnabled(true);
+    _busqueda->addAction(icono(Icono::buscar), QLineEdit::LeadingPosition);
+    connect(_busqueda, &QLineEdit::textEdited, this,
+            [this] { _debounceador->ejecutar([this] { buscarAhora(); }); });
+    // A scanner types the code and Enter at once: the scan reads the field as it is, without
+    // waiting for the debouncer.
+    connect(_busqueda, &QLineEdit::returnPressed, this,
+            &SelectorProductos::_intentarAgregarPorEscaneo);
+    _columna->addWidget(_busqueda);
+    _ayuda = new QLabel(this);
+    _ayuda->setObjectName(u"ayudaBusqueda"_s);
+    _ayuda->setFont(fuente(tema::textoPequeno));
+    _ayuda->setWordWrap(true);
+    colorearTexto(_ayuda, QColor(colores::textoSecundario));
+    _columna->addWidget(_ayuda);
+
+    _rejilla = new QWidget(this);
+    new CuadriculaLayout(anchoMinimoTarjetaProducto, 16, _rejilla);
+    _columna->addWidget(_rejilla);
+
+    _paginacion = new ControlPaginacion(
+        0, 0, 0, false, false,
+        [this] {
+            _lista.retroceder();
+            _redibujar();
+            emit paginaCambiada();
+        },
+        [this] {
+            _lista.avanzar();
+            _redibujar();
+            emit paginaCambiada();
+        },
+        this);
+    _columna->addWidget(_paginacion);
+    _redibujar(true);
+}
+
+SelectorProductos::~SelectorProductos()
+{
+    _debounceador->dispose();
+}
+
+void SelectorProductos::establecerAmplio(bool amplio)
+{
+    _ayuda->setText(amplio ? u"Nombre, SKU (código único del producto) o escanea el código de "
+                             u"barras"_s
+                           : u"Nombre, SKU o escanea el código de barras"_s);
+}
+
+void SelectorProductos::establecerProductos(QList<Producto> productos, bool recalcularTextos)
+{
+    _lista.establecer(std::move(productos), recalcularTextos);
+    ++_version;
+    _redibujar();
+}
+
+QList<Producto> SelectorProductos::productosFiltrados() const
+{
+    ListaBuscable<Producto> consulta = _lista;
+    consulta.establecerConsulta(_busqueda->text());
+    return consulta.filtrados();
+}
+
+void SelectorProductos::buscarAhora()
+{
+    _lista.establecerConsulta(_busqueda->text());
+    _redibujar();
+}
+
+void SelectorProductos::_intentarAgregarPorEscaneo()
+{
+    const QString codigo = _busqueda->text().trimmed().toLower();
+    if (codigo.isEmpty())
+        return;
+    const Producto *encontrado = nullptr;
+    int coincidencias = 0;
+    for (const Producto &producto : _lista.items()) {
+        const bool porCodigo = producto.codigoBarras && producto.codigoBarras->toLower() == codigo;
+        const bool porSku = producto.sku && producto.sku->toLower() == codigo;
+        if (porCodigo || porSku) {
+            encontrado = &producto;
+            if (++coincidencias > 1)
+                break;
+        }
+    }
+    // None or several: the text stays and filters like any search.
+    if (coincidencias != 1)
+        return;
+    const Producto producto = *encontrado;
+    emit productoElegido(producto);
+    _busqueda->clear();
+    _redibujar();
+}
+
+void SelectorProductos::_redibujar(bool forzar)
+{
+    const QString consulta = _busqueda->text();
+    // The field may have changed without the debouncer (cleared after a scan, set by code).
+    if (consulta != _lista.consulta()) {
+        const int pagina = _lista.lote().pagina();
+        _lista.establecerConsulta(consulta);
+        for (int i = 0; i < pagina; ++i)
+            _lista.avanzar();
+    }
+    if (!forzar && _firma == Firma{consulta, _lista.lote().pagina(), _version})
+        return;
+
+    const QList<qsizetype> indices = _lista.indicesFiltrados();
+    const PaginaVisible<qsizetype> pagina = _lista.lote().paginar(indices);
+    _firma = Firma{consulta, _lista.lote().pagina(), _version};
+
+    _visibles->setText(formatearEntero(indices.size()) + u" visibles"_s);
+    // One card per place on the page, reused: a keystroke changes texts, not widgets.
+    QLayout *rejilla = _rejilla->layout();
+    const qsizetype n = pagina.items.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const Producto &producto = _lista.items().at(pagina.items.at(i));
+        if (i < rejilla->count()) {
+            auto *tarjeta = static_cast<ProductCard *>(rejilla->itemAt(int(i))->widget());
+            tarjeta->establecerProducto(producto);
+            tarjeta->setVisible(true);
+        } else {
+            rejilla->addWidget(new ProductCard(
+                producto, [this](const Producto &p) { emit productoElegido(p); }, _rejilla));
+        }
+    }
+    for (int i = int(n); i < rejilla->count(); ++i)
+        rejilla->itemAt(i)->widget()->setVisible(false);
+    _tarjetasEnUso = n;
+    _rejilla->setVisible(!indices.isEmpty());
+
+    const QString vacio = _lista.items().isEmpty()
+                              ? u"Carga productos para comenzar."_s
+                              : u"No hay productos que coincidan con la búsqueda."_s;
+    if (indices.isEmpty()) {
+        if (!_sinProductos || _sinProductos->mensaje() != vacio) {
+            if (_sinProductos) {
+                _sinProductos->hide();
+                _sinProductos->deleteLater();
+            }
+            _sinProductos = new EmptyStateCard(vacio, Icono::bandejaVacia);
+            _columna->insertWidget(_columna->indexOf(_rejilla) + 1, _sinProductos);
+        }
+        _sinProductos->show();
+    } else if (_sinProductos) {
+        _sinProductos->hide();
+    }
+    _paginacion->actualizar(pagina, indices.size());
+}
+
+QList<ProductCard *> SelectorProductos::tarjetas() const
+{
+    return widgetsDe<ProductCard>(_rejilla->layout()).mid(0, _tarjetasEnUso);
+}
+
+} // namespace tvx

@@ -1,0 +1,79 @@
+// Finds products to put in a cart: the search field (typed, or a scanner's code and Enter), the
+// page of product cards that match and the paging below them. Used by the counter and the quotes
+// editor; it only says which product was chosen.
+#pragma once
+
+#include "core/models/producto.h"
+#include "core/widgets/lista_buscable.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QVBoxLayout;
+
+namespace tvx {
+
+class ControlPaginacion;
+class Debounceador;
+class EmptyStateCard;
+class ProductCard;
+
+class SelectorProductos : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit SelectorProductos(QWidget *padre = nullptr);
+    ~SelectorProductos() override;
+
+    // Replaces the product list; with `recalcularTextos` the search texts are built again (a
+    // reload from the server), without it they stay (a stock change: same products).
+    void establecerProductos(QList<Producto> productos, bool recalcularTextos = true);
+    const QList<Producto> &productos() const { return _lista.items(); }
+    // The products that match the search field's current text, in the loaded order.
+    QList<Producto> productosFiltrados() const;
+
+    // What the search debouncer runs: back to the first page and redraw with the current text.
+    void buscarAhora();
+    // The help under the field, longer when there is room.
+    void establecerAmplio(bool amplio);
+
+    QLineEdit *campoBusqueda() const { return _busqueda; }
+    QList<ProductCard *> tarjetas() const;
+
+signals:
+    // A card's "Agregar", or a scan that names exactly one product.
+    void productoElegido(const Producto &producto);
+    // "Anterior" or "Siguiente": the view may go back to the top.
+    void paginaCambiada();
+
+private:
+    void _intentarAgregarPorEscaneo();
+    void _redibujar(bool forzar = false);
+
+    ListaBuscable<Producto> _lista;
+    Debounceador *_debounceador;
+    // What the cards on screen were built from.
+    struct Firma
+    {
+        QString consulta;
+        int pagina = -1;
+        quint64 version = 0;
+        bool operator==(const Firma &) const = default;
+    };
+    Firma _firma;
+    quint64 _version = 1;
+    qsizetype _tarjetasEnUso = 0;
+
+    QVBoxLayout *_columna = nullptr;
+    QLabel *_visibles = nullptr;
+    QLineEdit *_busqueda = nullptr;
+    QLabel *_ayuda = nullptr;
+    QWidget *_rejilla = nullptr;
+    EmptyStateCard *_sinProductos = nullptr;
+    ControlPaginacion *_paginacion = nullptr;
+};
+
+} // namespace tvx
