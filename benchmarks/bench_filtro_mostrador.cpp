@@ -1,6 +1,7 @@
-// The counter's cost per keystroke: with 20,000 products loaded, the time from a query (what the
-// search debouncer runs) to the first page of cards built and laid out on screen, and beside it
-// the filter alone. Goal: under 16 ms for the whole step, one frame.
+// The counter's cost per keystroke: with 20,000 and with 100,000 products loaded, the time from a
+// query (what the search debouncer runs) to the first page of cards built and laid out on screen,
+// and beside it the filter alone. Goal: the 95th percentile under 16 ms for the whole step, one
+// frame.
 #include "core/network/api_service.h"
 #include "core/plataforma/almacen_secretos.h"
 #include "core/plataforma/preferencias.h"
@@ -16,6 +17,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace tvx;
 
@@ -55,13 +57,15 @@ QList<Producto> catalogo(int n)
 struct Medida
 {
     double mediana = 0;
+    double p95 = 0;
     double peor = 0;
 };
 
 Medida resumir(QList<double> ms)
 {
     std::sort(ms.begin(), ms.end());
-    return {ms.at(ms.size() / 2), ms.last()};
+    const qsizetype i95 = std::min(ms.size() - 1, qsizetype(std::ceil(ms.size() * 0.95)) - 1);
+    return {ms.at(ms.size() / 2), ms.at(i95), ms.last()};
 }
 
 } // namespace
@@ -93,47 +97,55 @@ int main(int argc, char **argv)
     while (pagina.cargasEnCurso() && espera.elapsed() < 15000)
         app.processEvents(QEventLoop::AllEvents, 20);
 
-    const int n = 20000;
-    QList<Producto> productos = catalogo(n);
-    QElapsedTimer reloj;
-    reloj.start();
-    pagina.establecerProductos(std::move(productos));
-    app.processEvents();
-    const double carga = double(reloj.nsecsElapsed()) / 1e6;
-
-    // Each query follows the previous one as a cashier types; the last ones match many products.
-    const QStringList consultas{
-        QStringLiteral("b"),          QStringLiteral("bu"),         QStringLiteral("buj"),
-        QStringLiteral("bujia"),      QStringLiteral("bujia ngk"),  QStringLiteral("bujia ngk 12"),
-        QStringLiteral("filtro"),     QStringLiteral("filtro gon"), QStringLiteral("sku-0199"),
-        QStringLiteral("7500000123"), QStringLiteral("zzzz"),       QString(),
-        QStringLiteral("a"),          QStringLiteral("modelo"),     QStringLiteral("piñon"),
-    };
-    QList<double> pasos;
-    QList<double> construir;
-    int tarjetas = 0;
-    for (int ronda = 0; ronda < 5; ++ronda) {
-        for (const QString &consulta : consultas) {
-            pagina.campoBusqueda()->setText(consulta);
-            reloj.restart();
-            pagina.buscarAhora();
-            construir.append(double(reloj.nsecsElapsed()) / 1e6);
-            // The cards on screen: shown, polished and laid out.
-            app.processEvents();
-            pasos.append(double(reloj.nsecsElapsed()) / 1e6);
-            tarjetas = int(pagina.tarjetasProductos().size());
-        }
-    }
-    const Medida paso = resumir(pasos);
-    const Medida armado = resumir(construir);
     QTextStream out(stdout);
-    out << "productos: " << n
-        << ", la lista puesta en la página (textos de búsqueda y primera página): " << carga
-        << " ms\n"
-        << "consulta -> primera página de tarjetas: mediana " << paso.mediana << " ms, peor "
-        << paso.peor << " ms (meta < 16 ms)\n"
-        << "  de ello, filtrar y rellenar las tarjetas: mediana " << armado.mediana << " ms, peor "
-        << armado.peor << " ms\n"
-        << "tarjetas en la última página: " << tarjetas << "\n";
-    return paso.mediana < 16 ? 0 : 1;
+    bool dentroDeLaMeta = true;
+    for (const int n : {20000, 100000}) {
+        QList<Producto> productos = catalogo(n);
+        QElapsedTimer reloj;
+        reloj.start();
+        pagina.establecerProductos(std::move(productos));
+        app.processEvents();
+        const double carga = double(reloj.nsecsElapsed()) / 1e6;
+
+        // Each query follows the previous one as a cashier types; the last ones match many
+        // products.
+        const QStringList consultas{
+            QStringLiteral("b"),         QStringLiteral("bu"),
+            QStringLiteral("buj"),       QStringLiteral("bujia"),
+            QStringLiteral("bujia ngk"), QStringLiteral("bujia ngk 12"),
+            QStringLiteral("filtro"),    QStringLiteral("filtro gon"),
+            QStringLiteral("sku-0199"),  QStringLiteral("7500000123"),
+            QStringLiteral("zzzz"),      QString(),
+            QStringLiteral("a"),         QStringLiteral("modelo"),
+            QStringLiteral("piñon"),
+        };
+        QList<double> pasos;
+        QList<double> construir;
+        int tarjetas = 0;
+        for (int ronda = 0; ronda < 5; ++ronda) {
+            for (const QString &consulta : consultas) {
+                pagina.campoBusqueda()->setText(consulta);
+                reloj.restart();
+                pagina.buscarAhora();
+                construir.append(double(reloj.nsecsElapsed()) / 1e6);
+                // The cards on screen: shown, polished and laid out.
+                app.processEvents();
+                pasos.append(double(reloj.nsecsElapsed()) / 1e6);
+                tarjetas = int(pagina.tarjetasProductos().size());
+            }
+        }
+        const Medida paso = resumir(pasos);
+        const Medida armado = resumir(construir);
+        out << "productos: " << n
+            << ", la lista puesta en la página (textos de búsqueda y primera página): " << carga
+            << " ms\n"
+            << "consulta -> primera página de tarjetas: mediana " << paso.mediana << " ms, p95 "
+            << paso.p95 << " ms, peor " << paso.peor << " ms (meta: p95 < 16 ms)\n"
+            << "  de ello, filtrar y rellenar las tarjetas: mediana " << armado.mediana
+            << " ms, p95 " << armado.p95 << " ms, peor " << armado.peor << " ms\n"
+            << "tarjetas en la última página: " << tarjetas << "\n";
+        out.flush();
+        dentroDeLaMeta = dentroDeLaMeta && paso.p95 < 16;
+    }
+    return dentroDeLaMeta ? 0 : 1;
 }
