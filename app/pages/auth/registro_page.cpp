@@ -83,7 +83,7 @@ RegistroPage::RegistroPage(AlIniciarSesion onLogin, QWidget *parent)
     marcarComoTarjeta(tarjeta);
     tarjeta->setMaximumWidth(460);
     centrado->addStretch(1);
-    centrado->addWidget(tarjeta, 10);
+    centrado->addWidget(tarjeta, 10, Qt::AlignTop);
     centrado->addStretch(1);
     auto *col = new QVBoxLayout(tarjeta);
     col->setContentsMargins(24, 24, 24, 24);
@@ -191,7 +191,7 @@ RegistroPage::RegistroPage(AlIniciarSesion onLogin, QWidget *parent)
             [this](const QString &enlace) { _enlaceBajoCursor = enlace; });
     _textoAceptacion->installEventFilter(this);
     fila->installEventFilter(this);
-    filaCapa->addWidget(_textoAceptacion, 1);
+    filaCapa->addWidget(_textoAceptacion, 1, Qt::AlignTop);
     col->addWidget(fila);
 
     _crear = crearBoton(QStringLiteral("Crear mi cuenta"), VarianteBoton::lleno, tarjeta);
