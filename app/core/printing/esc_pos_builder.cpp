@@ -14,17 +14,6 @@ bool presente(const std::optional<QString> &texto)
     return texto && !texto->isEmpty();
 }
 
-QString etiquetaPago(const QString &metodo)
-{
-    if (metodo == QLatin1String("efectivo"))
-        return QStringLiteral("Efectivo");
-    if (metodo == QLatin1String("tarjeta"))
-        return QStringLiteral("Tarjeta");
-    if (metodo == QLatin1String("transferencia"))
-        return QStringLiteral("Transferencia");
-    return metodo;
-}
-
 // What each character becomes on paper: the accent fold, then 7-bit ASCII only. Server text goes
 // through here, so a control character in a product name must never reach the printer as a
 // command: controls and other white space print as a blank, dashes as "-", anything else
@@ -256,7 +245,7 @@ QByteArray EscPosBuilder::construirTicketVenta(bool abrirCajonAlFinal,
     linea();
 
     for (const ReciboPago &pago : recibo.pagos) {
-        dos(etiquetaPago(pago.metodo), _moneda(pago.monto));
+        dos(etiquetaMetodoPago(pago.metodo), _moneda(pago.monto));
         if (pago.recibido)
             dos(QStringLiteral("  Recibido"), _moneda(*pago.recibido));
     }

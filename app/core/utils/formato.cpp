@@ -54,4 +54,15 @@ QString formatearFechaHora(const QDateTime &relojDeZona)
                                  : QString();
 }
 
+QString etiquetaMetodoPago(const QString &codigo)
+{
+    if (codigo == QLatin1String("efectivo"))
+        return QStringLiteral("Efectivo");
+    if (codigo == QLatin1String("tarjeta"))
+        return QStringLiteral("Tarjeta");
+    if (codigo == QLatin1String("transferencia"))
+        return QStringLiteral("Transferencia");
+    return codigo;
+}
+
 } // namespace tvx

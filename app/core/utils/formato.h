@@ -13,4 +13,7 @@ QString formatearMoneda(double monto);
 QString formatearFecha(const QDateTime &relojDeZona);
 QString formatearFechaHora(const QDateTime &relojDeZona);
 
+// A payment method code as people read it ("efectivo" gives "Efectivo"); an unknown code as sent.
+QString etiquetaMetodoPago(const QString &codigo);
+
 } // namespace tvx

@@ -130,6 +130,31 @@ std::optional<double> decimalDe(const Json &valor)
     return std::nullopt;
 }
 
+std::optional<double> decimalReporteDe(const Json &valor)
+{
+    static const QRegularExpression patron(
+        QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
+    double numero = 0;
+    if (valor.is_number()) {
+        numero = valor.get<double>();
+    } else if (valor.is_string()) {
+        const QString limpio =
+            QString::fromStdString(valor.get_ref<const std::string &>()).trimmed();
+        if (!patron.match(limpio).hasMatch())
+            return std::nullopt;
+        bool ok = false;
+        numero = limpio.toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    // "1e400" overflows to infinity, which no report holds.
+    if (!std::isfinite(numero))
+        return std::nullopt;
+    return numero;
+}
+
 const Json &requerido(const Json &objeto, std::string_view clave)
 {
     if (!objeto.is_object())

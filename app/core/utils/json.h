@@ -45,6 +45,9 @@ std::optional<QString> formaTexto(const Json &valor);
 // Integer and decimal readings of a value in text form (a number or a numeric string).
 std::optional<qint64> enteroDe(const Json &valor);
 std::optional<double> decimalDe(const Json &valor);
+// The reports' reading of an amount: like decimalDe, but blanks around the text and exponent
+// form ("1e3") are taken; a decimal comma, NaN and infinities are not.
+std::optional<double> decimalReporteDe(const Json &valor);
 // Decimal text typed by a person or sent by the server: "," may be the decimal point; refuses
 // NaN, infinities, exponents and anything else that is not a plain number.
 std::optional<double> parsearDecimal(const QString &texto);
