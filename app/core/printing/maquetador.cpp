@@ -37,23 +37,30 @@ const QFontMetricsF &metricas(const Estilo &e)
 }
 
 // The widest line of a text, and its widest word, as the table sizes its columns by them.
-qreal anchoMayorLinea(const QString &texto, const Estilo &e)
+template <typename Medir> qreal anchoMayorLinea(const QString &texto, const Medir &medir)
 {
     static const QRegularExpression saltos(QStringLiteral("\\r\\n|\\r|\\n"));
     if (!texto.contains(QLatin1Char('\n')) && !texto.contains(QLatin1Char('\r')))
-        return anchoDe(texto, e);
+        return medir(texto);
     qreal mayor = 0;
     for (const QString &linea : texto.split(saltos))
-        mayor = qMax(mayor, anchoDe(linea, e));
+        mayor = qMax(mayor, medir(linea));
     return mayor;
 }
 
-qreal anchoMayorPalabra(const QString &texto, const Estilo &e)
+template <typename Medir> qreal anchoMayorPalabra(const QString &texto, const Medir &medir)
 {
-    static const QRegularExpression blancos(QStringLiteral("\\s+"));
     qreal mayor = 0;
-    for (const QString &palabra : texto.split(blancos, Qt::SkipEmptyParts))
-        mayor = qMax(mayor, anchoDe(palabra, e));
+    qsizetype inicio = -1;
+    for (qsizetype i = 0; i <= texto.size(); ++i) {
+        const bool blanco = i == texto.size() || texto.at(i).isSpace();
+        if (!blanco && inicio < 0)
+            inicio = i;
+        else if (blanco && inicio >= 0) {
+            mayor = qMax(mayor, medir(texto.mid(inicio, i - inicio)));
+            inicio = -1;
+        }
+    }
     return mayor;
 }
 
@@ -233,17 +240,25 @@ void Maquetador::tablaAjustada(const QList<Celda> &encabezado, const QList<QList
     const qreal relleno = 2 * estiloTabla.margenCelda;
     QList<qreal> natural(columnas, relleno);
     QList<qreal> minimo(columnas, relleno);
-    const auto recorrer = [&](const auto &medir, QList<qreal> &anchos) {
+    // Long tables repeat their texts and words: each is measured once.
+    QHash<QString, qreal> medidas[2];
+    const auto recorrer = [&](auto mayor, QList<qreal> &anchos) {
         const auto medirFila = [&](const QList<Celda> &fila) {
-            for (qsizetype i = 0; i < fila.size() && i < columnas; ++i)
-                anchos[i] = qMax(anchos[i],
-                                 medir(fila[i].texto, estiloCelda(fila[i], estiloTabla)) + relleno);
+            for (qsizetype i = 0; i < fila.size() && i < columnas; ++i) {
+                const Estilo e = estiloCelda(fila[i], estiloTabla);
+                auto &cache = medidas[e.negrita ? 1 : 0];
+                const auto medir = [&](const QString &t) {
+                    auto it = cache.constFind(t);
+                    return it != cache.constEnd() ? *it : *cache.insert(t, anchoDe(t, e));
+                };
+                anchos[i] = qMax(anchos[i], mayor(fila[i].texto, medir) + relleno);
+            }
         };
         medirFila(encabezado);
         for (const QList<Celda> &fila : filas)
             medirFila(fila);
     };
-    recorrer(anchoMayorLinea, natural);
+    recorrer([](const QString &t, const auto &m) { return anchoMayorLinea(t, m); }, natural);
 
     qreal sumaNatural = 0;
     for (qreal a : natural)
@@ -253,7 +268,8 @@ void Maquetador::tablaAjustada(const QList<Celda> &encabezado, const QList<QList
         for (qsizetype i = 0; i < columnas; ++i)
             anchos[i] = natural[i] * ancho() / sumaNatural;
     } else {
-        recorrer(anchoMayorPalabra, minimo);
+        recorrer([](const QString &t, const auto &m) { return anchoMayorPalabra(t, m); },
+                 minimo);
         qreal sumaMinimo = 0;
         for (qsizetype i = 0; i < columnas; ++i) {
             minimo[i] = qMin(minimo[i], natural[i]);
@@ -275,24 +291,25 @@ void Maquetador::tablaAjustada(const QList<Celda> &encabezado, const QList<QList
 void Maquetador::_tablaEntre(const QList<Celda> &encabezado, const QList<QList<Celda>> &filas,
                              const QList<qreal> &bordes, const EstiloTabla &estiloTabla)
 {
-    const qreal altoEncabezado = _altoFila(encabezado, bordes, estiloTabla);
+    QList<CacheLineas> cache(bordes.size());
+    const FilaEnvuelta cabecera = _envolverFila(encabezado, bordes, estiloTabla, cache);
     const auto ponerEncabezado = [&] {
-        _asegurar(altoEncabezado);
+        _asegurar(cabecera.alto);
         if (estiloTabla.fondoEncabezado)
             _documento.agregar(DocumentoPdf::Relleno{
-                QRectF(izquierda(), _y, ancho(), altoEncabezado), *estiloTabla.fondoEncabezado});
+                QRectF(izquierda(), _y, ancho(), cabecera.alto), *estiloTabla.fondoEncabezado});
         _documento.agregar(DocumentoPdf::Linea{QLineF(izquierda(), _y, derecha(), _y),
                                                estiloTabla.grosorLinea, estiloTabla.colorLinea});
-        _fila(encabezado, bordes, altoEncabezado, estiloTabla);
+        _fila(encabezado, cabecera, bordes, estiloTabla);
     };
     ponerEncabezado();
     for (const QList<Celda> &fila : filas) {
-        const qreal alto = _altoFila(fila, bordes, estiloTabla);
-        if (_y + alto > fondo() && !_crece) {
+        const FilaEnvuelta envuelta = _envolverFila(fila, bordes, estiloTabla, cache);
+        if (_y + envuelta.alto > fondo() && !_crece) {
             _nuevaPagina();
             ponerEncabezado();
         }
-        _fila(fila, bordes, alto, estiloTabla);
+        _fila(fila, envuelta, bordes, estiloTabla);
     }
 }
 
@@ -342,30 +359,40 @@ void Maquetador::_colocar(const Bloque &bloque, qreal x, qreal y, Qt::Alignment 
     }
 }
 
-qreal Maquetador::_altoFila(const QList<Celda> &fila, const QList<qreal> &bordes,
-                            const EstiloTabla &estiloTabla) const
+Maquetador::FilaEnvuelta Maquetador::_envolverFila(const QList<Celda> &fila,
+                                                  const QList<qreal> &bordes,
+                                                  const EstiloTabla &estiloTabla,
+                                                  QList<CacheLineas> &cache) const
 {
     const qreal margen = estiloTabla.margenCelda;
+    FilaEnvuelta envuelta;
     qreal alto = 0;
     for (qsizetype i = 0; i < fila.size() && i + 1 < bordes.size(); ++i) {
         const Estilo e = estiloCelda(fila[i], estiloTabla);
         const qreal anchoTexto = bordes[i + 1] - bordes[i] - 2 * margen;
-        alto = qMax(alto, envolver(fila[i].texto, e, anchoTexto).size() * altoLinea(e));
+        // Header cells are bold; they never share the body's entries.
+        const QString clave = fila[i].negrita ? QString(u'\x01' + fila[i].texto) : fila[i].texto;
+        auto it = cache[i].constFind(clave);
+        if (it == cache[i].constEnd())
+            it = cache[i].insert(clave, envolver(fila[i].texto, e, anchoTexto));
+        envuelta.lineas.append(*it);
+        alto = qMax(alto, envuelta.lineas.last().size() * altoLinea(e));
     }
-    return alto + 2 * margen;
+    envuelta.alto = alto + 2 * margen;
+    return envuelta;
 }
 
 // Each cell's lines, then the cell borders below and between them.
-void Maquetador::_fila(const QList<Celda> &fila, const QList<qreal> &bordes, qreal alto,
-                       const EstiloTabla &estiloTabla)
+void Maquetador::_fila(const QList<Celda> &fila, const FilaEnvuelta &envuelta,
+                       const QList<qreal> &bordes, const EstiloTabla &estiloTabla)
 {
     const qreal margen = estiloTabla.margenCelda;
-    for (qsizetype i = 0; i < fila.size() && i + 1 < bordes.size(); ++i) {
+    for (qsizetype i = 0; i < envuelta.lineas.size(); ++i) {
         const Estilo e = estiloCelda(fila[i], estiloTabla);
         const qreal x = bordes[i] + margen;
         const qreal anchoTexto = bordes[i + 1] - bordes[i] - 2 * margen;
         qreal y = _y + margen;
-        for (const QString &l : envolver(fila[i].texto, e, anchoTexto)) {
+        for (const QString &l : envuelta.lineas[i]) {
             _texto(QRectF(x, y, anchoTexto, altoLinea(e)), l, e, fila[i].alinear);
             y += altoLinea(e);
         }
@@ -374,9 +401,9 @@ void Maquetador::_fila(const QList<Celda> &fila, const QList<qreal> &bordes, qre
         _documento.agregar(DocumentoPdf::Linea{l, estiloTabla.grosorLinea, estiloTabla.colorLinea});
     };
     for (qreal x : bordes)
-        linea(QLineF(x, _y, x, _y + alto));
-    linea(QLineF(izquierda(), _y + alto, derecha(), _y + alto));
-    _y += alto;
+        linea(QLineF(x, _y, x, _y + envuelta.alto));
+    linea(QLineF(izquierda(), _y + envuelta.alto, derecha(), _y + envuelta.alto));
+    _y += envuelta.alto;
 }
 
 } // namespace tvx::maqueta

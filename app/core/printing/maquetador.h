@@ -5,6 +5,7 @@
 #include "core/printing/documento_pdf.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
@@ -120,9 +121,17 @@ private:
     void _colocar(const Bloque &bloque, qreal x, qreal y, Qt::Alignment alineacion);
     void _tablaEntre(const QList<Celda> &encabezado, const QList<QList<Celda>> &filas,
                      const QList<qreal> &bordes, const EstiloTabla &estiloTabla);
-    qreal _altoFila(const QList<Celda> &fila, const QList<qreal> &bordes,
-                    const EstiloTabla &estiloTabla) const;
-    void _fila(const QList<Celda> &fila, const QList<qreal> &bordes, qreal alto,
+    // A row's cells wrapped to their columns, and the height they take.
+    struct FilaEnvuelta
+    {
+        QList<QStringList> lineas;
+        qreal alto = 0;
+    };
+    // Wrapped cells of a table by column and text: long tables repeat most of their texts.
+    using CacheLineas = QHash<QString, QStringList>;
+    FilaEnvuelta _envolverFila(const QList<Celda> &fila, const QList<qreal> &bordes,
+                               const EstiloTabla &estiloTabla, QList<CacheLineas> &cache) const;
+    void _fila(const QList<Celda> &fila, const FilaEnvuelta &envuelta, const QList<qreal> &bordes,
                const EstiloTabla &estiloTabla);
 
     DocumentoPdf _documento;
