@@ -61,10 +61,15 @@ QString python()
                : QStandardPaths::findExecutable(QStringLiteral("python3"));
 }
 
-bool escribir(const QString &ruta, const QByteArray &datos)
+// The workbook as "libro.xlsx" in the folder; its path, or empty with the error noted.
+QString escribirLibro(const QTemporaryDir &dir, const QByteArray &xlsx, LibroLeido &libro)
 {
+    const QString ruta = dir.filePath(QStringLiteral("libro.xlsx"));
     QFile archivo(ruta);
-    return archivo.open(QIODevice::WriteOnly) && archivo.write(datos) == datos.size();
+    if (archivo.open(QIODevice::WriteOnly) && archivo.write(xlsx) == xlsx.size())
+        return ruta;
+    libro.error = QStringLiteral("no se pudo escribir el libro: ") + archivo.errorString();
+    return QString();
 }
 
 CeldaLeida::Tipo tipoDe(const std::string &nombre)
@@ -122,11 +127,9 @@ LibroLeido leerConOpenpyxl(const QByteArray &xlsx)
 {
     LibroLeido libro;
     QTemporaryDir dir;
-    const QString ruta = dir.filePath(QStringLiteral("libro.xlsx"));
-    if (!escribir(ruta, xlsx)) {
-        libro.error = QStringLiteral("no se pudo escribir el libro");
+    const QString ruta = escribirLibro(dir, xlsx, libro);
+    if (ruta.isEmpty())
         return libro;
-    }
     QProcess proceso;
     proceso.start(python(), {QStringLiteral("-c"), QString::fromUtf8(kLectorOpenpyxl), ruta});
     if (!proceso.waitForFinished(120000) || proceso.exitCode() != 0) {
@@ -166,11 +169,9 @@ LibroLeido leerConLibreOffice(const QByteArray &xlsx)
 {
     LibroLeido libro;
     QTemporaryDir dir;
-    const QString ruta = dir.filePath(QStringLiteral("libro.xlsx"));
-    if (!escribir(ruta, xlsx)) {
-        libro.error = QStringLiteral("no se pudo escribir el libro");
+    const QString ruta = escribirLibro(dir, xlsx, libro);
+    if (ruta.isEmpty())
         return libro;
-    }
     // A profile of its own, so parallel runs and the user's own LibreOffice never meet.
     const QString perfil = QUrl::fromLocalFile(dir.filePath(QStringLiteral("perfil"))).toString();
     QProcess proceso;
