@@ -4,7 +4,7 @@
 #include "core/widgets/etiqueta_recortada.h"
 #include "core/widgets/flujo_layout.h"
 #include "core/widgets/tema.h"
-#include "main/nav_permisos.h"
+#include "main/secciones.h"
 
 #include <QBoxLayout>
 #include <QEnterEvent>

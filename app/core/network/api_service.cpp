@@ -2,7 +2,7 @@
 
 #include "core/network/connection_status.h"
 #include "core/network/transporte_http.h"
-#include "core/services/auth_session.h"
+#include "core/network/auth_session.h"
 
 #include <QNetworkAccessManager>
 

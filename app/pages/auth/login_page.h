@@ -24,14 +24,13 @@ public:
     using AlIniciarSesion = std::function<void(const UsuarioActual &)>;
     explicit LoginPage(AlIniciarSesion onLogin, QWidget *parent = nullptr);
 
-    QCoro::Task<> _iniciarSesion(std::optional<QString> idEmpresaElegida = std::nullopt);
-    QCoro::Task<> _verificarCodigo2FA();
-    QCoro::Task<> _reenviarCodigo2FA();
-
     bool cargando() const { return _cargando; }
     std::optional<QString> error() const { return _error; }
 
 private:
+    QCoro::Task<> _iniciarSesion(std::optional<QString> idEmpresaElegida = std::nullopt);
+    QCoro::Task<> _verificarCodigo2FA();
+    QCoro::Task<> _reenviarCodigo2FA();
     enum class Vista { formulario, empresas, segundoFactor };
     Vista _vistaActual() const;
     bool _validarFormulario();

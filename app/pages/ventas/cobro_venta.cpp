@@ -2,6 +2,7 @@
 
 #include "core/network/api_service.h"
 #include "core/network/network_exception.h"
+#include "core/network/reporte_errores.h"
 #include "core/offline/catalogo_cache_service.h"
 #include "core/offline/cola_ventas_service.h"
 #include "core/offline/venta_pendiente.h"
@@ -125,6 +126,7 @@ QCoro::Task<> refrescarStockSilencioso(QPointer<VentasPage> pagina, QString idEm
         if (pagina)
             pagina->establecerProductos(std::move(productos.datos), true);
     } catch (...) {
+        reportarSalvoConexion(std::current_exception());
     }
 }
 

@@ -25,37 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QVBoxLayout *armarDialogo(QDialog *dialogo, const QString &titulo)
-{
-    dialogo->setWindowTitle(titulo);
-    auto *columna = new QVBoxLayout(dialogo);
-    columna->setContentsMargins(24, 24, 24, 20);
-    columna->setSpacing(16);
-    auto *encabezado = crearEtiqueta(titulo, dialogo);
-    encabezado->setObjectName(u"titulo"_s);
-    encabezado->setFont(fuente(22, QFont::DemiBold));
-    columna->addWidget(encabezado);
-    return columna;
-}
-
-QHBoxLayout *filaAcciones(QVBoxLayout *columna)
-{
-    auto *botones = new QHBoxLayout;
-    botones->setSpacing(8);
-    botones->addStretch(1);
-    columna->addLayout(botones);
-    return botones;
-}
-
-// Focused once the dialog is on screen (open() shows it after the constructor).
-void enfocarAlAbrir(QLineEdit *campo)
-{
-    QTimer::singleShot(0, campo, [campo] {
-        campo->setFocus(Qt::OtherFocusReason);
-        campo->selectAll();
-    });
-}
-
 constexpr int rolDetalle = Qt::UserRole + 1;
 
 // Two lines per customer: the name, and under it the e-mail or "Sin email".
@@ -139,14 +108,8 @@ void DialogoCantidad::_intentarAplicar()
 QCoro::Task<std::optional<qint64>> DialogoCantidad::pedir(QWidget *padre, QString nombreProducto,
                                                           qint64 cantidadActual)
 {
-    QPointer<DialogoCantidad> dialogo = new DialogoCantidad(nombreProducto, cantidadActual, padre);
-    const int resultado = co_await esperarDialogo(dialogo);
-    if (!dialogo)
-        co_return std::nullopt;
-    const std::optional<qint64> cantidad =
-        resultado == QDialog::Accepted ? dialogo->cantidad() : std::nullopt;
-    dialogo->deleteLater();
-    co_return cantidad;
+    return pedirDialogo(new DialogoCantidad(nombreProducto, cantidadActual, padre),
+                        &DialogoCantidad::cantidad);
 }
 
 // ---- manual price ------------------------------------------------------------------------------
@@ -206,14 +169,9 @@ QCoro::Task<std::optional<DialogoPrecioManual::Resultado>>
 DialogoPrecioManual::pedir(QWidget *padre, QString nombreProducto, double precioLista,
                            double precioActual, bool tienePrecioManual)
 {
-    QPointer<DialogoPrecioManual> dialogo = new DialogoPrecioManual(
-        nombreProducto, precioLista, precioActual, tienePrecioManual, padre);
-    const int resultado = co_await esperarDialogo(dialogo);
-    if (!dialogo)
-        co_return std::nullopt;
-    const auto elegido = resultado == QDialog::Accepted ? dialogo->resultado() : std::nullopt;
-    dialogo->deleteLater();
-    co_return elegido;
+    return pedirDialogo(new DialogoPrecioManual(nombreProducto, precioLista, precioActual,
+                                                tienePrecioManual, padre),
+                        &DialogoPrecioManual::resultado);
 }
 
 // ---- customer chooser --------------------------------------------------------------------------
@@ -307,13 +265,8 @@ void DialogoElegirCliente::elegirFila(int fila)
 QCoro::Task<std::optional<Cliente>> DialogoElegirCliente::pedir(QWidget *padre,
                                                                 QList<Cliente> clientes)
 {
-    QPointer<DialogoElegirCliente> dialogo = new DialogoElegirCliente(std::move(clientes), padre);
-    const int resultado = co_await esperarDialogo(dialogo);
-    if (!dialogo)
-        co_return std::nullopt;
-    const auto elegido = resultado == QDialog::Accepted ? dialogo->elegido() : std::nullopt;
-    dialogo->deleteLater();
-    co_return elegido;
+    return pedirDialogo(new DialogoElegirCliente(std::move(clientes), padre),
+                        &DialogoElegirCliente::elegido);
 }
 
 } // namespace tvx

@@ -1,7 +1,8 @@
 #include "pages/ventas/ventas_page.h"
 
 #include "core/network/network_exception.h"
-#include "core/services/auth_session.h"
+#include "core/network/reporte_errores.h"
+#include "core/network/auth_session.h"
 #include "core/services/sonido_service.h"
 #include "core/utils/busqueda.h"
 #include "core/utils/formato.h"
@@ -17,6 +18,7 @@
 #include "core/widgets/responsive_card_grid.h"
 #include "core/widgets/section_card.h"
 #include "core/widgets/tema.h"
+#include "core/widgets/utilidades_layout.h"
 #include "pages/ventas/cart_item_card.h"
 #include "pages/ventas/cobro_venta.h"
 #include "pages/ventas/dialogos_carrito.h"
@@ -49,32 +51,6 @@ QLabel *tituloSeccion(const QString &texto, QWidget *padre, int tamano = tema::t
     titulo->setText(texto);
     titulo->setFont(fuente(tamano, QFont::Bold));
     return titulo;
-}
-
-// Takes every item out of a layout. Widgets go later: one of them may be the sender of the
-// click that is being handled.
-void vaciarLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        } else if (QLayout *interno = item->layout()) {
-            vaciarLayout(interno);
-        }
-        delete item;
-    }
-}
-
-template <typename T> QList<T *> widgetsDe(const QLayout *layout)
-{
-    QList<T *> resultado;
-    if (!layout)
-        return resultado;
-    for (int i = 0; i < layout->count(); ++i)
-        if (auto *w = qobject_cast<T *>(layout->itemAt(i)->widget()))
-            resultado.append(w);
-    return resultado;
 }
 
 QString etiquetaNivel(const NivelPrecio &nivel)
@@ -572,6 +548,7 @@ QCoro::Task<> VentasPage::_cargarClientes()
         }
     } catch (...) {
         // The list keeps what it had; the chooser does nothing while it is empty.
+        reportarSalvoConexion(std::current_exception());
     }
     if (!self)
         co_return;
@@ -593,7 +570,9 @@ QCoro::Task<> VentasPage::_cargarNiveles()
         if (carga.desdeCache)
             _mostrandoCache = true;
     } catch (...) {
-        co_return; // silent: the level block stays as it was
+        // The level block stays as it was.
+        reportarSalvoConexion(std::current_exception());
+        co_return;
     }
     _redibujarInfo();
     _redibujarAvisos();
@@ -607,6 +586,7 @@ QCoro::Task<> VentasPage::_cargarSesion()
         sesion = co_await AuthSession().load();
     } catch (...) {
         // Without the stored state the ticket shows no cashier name.
+        reportarSalvoConexion(std::current_exception());
     }
     if (self && sesion)
         _nombreCajero = sesion->userName;
@@ -663,14 +643,6 @@ QList<Producto> VentasPage::productosFiltrados() const
     for (const qsizetype i : _indicesFiltrados())
         resultado.append(_productos.at(i));
     return resultado;
-}
-
-const Producto *VentasPage::_productoPorId(const QString &idProducto) const
-{
-    for (const Producto &producto : _productos)
-        if (producto.idProducto == idProducto)
-            return &producto;
-    return nullptr;
 }
 
 void VentasPage::buscarAhora()

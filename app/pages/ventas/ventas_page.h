@@ -8,7 +8,7 @@
 #include "core/models/nivel_precio.h"
 #include "core/models/producto.h"
 #include "core/widgets/lote_visible.h"
-#include "pages/ventas/carga_con_cache.h"
+#include "core/offline/carga_con_cache.h"
 
 #include <QHash>
 #include <QList>
@@ -155,7 +155,6 @@ private:
     QCoro::Task<> _cargarSesion();
     void _recargarTodo();
     static QStringList _camposBusqueda(const Producto &producto);
-    const Producto *_productoPorId(const QString &idProducto) const;
     // The positions of the matching products in `_productos`.
     QList<qsizetype> _indicesFiltrados() const;
     void _intentarAgregarPorEscaneo();

@@ -1,6 +1,6 @@
 #include "core/network/api_service.h"
 #include "core/network/connection_status.h"
-#include "core/services/auth_session.h"
+#include "core/network/auth_session.h"
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
 #include "servidor_falso.h"

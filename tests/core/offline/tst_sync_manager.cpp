@@ -1,3 +1,4 @@
+#include "con_servidor.h"
 #include "core/network/api_service.h"
 #include "core/network/connection_status.h"
 #include "core/offline/cola_ventas_service.h"
@@ -34,8 +35,7 @@ class TstSyncManager : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<ServidorFalso> _servidor;
-    std::unique_ptr<EntornoAislado> _entorno;
+    ConServidor _servidor;
     std::unique_ptr<QTemporaryDir> _cajas;
 
     void encolarTres()
@@ -47,9 +47,7 @@ class TstSyncManager : public QObject
 private slots:
     void init()
     {
-        _servidor = std::make_unique<ServidorFalso>();
-        QVERIFY(_servidor->iniciar());
-        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
+        QVERIFY(_servidor.iniciar());
         _cajas = std::make_unique<QTemporaryDir>();
         CajaClaveValor::establecerCarpetaParaPruebas(_cajas->path());
         ColaVentasService::inicializar();
@@ -61,8 +59,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!syncManager().sincronizando(), 30000);
         ColaVentasService::cerrar();
         CajaClaveValor::establecerCarpetaParaPruebas({});
-        _entorno.reset();
-        _servidor.reset();
+        _servidor.terminar();
     }
 
     void corridaConUnaRechazada()

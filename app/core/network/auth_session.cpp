@@ -1,4 +1,4 @@
-#include "core/services/auth_session.h"
+#include "core/network/auth_session.h"
 
 #include "core/plataforma/almacen_secretos.h"
 #include "core/plataforma/preferencias.h"
