@@ -1,10 +1,9 @@
+#include "con_servidor.h"
 #include "core/network/api_service.h"
 #include "core/network/network_exception.h"
 #include "core/services/reportes_service.h"
 #include "core/utils/fechas.h"
-#include "entorno_pruebas.h"
 #include "esperar_tarea.h"
-#include "servidor_falso.h"
 
 #include <QtTest>
 
@@ -57,22 +56,12 @@ using Comprobar = std::function<bool(const CorteCaja &)>;
 class TstReportesService : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<ServidorFalso> _servidor;
-    std::unique_ptr<EntornoAislado> _entorno;
+    ConServidor _servidor;
     ReportesService _servicio;
 
 private slots:
-    void init()
-    {
-        _servidor = std::make_unique<ServidorFalso>();
-        QVERIFY(_servidor->iniciar());
-        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
-    }
-    void cleanup()
-    {
-        _entorno.reset();
-        _servidor.reset();
-    }
+    void init() { QVERIFY(_servidor.iniciar()); }
+    void cleanup() { _servidor.terminar(); }
 
     void rutasYConsultas()
     {
