@@ -35,6 +35,92 @@ Json faltaCampo(const char *clave)
 
 } // namespace
 
+Json crearVentaDesdeCuerpo(const Json &cuerpo, int orden,
+                           const std::function<ProductoVendido(const QString &)> &producto)
+{
+    const QString sufijo = QString::number(orden);
+    Json detalles = Json::array();
+    double subtotal = 0.0;
+    int linea = 0;
+    for (const Json &pedido : cuerpo.at("detalles")) {
+        const QString idProducto = formaTexto(copia(pedido, "id_producto")).value_or(QString());
+        const ProductoVendido vendido = producto(idProducto);
+        const qint64 cantidad = enteroDe(copia(pedido, "cantidad")).value_or(0);
+        const double precio = numero(pedido, "precio_override", vendido.precio);
+        const double importe = centavos(precio * double(cantidad));
+        subtotal += importe;
+        detalles.push_back(
+            Json{{"id_detalle", aStd(QStringLiteral("det-%1-%2").arg(sufijo).arg(++linea))},
+                 {"id_producto", aStd(idProducto)},
+                 {"nombre_producto", aStd(vendido.nombre)},
+                 {"cantidad", cantidad},
+                 {"precio_unitario", precio},
+                 {"costo_unitario", centavos(precio * 0.6)},
+                 {"subtotal", importe}});
+    }
+    subtotal = centavos(subtotal);
+    const double descuento = numero(cuerpo, "descuento_total");
+    const double total = centavos(subtotal - descuento);
+
+    Json pagos = Json::array();
+    double pagado = 0.0;
+    double cambioTotal = 0.0;
+    int pago = 0;
+    for (const Json &pedido : copia(cuerpo, "pagos")) {
+        const double monto = numero(pedido, "monto");
+        const Json recibido = copia(pedido, "monto_recibido");
+        Json cambio;
+        if (recibido.is_number()) {
+            const double vuelto = std::max(0.0, centavos(recibido.get<double>() - monto));
+            cambio = vuelto;
+            cambioTotal += vuelto;
+        }
+        pagado += monto;
+        pagos.push_back(
+            Json{{"id_pago", aStd(QStringLiteral("pago-%1-%2").arg(sufijo).arg(++pago))},
+                 {"metodo_pago", copia(pedido, "metodo_pago")},
+                 {"monto", monto},
+                 {"monto_recibido", recibido},
+                 {"cambio", cambio}});
+    }
+
+    const bool credito = copia(cuerpo, "generar_cxc") == Json(true);
+    const Json nivel = copia(cuerpo, "id_nivel_precio");
+    Json venta{
+        {"id_venta", aStd(QStringLiteral("venta-") + sufijo)},
+        {"id_empresa", copia(cuerpo, "id_empresa")},
+        {"id_cliente", copia(cuerpo, "id_cliente")},
+        {"id_usuario", "usuario-1"},
+        {"id_nivel_precio", nivel},
+        {"nombre_nivel_precio",
+         nivel.is_null() ? Json()
+                         : Json(std::string("Nivel ") +
+                                (nivel.is_string() ? nivel.get<std::string>() : nivel.dump()))},
+        {"folio", 1000 + orden},
+        {"estado", "completada"},
+        {"subtotal", subtotal},
+        {"descuento_total", descuento},
+        {"total", total},
+        {"cambio_total", centavos(cambioTotal)},
+        {"fecha_venta", aStd(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))},
+        {"detalles", detalles},
+        {"pagos", pagos},
+        {"id_cuenta_cobrar", credito ? Json(aStd(QStringLiteral("cxc-") + sufijo)) : Json()},
+        {"monto_a_credito", credito ? std::max(0.0, centavos(total - pagado)) : 0.0},
+    };
+    return venta;
+}
+
+std::optional<Respuesta> rechazoDeCuerpoVenta(const Solicitud &solicitud)
+{
+    if (!solicitud.json || !solicitud.json->is_object())
+        return Respuesta::error(422, QStringLiteral("El cuerpo debe ser un objeto JSON"));
+    const Json &cuerpo = *solicitud.json;
+    if (!cuerpo.contains("detalles") || !cuerpo.at("detalles").is_array())
+        return Respuesta::json(faltaCampo("detalles"), 422);
+    return std::nullopt;
+}
+
 struct VentasFalsas::Estado
 {
     struct Producto
@@ -49,78 +135,12 @@ struct VentasFalsas::Estado
 
     Json crear(const Json &cuerpo)
     {
-        const int orden = int(ventas.size()) + 1;
-        const QString sufijo = QString::number(orden);
-        Json detalles = Json::array();
-        double subtotal = 0.0;
-        int linea = 0;
-        for (const Json &pedido : cuerpo.at("detalles")) {
-            const QString idProducto = formaTexto(copia(pedido, "id_producto")).value_or(QString());
-            const Producto producto = productos.value(
-                idProducto, Producto{QStringLiteral("Producto ") + idProducto, 100.0});
-            const qint64 cantidad = enteroDe(copia(pedido, "cantidad")).value_or(0);
-            const double precio = numero(pedido, "precio_override", producto.precio);
-            const double importe = centavos(precio * double(cantidad));
-            subtotal += importe;
-            detalles.push_back(
-                Json{{"id_detalle", aStd(QStringLiteral("det-%1-%2").arg(sufijo).arg(++linea))},
-                     {"id_producto", aStd(idProducto)},
-                     {"nombre_producto", aStd(producto.nombre)},
-                     {"cantidad", cantidad},
-                     {"precio_unitario", precio},
-                     {"costo_unitario", centavos(precio * 0.6)},
-                     {"subtotal", importe}});
-        }
-        subtotal = centavos(subtotal);
-        const double descuento = numero(cuerpo, "descuento_total");
-        const double total = centavos(subtotal - descuento);
-
-        Json pagos = Json::array();
-        double pagado = 0.0;
-        double cambioTotal = 0.0;
-        int pago = 0;
-        for (const Json &pedido : copia(cuerpo, "pagos")) {
-            const double monto = numero(pedido, "monto");
-            const Json recibido = copia(pedido, "monto_recibido");
-            Json cambio;
-            if (recibido.is_number()) {
-                const double vuelto = std::max(0.0, centavos(recibido.get<double>() - monto));
-                cambio = vuelto;
-                cambioTotal += vuelto;
-            }
-            pagado += monto;
-            pagos.push_back(
-                Json{{"id_pago", aStd(QStringLiteral("pago-%1-%2").arg(sufijo).arg(++pago))},
-                     {"metodo_pago", copia(pedido, "metodo_pago")},
-                     {"monto", monto},
-                     {"monto_recibido", recibido},
-                     {"cambio", cambio}});
-        }
-
-        const bool credito = copia(cuerpo, "generar_cxc") == Json(true);
-        const Json nivel = copia(cuerpo, "id_nivel_precio");
-        Json venta{
-            {"id_venta", aStd(QStringLiteral("venta-") + sufijo)},
-            {"id_empresa", copia(cuerpo, "id_empresa")},
-            {"id_cliente", copia(cuerpo, "id_cliente")},
-            {"id_usuario", "usuario-1"},
-            {"id_nivel_precio", nivel},
-            {"nombre_nivel_precio",
-             nivel.is_null() ? Json()
-                             : Json(std::string("Nivel ") +
-                                    (nivel.is_string() ? nivel.get<std::string>() : nivel.dump()))},
-            {"folio", 1000 + orden},
-            {"estado", "completada"},
-            {"subtotal", subtotal},
-            {"descuento_total", descuento},
-            {"total", total},
-            {"cambio_total", centavos(cambioTotal)},
-            {"fecha_venta", aStd(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))},
-            {"detalles", detalles},
-            {"pagos", pagos},
-            {"id_cuenta_cobrar", credito ? Json(aStd(QStringLiteral("cxc-") + sufijo)) : Json()},
-            {"monto_a_credito", credito ? std::max(0.0, centavos(total - pagado)) : 0.0},
-        };
+        Json venta =
+            crearVentaDesdeCuerpo(cuerpo, int(ventas.size()) + 1, [this](const QString &id) {
+                const Producto p =
+                    productos.value(id, Producto{QStringLiteral("Producto ") + id, 100.0});
+                return ProductoVendido{p.nombre, p.precio};
+            });
         ventas.append(venta);
         return venta;
     }
@@ -129,11 +149,9 @@ struct VentasFalsas::Estado
 VentasFalsas::VentasFalsas(ServidorFalso &servidor) : _estado(std::make_shared<Estado>())
 {
     servidor.responderCon("POST", "/ventas", [estado = _estado](const Solicitud &solicitud) {
-        if (!solicitud.json || !solicitud.json->is_object())
-            return Respuesta::error(422, QStringLiteral("El cuerpo debe ser un objeto JSON"));
+        if (auto rechazo = rechazoDeCuerpoVenta(solicitud))
+            return *rechazo;
         const Json &cuerpo = *solicitud.json;
-        if (!cuerpo.contains("detalles") || !cuerpo.at("detalles").is_array())
-            return Respuesta::json(faltaCampo("detalles"), 422);
         const Json idLocal = copia(cuerpo, "id_venta_local");
         const QString clave = idLocal.is_string() ? deStd(idLocal.get<std::string>()) : QString();
         if (!clave.isEmpty() && estado->porIdLocal.contains(clave))
