@@ -24,6 +24,8 @@ public:
     bool iniciar();
     void matar();
     void detener(); // SIGTERM, then waits
+    // The options after --puerto and --datos, from the next start on.
+    void fijarExtras(QStringList extras) { _extras = std::move(extras); }
 
     QUrl url(const QString &ruta = {}) const;
     quint16 puerto() const { return _puerto; }

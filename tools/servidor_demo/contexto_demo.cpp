@@ -10,6 +10,8 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace tvx::demo {
 
@@ -134,6 +136,14 @@ QByteArray ContextoDemo::enCache(const QString &clave, const std::function<QByte
 void ContextoDemo::olvidarCache(const QString &clave)
 {
     _cache.remove(clave);
+}
+
+void ContextoDemo::ventaGuardada()
+{
+    if (_caerTrasVentas > 0 && --_caerTrasVentas == 0) {
+        std::fprintf(stderr, "caída provocada tras guardar la venta\n");
+        std::_Exit(3);
+    }
 }
 
 void ContextoDemo::notificar(const Json &mensaje)

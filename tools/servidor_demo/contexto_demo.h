@@ -71,6 +71,11 @@ public:
     QByteArray enCache(const QString &clave, const std::function<QByteArray()> &hacer);
     void olvidarCache(const QString &clave);
 
+    // For end-to-end tests of a connection lost after the server kept a sale: the process ends
+    // right after the n-th sale is stored, before it is answered. Off unless set.
+    void caerTrasVentas(int n) { _caerTrasVentas = n; }
+    void ventaGuardada();
+
     // A message on every open notifications socket.
     void notificar(const Json &mensaje);
 
@@ -82,6 +87,7 @@ private:
     QSqlDatabase _db;
     qint64 _vigenciaAcceso;
     QHash<QString, QByteArray> _cache;
+    int _caerTrasVentas = 0;
 };
 
 // ---- reading requests ---------------------------------------------------------------------

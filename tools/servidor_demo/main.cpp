@@ -92,7 +92,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption clave(u"clave-demo"_s,
                                    u"Contraseña de los usuarios demo de una tienda nueva."_s,
                                    u"TEXTO"_s, claveDemoPorDefecto);
-    opciones.addOptions({puerto, datos, productos, vigencia, clave});
+    const QCommandLineOption caer(u"caer-tras-ventas"_s,
+                                  u"Para pruebas: termina sin responder tras guardar la venta N."_s,
+                                  u"N"_s, u"0"_s);
+    opciones.addOptions({puerto, datos, productos, vigencia, clave, caer});
     opciones.process(app);
 
     bool puertoValido = false;
@@ -139,6 +142,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "no se pudo abrir la tienda demo: %s\n", e.what());
         return 1;
     }
+    ctx->caerTrasVentas(opciones.value(caer).toInt());
     for (const ModuloDemo &modulo : modulosDemo())
         modulo.registrar(*ctx);
 

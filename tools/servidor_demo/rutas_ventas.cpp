@@ -191,6 +191,7 @@ Respuesta crearVenta(ContextoDemo &ctx, const Solicitud &solicitud, const Usuari
                  deStd(venta.at("fecha_venta").get<std::string>()), venta.at("total").get<double>(),
                  u"completada"_s, QString::fromUtf8(serializarJson(venta))});
     });
+    ctx.ventaGuardada();
     ctx.olvidarCache(u"productos/"_s + usuario.idEmpresa);
     for (const auto &[idProducto, vendido] : vendidos)
         if (vendido.stock < vendido.minimo)
