@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTest>
 
 namespace tvx::test {
@@ -76,6 +78,27 @@ QUrl DemoEnProceso::url(const QString &ruta) const
 QString DemoEnProceso::rutaBase() const
 {
     return QDir(_carpeta).filePath(QStringLiteral("tovaral_demo.sqlite"));
+}
+
+QVariant DemoEnProceso::leerBase(const QString &consulta, const QVariant &valor) const
+{
+    const QString conexion = QStringLiteral("lectura-demo");
+    QVariant resultado;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexion);
+        db.setDatabaseName(rutaBase());
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare(consulta);
+            if (valor.isValid())
+                q.addBindValue(valor);
+            if (q.exec() && q.next())
+                resultado = q.value(0);
+        }
+    }
+    QSqlDatabase::removeDatabase(conexion);
+    return resultado;
 }
 
 QByteArray DemoEnProceso::registro()

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVariant>
 
 namespace tvx::test {
 
@@ -31,6 +32,9 @@ public:
     quint16 puerto() const { return _puerto; }
     QString carpetaDatos() const { return _carpeta; }
     QString rutaBase() const; // the SQLite file
+    // The first column of the first row of a query on the store, read-only (WAL lets a reader
+    // in while the server runs); invalid when there is no row.
+    QVariant leerBase(const QString &consulta, const QVariant &valor = {}) const;
     // Everything it wrote on standard error so far, across starts.
     QByteArray registro();
 

@@ -22,8 +22,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -43,26 +41,6 @@ QWidget *vista()
     if (auto *gate = paginaComo<AuthGate>())
         return gate->vistaActual();
     return navegador().paginaActual();
-}
-
-QVariant leerBase(const DemoEnProceso &demo, const QString &consulta, const QVariant &valor = {})
-{
-    QVariant resultado;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"lectura"_s);
-        db.setDatabaseName(demo.rutaBase());
-        db.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
-        if (db.open()) {
-            QSqlQuery q(db);
-            q.prepare(consulta);
-            if (valor.isValid())
-                q.addBindValue(valor);
-            if (q.exec() && q.next())
-                resultado = q.value(0);
-        }
-    }
-    QSqlDatabase::removeDatabase(u"lectura"_s);
-    return resultado;
 }
 
 bool esUuidV4(const QString &texto)
@@ -150,14 +128,14 @@ private:
 
     QString codigoDe(const QString &idProducto)
     {
-        return leerBase(*_demo, u"SELECT codigo_barras FROM productos WHERE id_producto = ?"_s,
-                        idProducto)
+        return _demo
+            ->leerBase(u"SELECT codigo_barras FROM productos WHERE id_producto = ?"_s, idProducto)
             .toString();
     }
     qint64 stockDe(const QString &idProducto)
     {
-        return leerBase(*_demo, u"SELECT stock_actual FROM productos WHERE id_producto = ?"_s,
-                        idProducto)
+        return _demo
+            ->leerBase(u"SELECT stock_actual FROM productos WHERE id_producto = ?"_s, idProducto)
             .toLongLong();
     }
 
@@ -202,8 +180,8 @@ private slots:
         QVERIFY(venderEnEfectivo(pagina, codigoDe(producto)));
         QVERIFY2(!pagina->mensajeError(), qPrintable(pagina->mensajeError().value_or(QString())));
 
-        QCOMPARE(leerBase(*_demo, u"SELECT COUNT(*) FROM ventas"_s).toInt(), 1);
-        QVERIFY(esUuidV4(leerBase(*_demo, u"SELECT id_venta_local FROM ventas"_s).toString()));
+        QCOMPARE(_demo->leerBase(u"SELECT COUNT(*) FROM ventas"_s).toInt(), 1);
+        QVERIFY(esUuidV4(_demo->leerBase(u"SELECT id_venta_local FROM ventas"_s).toString()));
         QCOMPARE(stockDe(producto), stock - 1);
     }
 
@@ -238,7 +216,7 @@ private slots:
         QVERIFY2(pagina->mensajeVenta()->startsWith(u"Venta guardada sin conexión"_s),
                  qPrintable(*pagina->mensajeVenta()));
         QCOMPARE(ColaVentasService::cantidadPendientes(), qint64(1));
-        QCOMPARE(leerBase(*_demo, u"SELECT COUNT(*) FROM ventas"_s).toInt(),
+        QCOMPARE(_demo->leerBase(u"SELECT COUNT(*) FROM ventas"_s).toInt(),
                  guardadaAntesDelCorte ? 1 : 0);
 
         _demo->fijarExtras({u"--productos"_s, u"200"_s});
@@ -248,8 +226,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ColaVentasService::cantidadPendientes(), qint64(0), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(!syncManager().sincronizando(), 30000);
 
-        QCOMPARE(leerBase(*_demo, u"SELECT COUNT(*) FROM ventas"_s).toInt(), 1);
-        QVERIFY(esUuidV4(leerBase(*_demo, u"SELECT id_venta_local FROM ventas"_s).toString()));
+        QCOMPARE(_demo->leerBase(u"SELECT COUNT(*) FROM ventas"_s).toInt(), 1);
+        QVERIFY(esUuidV4(_demo->leerBase(u"SELECT id_venta_local FROM ventas"_s).toString()));
         QCOMPARE(stockDe(producto), stock - 1);
     }
 };

@@ -6,8 +6,6 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QWebSocket>
 #include <QtTest>
@@ -78,27 +76,6 @@ Json venta(const QString &idEmpresa, const QString &idLocal, const QString &idPr
                 {"pagos", Json::array({Json{{"metodo_pago", "efectivo"}, {"monto", 1.0}}})},
                 {"id_venta_local", aStd(idLocal)},
                 {"generar_cxc", false}};
-}
-
-// One value from the store's file, read while the server runs.
-QVariant leerBase(const DemoEnProceso &demo, const QString &consulta, const QVariant &valor = {})
-{
-    QVariant resultado;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"lectura"_s);
-        db.setDatabaseName(demo.rutaBase());
-        db.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
-        if (db.open()) {
-            QSqlQuery q(db);
-            q.prepare(consulta);
-            if (valor.isValid())
-                q.addBindValue(valor);
-            if (q.exec() && q.next())
-                resultado = q.value(0);
-        }
-    }
-    QSqlDatabase::removeDatabase(u"lectura"_s);
-    return resultado;
 }
 
 } // namespace
@@ -196,15 +173,16 @@ private slots:
     void ventaIdempotenteBajaStockYAvisa()
     {
         // A product two above its minimum: selling three leaves it below.
-        const QString id = leerBase(*_demo, u"SELECT id_producto FROM productos WHERE stock_actual "
-                                            "> stock_minimo + 1 ORDER BY id_producto"_s)
+        const QString id = _demo
+                               ->leerBase(u"SELECT id_producto FROM productos WHERE stock_actual "
+                                          "> stock_minimo + 1 ORDER BY id_producto"_s)
                                .toString();
         QVERIFY(!id.isEmpty());
         const qint64 stock =
-            leerBase(*_demo, u"SELECT stock_actual FROM productos WHERE id_producto = ?"_s, id)
+            _demo->leerBase(u"SELECT stock_actual FROM productos WHERE id_producto = ?"_s, id)
                 .toLongLong();
         const qint64 minimo =
-            leerBase(*_demo, u"SELECT stock_minimo FROM productos WHERE id_producto = ?"_s, id)
+            _demo->leerBase(u"SELECT stock_minimo FROM productos WHERE id_producto = ?"_s, id)
                 .toLongLong();
         const qint64 cantidad = stock - minimo + 1;
 
@@ -226,11 +204,11 @@ private slots:
         QCOMPARE(texto(repetida.json, "id_venta"), texto(primera.json, "id_venta"));
         QVERIFY(repetida.json.at("folio") == primera.json.at("folio"));
 
-        QCOMPARE(leerBase(*_demo, u"SELECT COUNT(*) FROM ventas WHERE id_venta_local = ?"_s,
-                          u"local-1"_s)
-                     .toInt(),
-                 1);
-        QCOMPARE(leerBase(*_demo, u"SELECT stock_actual FROM productos WHERE id_producto = ?"_s, id)
+        QCOMPARE(
+            _demo->leerBase(u"SELECT COUNT(*) FROM ventas WHERE id_venta_local = ?"_s, u"local-1"_s)
+                .toInt(),
+            1);
+        QCOMPARE(_demo->leerBase(u"SELECT stock_actual FROM productos WHERE id_producto = ?"_s, id)
                      .toLongLong(),
                  stock - cantidad);
         // The counter's list shows the new stock.
@@ -321,8 +299,8 @@ private slots:
                   texto(sesion, "access_token"));
         QCOMPARE(creada.estado, 201);
         const qint64 stock =
-            leerBase(*demo, u"SELECT stock_actual FROM productos WHERE id_producto = ?"_s,
-                     u"prod-000002"_s)
+            demo->leerBase(u"SELECT stock_actual FROM productos WHERE id_producto = ?"_s,
+                           u"prod-000002"_s)
                 .toLongLong();
 
         demo->matar();
@@ -333,8 +311,8 @@ private slots:
             pedir(*demo, "GET", u"/productos/"_s + empresa, {}, texto(sesion, "access_token"));
         QCOMPARE(lista.estado, 200);
         QCOMPARE(qsizetype(lista.json.size()), 60);
-        QCOMPARE(leerBase(*demo, u"SELECT stock_actual FROM productos WHERE id_producto = ?"_s,
-                          u"prod-000002"_s)
+        QCOMPARE(demo->leerBase(u"SELECT stock_actual FROM productos WHERE id_producto = ?"_s,
+                                u"prod-000002"_s)
                      .toLongLong(),
                  stock);
         const Contestacion detalle =
@@ -348,8 +326,8 @@ private slots:
                                                     _carpeta.filePath(u"fresca"_s),
                                                     QStringList{u"--productos"_s, u"25"_s});
         QVERIFY(otro->iniciar());
-        QCOMPARE(leerBase(*otro, u"SELECT COUNT(*) FROM productos"_s).toInt(), 25);
-        QCOMPARE(leerBase(*otro, u"SELECT COUNT(*) FROM ventas"_s).toInt(), 0);
+        QCOMPARE(otro->leerBase(u"SELECT COUNT(*) FROM productos"_s).toInt(), 25);
+        QCOMPARE(otro->leerBase(u"SELECT COUNT(*) FROM ventas"_s).toInt(), 0);
         QVERIFY(entrar(*otro).is_object());
     }
 };
