@@ -2,6 +2,24 @@
 
 namespace tvx::test {
 
+QString tokenBearer(const Solicitud &solicitud)
+{
+    const QByteArray valor = solicitud.encabezado("Authorization");
+    if (!valor.startsWith("Bearer "))
+        return {};
+    return QString::fromUtf8(valor.mid(7).trimmed());
+}
+
+Respuesta respuestaTokenInvalido()
+{
+    return Respuesta::error(401, QStringLiteral("Token inválido o expirado"));
+}
+
+Respuesta respuestaRefrescoInvalido()
+{
+    return Respuesta::error(401, QStringLiteral("Token de refresco inválido"));
+}
+
 struct TokensFalsos::Estado
 {
     QString acceso;
@@ -20,7 +38,7 @@ TokensFalsos::TokensFalsos(ServidorFalso &servidor, const QString &acceso, const
                 cuerpo && cuerpo->is_object() &&
                 cuerpo->value("refresh_token", Json()) == Json(aStd(estado->refresco));
             if (!valido)
-                return Respuesta::error(401, QStringLiteral("Token de refresco inválido"));
+                return respuestaRefrescoInvalido();
             const QString numero = QString::number(++estado->renovaciones + 1);
             estado->acceso = QStringLiteral("acceso-") + numero;
             estado->refresco = QStringLiteral("refresco-") + numero;
@@ -55,9 +73,8 @@ void TokensFalsos::protegerCon(const QByteArray &metodo, const Ruta &ruta, Respo
     _servidor.responderCon(
         metodo, ruta,
         [estado = _estado, respondedor = std::move(respondedor)](const Solicitud &solicitud) {
-            const QByteArray esperado = "Bearer " + estado->acceso.toUtf8();
-            if (!estado->accesoVigente || solicitud.encabezado("Authorization") != esperado)
-                return Respuesta::error(401, QStringLiteral("Token inválido o expirado"));
+            if (!estado->accesoVigente || tokenBearer(solicitud) != estado->acceso)
+                return respuestaTokenInvalido();
             return respondedor(solicitud);
         });
 }

@@ -15,10 +15,23 @@
 
 #include "servidor_falso.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 namespace tvx::test {
+
+// The sale the server creates from a POST "/ventas" body, shared with the demo server: `orden`
+// numbers it (id "venta-<orden>", folio 1000 + orden) and `producto` names and prices a product id.
+struct ProductoVendido
+{
+    QString nombre;
+    double precio = 100.0;
+};
+Json crearVentaDesdeCuerpo(const Json &cuerpo, int orden,
+                           const std::function<ProductoVendido(const QString &)> &producto);
+// The 422 answer for a body that is not a sale (not an object, no list "detalles"), if any.
+std::optional<Respuesta> rechazoDeCuerpoVenta(const Solicitud &solicitud);
 
 class VentasFalsas
 {

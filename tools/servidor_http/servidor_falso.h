@@ -30,9 +30,12 @@
 //
 // The web socket "/ws/notificaciones" is served on the same port: the upgrade request is logged
 // like any other, then enviarTexto/enviarBinario/cerrarWebSockets act on the open sockets.
-// Scripting "GET /ws/notificaciones" answers the upgrade as plain HTTP instead (e.g. a 403).
+// Scripting "GET /ws/notificaciones" answers the upgrade as plain HTTP instead (e.g. a 403),
+// unless the script answers Respuesta::abreWebSocket().
 //
 // Stateful server sides built on it: TokensFalsos (token renewal) and VentasFalsas (sales).
+// The demo server (tools/servidor_demo) runs on it too: a fixed port, no request log, a body
+// limit, its own answer for unknown routes and one line per answer through respuestaEnviada.
 #pragma once
 
 #include "core/utils/json.h"
@@ -122,6 +125,7 @@ struct Respuesta
         nuncaResponder,     // keep the connection open, silent: the client must time out
         cerrarSinResponder, // close the connection without a byte of answer
         gotear,             // the headers, then one byte of body now and then, never all of it
+        aceptarWebSocket,   // to an upgrade request: open the web socket
     };
 
     int estado = 200;
@@ -138,6 +142,7 @@ struct Respuesta
     static Respuesta cierraConexion();
     // A 200 whose body trickles in one byte every `cada`, never finishing.
     static Respuesta gotea(std::chrono::milliseconds cada);
+    static Respuesta abreWebSocket();
     // {"detail": texto} with the given status, the usual shape of a server error.
     static Respuesta error(int estado, const QString &detalle);
 
@@ -154,10 +159,10 @@ public:
     explicit ServidorFalso(QObject *parent = nullptr);
     ~ServidorFalso() override;
 
-    // Listens on 127.0.0.1 and a port the system picks. False when it could not.
-    bool iniciar();
+    // Listens on 127.0.0.1 and the given port, 0 for one the system picks. False when it could not.
+    bool iniciar(quint16 puerto = 0);
     // The same over TLS with a self-signed certificate made for this process.
-    bool iniciarTls();
+    bool iniciarTls(quint16 puerto = 0);
     // Closes the listener and every connection. Scripts and the log stay.
     void detener();
 
@@ -179,6 +184,13 @@ public:
     void encolar(const QByteArray &metodo, const Ruta &ruta, QList<Respuesta> respuestas);
     // Forgets every script (the log stays).
     void olvidarGuiones();
+    // The answer to a request no script takes; 404 {"detail":"not scripted"} unless set.
+    void fijarRespuestaPorDefecto(const Respuesta &respuesta);
+    // A body longer than this gets 413 with a "detail", read and dropped without being kept.
+    // No limit unless set.
+    void fijarLimiteCuerpo(qint64 bytes);
+    // A long-running server keeps no log (the tests' helpers below then see nothing).
+    void guardarRegistro(bool guardar) { _guardarRegistro = guardar; }
 
     // ---- request log --------------------------------------------------------------------------
     QList<Solicitud> solicitudes() const { return _registro; }
@@ -206,6 +218,9 @@ public:
 
 signals:
     void solicitudRecibida();
+    // Once per answer written (101 for an accepted web socket), with the time it took.
+    void respuestaEnviada(const QByteArray &metodo, const QString &ruta, int estado,
+                          qint64 milisegundos);
 
 private:
     class Conexion;
@@ -218,7 +233,8 @@ private:
         Respondedor duradero;
     };
 
-    bool _iniciar(bool tls);
+    bool _iniciar(bool tls, quint16 puerto);
+    void _anotar(const Solicitud &solicitud);
     Guion &_guion(const QByteArray &metodo, const Ruta &ruta);
     std::optional<Respuesta> _respuestaPara(const Solicitud &solicitud);
     void _atender(Conexion *conexion, Solicitud solicitud, bool pideWebSocket);
@@ -230,6 +246,9 @@ private:
     QList<Conexion *> _conexiones;
     QList<Guion> _guiones; // most recent last; searched from the end
     QList<Solicitud> _registro;
+    std::optional<Respuesta> _porDefecto;
+    qint64 _limiteCuerpo = -1;
+    bool _guardarRegistro = true;
     bool _tls = false;
 };
 

@@ -1,6 +1,7 @@
 #include "servidor_falso.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSslConfiguration>
@@ -284,6 +285,13 @@ Respuesta Respuesta::gotea(std::chrono::milliseconds cada)
     return r;
 }
 
+Respuesta Respuesta::abreWebSocket()
+{
+    Respuesta r;
+    r.modo = Modo::aceptarWebSocket;
+    return r;
+}
+
 Respuesta Respuesta::error(int estado, const QString &detalle)
 {
     return json(Json{{"detail", aStd(detalle)}}, estado);
@@ -364,6 +372,15 @@ private:
     void procesar()
     {
         while (!_ocupada && _socket->state() == QAbstractSocket::ConnectedState) {
+            if (_porDescartar > 0) {
+                _porDescartar -= _socket->skip(qMin(_porDescartar, _socket->bytesAvailable()));
+                if (_porDescartar > 0)
+                    return;
+                _ocupada = true;
+                contestar(Respuesta::error(
+                    413, QStringLiteral("El cuerpo de la solicitud es demasiado grande")));
+                continue;
+            }
             if (_socket->bytesAvailable() < _esperados)
                 return; // a large body still arriving: no need to look again yet
             const QByteArray datos = _socket->peek(_socket->bytesAvailable());
@@ -382,6 +399,23 @@ private:
             if (lineaInicial.size() != 3 || largo < 0) {
                 _socket->abort();
                 return;
+            }
+            _reloj.start();
+            _metodo = lineaInicial[0];
+            const qsizetype finRuta = lineaInicial[1].indexOf('?');
+            _ruta =
+                QString::fromUtf8(finRuta < 0 ? lineaInicial[1] : lineaInicial[1].left(finRuta));
+            if (_servidor->_limiteCuerpo >= 0 && largo > _servidor->_limiteCuerpo) {
+                // Read to its end, so the client gets the answer instead of a reset.
+                Solicitud solicitud;
+                solicitud.metodo = _metodo;
+                solicitud.ruta = _ruta;
+                solicitud.encabezados = encabezados;
+                _servidor->_anotar(solicitud);
+                _socket->skip(finEncabezados + 4);
+                _porDescartar = largo;
+                _esperados = 0;
+                continue;
             }
             if (datos.size() < consumido) {
                 _esperados = consumido;
@@ -419,9 +453,10 @@ private:
                                        solicitud.ruta == rutaNotificaciones &&
                                        solicitud.encabezado("Upgrade").toLower() == "websocket";
 
-            _servidor->_registro.append(solicitud);
+            _servidor->_anotar(solicitud);
             std::optional<Respuesta> respuesta = _servidor->_respuestaPara(solicitud);
-            if (!respuesta && pideWebSocket) {
+            if (pideWebSocket &&
+                (!respuesta || respuesta->modo == Respuesta::Modo::aceptarWebSocket)) {
                 // The web socket server reads the upgrade request itself, so it stays unread.
                 _socket->disconnect(this);
                 _servidor->_conexiones.removeOne(this);
@@ -431,6 +466,7 @@ private:
                 deleteLater();
                 _servidor->_aceptarWebSocket(socket);
                 emit _servidor->solicitudRecibida();
+                emit _servidor->respuestaEnviada(_metodo, _ruta, 101, _reloj.elapsed());
                 return;
             }
             // A refused upgrade ends the connection, as web servers do.
@@ -438,12 +474,18 @@ private:
             _socket->read(consumido);
             _ocupada = true;
             emit _servidor->solicitudRecibida();
-            contestar(respuesta.value_or(Respuesta::error(404, QStringLiteral("not scripted"))));
+            contestar(respuesta ? *respuesta
+                                : _servidor->_porDefecto.value_or(
+                                      Respuesta::error(404, QStringLiteral("not scripted"))));
         }
     }
 
     void contestar(const Respuesta &respuesta)
     {
+        if (respuesta.modo == Respuesta::Modo::aceptarWebSocket) {
+            contestar(Respuesta::error(400, QStringLiteral("Se esperaba una conexión web socket")));
+            return;
+        }
         if (respuesta.modo == Respuesta::Modo::nuncaResponder)
             return; // stays busy until the client gives up
         if (respuesta.modo == Respuesta::Modo::gotear) {
@@ -462,6 +504,7 @@ private:
             return;
         }
         if (respuesta.modo == Respuesta::Modo::cerrarSinResponder) {
+            emit _servidor->respuestaEnviada(_metodo, _ruta, 0, _reloj.elapsed());
             _socket->disconnectFromHost();
             return;
         }
@@ -477,6 +520,7 @@ private:
         if (!sinCuerpo(respuesta.estado))
             salida += respuesta.cuerpo;
         _socket->write(salida);
+        emit _servidor->respuestaEnviada(_metodo, _ruta, respuesta.estado, _reloj.elapsed());
         if (_cerrarAlFinal) {
             _socket->disconnectFromHost();
             return;
@@ -491,6 +535,10 @@ private:
     bool _ocupada = false;
     bool _cerrarAlFinal = false;
     qint64 _esperados = 0;
+    qint64 _porDescartar = 0;
+    QElapsedTimer _reloj;
+    QByteArray _metodo;
+    QString _ruta;
 };
 
 // ---- ServidorFalso --------------------------------------------------------------------------
@@ -502,17 +550,17 @@ ServidorFalso::~ServidorFalso()
     detener();
 }
 
-bool ServidorFalso::iniciar()
+bool ServidorFalso::iniciar(quint16 puerto)
 {
-    return _iniciar(false);
+    return _iniciar(false, puerto);
 }
 
-bool ServidorFalso::iniciarTls()
+bool ServidorFalso::iniciarTls(quint16 puerto)
 {
-    return _iniciar(true);
+    return _iniciar(true, puerto);
 }
 
-bool ServidorFalso::_iniciar(bool tls)
+bool ServidorFalso::_iniciar(bool tls, quint16 puerto)
 {
     detener();
     if (tls && identidadTls().certificado.isNull())
@@ -523,7 +571,7 @@ bool ServidorFalso::_iniciar(bool tls)
         while (QTcpSocket *socket = _escucha->nextPendingConnection())
             _conexiones.append(new Conexion(this, socket));
     });
-    if (!_escucha->listen(QHostAddress::LocalHost, 0)) {
+    if (!_escucha->listen(QHostAddress::LocalHost, puerto)) {
         qWarning("fake server could not listen: %s", qPrintable(_escucha->errorString()));
         _escucha.reset();
         return false;
@@ -643,6 +691,22 @@ void ServidorFalso::encolar(const QByteArray &metodo, const Ruta &ruta, QList<Re
 void ServidorFalso::olvidarGuiones()
 {
     _guiones.clear();
+}
+
+void ServidorFalso::fijarRespuestaPorDefecto(const Respuesta &respuesta)
+{
+    _porDefecto = respuesta;
+}
+
+void ServidorFalso::fijarLimiteCuerpo(qint64 bytes)
+{
+    _limiteCuerpo = bytes;
+}
+
+void ServidorFalso::_anotar(const Solicitud &solicitud)
+{
+    if (_guardarRegistro)
+        _registro.append(solicitud);
 }
 
 std::optional<Respuesta> ServidorFalso::_respuestaPara(const Solicitud &solicitud)

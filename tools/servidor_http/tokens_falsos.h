@@ -16,6 +16,13 @@
 
 namespace tvx::test {
 
+// The token of an "Authorization: Bearer <token>" header; empty when there is none.
+QString tokenBearer(const Solicitud &solicitud);
+// The server's 401 for a missing, unknown or expired access token.
+Respuesta respuestaTokenInvalido();
+// The server's 401 for a refresh token it does not take.
+Respuesta respuestaRefrescoInvalido();
+
 class TokensFalsos
 {
 public:
