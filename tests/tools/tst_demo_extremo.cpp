@@ -214,10 +214,6 @@ private slots:
             _demo->matar();
         }
         QVERIFY(venderEnEfectivo(pagina, codigoDe(producto)));
-        // The counter does not yet take a connection dropped after the request was sent for a
-        // connection problem: it shows the error instead of queueing the sale.
-        QEXPECT_FAIL("el servidor guarda la venta y cae", "the client does not queue this case yet",
-                     Abort);
         QVERIFY2(pagina->mensajeVenta(), qPrintable(pagina->mensajeError().value_or(QString())));
         QVERIFY2(pagina->mensajeVenta()->startsWith(u"Venta guardada sin conexión"_s),
                  qPrintable(*pagina->mensajeVenta()));
