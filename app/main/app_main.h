@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QApplication>
-#include <QSize>
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <memory>
 
 namespace tvx {
@@ -29,7 +29,7 @@ const QStringList &trazaArranque();
 // opened (the caller tells the person and stops).
 std::unique_ptr<QWidget> prepararApp(QApplication &aplicacion);
 
-// The whole start-up and the event loop; returns the exit code.
-int ejecutarApp(int argc, char **argv, const QString &titulo, QSize tamano);
+// Tells the person that prepararApp could not open the boxes.
+void avisarCajasSinAbrir(const QString &titulo, const std::exception &e);
 
 } // namespace tvx
