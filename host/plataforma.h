@@ -24,4 +24,11 @@ inline constexpr WCHAR kSeparadorRuta = u'/';
 
 // The view's window as the platform knows it: an HWND on Windows; elsewhere the stand-in wraps
 // the engine's window interface in a child window of its own.
+#if defined(_WIN32)
+inline HWND VentanaDeVista(void *nativa)
+{
+    return static_cast<HWND>(nativa);
+}
+#else
 HWND VentanaDeVista(void *nativa);
+#endif

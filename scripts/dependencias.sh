@@ -13,4 +13,5 @@ $SUDO apt-get install -y --no-install-recommends \
     libssl-dev openssl \
     fonts-liberation2 fonts-dejavu-core poppler-utils \
     gnome-keyring dbus dbus-x11 libsecret-tools \
-    xvfb xauth
+    xvfb xauth \
+    doctest-dev icoutils g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
