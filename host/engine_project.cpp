@@ -1,11 +1,10 @@
 #include "engine_project.h"
 
 EngineProject::EngineProject(const CadenaW &carpetaDatos)
-    : assets_(carpetaDatos + kSeparadorRuta + TVX_W("recursos"))
-    , icu_(carpetaDatos + kSeparadorRuta + TVX_W("icudtl.dat"))
-    , aot_(carpetaDatos + kSeparadorRuta + TVX_W("app.so"))
-{
-}
+    : assets_(carpetaDatos + kSeparadorRuta + TVX_W("recursos")),
+      icu_(carpetaDatos + kSeparadorRuta + TVX_W("icudtl.dat")),
+      aot_(carpetaDatos + kSeparadorRuta + TVX_W("app.so"))
+{}
 
 void EngineProject::SetEntrypointArguments(std::vector<std::string> argumentos)
 {
@@ -14,7 +13,8 @@ void EngineProject::SetEntrypointArguments(std::vector<std::string> argumentos)
 
 TovaralProjectRef EngineProject::CrearParaMotor() const
 {
-    TovaralProjectRef proyecto = tovaral_project_create(assets_.c_str(), icu_.c_str(), aot_.c_str());
+    TovaralProjectRef proyecto =
+        tovaral_project_create(assets_.c_str(), icu_.c_str(), aot_.c_str());
     if (!proyecto)
         return nullptr;
     std::vector<const char *> argumentos;

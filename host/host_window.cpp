@@ -2,10 +2,7 @@
 
 #include "native_plugins.h"
 
-HostWindow::HostWindow(const EngineProject &project)
-    : project_(project)
-{
-}
+HostWindow::HostWindow(const EngineProject &project) : project_(project) {}
 
 HostWindow::~HostWindow()
 {
@@ -22,8 +19,8 @@ bool HostWindow::OnOpened()
 
     const RECT marco = ContentRect();
     TovaralProjectRef proyecto = project_.CrearParaMotor();
-    TovaralViewControllerRef nuevo =
-        tovaral_view_controller_create(marco.right - marco.left, marco.bottom - marco.top, proyecto);
+    TovaralViewControllerRef nuevo = tovaral_view_controller_create(
+        marco.right - marco.left, marco.bottom - marco.top, proyecto);
     tovaral_project_destroy(proyecto);
     if (view_controller_)
         tovaral_view_controller_destroy(view_controller_);
@@ -57,8 +54,8 @@ LRESULT HostWindow::HandleMessage(HWND window, UINT message, WPARAM wparam, LPAR
 {
     if (view_controller_) {
         intptr_t resultado = 0;
-        if (tovaral_view_controller_handle_top_level_message(view_controller_, window, message, wparam,
-                                                             lparam, &resultado))
+        if (tovaral_view_controller_handle_top_level_message(view_controller_, window, message,
+                                                             wparam, lparam, &resultado))
             return resultado;
     }
     if (message == WM_FONTCHANGE && view_controller_)

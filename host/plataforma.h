@@ -2,13 +2,14 @@
 #pragma once
 
 #if defined(_WIN32)
-#  include <windows.h>
-#  include <dwmapi.h>
-#  include <shellapi.h>
-#  define TVX_W(texto) L##texto
+#include <windows.h>
+
+#include <dwmapi.h>
+#include <shellapi.h>
+#define TVX_W(texto) L##texto
 #else
-#  include "suplente/win32_suplente.h"
-#  define TVX_W(texto) u##texto
+#include "suplente/win32_suplente.h"
+#define TVX_W(texto) u##texto
 #endif
 
 #include <string>

@@ -6,7 +6,7 @@
 #include <ios>
 
 #if defined(_WIN32)
-#  include <io.h>
+#include <io.h>
 #endif
 
 namespace {
@@ -48,14 +48,13 @@ std::string WideToUtf8(const WCHAR *texto)
         ++unidades;
     if (unidades == 0)
         return {};
-    const int bytes = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, texto, unidades, nullptr, 0,
-                                          nullptr, nullptr);
+    const int bytes = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, texto, unidades, nullptr,
+                                          0, nullptr, nullptr);
     if (bytes <= 0)
         return {};
     std::string salida(static_cast<std::size_t>(bytes), '\0');
     if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, texto, unidades, salida.data(), bytes,
-                            nullptr, nullptr)
-        == 0)
+                            nullptr, nullptr) == 0)
         return {};
     return salida;
 }

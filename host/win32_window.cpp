@@ -8,7 +8,8 @@ constexpr const WCHAR *kClaseVentana = TVX_W("HOST_RUNNER_WIN32_WINDOW");
 constexpr int kIconoPrograma = 101;
 // The immersive dark mode attribute of the desktop window manager.
 constexpr DWORD kAtributoModoOscuro = 20;
-constexpr const WCHAR *kClaveTema = TVX_W("Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize");
+constexpr const WCHAR *kClaveTema =
+    TVX_W("Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize");
 
 int ventanasVivas = 0;
 
@@ -93,10 +94,10 @@ bool Win32Window::Open(const CadenaW &title, const Point &origin, const Size &si
     HMONITOR monitor = MonitorFromPoint(punto, MONITOR_DEFAULTTONEAREST);
     const double escala = tovaral_engine_get_dpi_for_monitor(monitor) / 96.0;
 
-    HWND ventana = CreateWindowExW(0, clase, title.c_str(), WS_OVERLAPPEDWINDOW, Escalar(origin.x, escala),
-                                   Escalar(origin.y, escala), Escalar(size.width, escala),
-                                   Escalar(size.height, escala), nullptr, nullptr,
-                                   GetModuleHandleW(nullptr), this);
+    HWND ventana = CreateWindowExW(0, clase, title.c_str(), WS_OVERLAPPEDWINDOW,
+                                   Escalar(origin.x, escala), Escalar(origin.y, escala),
+                                   Escalar(size.width, escala), Escalar(size.height, escala),
+                                   nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (!ventana)
         return false;
     ApplyTitleBarTheme(ventana);
@@ -126,7 +127,8 @@ void Win32Window::AttachContent(HWND content)
     child_content_ = content;
     SetParent(content, window_handle_);
     const RECT marco = ContentRect();
-    MoveWindow(content, marco.left, marco.top, marco.right - marco.left, marco.bottom - marco.top, TRUE);
+    MoveWindow(content, marco.left, marco.top, marco.right - marco.left, marco.bottom - marco.top,
+               TRUE);
     SetFocus(child_content_);
 }
 
@@ -144,8 +146,9 @@ void Win32Window::ApplyTitleBarTheme(HWND window)
 {
     DWORD claro = 0;
     DWORD bytes = sizeof(claro);
-    const LSTATUS resultado = RegGetValueW(HKEY_CURRENT_USER, kClaveTema, TVX_W("AppsUseLightTheme"),
-                                           RRF_RT_REG_DWORD, nullptr, &claro, &bytes);
+    const LSTATUS resultado =
+        RegGetValueW(HKEY_CURRENT_USER, kClaveTema, TVX_W("AppsUseLightTheme"), RRF_RT_REG_DWORD,
+                     nullptr, &claro, &bytes);
     if (resultado != ERROR_SUCCESS)
         return;
     const BOOL oscuro = claro == 0 ? TRUE : FALSE;
@@ -176,8 +179,9 @@ LRESULT Win32Window::HandleMessage(HWND window, UINT message, WPARAM wparam, LPA
         return 0;
     case WM_DPICHANGED: {
         const auto *sugerido = reinterpret_cast<const RECT *>(lparam);
-        SetWindowPos(window, nullptr, sugerido->left, sugerido->top, sugerido->right - sugerido->left,
-                     sugerido->bottom - sugerido->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(window, nullptr, sugerido->left, sugerido->top,
+                     sugerido->right - sugerido->left, sugerido->bottom - sugerido->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     }
     case WM_DWMCOLORIZATIONCOLORCHANGED:
@@ -200,7 +204,8 @@ Win32Window *Win32Window::ObjetoDe(HWND window)
     return reinterpret_cast<Win32Window *>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
-LRESULT CALLBACK Win32Window::WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+LRESULT CALLBACK Win32Window::WindowProcedure(HWND window, UINT message, WPARAM wparam,
+                                              LPARAM lparam)
 {
     if (message == WM_NCCREATE) {
         const auto *creacion = reinterpret_cast<const CREATESTRUCTW *>(lparam);

@@ -43,7 +43,8 @@ protected:
     virtual void OnClosed();
 
 private:
-    static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+    static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam,
+                                            LPARAM lparam);
     static Win32Window *ObjetoDe(HWND window);
 
     bool quit_when_closed_ = false;

@@ -13,8 +13,9 @@
 #include <vector>
 
 #if defined(_WIN32)
-#  include <windows.h>
-#  include <shellscalingapi.h>
+#include <windows.h>
+
+#include <shellscalingapi.h>
 #endif
 
 struct TovaralProject
@@ -57,11 +58,7 @@ char *argvQt[] = {nombreQt, nullptr};
 class VigiaRaiz : public QObject
 {
 public:
-    VigiaRaiz(TovaralEngine &motor, TovaralView &vista)
-        : _motor(motor)
-        , _vista(vista)
-    {
-    }
+    VigiaRaiz(TovaralEngine &motor, TovaralView &vista) : _motor(motor), _vista(vista) {}
 
     bool eventFilter(QObject *objeto, QEvent *evento) override
     {
@@ -138,7 +135,8 @@ TovaralProjectRef tovaral_project_create(const TovaralChar16 *assets_path,
                                          const TovaralChar16 *icu_data_path,
                                          const TovaralChar16 *aot_library_path)
 {
-    return new TovaralProject{copiar(assets_path), copiar(icu_data_path), copiar(aot_library_path), {}};
+    return new TovaralProject{
+        copiar(assets_path), copiar(icu_data_path), copiar(aot_library_path), {}};
 }
 
 void tovaral_project_set_entrypoint_arguments(TovaralProjectRef project, int count,
@@ -226,7 +224,8 @@ unsigned int tovaral_engine_get_dpi_for_monitor(void *monitor)
 #if defined(_WIN32)
     UINT x = 96;
     UINT y = 96;
-    if (monitor && GetDpiForMonitor(static_cast<HMONITOR>(monitor), MDT_EFFECTIVE_DPI, &x, &y) == S_OK)
+    if (monitor &&
+        GetDpiForMonitor(static_cast<HMONITOR>(monitor), MDT_EFFECTIVE_DPI, &x, &y) == S_OK)
         return x;
     return 96;
 #else
@@ -260,8 +259,8 @@ TovaralPluginRegistrarRef tovaral_engine_get_plugin_registrar(TovaralEngineRef e
 {
     if (!engine)
         return nullptr;
-    engine->registradores.push_back(
-        std::make_unique<TovaralPluginRegistrar>(TovaralPluginRegistrar{plugin_name ? plugin_name : ""}));
+    engine->registradores.push_back(std::make_unique<TovaralPluginRegistrar>(
+        TovaralPluginRegistrar{plugin_name ? plugin_name : ""}));
     return engine->registradores.back().get();
 }
 

@@ -6,13 +6,13 @@
 #include <stdint.h>
 
 #if defined(_WIN32)
-#  if defined(TOVARAL_APP_BUILD)
-#    define TOVARAL_ENGINE_API __declspec(dllexport)
-#  else
-#    define TOVARAL_ENGINE_API __declspec(dllimport)
-#  endif
+#if defined(TOVARAL_APP_BUILD)
+#define TOVARAL_ENGINE_API __declspec(dllexport)
 #else
-#  define TOVARAL_ENGINE_API __attribute__((visibility("default")))
+#define TOVARAL_ENGINE_API __declspec(dllimport)
+#endif
+#else
+#define TOVARAL_ENGINE_API __attribute__((visibility("default")))
 #endif
 
 #ifdef __cplusplus
@@ -39,7 +39,8 @@ typedef void (*TovaralFrameCallback)(void *user_data);
 #if !defined(_WIN32)
 /* Off Windows the view has no system window: it hands out this interface, which the host's window
    layer drives. Coordinates are on the screen, in pixels. */
-typedef struct TovaralNativeWindow {
+typedef struct TovaralNativeWindow
+{
     void *context;
     void (*place)(void *context, int x, int y, int width, int height);
     void (*show)(void *context, int visible);
@@ -62,19 +63,22 @@ TOVARAL_ENGINE_API void tovaral_project_destroy(TovaralProjectRef project);
 
 /* Starts the engine with the project and makes its view, hidden, of the given size in pixels.
    NULL when the engine cannot start. */
-TOVARAL_ENGINE_API TovaralViewControllerRef tovaral_view_controller_create(int width, int height,
-                                                                           TovaralProjectRef project);
+TOVARAL_ENGINE_API TovaralViewControllerRef
+tovaral_view_controller_create(int width, int height, TovaralProjectRef project);
 /* Ends the engine and releases the view. */
 TOVARAL_ENGINE_API void tovaral_view_controller_destroy(TovaralViewControllerRef controller);
-TOVARAL_ENGINE_API TovaralEngineRef tovaral_view_controller_get_engine(TovaralViewControllerRef controller);
-TOVARAL_ENGINE_API TovaralViewRef tovaral_view_controller_get_view(TovaralViewControllerRef controller);
+TOVARAL_ENGINE_API TovaralEngineRef
+tovaral_view_controller_get_engine(TovaralViewControllerRef controller);
+TOVARAL_ENGINE_API TovaralViewRef
+tovaral_view_controller_get_view(TovaralViewControllerRef controller);
 /* Draws a frame even while the view is hidden. */
 TOVARAL_ENGINE_API void tovaral_view_controller_force_redraw(TovaralViewControllerRef controller);
 /* Offers a message of the top-level window to the engine first. Nonzero when the engine handled
    it; then *result holds the answer. */
-TOVARAL_ENGINE_API int tovaral_view_controller_handle_top_level_message(
-    TovaralViewControllerRef controller, void *window, uint32_t message, uintptr_t wparam,
-    intptr_t lparam, intptr_t *result);
+TOVARAL_ENGINE_API int
+tovaral_view_controller_handle_top_level_message(TovaralViewControllerRef controller, void *window,
+                                                 uint32_t message, uintptr_t wparam,
+                                                 intptr_t lparam, intptr_t *result);
 
 /* On Windows the view's HWND; elsewhere a TovaralNativeWindow. */
 TOVARAL_ENGINE_API void *tovaral_view_get_native_window(TovaralViewRef view);
@@ -88,8 +92,8 @@ TOVARAL_ENGINE_API void tovaral_engine_set_next_frame_callback(TovaralEngineRef 
                                                                void *user_data);
 /* After the host reopened the standard streams on a console. */
 TOVARAL_ENGINE_API void tovaral_engine_resync_output_streams(void);
-TOVARAL_ENGINE_API TovaralPluginRegistrarRef tovaral_engine_get_plugin_registrar(
-    TovaralEngineRef engine, const char *plugin_name);
+TOVARAL_ENGINE_API TovaralPluginRegistrarRef
+tovaral_engine_get_plugin_registrar(TovaralEngineRef engine, const char *plugin_name);
 /* A native plug-in tells the engine it has registered through this registrar. */
 TOVARAL_ENGINE_API void tovaral_plugin_registrar_record(TovaralPluginRegistrarRef registrar,
                                                         const char *plugin_name);

@@ -83,8 +83,8 @@ std::string NombreDe(UINT mensaje)
 
 std::string Rect(const RECT &r)
 {
-    return "[" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + ","
-           + std::to_string(r.bottom) + "]";
+    return "[" + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+           std::to_string(r.right) + "," + std::to_string(r.bottom) + "]";
 }
 
 HWND Raiz(const TovaralViewController &c)
@@ -101,8 +101,9 @@ std::string Estado(const TovaralViewController &c)
     GetWindowRect(raiz, &ventana);
     GetClientRect(raiz, &cliente);
     GetClientRect(c.vista.ventana, &vista);
-    return ",\"visible\":" + std::string(IsWindowVisible(raiz) ? "true" : "false") + ",\"ventana\":" + Rect(ventana)
-           + ",\"cliente\":" + Rect(cliente) + ",\"vista\":" + Rect(vista);
+    return ",\"visible\":" + std::string(IsWindowVisible(raiz) ? "true" : "false") +
+           ",\"ventana\":" + Rect(ventana) + ",\"cliente\":" + Rect(cliente) +
+           ",\"vista\":" + Rect(vista);
 }
 
 void PasoSiguiente(TovaralViewController &c)
@@ -122,8 +123,8 @@ void PasoSiguiente(TovaralViewController &c)
         const UINT mensaje = it == Mensajes().end() ? 0 : it->second;
         if (paso[0] == 's') {
             const LRESULT resultado = SendMessageW(raiz, mensaje, 0, 0);
-            EscribirTraza("{\"ev\":\"enviado\",\"msg\":" + Json(paso.substr(5)) + ",\"resultado\":"
-                          + std::to_string(resultado) + "}");
+            EscribirTraza("{\"ev\":\"enviado\",\"msg\":" + Json(paso.substr(5)) +
+                          ",\"resultado\":" + std::to_string(resultado) + "}");
         } else {
             PostMessageW(raiz, mensaje, 0, 0);
             EscribirTraza("{\"ev\":\"publicado\",\"msg\":" + Json(paso.substr(5)) + "}");
@@ -133,11 +134,11 @@ void PasoSiguiente(TovaralViewController &c)
         const std::string nombre = paso.substr(4, igual - 4);
         const DWORD valor = static_cast<DWORD>(std::stoul(paso.substr(igual + 1)));
         const std::wstring nombreAncho(nombre.begin(), nombre.end());
-        const LSTATUS rc = RegSetKeyValueW(HKEY_CURRENT_USER,
-                                           L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
-                                           nombreAncho.c_str(), REG_DWORD, &valor, sizeof(valor));
-        EscribirTraza("{\"ev\":\"registro\",\"nombre\":" + Json(nombre) + ",\"valor\":" + std::to_string(valor)
-                      + ",\"rc\":" + std::to_string(rc) + "}");
+        const LSTATUS rc = RegSetKeyValueW(
+            HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize",
+            nombreAncho.c_str(), REG_DWORD, &valor, sizeof(valor));
+        EscribirTraza("{\"ev\":\"registro\",\"nombre\":" + Json(nombre) + ",\"valor\":" +
+                      std::to_string(valor) + ",\"rc\":" + std::to_string(rc) + "}");
     }
 }
 
@@ -149,8 +150,8 @@ LRESULT CALLBACK ProcedimientoVista(HWND ventana, UINT mensaje, WPARAM w, LPARAM
             PasoSiguiente(*activo);
         return 0;
     case WM_SIZE:
-        EscribirTraza("{\"ev\":\"vista_tam\",\"ancho\":" + std::to_string(LOWORD(l)) + ",\"alto\":"
-                      + std::to_string(HIWORD(l)) + "}");
+        EscribirTraza("{\"ev\":\"vista_tam\",\"ancho\":" + std::to_string(LOWORD(l)) +
+                      ",\"alto\":" + std::to_string(HIWORD(l)) + "}");
         return 0;
     case WM_SETFOCUS:
         EscribirTraza("{\"ev\":\"foco\"}");
@@ -163,7 +164,8 @@ LRESULT CALLBACK ProcedimientoVista(HWND ventana, UINT mensaje, WPARAM w, LPARAM
 std::vector<std::string> Pasos()
 {
     std::vector<std::string> pasos;
-    std::stringstream guion(Entorno("TVX_STUB_SCRIPT").empty() ? std::string("frame") : Entorno("TVX_STUB_SCRIPT"));
+    std::stringstream guion(Entorno("TVX_STUB_SCRIPT").empty() ? std::string("frame")
+                                                               : Entorno("TVX_STUB_SCRIPT"));
     for (std::string paso; std::getline(guion, paso, ';');)
         if (!paso.empty())
             pasos.push_back(paso);
@@ -178,7 +180,8 @@ TovaralProjectRef tovaral_project_create(const TovaralChar16 *assets_path, const
     return new TovaralProject{assets_path ? assets_path : L"", {}};
 }
 
-void tovaral_project_set_entrypoint_arguments(TovaralProjectRef project, int count, const char *const *arguments)
+void tovaral_project_set_entrypoint_arguments(TovaralProjectRef project, int count,
+                                              const char *const *arguments)
 {
     project->argumentos.assign(arguments, arguments + count);
 }
@@ -188,14 +191,15 @@ void tovaral_project_destroy(TovaralProjectRef project)
     delete project;
 }
 
-TovaralViewControllerRef tovaral_view_controller_create(int width, int height, TovaralProjectRef project)
+TovaralViewControllerRef tovaral_view_controller_create(int width, int height,
+                                                        TovaralProjectRef project)
 {
     std::string argumentos = "[";
     for (std::size_t i = 0; i < project->argumentos.size(); ++i)
         argumentos += (i ? "," : "") + Json(project->argumentos[i]);
-    EscribirTraza("{\"ev\":\"crear\",\"ancho\":" + std::to_string(width) + ",\"alto\":" + std::to_string(height)
-                  + ",\"argumentos\":" + argumentos + "],\"assets\":" + Json(Utf8DeAncho(project->assets.c_str()))
-                  + "}");
+    EscribirTraza("{\"ev\":\"crear\",\"ancho\":" + std::to_string(width) +
+                  ",\"alto\":" + std::to_string(height) + ",\"argumentos\":" + argumentos +
+                  "],\"assets\":" + Json(Utf8DeAncho(project->assets.c_str())) + "}");
     auto *controlador = new TovaralViewController;
     controlador->pasos = Pasos();
     if (Entorno("TVX_STUB_NO_VIEW") == "1")
@@ -208,8 +212,9 @@ TovaralViewControllerRef tovaral_view_controller_create(int width, int height, T
     clase.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     clase.lpszClassName = kClaseVista;
     RegisterClassW(&clase);
-    controlador->vista.ventana = CreateWindowExW(0, kClaseVista, L"", WS_CHILD | WS_VISIBLE, 0, 0, width, height,
-                                                 HWND_MESSAGE, nullptr, instancia, nullptr);
+    controlador->vista.ventana =
+        CreateWindowExW(0, kClaseVista, L"", WS_CHILD | WS_VISIBLE, 0, 0, width, height,
+                        HWND_MESSAGE, nullptr, instancia, nullptr);
     activo = controlador;
     return controlador;
 }
@@ -240,8 +245,9 @@ void tovaral_view_controller_force_redraw(TovaralViewControllerRef controller)
     SetTimer(controller->vista.ventana, kTemporizador, 50, nullptr);
 }
 
-int tovaral_view_controller_handle_top_level_message(TovaralViewControllerRef, void *, uint32_t message, uintptr_t,
-                                                     intptr_t, intptr_t *result)
+int tovaral_view_controller_handle_top_level_message(TovaralViewControllerRef, void *,
+                                                     uint32_t message, uintptr_t, intptr_t,
+                                                     intptr_t *result)
 {
     const std::string nombre = NombreDe(message);
     if (nombre.empty())
@@ -272,7 +278,8 @@ void tovaral_engine_reload_system_fonts(TovaralEngineRef)
     EscribirTraza("{\"ev\":\"fuentes\"}");
 }
 
-void tovaral_engine_set_next_frame_callback(TovaralEngineRef engine, TovaralFrameCallback callback, void *user_data)
+void tovaral_engine_set_next_frame_callback(TovaralEngineRef engine, TovaralFrameCallback callback,
+                                            void *user_data)
 {
     engine->alCuadro = callback;
     engine->datos = user_data;
@@ -283,10 +290,12 @@ void tovaral_engine_resync_output_streams(void)
     EscribirTraza("{\"ev\":\"resincronizar\"}");
 }
 
-TovaralPluginRegistrarRef tovaral_engine_get_plugin_registrar(TovaralEngineRef engine, const char *plugin_name)
+TovaralPluginRegistrarRef tovaral_engine_get_plugin_registrar(TovaralEngineRef engine,
+                                                              const char *plugin_name)
 {
     EscribirTraza("{\"ev\":\"registrador\",\"nombre\":" + Json(plugin_name) + "}");
-    engine->registradores.push_back(std::make_unique<TovaralPluginRegistrar>(TovaralPluginRegistrar{plugin_name}));
+    engine->registradores.push_back(
+        std::make_unique<TovaralPluginRegistrar>(TovaralPluginRegistrar{plugin_name}));
     return engine->registradores.back().get();
 }
 

@@ -1,4 +1,5 @@
-// Audio playback: the app keeps its own seam for it; the plug-in only makes itself known to the engine.
+// Audio playback: the app keeps its own seam for it; the plug-in only makes itself known to the
+// engine.
 #define TOVARAL_PLUGIN_BUILD
 #include "plugins/plugin_nativo.h"
 

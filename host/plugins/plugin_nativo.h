@@ -4,13 +4,13 @@
 #include "tovaral_engine.h"
 
 #if defined(_WIN32)
-#  if defined(TOVARAL_PLUGIN_BUILD)
-#    define TOVARAL_PLUGIN_API __declspec(dllexport)
-#  else
-#    define TOVARAL_PLUGIN_API __declspec(dllimport)
-#  endif
+#if defined(TOVARAL_PLUGIN_BUILD)
+#define TOVARAL_PLUGIN_API __declspec(dllexport)
 #else
-#  define TOVARAL_PLUGIN_API __attribute__((visibility("default")))
+#define TOVARAL_PLUGIN_API __declspec(dllimport)
+#endif
+#else
+#define TOVARAL_PLUGIN_API __attribute__((visibility("default")))
 #endif
 
 #ifdef __cplusplus
@@ -18,9 +18,12 @@ extern "C" {
 #endif
 
 TOVARAL_PLUGIN_API void tovaral_audio_register_with_registrar(TovaralPluginRegistrarRef registrar);
-TOVARAL_PLUGIN_API void tovaral_impresion_register_with_registrar(TovaralPluginRegistrarRef registrar);
-TOVARAL_PLUGIN_API void tovaral_compartir_register_with_registrar(TovaralPluginRegistrarRef registrar);
-TOVARAL_PLUGIN_API void tovaral_enlaces_register_with_registrar(TovaralPluginRegistrarRef registrar);
+TOVARAL_PLUGIN_API void
+tovaral_impresion_register_with_registrar(TovaralPluginRegistrarRef registrar);
+TOVARAL_PLUGIN_API void
+tovaral_compartir_register_with_registrar(TovaralPluginRegistrarRef registrar);
+TOVARAL_PLUGIN_API void
+tovaral_enlaces_register_with_registrar(TovaralPluginRegistrarRef registrar);
 
 #ifdef __cplusplus
 }

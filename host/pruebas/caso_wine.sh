@@ -12,14 +12,16 @@ export TVX_TRACE="Z:$traza"
 
 falla() {
     echo "FALLA ($caso): $*" >&2
+    if [ -f "$temp/salida" ]; then echo "--- salida:" >&2; cat "$temp/salida" >&2; fi
     if [ -f "$traza" ]; then echo "--- traza:" >&2; cat "$traza" >&2; fi
     exit 1
 }
 
-# Runs a program under wine, bounded; sets $rc.
+# Runs a program under wine, bounded; sets $rc. Its output goes to a file: wine's own helper
+# processes inherit it and may outlive the program, and ctest would wait for a pipe they hold.
 correr() {
     rc=0
-    timeout 60 wine "$@" || rc=$?
+    timeout 60 wine "$@" >"$temp/salida" 2>&1 || rc=$?
     [ "$rc" -ne 124 ] || falla "no terminó en 60 s"
 }
 
@@ -51,7 +53,9 @@ binario)
     [ "$tamanos" = "16x32 24x32 32x32 48x32 64x32 128x32 256x32 " ] || falla "tamaños del icono: $tamanos"
     ;;
 sonda)
-    salida=$(timeout 60 wine "$bin/sonda.exe" "$bin/tovaral_frontend.exe" | tr -d '\r')
+    correr "$bin/sonda.exe" "$bin/tovaral_frontend.exe"
+    [ "$rc" -eq 0 ] || falla "la sonda salió con $rc"
+    salida=$(tr -d '\r' <"$temp/salida")
     for esperado in "ProductName=Tovaral" "FileDescription=Tovaral" "InternalName=Tovaral" \
         "OriginalFilename=tovaral_frontend.exe" "FileVersion=1.0.1+2" "ProductVersion=1.0.1+2" \
         "FixedFileVersion=1.0.1.2" "FixedProductVersion=1.0.1.2" "Translation=040904e4" \
@@ -92,8 +96,9 @@ argumentos)
     tiene '"argumentos":["uno","dos tres","ñ"]'
     ;;
 tema)
-    timeout 60 wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize' \
-        /v AppsUseLightTheme /t REG_DWORD /d 0 /f >/dev/null
+    correr reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize' \
+        /v AppsUseLightTheme /t REG_DWORD /d 0 /f
+    [ "$rc" -eq 0 ] || falla "reg add salió con $rc"
     TVX_STUB_SCRIPT="frame;reg:AppsUseLightTheme=1;send:WM_DWMCOLORIZATIONCOLORCHANGED;send:WM_FONTCHANGE;post:WM_CLOSE" \
         correr "$bin/tovaral_frontend_trazado.exe"
     [ "$rc" -eq 0 ] || falla "código de salida $rc"
@@ -122,7 +127,7 @@ sin_plugin)
     mkdir "$temp/programa"
     cp "$bin"/tovaral_frontend.exe "$bin"/*.dll "$temp/programa/"
     rm "$temp/programa/tovaral_compartir.dll"
-    correr "$temp/programa/tovaral_frontend.exe" 2>/dev/null
+    correr "$temp/programa/tovaral_frontend.exe"
     [ "$rc" -ne 0 ] || falla "arrancó sin la biblioteca de compartir"
     [ ! -f "$traza" ] || falla "el motor llegó a llamarse"
     ;;

@@ -51,8 +51,8 @@ Estado &e()
 
 void colocar(void *, int x, int y, int ancho, int alto)
 {
-    suplente::bitacora().push_back("vista place " + std::to_string(x) + "," + std::to_string(y) + " "
-                                   + std::to_string(ancho) + "x" + std::to_string(alto));
+    suplente::bitacora().push_back("vista place " + std::to_string(x) + "," + std::to_string(y) +
+                                   " " + std::to_string(ancho) + "x" + std::to_string(alto));
 }
 
 void mostrar(void *contexto, int visible)
@@ -108,7 +108,8 @@ void tovaral_project_destroy(TovaralProjectRef project)
     delete project;
 }
 
-TovaralViewControllerRef tovaral_view_controller_create(int width, int height, TovaralProjectRef project)
+TovaralViewControllerRef tovaral_view_controller_create(int width, int height,
+                                                        TovaralProjectRef project)
 {
     auto &r = e().registro;
     r.ancho = width;
@@ -119,8 +120,8 @@ TovaralViewControllerRef tovaral_view_controller_create(int width, int height, T
         return nullptr;
     ++r.creados;
     auto *controlador = new TovaralViewController;
-    controlador->vista.nativa = TovaralNativeWindow{&controlador->vista, colocar, mostrar, enfocar,
-                                                    nullptr, nullptr};
+    controlador->vista.nativa =
+        TovaralNativeWindow{&controlador->vista, colocar, mostrar, enfocar, nullptr, nullptr};
     return controlador;
 }
 
@@ -153,8 +154,9 @@ void tovaral_view_controller_force_redraw(TovaralViewControllerRef controller)
     });
 }
 
-int tovaral_view_controller_handle_top_level_message(TovaralViewControllerRef, void *, uint32_t message,
-                                                     uintptr_t, intptr_t, intptr_t *result)
+int tovaral_view_controller_handle_top_level_message(TovaralViewControllerRef, void *,
+                                                     uint32_t message, uintptr_t, intptr_t,
+                                                     intptr_t *result)
 {
     e().registro.mensajes.push_back(message);
     if (message != e().ajustes.reclamar)
@@ -190,7 +192,8 @@ void tovaral_engine_resync_output_streams(void)
     ++e().registro.resincronizaciones;
 }
 
-TovaralPluginRegistrarRef tovaral_engine_get_plugin_registrar(TovaralEngineRef engine, const char *name)
+TovaralPluginRegistrarRef tovaral_engine_get_plugin_registrar(TovaralEngineRef engine,
+                                                              const char *name)
 {
     suplente::bitacora().push_back(std::string("registrador ") + name);
     return &engine->registrador;

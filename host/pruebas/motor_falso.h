@@ -12,9 +12,9 @@ namespace motor_falso {
 
 struct Ajustes
 {
-    bool sinControlador = false;  // create gives NULL
-    bool sinVista = false;        // a controller without a view
-    UINT reclamar = 0;            // a message the engine handles itself, answering 7
+    bool sinControlador = false; // create gives NULL
+    bool sinVista = false;       // a controller without a view
+    UINT reclamar = 0;           // a message the engine handles itself, answering 7
     bool cuadroAlRedibujar = true;
 };
 

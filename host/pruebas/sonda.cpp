@@ -31,11 +31,14 @@ int wmain(int argc, wchar_t **argv)
     if (VerQueryValueW(bloque.data(), L"\\", reinterpret_cast<void **>(&fijo), &largo) && fijo) {
         char texto[64];
         std::snprintf(texto, sizeof texto, "%u.%u.%u.%u", unsigned(HIWORD(fijo->dwFileVersionMS)),
-                      unsigned(LOWORD(fijo->dwFileVersionMS)), unsigned(HIWORD(fijo->dwFileVersionLS)), unsigned(LOWORD(fijo->dwFileVersionLS)));
+                      unsigned(LOWORD(fijo->dwFileVersionMS)),
+                      unsigned(HIWORD(fijo->dwFileVersionLS)),
+                      unsigned(LOWORD(fijo->dwFileVersionLS)));
         Imprimir("FixedFileVersion", texto);
-        std::snprintf(texto, sizeof texto, "%u.%u.%u.%u", unsigned(HIWORD(fijo->dwProductVersionMS)),
-                      unsigned(LOWORD(fijo->dwProductVersionMS)), unsigned(HIWORD(fijo->dwProductVersionLS)),
-                      unsigned(LOWORD(fijo->dwProductVersionLS)));
+        std::snprintf(
+            texto, sizeof texto, "%u.%u.%u.%u", unsigned(HIWORD(fijo->dwProductVersionMS)),
+            unsigned(LOWORD(fijo->dwProductVersionMS)), unsigned(HIWORD(fijo->dwProductVersionLS)),
+            unsigned(LOWORD(fijo->dwProductVersionLS)));
         Imprimir("FixedProductVersion", texto);
     }
     struct Traduccion
@@ -43,21 +46,25 @@ int wmain(int argc, wchar_t **argv)
         WORD idioma;
         WORD pagina;
     } *traduccion = nullptr;
-    if (VerQueryValueW(bloque.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void **>(&traduccion), &largo)
-        && traduccion) {
+    if (VerQueryValueW(bloque.data(), L"\\VarFileInfo\\Translation",
+                       reinterpret_cast<void **>(&traduccion), &largo) &&
+        traduccion) {
         char texto[16];
         std::snprintf(texto, sizeof texto, "%04x%04x", traduccion->idioma, traduccion->pagina);
         Imprimir("Translation", texto);
     }
-    for (const wchar_t *clave : {L"FileDescription", L"FileVersion", L"InternalName", L"OriginalFilename",
-                                 L"ProductName", L"ProductVersion"}) {
+    for (const wchar_t *clave : {L"FileDescription", L"FileVersion", L"InternalName",
+                                 L"OriginalFilename", L"ProductName", L"ProductVersion"}) {
         wchar_t *valor = nullptr;
         const std::wstring consulta = std::wstring(L"\\StringFileInfo\\040904e4\\") + clave;
-        if (VerQueryValueW(bloque.data(), consulta.c_str(), reinterpret_cast<void **>(&valor), &largo) && valor)
+        if (VerQueryValueW(bloque.data(), consulta.c_str(), reinterpret_cast<void **>(&valor),
+                           &largo) &&
+            valor)
             Imprimir(Utf8DeAncho(clave).c_str(), Utf8DeAncho(valor));
     }
 
-    HMODULE modulo = LoadLibraryExW(ruta, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    HMODULE modulo =
+        LoadLibraryExW(ruta, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     if (!modulo)
         return 4;
     HRSRC recurso = FindResourceW(modulo, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));

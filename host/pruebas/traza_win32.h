@@ -3,10 +3,11 @@
 #pragma once
 
 #include <windows.h>
+
 #include <dwmapi.h>
 
-LSTATUS TrazarRegGetValueW(HKEY clave, LPCWSTR subclave, LPCWSTR valor, DWORD banderas, LPDWORD tipo,
-                           PVOID datos, LPDWORD bytes);
+LSTATUS TrazarRegGetValueW(HKEY clave, LPCWSTR subclave, LPCWSTR valor, DWORD banderas,
+                           LPDWORD tipo, PVOID datos, LPDWORD bytes);
 HRESULT TrazarDwmSetWindowAttribute(HWND ventana, DWORD atributo, LPCVOID valor, DWORD bytes);
 
 #define RegGetValueW TrazarRegGetValueW

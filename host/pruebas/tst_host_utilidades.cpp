@@ -62,7 +62,8 @@ TEST_CASE("arguments after the program's path, split by the shell's rules")
         {u"prog.exe x\xD800y z", {"", "z"}},
     };
     for (const Caso &caso : casos) {
-        CAPTURE(std::string(caso.linea, caso.linea + std::char_traits<char16_t>::length(caso.linea)));
+        CAPTURE(
+            std::string(caso.linea, caso.linea + std::char_traits<char16_t>::length(caso.linea)));
         suplente::reiniciar();
         suplente::ponerLineaDeComandos(caso.linea);
         CHECK(ReadCommandLineArguments() == caso.esperado);
@@ -77,11 +78,12 @@ TEST_CASE("arguments after the program's path, split by the shell's rules")
 
 TEST_CASE("a command line made from arguments splits back into them")
 {
-    const std::vector<std::string> argumentos{"/ruta/prog", "", "con espacio", "comilla\"dentro",
-                                              "barra\\", "\\\\\"", "ñ"};
+    const std::vector<std::string> argumentos{
+        "/ruta/prog", "", "con espacio", "comilla\"dentro", "barra\\", "\\\\\"", "ñ"};
     suplente::reiniciar();
     suplente::ponerLineaDeComandos(suplente::lineaDesdeArgumentos(argumentos));
-    CHECK(ReadCommandLineArguments() == std::vector<std::string>(argumentos.begin() + 1, argumentos.end()));
+    CHECK(ReadCommandLineArguments() ==
+          std::vector<std::string>(argumentos.begin() + 1, argumentos.end()));
 }
 
 #endif

@@ -110,7 +110,7 @@ TEST_CASE("the title bar follows the app theme value")
     {
         const char *nombre;
         std::function<void()> preparar;
-        std::vector<BYTE> esperado;  // empty: no call
+        std::vector<BYTE> esperado; // empty: no call
     };
     const std::vector<Caso> casos{
         {"dark", [] { suplente::ponerValorDword(kTema, u"AppsUseLightTheme", 0); }, {1, 0, 0, 0}},
@@ -183,9 +183,8 @@ TEST_CASE("messages reach the engine first; the window keeps its view sized and 
     {
         RECT sugerido{100, 50, 2020, 1130};
         CHECK(SendMessageW(hwnd, WM_DPICHANGED, 0, reinterpret_cast<LPARAM>(&sugerido)) == 0);
-        CHECK(posicion("SetWindowPos HOST_RUNNER_WIN32_WINDOW 100,50 1920x1080 flags "
-                       + std::to_string(SWP_NOZORDER | SWP_NOACTIVATE))
-              >= 0);
+        CHECK(posicion("SetWindowPos HOST_RUNNER_WIN32_WINDOW 100,50 1920x1080 flags " +
+                       std::to_string(SWP_NOZORDER | SWP_NOACTIVATE)) >= 0);
         CHECK(suplente::estado(vista).rect.right == ventana.ContentRect().right);
     }
     SUBCASE("an installed font makes the engine reload the system fonts")
@@ -226,7 +225,8 @@ TEST_CASE("a window that cannot be made or gets no view fails to open")
     for (int caso = 0; caso < 2; ++caso) {
         CAPTURE(caso);
         reiniciarTodo();
-        (caso == 0 ? motor_falso::ajustes().sinControlador : motor_falso::ajustes().sinVista) = true;
+        (caso == 0 ? motor_falso::ajustes().sinControlador : motor_falso::ajustes().sinVista) =
+            true;
         HostWindow ventana(proyecto());
         CHECK_FALSE(ventana.Open(u"Tovaral", Point{10, 10}, Size{1280, 720}));
         CHECK(posicion("registrador tovaral_audio") == -1);
@@ -239,7 +239,8 @@ TEST_CASE("a window that cannot be made or gets no view fails to open")
 TEST_CASE("start-up runs the window to its close and exits 0")
 {
     reiniciarTodo(144);
-    suplente::ponerLineaDeComandos(suplente::lineaDesdeArgumentos({"C:\\Tovaral\\tovaral_frontend.exe", "uno", "dos tres", "ñ"}));
+    suplente::ponerLineaDeComandos(suplente::lineaDesdeArgumentos(
+        {"C:\\Tovaral\\tovaral_frontend.exe", "uno", "dos tres", "ñ"}));
     // Close the window as soon as it shows, as a person would.
     suplente::alMostrar([](HWND ventana, bool visible) {
         if (visible)
@@ -260,13 +261,22 @@ TEST_CASE("start-up runs the window to its close and exits 0")
     CHECK(r.assets.rfind(u"/", 0) == 0);
 
     // The plug-ins in their order, each through its own registrar, before the view is attached.
-    const std::vector<std::string> orden{
-        "registrador tovaral_audio",     "plugin tovaral_audio",    "registrador tovaral_impresion",
-        "plugin tovaral_impresion",      "registrador tovaral_compartir", "plugin tovaral_compartir",
-        "registrador tovaral_enlaces",   "plugin tovaral_enlaces",  "SetParent vista HOST_RUNNER_WIN32_WINDOW",
-        "SetFocus vista",                "ShowWindow HOST_RUNNER_WIN32_WINDOW 1", "DestroyWindow HOST_RUNNER_WIN32_WINDOW",
-        "controlador destruido",         "PostQuitMessage 0",       "CoUninitialize",
-        "UnregisterClass HOST_RUNNER_WIN32_WINDOW"};
+    const std::vector<std::string> orden{"registrador tovaral_audio",
+                                         "plugin tovaral_audio",
+                                         "registrador tovaral_impresion",
+                                         "plugin tovaral_impresion",
+                                         "registrador tovaral_compartir",
+                                         "plugin tovaral_compartir",
+                                         "registrador tovaral_enlaces",
+                                         "plugin tovaral_enlaces",
+                                         "SetParent vista HOST_RUNNER_WIN32_WINDOW",
+                                         "SetFocus vista",
+                                         "ShowWindow HOST_RUNNER_WIN32_WINDOW 1",
+                                         "DestroyWindow HOST_RUNNER_WIN32_WINDOW",
+                                         "controlador destruido",
+                                         "PostQuitMessage 0",
+                                         "CoUninitialize",
+                                         "UnregisterClass HOST_RUNNER_WIN32_WINDOW"};
     std::ptrdiff_t anterior = -1;
     for (const auto &paso : orden) {
         CAPTURE(paso);
@@ -296,9 +306,15 @@ TEST_CASE("the console: the parent's when there is one, a new one only under a d
     const std::vector<Caso> casos{
         {true, true, true, {"AttachConsole"}},
         {false, false, true, {"AttachConsole"}},
-        {false, true, true, {"AttachConsole", "AllocConsole", "freopen CONOUT$ stdout", "freopen CONOUT$ stderr"}},
-        {false, true, false, {"AttachConsole", "AllocConsole", "freopen CONOUT$ stdout", "dup2 1 1",
-                              "freopen CONOUT$ stderr", "dup2 1 2"}},
+        {false,
+         true,
+         true,
+         {"AttachConsole", "AllocConsole", "freopen CONOUT$ stdout", "freopen CONOUT$ stderr"}},
+        {false,
+         true,
+         false,
+         {"AttachConsole", "AllocConsole", "freopen CONOUT$ stdout", "dup2 1 1",
+          "freopen CONOUT$ stderr", "dup2 1 2"}},
     };
     for (const Caso &caso : casos) {
         CAPTURE(caso.padre);
@@ -320,5 +336,6 @@ TEST_CASE("the console: the parent's when there is one, a new one only under a d
     suplente::consola().puedeAbrir = false;
     motor_falso::ajustes().sinVista = true;
     wWinMain(nullptr, nullptr, nullptr, 0);
-    CHECK(suplente::consola().llamadas == std::vector<std::string>{"AttachConsole", "AllocConsole"});
+    CHECK(suplente::consola().llamadas ==
+          std::vector<std::string>{"AttachConsole", "AllocConsole"});
 }

@@ -174,8 +174,8 @@ void cambiarRect(HWND hwnd, RECT nuevo)
     Ventana *v = buscar(hwnd);
     if (!v)
         return;
-    const bool otroTamano = nuevo.right - nuevo.left != v->rect.right - v->rect.left
-                            || nuevo.bottom - nuevo.top != v->rect.bottom - v->rect.top;
+    const bool otroTamano = nuevo.right - nuevo.left != v->rect.right - v->rect.left ||
+                            nuevo.bottom - nuevo.top != v->rect.bottom - v->rect.top;
     v->rect = nuevo;
     actualizarNativas();
     if (otroTamano) {
@@ -239,8 +239,15 @@ std::u16string utf16(const std::string &texto)
     std::size_t i = 0;
     while (i < texto.size()) {
         const auto b = static_cast<unsigned char>(texto[i]);
-        const int largo = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-        char32_t c = largo == 1 ? b : largo == 2 ? (b & 0x1F) : largo == 3 ? (b & 0x0F) : (b & 0x07);
+        const int largo = b < 0x80         ? 1
+                          : (b >> 5) == 6  ? 2
+                          : (b >> 4) == 14 ? 3
+                          : (b >> 3) == 30 ? 4
+                                           : 0;
+        char32_t c = largo == 1   ? b
+                     : largo == 2 ? (b & 0x1F)
+                     : largo == 3 ? (b & 0x0F)
+                                  : (b & 0x07);
         bool valido = largo > 0 && i + largo <= texto.size();
         for (int k = 1; valido && k < largo; ++k) {
             const auto s = static_cast<unsigned char>(texto[i + k]);
@@ -271,8 +278,8 @@ HWND VentanaDeVista(void *nativa)
     auto *interfaz = static_cast<TovaralNativeWindow *>(nativa);
     if (!interfaz)
         return nullptr;
-    const HWND hijo = CreateWindowExW(0, nullptr, u"vista", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, nullptr,
-                                      nullptr, moduloPrograma(), nullptr);
+    const HWND hijo = CreateWindowExW(0, nullptr, u"vista", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
+                                      nullptr, nullptr, moduloPrograma(), nullptr);
     Ventana *v = buscar(hijo);
     v->nativa = interfaz;
     interfaz->on_close = cerrarDesdeVista;
@@ -311,8 +318,8 @@ HMODULE LoadLibraryA(LPCSTR nombre)
 
 FARPROC GetProcAddress(HMODULE modulo, LPCSTR nombre)
 {
-    if (modulo == moduloUser32() && !e().sinEscaladoNoCliente
-        && std::strcmp(nombre, "EnableNonClientDpiScaling") == 0)
+    if (modulo == moduloUser32() && !e().sinEscaladoNoCliente &&
+        std::strcmp(nombre, "EnableNonClientDpiScaling") == 0)
         return reinterpret_cast<FARPROC>(&EnableNonClientDpiScalingSuplente);
     return nullptr;
 }
@@ -347,7 +354,8 @@ BOOL IsDebuggerPresent()
 int freopen_s(FILE **nuevo, const char *ruta, const char *, FILE *flujo)
 {
     // The test's own streams stay where they are: only the request is kept.
-    e().consola.llamadas.push_back(std::string("freopen ") + ruta + (flujo == stdout ? " stdout" : " stderr"));
+    e().consola.llamadas.push_back(std::string("freopen ") + ruta +
+                                   (flujo == stdout ? " stdout" : " stderr"));
     if (nuevo)
         *nuevo = e().consola.puedeReabrir ? flujo : nullptr;
     return e().consola.puedeReabrir ? 0 : 1;
@@ -355,7 +363,8 @@ int freopen_s(FILE **nuevo, const char *ruta, const char *, FILE *flujo)
 
 int _dup2(int origen, int destino)
 {
-    e().consola.llamadas.push_back("dup2 " + std::to_string(origen) + " " + std::to_string(destino));
+    e().consola.llamadas.push_back("dup2 " + std::to_string(origen) + " " +
+                                   std::to_string(destino));
     return 0;
 }
 
@@ -468,8 +477,8 @@ HLOCAL LocalFree(HLOCAL memoria)
     return nullptr;
 }
 
-int WideCharToMultiByte(UINT pagina, DWORD banderas, const WCHAR *origen, int unidades, LPSTR destino,
-                        int bytes, LPCSTR, LPBOOL)
+int WideCharToMultiByte(UINT pagina, DWORD banderas, const WCHAR *origen, int unidades,
+                        LPSTR destino, int bytes, LPCSTR, LPBOOL)
 {
     if (pagina != CP_UTF8 || !origen || unidades == 0 || bytes < 0) {
         e().ultimoError = ERROR_INVALID_PARAMETER;
@@ -479,7 +488,8 @@ int WideCharToMultiByte(UINT pagina, DWORD banderas, const WCHAR *origen, int un
     std::string salida;
     for (int i = 0; i < n; ++i) {
         char32_t c = origen[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && origen[i + 1] >= 0xDC00 && origen[i + 1] <= 0xDFFF) {
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && origen[i + 1] >= 0xDC00 &&
+            origen[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (origen[i + 1] - 0xDC00);
             ++i;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
@@ -528,7 +538,8 @@ HCURSOR LoadCursorW(HINSTANCE instancia, LPCWSTR recurso)
 HICON LoadIconW(HINSTANCE instancia, LPCWSTR recurso)
 {
     // The module and the id, so that a test can tell which icon a class got.
-    return instancia == moduloPrograma() ? reinterpret_cast<HICON>(const_cast<LPWSTR>(recurso)) : nullptr;
+    return instancia == moduloPrograma() ? reinterpret_cast<HICON>(const_cast<LPWSTR>(recurso))
+                                         : nullptr;
 }
 
 HWND CreateWindowExW(DWORD, LPCWSTR clase, LPCWSTR titulo, DWORD estilo, int x, int y, int ancho,
@@ -552,8 +563,9 @@ HWND CreateWindowExW(DWORD, LPCWSTR clase, LPCWSTR titulo, DWORD estilo, int x, 
     v.procedimiento = procedimiento;
     v.viva = true;
     anotar("CreateWindow " + utf8(v.clase));
-    CREATESTRUCTW creacion{parametro, instancia, nullptr, padre, alto, ancho, y, x,
-                           static_cast<LONG>(estilo), titulo, clase, 0};
+    CREATESTRUCTW creacion{
+        parametro, instancia, nullptr, padre, alto, ancho, y, x, static_cast<LONG>(estilo),
+        titulo,    clase,     0};
     if (procedimiento && !enviar(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&creacion))) {
         buscar(hwnd)->viva = false;
         return nullptr;
@@ -636,8 +648,8 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int ancho, int alto, BOOL repintar)
 {
     if (!buscar(hwnd))
         return FALSE;
-    anotar("MoveWindow " + nombre(hwnd) + " " + std::to_string(x) + "," + std::to_string(y) + " "
-           + std::to_string(ancho) + "x" + std::to_string(alto) + (repintar ? " repaint" : ""));
+    anotar("MoveWindow " + nombre(hwnd) + " " + std::to_string(x) + "," + std::to_string(y) + " " +
+           std::to_string(ancho) + "x" + std::to_string(alto) + (repintar ? " repaint" : ""));
     cambiarRect(hwnd, RECT{x, y, x + ancho, y + alto});
     return TRUE;
 }
@@ -646,8 +658,9 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int ancho, int alto, UINT bande
 {
     if (!buscar(hwnd))
         return FALSE;
-    anotar("SetWindowPos " + nombre(hwnd) + " " + std::to_string(x) + "," + std::to_string(y) + " "
-           + std::to_string(ancho) + "x" + std::to_string(alto) + " flags " + std::to_string(banderas));
+    anotar("SetWindowPos " + nombre(hwnd) + " " + std::to_string(x) + "," + std::to_string(y) +
+           " " + std::to_string(ancho) + "x" + std::to_string(alto) + " flags " +
+           std::to_string(banderas));
     cambiarRect(hwnd, RECT{x, y, x + ancho, y + alto});
     return TRUE;
 }
@@ -701,8 +714,12 @@ HMONITOR MonitorFromPoint(POINT punto, DWORD)
     long long menor = LLONG_MAX;
     for (std::size_t i = 0; i < monitores.size(); ++i) {
         const RECT &a = monitores[i].area;
-        const long long dx = punto.x < a.left ? a.left - punto.x : punto.x >= a.right ? punto.x - a.right + 1 : 0;
-        const long long dy = punto.y < a.top ? a.top - punto.y : punto.y >= a.bottom ? punto.y - a.bottom + 1 : 0;
+        const long long dx = punto.x < a.left     ? a.left - punto.x
+                             : punto.x >= a.right ? punto.x - a.right + 1
+                                                  : 0;
+        const long long dy = punto.y < a.top       ? a.top - punto.y
+                             : punto.y >= a.bottom ? punto.y - a.bottom + 1
+                                                   : 0;
         if (dx * dx + dy * dy < menor) {
             menor = dx * dx + dy * dy;
             mejor = i;

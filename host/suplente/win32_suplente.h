@@ -135,7 +135,7 @@ struct CREATESTRUCTW
 #define WS_THICKFRAME 0x00040000L
 #define WS_MINIMIZEBOX 0x00020000L
 #define WS_MAXIMIZEBOX 0x00010000L
-#define WS_OVERLAPPEDWINDOW \
+#define WS_OVERLAPPEDWINDOW                                                                        \
     (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
 #define WS_VISIBLE 0x10000000L
 #define WS_CHILD 0x40000000L
@@ -150,11 +150,14 @@ struct CREATESTRUCTW
 #define SWP_NOACTIVATE 0x0010
 #define SIZE_RESTORED 0
 #define MONITOR_DEFAULTTONEAREST 0x00000002
-#define MAKEINTRESOURCEW(i) (reinterpret_cast<LPWSTR>(static_cast<std::uintptr_t>(static_cast<WORD>(i))))
+#define MAKEINTRESOURCEW(i)                                                                        \
+    (reinterpret_cast<LPWSTR>(static_cast<std::uintptr_t>(static_cast<WORD>(i))))
 #define IDC_ARROW MAKEINTRESOURCEW(32512)
 #define LOWORD(l) (static_cast<WORD>(static_cast<std::uintptr_t>(l) & 0xffff))
 #define HIWORD(l) (static_cast<WORD>((static_cast<std::uintptr_t>(l) >> 16) & 0xffff))
-#define MAKELPARAM(l, h) (static_cast<LPARAM>(static_cast<DWORD>((static_cast<WORD>(l)) | (static_cast<DWORD>(static_cast<WORD>(h)) << 16))))
+#define MAKELPARAM(l, h)                                                                           \
+    (static_cast<LPARAM>(static_cast<DWORD>((static_cast<WORD>(l)) |                               \
+                                            (static_cast<DWORD>(static_cast<WORD>(h)) << 16))))
 #define HKEY_CURRENT_USER (reinterpret_cast<HKEY>(static_cast<std::uintptr_t>(0x80000001)))
 #define RRF_RT_REG_DWORD 0x00000010
 #define REG_SZ 1
@@ -185,15 +188,16 @@ void CoUninitialize();
 LPWSTR GetCommandLineW();
 LPWSTR *CommandLineToArgvW(LPCWSTR linea, int *cuenta);
 HLOCAL LocalFree(HLOCAL memoria);
-int WideCharToMultiByte(UINT pagina, DWORD banderas, const WCHAR *origen, int unidades, LPSTR destino,
-                        int bytes, LPCSTR sustituto, LPBOOL usoSustituto);
+int WideCharToMultiByte(UINT pagina, DWORD banderas, const WCHAR *origen, int unidades,
+                        LPSTR destino, int bytes, LPCSTR sustituto, LPBOOL usoSustituto);
 
 ATOM RegisterClassW(const WNDCLASSW *clase);
 BOOL UnregisterClassW(LPCWSTR nombre, HINSTANCE instancia);
 HCURSOR LoadCursorW(HINSTANCE instancia, LPCWSTR nombre);
 HICON LoadIconW(HINSTANCE instancia, LPCWSTR nombre);
 HWND CreateWindowExW(DWORD estiloExt, LPCWSTR clase, LPCWSTR titulo, DWORD estilo, int x, int y,
-                     int ancho, int alto, HWND padre, HMENU menu, HINSTANCE instancia, LPVOID parametro);
+                     int ancho, int alto, HWND padre, HMENU menu, HINSTANCE instancia,
+                     LPVOID parametro);
 BOOL DestroyWindow(HWND ventana);
 LRESULT DefWindowProcW(HWND ventana, UINT mensaje, WPARAM w, LPARAM l);
 LONG_PTR GetWindowLongPtrW(HWND ventana, int indice);
@@ -236,10 +240,10 @@ struct LlamadaDwm
 
 struct Consola
 {
-    bool hayPadre = false;     // AttachConsole succeeds
-    bool depurador = false;    // IsDebuggerPresent
-    bool puedeAbrir = true;    // AllocConsole succeeds
-    bool puedeReabrir = true;  // freopen_s on "CONOUT$" succeeds
+    bool hayPadre = false;    // AttachConsole succeeds
+    bool depurador = false;   // IsDebuggerPresent
+    bool puedeAbrir = true;   // AllocConsole succeeds
+    bool puedeReabrir = true; // freopen_s on "CONOUT$" succeeds
     std::vector<std::string> llamadas;
 };
 
@@ -248,7 +252,7 @@ struct EstadoVentana
     std::u16string clase;
     std::u16string titulo;
     DWORD estilo = 0;
-    RECT rect{};  // on the screen for a top-level window, in the parent's client area for a child
+    RECT rect{}; // on the screen for a top-level window, in the parent's client area for a child
     HWND padre = nullptr;
     bool visible = false;
     bool viva = false;
@@ -267,12 +271,13 @@ void fallarDivisionDeLinea(bool fallar);
 std::u16string lineaDesdeArgumentos(const std::vector<std::string> &argumentos);
 
 void ponerValorDword(const std::u16string &clave, const std::u16string &nombre, DWORD valor);
-void ponerValorTexto(const std::u16string &clave, const std::u16string &nombre, const std::u16string &valor);
+void ponerValorTexto(const std::u16string &clave, const std::u16string &nombre,
+                     const std::u16string &valor);
 void quitarValores();
 
 const std::vector<LlamadaDwm> &llamadasDwm();
 Consola &consola();
-int comInicializado();  // initialisations minus uninitialisations
+int comInicializado(); // initialisations minus uninitialisations
 
 void fallarCreacionDeVentanas(bool fallar);
 void quitarEnableNonClientDpiScaling(bool quitar);
