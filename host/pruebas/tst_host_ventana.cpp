@@ -40,10 +40,10 @@ std::ptrdiff_t posicion(const std::string &paso)
     return it == b.end() ? -1 : it - b.begin();
 }
 
-HWND vistaDe(HWND ventana)
+// The view's window: opening the window leaves the keyboard focus on it.
+HWND vistaAbierta()
 {
-    // The stand-in makes the view's window right after the host window.
-    return reinterpret_cast<HWND>(reinterpret_cast<std::uintptr_t>(ventana) + 0x10);
+    return suplente::foco();
 }
 
 } // namespace
@@ -61,6 +61,8 @@ TEST_CASE("the window is made hidden at the scaled place and shown at the first 
         reiniciarTodo(caso.dpi);
         HostWindow ventana(proyecto());
         REQUIRE(ventana.Open(u"Tovaral", Point{10, 10}, Size{1280, 720}));
+        const HWND vista = vistaAbierta();
+        CHECK(suplente::estado(vista).padre == ventana.GetHandle());
         const auto estado = suplente::estado(ventana.GetHandle());
         CHECK(estado.rect.left == caso.esperado.left);
         CHECK(estado.rect.top == caso.esperado.top);
@@ -79,7 +81,7 @@ TEST_CASE("the window is made hidden at the scaled place and shown at the first 
         CHECK_FALSE(IsWindowVisible(ventana.GetHandle()));
         correr();
         CHECK(IsWindowVisible(ventana.GetHandle()));
-        CHECK(IsWindowVisible(vistaDe(ventana.GetHandle())));
+        CHECK(IsWindowVisible(vista));
         CHECK(posicion("ShowWindow HOST_RUNNER_WIN32_WINDOW 1") >= 0);
     }
 }
@@ -152,7 +154,7 @@ TEST_CASE("messages reach the engine first; the window keeps its view sized and 
     HostWindow ventana(proyecto());
     REQUIRE(ventana.Open(u"Tovaral", Point{10, 10}, Size{1280, 720}));
     const HWND hwnd = ventana.GetHandle();
-    const HWND vista = vistaDe(hwnd);
+    const HWND vista = vistaAbierta();
 
     SUBCASE("a resize fills the client area with the view")
     {
