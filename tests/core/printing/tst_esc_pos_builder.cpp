@@ -76,7 +76,8 @@ private slots:
     // The known sale on a 58 mm roll, against bytes written out by hand.
     void ticketConocido()
     {
-        const QByteArray golden = leerGolden(QFINDTESTDATA("golden/ticket_venta_58mm.bin"));
+        const QByteArray golden = leerGolden(qEnvironmentVariable("TOVARAL_TEST_SOURCE_DIR")
+                                                + QStringLiteral("/tests/core/printing/golden/ticket_venta_58mm.bin"));
         QVERIFY(!golden.isEmpty());
         EscPosBuilder constructor(AnchoPapel::mm58);
         const QByteArray conCajon =
