@@ -1,9 +1,12 @@
 #include "tovaral_engine.h"
 
+#include "core/plataforma/caja_clave_valor.h"
 #include "main/app_main.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QLockFile>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 
@@ -88,6 +91,7 @@ private:
 struct TovaralViewController
 {
     std::unique_ptr<QApplication> aplicacion;
+    std::unique_ptr<QLockFile> candado;
     TovaralEngine motor;
     TovaralView vista;
     std::unique_ptr<VigiaRaiz> vigia;
@@ -96,6 +100,7 @@ struct TovaralViewController
     {
         vigia.reset();
         vista.raiz.reset();
+        candado.reset();
         aplicacion.reset();
     }
 };
@@ -159,6 +164,12 @@ TovaralViewControllerRef tovaral_view_controller_create(int width, int height,
         return nullptr;
     auto controlador = std::make_unique<TovaralViewController>();
     controlador->aplicacion = std::make_unique<tvx::AplicacionTovaral>(argcQt, argvQt);
+    controlador->candado = tvx::bloquearInstancia(tvx::CajaClaveValor::carpeta());
+    if (!controlador->candado) {
+        QMessageBox::information(nullptr, QCoreApplication::applicationName(),
+                                 tvx::textoYaAbierta());
+        return nullptr;
+    }
     try {
         controlador->vista.raiz = tvx::prepararApp(*controlador->aplicacion);
     } catch (const std::exception &e) {

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QLocale>
+#include <QLockFile>
 #include <QMessageBox>
 #include <QTextStream>
 
@@ -87,6 +88,23 @@ std::unique_ptr<QWidget> prepararApp(QApplication &aplicacion)
     auto raiz = std::make_unique<TovaralApp>();
     traza().append(QStringLiteral("raiz"));
     return raiz;
+}
+
+std::unique_ptr<QLockFile> bloquearInstancia(const QString &carpeta)
+{
+    if (!QDir().mkpath(carpeta))
+        return nullptr;
+    auto candado = std::make_unique<QLockFile>(QDir(carpeta).filePath(QStringLiteral("tovaral.lock")));
+    candado->setStaleLockTime(0); // a running copy holds it however long it runs
+    if (!candado->tryLock(0))
+        return nullptr;
+    return candado;
+}
+
+QString textoYaAbierta()
+{
+    return QStringLiteral("Tovaral ya está abierto en esta PC. Usa la ventana que ya tienes "
+                          "abierta (revisa la barra de tareas).");
 }
 
 void avisarCajasSinAbrir(const QString &titulo, const std::exception &e)

@@ -6,7 +6,7 @@
 #include "core/offline/sync_manager.h"
 #include "core/offline/ventas_error_banner.h"
 #include "core/services/auth_service.h"
-#include "core/services/auth_session.h"
+#include "core/network/auth_session.h"
 #include "core/services/notificaciones_service.h"
 #include "core/utils/fechas.h"
 #include "core/utils/lanzar_sin_esperar.h"
@@ -15,40 +15,20 @@
 #include "core/widgets/dialogos.h"
 #include "core/widgets/email_verificacion_banner.h"
 #include "core/widgets/tema.h"
-#include "main/nav_permisos.h"
+#include "main/secciones.h"
 #include "main/shell_partes.h"
-#include "pages/admin/panel_super_admin_page.h"
-#include "pages/auditoria/bitacora_auditoria_page.h"
-#include "pages/clientes/clientes_page.h"
-#include "pages/compras/compras_page.h"
-#include "pages/configuracion/configuracion_page.h"
-#include "pages/cotizaciones/cotizaciones_page.h"
-#include "pages/cuenta/seguridad_cuenta_page.h"
-#include "pages/cuentas_por_cobrar/cuentas_por_cobrar_page.h"
-#include "pages/cuentas_por_pagar/cuentas_por_pagar_page.h"
-#include "pages/dashboard/dashboard_page.h"
-#include "pages/devoluciones/devoluciones_page.h"
-#include "pages/dispositivos/dispositivos_page.h"
-#include "pages/entregas/entregas_page.h"
-#include "pages/facturacion/facturacion_page.h"
-#include "pages/garantias/garantias_page.h"
-#include "pages/inventario/inventario_page.h"
-#include "pages/legal/legal_page.h"
-#include "pages/productos/productos_page.h"
-#include "pages/proveedores/proveedores_page.h"
-#include "pages/reportes/reportes_page.h"
-#include "pages/usuarios/usuarios_page.h"
-#include "pages/ventas/ventas_page.h"
 
 #include <QDialog>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMetaProperty>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tvx {
@@ -175,7 +155,8 @@ QCoro::Task<> AppShell::_cargarUsuarioActual()
         _redibujar();
         // The page is built again only where the role changes it: the access decision, or
         // the catalog's editing rights.
-        if (tieneAcceso(_seccion) != _paginaPermitida || _seccion == kSeccionCatalogo)
+        const EntradaSeccion *entrada = entradaSeccion(_seccion);
+        if (tieneAcceso(_seccion) != _paginaPermitida || (entrada && entrada->dependeDelRol))
             _mostrarPagina(false);
     }
     _usuarioLeido = true;
@@ -197,10 +178,13 @@ QCoro::Task<> AppShell::_verificarDispositivoPin()
         _esDispositivoPin = emparejado;
         _redibujar();
         // The pages that show the sign-out button's wording take the flag as they are built.
-        if (_seccion == kSeccionDashboard) {
-            if (auto *dashboard = qobject_cast<DashboardPage *>(_pagina))
-                dashboard->establecerDispositivoPin(emparejado);
-        } else if (qobject_cast<ConfiguracionPage *>(_pagina)) {
+        const EntradaSeccion *entrada = entradaSeccion(_seccion);
+        const int propiedad =
+            _pagina ? _pagina->metaObject()->indexOfProperty("esDispositivoPin") : -1;
+        if (_paginaPermitida && propiedad >= 0 &&
+            _pagina->metaObject()->property(propiedad).isWritable()) {
+            _pagina->setProperty("esDispositivoPin", emparejado);
+        } else if (entrada && entrada->dependeDelPin && _paginaPermitida) {
             _mostrarPagina(false);
         }
     }
@@ -213,10 +197,10 @@ QCoro::Task<> AppShell::_verificarDispositivoPin()
 QList<int> AppShell::seccionesVisibles() const
 {
     QList<int> numeros;
-    for (const SeccionShell &seccion : seccionesShell()) {
-        if (seccion.numero == kSeccionPanelAdmin && !_esSuperAdmin)
+    for (const EntradaSeccion &entrada : tablaSecciones()) {
+        if (entrada.soloSuperAdmin && !_esSuperAdmin)
             continue;
-        numeros << seccion.numero;
+        numeros << int(entrada.seccion);
     }
     return numeros;
 }
@@ -247,7 +231,7 @@ QString AppShell::textoAccesoRestringido(int seccion, const std::optional<QStrin
             "Esta sección es exclusiva de la cuenta que administra la plataforma (todas las "
             "empresas clientes) -- no depende de tu rol dentro de tu propia empresa, ni siquiera "
             "un administrador normal puede entrar aquí.");
-    const SeccionShell *datos = seccionShell(seccion);
+    const EntradaSeccion *datos = entradaSeccion(seccion);
     const QString titulo = datos ? datos->etiqueta : QStringLiteral("Dashboard");
     return QStringLiteral("Tu cuenta (") + etiquetaRol(rol) +
            QStringLiteral(") no tiene acceso a \"") + titulo +
@@ -257,61 +241,29 @@ QString AppShell::textoAccesoRestringido(int seccion, const std::optional<QStrin
 
 QWidget *AppShell::_buildPage(int seccion)
 {
-    const auto cerrarSesion = [self = QPointer(this)] {
-        if (self)
-            self->confirmarCerrarSesion();
-    };
-    switch (seccion) {
-    case 1:
-        return new VentasPage(_companyId, _companyName);
-    case 2:
-        return new CotizacionesPage(_companyId, _companyName);
-    case 3:
-        return new ComprasPage(_companyId);
-    case 4:
-        return new CuentasPorCobrarPage(_companyId);
-    case 5:
-        return new CuentasPorPagarPage(_companyId);
-    case 6:
-        return new InventarioPage(_companyId);
-    case 7:
-        return new ClientesPage(_companyId, _companyName);
-    case 8:
-        return new ProveedoresPage(_companyId, _companyName);
-    case 9:
-        return new UsuariosPage(_companyId, _companyName);
-    case 10:
-        return new ConfiguracionPage(_companyName, cerrarSesion, _esDispositivoPin);
-    case 11:
-        return new ProductosPage(_companyId, _companyName,
-                                 _rol == u"administrador" || _rol == u"almacenista");
-    case 12:
-        return new GarantiasPage(_companyId, _companyName);
-    case 13:
-        return new EntregasPage(_companyId);
-    case 14:
-        return new ReportesPage(_companyId, _companyName, _companyZonaHoraria);
-    case 15:
-        return new DevolucionesPage(_companyId);
-    case 16:
-        return new FacturacionPage(_companyId);
-    case 17:
-        return new LegalPage();
-    case 19:
-        return new PanelSuperAdminPage(_esSuperAdmin);
-    case 20:
-        return new BitacoraAuditoriaPage(_companyId);
-    case 21:
-        return new DispositivosPage(_companyId, _companyName);
-    default:
-        return new DashboardPage(
-            _companyId, _companyName,
-            [self = QPointer(this)](int numero) {
+    const EntradaSeccion *entrada = entradaSeccion(seccion);
+    if (!entrada)
+        entrada = entradaSeccion(kSeccionDashboard);
+    const QPointer self(this);
+    const ContextoSeccion contexto{
+        .idEmpresa = _companyId,
+        .nombreEmpresa = _companyName,
+        .zonaHoraria = _companyZonaHoraria,
+        .rol = _rol,
+        .esSuperAdmin = _esSuperAdmin,
+        .esDispositivoPin = _esDispositivoPin,
+        .navegar =
+            [self](Seccion destino) {
                 if (self)
-                    self->seleccionarSeccion(numero);
+                    self->seleccionarSeccion(int(destino));
             },
-            cerrarSesion, _esDispositivoPin);
-    }
+        .cerrarSesion =
+            [self] {
+                if (self)
+                    self->confirmarCerrarSesion();
+            },
+    };
+    return entrada->crear(contexto);
 }
 
 void AppShell::_mostrarPagina(bool conTransicion)
@@ -330,7 +282,7 @@ void AppShell::_mostrarPagina(bool conTransicion)
     if (_paginaPermitida) {
         _pagina = _buildPage(_seccion);
     } else {
-        const SeccionShell *datos = seccionShell(_seccion);
+        const EntradaSeccion *datos = entradaSeccion(_seccion);
         _pagina = new shell::AccesoRestringido(datos ? datos->etiqueta : QString(),
                                                textoAccesoRestringido(_seccion, _rol));
     }
@@ -394,21 +346,28 @@ void AppShell::_redibujar()
     int seleccionado = -1;
     const QList<int> visibles = seccionesVisibles();
     for (int i = 0; i < visibles.size(); ++i) {
-        const SeccionShell *seccion = seccionShell(visibles[i]);
-        items << shell::NavItem{seccion->numero, seccion->etiqueta,
-                                shell::iconoDeSeccion(seccion->icono),
-                                colorAccesoNav(seccion->numero)};
-        if (seccion->numero == _seccion)
+        const EntradaSeccion *seccion = entradaSeccion(visibles[i]);
+        items << shell::NavItem{visibles[i], seccion->etiqueta,
+                                shell::iconoDeSeccion(seccion->icono), colorAccesoNav(visibles[i])};
+        if (visibles[i] == _seccion)
             seleccionado = i;
     }
     const bool conRail = width() >= kAnchoRail;
+    // Rebuilding the destinations must not move the rail under the cashier's pointer: the
+    // clicked button goes, and the scroll area would otherwise chase the focus elsewhere.
+    QScrollBar *desplazamiento = _marcoRail->verticalScrollBar();
+    const int posicion = desplazamiento->value();
     _rail->establecer(items, seleccionado, width() >= kAnchoRailExtendido);
     _ajustarMarcoRail();
+    desplazamiento->setValue(posicion);
+    QTimer::singleShot(0, desplazamiento, [desplazamiento, posicion] {
+        desplazamiento->setValue(posicion); // once the layout has settled
+    });
     _drawer->establecer(items, seleccionado);
     if (conRail)
         _drawer->cerrar();
 
-    const SeccionShell *actual = seccionShell(_seccion);
+    const EntradaSeccion *actual = entradaSeccion(_seccion);
     _barra->establecer({.titulo = actual ? actual->etiqueta : QStringLiteral("Dashboard"),
                         .companyName = _companyName,
                         .nombreUsuario = _nombreUsuario,
@@ -431,7 +390,7 @@ void AppShell::_abrirAyuda()
 
 void AppShell::_abrirSeguridadCuenta()
 {
-    navegador().push(new SeguridadCuentaPage());
+    navegador().push(crearPaginaCuenta());
 }
 
 // ---- background results -----------------------------------------------------------------------

@@ -1,10 +1,12 @@
+#include "con_servidor.h"
 #include "core/navigation/navegador.h"
 #include "core/network/connection_status.h"
 #include "core/offline/cola_ventas_service.h"
 #include "core/offline/sync_manager.h"
 #include "core/plataforma/caja_clave_valor.h"
-#include "core/services/auth_session.h"
+#include "core/network/auth_session.h"
 #include "core/services/notificaciones_service.h"
+#include "core/data/contenido_ayuda.h"
 #include "core/utils/fechas.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/etiqueta_lineas.h"
@@ -12,7 +14,7 @@
 #include "esperar_tarea.h"
 #include "main/app_shell.h"
 #include "main/auth_gate.h"
-#include "main/nav_permisos.h"
+#include "main/secciones.h"
 #include "main/shell_partes.h"
 #include "pages/auth/login_page.h"
 #include "pages/auth/paginas_pendientes.h"
@@ -27,6 +29,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -55,8 +59,7 @@ class TstAppShell : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<ServidorFalso> _servidor;
-    std::unique_ptr<EntornoAislado> _entorno;
+    ConServidor _servidor;
     std::unique_ptr<QStackedWidget> _pila;
     std::unique_ptr<QTemporaryDir> _cajas;
 
@@ -121,9 +124,7 @@ private slots:
 
     void init()
     {
-        _servidor = std::make_unique<ServidorFalso>();
-        QVERIFY(_servidor->iniciar());
-        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
+        QVERIFY(_servidor.iniciar());
         _servidor->responder("GET", "/onboarding/estado",
                              Respuesta::error(500, QStringLiteral("x")));
         _cajas = std::make_unique<QTemporaryDir>();
@@ -144,8 +145,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!syncManager().sincronizando(), 30000);
         ColaVentasService::cerrar();
         CajaClaveValor::establecerCarpetaParaPruebas({});
-        _entorno.reset();
-        _servidor.reset();
+        _servidor.terminar();
     }
 
     void tablaDeRoles_data()
@@ -175,6 +175,62 @@ private slots:
         const std::optional<QString> conRol =
             rol == u"-" ? std::nullopt : std::optional<QString>(rol);
         QTEST(tieneAccesoAPagina(seccion, conRol, superAdmin), "acceso");
+    }
+
+    // Every row of the section table, walked as each kind of user: an open section builds its
+    // own page, a closed one the restricted page, and the list of closed ones is the role's.
+    void cadaRolRecorreLaTabla_data()
+    {
+        QTest::addColumn<QString>("rol"); // "-" for an unreadable user
+        QTest::addColumn<bool>("superAdmin");
+        QTest::addColumn<QList<int>>("cerradas");
+        QTest::newRow("administrador") << "administrador" << false << QList<int>{19};
+        QTest::newRow("cajero") << "cajero" << false << QList<int>{3, 4, 5, 8, 9, 14, 19, 20, 21};
+        QTest::newRow("almacenista")
+            << "almacenista" << false << QList<int>{1, 2, 4, 5, 9, 12, 13, 14, 15, 19, 20, 21};
+        QTest::newRow("operador con rol de cajero")
+            << "cajero" << true << QList<int>{3, 4, 5, 8, 9, 14, 20, 21};
+        QTest::newRow("sin usuario legible")
+            << "-" << false << QList<int>{1, 2, 3, 4, 5, 8, 9, 12, 13, 14, 15, 19, 20, 21};
+    }
+
+    void cadaRolRecorreLaTabla()
+    {
+        QFETCH(QString, rol);
+        QFETCH(bool, superAdmin);
+        QFETCH(QList<int>, cerradas);
+        guardar({.rol = rol, .esSuperAdmin = superAdmin});
+        if (rol == u"-")
+            _servidor.entorno().secretos().establecerFallando(true);
+        AppShell *shell = abrir();
+        QList<int> vistas;
+        for (const EntradaSeccion &entrada : tablaSecciones()) {
+            const int numero = int(entrada.seccion);
+            shell->seleccionarSeccion(numero);
+            QWidget *pagina = shell->paginaActual();
+            QVERIFY(pagina);
+            QCOMPARE(pagina->property("seccion").toInt(), numero);
+            QCOMPARE(barra(shell)->titulo()->texto(), entrada.etiqueta);
+            if (qobject_cast<shell::AccesoRestringido *>(pagina))
+                vistas << numero;
+            QCOMPARE(shell->tieneAcceso(numero), !cerradas.contains(numero));
+        }
+        QCOMPARE(vistas, cerradas);
+    }
+
+    // The help only informs the reader, but it must not promise a section to a role the table
+    // keeps out, nor name it differently.
+    void ayudaConLosRolesDeLaTabla()
+    {
+        for (const EntradaSeccion &entrada : tablaSecciones()) {
+            const ContenidoAyuda *ayuda = ayudaDeSeccion(int(entrada.seccion));
+            QVERIFY2(ayuda, qPrintable(entrada.etiqueta));
+            QCOMPARE(ayuda->titulo, entrada.etiqueta);
+            QCOMPARE(ayuda->roles,
+                     entrada.soloSuperAdmin ? QStringList{QStringLiteral("superadmin")}
+                                            : entrada.roles);
+        }
+        QCOMPARE(tablaAyuda().size(), tablaSecciones().size());
     }
 
     // A cashier sees "Compras" listed in red and gets the restricted page naming role and
@@ -241,7 +297,7 @@ private slots:
     void sinUsuarioLegible()
     {
         guardar({.rol = QStringLiteral("administrador")});
-        _entorno->secretos().establecerFallando(true);
+        _servidor.entorno().secretos().establecerFallando(true);
         AppShell *shell = abrir();
         QVERIFY(!shell->rol());
         QVERIFY(qobject_cast<DashboardPage *>(shell->paginaActual()));
@@ -340,6 +396,37 @@ private slots:
             QVERIFY(!drawer(shell)->abierto());
             QCOMPARE(shell->seccionActual(), 7);
             QVERIFY(drawer(shell)->filas()[7]->actual());
+        }
+    }
+
+    // On a short window the rail scrolls: a click opens that very section and the rail stays
+    // where it was, so the next click lands where the cashier aims.
+    void rielQuietoAlElegir()
+    {
+        guardar({});
+        AppShell *shell = abrir(1280);
+        _pila->resize(1280, 420);
+        QTest::qWait(50);
+        auto *marco = shell->findChild<QScrollArea *>(QStringLiteral("marcoRail"));
+        QScrollBar *barraRail = marco->verticalScrollBar();
+        QVERIFY(barraRail->maximum() > 0);
+        barraRail->setValue(barraRail->maximum() / 2);
+        const int posicion = barraRail->value();
+        for (int vuelta = 0; vuelta < 2; ++vuelta) {
+            // The destination under a point near the middle of the visible rail.
+            const QPoint punto(marco->viewport()->width() / 2, marco->viewport()->height() / 2);
+            QWidget *bajo = marco->viewport()->childAt(punto);
+            shell::BotonNav *boton = nullptr;
+            for (QWidget *w = bajo; w && !boton; w = w->parentWidget())
+                boton = qobject_cast<shell::BotonNav *>(w);
+            QVERIFY(boton);
+            const int indice = int(rail(shell)->botones().indexOf(boton));
+            QVERIFY(indice >= 0);
+            QTest::mouseClick(boton, Qt::LeftButton);
+            QTest::qWait(50);
+            QCOMPARE(shell->seccionActual(), shell->seccionesVisibles().at(indice));
+            QCOMPARE(barraRail->value(), posicion);
+            QVERIFY(rail(shell)->botones().at(indice)->actual());
         }
     }
 
@@ -547,7 +634,7 @@ private slots:
         QVERIFY(!esperar(AuthSession().load()));
         QVERIFY(!esperar(AuthSession().getRefreshToken()));
         QVERIFY(!esperar(UserSession().load()));
-        QSettings ajustes(_entorno->rutaPreferencias(), QSettings::IniFormat);
+        QSettings ajustes(_servidor.entorno().rutaPreferencias(), QSettings::IniFormat);
         QVERIFY(!ajustes.contains(QStringLiteral("active_company_id")));
         QVERIFY(!ajustes.contains(QStringLiteral("active_company_name")));
         QVERIFY(esperar(DispositivoSession().cargar()).has_value());

@@ -1,11 +1,13 @@
 // The root gate and the e-mail sign-in page, through the real root view against the fake server.
+#include "con_servidor.h"
 #include "core/navigation/navegador.h"
 #include "core/network/api_service.h"
 #include "core/offline/catalogo_cache_service.h"
 #include "core/offline/cola_ventas_service.h"
 #include "core/plataforma/caja_clave_valor.h"
-#include "core/services/auth_session.h"
+#include "core/network/auth_session.h"
 #include "core/utils/fechas.h"
+#include "core/widgets/caja_aviso.h"
 #include "main/app_shell.h"
 #include "main/auth_gate.h"
 #include "main/tovaral_app.h"
@@ -81,8 +83,7 @@ class TstAuthGate : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<ServidorFalso> _servidor;
-    std::unique_ptr<EntornoAislado> _entorno;
+    ConServidor _servidor;
     std::unique_ptr<QTemporaryDir> _cajas;
     std::unique_ptr<TovaralApp> _raiz;
 
@@ -97,9 +98,7 @@ private:
 private slots:
     void init()
     {
-        _servidor = std::make_unique<ServidorFalso>();
-        QVERIFY(_servidor->iniciar());
-        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
+        QVERIFY(_servidor.iniciar());
         _cajas = std::make_unique<QTemporaryDir>();
         CajaClaveValor::establecerCarpetaParaPruebas(_cajas->path());
         CatalogoCacheService::inicializar();
@@ -113,8 +112,7 @@ private slots:
         ColaVentasService::cerrar();
         CatalogoCacheService::cerrar();
         CajaClaveValor::establecerCarpetaParaPruebas(QString());
-        _entorno.reset();
-        _servidor.reset();
+        _servidor.terminar();
         establecerZonaHorariaActiva(kZonaPorDefecto);
     }
 
@@ -242,8 +240,9 @@ private slots:
         QVERIFY(login->findChild<QPushButton *>(QStringLiteral("botonReenviar"))->isHidden());
         codigo->setText(QStringLiteral(" 123456 "));
         login->findChild<QPushButton *>(QStringLiteral("botonVerificar"))->click();
-        auto *caja = login->findChild<QLabel *>(QStringLiteral("cajaError2FA"));
-        QTRY_COMPARE_WITH_TIMEOUT(caja->text(), QStringLiteral("Código inválido"), 10000);
+        auto *caja = login->findChild<CajaAviso *>(QStringLiteral("cajaError2FA"));
+        QTRY_COMPARE_WITH_TIMEOUT(caja->texto(), QStringLiteral("Código inválido"), 10000);
+        QVERIFY(caja->isVisibleTo(login));
         QCOMPARE(_servidor->ultima().json->at("codigo"), Json("123456"));
         QCOMPARE(_servidor->cuenta(QStringLiteral("/auth/refrescar-token")), 0);
         QCOMPARE(codigo->text(), QStringLiteral(" 123456 "));
@@ -259,6 +258,55 @@ private slots:
         login->findChild<QPushButton *>(QStringLiteral("botonIniciar"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(paginaComo<AceptarLegalPage>(), 10000);
         QCOMPARE(zonaHorariaActiva(), QStringLiteral("America/Tijuana"));
+    }
+
+    // A sign-in that fails on this PC or on an answer of the wrong shape says so and is
+    // reported, instead of a silent button or the general text with nobody the wiser.
+    void inicioQueFallaLoDice_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("mensaje");
+        QTest::newRow("sin almacén seguro") << QStringLiteral("almacen")
+                                            << LoginPage::textoAlmacenNoDisponible();
+        QTest::newRow("portal cautivo") << QStringLiteral("html") << mensajeErrorGeneral();
+        QTest::newRow("json roto") << QStringLiteral("roto") << mensajeErrorGeneral();
+    }
+    void inicioQueFallaLoDice()
+    {
+        QFETCH(QString, caso);
+        QFETCH(QString, mensaje);
+        _servidor->responder("POST", "/errores/reportar-cliente", Respuesta::json(Json::object()));
+        if (caso == QStringLiteral("almacen")) {
+            _servidor->responder("POST", "/auth/login", Respuesta::json(sesionJson()));
+        } else {
+            _servidor->responder("POST", "/auth/login",
+                                 Respuesta::cruda(caso == QStringLiteral("html")
+                                                      ? QByteArray("<html>Inicia sesión en la red</html>")
+                                                      : QByteArray(R"({"access_token":)"),
+                                                  "text/html"));
+        }
+        arrancar();
+        LoginPage *login = esperarLogin();
+        if (caso == QStringLiteral("almacen"))
+            _entorno->secretos().establecerFallando(true);
+        login->findChild<QLineEdit *>(QStringLiteral("campoEmail"))->setText(QStringLiteral("ana@taller.mx"));
+        login->findChild<QLineEdit *>(QStringLiteral("campoPassword"))->setText(QStringLiteral("x"));
+        login->findChild<QPushButton *>(QStringLiteral("botonIniciar"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(login->error(), std::optional(mensaje), 10000);
+        QVERIFY(!login->cargando());
+        QTRY_COMPARE_WITH_TIMEOUT(_servidor->cuenta(QStringLiteral("/errores/reportar-cliente")), 1,
+                                  10000);
+        QVERIFY(!paginaComo<AppShell>());
+    }
+
+    // Signing out goes on past a store that fails: the rest of the sign-in is gone.
+    void salirConAlmacenQueFalla()
+    {
+        esperar(AuthSession().save(sesionGuardada()));
+        _entorno->secretos().establecerFallando(true);
+        esperar(AuthSession().clear());
+        _entorno->secretos().establecerFallando(false);
+        QVERIFY(!esperar(AuthSession().load()));
     }
 };
 

@@ -7,7 +7,7 @@
 #include "core/network/connection_status.h"
 #include "core/plataforma/almacen_secretos.h"
 #include "core/plataforma/preferencias.h"
-#include "core/services/auth_session.h"
+#include "core/network/auth_session.h"
 #include "core/services/notificaciones_service.h"
 #include "main/app_shell.h"
 #include "main/shell_partes.h"

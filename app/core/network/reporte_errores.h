@@ -4,6 +4,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <optional>
 
 namespace tvx {
@@ -12,5 +13,10 @@ namespace tvx {
 // 5 s to connect and 5 s to send). Never fails: whatever goes wrong is dropped.
 QCoro::Task<> reportarErrorAlBackend(QString mensaje, QString tipoExcepcion,
                                      std::optional<QString> traceback = std::nullopt);
+
+// For a catch that goes on without the step that failed: anything but a connection problem
+// (expected offline, and said on screen where it matters) goes to the error report, so that no
+// failure is dropped silently.
+void reportarSalvoConexion(const std::exception_ptr &error);
 
 } // namespace tvx

@@ -1,6 +1,6 @@
 #include "core/plataforma/compartir_archivo.h"
 
-#include "core/widgets/dialogos.h"
+#include "core/utils/esperar_dialogo.h"
 
 #include <QApplication>
 #include <QDir>

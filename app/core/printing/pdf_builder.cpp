@@ -108,17 +108,6 @@ QString fechaCompleta(const QDateTime &instante)
     return formatearFechaHora(enZonaActiva(instante));
 }
 
-QString etiquetaPago(const QString &metodo)
-{
-    if (metodo == QLatin1String("efectivo"))
-        return QStringLiteral("Efectivo");
-    if (metodo == QLatin1String("tarjeta"))
-        return QStringLiteral("Tarjeta");
-    if (metodo == QLatin1String("transferencia"))
-        return QStringLiteral("Transferencia");
-    return metodo;
-}
-
 bool conTexto(const std::optional<QString> &texto)
 {
     return texto && !texto->isEmpty();

@@ -1,6 +1,6 @@
 #include "core/services/guardar_sesiones_locales.h"
 
-#include "core/services/auth_session.h"
+#include "core/network/auth_session.h"
 #include "core/utils/fechas.h"
 
 namespace tvx {

@@ -1,7 +1,7 @@
 #include "core/services/notificaciones_service.h"
 
 #include "core/network/api_service.h"
-#include "core/services/auth_session.h"
+#include "core/network/auth_session.h"
 #include "core/utils/json.h"
 
 #include <QAbstractSocket>

@@ -1,6 +1,6 @@
 #include "core/utils/lanzar_sin_esperar.h"
 
-#include "core/network/reporte_errores.h"
+#include "core/utils/destino_reportes.h"
 
 #include <cstdlib>
 #include <exception>
@@ -44,7 +44,7 @@ QCoro::Task<> vigilar(QCoro::Task<> tarea)
         falla = FallaCapturada{u"Excepción sin mensaje"_s, tipoDeExcepcionActual()};
     }
     if (falla)
-        reportarErrorAlBackend(falla->mensaje, falla->tipo); // not awaited; it never fails
+        enviarReporte(falla->mensaje, falla->tipo);
 }
 
 } // namespace

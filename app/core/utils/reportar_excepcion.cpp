@@ -1,6 +1,6 @@
 #include "core/utils/reportar_excepcion.h"
 
-#include "core/network/reporte_errores.h"
+#include "core/utils/destino_reportes.h"
 #include "core/utils/lanzar_sin_esperar.h"
 
 namespace tvx {
@@ -31,7 +31,7 @@ void reportarExcepcion(const std::exception_ptr &error)
 {
     if (!error)
         return;
-    lanzarSinEsperar(reportarErrorAlBackend(mensajeDeExcepcion(error), tipoDeExcepcion(error)));
+    enviarReporte(mensajeDeExcepcion(error), tipoDeExcepcion(error));
 }
 
 void reportarExcepcionActual()

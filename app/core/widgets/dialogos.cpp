@@ -12,9 +12,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QLineEdit>
+#include <QTimer>
 #include <QVBoxLayout>
-
-#include <qcoro/qcorosignal.h>
 
 #include <memory>
 
@@ -36,25 +36,6 @@ QSize tamanoVentana(const QWidget *contexto)
     return QSize(1280, 720);
 }
 
-// Emits once per dialog, on a later turn of the event loop, whether the dialog finished or was
-// destroyed first; so the waiting coroutine never resumes inside a destructor.
-class RelevoDialogo : public QObject
-{
-    Q_OBJECT
-public:
-    explicit RelevoDialogo(QDialog *dialogo)
-    {
-        connect(
-            dialogo, &QDialog::finished, this, [this](int r) { emit terminado(r); },
-            Qt::QueuedConnection);
-        connect(
-            dialogo, &QObject::destroyed, this, [this] { emit terminado(QDialog::Rejected); },
-            Qt::QueuedConnection);
-    }
-signals:
-    void terminado(int resultado);
-};
-
 } // namespace
 
 int dialogMaxWidth(const QWidget *contexto, int preferido)
@@ -67,40 +48,49 @@ int dialogMaxHeight(const QWidget *contexto, int preferido)
     return qMax(160, qMin(preferido, tamanoVentana(contexto).height() - 160));
 }
 
-QCoro::Task<int> esperarDialogo(QDialog *dialogo)
+QVBoxLayout *armarDialogo(QDialog *dialogo, const QString &titulo)
 {
-    if (!dialogo)
-        co_return QDialog::Rejected;
-    auto relevo = std::make_unique<RelevoDialogo>(dialogo);
-    auto espera = qCoro(relevo.get(), &RelevoDialogo::terminado);
-    dialogo->open();
-    co_return co_await std::move(espera);
-}
-
-QCoro::Task<bool> confirmarEliminar(QWidget *contexto, const QString &tipo, const QString &nombre)
-{
-    QPointer<QDialog> dialogo = new QDialog(contexto);
-    const QString titulo = QStringLiteral("Eliminar ") + tipo;
     dialogo->setWindowTitle(titulo);
-    dialogo->setObjectName(QStringLiteral("tvxConfirmarEliminar"));
-
     auto *columna = new QVBoxLayout(dialogo);
     columna->setContentsMargins(24, 24, 24, 20);
     columna->setSpacing(16);
     auto *encabezado = crearEtiqueta(titulo, dialogo);
     encabezado->setObjectName(QStringLiteral("titulo"));
     encabezado->setFont(fuente(22, QFont::DemiBold));
+    columna->addWidget(encabezado);
+    return columna;
+}
+
+QHBoxLayout *filaAcciones(QVBoxLayout *columna)
+{
+    auto *botones = new QHBoxLayout;
+    botones->setSpacing(8);
+    botones->addStretch(1);
+    columna->addLayout(botones);
+    return botones;
+}
+
+void enfocarAlAbrir(QLineEdit *campo)
+{
+    QTimer::singleShot(0, campo, [campo] {
+        campo->setFocus(Qt::OtherFocusReason);
+        campo->selectAll();
+    });
+}
+
+QCoro::Task<bool> confirmarEliminar(QWidget *contexto, const QString &tipo, const QString &nombre)
+{
+    QPointer<QDialog> dialogo = new QDialog(contexto);
+    dialogo->setObjectName(QStringLiteral("tvxConfirmarEliminar"));
+    QVBoxLayout *columna = armarDialogo(dialogo, QStringLiteral("Eliminar ") + tipo);
     auto *texto = crearEtiqueta(
         QStringLiteral("¿Seguro que deseas eliminar \"") + nombre + QStringLiteral("\"?"), dialogo);
     texto->setObjectName(QStringLiteral("mensaje"));
     colorearEtiqueta(texto, QColor(colores::textoSecundario));
     texto->setFixedWidth(dialogMaxWidth(contexto, 360));
-    columna->addWidget(encabezado);
     columna->addWidget(texto);
 
-    auto *botones = new QHBoxLayout;
-    botones->setSpacing(8);
-    botones->addStretch(1);
+    QHBoxLayout *botones = filaAcciones(columna);
     auto *cancelar = crearBoton(QStringLiteral("Cancelar"), VarianteBoton::texto, dialogo);
     auto *eliminar = crearBoton(QStringLiteral("Eliminar"), VarianteBoton::lleno, dialogo);
     // Enter must not delete: only a click on "Eliminar" does.
@@ -110,7 +100,6 @@ QCoro::Task<bool> confirmarEliminar(QWidget *contexto, const QString &tipo, cons
     QObject::connect(eliminar, &QPushButton::clicked, dialogo, &QDialog::accept);
     botones->addWidget(cancelar);
     botones->addWidget(eliminar);
-    columna->addLayout(botones);
 
     const int resultado = co_await esperarDialogo(dialogo);
     if (dialogo)
@@ -140,4 +129,3 @@ void desplazarArriba(QAbstractScrollArea *vista)
 
 } // namespace tvx
 
-#include "dialogos.moc"

@@ -1,11 +1,19 @@
 #pragma once
 
+#include "core/utils/esperar_dialogo.h"
+
+#include <QDialog>
+#include <QPointer>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
 
+#include <optional>
+
 class QAbstractScrollArea;
-class QDialog;
+class QHBoxLayout;
+class QLineEdit;
+class QVBoxLayout;
 class QWidget;
 
 namespace tvx {
@@ -16,11 +24,32 @@ int dialogMaxWidth(const QWidget *contexto, int preferido);
 // The same for heights: min(preferido, window − 160), never below 160.
 int dialogMaxHeight(const QWidget *contexto, int preferido);
 
-// Opens the dialog with open() and completes with its result once it finishes. Esc, the close
-// button and a dialog destroyed before it finished all give QDialog::Rejected. The caller still
-// owns the dialog; the result comes back on a later turn of the event loop, so the caller must
-// check that its own page still exists before it touches it.
-QCoro::Task<int> esperarDialogo(QDialog *dialogo);
+
+// The house frame of a dialog: its window title, a column with the dialog's margins and the
+// title on top in large type (object name "titulo"). The caller adds the rest to the column.
+QVBoxLayout *armarDialogo(QDialog *dialogo, const QString &titulo);
+// A right-aligned row for the dialog's buttons, added at the end of the column.
+QHBoxLayout *filaAcciones(QVBoxLayout *columna);
+// Focuses the field and selects its text once the dialog is on screen (open() shows it after
+// the constructor).
+void enfocarAlAbrir(QLineEdit *campo);
+
+// Opens a dialog made for one answer and waits for it: `leer` of the dialog when it was
+// accepted, nothing when it was closed or destroyed. The dialog is deleted afterwards.
+template <class Dialogo, class Resultado>
+QCoro::Task<std::optional<Resultado>> pedirDialogo(Dialogo *nuevo,
+                                                   std::optional<Resultado> (Dialogo::*leer)()
+                                                       const)
+{
+    QPointer<Dialogo> dialogo = nuevo;
+    const int resultado = co_await esperarDialogo(dialogo);
+    if (!dialogo)
+        co_return std::nullopt;
+    std::optional<Resultado> respuesta =
+        resultado == QDialog::Accepted ? ((*dialogo).*leer)() : std::nullopt;
+    dialogo->deleteLater();
+    co_return respuesta;
+}
 
 // Asks "¿Seguro que deseas eliminar "<nombre>"?" under the title "Eliminar <tipo>"; true only
 // when "Eliminar" was pressed.

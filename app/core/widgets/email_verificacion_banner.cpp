@@ -1,8 +1,9 @@
+#include "core/network/reporte_errores.h"
 #include "core/widgets/email_verificacion_banner.h"
 
 #include "core/network/network_exception.h"
 #include "core/services/auth_service.h"
-#include "core/services/auth_session.h"
+#include "core/network/auth_session.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/dialogos.h"
@@ -53,6 +54,7 @@ QCoro::Task<> EmailVerificacionBanner::_cargar()
             verificado = sesion->emailVerificado == u"true";
     } catch (...) {
         // A state that cannot be read leaves the bar away: it is a reminder, not a gate.
+        reportarSalvoConexion(std::current_exception());
     }
     if (!self)
         co_return;

@@ -167,12 +167,30 @@ QProgressBar {
     text-align: center;
 }
 QProgressBar::chunk { background: %primario; border-radius: 2px; }
+
+QFrame[tvxPieza="chipInfo"] {
+    background: %interior; border: 1px solid %contornoSuave; border-radius: 17px;
+}
+QPushButton[tvxPieza="chip"] {
+    background: transparent; color: %texto; border: 1px solid %contorno; border-radius: 16px;
+    padding: 6px 14px; font-weight: 500; min-height: 18px;
+}
+QPushButton[tvxPieza="chip"]:hover { background: %veloClaro; }
+QPushButton[tvxPieza="chip"]:checked {
+    background: %contenedorPrimario; color: #E9DDFF; border: 1px solid %contenedorPrimario;
+}
+QLabel[tvxPieza="pildora"] {
+    background: %pildoraVelo; color: %primario; border: 1px solid %pildoraVelo; border-radius: 11px;
+    padding: 3px 10px;
+}
 )");
     const QList<std::pair<QString, QString>> valores = {
         // Longer names first so a name that starts another is not replaced inside it.
         {u"%primarioHover"_s, rgba(0xFFDAD0FF)},
         {u"%primarioPresion"_s, rgba(0xFFB9A9FF)},
         {u"%primarioVelo"_s, rgba(primario, 0.14)},
+        {u"%pildoraVelo"_s, rgba(primario, 0.16)},
+        {u"%interior"_s, rgba(0xFF18223A)},
         {u"%primario"_s, rgba(primario)},
         {u"%sobrePrimario"_s, rgba(sobrePrimario)},
         {u"%contenedorPrimario"_s, rgba(contenedorPrimario)},
@@ -284,6 +302,26 @@ void marcarComoTarjeta(QWidget *marco)
 {
     marco->setProperty("tvxTarjeta", true);
     marco->setAttribute(Qt::WA_StyledBackground, true);
+}
+
+void colorearTexto(QWidget *widget, const QColor &color)
+{
+    QPalette paleta = widget->palette();
+    for (const auto grupo : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        paleta.setColor(grupo, QPalette::WindowText, color);
+        paleta.setColor(grupo, QPalette::Text, color);
+    }
+    widget->setPalette(paleta);
+}
+
+void marcarPieza(QWidget *widget, const char *marca)
+{
+    widget->setProperty("tvxPieza", QString::fromLatin1(marca));
+    widget->setAttribute(Qt::WA_StyledBackground, true);
+    if (widget->style()) {
+        widget->style()->unpolish(widget);
+        widget->style()->polish(widget);
+    }
 }
 
 QLabel *crearEtiqueta(const QString &texto, QWidget *padre)

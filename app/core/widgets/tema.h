@@ -65,6 +65,11 @@ QPushButton *crearBoton(const QString &texto, VarianteBoton variante = VarianteB
 // Marks a QFrame so the style sheet paints it as a flat card.
 void marcarComoTarjeta(QWidget *marco);
 
+// A widget's text colour through its palette (no style sheet of its own).
+void colorearTexto(QWidget *widget, const QColor &color);
+// Marks a widget for one of the kit's pieces in the app's style sheet ("chipInfo", "chip",
+// "pildora").
+void marcarPieza(QWidget *widget, const char *marca);
 // A label for outside text: never rich text, wraps.
 QLabel *crearEtiqueta(const QString &texto, QWidget *padre = nullptr);
 // Gives a label one colour (alpha included) through the palette.

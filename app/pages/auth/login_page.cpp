@@ -1,9 +1,12 @@
 #include "pages/auth/login_page.h"
 
+#include "core/plataforma/almacen_secretos.h"
+
 #include "core/network/api_service.h"
 #include "core/services/guardar_sesiones_locales.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/utils/reportar_excepcion.h"
+#include "core/widgets/caja_aviso.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
 #include "pages/auth/paginas_pendientes.h"
@@ -26,9 +29,6 @@ namespace tvx {
 
 namespace {
 
-const QString kRojo = QStringLiteral("#FF5252");
-const QString kVerde = QStringLiteral("#22C55E");
-
 QLabel *etiqueta(const QString &texto, QWidget *parent, const QString &nombre = {})
 {
     auto *l = new QLabel(texto, parent);
@@ -39,29 +39,28 @@ QLabel *etiqueta(const QString &texto, QWidget *parent, const QString &nombre = 
     return l;
 }
 
-// A red (error) or green (notice) box with the text in the accent colour.
-QLabel *caja(QWidget *parent, const QString &nombre, bool esError)
+CajaAviso *caja(QWidget *parent, const QString &nombre, CajaAviso::Tipo tipo)
 {
-    auto *l = etiqueta(QString(), parent, nombre);
-    const QString color = esError ? QStringLiteral("244, 67, 54") : QStringLiteral("34, 197, 94");
-    l->setStyleSheet(QStringLiteral("QLabel { background: rgba(%1, 0.10); border: 1px solid "
-                                    "rgba(%1, 0.30); border-radius: 12px; padding: 10px; color: %2; }")
-                         .arg(color, esError ? kRojo : kVerde));
-    return l;
+    auto *c = new CajaAviso(tipo, parent);
+    c->setObjectName(nombre);
+    return c;
 }
 
 QLabel *mensajeCampo(QWidget *parent, const QString &nombre)
 {
     auto *l = etiqueta(QString(), parent, nombre);
-    l->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(kRojo));
+    l->setFont(fuente(tema::textoPequeno));
+    colorearTexto(l, QColor(colores::error));
     l->hide();
     return l;
 }
 
-void mostrarSiHay(QLabel *l, const std::optional<QString> &texto)
+void mostrarSiHay(CajaAviso *c, const std::optional<QString> &texto)
 {
-    l->setText(texto.value_or(QString()));
-    l->setVisible(texto.has_value());
+    if (texto)
+        c->mostrar(*texto);
+    else
+        c->ocultar();
 }
 
 QPixmap iconoTienda(int lado)
@@ -70,7 +69,7 @@ QPixmap iconoTienda(int lado)
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(0x7C, 0x5C, 0xFF));
+    p.setBrush(QColor(colores::semilla));
     p.setPen(Qt::NoPen);
     p.drawRoundedRect(QRectF(0, 0, lado, lado), lado * 0.25, lado * 0.25);
     p.setPen(QPen(Qt::white, lado / 16.0));
@@ -166,7 +165,7 @@ QWidget *LoginPage::_buildFormularioLogin()
     auto *vista = new QWidget;
     auto *col = new QVBoxLayout(vista);
     col->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(caja(vista, QStringLiteral("cajaError"), true));
+    col->addWidget(caja(vista, QStringLiteral("cajaError"), CajaAviso::Tipo::error));
 
     col->addWidget(etiqueta(QStringLiteral("Email"), vista));
     _emailCtrl->setParent(vista);
@@ -253,8 +252,8 @@ QWidget *LoginPage::_buildFormulario2FA()
     titulo->setFont(negrita);
     col->addWidget(titulo);
     col->addWidget(etiqueta(QString(), vista, QStringLiteral("instrucciones2FA")));
-    col->addWidget(caja(vista, QStringLiteral("cajaError2FA"), true));
-    col->addWidget(caja(vista, QStringLiteral("cajaAviso"), false));
+    col->addWidget(caja(vista, QStringLiteral("cajaError2FA"), CajaAviso::Tipo::error));
+    col->addWidget(caja(vista, QStringLiteral("cajaAviso"), CajaAviso::Tipo::exito));
     col->addWidget(etiqueta(QStringLiteral("Código"), vista));
     _codigoCtrl->setParent(vista);
     _codigoCtrl->setObjectName(QStringLiteral("campoCodigo"));
@@ -288,10 +287,13 @@ QWidget *LoginPage::_buildPieLegal()
     pie->setTextFormat(Qt::RichText);
     pie->setWordWrap(true);
     pie->setAlignment(Qt::AlignCenter);
-    pie->setStyleSheet(QStringLiteral("color: #9CA3AF; font-size: 11px;"));
-    pie->setText(QStringLiteral("Al continuar aceptas nuestro <a href=\"aviso\" style=\"color:#9CA3AF;\">"
+    const QColor gris(colores::gris);
+    pie->setFont(fuente(11));
+    colorearTexto(pie, gris);
+    pie->setText(QStringLiteral("Al continuar aceptas nuestro <a href=\"aviso\" style=\"color:%1;\">"
                                 "Aviso de Privacidad</a> y los <a href=\"terminos\" "
-                                "style=\"color:#9CA3AF;\">Términos de Servicio</a>."));
+                                "style=\"color:%1;\">Términos de Servicio</a>.")
+                     .arg(gris.name()));
     connect(pie, &QLabel::linkActivated, this, [this](const QString &enlace) {
         QPointer<LoginPage> self(this);
         CargadorDocumentoLegal cargador;
@@ -327,6 +329,23 @@ bool LoginPage::_validarFormulario()
     return _errorEmail.isEmpty() && _errorPassword.isEmpty();
 }
 
+QString LoginPage::_mensajeDeFalla(const std::exception_ptr &falla)
+{
+    try {
+        std::rethrow_exception(falla);
+    } catch (const ErrorAlmacenSecretos &) {
+        // Nobody could tell why from the general text: say it, and let the report carry the rest.
+        reportarExcepcion(falla);
+        return textoAlmacenNoDisponible();
+    } catch (const ErrorDecodificacion &) {
+        // An answer of the wrong shape (a captive portal's page) is a fault, not a refusal.
+        reportarExcepcion(falla);
+        return mensajeErrorGeneral();
+    } catch (...) {
+    }
+    return mensajeDeError(falla);
+}
+
 QCoro::Task<> LoginPage::_iniciarSesion(std::optional<QString> idEmpresaElegida)
 {
     QPointer<LoginPage> self(this);
@@ -354,13 +373,9 @@ QCoro::Task<> LoginPage::_iniciarSesion(std::optional<QString> idEmpresaElegida)
         } else {
             co_await _guardarSesionesYContinuar(resultado);
         }
-    } catch (const ErrorDecodificacion &) {
-        // An answer of the wrong shape is a fault, not a refusal: report it, show nothing.
-        if (self)
-            reportarExcepcionActual();
     } catch (...) {
         if (self)
-            _error = mensajeDeError(std::current_exception());
+            _error = _mensajeDeFalla(std::current_exception());
     }
     if (!self)
         co_return;
@@ -393,12 +408,9 @@ QCoro::Task<> LoginPage::_verificarCodigo2FA()
         if (!self)
             co_return;
         co_await _guardarSesionesYContinuar(resultado);
-    } catch (const ErrorDecodificacion &) {
-        if (self)
-            reportarExcepcionActual();
     } catch (...) {
         if (self)
-            _error = mensajeDeError(std::current_exception());
+            _error = _mensajeDeFalla(std::current_exception());
     }
     if (!self)
         co_return;
@@ -448,7 +460,7 @@ void LoginPage::_pintar()
     _botonRegistro->setEnabled(!_cargando);
 
     // E-mail form.
-    mostrarSiHay(_formulario->findChild<QLabel *>(QStringLiteral("cajaError")), _error);
+    mostrarSiHay(_formulario->findChild<CajaAviso *>(QStringLiteral("cajaError")), _error);
     auto *errorEmail = _formulario->findChild<QLabel *>(QStringLiteral("errorEmail"));
     errorEmail->setText(_errorEmail);
     errorEmail->setVisible(!_errorEmail.isEmpty());
@@ -485,8 +497,8 @@ void LoginPage::_pintar()
                                        "bandeja de entrada (y spam) y escríbelo abajo.")
                       : QStringLiteral("Escribe el código de tu app autenticadora, o uno de tus "
                                        "códigos de respaldo."));
-    mostrarSiHay(_segundoFactor->findChild<QLabel *>(QStringLiteral("cajaError2FA")), _error);
-    mostrarSiHay(_segundoFactor->findChild<QLabel *>(QStringLiteral("cajaAviso")), _aviso);
+    mostrarSiHay(_segundoFactor->findChild<CajaAviso *>(QStringLiteral("cajaError2FA")), _error);
+    mostrarSiHay(_segundoFactor->findChild<CajaAviso *>(QStringLiteral("cajaAviso")), _aviso);
     enCurso(_segundoFactor->findChild<QPushButton *>(QStringLiteral("botonVerificar")), _cargando,
             QStringLiteral("Verificar"));
     auto *reenviar = _segundoFactor->findChild<QPushButton *>(QStringLiteral("botonReenviar"));

@@ -1,5 +1,6 @@
 #include "pages/dashboard/dashboard_page.h"
 
+#include "core/network/reporte_errores.h"
 #include "core/services/onboarding_service.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/pagina_no_disponible.h"
@@ -36,6 +37,7 @@ QCoro::Task<> DashboardPage::_cargarOnboarding()
         estado = co_await OnboardingService().obtenerEstado();
     } catch (...) {
         // The card is a help, not the page's purpose: without its state it stays out, quietly.
+        reportarSalvoConexion(std::current_exception());
     }
     if (!self)
         co_return;

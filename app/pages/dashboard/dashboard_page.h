@@ -18,6 +18,8 @@ namespace tvx {
 class DashboardPage : public QWidget
 {
     Q_OBJECT
+    // The shell learns the pairing after the page may already be on screen.
+    Q_PROPERTY(bool esDispositivoPin READ esDispositivoPin WRITE establecerDispositivoPin)
 public:
     DashboardPage(QString companyId, QString companyName, std::function<void(int)> onNavegar,
                   std::function<void()> onCerrarSesion, bool esDispositivoPin,
@@ -26,7 +28,6 @@ public:
     const QString &companyId() const { return _companyId; }
     const QString &companyName() const { return _companyName; }
     bool esDispositivoPin() const { return _esDispositivoPin; }
-    // The shell learns the pairing after the page may already be on screen.
     void establecerDispositivoPin(bool esDispositivoPin) { _esDispositivoPin = esDispositivoPin; }
     TarjetaOnboarding *tarjetaOnboarding() const { return _tarjeta; }
 

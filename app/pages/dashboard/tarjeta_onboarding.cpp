@@ -3,7 +3,7 @@
 #include "core/widgets/etiqueta_recortada.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
-#include "main/nav_permisos.h"
+#include "core/navigation/seccion.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

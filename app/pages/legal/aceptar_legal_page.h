@@ -24,14 +24,13 @@ public:
     using AlAceptar = std::function<void(const UsuarioActual &)>;
     explicit AceptarLegalPage(AlAceptar onAceptado, QWidget *parent = nullptr);
 
-    QCoro::Task<> _cargar();
-    QCoro::Task<> _confirmar();
-
     bool cargando() const { return _cargando; }
     bool enviando() const { return _enviando; }
     std::optional<QString> error() const { return _error; }
 
 private:
+    QCoro::Task<> _cargar();
+    QCoro::Task<> _confirmar();
     void _pintar();
 
     AlAceptar _onAceptado;

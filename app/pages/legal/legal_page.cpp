@@ -1,16 +1,12 @@
 #include "pages/legal/legal_page.h"
 
-#include "core/network/api_service.h"
-#include "core/utils/lanzar_sin_esperar.h"
+#include "core/network/reporte_errores.h"
+#include "core/widgets/estado_carga.h"
+#include "core/widgets/utilidades_layout.h"
 #include "pages/legal/documento_legal_view.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QScrollArea>
-#include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -24,108 +20,71 @@ QCoro::Task<std::optional<DocumentoLegal>> intentar(QCoro::Task<DocumentoLegal> 
     try {
         co_return co_await std::move(tarea);
     } catch (...) {
+        reportarSalvoConexion(std::current_exception());
         co_return std::nullopt;
     }
-}
-
-QWidget *documentoDesplazable(const DocumentoLegal &documento)
-{
-    auto *area = new QScrollArea;
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    auto *marco = new QWidget;
-    auto *fila = new QHBoxLayout(marco);
-    fila->setContentsMargins(24, 24, 24, 24);
-    auto *vista = new DocumentoLegalView(documento, false);
-    vista->setMaximumWidth(760);
-    fila->addWidget(vista);
-    area->setWidget(marco);
-    return area;
 }
 
 } // namespace
 
 LegalPage::LegalPage(QWidget *parent)
-    : QWidget(parent)
+    : PaginaSeccion(QStringLiteral("Privacidad y Términos"),
+                    QStringLiteral("Cómo tratamos tu información y las condiciones de uso del "
+                                   "sistema."),
+                    QString(), parent)
 {
-    auto *columna = new QVBoxLayout(this);
-    auto *titulo = new QLabel(QStringLiteral("Privacidad y Términos"), this);
-    QFont fuente = titulo->font();
-    fuente.setPixelSize(20);
-    fuente.setBold(true);
-    titulo->setFont(fuente);
-    columna->addWidget(titulo);
-    auto *subtitulo = new QLabel(
-        QStringLiteral("Cómo tratamos tu información y las condiciones de uso del sistema."), this);
-    subtitulo->setStyleSheet(QStringLiteral("color: #9CA3AF; font-size: 12px;"));
-    columna->addWidget(subtitulo);
-    _tabs = new QTabBar(this);
+    auto *contenido = new QWidget;
+    auto *columna = new QVBoxLayout(contenido);
+    columna->setContentsMargins(0, 0, 0, 0);
+    _tabs = new QTabBar(contenido);
     _tabs->addTab(QStringLiteral("Aviso de Privacidad"));
     _tabs->addTab(QStringLiteral("Términos de Servicio"));
     columna->addWidget(_tabs);
-    _contenido = new QStackedWidget(this);
-    columna->addWidget(_contenido, 1);
-    connect(_tabs, &QTabBar::currentChanged, this, [this] { _pintar(); });
-    _pintar();
-    lanzarSinEsperar(_cargar());
+    auto *marco = new QWidget(contenido);
+    auto *centrado = new QHBoxLayout(marco);
+    centrado->setContentsMargins(0, 8, 0, 0);
+    auto *documento = new QWidget(marco);
+    documento->setMaximumWidth(760);
+    _documento = new QVBoxLayout(documento);
+    _documento->setContentsMargins(0, 0, 0, 0);
+    centrado->addWidget(documento);
+    columna->addWidget(marco);
+    connect(_tabs, &QTabBar::currentChanged, this, [this] { _pintarDocumento(); });
+
+    _estado = new EstadoCarga(contenido);
+    connect(_estado, &EstadoCarga::reintentar, this, &PaginaSeccion::recargar);
+    agregar(_estado);
 }
 
-QCoro::Task<> LegalPage::_cargar()
+QCoro::Task<> LegalPage::cargar()
 {
     QPointer<LegalPage> self(this);
-    _cargando = true;
-    _error.reset();
-    _pintar();
+    const int numero = guardia().iniciar();
+    _estado->mostrarCargando();
     LegalService servicio;
     auto tareaAviso = intentar(servicio.obtenerAvisoPrivacidad());
     auto tareaTerminos = intentar(servicio.obtenerTerminosServicio());
     auto aviso = co_await std::move(tareaAviso);
     auto terminos = co_await std::move(tareaTerminos);
-    if (!self)
+    if (!self || !guardia().terminar(numero))
         co_return;
     if (aviso && terminos) {
         _aviso = std::move(aviso);
         _terminos = std::move(terminos);
+        _pintarDocumento();
+        _estado->mostrarContenido();
     } else {
-        _error = QStringLiteral("No se pudieron cargar los documentos legales. Intenta de nuevo.");
+        _estado->mostrarError(
+            QStringLiteral("No se pudieron cargar los documentos legales. Intenta de nuevo."));
     }
-    _cargando = false;
-    _pintar();
 }
 
-void LegalPage::_pintar()
+void LegalPage::_pintarDocumento()
 {
-    while (_contenido->count() > 0) {
-        QWidget *viejo = _contenido->widget(0);
-        _contenido->removeWidget(viejo);
-        viejo->deleteLater();
-    }
-    QWidget *vista = nullptr;
-    if (_cargando) {
-        auto *progreso = new QProgressBar;
-        progreso->setRange(0, 0);
-        progreso->setTextVisible(false);
-        progreso->setMaximumWidth(160);
-        vista = new QWidget;
-        auto *centro = new QVBoxLayout(vista);
-        centro->addWidget(progreso, 0, Qt::AlignCenter);
-    } else if (_error) {
-        vista = new QWidget;
-        auto *centro = new QVBoxLayout(vista);
-        centro->addStretch(1);
-        auto *mensaje = new QLabel(*_error);
-        mensaje->setObjectName(QStringLiteral("errorLegal"));
-        mensaje->setStyleSheet(QStringLiteral("color: #9CA3AF;"));
-        mensaje->setAlignment(Qt::AlignCenter);
-        centro->addWidget(mensaje);
-        auto *reintentar = new QPushButton(QStringLiteral("Reintentar"));
-        connect(reintentar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(_cargar()); });
-        centro->addWidget(reintentar, 0, Qt::AlignCenter);
-        centro->addStretch(1);
-    } else {
-        vista = documentoDesplazable(_tabs->currentIndex() == 0 ? *_aviso : *_terminos);
-    }
-    _contenido->addWidget(vista);
+    vaciarLayout(_documento);
+    const std::optional<DocumentoLegal> &documento = _tabs->currentIndex() == 0 ? _aviso : _terminos;
+    if (documento)
+        _documento->addWidget(new DocumentoLegalView(*documento, false));
 }
 
 } // namespace tvx

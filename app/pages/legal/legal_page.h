@@ -1,35 +1,36 @@
 #pragma once
 
+#include "core/widgets/pagina_seccion.h"
 #include "pages/legal/legal_service.h"
-
-#include <QWidget>
 
 #include <optional>
 
-class QStackedWidget;
 class QTabBar;
+class QVBoxLayout;
 
 namespace tvx {
 
+class EstadoCarga;
+
 // The legal section: the privacy notice and the terms of service in two tabs.
-class LegalPage : public QWidget
+class LegalPage : public PaginaSeccion
 {
     Q_OBJECT
 public:
     explicit LegalPage(QWidget *parent = nullptr);
 
-    QCoro::Task<> _cargar();
-    bool cargando() const { return _cargando; }
-    std::optional<QString> error() const { return _error; }
+    EstadoCarga *estado() const { return _estado; }
+    QTabBar *pestanas() const { return _tabs; }
+
+protected:
+    QCoro::Task<> cargar() override;
 
 private:
-    void _pintar();
+    void _pintarDocumento();
 
+    EstadoCarga *_estado = nullptr;
     QTabBar *_tabs = nullptr;
-    QStackedWidget *_contenido = nullptr;
-    LegalService _servicio;
-    bool _cargando = true;
-    std::optional<QString> _error;
+    QVBoxLayout *_documento = nullptr;
     std::optional<DocumentoLegal> _aviso;
     std::optional<DocumentoLegal> _terminos;
 };

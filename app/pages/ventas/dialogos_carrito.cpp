@@ -7,6 +7,7 @@
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
 #include "pages/ventas/piezas_ventas.h"
+#include "pages/ventas/ventas_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,37 +25,6 @@ namespace tvx {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QVBoxLayout *armarDialogo(QDialog *dialogo, const QString &titulo)
-{
-    dialogo->setWindowTitle(titulo);
-    auto *columna = new QVBoxLayout(dialogo);
-    columna->setContentsMargins(24, 24, 24, 20);
-    columna->setSpacing(16);
-    auto *encabezado = crearEtiqueta(titulo, dialogo);
-    encabezado->setObjectName(u"titulo"_s);
-    encabezado->setFont(fuente(22, QFont::DemiBold));
-    columna->addWidget(encabezado);
-    return columna;
-}
-
-QHBoxLayout *filaAcciones(QVBoxLayout *columna)
-{
-    auto *botones = new QHBoxLayout;
-    botones->setSpacing(8);
-    botones->addStretch(1);
-    columna->addLayout(botones);
-    return botones;
-}
-
-// Focused once the dialog is on screen (open() shows it after the constructor).
-void enfocarAlAbrir(QLineEdit *campo)
-{
-    QTimer::singleShot(0, campo, [campo] {
-        campo->setFocus(Qt::OtherFocusReason);
-        campo->selectAll();
-    });
-}
 
 constexpr int rolDetalle = Qt::UserRole + 1;
 
@@ -112,7 +82,9 @@ DialogoCantidad::DialogoCantidad(const QString &nombreProducto, qint64 cantidadA
     _campo = new QLineEdit(QString::number(cantidadActual));
     _campo->setInputMethodHints(Qt::ImhDigitsOnly);
     _campo->setMinimumWidth(dialogMaxWidth(padre, 320));
-    columna->addWidget(crearCampoEtiquetado(u"Cantidad"_s, _campo, this));
+    QWidget *campoCantidad = crearCampoEtiquetado(u"Cantidad"_s, _campo, this);
+    _error = agregarErrorCampo(campoCantidad);
+    columna->addWidget(campoCantidad);
 
     QHBoxLayout *botones = filaAcciones(columna);
     auto *cancelar = crearBoton(u"Cancelar"_s, VarianteBoton::texto, this);
@@ -130,8 +102,12 @@ void DialogoCantidad::_intentarAplicar()
 {
     bool ok = false;
     const qint64 valor = _campo->text().trimmed().toLongLong(&ok);
-    if (!ok || valor <= 0)
+    if (!ok || valor <= 0 || valor > VentasPage::cantidadMaxima) {
+        _error->setText(u"Escribe una cantidad entera de 1 a "_s +
+                        formatearEntero(VentasPage::cantidadMaxima));
+        _error->show();
         return;
+    }
     _cantidad = valor;
     accept();
 }
@@ -139,14 +115,8 @@ void DialogoCantidad::_intentarAplicar()
 QCoro::Task<std::optional<qint64>> DialogoCantidad::pedir(QWidget *padre, QString nombreProducto,
                                                           qint64 cantidadActual)
 {
-    QPointer<DialogoCantidad> dialogo = new DialogoCantidad(nombreProducto, cantidadActual, padre);
-    const int resultado = co_await esperarDialogo(dialogo);
-    if (!dialogo)
-        co_return std::nullopt;
-    const std::optional<qint64> cantidad =
-        resultado == QDialog::Accepted ? dialogo->cantidad() : std::nullopt;
-    dialogo->deleteLater();
-    co_return cantidad;
+    return pedirDialogo(new DialogoCantidad(nombreProducto, cantidadActual, padre),
+                        &DialogoCantidad::cantidad);
 }
 
 // ---- manual price ------------------------------------------------------------------------------
@@ -173,7 +143,10 @@ DialogoPrecioManual::DialogoPrecioManual(const QString &nombreProducto, double p
     prefijo->setFixedHeight(_campo->sizeHint().height());
     prefijo->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     _campo->setTextMargins(12, 0, 0, 0);
-    columna->addWidget(crearCampoEtiquetado(u"Precio unitario"_s, _campo, this));
+    QWidget *campoPrecio = crearCampoEtiquetado(u"Precio unitario"_s, _campo, this);
+    QLabel *error = agregarErrorCampo(campoPrecio);
+    vigilarMonto(_campo, error);
+    columna->addWidget(campoPrecio);
 
     QHBoxLayout *botones = filaAcciones(columna);
     if (tienePrecioManual) {
@@ -190,10 +163,13 @@ DialogoPrecioManual::DialogoPrecioManual(const QString &nombreProducto, double p
     cancelar->setAutoDefault(false);
     _aplicar->setDefault(true);
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(_aplicar, &QPushButton::clicked, this, [this] {
+    connect(_aplicar, &QPushButton::clicked, this, [this, error] {
         const std::optional<double> valor = parsearDecimal(_campo->text());
-        if (!valor || *valor < 0)
+        if (!valor || *valor < 0) {
+            error->setText(valor ? u"El precio no puede ser negativo"_s : textoMontoIlegible());
+            error->show();
             return;
+        }
         _resultado = Resultado{*valor == 0 ? 0.0 : *valor}; // "-0" is a price of 0
         accept();
     });
@@ -206,14 +182,9 @@ QCoro::Task<std::optional<DialogoPrecioManual::Resultado>>
 DialogoPrecioManual::pedir(QWidget *padre, QString nombreProducto, double precioLista,
                            double precioActual, bool tienePrecioManual)
 {
-    QPointer<DialogoPrecioManual> dialogo = new DialogoPrecioManual(
-        nombreProducto, precioLista, precioActual, tienePrecioManual, padre);
-    const int resultado = co_await esperarDialogo(dialogo);
-    if (!dialogo)
-        co_return std::nullopt;
-    const auto elegido = resultado == QDialog::Accepted ? dialogo->resultado() : std::nullopt;
-    dialogo->deleteLater();
-    co_return elegido;
+    return pedirDialogo(new DialogoPrecioManual(nombreProducto, precioLista, precioActual,
+                                                tienePrecioManual, padre),
+                        &DialogoPrecioManual::resultado);
 }
 
 // ---- customer chooser --------------------------------------------------------------------------
@@ -307,13 +278,8 @@ void DialogoElegirCliente::elegirFila(int fila)
 QCoro::Task<std::optional<Cliente>> DialogoElegirCliente::pedir(QWidget *padre,
                                                                 QList<Cliente> clientes)
 {
-    QPointer<DialogoElegirCliente> dialogo = new DialogoElegirCliente(std::move(clientes), padre);
-    const int resultado = co_await esperarDialogo(dialogo);
-    if (!dialogo)
-        co_return std::nullopt;
-    const auto elegido = resultado == QDialog::Accepted ? dialogo->elegido() : std::nullopt;
-    dialogo->deleteLater();
-    co_return elegido;
+    return pedirDialogo(new DialogoElegirCliente(std::move(clientes), padre),
+                        &DialogoElegirCliente::elegido);
 }
 
 } // namespace tvx

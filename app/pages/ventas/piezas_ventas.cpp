@@ -1,6 +1,7 @@
 #include "pages/ventas/piezas_ventas.h"
 
 #include "core/utils/formato.h"
+#include "core/utils/json.h"
 #include "core/widgets/tema.h"
 
 #include <QHBoxLayout>
@@ -44,20 +45,6 @@ QLabel[tvxVentas="insigniaVerde"] {
 QLabel[tvxVentas="insigniaRoja"] {
     background: %rojoInsignia; color: %rojoAcento; border: 1px solid %rojoInsignia; border-radius: 11px; padding: 3px 10px;
 }
-QFrame[tvxVentas="chipInfo"] {
-    background: %interior; border: 1px solid %contornoSuave; border-radius: 17px;
-}
-QPushButton[tvxVentas="chip"] {
-    background: transparent; color: %texto; border: 1px solid %contorno; border-radius: 16px;
-    padding: 6px 14px; font-weight: 500; min-height: 18px;
-}
-QPushButton[tvxVentas="chip"]:hover { background: %veloClaro; }
-QPushButton[tvxVentas="chip"]:checked {
-    background: %contenedorPrimario; color: #E9DDFF; border: 1px solid %contenedorPrimario;
-}
-QLabel[tvxVentas="pildora"] {
-    background: %primarioVelo; color: %primario; border: 1px solid %primarioVelo; border-radius: 11px; padding: 3px 10px;
-}
 QFrame[tvxVentas="aviso"] { background: %fondoAviso; border: none; border-radius: 22px; }
 QFrame[tvxVentas="divisor"] {
     background: %contornoSuave; border: none; min-height: 1px; max-height: 1px;
@@ -83,8 +70,6 @@ QToolButton[tvxVentas="paso"] {
         {u"%verdeVelo"_s, rgba(verde, 0.14)},
         {u"%verdeClaroAcento"_s, rgba(verdeClaroAcento)},
         {u"%veloClaro"_s, rgba(blanco, 0.08)},
-        {u"%primarioVelo"_s, rgba(primario, 0.16)},
-        {u"%primario"_s, rgba(primario)},
         {u"%fondoAviso"_s, rgba(fondoAviso)},
         {u"%texto"_s, rgba(texto)},
     };
@@ -103,16 +88,6 @@ void marcarVentas(QWidget *widget, const char *marca)
     }
 }
 
-void colorearTexto(QWidget *widget, const QColor &color)
-{
-    QPalette paleta = widget->palette();
-    for (const auto grupo : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        paleta.setColor(grupo, QPalette::WindowText, color);
-        paleta.setColor(grupo, QPalette::Text, color);
-    }
-    widget->setPalette(paleta);
-}
-
 QString textoMonto(double monto)
 {
     if (monto < 0)
@@ -120,109 +95,39 @@ QString textoMonto(double monto)
     return formatearMoneda(monto == 0 ? 0.0 : monto); // -0.0 too
 }
 
-// ---- InfoChip ----------------------------------------------------------------------------------
-
-InfoChip::InfoChip(Icono cual, const QString &texto, QWidget *padre) : QFrame(padre)
+QString textoMontoIlegible()
 {
-    marcarVentas(this, "chipInfo");
-    auto *fila = new QHBoxLayout(this);
-    fila->setContentsMargins(12, 7, 14, 7);
-    fila->setSpacing(8);
-    auto *imagen = new QLabel(this);
-    imagen->setPixmap(pixmapIcono(cual, 18, QColor(colores::primario), devicePixelRatioF()));
-    fila->addWidget(imagen);
-    _texto = new QLabel(this);
-    _texto->setTextFormat(Qt::PlainText);
-    _texto->setText(texto);
-    _texto->setFont(fuente(tema::textoNormal, QFont::DemiBold));
-    fila->addWidget(_texto);
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return u"Solo la cantidad, sin $ ni comas de miles (1500.50)"_s;
 }
 
-QString InfoChip::texto() const
+QLabel *agregarErrorCampo(QWidget *campoEtiquetado)
 {
-    return _texto->text();
+    auto *error = new QLabel(campoEtiquetado);
+    error->setObjectName(u"errorCampo"_s);
+    error->setTextFormat(Qt::PlainText);
+    error->setWordWrap(true);
+    error->setFont(fuente(tema::textoPequeno, QFont::DemiBold));
+    colorearTexto(error, QColor(coloresVentas::rojoAcento));
+    error->hide();
+    if (auto *columna = qobject_cast<QBoxLayout *>(campoEtiquetado->layout()))
+        columna->addWidget(error);
+    return error;
 }
 
-void InfoChip::establecerTexto(const QString &texto)
+bool montoLegible(const QString &texto)
 {
-    _texto->setText(texto);
+    return texto.trimmed().isEmpty() || parsearDecimal(texto).has_value();
 }
 
-// ---- chips, pills, fields ----------------------------------------------------------------------
-
-QPushButton *crearChipEleccion(const QString &texto, bool elegido, QWidget *padre)
+void vigilarMonto(QLineEdit *campo, QLabel *error)
 {
-    auto *chip = new QPushButton(texto, padre);
-    chip->setCheckable(true);
-    chip->setChecked(elegido);
-    chip->setCursor(Qt::PointingHandCursor);
-    marcarVentas(chip, "chip");
-    return chip;
-}
-
-QLabel *crearPildora(const QString &texto, QWidget *padre)
-{
-    auto *pildora = new QLabel(padre);
-    pildora->setTextFormat(Qt::PlainText);
-    pildora->setText(texto);
-    pildora->setFont(fuente(tema::textoPequeno, QFont::DemiBold));
-    marcarVentas(pildora, "pildora");
-    pildora->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    return pildora;
-}
-
-QWidget *crearCampoEtiquetado(const QString &etiqueta, QLineEdit *campo, QWidget *padre)
-{
-    auto *contenedor = new QWidget(padre);
-    auto *columna = new QVBoxLayout(contenedor);
-    columna->setContentsMargins(0, 0, 0, 0);
-    columna->setSpacing(6);
-    auto *titulo = new QLabel(contenedor);
-    titulo->setTextFormat(Qt::PlainText);
-    titulo->setText(etiqueta);
-    titulo->setFont(fuente(tema::textoPequeno, QFont::DemiBold));
-    colorearTexto(titulo, QColor(colores::textoSecundario));
-    columna->addWidget(titulo);
-    campo->setParent(contenedor);
-    columna->addWidget(campo);
-    return contenedor;
-}
-
-// ---- IndicadorCircular -------------------------------------------------------------------------
-
-IndicadorCircular::IndicadorCircular(int tamano, QWidget *padre)
-    : QWidget(padre), _tamano(tamano), _temporizador(new QTimer(this))
-{
-    setFixedSize(tamano, tamano);
-    _temporizador->setInterval(16);
-    connect(_temporizador, &QTimer::timeout, this, [this] {
-        _angulo = (_angulo + 6) % 360;
-        update();
-    });
-}
-
-void IndicadorCircular::paintEvent(QPaintEvent *)
-{
-    QPainter pintor(this);
-    pintor.setRenderHint(QPainter::Antialiasing);
-    const qreal grosor = qMax(2.0, _tamano / 10.0);
-    QPen pluma(QColor(colores::primario), grosor, Qt::SolidLine, Qt::RoundCap);
-    pintor.setPen(pluma);
-    const QRectF caja = QRectF(rect()).adjusted(grosor, grosor, -grosor, -grosor);
-    pintor.drawArc(caja, -_angulo * 16, 270 * 16);
-}
-
-void IndicadorCircular::showEvent(QShowEvent *evento)
-{
-    _temporizador->start();
-    QWidget::showEvent(evento);
-}
-
-void IndicadorCircular::hideEvent(QHideEvent *evento)
-{
-    _temporizador->stop();
-    QWidget::hideEvent(evento);
+    const auto revisar = [campo, error] {
+        const bool legible = montoLegible(campo->text());
+        error->setText(textoMontoIlegible());
+        error->setVisible(!legible);
+    };
+    QObject::connect(campo, &QLineEdit::textChanged, error, revisar);
+    revisar();
 }
 
 // ---- FilaTotal ---------------------------------------------------------------------------------

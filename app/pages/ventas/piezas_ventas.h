@@ -1,8 +1,12 @@
-// Small pieces of the sales counter: chips, pills, a spinner, the totals rows and the counter's
-// own style rules.
+// Small pieces of the sales counter: the totals rows and the counter's own style rules (the
+// generic chips, pills and spinner live in core/widgets).
 #pragma once
 
 #include "core/widgets/iconos.h"
+#include "core/widgets/indicador_circular.h"
+#include "core/widgets/info_chip.h"
+#include "core/widgets/pildoras.h"
+#include "core/widgets/tema.h"
 
 #include <QFrame>
 #include <QPushButton>
@@ -31,51 +35,20 @@ inline constexpr QRgb fondoAviso = 0xFF2A2410;
 QString hojaEstiloVentas();
 // Marks a widget for one of the page's rules.
 void marcarVentas(QWidget *widget, const char *marca);
-// A label's text colour through its palette (no style sheet of its own).
-void colorearTexto(QWidget *widget, const QColor &color);
 
 // An amount as the totals show it: "-" and the money of its absolute value when negative,
 // plainly otherwise (a zero never carries a sign).
 QString textoMonto(double monto);
 
-// An icon and a text in a pill.
-class InfoChip : public QFrame
-{
-    Q_OBJECT
-public:
-    InfoChip(Icono icono, const QString &texto, QWidget *padre = nullptr);
-    QString texto() const;
-    void establecerTexto(const QString &texto);
-
-private:
-    QLabel *_texto;
-};
-
-// A choice chip: a checkable pill, filled while chosen.
-QPushButton *crearChipEleccion(const QString &texto, bool elegido, QWidget *padre = nullptr);
-// A small tinted pill with a text, e.g. the chosen level beside "Carrito".
-QLabel *crearPildora(const QString &texto, QWidget *padre = nullptr);
-// A title over a line edit, as the counter's fields and dialogs show them.
-QWidget *crearCampoEtiquetado(const QString &etiqueta, QLineEdit *campo, QWidget *padre = nullptr);
-
-// A turning arc that stands for work in progress.
-class IndicadorCircular : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit IndicadorCircular(int tamano = 32, QWidget *padre = nullptr);
-    QSize sizeHint() const override { return QSize(_tamano, _tamano); }
-
-protected:
-    void paintEvent(QPaintEvent *evento) override;
-    void showEvent(QShowEvent *evento) override;
-    void hideEvent(QHideEvent *evento) override;
-
-private:
-    int _tamano;
-    int _angulo = 0;
-    QTimer *_temporizador;
-};
+// Under an amount field whose text cannot be read with one meaning ("1,500", "$100").
+QString textoMontoIlegible();
+// A red line under a field made by crearCampoEtiquetado (or any widget with a box layout); hidden
+// while the field is fine.
+QLabel *agregarErrorCampo(QWidget *campoEtiquetado);
+// Follows an amount field: shows textoMontoIlegible() under it while its text is neither blank
+// nor an amount. True while the text is blank or an amount.
+bool montoLegible(const QString &texto);
+void vigilarMonto(QLineEdit *campo, QLabel *error);
 
 // One totals row: the label on the left, the amount on the right. A negative highlighted
 // amount is drawn in orange; a large row is the sale's total.

@@ -1,7 +1,8 @@
 #include "pages/ventas/ventas_page.h"
 
 #include "core/network/network_exception.h"
-#include "core/services/auth_session.h"
+#include "core/network/reporte_errores.h"
+#include "core/network/auth_session.h"
 #include "core/services/sonido_service.h"
 #include "core/utils/busqueda.h"
 #include "core/utils/formato.h"
@@ -17,6 +18,7 @@
 #include "core/widgets/responsive_card_grid.h"
 #include "core/widgets/section_card.h"
 #include "core/widgets/tema.h"
+#include "core/widgets/utilidades_layout.h"
 #include "pages/ventas/cart_item_card.h"
 #include "pages/ventas/cobro_venta.h"
 #include "pages/ventas/dialogos_carrito.h"
@@ -27,9 +29,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <cmath>
 #include <limits>
@@ -49,32 +53,6 @@ QLabel *tituloSeccion(const QString &texto, QWidget *padre, int tamano = tema::t
     titulo->setText(texto);
     titulo->setFont(fuente(tamano, QFont::Bold));
     return titulo;
-}
-
-// Takes every item out of a layout. Widgets go later: one of them may be the sender of the
-// click that is being handled.
-void vaciarLayout(QLayout *layout)
-{
-    while (QLayoutItem *item = layout->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        } else if (QLayout *interno = item->layout()) {
-            vaciarLayout(interno);
-        }
-        delete item;
-    }
-}
-
-template <typename T> QList<T *> widgetsDe(const QLayout *layout)
-{
-    QList<T *> resultado;
-    if (!layout)
-        return resultado;
-    for (int i = 0; i < layout->count(); ++i)
-        if (auto *w = qobject_cast<T *>(layout->itemAt(i)->widget()))
-            resultado.append(w);
-    return resultado;
 }
 
 QString etiquetaNivel(const NivelPrecio &nivel)
@@ -317,6 +295,8 @@ QWidget *VentasPage::_construirSeccionInfo()
     _descuento->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     auto *campoDescuento = crearCampoEtiquetado(u"Descuento total ($)"_s, _descuento, contenido);
     campoDescuento->setFixedWidth(220);
+    _errorDescuento = agregarErrorCampo(campoDescuento);
+    vigilarMonto(_descuento, _errorDescuento);
     connect(_descuento, &QLineEdit::textChanged, this, [this] { _redibujarTotales(); });
     _filaBloques->addWidget(campoDescuento, 0, Qt::AlignTop | Qt::AlignLeft);
 
@@ -484,10 +464,20 @@ void VentasPage::showEvent(QShowEvent *evento)
     if (_iniciada)
         return;
     _iniciada = true;
+    enfocarBusqueda(); // a scanner types at once
     lanzarSinEsperar(_cargarSesion());
     lanzarSinEsperar(_cargarClientes());
     lanzarSinEsperar(_cargarProductos());
     lanzarSinEsperar(_cargarNiveles());
+}
+
+void VentasPage::enfocarBusqueda()
+{
+    // Once the page is on screen: a widget not yet shown cannot take the focus.
+    QTimer::singleShot(0, _busqueda, [campo = QPointer<QLineEdit>(_busqueda)] {
+        if (campo && campo->isVisible())
+            campo->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void VentasPage::keyPressEvent(QKeyEvent *evento)
@@ -555,6 +545,10 @@ QCoro::Task<> VentasPage::_cargarProductos()
     }
     _cargandoProductos = false;
     _redibujar();
+    // The loading state may have taken the cursor out of the search field.
+    const QWidget *conFoco = window()->focusWidget();
+    if (!qobject_cast<const QLineEdit *>(conFoco) || conFoco == _busqueda)
+        enfocarBusqueda();
 }
 
 QCoro::Task<> VentasPage::_cargarClientes()
@@ -572,6 +566,7 @@ QCoro::Task<> VentasPage::_cargarClientes()
         }
     } catch (...) {
         // The list keeps what it had; the chooser does nothing while it is empty.
+        reportarSalvoConexion(std::current_exception());
     }
     if (!self)
         co_return;
@@ -593,7 +588,9 @@ QCoro::Task<> VentasPage::_cargarNiveles()
         if (carga.desdeCache)
             _mostrandoCache = true;
     } catch (...) {
-        co_return; // silent: the level block stays as it was
+        // The level block stays as it was.
+        reportarSalvoConexion(std::current_exception());
+        co_return;
     }
     _redibujarInfo();
     _redibujarAvisos();
@@ -607,6 +604,7 @@ QCoro::Task<> VentasPage::_cargarSesion()
         sesion = co_await AuthSession().load();
     } catch (...) {
         // Without the stored state the ticket shows no cashier name.
+        reportarSalvoConexion(std::current_exception());
     }
     if (self && sesion)
         _nombreCajero = sesion->userName;
@@ -665,14 +663,6 @@ QList<Producto> VentasPage::productosFiltrados() const
     return resultado;
 }
 
-const Producto *VentasPage::_productoPorId(const QString &idProducto) const
-{
-    for (const Producto &producto : _productos)
-        if (producto.idProducto == idProducto)
-            return &producto;
-    return nullptr;
-}
-
 void VentasPage::buscarAhora()
 {
     _lote.reiniciar();
@@ -707,6 +697,11 @@ void VentasPage::_intentarAgregarPorEscaneo()
 
 // ---- cart --------------------------------------------------------------------------------------
 
+bool VentasPage::descuentoLegible() const
+{
+    return montoLegible(_descuento->text());
+}
+
 double VentasPage::descuentoTotal() const
 {
     return parsearDecimal(_descuento->text()).value_or(0.0);
@@ -737,7 +732,7 @@ void VentasPage::agregarAlCarrito(const Producto &producto)
     });
     if (it == _carrito.end())
         _carrito.append(CarritoItem{producto, 1, std::nullopt});
-    else if (it->cantidad < std::numeric_limits<qint64>::max())
+    else if (it->cantidad < cantidadMaxima)
         ++it->cantidad;
     _redibujarCarrito();
     _redibujarProductos();
@@ -746,7 +741,7 @@ void VentasPage::agregarAlCarrito(const Producto &producto)
 
 void VentasPage::cambiarCantidad(const QString &idProducto, qint64 cantidad)
 {
-    if (cantidad < 1)
+    if (cantidad < 1 || cantidad > cantidadMaxima)
         return;
     for (CarritoItem &linea : _carrito)
         if (linea.producto.idProducto == idProducto)
@@ -1011,7 +1006,7 @@ void VentasPage::_redibujarCarrito()
             .menos = [this, id, cantidad] { cambiarCantidad(id, cantidad - 1); },
             .mas =
                 [this, id, cantidad] {
-                    if (cantidad < std::numeric_limits<qint64>::max())
+                    if (cantidad < cantidadMaxima)
                         cambiarCantidad(id, cantidad + 1);
                 },
             .editarPrecio = [this, id] { lanzarSinEsperar(editarPrecioLinea(id)); },

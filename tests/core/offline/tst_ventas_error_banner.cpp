@@ -1,3 +1,4 @@
+#include "con_servidor.h"
 #include "core/offline/cola_ventas_service.h"
 #include "core/offline/sync_manager.h"
 #include "core/offline/ventas_error_banner.h"
@@ -45,16 +46,13 @@ class TstVentasErrorBanner : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<ServidorFalso> _servidor;
-    std::unique_ptr<EntornoAislado> _entorno;
+    ConServidor _servidor;
     std::unique_ptr<QTemporaryDir> _cajas;
 
 private slots:
     void init()
     {
-        _servidor = std::make_unique<ServidorFalso>();
-        QVERIFY(_servidor->iniciar());
-        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
+        QVERIFY(_servidor.iniciar());
         _cajas = std::make_unique<QTemporaryDir>();
         CajaClaveValor::establecerCarpetaParaPruebas(_cajas->path());
         ColaVentasService::inicializar();
@@ -64,8 +62,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!syncManager().sincronizando(), 30000);
         ColaVentasService::cerrar();
         CajaClaveValor::establecerCarpetaParaPruebas({});
-        _entorno.reset();
-        _servidor.reset();
+        _servidor.terminar();
     }
 
     void textoSegunCantidad_data()

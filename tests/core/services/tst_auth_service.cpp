@@ -1,7 +1,7 @@
 #include "core/network/api_service.h"
 #include "core/plataforma/preferencias.h"
 #include "core/services/auth_service.h"
-#include "core/services/auth_session.h"
+#include "core/network/auth_session.h"
 #include "core/services/guardar_sesiones_locales.h"
 #include "core/utils/fechas.h"
 #include "entorno_pruebas.h"

@@ -1,5 +1,5 @@
 #include "core/plataforma/preferencias.h"
-#include "core/services/auth_session.h"
+#include "core/network/auth_session.h"
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
 

@@ -1,3 +1,4 @@
+#include "con_servidor.h"
 #include "core/services/cotizacion_service.h"
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
@@ -24,21 +25,17 @@ Json cotizacion(const char *estado)
 class TstCotizacionService : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<ServidorFalso> _servidor;
-    std::unique_ptr<EntornoAislado> _entorno;
+    ConServidor _servidor;
     CotizacionService _servicio;
 
 private slots:
     void init()
     {
-        _servidor = std::make_unique<ServidorFalso>();
-        QVERIFY(_servidor->iniciar());
-        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
+        QVERIFY(_servidor.iniciar());
     }
     void cleanup()
     {
-        _entorno.reset();
-        _servidor.reset();
+        _servidor.terminar();
     }
 
     void listar()

@@ -1,3 +1,4 @@
+#include "con_servidor.h"
 #include "core/network/api_service.h"
 #include "core/services/facturacion_service.h"
 #include "entorno_pruebas.h"
@@ -33,21 +34,17 @@ QStringList clavesDe(const Solicitud &s)
 class TstFacturacionService : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<ServidorFalso> _servidor;
-    std::unique_ptr<EntornoAislado> _entorno;
+    ConServidor _servidor;
     FacturacionService _servicio;
 
 private slots:
     void init()
     {
-        _servidor = std::make_unique<ServidorFalso>();
-        QVERIFY(_servidor->iniciar());
-        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
+        QVERIFY(_servidor.iniciar());
     }
     void cleanup()
     {
-        _entorno.reset();
-        _servidor.reset();
+        _servidor.terminar();
     }
 
     void configEmpresa_data()

@@ -1,3 +1,4 @@
+#include "con_servidor.h"
 #include "core/services/notificaciones_service.h"
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
@@ -17,12 +18,11 @@ class TstNotificacionesService : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<ServidorFalso> _servidor;
-    std::unique_ptr<EntornoAislado> _entorno;
+    ConServidor _servidor;
 
     void guardarToken(const QString &token)
     {
-        esperar(_entorno->secretos().escribir(QStringLiteral("auth_token"), token));
+        esperar(_servidor.entorno().secretos().escribir(QStringLiteral("auth_token"), token));
     }
 
 private slots:
@@ -34,15 +34,12 @@ private slots:
 
     void init()
     {
-        _servidor = std::make_unique<ServidorFalso>();
-        QVERIFY(_servidor->iniciar());
-        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
+        QVERIFY(_servidor.iniciar());
     }
 
     void cleanup()
     {
-        _entorno.reset();
-        _servidor.reset();
+        _servidor.terminar();
     }
 
     void direccion_data()

@@ -1,3 +1,4 @@
+#include "con_servidor.h"
 #include "core/network/api_service.h"
 #include "core/services/usuario_service.h"
 #include "entorno_pruebas.h"
@@ -15,8 +16,7 @@ using TextoOpcional = std::optional<QString>;
 class TstUsuarioService : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<ServidorFalso> _servidor;
-    std::unique_ptr<EntornoAislado> _entorno;
+    ConServidor _servidor;
     UsuarioService _servicio;
 
     void responderUsuario()
@@ -29,14 +29,11 @@ class TstUsuarioService : public QObject
 private slots:
     void init()
     {
-        _servidor = std::make_unique<ServidorFalso>();
-        QVERIFY(_servidor->iniciar());
-        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
+        QVERIFY(_servidor.iniciar());
     }
     void cleanup()
     {
-        _entorno.reset();
-        _servidor.reset();
+        _servidor.terminar();
     }
 
     void crear_data()

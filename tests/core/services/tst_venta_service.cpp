@@ -1,3 +1,4 @@
+#include "con_servidor.h"
 #include "core/network/api_service.h"
 #include "core/services/venta_service.h"
 #include "entorno_pruebas.h"
@@ -26,21 +27,17 @@ Json ventaDeMostrador()
 class TstVentaService : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<ServidorFalso> _servidor;
-    std::unique_ptr<EntornoAislado> _entorno;
+    ConServidor _servidor;
     VentaService _servicio;
 
 private slots:
     void init()
     {
-        _servidor = std::make_unique<ServidorFalso>();
-        QVERIFY(_servidor->iniciar());
-        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
+        QVERIFY(_servidor.iniciar());
     }
     void cleanup()
     {
-        _entorno.reset();
-        _servidor.reset();
+        _servidor.terminar();
     }
 
     void payload_data()

@@ -1,4 +1,5 @@
-#include "core/services/auth_session.h"
+#include "con_servidor.h"
+#include "core/network/auth_session.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/email_verificacion_banner.h"
 #include "entorno_pruebas.h"
@@ -74,27 +75,23 @@ class TstEmailVerificacionBanner : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<ServidorFalso> _servidor;
-    std::unique_ptr<EntornoAislado> _entorno;
+    ConServidor _servidor;
 
     bool banderaGuardada()
     {
-        QSettings ajustes(_entorno->rutaPreferencias(), QSettings::IniFormat);
+        QSettings ajustes(_servidor.entorno().rutaPreferencias(), QSettings::IniFormat);
         return ajustes.value(QStringLiteral("auth_email_verificado")).toBool();
     }
 
 private slots:
     void init()
     {
-        _servidor = std::make_unique<ServidorFalso>();
-        QVERIFY(_servidor->iniciar());
-        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
+        QVERIFY(_servidor.iniciar());
     }
 
     void cleanup()
     {
-        _entorno.reset();
-        _servidor.reset();
+        _servidor.terminar();
     }
 
     void visibilidad_data()
@@ -119,7 +116,7 @@ private slots:
     void unaSesionIlegibleNoMuestraLaBarra()
     {
         esperar(AuthSession().save(sesion(false)));
-        _entorno->secretos().establecerFallando(true);
+        _servidor.entorno().secretos().establecerFallando(true);
         Ventana v;
         QVERIFY(v.esperarCarga());
         QVERIFY(!v.banner->isVisible());

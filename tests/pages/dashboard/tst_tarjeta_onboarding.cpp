@@ -1,3 +1,4 @@
+#include "con_servidor.h"
 #include "core/services/onboarding_service.h"
 #include "entorno_pruebas.h"
 #include "pages/dashboard/dashboard_page.h"
@@ -36,21 +37,17 @@ class TstTarjetaOnboarding : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<ServidorFalso> _servidor;
-    std::unique_ptr<EntornoAislado> _entorno;
+    ConServidor _servidor;
 
 private slots:
     void init()
     {
-        _servidor = std::make_unique<ServidorFalso>();
-        QVERIFY(_servidor->iniciar());
-        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
+        QVERIFY(_servidor.iniciar());
     }
 
     void cleanup()
     {
-        _entorno.reset();
-        _servidor.reset();
+        _servidor.terminar();
     }
 
     // Only the JSON true counts as done.
@@ -121,7 +118,7 @@ private slots:
         QVERIFY(!pagina.tarjetaOnboarding());
         QVERIFY(OnboardingDismiss::estaOculto());
         // Kept on disk for the next start of the app, whoever signs in.
-        QSettings guardadas(_entorno->rutaPreferencias(), QSettings::IniFormat);
+        QSettings guardadas(_servidor.entorno().rutaPreferencias(), QSettings::IniFormat);
         QCOMPARE(guardadas.value(QStringLiteral("onboarding_oculto")).toBool(), true);
 
         DashboardPage otra(QStringLiteral("e2"), QString(), {}, {}, false);

@@ -1,17 +1,10 @@
-// A counter page on its own stores against a scripted server: the catalog cache in a temporary
-// folder, preferences and secrets isolated, the beep counted.
+// A counter page on the page-test environment, with the counter's three lists scripted.
 #pragma once
 
 #include "catalogo_prueba.h"
-#include "core/network/api_service.h"
-#include "core/offline/catalogo_cache_service.h"
-#include "core/plataforma/caja_clave_valor.h"
-#include "core/plataforma/reproductor_audio.h"
-#include "entorno_pruebas.h"
+#include "entorno_pagina.h"
 #include "pages/ventas/ventas_page.h"
-#include "servidor_falso.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -20,28 +13,11 @@ namespace tvx::test {
 
 inline const QString kEmpresa = QStringLiteral("12");
 
-class Mostrador
+class Mostrador : public EntornoPagina
 {
 public:
-    Mostrador()
-    {
-        QVERIFY(_carpeta.isValid());
-        QVERIFY(servidor.iniciar());
-        _entorno = std::make_unique<EntornoAislado>(servidor.url());
-        CajaClaveValor::establecerCarpetaParaPruebas(_carpeta.path());
-        CatalogoCacheService::inicializar();
-        auto contador = std::make_unique<ReproductorAudioContador>();
-        sonido = contador.get();
-        establecerReproductorAudio(std::move(contador));
-    }
-
-    ~Mostrador()
-    {
-        pagina.reset();
-        CatalogoCacheService::cerrar();
-        CajaClaveValor::establecerCarpetaParaPruebas({});
-        establecerReproductorAudio(std::make_unique<ReproductorAudioContador>());
-    }
+    // The page goes before the stores it reads.
+    ~Mostrador() { pagina.reset(); }
 
     // The three lists answered by the server.
     void responderListas(const Json &productos, const Json &clientes = Json::array(),
@@ -51,9 +27,6 @@ public:
         servidor.responder("GET", "/clientes/12", Respuesta::json(clientes));
         servidor.responder("GET", "/niveles_precio/12", Respuesta::json(niveles));
     }
-
-    // Nobody listens: every load fails to connect (after the client's retries).
-    void sinServidor() { ApiService::establecerUrlBaseParaPruebas(ServidorFalso::urlRechazada()); }
 
     // A new page, shown at the given width, once its loads have ended.
     VentasPage &abrir(int ancho = 1280)
@@ -71,13 +44,7 @@ public:
         return QTest::qWaitFor([this] { return pagina && !pagina->cargasEnCurso(); }, 20000);
     }
 
-    ServidorFalso servidor;
-    ReproductorAudioContador *sonido = nullptr;
     std::unique_ptr<VentasPage> pagina;
-
-private:
-    QTemporaryDir _carpeta;
-    std::unique_ptr<EntornoAislado> _entorno;
 };
 
 } // namespace tvx::test

@@ -1,0 +1,101 @@
+#include "core/widgets/caja_aviso.h"
+
+#include "core/widgets/iconos.h"
+#include "core/widgets/tema.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace tvx {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QRgb colorDe(CajaAviso::Tipo tipo)
+{
+    switch (tipo) {
+    case CajaAviso::Tipo::error:
+        return colores::error;
+    case CajaAviso::Tipo::exito:
+        return colores::exito;
+    case CajaAviso::Tipo::aviso:
+        break;
+    }
+    return colores::aviso;
+}
+
+Icono iconoDe(CajaAviso::Tipo tipo)
+{
+    switch (tipo) {
+    case CajaAviso::Tipo::error:
+        return Icono::error;
+    case CajaAviso::Tipo::exito:
+        return Icono::exito;
+    case CajaAviso::Tipo::aviso:
+        break;
+    }
+    return Icono::advertencia;
+}
+
+QString rgba(QRgb color, double opacidad)
+{
+    const QColor c = colorConOpacidad(color, opacidad);
+    return u"rgba(%1, %2, %3, %4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+} // namespace
+
+CajaAviso::CajaAviso(Tipo tipo, QWidget *parent) : QFrame(parent), _tipo(tipo)
+{
+    setObjectName(u"cajaAviso"_s);
+    auto *fila = new QHBoxLayout(this);
+    fila->setContentsMargins(10, 10, 10, 10);
+    fila->setSpacing(8);
+    _icono = new QLabel(this);
+    fila->addWidget(_icono, 0, Qt::AlignTop);
+    _texto = new QLabel(this);
+    _texto->setObjectName(u"textoCajaAviso"_s);
+    _texto->setTextFormat(Qt::PlainText);
+    _texto->setWordWrap(true);
+    fila->addWidget(_texto, 1);
+    _pintar();
+    hide();
+}
+
+void CajaAviso::mostrar(const QString &texto)
+{
+    _texto->setText(texto);
+    show();
+}
+
+void CajaAviso::ocultar()
+{
+    _texto->clear();
+    hide();
+}
+
+QString CajaAviso::texto() const
+{
+    return _texto->text();
+}
+
+void CajaAviso::establecerTipo(Tipo tipo)
+{
+    if (tipo == _tipo)
+        return;
+    _tipo = tipo;
+    _pintar();
+}
+
+void CajaAviso::_pintar()
+{
+    const QRgb color = colorDe(_tipo);
+    // Scoped to this frame by its class and name, so the labels inside keep their own look.
+    setStyleSheet(u"tvx--CajaAviso { background: %1; border: 1px solid %2; border-radius: 12px; }"_s
+                      .arg(rgba(color, 0.10), rgba(color, 0.30)));
+    _icono->setPixmap(pixmapIcono(iconoDe(_tipo), 18, QColor(color), devicePixelRatioF()));
+    colorearTexto(_texto, QColor(color));
+}
+
+} // namespace tvx

@@ -1,0 +1,44 @@
+#include "core/widgets/indicador_circular.h"
+
+#include "core/widgets/tema.h"
+
+#include <QPainter>
+#include <QTimer>
+
+namespace tvx {
+
+IndicadorCircular::IndicadorCircular(int tamano, QWidget *padre)
+    : QWidget(padre), _tamano(tamano), _temporizador(new QTimer(this))
+{
+    setFixedSize(tamano, tamano);
+    _temporizador->setInterval(16);
+    connect(_temporizador, &QTimer::timeout, this, [this] {
+        _angulo = (_angulo + 6) % 360;
+        update();
+    });
+}
+
+void IndicadorCircular::paintEvent(QPaintEvent *)
+{
+    QPainter pintor(this);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    const qreal grosor = qMax(2.0, _tamano / 10.0);
+    QPen pluma(QColor(colores::primario), grosor, Qt::SolidLine, Qt::RoundCap);
+    pintor.setPen(pluma);
+    const QRectF caja = QRectF(rect()).adjusted(grosor, grosor, -grosor, -grosor);
+    pintor.drawArc(caja, -_angulo * 16, 270 * 16);
+}
+
+void IndicadorCircular::showEvent(QShowEvent *evento)
+{
+    _temporizador->start();
+    QWidget::showEvent(evento);
+}
+
+void IndicadorCircular::hideEvent(QHideEvent *evento)
+{
+    _temporizador->stop();
+    QWidget::hideEvent(evento);
+}
+
+} // namespace tvx

@@ -1,0 +1,107 @@
+// A client-side list filtered as the user types and shown a page at a time. The search text of
+// every item is built once, when the list is set, so that filtering a few thousand items on each
+// keystroke only compares strings.
+#pragma once
+
+#include "core/utils/busqueda.h"
+#include "core/widgets/lote_visible.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <utility>
+
+namespace tvx {
+
+template <typename T> class ListaBuscable
+{
+public:
+    // The fields an item is searched by (see calcularTextoBusqueda).
+    using Campos = std::function<QStringList(const T &)>;
+    // A stable key of an item, so that its search text survives a change that keeps the item
+    // (e.g. a stock update); without one every text is built again each time.
+    using Clave = std::function<QString(const T &)>;
+
+    explicit ListaBuscable(Campos campos, Clave clave = {})
+        : _campos(std::move(campos)), _clave(std::move(clave))
+    {}
+
+    // Replaces the items and keeps the page. With `recalcularTextos` false, an item whose key
+    // was already known keeps its search text (same items, other numbers).
+    void establecer(QList<T> items, bool recalcularTextos = true)
+    {
+        _items = std::move(items);
+        if (recalcularTextos || !_clave)
+            _porClave.clear();
+        _textos.clear();
+        _textos.reserve(_items.size());
+        QHash<QString, QString> porClave;
+        if (_clave)
+            porClave.reserve(_items.size());
+        for (const T &item : std::as_const(_items)) {
+            QString texto;
+            if (_clave) {
+                const QString clave = _clave(item);
+                const auto conocido = _porClave.constFind(clave);
+                texto = conocido != _porClave.cend() ? *conocido
+                                                     : calcularTextoBusqueda(_campos(item));
+                porClave.insert(clave, texto);
+            } else {
+                texto = calcularTextoBusqueda(_campos(item));
+            }
+            _textos.append(std::move(texto));
+        }
+        _porClave = std::move(porClave);
+    }
+
+    // A new query: back to the first page.
+    void establecerConsulta(const QString &consulta)
+    {
+        _consulta = consulta;
+        _lote.reiniciar();
+    }
+    const QString &consulta() const { return _consulta; }
+
+    const QList<T> &items() const { return _items; }
+    qsizetype size() const { return _items.size(); }
+
+    // The positions in items() of those that match the query, in order.
+    QList<qsizetype> indicesFiltrados() const
+    {
+        QList<qsizetype> indices;
+        const ConsultaBusqueda consulta(_consulta);
+        indices.reserve(consulta.vacia() ? _items.size() : 64);
+        for (qsizetype i = 0; i < _items.size(); ++i)
+            if (consulta.vacia() || consulta.coincide(_textos.at(i)))
+                indices.append(i);
+        return indices;
+    }
+
+    QList<T> filtrados() const
+    {
+        QList<T> resultado;
+        for (const qsizetype i : indicesFiltrados())
+            resultado.append(_items.at(i));
+        return resultado;
+    }
+
+    // The page on screen of the filtered items.
+    PaginaVisible<T> paginaVisible() { return _lote.paginar(filtrados()); }
+    void avanzar() { _lote.avanzar(); }
+    void retroceder() { _lote.retroceder(); }
+    LoteVisible &lote() { return _lote; }
+
+private:
+    Campos _campos;
+    Clave _clave;
+    QList<T> _items;
+    QList<QString> _textos;            // lined up with _items
+    QHash<QString, QString> _porClave; // the same texts by key
+    QString _consulta;
+    LoteVisible _lote;
+};
+
+} // namespace tvx

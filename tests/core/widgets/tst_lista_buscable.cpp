@@ -1,0 +1,91 @@
+#include "core/widgets/lista_buscable.h"
+
+#include <QtTest>
+
+using namespace tvx;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Pieza
+{
+    QString id;
+    QString nombre;
+    QString sku;
+    int stock = 0;
+};
+
+ListaBuscable<Pieza> nuevaLista()
+{
+    return ListaBuscable<Pieza>([](const Pieza &p) { return QStringList{p.nombre, p.sku}; },
+                                [](const Pieza &p) { return p.id; });
+}
+
+QStringList ids(const QList<Pieza> &piezas)
+{
+    QStringList resultado;
+    for (const Pieza &p : piezas)
+        resultado << p.id;
+    return resultado;
+}
+
+} // namespace
+
+class TstListaBuscable : public QObject
+{
+    Q_OBJECT
+private slots:
+    void filtra_data()
+    {
+        QTest::addColumn<QString>("consulta");
+        QTest::addColumn<QStringList>("esperados");
+        QTest::newRow("vacía: todos en orden") << u""_s << QStringList{u"1"_s, u"2"_s, u"3"_s};
+        QTest::newRow("sin acentos ni mayúsculas") << u"BALATA"_s << QStringList{u"1"_s};
+        QTest::newRow("palabras en cualquier orden") << u"aire filtro"_s << QStringList{u"2"_s};
+        QTest::newRow("por sku") << u"ac-53"_s << QStringList{u"3"_s};
+        QTest::newRow("nada") << u"llanta"_s << QStringList{};
+    }
+
+    void filtra()
+    {
+        QFETCH(QString, consulta);
+        auto lista = nuevaLista();
+        lista.establecer({{u"1"_s, u"Balata delantera"_s, u"BAL-1"_s, 3},
+                          {u"2"_s, u"Filtro de aire"_s, u"FA-2"_s, 0},
+                          {u"3"_s, u"Aceite sintético"_s, u"AC-53"_s, 9}});
+        lista.establecerConsulta(consulta);
+        QTEST(ids(lista.filtrados()), "esperados");
+    }
+
+    // A new query goes back to page one; a stock change keeps the search texts of known items
+    // (no recomputation) and takes new items in.
+    void paginasYTextosConservados()
+    {
+        auto lista = nuevaLista();
+        QList<Pieza> muchas;
+        for (int i = 0; i < 45; ++i)
+            muchas.append({QString::number(i), QStringLiteral("Bujía %1").arg(i), {}, i});
+        lista.establecer(muchas);
+        lista.avanzar();
+        lista.avanzar();
+        auto pagina = lista.paginaVisible();
+        QCOMPARE(pagina.desde, 41);
+        QCOMPARE(pagina.hasta, 45);
+        QVERIFY(!pagina.haySiguiente);
+        lista.establecerConsulta(QStringLiteral("bujia"));
+        pagina = lista.paginaVisible();
+        QCOMPARE(pagina.desde, 1);
+        QCOMPARE(pagina.items.size(), 20);
+
+        // The same item renamed without recomputing keeps its old text; a new one is found.
+        QList<Pieza> cambiadas = {{u"0"_s, u"Otro nombre"_s, {}, 1},
+                                  {u"99"_s, u"Bujía nueva"_s, {}, 1}};
+        lista.establecer(cambiadas, false);
+        QCOMPARE(ids(lista.filtrados()), (QStringList{u"0"_s, u"99"_s}));
+        lista.establecer(cambiadas, true);
+        QCOMPARE(ids(lista.filtrados()), QStringList{u"99"_s});
+    }
+};
+
+QTEST_MAIN(TstListaBuscable)
+#include "tst_lista_buscable.moc"

@@ -1,0 +1,106 @@
+// The app's files include only from their own layer or lower ones (see docs/arquitectura.md).
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <optional>
+
+namespace {
+
+// Lowest first; folders on one line share a layer.
+const QList<QStringList> kCapas = {
+    {QStringLiteral("core/utils"), QStringLiteral("core/navigation"),
+     QStringLiteral("core/plataforma")},
+    {QStringLiteral("core/network"), QStringLiteral("core/models"),
+     QStringLiteral("core/exportacion")},
+    {QStringLiteral("core/services"), QStringLiteral("core/printing")},
+    {QStringLiteral("core/widgets"), QStringLiteral("core/data")},
+    {QStringLiteral("core/offline")},
+    {QStringLiteral("pages")},
+    {QStringLiteral("main")},
+    {QStringLiteral("engine")},
+};
+
+// The layer of a path relative to app/, or none for a path outside every layer.
+std::optional<int> capaDe(const QString &ruta)
+{
+    for (int i = 0; i < kCapas.size(); ++i)
+        for (const QString &carpeta : kCapas[i])
+            if (ruta.startsWith(carpeta + u'/'))
+                return i;
+    return std::nullopt;
+}
+
+// "archivo -> incluido" for every include of `texto` that points to a higher layer.
+QStringList inclusionesHaciaArriba(const QString &archivo, const QString &texto)
+{
+    static const QRegularExpression inclusion(QStringLiteral("^\\s*#\\s*include\\s+\"([^\"]+)\""),
+                                              QRegularExpression::MultilineOption);
+    QStringList malas;
+    const std::optional<int> propia = capaDe(archivo);
+    if (!propia)
+        return malas;
+    for (const auto &coincidencia : inclusion.globalMatch(texto)) {
+        const QString incluido = coincidencia.captured(1);
+        const std::optional<int> otra = capaDe(incluido);
+        if (otra && *otra > *propia)
+            malas << archivo + QStringLiteral(" -> ") + incluido;
+    }
+    return malas;
+}
+
+} // namespace
+
+class TstCapas : public QObject
+{
+    Q_OBJECT
+private slots:
+    // The check itself, on made-up files.
+    void regla_data()
+    {
+        QTest::addColumn<QString>("archivo");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<int>("malas");
+        QTest::newRow("misma capa") << "core/utils/a.cpp" << "#include \"core/navigation/b.h\""
+                                    << 0;
+        QTest::newRow("hacia abajo") << "pages/x/p.cpp" << "#include \"core/offline/c.h\"" << 0;
+        QTest::newRow("hacia arriba") << "core/widgets/w.cpp"
+                                      << "#include \"core/utils/u.h\"\n#include \"main/m.h\"" << 1;
+        QTest::newRow("de utils a network") << "core/utils/u.cpp"
+                                            << "#  include \"core/network/r.h\"" << 1;
+        QTest::newRow("página a página") << "pages/a/a.cpp" << "#include \"pages/b/b.h\"" << 0;
+        QTest::newRow("sistema y locales") << "core/utils/u.cpp"
+                                           << "#include <QString>\n#include \"u.moc\"" << 0;
+    }
+
+    void regla()
+    {
+        QFETCH(QString, archivo);
+        QFETCH(QString, texto);
+        QTEST(int(inclusionesHaciaArriba(archivo, texto).size()), "malas");
+    }
+
+    void laAppRespetaLasCapas()
+    {
+        const QString raiz = qEnvironmentVariable("TOVARAL_TEST_SOURCE_DIR") + QStringLiteral("/app");
+        QVERIFY2(QFileInfo(raiz).isDir(), qPrintable(raiz));
+        QStringList malas;
+        int archivos = 0;
+        QDirIterator it(raiz, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString ruta = it.next();
+            QFile archivo(ruta);
+            QVERIFY(archivo.open(QIODevice::ReadOnly));
+            malas << inclusionesHaciaArriba(ruta.mid(raiz.size() + 1),
+                                            QString::fromUtf8(archivo.readAll()));
+            ++archivos;
+        }
+        QVERIFY(archivos > 100);
+        QVERIFY2(malas.isEmpty(), qPrintable(malas.join(u'\n')));
+    }
+};
+
+QTEST_MAIN(TstCapas)
+#include "tst_capas.moc"
