@@ -14,4 +14,5 @@ $SUDO apt-get install -y --no-install-recommends \
     fonts-liberation2 fonts-dejavu-core poppler-utils \
     python3-openpyxl \
     gnome-keyring dbus dbus-x11 libsecret-tools \
-    xvfb xauth
+    xvfb xauth \
+    doctest-dev icoutils g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
