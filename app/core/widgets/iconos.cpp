@@ -110,6 +110,8 @@ const char *trazos(Icono cual)
         return R"(<circle cx="9" cy="8" r="3.5"/><path d="M2.5 20c.5-3.5 3-5.5 6.5-5.5s6 2 6.5 5.5"/><path d="M19 8v6M16 11h6"/>)";
     case Icono::correoNoLeido:
         return R"(<path d="M14 5H5a2 2 0 0 0-2 2v10a2 2 0 0 0 2 2h14a2 2 0 0 0 2-2v-6"/><path d="M3.5 7l8.5 6 4-2.8"/><circle cx="19" cy="5.5" r="2.5"/>)";
+    case Icono::etiquetaPrecio:
+        return R"(<path d="M3 3.5h8.5l9.5 9.5-8 8-9.5-9.5z"/><circle cx="7.5" cy="8" r="1.5"/>)";
     }
     return "";
 }

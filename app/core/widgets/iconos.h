@@ -58,6 +58,7 @@ enum class Icono {
     circuloVacio,
     agregarPersona,
     correoNoLeido,
+    etiquetaPrecio,
 };
 
 // Disabled states draw the colour at 38 % opacity.
