@@ -352,7 +352,7 @@ DialogoPinUsuario::DialogoPinUsuario(const Usuario &usuario, QWidget *padre) : Q
     auto *botones = new QHBoxLayout;
     botones->setSpacing(8);
     _quitar = crearBoton(u"Quitar PIN"_s, VarianteBoton::texto);
-    colorearTexto(_quitar, QColor(colores::error));
+    _quitar->setProperty("tvxPeligro", true);
     botones->addWidget(_quitar);
     botones->addStretch(1);
     auto *cancelar = crearBoton(u"Cancelar"_s, VarianteBoton::texto);

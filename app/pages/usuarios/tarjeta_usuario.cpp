@@ -2,12 +2,12 @@
 
 #include "core/widgets/campo_info.h"
 #include "core/widgets/etiqueta_lineas.h"
-#include "core/widgets/etiqueta_recortada.h"
 #include "core/widgets/flujo_layout.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
 #include "pages/usuarios/dialogos_usuario.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -32,9 +32,15 @@ QWidget *miniTag(Icono cual, const QString &texto)
     auto *imagen = new QLabel(marco);
     imagen->setPixmap(pixmapIcono(cual, 14, QColor(colores::primario), marco->devicePixelRatioF()));
     fila->addWidget(imagen);
-    auto *etiqueta = new EtiquetaRecortada(texto, marco);
+    auto *etiqueta = new QLabel(marco);
+    etiqueta->setTextFormat(Qt::PlainText);
     etiqueta->setFont(fuente(tema::textoPequeno));
-    fila->addWidget(etiqueta, 1);
+    // The pill is at most 230 wide: the icon, the spacing and the margins take 38 of them.
+    const QString recortado = QFontMetrics(etiqueta->font()).elidedText(texto, Qt::ElideRight, 190);
+    etiqueta->setText(recortado);
+    if (recortado != texto)
+        marco->setToolTip(texto);
+    fila->addWidget(etiqueta);
     marco->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return marco;
 }
