@@ -1,5 +1,7 @@
 #include "core/utils/formato.h"
 
+#include "core/utils/fechas.h"
+
 #include <QDateTime>
 
 #include <cmath>
@@ -52,6 +54,29 @@ QString formatearFechaHora(const QDateTime &relojDeZona)
 {
     return relojDeZona.isValid() ? relojDeZona.toString(QStringLiteral("dd/MM/yyyy HH:mm"))
                                  : QString();
+}
+
+QString formatearFechaCorta(const QDateTime &relojDeZona)
+{
+    return relojDeZona.isValid() ? relojDeZona.toString(QStringLiteral("dd/MM/yy")) : QString();
+}
+
+QString formatearFechaHoraCorta(const QDateTime &relojDeZona)
+{
+    return relojDeZona.isValid() ? relojDeZona.toString(QStringLiteral("dd/MM/yy HH:mm"))
+                                 : QString();
+}
+
+QString formatearFechaSinCeros(const QDateTime &relojDeZona)
+{
+    return relojDeZona.isValid() ? relojDeZona.toString(QStringLiteral("d/M/yyyy")) : QString();
+}
+
+QString formatearInstante(const QDateTime &instanteUtc, const QString &patron)
+{
+    if (!instanteUtc.isValid())
+        return QStringLiteral("—");
+    return enZonaActiva(instanteUtc).toString(patron);
 }
 
 } // namespace tvx

@@ -12,5 +12,12 @@ QString formatearMoneda(double monto);
 // Dates and times of a wall-clock value, es_MX: "01/03/2025", "01/03/2025 04:00".
 QString formatearFecha(const QDateTime &relojDeZona);
 QString formatearFechaHora(const QDateTime &relojDeZona);
+// Short forms of a wall-clock value: "01/03/25", "01/03/25 04:00" and "1/3/2025".
+QString formatearFechaCorta(const QDateTime &relojDeZona);
+QString formatearFechaHoraCorta(const QDateTime &relojDeZona);
+QString formatearFechaSinCeros(const QDateTime &relojDeZona);
+// A server instant shown in the active zone with a QDateTime pattern; "—" when it is missing
+// or unreadable (an unknown date must never read as the moment it was shown).
+QString formatearInstante(const QDateTime &instanteUtc, const QString &patron);
 
 } // namespace tvx

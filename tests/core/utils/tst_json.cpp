@@ -135,6 +135,15 @@ private slots:
         QTest::newRow("inf") << QStringLiteral("inf") << false << 0.0;
         QTest::newRow("exp") << QStringLiteral("1e5") << false << 0.0;
         QTest::newRow("dos puntos") << QStringLiteral("1.2.3") << false << 0.0;
+        // A cashier's "1,500" means a thousand and a half: with two readings it has none.
+        QTest::newRow("coma y tres cifras") << QStringLiteral("1,500") << false << 0.0;
+        QTest::newRow("miles con decimales") << QStringLiteral("1,234.50") << false << 0.0;
+        QTest::newRow("mil con centavos") << QStringLiteral("1,000.00") << false << 0.0;
+        QTest::newRow("signo de pesos") << QStringLiteral("$100") << false << 0.0;
+        QTest::newRow("espacio de miles") << QStringLiteral("1 000") << false << 0.0;
+        QTest::newRow("coma y dos cifras") << QStringLiteral("1,50") << true << 1.5;
+        QTest::newRow("coma y cuatro cifras") << QStringLiteral("1,5000") << true << 1.5;
+        QTest::newRow("punto y tres cifras") << QStringLiteral("1.500") << true << 1.5;
     }
     void parsearDecimalHumano()
     {
@@ -145,6 +154,33 @@ private slots:
         QCOMPARE(valor.has_value(), valido);
         if (valido)
             QCOMPARE(*valor, esperado);
+    }
+
+    // Server amounts take "." only: a grouped "1,200" must not read as 1.2.
+    void importeConPunto_data()
+    {
+        QTest::addColumn<Json>("valor");
+        QTest::addColumn<std::optional<double>>("esperado");
+        QTest::newRow("número") << Json(1200.5) << std::optional(1200.5);
+        QTest::newRow("entero") << Json(3) << std::optional(3.0);
+        QTest::newRow("texto con punto") << Json("-0.75") << std::optional(-0.75);
+        QTest::newRow("texto con coma") << Json("1,200") << std::optional<double>();
+        QTest::newRow("coma decimal") << Json("12,5") << std::optional<double>();
+        QTest::newRow("vacío") << Json("") << std::optional<double>();
+        QTest::newRow("exponente") << Json("1e3") << std::optional<double>();
+        QTest::newRow("booleano") << Json(true) << std::optional<double>();
+        QTest::newRow("nulo") << Json(nullptr) << std::optional<double>();
+    }
+    void importeConPunto()
+    {
+        QFETCH(Json, valor);
+        QFETCH(std::optional<double>, esperado);
+        QCOMPARE(importeDe(valor), esperado);
+        Json objeto{{"total", valor}};
+        if (esperado)
+            QCOMPARE(leerImporte(objeto, "total"), *esperado);
+        else
+            QVERIFY_THROWS_EXCEPTION(ErrorDecodificacion, leerImporte(objeto, "total"));
     }
 };
 

@@ -118,6 +118,23 @@ private slots:
         QCOMPARE(formatearMoneda(monto), texto);
     }
 
+    void fechasCortas()
+    {
+        // 2024-05-01T16:30:00Z is 10:30 in Mexico City; the wall clock keeps the zone's fields.
+        const QDateTime instante = parsearFechaUtc(QStringLiteral("2024-05-01T16:30:00Z"));
+        const QDateTime reloj = enZona(instante, kZonaPorDefecto);
+        QCOMPARE(formatearFechaCorta(reloj), QStringLiteral("01/05/24"));
+        QCOMPARE(formatearFechaHoraCorta(reloj), QStringLiteral("01/05/24 10:30"));
+        QCOMPARE(formatearFechaSinCeros(reloj), QStringLiteral("1/5/2024"));
+        QCOMPARE(formatearFechaCorta(QDateTime()), QString());
+        establecerZonaHorariaActiva(kZonaPorDefecto);
+        QCOMPARE(formatearInstante(instante, QStringLiteral("dd/MM/yy HH:mm")),
+                 QStringLiteral("01/05/24 10:30"));
+        QCOMPARE(formatearInstante(QDateTime(), QStringLiteral("dd/MM/yy")), QStringLiteral("—"));
+        QCOMPARE(formatearInstante(parsearFechaUtc(QStringLiteral("ayer")), QStringLiteral("d/M")),
+                 QStringLiteral("—"));
+    }
+
     void busqueda_data()
     {
         QTest::addColumn<QString>("consulta");

@@ -1,0 +1,82 @@
+#include "core/widgets/pestanas_frescas.h"
+
+#include <QKeySequence>
+#include <QShortcut>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace tvx {
+
+PestanasFrescas::PestanasFrescas(QWidget *padre) : QWidget(padre)
+{
+    auto *columna = new QVBoxLayout(this);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->setSpacing(8);
+    _barra = new QTabBar(this);
+    _barra->setObjectName(QStringLiteral("barraPestanas"));
+    _barra->setExpanding(false);
+    _barra->setDrawBase(true);
+    columna->addWidget(_barra);
+    _zona = new QVBoxLayout();
+    _zona->setContentsMargins(0, 0, 0, 0);
+    columna->addLayout(_zona, 1);
+
+    connect(_barra, &QTabBar::currentChanged, this, [this](int indice) {
+        if (!_cambiando && indice >= 0)
+            construir(indice);
+    });
+    auto mover = [this](int paso) {
+        if (_fabricas.isEmpty())
+            return;
+        const int n = _fabricas.size();
+        mostrarPestana(((_actual < 0 ? 0 : _actual) + paso + n) % n);
+    };
+    auto *siguiente = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
+    siguiente->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(siguiente, &QShortcut::activated, this, [mover] { mover(1); });
+    auto *anterior = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this);
+    anterior->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(anterior, &QShortcut::activated, this, [mover] { mover(-1); });
+}
+
+int PestanasFrescas::agregarPestana(const QString &titulo, Fabrica fabrica, const QIcon &icono)
+{
+    _cambiando = true; // the first tab added becomes current without being built yet
+    const int indice = icono.isNull() ? _barra->addTab(titulo) : _barra->addTab(icono, titulo);
+    _cambiando = false;
+    _fabricas.append(std::move(fabrica));
+    if (_actual < 0)
+        construir(indice);
+    return indice;
+}
+
+void PestanasFrescas::mostrarPestana(int indice)
+{
+    if (indice < 0 || indice >= _fabricas.size())
+        return;
+    if (_barra->currentIndex() != indice) {
+        _barra->setCurrentIndex(indice); // builds through currentChanged
+        return;
+    }
+    construir(indice);
+}
+
+void PestanasFrescas::construir(int indice)
+{
+    if (_contenido) {
+        // Deleted later: the old content may be the sender of what led here.
+        _zona->removeWidget(_contenido);
+        _contenido->hide();
+        _contenido->deleteLater();
+    }
+    _actual = indice;
+    _contenido = _fabricas.at(indice)();
+    if (_contenido) {
+        _contenido->setParent(this);
+        _zona->addWidget(_contenido, 1);
+        _contenido->show();
+    }
+    emit pestanaMostrada(indice, _contenido);
+}
+
+} // namespace tvx
