@@ -79,6 +79,24 @@ template <typename T> QCoro::Task<> escribir(QCoro::Task<T> pedido)
     }
 }
 
+// How a request ended: its failure, or null when it went through. (A task cannot carry an
+// exception_ptr as its value.)
+struct Desenlace
+{
+    std::exception_ptr falla;
+};
+
+template <typename T> QCoro::Task<Desenlace> fallaDe(QCoro::Task<T> pedido)
+{
+    Desenlace desenlace;
+    try {
+        co_await std::move(pedido);
+    } catch (...) {
+        desenlace.falla = std::current_exception();
+    }
+    co_return desenlace;
+}
+
 } // namespace
 
 UsuariosPage::UsuariosPage(QString companyId, QString companyName, QWidget *parent)
@@ -307,12 +325,9 @@ QCoro::Task<> UsuariosPage::editarUsuario(Usuario usuario)
                               &DialogoEditarUsuario::resultado);
     if (!self || !cambios)
         co_return;
-    std::exception_ptr falla;
-    try {
-        co_await escribir(_servicio.actualizarUsuario(usuario.idUsuario, *cambios));
-    } catch (...) {
-        falla = std::current_exception();
-    }
+    const std::exception_ptr falla =
+        (co_await fallaDe(escribir(_servicio.actualizarUsuario(usuario.idUsuario, *cambios))))
+            .falla;
     if (!self)
         co_return;
     if (falla) {
@@ -331,15 +346,10 @@ QCoro::Task<> UsuariosPage::configurarPin(Usuario usuario)
         new DialogoPinUsuario(usuario, this), &DialogoPinUsuario::resultado);
     if (!self || !accion)
         co_return;
-    std::exception_ptr falla;
-    try {
-        if (accion->quitar)
-            co_await _servicio.quitarPin(usuario.idUsuario);
-        else
-            co_await _servicio.establecerPin(usuario.idUsuario, accion->pin);
-    } catch (...) {
-        falla = std::current_exception();
-    }
+    const std::exception_ptr falla =
+        (co_await fallaDe(accion->quitar ? _servicio.quitarPin(usuario.idUsuario)
+                                        : _servicio.establecerPin(usuario.idUsuario, accion->pin)))
+            .falla;
     if (!self)
         co_return;
     if (falla)
@@ -358,12 +368,8 @@ QCoro::Task<> UsuariosPage::resetearPasswordUsuario(Usuario usuario)
         new DialogoResetearPassword(usuario, this), &DialogoResetearPassword::resultado);
     if (!self || !password)
         co_return;
-    std::exception_ptr falla;
-    try {
-        co_await _servicio.resetearPassword(usuario.idUsuario, *password);
-    } catch (...) {
-        falla = std::current_exception();
-    }
+    const std::exception_ptr falla =
+        (co_await fallaDe(_servicio.resetearPassword(usuario.idUsuario, *password))).falla;
     if (!self)
         co_return;
     if (falla)
@@ -379,12 +385,8 @@ QCoro::Task<> UsuariosPage::eliminarUsuario(Usuario usuario)
     const bool confirmado = co_await confirmarEliminar(this, u"usuario"_s, usuario.nombre);
     if (!self || !confirmado)
         co_return;
-    std::exception_ptr falla;
-    try {
-        co_await _servicio.eliminarUsuario(usuario.idUsuario);
-    } catch (...) {
-        falla = std::current_exception();
-    }
+    const std::exception_ptr falla =
+        (co_await fallaDe(_servicio.eliminarUsuario(usuario.idUsuario))).falla;
     if (!self)
         co_return;
     if (falla) {
@@ -406,13 +408,9 @@ QCoro::Task<> UsuariosPage::eliminarUsuario(Usuario usuario)
 QCoro::Task<> UsuariosPage::desactivarRapido(Usuario usuario)
 {
     QPointer<UsuariosPage> self(this);
-    std::exception_ptr falla;
-    try {
-        co_await escribir(
-            _servicio.actualizarUsuario(usuario.idUsuario, CambiosUsuario{.activo = false}));
-    } catch (...) {
-        falla = std::current_exception();
-    }
+    const std::exception_ptr falla = (co_await fallaDe(
+        escribir(_servicio.actualizarUsuario(usuario.idUsuario, CambiosUsuario{.activo = false}))))
+        .falla;
     if (!self)
         co_return;
     if (falla) {
