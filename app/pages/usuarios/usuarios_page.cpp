@@ -346,10 +346,11 @@ QCoro::Task<> UsuariosPage::configurarPin(Usuario usuario)
         new DialogoPinUsuario(usuario, this), &DialogoPinUsuario::resultado);
     if (!self || !accion)
         co_return;
-    const std::exception_ptr falla =
-        (co_await fallaDe(accion->quitar ? _servicio.quitarPin(usuario.idUsuario)
-                                        : _servicio.establecerPin(usuario.idUsuario, accion->pin)))
-            .falla;
+    std::exception_ptr falla;
+    if (accion->quitar)
+        falla = (co_await fallaDe(_servicio.quitarPin(usuario.idUsuario))).falla;
+    else
+        falla = (co_await fallaDe(_servicio.establecerPin(usuario.idUsuario, accion->pin))).falla;
     if (!self)
         co_return;
     if (falla)
