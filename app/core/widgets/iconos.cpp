@@ -134,6 +134,8 @@ const char *trazos(Icono cual)
         return R"(<circle cx="7.5" cy="15.5" r="4"/><path d="M10.5 12.5L20 3M16.5 6.5l2.5 2.5M14 9l2 2"/>)";
     case Icono::copiar:
         return R"(<rect x="8.5" y="8.5" width="12" height="12" rx="2"/><path d="M15.5 8.5V5a1.5 1.5 0 0 0-1.5-1.5H5A1.5 1.5 0 0 0 3.5 5v9A1.5 1.5 0 0 0 5 15.5h3.5"/>)";
+    case Icono::etiquetaPrecio:
+        return R"(<path d="M3 3.5h8.5l9.5 9.5-8 8-9.5-9.5z"/><circle cx="7.5" cy="8" r="1.5"/>)";
     }
     return "";
 }

@@ -70,6 +70,7 @@ enum class Icono {
     computadora,
     llave,
     copiar,
+    etiquetaPrecio,
 };
 
 // Disabled states draw the colour at 38 % opacity.
