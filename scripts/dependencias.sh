@@ -12,5 +12,7 @@ $SUDO apt-get install -y --no-install-recommends \
     qcoro-qt6-dev nlohmann-json3-dev qtkeychain-qt6-dev libxlsxwriter-dev \
     libssl-dev openssl \
     fonts-liberation2 fonts-dejavu-core poppler-utils \
+    python3-openpyxl \
     gnome-keyring dbus dbus-x11 libsecret-tools \
-    xvfb xauth
+    xvfb xauth \
+    doctest-dev icoutils g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64

@@ -107,33 +107,15 @@ QString textoYaAbierta()
                           "abierta (revisa la barra de tareas).");
 }
 
-int ejecutarApp(int argc, char **argv, const QString &titulo, QSize tamano)
+void avisarCajasSinAbrir(const QString &titulo, const std::exception &e)
 {
-    AplicacionTovaral aplicacion(argc, argv);
-    const std::unique_ptr<QLockFile> candado = bloquearInstancia(CajaClaveValor::carpeta());
-    if (!candado) {
-        QMessageBox::information(nullptr, titulo, textoYaAbierta());
-        return 0;
-    }
-    std::unique_ptr<QWidget> raiz;
-    try {
-        raiz = prepararApp(aplicacion);
-    } catch (const std::exception &e) {
-        // Without its boxes the counter could lose sales: say where and stop.
-        QMessageBox::critical(
-            nullptr, titulo,
-            QStringLiteral("No se pudieron abrir los datos de Tovaral en la carpeta:\n%1\n\n"
-                           "Verifica que la carpeta exista, que tengas permiso de escritura y que "
-                           "haya espacio en el disco, y vuelve a abrir Tovaral.\n\nDetalle: %2")
-                .arg(QDir::toNativeSeparators(CajaClaveValor::carpeta()),
-                     QString::fromUtf8(e.what())));
-        return 1;
-    }
-    raiz->setWindowTitle(titulo);
-    raiz->resize(tamano);
-    raiz->move(10, 10);
-    raiz->show();
-    return QApplication::exec();
+    // Without its boxes the counter could lose sales: say where and stop.
+    QMessageBox::critical(
+        nullptr, titulo,
+        QStringLiteral("No se pudieron abrir los datos de Tovaral en la carpeta:\n%1\n\n"
+                       "Verifica que la carpeta exista, que tengas permiso de escritura y que "
+                       "haya espacio en el disco, y vuelve a abrir Tovaral.\n\nDetalle: %2")
+            .arg(QDir::toNativeSeparators(CajaClaveValor::carpeta()), QString::fromUtf8(e.what())));
 }
 
 } // namespace tvx

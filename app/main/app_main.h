@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QApplication>
-#include <QSize>
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <memory>
 
 class QLockFile;
@@ -37,7 +37,7 @@ std::unique_ptr<QWidget> prepararApp(QApplication &aplicacion);
 std::unique_ptr<QLockFile> bloquearInstancia(const QString &carpeta);
 QString textoYaAbierta();
 
-// The whole start-up and the event loop; returns the exit code.
-int ejecutarApp(int argc, char **argv, const QString &titulo, QSize tamano);
+// Tells the person that prepararApp could not open the boxes.
+void avisarCajasSinAbrir(const QString &titulo, const std::exception &e);
 
 } // namespace tvx

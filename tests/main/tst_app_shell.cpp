@@ -17,7 +17,7 @@
 #include "main/secciones.h"
 #include "main/shell_partes.h"
 #include "pages/auth/login_page.h"
-#include "pages/auth/paginas_pendientes.h"
+#include "pages/auth/pin_login_page.h"
 #include "pages/configuracion/configuracion_page.h"
 #include "pages/cuenta/seguridad_cuenta_page.h"
 #include "pages/dashboard/dashboard_page.h"

@@ -12,7 +12,7 @@
 #include "main/auth_gate.h"
 #include "main/tovaral_app.h"
 #include "pages/auth/login_page.h"
-#include "pages/auth/paginas_pendientes.h"
+#include "pages/auth/pin_login_page.h"
 #include "pages/legal/aceptar_legal_page.h"
 
 #include "entorno_pruebas.h"
@@ -162,6 +162,8 @@ private slots:
         if (emparejado)
             esperar(DispositivoSession().guardar({QStringLiteral("3"), QStringLiteral("Caja 1"),
                                                   QStringLiteral("secreto")}));
+        _servidor->responder("GET", "/dispositivos/3/usuarios",
+                             Respuesta::json(Json::array({Json{{"id_usuario", "5"}, {"nombre", "Ana"}}})));
         arrancar();
         if (emparejado) {
             QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PinLoginPage *>(vista()), 10000);
@@ -172,7 +174,11 @@ private slots:
         } else {
             QVERIFY(esperarLogin());
         }
-        QCOMPARE(_servidor->total(), 0);
+        // The PIN page asks for its user list; the e-mail page asks for nothing.
+        if (emparejado)
+            QVERIFY(_servidor->esperarSolicitudes(1));
+        QCOMPARE(_servidor->total(), emparejado ? 1 : 0);
+        QCOMPARE(_servidor->cuenta("/dispositivos/3/usuarios", "GET"), emparejado ? 1 : 0);
     }
 
     void formularioValidaSoloAlEnviar()

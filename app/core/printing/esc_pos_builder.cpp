@@ -249,7 +249,7 @@ QByteArray EscPosBuilder::construirTicketVenta(bool abrirCajonAlFinal,
     linea();
 
     for (const ReciboPago &pago : recibo.pagos) {
-        dos(etiquetaPago(pago.metodo), _moneda(pago.monto));
+        dos(etiquetaMetodoPago(pago.metodo), _moneda(pago.monto));
         if (pago.recibido)
             dos(QStringLiteral("  Recibido"), _moneda(*pago.recibido));
     }

@@ -162,7 +162,8 @@ QCoro::Task<ResultadoImpresion> PrinterService::compartirPdfBytes(QByteArray pdf
 {
     try {
         const auto compartir = CompartirArchivo::actual();
-        auto entrega = compartir->compartir(std::move(pdf), std::move(nombreArchivo));
+        auto entrega = compartir->compartir(std::move(pdf), std::move(nombreArchivo),
+                                             QStringLiteral("application/pdf"));
         co_await std::move(entrega);
         co_return ResultadoImpresion::exito();
     } catch (const std::exception &error) {

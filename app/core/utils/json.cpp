@@ -138,6 +138,13 @@ std::optional<double> decimalConPunto(const QString &texto)
     return decimalSegunPatron(texto, patron);
 }
 
+std::optional<double> decimalConExponente(const QString &texto)
+{
+    static const QRegularExpression patron(
+        QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
+    return decimalSegunPatron(texto, patron);
+}
+
 } // namespace
 
 std::optional<double> parsearDecimal(const QString &texto)
@@ -159,6 +166,13 @@ std::optional<double> decimalDe(const Json &valor)
 std::optional<double> importeDe(const Json &valor)
 {
     return numeroOTexto(valor, decimalConPunto);
+}
+
+std::optional<double> decimalReporteDe(const Json &valor)
+{
+    const auto numero = numeroOTexto(valor, decimalConExponente);
+    // "1e400" overflows to infinity, which no report holds.
+    return numero && std::isfinite(*numero) ? numero : std::nullopt;
 }
 
 const Json &requerido(const Json &objeto, std::string_view clave)

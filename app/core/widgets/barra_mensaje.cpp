@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -38,6 +39,7 @@ BarraMensaje::BarraMensaje(QWidget *pagina, const QString &titulo, const QString
                       .arg(fondo.name(QColor::HexArgb)));
 
     auto *fila = new QHBoxLayout(this);
+    _fila = fila;
     fila->setContentsMargins(16, 12, 16, 12);
     fila->setSpacing(12);
     if (icono) {
@@ -77,6 +79,28 @@ QString BarraMensaje::titulo() const
 QString BarraMensaje::texto() const
 {
     return _texto->text();
+}
+
+QPushButton *BarraMensaje::agregarAccion(const QString &texto, std::function<void()> accion)
+{
+    if (_accion)
+        return _accion;
+    _accion = new QPushButton(texto, this);
+    _accion->setFlat(true);
+    _accion->setCursor(Qt::PointingHandCursor);
+    _accion->setFont(fuente(tema::textoNormal, QFont::Bold));
+    _accion->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; "
+                                          "border: none; padding: 4px 8px; }"));
+    _fila->addWidget(_accion, 0, Qt::AlignVCenter);
+    connect(_accion, &QPushButton::clicked, this, [this, accion = std::move(accion)] {
+        // Once only: the bar goes away with the first press.
+        _accion->setEnabled(false);
+        cerrar();
+        if (accion)
+            accion();
+    });
+    colocar();
+    return _accion;
 }
 
 void BarraMensaje::cerrar()

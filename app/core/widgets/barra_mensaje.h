@@ -8,9 +8,12 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
+class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QTimer;
 
 namespace tvx {
@@ -39,6 +42,10 @@ public:
     // Closes the bar now.
     void cerrar();
 
+    // A button at the right end (white text) that runs `accion` once and closes the bar.
+    QPushButton *agregarAccion(const QString &texto, std::function<void()> accion);
+    QPushButton *botonAccion() const { return _accion; }
+
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
@@ -48,6 +55,8 @@ private:
     QColor _fondo;
     QLabel *_titulo = nullptr;
     QLabel *_texto = nullptr;
+    QHBoxLayout *_fila = nullptr;
+    QPushButton *_accion = nullptr;
     QTimer *_temporizador = nullptr;
 };
 

@@ -58,6 +58,19 @@ enum class Icono {
     circuloVacio,
     agregarPersona,
     correoNoLeido,
+    enlaceRoto,
+    agregarEnlace,
+    guardar,
+    dispositivos,
+    codigoQr,
+    teclado,
+    escudoCheck,
+    escudoApagado,
+    telefono,
+    computadora,
+    llave,
+    copiar,
+    etiquetaPrecio,
 };
 
 // Disabled states draw the colour at 38 % opacity.

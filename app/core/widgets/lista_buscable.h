@@ -93,6 +93,7 @@ public:
     void avanzar() { _lote.avanzar(); }
     void retroceder() { _lote.retroceder(); }
     LoteVisible &lote() { return _lote; }
+    const LoteVisible &lote() const { return _lote; }
 
 private:
     Campos _campos;

@@ -50,6 +50,7 @@ QPushButton[tvxVariante="contorno"] {
 QPushButton[tvxVariante="contorno"]:hover { background: %primarioVelo; }
 QPushButton[tvxVariante="texto"] { background: transparent; color: %primario; padding: 9px 12px; }
 QPushButton[tvxVariante="texto"]:hover { background: %primarioVelo; }
+QPushButton[tvxVariante="texto"][tvxPeligro="true"] { color: %error; }
 QPushButton[tvxVariante="contorno"]:disabled, QPushButton[tvxVariante="texto"]:disabled {
     background: transparent; color: %deshabilitadoTexto; border-color: %deshabilitadoFondo;
 }

@@ -1,24 +1,59 @@
+// The company's audit log as the server keeps it: who did which sensitive action and when, 20
+// entries to a page, newest first as sent.
 #pragma once
 
-#include "core/widgets/pagina_no_disponible.h"
-#include <utility>
+#include "core/models/registro_auditoria.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/lote_visible.h"
+#include "core/widgets/pagina_seccion.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class QVBoxLayout;
 
 namespace tvx {
 
-// Not in this version yet: says so plainly and keeps what the shell hands it.
-class BitacoraAuditoriaPage : public PaginaNoDisponible
+class ControlPaginacion;
+class EstadoCarga;
+class SectionCard;
+
+class BitacoraAuditoriaPage : public PaginaSeccion
 {
     Q_OBJECT
 public:
-    explicit BitacoraAuditoriaPage(QString companyId, QWidget *parent = nullptr)
-        : PaginaNoDisponible(QStringLiteral("Bitácora de auditoría"), parent),
-          _companyId(std::move(companyId))
-    {}
+    explicit BitacoraAuditoriaPage(QString companyId, QWidget *parent = nullptr);
 
     const QString &companyId() const { return _companyId; }
 
+    // The icon of an action by its code's prefix.
+    static Icono iconoDe(const QString &accion);
+    // "dd/MM/yyyy HH:mm" in the active zone; "—" for a missing instant.
+    static QString fechaCompleta(const QDateTime &instante);
+
+    const QList<RegistroAuditoria> &registros() const { return _registros; }
+    int paginaActual() const { return _lote.pagina(); }
+    EstadoCarga *estado() const { return _estado; }
+    ControlPaginacion *paginacion() const { return _paginacion; }
+    // The rows on screen, top to bottom.
+    QList<QWidget *> filas() const;
+
+protected:
+    QCoro::Task<> cargar() override;
+
 private:
+    void _pintar();
+
     QString _companyId;
+    QList<RegistroAuditoria> _registros;
+    LoteVisible _lote;
+    std::optional<QString> _error;
+    EstadoCarga *_estado = nullptr;
+    QVBoxLayout *_lista = nullptr;
+    SectionCard *_tarjeta = nullptr;
+    ControlPaginacion *_paginacion = nullptr;
 };
 
 } // namespace tvx

@@ -9,7 +9,8 @@
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
-#include "pages/auth/paginas_pendientes.h"
+#include "pages/auth/recuperar_password_page.h"
+#include "pages/auth/registro_page.h"
 #include "pages/legal/documento_legal_view.h"
 
 #include <QAction>

@@ -1,26 +1,94 @@
+// The company's users: a card each, searched as one types, 20 to a page, with their details and
+// the actions on them (role and active state, password, PIN, delete).
 #pragma once
 
-#include "core/widgets/pagina_no_disponible.h"
-#include <utility>
+#include "core/models/usuario.h"
+#include "core/services/usuario_service.h"
+#include "core/widgets/lista_buscable.h"
+#include "core/widgets/pagina_seccion.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
 
 namespace tvx {
 
-// Not in this version yet: says so plainly and keeps what the shell hands it.
-class UsuariosPage : public PaginaNoDisponible
+class ControlPaginacion;
+class Debounceador;
+class EstadoCarga;
+class InfoChip;
+class TarjetaUsuario;
+
+class UsuariosPage : public PaginaSeccion
 {
     Q_OBJECT
 public:
-    UsuariosPage(QString companyId, QString companyName, QWidget *parent = nullptr)
-        : PaginaNoDisponible(QStringLiteral("Usuarios"), parent), _companyId(std::move(companyId)),
-          _companyName(std::move(companyName))
-    {}
+    UsuariosPage(QString companyId, QString companyName, QWidget *parent = nullptr);
+    ~UsuariosPage() override;
 
     const QString &companyId() const { return _companyId; }
     const QString &companyName() const { return _companyName; }
 
+    // Every loaded user, in the server's order.
+    const QList<Usuario> &usuarios() const { return _lista.items(); }
+    // Those that match the search, in the server's order.
+    QList<Usuario> usuariosFiltrados() const { return _lista.filtrados(); }
+    int paginaActual() const { return _lista.lote().pagina(); }
+    // The cards on screen, in order.
+    QList<TarjetaUsuario *> tarjetas() const;
+    // The minimum card width the grid uses now.
+    int anchoMinimoTarjeta() const { return _anchoMinimo; }
+
+    EstadoCarga *estado() const { return _estado; }
+    QLineEdit *campoBusqueda() const { return _busqueda; }
+    InfoChip *chipTotal() const { return _chipTotal; }
+    InfoChip *chipVisibles() const { return _chipVisibles; }
+    ControlPaginacion *paginacion() const { return _paginacion; }
+    QPushButton *botonNuevo() const { return _nuevo; }
+    // Applies the search now instead of after the pause.
+    void buscarAhora();
+
+    // The page's actions, as the cards and "Nuevo usuario" run them.
+    void mostrarInfoUsuario(const Usuario &usuario);
+    QCoro::Task<> abrirFormularioUsuario();
+    QCoro::Task<> editarUsuario(Usuario usuario);
+    QCoro::Task<> configurarPin(Usuario usuario);
+    QCoro::Task<> resetearPasswordUsuario(Usuario usuario);
+    QCoro::Task<> eliminarUsuario(Usuario usuario);
+    QCoro::Task<> desactivarRapido(Usuario usuario);
+
+protected:
+    QCoro::Task<> cargar() override;
+    void resizeEvent(QResizeEvent *evento) override;
+
 private:
+    int _anchoMinimoParaVentana() const;
+    void _aplicarBusqueda();
+    void _pintar();
+    void _alAccion(const Usuario &usuario, const QString &valor);
+    void _mensajeFalla(const std::exception_ptr &falla);
+
     QString _companyId;
     QString _companyName;
+    UsuarioService _servicio;
+    ListaBuscable<Usuario> _lista;
+    std::optional<QString> _error;
+    Debounceador *_debounce = nullptr;
+    QLineEdit *_busqueda = nullptr;
+    InfoChip *_chipTotal = nullptr;
+    InfoChip *_chipVisibles = nullptr;
+    QPushButton *_nuevo = nullptr;
+    EstadoCarga *_estado = nullptr;
+    QVBoxLayout *_rejilla = nullptr;
+    QList<QPointer<TarjetaUsuario>> _tarjetas;
+    ControlPaginacion *_paginacion = nullptr;
+    int _anchoMinimo = 500;
 };
 
 } // namespace tvx

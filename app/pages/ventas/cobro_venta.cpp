@@ -168,6 +168,19 @@ bool rechazadaSinGuardar(const std::exception_ptr &falla)
     return false;
 }
 
+// The request went out and the connection broke before a whole answer came back: the server
+// may hold the sale. The queue replays it under the same local id, which the server knows.
+bool sinRespuestaTrasEnviar(const std::exception_ptr &falla)
+{
+    try {
+        std::rethrow_exception(falla);
+    } catch (const ErrorHttp &error) {
+        return error.tipo == TipoFallaHttp::desconocido && !error.statusCode;
+    } catch (...) {
+    }
+    return false;
+}
+
 // The server answered 2xx but what it sent cannot be read: the sale is made.
 bool respuestaIlegible(const std::exception_ptr &falla)
 {
@@ -318,7 +331,7 @@ QCoro::Task<> CobroVenta::finalizarVenta()
                                                           : std::nullopt,
                                         nombreCajero(pedido.cajero)));
         lanzarSinEsperar(refrescarStockSilencioso(pagina, pedido.idEmpresa));
-    } else if (esProblemaDeConexion(falla)) {
+    } else if (esProblemaDeConexion(falla) || sinRespuestaTrasEnviar(falla)) {
         try {
             _encolarVentaSinConexion(pagina, payload, detalles, pago->pagos, pedido);
             if (self)

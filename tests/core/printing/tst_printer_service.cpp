@@ -284,6 +284,7 @@ private slots:
         QCOMPARE(_compartir->compartidos.size(), 1);
         QCOMPARE(_compartir->compartidos[0].nombre, QStringLiteral("Venta #57.pdf"));
         QCOMPARE(_compartir->compartidos[0].datos, pdf);
+        QCOMPARE(_compartir->compartidos[0].tipoMime, QStringLiteral("application/pdf"));
 
         _compartir->falla = QStringLiteral("disco lleno");
         r = esperar(PrinterService::compartirPdfBytes(pdf, QStringLiteral("x.pdf")));
@@ -325,8 +326,10 @@ private slots:
 
         QTemporaryDir carpeta;
         const QString ruta = carpeta.filePath(QStringLiteral("Venta #57.pdf"));
+        QStringList filtros;
         cuando([=] { return dialogoDe(static_cast<QFileDialog *>(nullptr)); },
-               [ruta](QFileDialog *d) {
+               [ruta, &filtros](QFileDialog *d) {
+                   filtros = d->nameFilters();
                    d->selectFile(ruta);
                    static_cast<QDialog *>(d)->accept(); // through its checks
                });
@@ -337,6 +340,9 @@ private slots:
         QFile guardado(ruta);
         QVERIFY(guardado.open(QIODevice::ReadOnly));
         QCOMPARE(guardado.readAll(), pdf);
+        // The type offers its own kind of file first.
+        QVERIFY2(!filtros.isEmpty() && filtros.first().contains(QStringLiteral("*.pdf")),
+                 qPrintable(filtros.join(u'|')));
     }
 
 private:

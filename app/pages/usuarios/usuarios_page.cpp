@@ -1,0 +1,426 @@
+#include "pages/usuarios/usuarios_page.h"
+
+#include "core/network/network_exception.h"
+#include "core/network/reporte_errores.h"
+#include "core/utils/formato.h"
+#include "core/utils/lanzar_sin_esperar.h"
+#include "core/utils/reportar_excepcion.h"
+#include "core/widgets/barra_mensaje.h"
+#include "core/widgets/campo_info.h"
+#include "core/widgets/control_paginacion.h"
+#include "core/widgets/debounceador.h"
+#include "core/widgets/dialogos.h"
+#include "core/widgets/estado_carga.h"
+#include "core/widgets/info_chip.h"
+#include "core/widgets/responsive_card_grid.h"
+#include "core/widgets/section_card.h"
+#include "core/widgets/tema.h"
+#include "core/widgets/utilidades_layout.h"
+#include "pages/usuarios/dialogos_usuario.h"
+#include "pages/usuarios/tarjeta_usuario.h"
+
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace tvx {
+
+namespace {
+
+constexpr int anchoVentanaAmplia = 1100;
+constexpr int anchoTarjetaAmplia = 420;
+constexpr int anchoTarjetaEstrecha = 500;
+
+QStringList camposBusqueda(const Usuario &usuario)
+{
+    return {usuario.nombre, usuario.email, usuario.rol};
+}
+
+QString siNo(bool valor)
+{
+    return valor ? u"Sí"_s : u"No"_s;
+}
+
+// A failure of the request itself (refused, unreachable, an error status). Anything else came
+// after a 2xx answer, while reading it: the write is done.
+bool esFallaDelPedido(const std::exception_ptr &falla)
+{
+    try {
+        std::rethrow_exception(falla);
+    } catch (const ErrorHttp &) {
+        return true;
+    } catch (const NetworkException &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Runs a write whose answer the page does not use: an unreadable answer is reported, not
+// shown as a failure that would invite sending it again.
+template <typename T> QCoro::Task<> escribir(QCoro::Task<T> pedido)
+{
+    try {
+        co_await std::move(pedido);
+    } catch (...) {
+        const std::exception_ptr falla = std::current_exception();
+        if (esFallaDelPedido(falla))
+            throw;
+        reportarExcepcion(falla);
+    }
+}
+
+// How a request ended: its failure, or null when it went through. (A task cannot carry an
+// exception_ptr as its value.)
+struct Desenlace
+{
+    std::exception_ptr falla;
+};
+
+template <typename T> QCoro::Task<Desenlace> fallaDe(QCoro::Task<T> pedido)
+{
+    Desenlace desenlace;
+    try {
+        co_await std::move(pedido);
+    } catch (...) {
+        desenlace.falla = std::current_exception();
+    }
+    co_return desenlace;
+}
+
+} // namespace
+
+UsuariosPage::UsuariosPage(QString companyId, QString companyName, QWidget *parent)
+    : PaginaSeccion(u"Usuarios"_s, u"Administra usuarios con acceso a la empresa activa."_s,
+                    companyName, parent),
+      _companyId(std::move(companyId)), _companyName(std::move(companyName)),
+      _lista(camposBusqueda, [](const Usuario &usuario) { return usuario.idUsuario; })
+{
+    _nuevo = crearBoton(u"Nuevo usuario"_s);
+    _nuevo->setIcon(icono(Icono::agregarPersona, QColor(colores::sobrePrimario)));
+    connect(_nuevo, &QPushButton::clicked, this,
+            [this] { lanzarSinEsperar(abrirFormularioUsuario()); });
+    agregarAccion(_nuevo);
+
+    auto *filtros = new QWidget;
+    auto *columnaFiltros = new QVBoxLayout(filtros);
+    columnaFiltros->setContentsMargins(0, 0, 0, 0);
+    columnaFiltros->setSpacing(12);
+    auto *chips = new QHBoxLayout;
+    chips->setSpacing(8);
+    _chipTotal = new InfoChip(Icono::personas, u"0 usuarios"_s);
+    _chipVisibles = new InfoChip(Icono::buscar, u"0 visibles"_s);
+    chips->addWidget(_chipTotal);
+    chips->addWidget(_chipVisibles);
+    chips->addStretch(1);
+    columnaFiltros->addLayout(chips);
+    _busqueda = new QLineEdit;
+    _busqueda->setPlaceholderText(u"Buscar usuario"_s);
+    _busqueda->addAction(icono(Icono::buscar), QLineEdit::LeadingPosition);
+    _busqueda->setClearButtonEnabled(true);
+    columnaFiltros->addWidget(_busqueda);
+    agregar(new SectionCard(filtros));
+
+    _debounce = new Debounceador(this);
+    connect(_busqueda, &QLineEdit::textChanged, this,
+            [this] { _debounce->ejecutar([this] { _aplicarBusqueda(); }); });
+
+    auto *contenido = new QWidget;
+    auto *columna = new QVBoxLayout(contenido);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->setSpacing(16);
+    _rejilla = new QVBoxLayout;
+    _rejilla->setContentsMargins(0, 0, 0, 0);
+    columna->addLayout(_rejilla);
+    _paginacion = new ControlPaginacion(
+        0, 0, 0, false, false,
+        [this] {
+            _lista.retroceder();
+            _pintar();
+            desplazarArriba(areaDesplazable());
+        },
+        [this] {
+            _lista.avanzar();
+            _pintar();
+            desplazarArriba(areaDesplazable());
+        });
+    columna->addWidget(_paginacion);
+
+    _estado = new EstadoCarga(contenido);
+    connect(_estado, &EstadoCarga::reintentar, this, &PaginaSeccion::recargar);
+    agregar(_estado, 1);
+}
+
+UsuariosPage::~UsuariosPage()
+{
+    _debounce->dispose();
+}
+
+QList<TarjetaUsuario *> UsuariosPage::tarjetas() const
+{
+    QList<TarjetaUsuario *> tarjetas;
+    for (const QPointer<TarjetaUsuario> &tarjeta : _tarjetas)
+        if (tarjeta)
+            tarjetas.append(tarjeta);
+    return tarjetas;
+}
+
+void UsuariosPage::buscarAhora()
+{
+    _debounce->dispose();
+    _aplicarBusqueda();
+}
+
+void UsuariosPage::_aplicarBusqueda()
+{
+    _lista.establecerConsulta(_busqueda->text());
+    _pintar();
+}
+
+QCoro::Task<> UsuariosPage::cargar()
+{
+    QPointer<UsuariosPage> self(this);
+    const int numero = guardia().iniciar();
+    _error.reset();
+    _estado->mostrarCargando();
+    std::optional<QList<Usuario>> usuarios;
+    std::exception_ptr falla;
+    try {
+        usuarios = co_await _servicio.obtenerUsuarios(_companyId);
+    } catch (...) {
+        falla = std::current_exception();
+    }
+    if (!self || !guardia().terminar(numero))
+        co_return;
+    if (usuarios) {
+        _lista.establecer(std::move(*usuarios));
+    } else {
+        reportarSalvoConexion(falla);
+        _error = mensajeDeError(falla);
+    }
+    _pintar();
+}
+
+int UsuariosPage::_anchoMinimoParaVentana() const
+{
+    return window()->width() >= anchoVentanaAmplia ? anchoTarjetaAmplia : anchoTarjetaEstrecha;
+}
+
+void UsuariosPage::resizeEvent(QResizeEvent *evento)
+{
+    PaginaSeccion::resizeEvent(evento);
+    if (_anchoMinimoParaVentana() != _anchoMinimo && !_lista.items().isEmpty())
+        _pintar();
+}
+
+void UsuariosPage::_pintar()
+{
+    const QList<Usuario> filtrados = _lista.filtrados();
+    const PaginaVisible<Usuario> pagina = _lista.lote().paginar(filtrados);
+    _chipTotal->establecerTexto(formatearEntero(_lista.size()) + u" usuarios"_s);
+    _chipVisibles->establecerTexto(formatearEntero(filtrados.size()) + u" visibles"_s);
+
+    _anchoMinimo = _anchoMinimoParaVentana();
+    vaciarLayout(_rejilla);
+    _tarjetas.clear();
+    QList<QWidget *> tarjetas;
+    for (const Usuario &usuario : pagina.items) {
+        auto *tarjeta = new TarjetaUsuario(usuario);
+        connect(tarjeta, &TarjetaUsuario::infoPedida, this,
+                [this, usuario] { mostrarInfoUsuario(usuario); });
+        connect(tarjeta, &TarjetaUsuario::accionElegida, this,
+                [this, usuario](const QString &valor) { _alAccion(usuario, valor); });
+        tarjetas.append(tarjeta);
+        _tarjetas.append(tarjeta);
+    }
+    if (!tarjetas.isEmpty())
+        _rejilla->addWidget(new ResponsiveCardGrid(tarjetas, _anchoMinimo, 16));
+    _paginacion->actualizar(pagina, filtrados.size());
+
+    if (_error)
+        _estado->mostrarError(*_error);
+    else if (filtrados.isEmpty())
+        _estado->mostrarVacio(_lista.items().isEmpty()
+                                  ? u"Todavía no hay usuarios para mostrar."_s
+                                  : u"No hay usuarios que coincidan con la búsqueda."_s,
+                              Icono::gafete);
+    else
+        _estado->mostrarContenido();
+}
+
+void UsuariosPage::_alAccion(const Usuario &usuario, const QString &valor)
+{
+    if (valor == QLatin1StringView(TarjetaUsuario::editar))
+        lanzarSinEsperar(editarUsuario(usuario));
+    else if (valor == QLatin1StringView(TarjetaUsuario::resetearPassword))
+        lanzarSinEsperar(resetearPasswordUsuario(usuario));
+    else if (valor == QLatin1StringView(TarjetaUsuario::configurarPin))
+        lanzarSinEsperar(configurarPin(usuario));
+    else if (valor == QLatin1StringView(TarjetaUsuario::eliminar))
+        lanzarSinEsperar(eliminarUsuario(usuario));
+}
+
+void UsuariosPage::_mensajeFalla(const std::exception_ptr &falla)
+{
+    // A refusal of the server is the user's answer, not a fault of the app.
+    if (!esFallaDelPedido(falla))
+        reportarExcepcion(falla);
+    mostrarMensaje(this, mensajeDeError(falla), TipoMensaje::error);
+}
+
+void UsuariosPage::mostrarInfoUsuario(const Usuario &usuario)
+{
+    QString rol = usuario.rol;
+    if (!rol.isEmpty())
+        rol[0] = rol.at(0).toUpper();
+    const QList<CampoInfo> filas = {
+        {u"Email"_s, usuario.correoProvisional ? u"Sin correo real (solo entra por PIN)"_s
+                                               : usuario.email},
+        {u"Rol"_s, rol},
+        {u"Cuenta activa"_s, usuario.activo ? u"Sí"_s : u"No, está desactivada"_s},
+        {u"Contraseña configurada"_s, siNo(usuario.tienePassword)},
+        {u"PIN de login rápido configurado"_s, siNo(usuario.tienePin)},
+    };
+    mostrarInfoDetalle(this, filas, Icono::gafete, usuario.nombre);
+}
+
+QCoro::Task<> UsuariosPage::abrirFormularioUsuario()
+{
+    QPointer<UsuariosPage> self(this);
+    QPointer<DialogoNuevoUsuario> dialogo = new DialogoNuevoUsuario(
+        [idEmpresa = _companyId](NuevoUsuario datos) {
+            UsuarioService servicio;
+            return escribir(servicio.crearUsuario(datos.email, idEmpresa, datos.nombre,
+                                                  datos.password, datos.pin, datos.rol));
+        },
+        [self](std::exception_ptr falla) {
+            if (self)
+                self->_mensajeFalla(falla);
+        },
+        this);
+    const int resultado = co_await esperarDialogo(dialogo);
+    if (dialogo)
+        dialogo->deleteLater();
+    if (!self || resultado != QDialog::Accepted)
+        co_return;
+    co_await cargar();
+    if (self)
+        mostrarMensaje(this, u"Usuario creado"_s, TipoMensaje::exito);
+}
+
+QCoro::Task<> UsuariosPage::editarUsuario(Usuario usuario)
+{
+    QPointer<UsuariosPage> self(this);
+    const std::optional<CambiosUsuario> cambios =
+        co_await pedirDialogo(new DialogoEditarUsuario(usuario, this),
+                              &DialogoEditarUsuario::resultado);
+    if (!self || !cambios)
+        co_return;
+    const std::exception_ptr falla =
+        (co_await fallaDe(escribir(_servicio.actualizarUsuario(usuario.idUsuario, *cambios))))
+            .falla;
+    if (!self)
+        co_return;
+    if (falla) {
+        _mensajeFalla(falla);
+        co_return;
+    }
+    co_await cargar();
+    if (self)
+        mostrarMensaje(this, u"Usuario actualizado"_s, TipoMensaje::exito);
+}
+
+QCoro::Task<> UsuariosPage::configurarPin(Usuario usuario)
+{
+    QPointer<UsuariosPage> self(this);
+    const std::optional<AccionPin> accion = co_await pedirDialogo(
+        new DialogoPinUsuario(usuario, this), &DialogoPinUsuario::resultado);
+    if (!self || !accion)
+        co_return;
+    std::exception_ptr falla;
+    if (accion->quitar)
+        falla = (co_await fallaDe(_servicio.quitarPin(usuario.idUsuario))).falla;
+    else
+        falla = (co_await fallaDe(_servicio.establecerPin(usuario.idUsuario, accion->pin))).falla;
+    if (!self)
+        co_return;
+    if (falla)
+        _mensajeFalla(falla);
+    else
+        mostrarMensaje(this,
+                       u"PIN de "_s + usuario.nombre +
+                           (accion->quitar ? u" eliminado"_s : u" guardado"_s),
+                       TipoMensaje::exito);
+}
+
+QCoro::Task<> UsuariosPage::resetearPasswordUsuario(Usuario usuario)
+{
+    QPointer<UsuariosPage> self(this);
+    const std::optional<QString> password = co_await pedirDialogo(
+        new DialogoResetearPassword(usuario, this), &DialogoResetearPassword::resultado);
+    if (!self || !password)
+        co_return;
+    const std::exception_ptr falla =
+        (co_await fallaDe(_servicio.resetearPassword(usuario.idUsuario, *password))).falla;
+    if (!self)
+        co_return;
+    if (falla)
+        _mensajeFalla(falla);
+    else
+        mostrarMensaje(this, u"Contraseña de "_s + usuario.nombre + u" restablecida"_s,
+                       TipoMensaje::exito);
+}
+
+QCoro::Task<> UsuariosPage::eliminarUsuario(Usuario usuario)
+{
+    QPointer<UsuariosPage> self(this);
+    const bool confirmado = co_await confirmarEliminar(this, u"usuario"_s, usuario.nombre);
+    if (!self || !confirmado)
+        co_return;
+    const std::exception_ptr falla =
+        (co_await fallaDe(_servicio.eliminarUsuario(usuario.idUsuario))).falla;
+    if (!self)
+        co_return;
+    if (falla) {
+        if (!esFallaDelPedido(falla))
+            reportarExcepcion(falla);
+        BarraMensaje *barra =
+            mostrarMensaje(this, mensajeDeError(falla), TipoMensaje::error, 8s);
+        barra->agregarAccion(u"Desactivar"_s, [self, usuario] {
+            if (self)
+                lanzarSinEsperar(self->desactivarRapido(usuario));
+        });
+        co_return;
+    }
+    co_await cargar();
+    if (self)
+        mostrarMensaje(this, u"Usuario eliminado"_s, TipoMensaje::exito);
+}
+
+QCoro::Task<> UsuariosPage::desactivarRapido(Usuario usuario)
+{
+    QPointer<UsuariosPage> self(this);
+    const std::exception_ptr falla = (co_await fallaDe(
+        escribir(_servicio.actualizarUsuario(usuario.idUsuario, CambiosUsuario{.activo = false}))))
+        .falla;
+    if (!self)
+        co_return;
+    if (falla) {
+        _mensajeFalla(falla);
+        co_return;
+    }
+    co_await cargar();
+    if (self)
+        mostrarMensaje(this, usuario.nombre + u" desactivado"_s, TipoMensaje::exito);
+}
+
+} // namespace tvx

@@ -1,0 +1,110 @@
+// The users page with 20,000 users: one search keystroke (the debounced step) through the first
+// page of cards on screen, as a ratio to a plain substring scan of the same users, and the
+// resident memory the loaded list takes.
+#include "core/widgets/control_paginacion.h"
+#include "core/widgets/tema.h"
+#include "entorno_pruebas.h"
+#include "pages/usuarios/usuarios_page.h"
+#include "medidas_bench.h"
+#include "servidor_falso.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTextStream>
+
+#include <algorithm>
+
+using namespace tvx;
+using namespace tvx::test;
+using namespace tvx::bench;
+
+namespace {
+
+Json usuarios(int n)
+{
+    const char *nombres[] = {"Ana", "Beto", "Carmen", "Dora", "Eduardo", "Lupita", "Jorge"};
+    const char *apellidos[] = {"Ruiz", "Solís", "Treviño", "Garza", "Ortega", "Villaseñor"};
+    const char *roles[] = {"cajero", "cajero", "almacenista", "administrador"};
+    Json lista = Json::array();
+    for (int i = 0; i < n; ++i) {
+        const std::string nombre = std::string(nombres[i % 7]) + " " + apellidos[(i / 7) % 6] +
+                                   " " + std::to_string(i);
+        lista.push_back(Json{{"id_usuario", "U" + std::to_string(i)},
+                             {"nombre", nombre},
+                             {"email", "usuario" + std::to_string(i) + "@elpiston.mx"},
+                             {"rol", roles[i % 4]},
+                             {"activo", i % 9 != 0},
+                             {"tiene_password", true},
+                             {"tiene_pin", i % 3 == 0},
+                             {"correo_provisional", false}});
+    }
+    return lista;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    aplicarTema(app);
+
+    const int n = 20000;
+    ServidorFalso servidor;
+    servidor.iniciar();
+    EntornoAislado entorno(servidor.url());
+    servidor.responder("GET", "/usuarios/E1", Respuesta::json(usuarios(n)));
+
+    const qint64 antes = memoriaResidenteKb();
+    UsuariosPage pagina(QStringLiteral("E1"), QStringLiteral("Refaccionaria"));
+    pagina.resize(1280, 900);
+    pagina.show();
+    QElapsedTimer espera;
+    espera.start();
+    while ((pagina.cargando() || pagina.usuarios().size() < n) && espera.elapsed() < 60000)
+        app.processEvents(QEventLoop::AllEvents, 20);
+    const qint64 despues = memoriaResidenteKb();
+
+    const QStringList consultas{QStringLiteral("a"),       QStringLiteral("an"),
+                                QStringLiteral("ana"),     QStringLiteral("ana ruiz"),
+                                QStringLiteral("trevino"), QStringLiteral("almac"),
+                                QStringLiteral("usuario1"), QStringLiteral("zzzz"),
+                                QString()};
+    QList<double> paso;
+    QList<double> escaneo;
+    int coincidencias = 0;
+    QElapsedTimer reloj;
+    for (int ronda = 0; ronda < 5; ++ronda) {
+        for (const QString &consulta : consultas) {
+            pagina.campoBusqueda()->setText(consulta);
+            reloj.restart();
+            pagina.buscarAhora();
+            app.processEvents();
+            paso.append(double(reloj.nsecsElapsed()) / 1e6);
+
+            // The plain scan: lower-case substring over the same three fields.
+            reloj.restart();
+            coincidencias = 0;
+            const QString q = consulta.toLower();
+            for (const Usuario &u : pagina.usuarios())
+                if (u.nombre.toLower().contains(q) || u.email.toLower().contains(q) ||
+                    u.rol.toLower().contains(q))
+                    ++coincidencias;
+            escaneo.append(double(reloj.nsecsElapsed()) / 1e6);
+        }
+    }
+    const double mPaso = mediana(paso);
+    const double mEscaneo = mediana(escaneo);
+    QTextStream out(stdout);
+    out << "usuarios: " << pagina.usuarios().size() << "\n"
+        << "tecla -> primera página de tarjetas: mediana " << mPaso << " ms\n"
+        << "escaneo simple de subcadenas: mediana " << mEscaneo << " ms\n"
+        << "razón: " << (mEscaneo > 0 ? mPaso / mEscaneo : 0) << "x\n"
+        << "memoria residente de la lista cargada (con su página): "
+        << (antes >= 0 && despues >= 0 ? QString::number((despues - antes) / 1024.0, 'f', 1)
+                                       : QStringLiteral("?"))
+        << " MiB\n";
+    return 0;
+}
