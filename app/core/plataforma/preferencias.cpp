@@ -1,5 +1,6 @@
 #include "core/plataforma/preferencias.h"
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -14,15 +15,35 @@ std::unique_ptr<QSettings> &preferenciasGlobales()
     return ajustes;
 }
 
+// How the store is opened: the user's own, or a test's file.
+std::function<std::unique_ptr<QSettings>()> &fabrica()
+{
+    static std::function<std::unique_ptr<QSettings>()> crear = [] {
+        return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                           u"Tovaral"_s, u"Tovaral"_s);
+    };
+    return crear;
+}
+
 } // namespace
 
 QSettings &preferencias()
 {
     auto &ajustes = preferenciasGlobales();
     if (!ajustes)
-        ajustes = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                              u"Tovaral"_s, u"Tovaral"_s);
+        ajustes = fabrica()();
     return *ajustes;
+}
+
+void guardarPreferencias()
+{
+    QSettings &ajustes = preferencias();
+    ajustes.sync();
+    if (ajustes.status() == QSettings::NoError)
+        return;
+    // The store keeps its first error for good: a fresh one judges the next write alone.
+    preferenciasGlobales() = fabrica()();
+    throw ErrorPreferencias("the preferences could not be written");
 }
 
 void usarPreferenciasEnArchivo(const QString &rutaArchivo)
@@ -30,7 +51,10 @@ void usarPreferenciasEnArchivo(const QString &rutaArchivo)
     auto &ajustes = preferenciasGlobales();
     if (ajustes)
         ajustes->sync();
-    ajustes = std::make_unique<QSettings>(rutaArchivo, QSettings::IniFormat);
+    fabrica() = [rutaArchivo] {
+        return std::make_unique<QSettings>(rutaArchivo, QSettings::IniFormat);
+    };
+    ajustes = fabrica()();
 }
 
 } // namespace tvx

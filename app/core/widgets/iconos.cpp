@@ -110,6 +110,12 @@ const char *trazos(Icono cual)
         return R"(<circle cx="9" cy="8" r="3.5"/><path d="M2.5 20c.5-3.5 3-5.5 6.5-5.5s6 2 6.5 5.5"/><path d="M19 8v6M16 11h6"/>)";
     case Icono::correoNoLeido:
         return R"(<path d="M14 5H5a2 2 0 0 0-2 2v10a2 2 0 0 0 2 2h14a2 2 0 0 0 2-2v-6"/><path d="M3.5 7l8.5 6 4-2.8"/><circle cx="19" cy="5.5" r="2.5"/>)";
+    case Icono::laptop:
+        return R"(<rect x="4.5" y="5" width="15" height="10.5" rx="1.5"/><path d="M2 19h20"/>)";
+    case Icono::wifi:
+        return R"(<path d="M2.5 9a14 14 0 0 1 19 0M5.5 12.5a9.5 9.5 0 0 1 13 0M8.7 15.8a5 5 0 0 1 6.6 0M12 19.5h.01"/>)";
+    case Icono::guardar:
+        return R"(<path d="M4 4h12.5L20 7.5V20H4z"/><path d="M8 4v5h7.5V4M7.5 20v-6.5h9V20"/>)";
     }
     return "";
 }

@@ -58,6 +58,9 @@ enum class Icono {
     circuloVacio,
     agregarPersona,
     correoNoLeido,
+    laptop,
+    wifi,
+    guardar,
 };
 
 // Disabled states draw the colour at 38 % opacity.
