@@ -259,6 +259,55 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(paginaComo<AceptarLegalPage>(), 10000);
         QCOMPARE(zonaHorariaActiva(), QStringLiteral("America/Tijuana"));
     }
+
+    // A sign-in that fails on this PC or on an answer of the wrong shape says so and is
+    // reported, instead of a silent button or the general text with nobody the wiser.
+    void inicioQueFallaLoDice_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("mensaje");
+        QTest::newRow("sin almacén seguro") << QStringLiteral("almacen")
+                                            << LoginPage::textoAlmacenNoDisponible();
+        QTest::newRow("portal cautivo") << QStringLiteral("html") << mensajeErrorGeneral();
+        QTest::newRow("json roto") << QStringLiteral("roto") << mensajeErrorGeneral();
+    }
+    void inicioQueFallaLoDice()
+    {
+        QFETCH(QString, caso);
+        QFETCH(QString, mensaje);
+        _servidor->responder("POST", "/errores/reportar-cliente", Respuesta::json(Json::object()));
+        if (caso == QStringLiteral("almacen")) {
+            _servidor->responder("POST", "/auth/login", Respuesta::json(sesionJson()));
+        } else {
+            _servidor->responder("POST", "/auth/login",
+                                 Respuesta::cruda(caso == QStringLiteral("html")
+                                                      ? QByteArray("<html>Inicia sesión en la red</html>")
+                                                      : QByteArray(R"({"access_token":)"),
+                                                  "text/html"));
+        }
+        arrancar();
+        LoginPage *login = esperarLogin();
+        if (caso == QStringLiteral("almacen"))
+            _entorno->secretos().establecerFallando(true);
+        login->findChild<QLineEdit *>(QStringLiteral("campoEmail"))->setText(QStringLiteral("ana@taller.mx"));
+        login->findChild<QLineEdit *>(QStringLiteral("campoPassword"))->setText(QStringLiteral("x"));
+        login->findChild<QPushButton *>(QStringLiteral("botonIniciar"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(login->error(), std::optional(mensaje), 10000);
+        QVERIFY(!login->cargando());
+        QTRY_COMPARE_WITH_TIMEOUT(_servidor->cuenta(QStringLiteral("/errores/reportar-cliente")), 1,
+                                  10000);
+        QVERIFY(!paginaComo<AppShell>());
+    }
+
+    // Signing out goes on past a store that fails: the rest of the sign-in is gone.
+    void salirConAlmacenQueFalla()
+    {
+        esperar(AuthSession().save(sesionGuardada()));
+        _entorno->secretos().establecerFallando(true);
+        esperar(AuthSession().clear());
+        _entorno->secretos().establecerFallando(false);
+        QVERIFY(!esperar(AuthSession().load()));
+    }
 };
 
 QTEST_MAIN(TstAuthGate)

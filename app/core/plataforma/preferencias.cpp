@@ -1,5 +1,7 @@
 #include "core/plataforma/preferencias.h"
 
+#include "core/plataforma/archivo_privado.h"
+
 #include <functional>
 #include <memory>
 
@@ -19,8 +21,13 @@ std::unique_ptr<QSettings> &preferenciasGlobales()
 std::function<std::unique_ptr<QSettings>()> &fabrica()
 {
     static std::function<std::unique_ptr<QSettings>()> crear = [] {
-        return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                           u"Tovaral"_s, u"Tovaral"_s);
+        auto ajustes = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                                   u"Tovaral"_s, u"Tovaral"_s);
+        // A file outside Windows' registry holds the user's e-mail and company: only the user
+        // may read it.
+        if (!ajustes->fileName().startsWith(u"\\HKEY"_s))
+            prepararArchivoPrivado(ajustes->fileName());
+        return ajustes;
     };
     return crear;
 }
@@ -52,6 +59,7 @@ void usarPreferenciasEnArchivo(const QString &rutaArchivo)
     if (ajustes)
         ajustes->sync();
     fabrica() = [rutaArchivo] {
+        prepararArchivoPrivado(rutaArchivo);
         return std::make_unique<QSettings>(rutaArchivo, QSettings::IniFormat);
     };
     ajustes = fabrica()();

@@ -143,6 +143,11 @@ std::optional<double> decimalConPunto(const QString &texto)
 std::optional<double> parsearDecimal(const QString &texto)
 {
     static const QRegularExpression patron(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
+    // "1,500" is a thousand and a half to a cashier and one and a half to "12,5": with two
+    // meanings it has none.
+    static const QRegularExpression milesConComa(QStringLiteral(",\\d{3}$"));
+    if (milesConComa.match(texto.trimmed()).hasMatch())
+        return std::nullopt;
     return decimalSegunPatron(texto, patron);
 }
 
