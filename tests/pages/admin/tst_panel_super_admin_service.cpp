@@ -60,7 +60,7 @@ private slots:
         if (!usuarios.isEmpty())
             empresa["numero_usuarios"] = parsearJson(usuarios);
         _servidor->responder("GET", "/superadmin/empresas",
-                             Respuesta::json(Json::array({Json{{"nombre", "Otra"}}}, empresa})));
+                             Respuesta::json(Json::array({Json{{"nombre", "Otra"}}, empresa})));
         SuperAdminService servicio;
         if (esperado < 0) {
             QVERIFY_THROWS_EXCEPTION(ErrorDecodificacion, esperar(servicio.listarEmpresas()));
@@ -75,7 +75,7 @@ private slots:
         QCOMPARE(e.nombre, QString());
         QVERIFY(!e.emailAdmin);
         QVERIFY(!e.ultimoAcceso);
-        QCOMPARE(*e.fechaRegistro, QDateTime(QDate(2024, 5, 1), QTime(12, 0), QTimeZone::UTC));
+        QCOMPARE(*e.fechaRegistro, QDateTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC));
     }
 
     void errores_data()
@@ -109,7 +109,7 @@ private slots:
             QCOMPARE(lista[0].idError, QStringLiteral("1"));
             QCOMPARE(lista[0].ruta, std::optional<QString>(QStringLiteral("/ventas")));
             QCOMPARE(lista[0].primeraVez,
-                     QDateTime(QDate(2025, 3, 1), QTime(10, 0), QTimeZone::UTC));
+                     QDateTime(QDate(2025, 3, 1), QTime(10, 0), Qt::UTC));
         }
         // Always only the unresolved ones.
         const Solicitud &s = _servidor->ultima();

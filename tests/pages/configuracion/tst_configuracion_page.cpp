@@ -10,6 +10,7 @@
 #include "core/widgets/tema.h"
 #include "entorno_pruebas.h"
 #include "impresion_falsa.h"
+#include "impresora_falsa.h"
 #include "pages/configuracion/configuracion_page.h"
 
 #include <QAbstractButton>
@@ -18,7 +19,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -27,33 +27,6 @@ using namespace tvx::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A receipt printer on loopback that keeps every byte it gets.
-class Impresora : public QObject
-{
-public:
-    Impresora()
-    {
-        _servidor.listen(QHostAddress::LocalHost, 0);
-        connect(&_servidor, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = _servidor.nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, this, [this, s] { recibido += s->readAll(); });
-                connect(s, &QTcpSocket::disconnected, this, [this, s] {
-                    recibido += s->readAll();
-                    ++cerradas;
-                    s->deleteLater();
-                });
-            }
-        });
-    }
-    int puerto() const { return _servidor.serverPort(); }
-
-    QByteArray recibido;
-    int cerradas = 0;
-
-private:
-    QTcpServer _servidor;
-};
 
 int puertoCerrado()
 {
@@ -278,10 +251,10 @@ private slots:
     // The test ticket takes the settings on screen; nothing is saved.
     void ticketDePruebaALaImpresoraDeRed()
     {
-        Impresora impresora;
+        ImpresoraFalsa impresora;
         guardarEnPreferencias(u"red"_s, u"127.0.0.1"_s, puertoCerrado());
         establecerRelojParaPruebas(
-            [] { return QDateTime(QDate(2025, 3, 1), QTime(18, 0), QTimeZone::UTC); });
+            [] { return QDateTime(QDate(2025, 3, 1), QTime(18, 0), Qt::UTC); });
         establecerZonaHorariaActiva(u"America/Mexico_City"_s);
         ConfiguracionPage pagina(u"Refacciones Tovar"_s, {}, false);
         pagina.show();
