@@ -165,7 +165,7 @@ public:
         const QString origen = indice.data(rolOrigen).toString();
         const QColor colorOrigen = indice.data(rolColorOrigen).value<QColor>();
         const QFontMetrics medidasChico(chico);
-        const int anchoChip = qMin(medidasChico.horizontalAdvance(origen) + 16, 150);
+        const int anchoChip = qMin(medidasChico.horizontalAdvance(origen) + 22, 160);
         const QRect chip(area.left(), area.top(), anchoChip, medidasChico.height() + 6);
         QColor fondoChip = colorOrigen;
         fondoChip.setAlphaF(0.15);
@@ -175,7 +175,7 @@ public:
         p->setFont(chico);
         p->setPen(colorOrigen);
         p->drawText(chip.adjusted(8, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                    medidasChico.elidedText(origen, Qt::ElideRight, chip.width() - 16));
+                    medidasChico.elidedText(origen, Qt::ElideRight, chip.width() - 14));
 
         const QString veces = indice.data(rolVeces).toString();
         const QFont negrita = fuente(tema::textoPequeno, QFont::Bold);
@@ -185,7 +185,7 @@ public:
             p->setFont(negrita);
             p->setPen(QColor(colores::gris));
             p->drawText(QRect(area.right() - anchoVeces, area.top(), anchoVeces, area.height()),
-                        Qt::AlignRight | Qt::AlignVCenter, veces);
+                        Qt::AlignRight | Qt::AlignTop, veces);
             derecha -= anchoVeces + 12;
         }
         const int izquierda = chip.right() + 12;
