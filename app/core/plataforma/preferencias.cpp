@@ -2,6 +2,7 @@
 
 #include "core/plataforma/archivo_privado.h"
 
+#include <functional>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -16,20 +17,40 @@ std::unique_ptr<QSettings> &preferenciasGlobales()
     return ajustes;
 }
 
+// How the store is opened: the user's own, or a test's file.
+std::function<std::unique_ptr<QSettings>()> &fabrica()
+{
+    static std::function<std::unique_ptr<QSettings>()> crear = [] {
+        auto ajustes = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                                   u"Tovaral"_s, u"Tovaral"_s);
+        // A file outside Windows' registry holds the user's e-mail and company: only the user
+        // may read it.
+        if (!ajustes->fileName().startsWith(u"\\HKEY"_s))
+            prepararArchivoPrivado(ajustes->fileName());
+        return ajustes;
+    };
+    return crear;
+}
+
 } // namespace
 
 QSettings &preferencias()
 {
     auto &ajustes = preferenciasGlobales();
-    if (!ajustes) {
-        ajustes = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                              u"Tovaral"_s, u"Tovaral"_s);
-        // A file outside Windows' registry holds the user's e-mail and company: only the user
-        // may read it.
-        if (!ajustes->fileName().startsWith(u"\\HKEY"_s))
-            prepararArchivoPrivado(ajustes->fileName());
-    }
+    if (!ajustes)
+        ajustes = fabrica()();
     return *ajustes;
+}
+
+void guardarPreferencias()
+{
+    QSettings &ajustes = preferencias();
+    ajustes.sync();
+    if (ajustes.status() == QSettings::NoError)
+        return;
+    // The store keeps its first error for good: a fresh one judges the next write alone.
+    preferenciasGlobales() = fabrica()();
+    throw ErrorPreferencias("the preferences could not be written");
 }
 
 void usarPreferenciasEnArchivo(const QString &rutaArchivo)
@@ -37,8 +58,11 @@ void usarPreferenciasEnArchivo(const QString &rutaArchivo)
     auto &ajustes = preferenciasGlobales();
     if (ajustes)
         ajustes->sync();
-    prepararArchivoPrivado(rutaArchivo);
-    ajustes = std::make_unique<QSettings>(rutaArchivo, QSettings::IniFormat);
+    fabrica() = [rutaArchivo] {
+        prepararArchivoPrivado(rutaArchivo);
+        return std::make_unique<QSettings>(rutaArchivo, QSettings::IniFormat);
+    };
+    ajustes = fabrica()();
 }
 
 } // namespace tvx

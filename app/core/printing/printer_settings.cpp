@@ -69,7 +69,7 @@ void PrinterSettings::guardar() const
     prefs.setValue(kPuerto, puerto);
     prefs.setValue(kAncho, anchoPapel == AnchoPapel::mm58 ? 58 : 80);
     prefs.setValue(kCajon, abrirCajonAlCobrar);
-    prefs.sync();
+    guardarPreferencias();
 }
 
 PrinterSettings PrinterSettings::copyWith(std::optional<ModoImpresion> modo_,

@@ -32,6 +32,7 @@ struct PrinterSettings
 
     // Never fails: missing or odd values read as the defaults above.
     static PrinterSettings cargar();
+    // Throws ErrorPreferencias when the preferences could not be written.
     void guardar() const;
 
     PrinterSettings copyWith(std::optional<ModoImpresion> modo = std::nullopt,

@@ -136,6 +136,10 @@ const char *trazos(Icono cual)
         return R"(<rect x="8.5" y="8.5" width="12" height="12" rx="2"/><path d="M15.5 8.5V5a1.5 1.5 0 0 0-1.5-1.5H5A1.5 1.5 0 0 0 3.5 5v9A1.5 1.5 0 0 0 5 15.5h3.5"/>)";
     case Icono::etiquetaPrecio:
         return R"(<path d="M3 3.5h8.5l9.5 9.5-8 8-9.5-9.5z"/><circle cx="7.5" cy="8" r="1.5"/>)";
+    case Icono::laptop:
+        return R"(<rect x="4.5" y="5" width="15" height="10.5" rx="1.5"/><path d="M2 19h20"/>)";
+    case Icono::wifi:
+        return R"(<path d="M2.5 9a14 14 0 0 1 19 0M5.5 12.5a9.5 9.5 0 0 1 13 0M8.7 15.8a5 5 0 0 1 6.6 0M12 19.5h.01"/>)";
     }
     return "";
 }

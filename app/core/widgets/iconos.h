@@ -71,6 +71,8 @@ enum class Icono {
     llave,
     copiar,
     etiquetaPrecio,
+    laptop,
+    wifi,
 };
 
 // Disabled states draw the colour at 38 % opacity.

@@ -1,23 +1,103 @@
 #pragma once
 
-#include "core/widgets/pagina_no_disponible.h"
+#include "core/widgets/guardia_carga.h"
+#include "core/widgets/lote_visible.h"
+#include "pages/admin/superadmin_service.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <optional>
+
+class QLabel;
+class QListView;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QTableWidget;
+class QToolButton;
+class QVBoxLayout;
 
 namespace tvx {
 
-// Not in this version yet: says so plainly and keeps what the shell hands it.
-class PanelSuperAdminPage : public PaginaNoDisponible
+class ControlPaginacion;
+enum class Icono;
+
+// What the backup card says, and in which colour, by the state the server reports.
+struct AvisoRespaldos
+{
+    QString mensaje;
+    QRgb color;
+    Icono icono;
+
+    static AvisoRespaldos de(const EstadoRespaldos &estado);
+};
+
+// The platform operator's panel: the backups, the unresolved errors and every company. Anyone
+// else sees a short notice and nothing is asked of the server.
+class PanelSuperAdminPage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit PanelSuperAdminPage(bool esSuperAdmin, QWidget *parent = nullptr)
-        : PaginaNoDisponible(QStringLiteral("Panel de administración"), parent),
-          _esSuperAdmin(esSuperAdmin)
-    {}
+    explicit PanelSuperAdminPage(bool esSuperAdmin, QWidget *parent = nullptr);
 
     bool esSuperAdmin() const { return _esSuperAdmin; }
 
+    bool cargando() const { return _cargando; }
+    std::optional<QString> error() const { return _error; }
+    QToolButton *botonRefrescar() const { return _refrescar; }
+    QPushButton *botonReintentar() const { return _reintentar; }
+    QWidget *tarjetaRespaldos() const { return _tarjetaRespaldos; }
+    QWidget *seccionErrores() const { return _seccionErrores; }
+    QLabel *tituloErrores() const { return _tituloErrores; }
+    QListView *listaErrores() const { return _listaErrores; }
+    QTableWidget *tablaEmpresas() const { return _tabla; }
+    QLabel *sinEmpresas() const { return _sinEmpresas; }
+    ControlPaginacion *paginacion() const { return _paginacion; }
+    QScrollArea *areaContenido() const { return _scroll; }
+    // The screen shown now: the loading indicator, the error, or the content.
+    QWidget *pantallaActual() const;
+    QWidget *pantallaCarga() const { return _pantallaCarga; }
+    QWidget *pantallaError() const { return _pantallaError; }
+    QWidget *pantallaContenido() const { return _pantallaContenido; }
+
+signals:
+    // A load has ended (also for tests that wait on the page).
+    void cargaTerminada();
+
 private:
+    QWidget *_crearRestringida();
+    QWidget *_crearPanel();
+    QCoro::Task<> _cargar();
+    void _pintarEstado();
+    void _pintarContenido();
+    void _pintarTabla();
+
     bool _esSuperAdmin = false;
+    SuperAdminService _servicio;
+    GuardiaCarga _guardia;
+    bool _cargando = true;
+    std::optional<QString> _error;
+    QList<EmpresaSuperAdmin> _empresas;
+    std::optional<EstadoRespaldos> _respaldos;
+    QList<RegistroErrorItem> _errores;
+    LoteVisible _lote;
+
+    QToolButton *_refrescar = nullptr;
+    QStackedWidget *_pantallas = nullptr;
+    QWidget *_pantallaCarga = nullptr;
+    QWidget *_pantallaError = nullptr;
+    QWidget *_pantallaContenido = nullptr;
+    QLabel *_textoError = nullptr;
+    QPushButton *_reintentar = nullptr;
+    QScrollArea *_scroll = nullptr;
+    QWidget *_tarjetaRespaldos = nullptr;
+    QWidget *_seccionErrores = nullptr;
+    QLabel *_tituloErrores = nullptr;
+    QListView *_listaErrores = nullptr;
+    QTableWidget *_tabla = nullptr;
+    QLabel *_sinEmpresas = nullptr;
+    ControlPaginacion *_paginacion = nullptr;
 };
 
 } // namespace tvx
