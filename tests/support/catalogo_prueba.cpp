@@ -27,6 +27,58 @@ Json productoJson(const ProductoPrueba &p)
                 {"es_kit", false}};
 }
 
+Json productoConAplicacionesJson(const QString &id)
+{
+    Json p = productoJson({id, u"Balatas delanteras cerámicas"_s, u"BAL-310"_s, {}, 689, 12,
+                           u"Brembo"_s, u"Frenos"_s});
+    p["ubicacion_pasillo"] = "B";
+    p["ubicacion_anaquel"] = "4";
+    p["ubicacion_nivel"] = nullptr;
+    p["compatibilidades"] = Json::array(
+        {Json{{"anio_desde", 2015}, {"anio_hasta", 2018}, {"marca", "Nissan"},
+              {"modelo", "Versa"}, {"motor", "1.6L"}},
+         Json{{"anio_desde", "2020"}, {"anio_hasta", "2020"}, {"marca", "Nissan"},
+              {"modelo", "March"}, {"motor", nullptr}}});
+    p["equivalencias"] =
+        Json::array({Json{{"tipo", "OEM"}, {"numero_parte", "41060-3AW0A"}, {"marca", "Nissan"}}});
+    return p;
+}
+
+Json kitJson(const QString &id, const QString &idA, qint64 cantidadA, const QString &idB,
+             qint64 cantidadB)
+{
+    Json p = productoJson({id, u"Kit de afinación"_s, u"KIT-100"_s, {}, 1450, 3});
+    p["es_kit"] = true;
+    p["componentes_kit"] =
+        Json::array({Json{{"id_producto", idA.toStdString()}, {"cantidad", cantidadA}},
+                     Json{{"id_producto", idB.toStdString()}, {"cantidad", cantidadB}}});
+    return p;
+}
+
+Json proveedorJson(const QString &id, const QString &nombre, std::optional<QString> telefono,
+                   std::optional<QString> email)
+{
+    return Json{{"id_proveedor", id.toStdString()},
+                {"id_empresa", "e1"},
+                {"nombre", nombre.toStdString()},
+                {"telefono", textoONulo(telefono)},
+                {"email", textoONulo(email)},
+                {"direccion", nullptr},
+                {"ciudad", "Guadalajara"},
+                {"estado", "Jalisco"},
+                {"codigo_postal", "44100"}};
+}
+
+Json proveedoresTienda()
+{
+    return Json::array({
+        proveedorJson(u"pr1"_s, u"Refaccionaria Mayorista del Centro"_s, u"3312345678"_s,
+                      u"ventas@mayoristacentro.mx"_s),
+        proveedorJson(u"pr2"_s, u"Distribuidora de Frenos de Occidente"_s, u"3398765432"_s),
+        proveedorJson(u"pr3"_s, u"Lubricantes La Presa"_s),
+    });
+}
+
 Json clienteJson(const QString &id, const QString &nombre, std::optional<QString> email,
                  std::optional<QString> idNivel, std::optional<QString> telefono)
 {

@@ -27,6 +27,15 @@ Json clienteJson(const QString &id, const QString &nombre, std::optional<QString
                  std::optional<QString> idNivel = {}, std::optional<QString> telefono = {});
 Json nivelJson(const QString &id, const QString &nombre, double descuentoPct);
 
+// A product with two fitments and an equivalence, and a kit made of two products.
+Json productoConAplicacionesJson(const QString &id);
+Json kitJson(const QString &id, const QString &idA, qint64 cantidadA, const QString &idB,
+             qint64 cantidadB);
+Json proveedorJson(const QString &id, const QString &nombre,
+                   std::optional<QString> telefono = {}, std::optional<QString> email = {});
+// Three suppliers, one without phone or e-mail.
+Json proveedoresTienda();
+
 // A small shop: a few parts with bar codes, SKUs and stocks on both sides of the red badge.
 Json catalogoTienda();
 Json clientesTienda();

@@ -41,6 +41,13 @@ inline QString leerCadenaEstrictaO(const Json &objeto, std::string_view clave,
     return leerCadenaEstrictaOpcional(objeto, clave).value_or(porDefecto);
 }
 
+// An id the server always sends; a missing or null one reads as the text "null", as the stock
+// records have always shown it.
+inline QString leerIdTexto(const Json &objeto, std::string_view clave)
+{
+    return leerTextoO(objeto, clave, QStringLiteral("null"));
+}
+
 // Server instants, read with parsearFechaUtc.
 inline std::optional<QDateTime> leerInstanteOpcional(const Json &objeto, std::string_view clave)
 {

@@ -109,13 +109,20 @@ Producto Producto::fromJson(const Json &json)
 
 std::optional<QString> Producto::ubicacionCompleta() const
 {
+    return tvx::ubicacionCompleta(ubicacionPasillo, ubicacionAnaquel, ubicacionNivel);
+}
+
+std::optional<QString> ubicacionCompleta(const std::optional<QString> &pasillo,
+                                         const std::optional<QString> &anaquel,
+                                         const std::optional<QString> &nivel)
+{
     QStringList partes;
-    if (ubicacionPasillo)
-        partes.append(u"Pasillo "_s + *ubicacionPasillo);
-    if (ubicacionAnaquel)
-        partes.append(u"Anaquel "_s + *ubicacionAnaquel);
-    if (ubicacionNivel)
-        partes.append(u"Nivel "_s + *ubicacionNivel);
+    if (pasillo)
+        partes.append(u"Pasillo "_s + *pasillo);
+    if (anaquel)
+        partes.append(u"Anaquel "_s + *anaquel);
+    if (nivel)
+        partes.append(u"Nivel "_s + *nivel);
     if (partes.isEmpty())
         return std::nullopt;
     return partes.join(u" / "_s);

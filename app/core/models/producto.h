@@ -81,6 +81,12 @@ struct Producto
     std::optional<QString> ubicacionCompleta() const;
 };
 
+// "Pasillo B / Anaquel 4 / Nivel 3" from the parts that are known (an empty one still shows its
+// label); none when no part is.
+std::optional<QString> ubicacionCompleta(const std::optional<QString> &pasillo,
+                                         const std::optional<QString> &anaquel,
+                                         const std::optional<QString> &nivel);
+
 // A product list answer; one bad product fails the whole list.
 QList<Producto> parsearProductos(const Json &lista);
 

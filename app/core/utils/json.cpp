@@ -107,9 +107,10 @@ std::optional<qint64> enteroDe(const Json &valor)
     return resultado;
 }
 
-std::optional<double> parsearDecimal(const QString &texto)
+namespace {
+
+std::optional<double> decimalSegunPatron(const QString &texto, const QRegularExpression &patron)
 {
-    static const QRegularExpression patron(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
     QString limpio = texto.trimmed();
     if (!patron.match(limpio).hasMatch())
         return std::nullopt;
@@ -121,13 +122,38 @@ std::optional<double> parsearDecimal(const QString &texto)
     return valor;
 }
 
-std::optional<double> decimalDe(const Json &valor)
+std::optional<double> numeroOTexto(const Json &valor,
+                                   std::optional<double> (*leerTexto)(const QString &))
 {
     if (valor.is_number())
         return valor.get<double>();
     if (valor.is_string())
-        return parsearDecimal(QString::fromStdString(valor.get_ref<const std::string &>()));
+        return leerTexto(QString::fromStdString(valor.get_ref<const std::string &>()));
     return std::nullopt;
+}
+
+std::optional<double> decimalConPunto(const QString &texto)
+{
+    static const QRegularExpression patron(QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    return decimalSegunPatron(texto, patron);
+}
+
+} // namespace
+
+std::optional<double> parsearDecimal(const QString &texto)
+{
+    static const QRegularExpression patron(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
+    return decimalSegunPatron(texto, patron);
+}
+
+std::optional<double> decimalDe(const Json &valor)
+{
+    return numeroOTexto(valor, parsearDecimal);
+}
+
+std::optional<double> importeDe(const Json &valor)
+{
+    return numeroOTexto(valor, decimalConPunto);
 }
 
 const Json &requerido(const Json &objeto, std::string_view clave)
@@ -200,6 +226,11 @@ std::optional<double> leerDecimalOpcional(const Json &objeto, std::string_view c
 double leerDecimalO(const Json &objeto, std::string_view clave, double porDefecto)
 {
     return leerDecimalOpcional(objeto, clave).value_or(porDefecto);
+}
+
+double leerImporte(const Json &objeto, std::string_view clave)
+{
+    return leerCon<double>(requerido(objeto, clave), clave, importeDe, "un importe");
 }
 
 qint64 leerEntero(const Json &objeto, std::string_view clave)

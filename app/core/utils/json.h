@@ -45,6 +45,9 @@ std::optional<QString> formaTexto(const Json &valor);
 // Integer and decimal readings of a value in text form (a number or a numeric string).
 std::optional<qint64> enteroDe(const Json &valor);
 std::optional<double> decimalDe(const Json &valor);
+// An amount the server sends: a JSON number or a numeric string with "." as the point. Unlike
+// decimalDe it refuses ",", so a grouped "1,200" never reads as 1.2.
+std::optional<double> importeDe(const Json &valor);
 // Decimal text typed by a person or sent by the server: "," may be the decimal point; refuses
 // NaN, infinities, exponents and anything else that is not a plain number.
 std::optional<double> parsearDecimal(const QString &texto);
@@ -61,6 +64,7 @@ QString leerTextoO(const Json &objeto, std::string_view clave, const QString &po
 double leerDecimal(const Json &objeto, std::string_view clave);
 std::optional<double> leerDecimalOpcional(const Json &objeto, std::string_view clave);
 double leerDecimalO(const Json &objeto, std::string_view clave, double porDefecto);
+double leerImporte(const Json &objeto, std::string_view clave); // by importeDe
 qint64 leerEntero(const Json &objeto, std::string_view clave);
 std::optional<qint64> leerEnteroOpcional(const Json &objeto, std::string_view clave);
 qint64 leerEnteroO(const Json &objeto, std::string_view clave, qint64 porDefecto);

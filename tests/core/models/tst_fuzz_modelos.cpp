@@ -5,12 +5,16 @@
 #include "core/models/cotizacion.h"
 #include "core/models/factura.h"
 #include "core/models/importacion.h"
+#include "core/models/movimiento_inventario.h"
 #include "core/models/nivel_precio.h"
 #include "core/models/producto.h"
+#include "core/models/producto_sin_movimiento.h"
 #include "core/models/proveedor.h"
+#include "core/models/resultado_alertas.h"
 #include "core/models/usuario.h"
 #include "core/models/venta_creada.h"
 #include "core/models/venta_lookup.h"
+#include "pages/compras/compra.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -139,6 +143,31 @@ const QList<Modelo> &modelos()
          decodificadorDe<ResumenImportacionSaldos>()},
         {"lectores de campos", R"({"k1": "texto", "k2": 2, "fila": 3.5, "total_filas": [1]})",
          leerCampos},
+        {"ResultadoAlertas", R"({"resumen": {"total_alertas": 1, "sin_stock": "1",
+            "critico": 0, "bajo": 0, "valor_faltante": "87.5"}, "alertas": [{"id_producto": 1,
+            "nombre": "N", "sku": "S", "numero_parte_oem": null, "marca": "M",
+            "categoria": "C", "ubicacion_pasillo": "A", "ubicacion_anaquel": 2,
+            "ubicacion_nivel": null, "stock_actual": 0, "stock_minimo": "4",
+            "unidades_faltantes": 4, "precio_compra": 21.875, "precio_venta": "30",
+            "nivel_alerta": "sin_stock"}]})",
+         decodificadorDe<ResultadoAlertas>()},
+        {"ProductoSinMovimiento", R"({"id_producto": 1, "nombre": "N", "sku": null,
+            "marca": "M", "categoria": "C", "stock_actual": 3, "precio_venta": "980",
+            "valor_inventario": 1764.0, "ultima_venta": "2024-01-15T18:20:00",
+            "dias_sin_movimiento": 184})",
+         decodificadorDe<ProductoSinMovimiento>()},
+        {"MovimientoInventario", R"({"id_movimiento": 1, "id_producto": "p", "producto_nombre":
+            "N", "id_usuario": 2, "usuario_nombre": "U", "tipo": "ajuste", "cantidad": -2,
+            "precio_unitario": null, "total": "10.5", "referencia": "R", "observaciones": null,
+            "fecha_movimiento": "2024-05-01T16:00:00-06:00"})",
+         decodificadorDe<MovimientoInventario>()},
+        {"Compra", R"({"id_compra": 1, "id_empresa": "e", "id_proveedor": null,
+            "id_usuario": 2, "folio": "C-1", "estado": "parcial", "subtotal": "100.50",
+            "total": 116.58, "referencia": "R", "observaciones": null,
+            "fecha_compra": "2024-05-01T10:30:00", "detalles": [{"id_detalle_compra": 1,
+            "id_compra": 1, "id_producto": "p", "nombre_producto": "P", "cantidad": "3",
+            "costo_unitario": 33.5, "subtotal": "100.50", "cantidad_recibida": 1}]})",
+         decodificadorDe<Compra>()},
     };
     return lista;
 }

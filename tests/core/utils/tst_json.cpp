@@ -146,6 +146,33 @@ private slots:
         if (valido)
             QCOMPARE(*valor, esperado);
     }
+
+    // Server amounts take "." only: a grouped "1,200" must not read as 1.2.
+    void importeConPunto_data()
+    {
+        QTest::addColumn<Json>("valor");
+        QTest::addColumn<std::optional<double>>("esperado");
+        QTest::newRow("número") << Json(1200.5) << std::optional(1200.5);
+        QTest::newRow("entero") << Json(3) << std::optional(3.0);
+        QTest::newRow("texto con punto") << Json("-0.75") << std::optional(-0.75);
+        QTest::newRow("texto con coma") << Json("1,200") << std::optional<double>();
+        QTest::newRow("coma decimal") << Json("12,5") << std::optional<double>();
+        QTest::newRow("vacío") << Json("") << std::optional<double>();
+        QTest::newRow("exponente") << Json("1e3") << std::optional<double>();
+        QTest::newRow("booleano") << Json(true) << std::optional<double>();
+        QTest::newRow("nulo") << Json(nullptr) << std::optional<double>();
+    }
+    void importeConPunto()
+    {
+        QFETCH(Json, valor);
+        QFETCH(std::optional<double>, esperado);
+        QCOMPARE(importeDe(valor), esperado);
+        Json objeto{{"total", valor}};
+        if (esperado)
+            QCOMPARE(leerImporte(objeto, "total"), *esperado);
+        else
+            QVERIFY_THROWS_EXCEPTION(ErrorDecodificacion, leerImporte(objeto, "total"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TstJson)

@@ -1,0 +1,55 @@
+#include "core/services/proveedor_service.h"
+
+#include "core/network/api_service.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tvx {
+
+namespace {
+
+QString rutaProveedor(const QString &id)
+{
+    return u"/proveedores/"_s + segmento(id);
+}
+
+Json cuerpoProveedor(const DatosProveedor &d, const std::optional<QString> &idEmpresa)
+{
+    Json cuerpo = Json::object();
+    if (idEmpresa)
+        cuerpo["id_empresa"] = jsonDe(*idEmpresa);
+    cuerpo["nombre"] = jsonDe(d.nombre);
+    cuerpo["telefono"] = jsonDe(d.telefono);
+    cuerpo["email"] = jsonDe(d.email);
+    cuerpo["direccion"] = jsonDe(d.direccion);
+    cuerpo["ciudad"] = jsonDe(d.ciudad);
+    cuerpo["estado"] = jsonDe(d.estado);
+    cuerpo["codigo_postal"] = jsonDe(d.codigoPostal);
+    return cuerpo;
+}
+
+} // namespace
+
+QCoro::Task<QList<Proveedor>> ProveedorService::obtenerProveedores(QString idEmpresa)
+{
+    const Json respuesta = co_await ApiService::client().get(rutaProveedor(idEmpresa));
+    co_return leerLista<Proveedor>(respuesta);
+}
+
+QCoro::Task<void> ProveedorService::crearProveedor(QString idEmpresa, DatosProveedor datos)
+{
+    co_await ApiService::client().post(u"/proveedores"_s, cuerpoProveedor(datos, idEmpresa));
+}
+
+QCoro::Task<void> ProveedorService::actualizarProveedor(QString idProveedor, DatosProveedor datos)
+{
+    co_await ApiService::client().put(rutaProveedor(idProveedor),
+                                      cuerpoProveedor(datos, std::nullopt));
+}
+
+QCoro::Task<void> ProveedorService::eliminarProveedor(QString idProveedor)
+{
+    co_await ApiService::client().del(rutaProveedor(idProveedor));
+}
+
+} // namespace tvx
