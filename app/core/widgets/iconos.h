@@ -58,6 +58,15 @@ enum class Icono {
     circuloVacio,
     agregarPersona,
     correoNoLeido,
+    subir,
+    filtro,
+    escaner,
+    relojArena,
+    ubicacion,
+    etiqueta,
+    chevronArriba,
+    chevronAbajo,
+    limpiar,
 };
 
 // Disabled states draw the colour at 38 % opacity.
