@@ -11,6 +11,7 @@
 #include "servidor_falso.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 
 using namespace tvx;

@@ -24,14 +24,16 @@ namespace {
 // help text (the app's own) is escaped into it.
 QString comoParrafos(const QString &ayuda)
 {
-    QString html = u"<div style=\"font-size:13.5pt; line-height:150%;\">"_s;
+    // Qt's rich text does not pass line-height down, so every paragraph carries its own.
+    QString html;
     const QStringList parrafos = ayuda.split(u"\n\n"_s);
     for (qsizetype i = 0; i < parrafos.size(); ++i) {
-        html += i + 1 < parrafos.size() ? u"<p style=\"margin-bottom:12px;\">"_s : u"<p>"_s;
+        html += u"<p style=\"font-size:13.5pt; line-height:150%; margin-top:0; margin-bottom:%1px;\">"_s
+                    .arg(i + 1 < parrafos.size() ? 12 : 0);
         html += parrafos.at(i).toHtmlEscaped().replace(u'\n', u"<br>"_s);
         html += u"</p>"_s;
     }
-    return html + u"</div>"_s;
+    return html;
 }
 
 } // namespace
@@ -90,9 +92,10 @@ QDialog *mostrarAyudaPagina(QWidget *contexto, const QString &ayuda, const QStri
     desplazable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     desplazable->setWidget(texto);
     desplazable->setFixedWidth(ancho);
-    desplazable->setMaximumHeight(dialogMaxHeight(contexto, 420));
-    texto->adjustSize();
-    desplazable->setMinimumHeight(qMin(texto->height(), dialogMaxHeight(contexto, 420)));
+    desplazable->setMaximumHeight(dialogMaxHeight(contexto, 560));
+    const int alto = texto->heightForWidth(texto->width()) + 8;
+    texto->setFixedHeight(alto);
+    desplazable->setMinimumHeight(qMin(alto, dialogMaxHeight(contexto, 560)));
     columna->addWidget(desplazable, 1);
 
     auto *acciones = filaAcciones(columna);

@@ -9,7 +9,6 @@
 #include "core/widgets/campo_info.h"
 #include "core/widgets/dialogo_ayuda.h"
 #include "core/widgets/dialogos.h"
-#include "core/widgets/etiqueta_recortada.h"
 #include "core/widgets/flujo_layout.h"
 #include "core/widgets/info_chip.h"
 #include "core/widgets/panel_filtros_producto.h"
@@ -56,20 +55,29 @@ bool conTexto(const std::optional<QString> &texto)
 class MiniTag : public QFrame
 {
 public:
+    static constexpr int anchoMaximo = 230;
+
     MiniTag(Icono cual, const QString &texto, QWidget *padre = nullptr) : QFrame(padre)
     {
         setObjectName(u"miniTag"_s);
         marcarPieza(this, "chipInfo");
-        setMaximumWidth(230);
+        setMaximumWidth(anchoMaximo);
         auto *fila = new QHBoxLayout(this);
         fila->setContentsMargins(8, 4, 10, 4);
         fila->setSpacing(6);
         auto *imagen = new QLabel(this);
         imagen->setPixmap(pixmapIcono(cual, 14, QColor(colores::primario), devicePixelRatioF()));
         fila->addWidget(imagen);
-        auto *etiqueta = new EtiquetaRecortada(texto, this);
+        // Cut once, here: the pill keeps the width of its text, up to its limit.
+        auto *etiqueta = new QLabel(this);
         etiqueta->setObjectName(u"texto"_s);
+        etiqueta->setTextFormat(Qt::PlainText);
         etiqueta->setFont(fuente(tema::textoPequeno, QFont::DemiBold));
+        const int disponible = anchoMaximo - 8 - 10 - 14 - 6;
+        etiqueta->setText(
+            etiqueta->fontMetrics().elidedText(texto, Qt::ElideRight, disponible));
+        if (etiqueta->text() != texto)
+            setToolTip(texto);
         fila->addWidget(etiqueta, 1);
     }
 };
@@ -356,9 +364,8 @@ QWidget *ProductosPage::_tarjeta(const Producto &producto)
     static const QRgb coloresNivel[] = {colores::acentoRojo, colores::acentoNaranja,
                                         colores::acentoVerdeClaro};
     static const QString textosNivel[] = {u"Sin stock"_s, u"Stock bajo"_s, u"Disponible"_s};
-    auto *pildora = new EtiquetaInsignia(textosNivel[int(nivel)], coloresNivel[int(nivel)], tarjeta);
-    pildora->setObjectName(u"pildoraStock"_s);
-    arriba->addWidget(pildora);
+    arriba->addWidget(
+        new EtiquetaInsignia(textosNivel[int(nivel)], coloresNivel[int(nivel)], tarjeta));
     columna->addLayout(arriba);
 
     auto *nombre = crearEtiqueta(producto.nombre, tarjeta);

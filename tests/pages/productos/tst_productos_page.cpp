@@ -4,6 +4,7 @@
 #include "core/network/network_exception.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/control_paginacion.h"
+#include "core/widgets/dialogo_ayuda.h"
 #include "core/widgets/empty_state_card.h"
 #include "core/widgets/info_chip.h"
 #include "core/widgets/panel_filtros_producto.h"
@@ -29,7 +30,10 @@ const char *const kRuta = "/productos/e1";
 
 Json productos(const QList<Json> &lista)
 {
-    return Json(lista.begin(), lista.end());
+    Json arreglo = Json::array();
+    for (const Json &p : lista)
+        arreglo.push_back(p);
+    return arreglo;
 }
 
 Json pieza(const QString &id, const QString &nombre, qint64 stock, double precio = 10,
@@ -58,7 +62,7 @@ QStringList pildoras(const ProductosPage &pagina)
 {
     QStringList lista;
     for (QWidget *tarjeta : pagina.tarjetasVisibles())
-        lista << tarjeta->findChild<QLabel *>(u"pildoraStock"_s)->text();
+        lista << tarjeta->findChild<EtiquetaInsignia *>()->text();
     return lista;
 }
 
