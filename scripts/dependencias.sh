@@ -12,5 +12,6 @@ $SUDO apt-get install -y --no-install-recommends \
     qcoro-qt6-dev nlohmann-json3-dev qtkeychain-qt6-dev libxlsxwriter-dev \
     libssl-dev openssl \
     fonts-liberation2 fonts-dejavu-core poppler-utils \
+    python3-openpyxl \
     gnome-keyring dbus dbus-x11 libsecret-tools \
     xvfb xauth

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QLocale>
+#include <QLockFile>
 #include <QMessageBox>
 #include <QTextStream>
 
@@ -89,9 +90,31 @@ std::unique_ptr<QWidget> prepararApp(QApplication &aplicacion)
     return raiz;
 }
 
+std::unique_ptr<QLockFile> bloquearInstancia(const QString &carpeta)
+{
+    if (!QDir().mkpath(carpeta))
+        return nullptr;
+    auto candado = std::make_unique<QLockFile>(QDir(carpeta).filePath(QStringLiteral("tovaral.lock")));
+    candado->setStaleLockTime(0); // a running copy holds it however long it runs
+    if (!candado->tryLock(0))
+        return nullptr;
+    return candado;
+}
+
+QString textoYaAbierta()
+{
+    return QStringLiteral("Tovaral ya está abierto en esta PC. Usa la ventana que ya tienes "
+                          "abierta (revisa la barra de tareas).");
+}
+
 int ejecutarApp(int argc, char **argv, const QString &titulo, QSize tamano)
 {
     AplicacionTovaral aplicacion(argc, argv);
+    const std::unique_ptr<QLockFile> candado = bloquearInstancia(CajaClaveValor::carpeta());
+    if (!candado) {
+        QMessageBox::information(nullptr, titulo, textoYaAbierta());
+        return 0;
+    }
     std::unique_ptr<QWidget> raiz;
     try {
         raiz = prepararApp(aplicacion);

@@ -28,6 +28,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tvx {
@@ -352,8 +353,16 @@ void AppShell::_redibujar()
             seleccionado = i;
     }
     const bool conRail = width() >= kAnchoRail;
+    // Rebuilding the destinations must not move the rail under the cashier's pointer: the
+    // clicked button goes, and the scroll area would otherwise chase the focus elsewhere.
+    QScrollBar *desplazamiento = _marcoRail->verticalScrollBar();
+    const int posicion = desplazamiento->value();
     _rail->establecer(items, seleccionado, width() >= kAnchoRailExtendido);
     _ajustarMarcoRail();
+    desplazamiento->setValue(posicion);
+    QTimer::singleShot(0, desplazamiento, [desplazamiento, posicion] {
+        desplazamiento->setValue(posicion); // once the layout has settled
+    });
     _drawer->establecer(items, seleccionado);
     if (conRail)
         _drawer->cerrar();

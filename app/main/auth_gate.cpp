@@ -8,7 +8,7 @@
 #include "core/utils/reportar_excepcion.h"
 #include "main/app_shell.h"
 #include "pages/auth/login_page.h"
-#include "pages/auth/paginas_pendientes.h"
+#include "pages/auth/pin_login_page.h"
 #include "pages/legal/aceptar_legal_page.h"
 
 #include <QPointer>

@@ -194,6 +194,7 @@ void NavRail::establecer(const QList<NavItem> &items, int actual, bool extendido
             items[i], extendido ? BotonNav::Forma::extendido : BotonNav::Forma::compacto,
             i == actual, this);
         boton->setObjectName(QStringLiteral("destinoRail"));
+        boton->setFocusPolicy(Qt::NoFocus); // a click must not make the rail scroll to it
         connect(boton, &BotonNav::clicked, this, [this, i] { emit seleccionado(i); });
         _lista->addWidget(boton, 0, extendido ? Qt::Alignment() : Qt::AlignHCenter);
         _botones << boton;

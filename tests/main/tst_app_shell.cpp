@@ -17,7 +17,7 @@
 #include "main/secciones.h"
 #include "main/shell_partes.h"
 #include "pages/auth/login_page.h"
-#include "pages/auth/paginas_pendientes.h"
+#include "pages/auth/pin_login_page.h"
 #include "pages/configuracion/configuracion_page.h"
 #include "pages/cuenta/seguridad_cuenta_page.h"
 #include "pages/dashboard/dashboard_page.h"
@@ -29,6 +29,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -394,6 +396,37 @@ private slots:
             QVERIFY(!drawer(shell)->abierto());
             QCOMPARE(shell->seccionActual(), 7);
             QVERIFY(drawer(shell)->filas()[7]->actual());
+        }
+    }
+
+    // On a short window the rail scrolls: a click opens that very section and the rail stays
+    // where it was, so the next click lands where the cashier aims.
+    void rielQuietoAlElegir()
+    {
+        guardar({});
+        AppShell *shell = abrir(1280);
+        _pila->resize(1280, 420);
+        QTest::qWait(50);
+        auto *marco = shell->findChild<QScrollArea *>(QStringLiteral("marcoRail"));
+        QScrollBar *barraRail = marco->verticalScrollBar();
+        QVERIFY(barraRail->maximum() > 0);
+        barraRail->setValue(barraRail->maximum() / 2);
+        const int posicion = barraRail->value();
+        for (int vuelta = 0; vuelta < 2; ++vuelta) {
+            // The destination under a point near the middle of the visible rail.
+            const QPoint punto(marco->viewport()->width() / 2, marco->viewport()->height() / 2);
+            QWidget *bajo = marco->viewport()->childAt(punto);
+            shell::BotonNav *boton = nullptr;
+            for (QWidget *w = bajo; w && !boton; w = w->parentWidget())
+                boton = qobject_cast<shell::BotonNav *>(w);
+            QVERIFY(boton);
+            const int indice = int(rail(shell)->botones().indexOf(boton));
+            QVERIFY(indice >= 0);
+            QTest::mouseClick(boton, Qt::LeftButton);
+            QTest::qWait(50);
+            QCOMPARE(shell->seccionActual(), shell->seccionesVisibles().at(indice));
+            QCOMPARE(barraRail->value(), posicion);
+            QVERIFY(rail(shell)->botones().at(indice)->actual());
         }
     }
 

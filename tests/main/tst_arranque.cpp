@@ -9,6 +9,7 @@
 #include "entorno_pruebas.h"
 #include "servidor_falso.h"
 
+#include <QLockFile>
 #include <QTemporaryDir>
 #include <qcoro/qcorotimer.h>
 #include <QTimer>
@@ -75,6 +76,19 @@ private slots:
         ColaVentasService::cerrar();
         CatalogoCacheService::cerrar();
         CajaClaveValor::establecerCarpetaParaPruebas(QString());
+    }
+
+    // A second copy finds the first one's lock and stops; once the first ends, a copy starts.
+    void unaSolaCopiaPorUsuario()
+    {
+        QTemporaryDir carpeta;
+        QVERIFY(carpeta.isValid());
+        auto primera = bloquearInstancia(carpeta.path());
+        QVERIFY(primera);
+        QVERIFY(!bloquearInstancia(carpeta.path()));
+        primera.reset();
+        QVERIFY(bloquearInstancia(carpeta.path()));
+        QVERIFY(!textoYaAbierta().isEmpty());
     }
 };
 

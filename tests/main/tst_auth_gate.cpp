@@ -12,7 +12,7 @@
 #include "main/auth_gate.h"
 #include "main/tovaral_app.h"
 #include "pages/auth/login_page.h"
-#include "pages/auth/paginas_pendientes.h"
+#include "pages/auth/pin_login_page.h"
 #include "pages/legal/aceptar_legal_page.h"
 
 #include "entorno_pruebas.h"
@@ -162,6 +162,8 @@ private slots:
         if (emparejado)
             esperar(DispositivoSession().guardar({QStringLiteral("3"), QStringLiteral("Caja 1"),
                                                   QStringLiteral("secreto")}));
+        _servidor->responder("GET", "/dispositivos/3/usuarios",
+                             Respuesta::json(Json::array({Json{{"id_usuario", "5"}, {"nombre", "Ana"}}})));
         arrancar();
         if (emparejado) {
             QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PinLoginPage *>(vista()), 10000);
@@ -172,7 +174,11 @@ private slots:
         } else {
             QVERIFY(esperarLogin());
         }
-        QCOMPARE(_servidor->total(), 0);
+        // The PIN page asks for its user list; the e-mail page asks for nothing.
+        if (emparejado)
+            QVERIFY(_servidor->esperarSolicitudes(1));
+        QCOMPARE(_servidor->total(), emparejado ? 1 : 0);
+        QCOMPARE(_servidor->cuenta("/dispositivos/3/usuarios", "GET"), emparejado ? 1 : 0);
     }
 
     void formularioValidaSoloAlEnviar()
@@ -258,6 +264,55 @@ private slots:
         login->findChild<QPushButton *>(QStringLiteral("botonIniciar"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(paginaComo<AceptarLegalPage>(), 10000);
         QCOMPARE(zonaHorariaActiva(), QStringLiteral("America/Tijuana"));
+    }
+
+    // A sign-in that fails on this PC or on an answer of the wrong shape says so and is
+    // reported, instead of a silent button or the general text with nobody the wiser.
+    void inicioQueFallaLoDice_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("mensaje");
+        QTest::newRow("sin almacén seguro") << QStringLiteral("almacen")
+                                            << LoginPage::textoAlmacenNoDisponible();
+        QTest::newRow("portal cautivo") << QStringLiteral("html") << mensajeErrorGeneral();
+        QTest::newRow("json roto") << QStringLiteral("roto") << mensajeErrorGeneral();
+    }
+    void inicioQueFallaLoDice()
+    {
+        QFETCH(QString, caso);
+        QFETCH(QString, mensaje);
+        _servidor->responder("POST", "/errores/reportar-cliente", Respuesta::json(Json::object()));
+        if (caso == QStringLiteral("almacen")) {
+            _servidor->responder("POST", "/auth/login", Respuesta::json(sesionJson()));
+        } else {
+            _servidor->responder("POST", "/auth/login",
+                                 Respuesta::cruda(caso == QStringLiteral("html")
+                                                      ? QByteArray("<html>Inicia sesión en la red</html>")
+                                                      : QByteArray(R"({"access_token":)"),
+                                                  "text/html"));
+        }
+        arrancar();
+        LoginPage *login = esperarLogin();
+        if (caso == QStringLiteral("almacen"))
+            _entorno->secretos().establecerFallando(true);
+        login->findChild<QLineEdit *>(QStringLiteral("campoEmail"))->setText(QStringLiteral("ana@taller.mx"));
+        login->findChild<QLineEdit *>(QStringLiteral("campoPassword"))->setText(QStringLiteral("x"));
+        login->findChild<QPushButton *>(QStringLiteral("botonIniciar"))->click();
+        QTRY_COMPARE_WITH_TIMEOUT(login->error(), std::optional(mensaje), 10000);
+        QVERIFY(!login->cargando());
+        QTRY_COMPARE_WITH_TIMEOUT(_servidor->cuenta(QStringLiteral("/errores/reportar-cliente")), 1,
+                                  10000);
+        QVERIFY(!paginaComo<AppShell>());
+    }
+
+    // Signing out goes on past a store that fails: the rest of the sign-in is gone.
+    void salirConAlmacenQueFalla()
+    {
+        esperar(AuthSession().save(sesionGuardada()));
+        _entorno->secretos().establecerFallando(true);
+        esperar(AuthSession().clear());
+        _entorno->secretos().establecerFallando(false);
+        QVERIFY(!esperar(AuthSession().load()));
     }
 };
 

@@ -15,6 +15,7 @@ void restablecerCliente()
     connectionStatus().marcarConectado();
     ApiService::establecerAccionSesionExpirada({});
     ApiService::establecerTiemposPorDefectoParaPruebas(10s, 10s);
+    ApiService::establecerPlazoTotalParaPruebas(60s);
 }
 
 } // namespace

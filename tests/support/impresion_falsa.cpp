@@ -32,11 +32,12 @@ std::shared_ptr<DialogoImpresionGrabador> DialogoImpresionGrabador::instalar()
     return grabador;
 }
 
-QCoro::Task<void> CompartirGrabador::compartir(QByteArray datos, QString nombreArchivo)
+QCoro::Task<void> CompartirGrabador::compartir(QByteArray datos, QString nombreArchivo,
+                                               QString tipoMime)
 {
     if (falla)
         throw std::runtime_error(falla->toStdString());
-    compartidos.append({nombreArchivo, datos});
+    compartidos.append({nombreArchivo, datos, tipoMime});
     co_return;
 }
 

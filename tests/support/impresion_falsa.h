@@ -40,12 +40,14 @@ public:
     {
         QString nombre;
         QByteArray datos;
+        QString tipoMime;
     };
 
     std::optional<QString> falla;
     QList<Archivo> compartidos;
 
-    QCoro::Task<void> compartir(QByteArray datos, QString nombreArchivo) override;
+    QCoro::Task<void> compartir(QByteArray datos, QString nombreArchivo,
+                                QString tipoMime) override;
 
     static std::shared_ptr<CompartirGrabador> instalar();
 };

@@ -276,6 +276,14 @@ Respuesta Respuesta::cierraConexion()
     return r;
 }
 
+Respuesta Respuesta::gotea(std::chrono::milliseconds cada)
+{
+    Respuesta r;
+    r.modo = Modo::gotear;
+    r.demora = cada;
+    return r;
+}
+
 Respuesta Respuesta::error(int estado, const QString &detalle)
 {
     return json(Json{{"detail", aStd(detalle)}}, estado);
@@ -438,6 +446,14 @@ private:
     {
         if (respuesta.modo == Respuesta::Modo::nuncaResponder)
             return; // stays busy until the client gives up
+        if (respuesta.modo == Respuesta::Modo::gotear) {
+            _socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
+                           "Content-Length: 100000000\r\n\r\n[");
+            auto *goteo = new QTimer(this); // goes with the connection
+            connect(goteo, &QTimer::timeout, this, [this] { _socket->write(" "); });
+            goteo->start(respuesta.demora);
+            return; // stays busy until the client gives up
+        }
         if (respuesta.demora.count() > 0) {
             Respuesta inmediata = respuesta;
             inmediata.demora = {};

@@ -12,6 +12,7 @@
 //     servidor.responder("GET", "/lento", Respuesta::json(...).conDemora(2s));
 //     servidor.responder("GET", "/nunca", Respuesta::nuncaResponde());   // client times out
 //     servidor.responder("GET", "/corte", Respuesta::cierraConexion());  // closed, no answer
+//     servidor.responder("GET", "/goteo", Respuesta::gotea(1s));  // a byte a second, forever
 //     ApiService::establecerUrlBaseParaPruebas(ServidorFalso::urlRechazada()); // refused
 //     ... run the client ...
 //     QVERIFY(servidor.esperarSolicitudes(1));
@@ -120,6 +121,7 @@ struct Respuesta
         responder,          // send the status, headers and body
         nuncaResponder,     // keep the connection open, silent: the client must time out
         cerrarSinResponder, // close the connection without a byte of answer
+        gotear,             // the headers, then one byte of body now and then, never all of it
     };
 
     int estado = 200;
@@ -134,6 +136,8 @@ struct Respuesta
     static Respuesta vacia(int estado = 204);
     static Respuesta nuncaResponde();
     static Respuesta cierraConexion();
+    // A 200 whose body trickles in one byte every `cada`, never finishing.
+    static Respuesta gotea(std::chrono::milliseconds cada);
     // {"detail": texto} with the given status, the usual shape of a server error.
     static Respuesta error(int estado, const QString &detalle);
 

@@ -46,6 +46,7 @@ struct VentasFalsas::Estado
     QList<Json> ventas;
     QHash<QString, qsizetype> porIdLocal;
     int respuestasPorPerder = 0;
+    QList<Respuesta> trasGuardar;
 
     Json crear(const Json &cuerpo)
     {
@@ -145,6 +146,8 @@ VentasFalsas::VentasFalsas(ServidorFalso &servidor) : _estado(std::make_shared<E
             --estado->respuestasPorPerder;
             return Respuesta::nuncaResponde();
         }
+        if (!estado->trasGuardar.isEmpty())
+            return estado->trasGuardar.takeFirst();
         return Respuesta::json(venta, 201);
     });
 }
@@ -157,6 +160,11 @@ void VentasFalsas::fijarProducto(const QString &idProducto, const QString &nombr
 void VentasFalsas::perderRespuestas(int n)
 {
     _estado->respuestasPorPerder = n;
+}
+
+void VentasFalsas::responderTrasGuardar(QList<Respuesta> respuestas)
+{
+    _estado->trasGuardar = std::move(respuestas);
 }
 
 int VentasFalsas::cantidad() const

@@ -29,6 +29,9 @@ public:
     // The next `n` new sales are stored but never answered: the client times out although the
     // server holds the sale.
     void perderRespuestas(int n);
+    // The next new sales are stored and answered with these instead, one each (an unreadable
+    // 200, a 500 after the store kept the sale).
+    void responderTrasGuardar(QList<Respuesta> respuestas);
 
     int cantidad() const;
     QList<Json> ventas() const; // the answers, in order of creation

@@ -90,6 +90,21 @@ TVX_RENDER(cobro_dialogo_pago_falta)
     return dialogo;
 }
 
+// Cash typed as "1,000" and cash short of its line: refused at each line.
+TVX_RENDER(cobro_dialogo_pago_recibido_invalido)
+{
+    ventana->resize(1280, 1300);
+    auto *dialogo = new DialogoPago(1500, std::nullopt, ventana);
+    dialogo->campoRecibido(0)->setText(u"1,000"_s);
+    dialogo->agregarLinea();
+    dialogo->cambiarMetodo(1, DialogoPago::metodoEfectivo());
+    dialogo->campoMonto(0)->setText(u"1000"_s);
+    dialogo->campoMonto(1)->setText(u"500"_s);
+    dialogo->campoRecibido(1)->setText(u"200"_s);
+    dialogo->show();
+    return dialogo;
+}
+
 TVX_RENDER(cobro_dialogo_correo)
 {
     auto *dialogo = new DialogoEnviarRecibo(u"taller@rosales"_s, ventana);
@@ -102,7 +117,7 @@ TVX_RENDER(cobro_dialogo_correo)
 namespace {
 
 // The counter against the fake server, a sale paid through the payment dialog.
-VentasPage *mostradorTrasVenta(QWidget *ventana, bool conConexion)
+VentasPage *mostradorTrasVenta(QWidget *ventana, bool conConexion, QSize tamano = {1280, 1000})
 {
     auto *escenario = new QObject(ventana);
     auto *servidor = new ServidorFalso(escenario);
@@ -131,7 +146,7 @@ VentasPage *mostradorTrasVenta(QWidget *ventana, bool conConexion)
     servidor->responder("GET", "/impresion/empresa/12",
                         Respuesta::json(Json{{"nombre", "Refaccionaria El Pistón"}}));
 
-    ventana->resize(1280, 1000);
+    ventana->resize(tamano);
     auto *pagina = new VentasPage(u"12"_s, u"Refaccionaria El Pistón"_s, ventana);
     pagina->resize(ventana->size());
     pagina->show();
@@ -160,6 +175,12 @@ VentasPage *mostradorTrasVenta(QWidget *ventana, bool conConexion)
 TVX_RENDER(cobro_venta_realizada)
 {
     return mostradorTrasVenta(ventana, true);
+}
+
+// The window the stores use: the change to hand back shows at its bottom, in view.
+TVX_RENDER(cobro_venta_realizada_1280x720)
+{
+    return mostradorTrasVenta(ventana, true, {1280, 720});
 }
 
 TVX_RENDER(cobro_venta_sin_conexion)

@@ -45,8 +45,38 @@ QByteArray codificarLatin1(const QString &texto)
 {
     QByteArray bytes;
     bytes.reserve(texto.size());
-    for (const QChar c : texto)
-        bytes.append(c.unicode() <= 0xFF ? char(c.unicode()) : '?');
+    for (const char32_t c : texto.toUcs4()) {
+        if (c <= 0xFF) {
+            bytes.append(char(c));
+            continue;
+        }
+        switch (c) {
+        case U'\u2010': // hyphens and dashes
+        case U'\u2011':
+        case U'\u2012':
+        case U'\u2013':
+        case U'\u2014':
+        case U'\u2015':
+        case U'\u2212': // minus sign
+            bytes.append('-');
+            break;
+        case U'\u2018':
+        case U'\u2019':
+        case U'\u201A':
+            bytes.append('\'');
+            break;
+        case U'\u201C':
+        case U'\u201D':
+        case U'\u201E':
+            bytes.append('"');
+            break;
+        case U'\u2026':
+            bytes.append("...");
+            break;
+        default:
+            bytes.append('?'); // one mark for a character, even one beyond the 16-bit range
+        }
+    }
     return bytes;
 }
 

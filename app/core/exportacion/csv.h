@@ -15,8 +15,9 @@ QString csvCampo(const Json &valor);
 QString csvCampo(const QString &texto);
 QString csvFila(const QList<Json> &valores);
 QString csvFila(const QStringList &valores);
-// CSV files are written one byte per character in the Latin-1 range, no byte-order mark;
-// a character outside it becomes "?".
+// CSV files are written one byte per character in the Latin-1 range, no byte-order mark.
+// Dashes, curly quotes and the ellipsis outside it become their plain ASCII forms ("—" is "-"),
+// so a missing value still reads as one; any other character becomes "?".
 QByteArray codificarLatin1(const QString &texto);
 
 } // namespace tvx

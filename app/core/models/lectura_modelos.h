@@ -5,6 +5,7 @@
 #include "core/utils/json.h"
 #include "core/utils/reloj.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QList>
 
@@ -71,6 +72,19 @@ inline QDateTime leerInstante(const Json &objeto, std::string_view clave)
         throw ErrorDecodificacion(QString::fromUtf8(clave.data(), qsizetype(clave.size())),
                                   QStringLiteral("fecha ilegible"));
     return instante;
+}
+
+// Report amounts (decimalReporteDe): required, or none when missing, null or not a number.
+double leerMonto(const Json &objeto, std::string_view clave);
+std::optional<double> leerMontoSiHay(const Json &objeto, std::string_view clave);
+
+// A calendar day "2024-05-31"; a date-time without zone is taken for its date alone.
+QDate leerDia(const Json &objeto, std::string_view clave);
+
+// A list key that must be there, each item read by T::fromJson.
+template <typename T> QList<T> leerListaRequerida(const Json &objeto, std::string_view clave)
+{
+    return leerLista<T>(requerido(objeto, clave), clave);
 }
 
 } // namespace tvx

@@ -30,6 +30,7 @@ struct Configuracion
     std::function<void()> accionSesionExpirada;
     std::chrono::milliseconds conexion = 10s;
     std::chrono::milliseconds recepcion = 10s;
+    std::chrono::milliseconds total = 60s;
 };
 
 Configuracion &configuracion()
@@ -124,7 +125,8 @@ QCoro::Task<bool> renovarTokens()
         cuerpo["refresh_token"] = aStd(*refreshToken);
         peticion.cuerpo = serializarJson(cuerpo);
         const TiemposEspera tiempos{ApiService::tiempoConexionPorDefecto(), std::nullopt,
-                                    ApiService::tiempoRecepcionPorDefecto()};
+                                    ApiService::tiempoRecepcionPorDefecto(),
+                                    ApiService::plazoTotalPorDefecto()};
         const RespuestaHttp respuesta = co_await enviarUnaVez(red, std::move(peticion), tiempos);
         const Json valor = decodificar(respuesta.cuerpo);
         if (valor.is_object()) {
@@ -264,7 +266,8 @@ QCoro::Task<Json> ApiClient::_intento(std::shared_ptr<const Solicitud> solicitud
     peticion.cancelacion = opciones.cancelacion;
     const TiemposEspera tiempos{opciones.tiempoConexion.value_or(configuracion().conexion),
                                 opciones.tiempoEnvio,
-                                opciones.tiempoRecepcion.value_or(configuracion().recepcion)};
+                                opciones.tiempoRecepcion.value_or(configuracion().recepcion),
+                                opciones.tiempoTotal.value_or(configuracion().total)};
 
     const auto cancelada = [&opciones] {
         return opciones.cancelacion && opciones.cancelacion->cancelada();
@@ -282,10 +285,16 @@ QCoro::Task<Json> ApiClient::_intento(std::shared_ptr<const Solicitud> solicitud
         !renovacionExenta(solicitud->ruta)) {
         if (co_await refrescarUnaVez()) {
             std::optional<Json> respuesta;
+            std::exception_ptr fallaReenvio;
+            bool reenvioSinSesion = false;
             try {
                 respuesta = co_await _intento(solicitud, intentos, true);
+            } catch (const ErrorHttp &error) {
+                fallaReenvio = std::current_exception();
+                reenvioSinSesion =
+                    error.tipo == TipoFallaHttp::respuestaError && error.statusCode == 401;
             } catch (...) {
-                respuesta.reset();
+                fallaReenvio = std::current_exception();
             }
             if (respuesta) {
                 connectionStatus().marcarConectado();
@@ -297,6 +306,10 @@ QCoro::Task<Json> ApiClient::_intento(std::shared_ptr<const Solicitud> solicitud
                 falla->causa = traducirFalla(*falla);
                 throw *falla;
             }
+            // The sign-in was renewed: a re-sent request that fails for its own reasons (a 500,
+            // a refusal, no answer) is that failure, not an expired sign-in.
+            if (!reenvioSinSesion && fallaReenvio)
+                std::rethrow_exception(fallaReenvio);
         }
         // The sign-in cannot be renewed: back to the e-mail sign-in, pairing kept.
         try {
@@ -377,6 +390,16 @@ std::chrono::milliseconds ApiService::tiempoConexionPorDefecto()
 std::chrono::milliseconds ApiService::tiempoRecepcionPorDefecto()
 {
     return configuracion().recepcion;
+}
+
+std::chrono::milliseconds ApiService::plazoTotalPorDefecto()
+{
+    return configuracion().total;
+}
+
+void ApiService::establecerPlazoTotalParaPruebas(std::chrono::milliseconds plazo)
+{
+    configuracion().total = plazo;
 }
 
 void ApiService::establecerTiemposPorDefectoParaPruebas(std::chrono::milliseconds conexion,

@@ -51,6 +51,9 @@ struct OpcionesSolicitud
     std::optional<std::chrono::milliseconds> tiempoEnvio;     // none by default
     std::optional<std::chrono::milliseconds> tiempoRecepcion; // 10 s by default
     std::optional<std::chrono::milliseconds> tiempoConexion;  // 10 s by default
+    // The whole exchange, trickled answers included: 60 s by default; uploads such as imports
+    // ask for more.
+    std::optional<std::chrono::milliseconds> tiempoTotal;
     std::shared_ptr<Cancelacion> cancelacion;
 };
 
@@ -104,6 +107,9 @@ public:
     static std::chrono::milliseconds tiempoRecepcionPorDefecto();
     static void establecerTiemposPorDefectoParaPruebas(std::chrono::milliseconds conexion,
                                                        std::chrono::milliseconds recepcion);
+    // The overall deadline of a request (60 s), the renewal's included.
+    static std::chrono::milliseconds plazoTotalPorDefecto();
+    static void establecerPlazoTotalParaPruebas(std::chrono::milliseconds plazo);
 };
 
 } // namespace tvx

@@ -2,6 +2,7 @@
 
 #include "core/plataforma/almacen_secretos.h"
 #include "core/plataforma/preferencias.h"
+#include "core/utils/reportar_excepcion.h"
 
 using namespace Qt::StringLiterals;
 
@@ -101,8 +102,16 @@ QCoro::Task<std::optional<SesionAlmacenada>> AuthSession::load()
 
 QCoro::Task<> AuthSession::clear()
 {
-    co_await almacenSecretos().borrar(kToken);
-    co_await almacenSecretos().borrar(kRefreshToken);
+    // Signing out goes on past a protected store that fails: each token is tried, and the rest
+    // of the sign-in is removed whatever the store did.
+    const QStringList claves{kToken, kRefreshToken};
+    for (const QString &clave : claves) {
+        try {
+            co_await almacenSecretos().borrar(clave);
+        } catch (...) {
+            reportarExcepcionActual();
+        }
+    }
     for (const QString &clave : {kUserId, kUserName, kUserEmail, kUserRol, kCompanyId, kCompanyName,
                                  kCompanyZona, kEsSuperAdmin, kEmailVerificado})
         quitar(clave);

@@ -29,6 +29,8 @@ QString nombreFalla(TipoFallaHttp tipo)
         return u"error de conexión"_s;
     case TipoFallaHttp::respuestaError:
         return u"respuesta con error"_s;
+    case TipoFallaHttp::cuerpoExcesivo:
+        return u"respuesta demasiado grande"_s;
     case TipoFallaHttp::desconocido:
         break;
     }
@@ -120,6 +122,10 @@ NetworkException traducirFalla(const ErrorHttp &falla)
         return {TipoErrorRed::sinConexion, kSinConexion, std::nullopt, falla.mensajeCliente};
     case TipoFallaHttp::desconocido:
         return {TipoErrorRed::servidorCaido, kSinConexion, std::nullopt, falla.mensajeCliente};
+    case TipoFallaHttp::cuerpoExcesivo:
+        return {TipoErrorRed::servidorCaido,
+                u"La respuesta del servidor es demasiado grande (más de 256 MB) y no se leyó."_s,
+                std::nullopt, falla.mensajeCliente};
     case TipoFallaHttp::respuestaError:
         break;
     }

@@ -50,6 +50,7 @@ enum class TipoFallaHttp {
     cancelado,
     errorConexion,  // never reached the server: any method may be re-sent
     respuestaError, // an answer with a status outside 200-299
+    cuerpoExcesivo, // an answer larger than the client reads
     desconocido,
 };
 

@@ -45,7 +45,7 @@ QCoro::Task<> reportarErrorAlBackend(QString mensaje, QString tipoExcepcion,
                                 {"Accept", "application/json"}};
         peticion.cuerpo = serializarJson(cuerpo);
         QNetworkAccessManager red; // this report's own client
-        co_await enviarUnaVez(red, std::move(peticion), TiemposEspera{5s, 5s, std::nullopt});
+        co_await enviarUnaVez(red, std::move(peticion), TiemposEspera{5s, 5s, std::nullopt, 60s});
     } catch (...) {
         // Lost without a trace: a failed report must not produce another one.
     }

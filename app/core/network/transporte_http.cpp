@@ -155,8 +155,8 @@ QCoro::Task<RespuestaHttp> enviarUnaVez(QNetworkAccessManager &red, PeticionHttp
     bool conectada = false;
     bool enviada = false;
     bool erroresCertificado = false;
-    QTimer tConexion, tEnvio, tRecepcion;
-    for (QTimer *t : {&tConexion, &tEnvio, &tRecepcion})
+    QTimer tConexion, tEnvio, tRecepcion, tTotal;
+    for (QTimer *t : {&tConexion, &tEnvio, &tRecepcion, &tTotal})
         t->setSingleShot(true);
     // Receiver of every connection below; declared last, so it goes first and cuts them all
     // before the flags and timers they touch.
@@ -199,6 +199,17 @@ QCoro::Task<RespuestaHttp> enviarUnaVez(QNetworkAccessManager &red, PeticionHttp
                      [&] { abortarPor(TipoFallaHttp::tiempoEnvio); });
     QObject::connect(&tRecepcion, &QTimer::timeout, &contexto,
                      [&] { abortarPor(TipoFallaHttp::tiempoRecepcion); });
+    // A server that trickles a byte now and then never leaves a silence to time out.
+    QObject::connect(&tTotal, &QTimer::timeout, &contexto, [&] {
+        abortarPor(!conectada ? TipoFallaHttp::tiempoConexion
+                   : !enviada ? TipoFallaHttp::tiempoEnvio
+                              : TipoFallaHttp::tiempoRecepcion);
+    });
+    const qint64 limite = peticion.limiteCuerpo;
+    const auto vigilarTamano = [&](qint64 recibidos, qint64 total) {
+        if (recibidos > limite || total > limite)
+            abortarPor(TipoFallaHttp::cuerpoExcesivo);
+    };
     if (peticion.cancelacion)
         QObject::connect(peticion.cancelacion.get(), &Cancelacion::canceladaSenal, &contexto,
                          [&] { abortarPor(TipoFallaHttp::cancelado); });
@@ -226,12 +237,14 @@ QCoro::Task<RespuestaHttp> enviarUnaVez(QNetworkAccessManager &red, PeticionHttp
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &contexto, [&] {
         if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
             alRecibir();
+        vigilarTamano(0, reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
     });
     QObject::connect(reply, &QNetworkReply::readyRead, &contexto, alRecibir);
     QObject::connect(reply, &QNetworkReply::downloadProgress, &contexto,
-                     [&](qint64 recibidos, qint64) {
+                     [&](qint64 recibidos, qint64 total) {
                          if (recibidos > 0)
                              alRecibir();
+                         vigilarTamano(recibidos, total);
                      });
     QObject::connect(reply, &QNetworkReply::sslErrors, &contexto,
                      [&](const QList<QSslError> &errores) {
@@ -240,6 +253,8 @@ QCoro::Task<RespuestaHttp> enviarUnaVez(QNetworkAccessManager &red, PeticionHttp
                      });
     if (tiempos.conexion)
         tConexion.start(*tiempos.conexion);
+    if (tiempos.total)
+        tTotal.start(*tiempos.total);
     if (peticion.cancelacion && peticion.cancelacion->cancelada())
         abortarPor(TipoFallaHttp::cancelado);
 
@@ -249,12 +264,18 @@ QCoro::Task<RespuestaHttp> enviarUnaVez(QNetworkAccessManager &red, PeticionHttp
     const QVariant atributoStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
     if (error == QNetworkReply::OperationCanceledError) {
-        ErrorHttp e = falla(motivoAborto.value_or(TipoFallaHttp::cancelado), reply->errorString());
+        const TipoFallaHttp motivo = motivoAborto.value_or(TipoFallaHttp::cancelado);
+        ErrorHttp e = falla(motivo, motivo == TipoFallaHttp::cuerpoExcesivo
+                                        ? u"Answer body above %1 bytes"_s.arg(limite)
+                                        : reply->errorString());
         throw e;
     }
     if (atributoStatus.isValid() && atributoStatus.toInt() > 0) {
         const int status = atributoStatus.toInt();
         const bool exito = status >= 200 && status <= 299;
+        // An answer may arrive whole before any progress is reported.
+        if (reply->bytesAvailable() > limite)
+            throw falla(TipoFallaHttp::cuerpoExcesivo, u"Answer body above %1 bytes"_s.arg(limite));
         if (exito && error == QNetworkReply::NoError)
             co_return RespuestaHttp{status, reply->readAll()};
         if (!exito) {

@@ -27,7 +27,12 @@ struct TiemposEspera
     std::optional<std::chrono::milliseconds> envio;
     // Longest silence while the answer is awaited or arrives.
     std::optional<std::chrono::milliseconds> recepcion;
+    // The whole exchange, however the data trickles in.
+    std::optional<std::chrono::milliseconds> total;
 };
+
+// The largest answer body read into memory.
+inline constexpr qint64 limiteCuerpoPorDefecto = qint64(256) * 1024 * 1024;
 
 struct PeticionHttp
 {
@@ -38,6 +43,7 @@ struct PeticionHttp
     QByteArray cuerpo;
     std::optional<QList<ParteMultipart>> partes; // a multipart body, built anew for each attempt
     std::shared_ptr<Cancelacion> cancelacion;
+    qint64 limiteCuerpo = limiteCuerpoPorDefecto;
 };
 
 struct RespuestaHttp

@@ -4,8 +4,12 @@
 #include "core/network/network_exception.h"
 #include "core/offline/cola_ventas_service.h"
 #include "core/utils/lanzar_sin_esperar.h"
+#include "core/utils/reportar_excepcion.h"
 
 #include <QDebug>
+#include <QScopeGuard>
+
+#include <algorithm>
 
 namespace tvx {
 
@@ -40,17 +44,32 @@ QCoro::Task<int> SyncManager::sincronizarPendientes()
     if (_sincronizando)
         co_return 0;
     // The list taken now is the run's: a sale queued meanwhile waits for the next run.
-    const QList<VentaPendiente> pendientes = ColaVentasService::obtenerPendientes();
+    QList<VentaPendiente> pendientes = ColaVentasService::obtenerPendientes();
     if (pendientes.isEmpty())
         co_return 0;
+    // In the order the sales were made, so the server numbers and discounts them as they happened.
+    std::stable_sort(pendientes.begin(), pendientes.end(),
+                     [](const VentaPendiente &a, const VentaPendiente &b) {
+                         return a.creadoEn < b.creadoEn;
+                     });
 
     _sincronizando = true;
     emit cambiado();
+    // Whatever way the run ends (its frame destroyed included), the next one must be able to start.
+    const auto fin = qScopeGuard([this] {
+        _sincronizando = false;
+        emit cambiado();
+    });
     int enviadas = 0;
-    for (const VentaPendiente &venta : pendientes) {
+    for (const VentaPendiente &venta : std::as_const(pendientes)) {
         std::exception_ptr falla;
         try {
-            co_await _ventas.crearVentaDesdePayload(venta.payload);
+            try {
+                co_await _ventas.crearVentaDesdePayload(venta.payload);
+            } catch (const ErrorDecodificacion &) {
+                // Answered 2xx: the server has the sale, only its answer is unreadable.
+                reportarExcepcionActual();
+            }
             ColaVentasService::marcarSincronizada(venta.idVentaLocal);
             ++enviadas;
         } catch (...) {
@@ -66,8 +85,6 @@ QCoro::Task<int> SyncManager::sincronizarPendientes()
                                  << "como fallida:" << QString::fromUtf8(e.what());
         }
     }
-    _sincronizando = false;
-    emit cambiado();
     co_return enviadas;
 }
 

@@ -27,9 +27,9 @@ public:
     void iniciar();
     void detener();
 
-    // Replays every queued sale, pending or failed, in key order; deletes each one the server
-    // accepts and marks the others failed. Returns how many were accepted; 0 at once, sending
-    // nothing, when a run is already under way or the queue is empty.
+    // Replays every queued sale, pending or failed, in the order they were made; deletes each
+    // one the server accepts and marks the others failed. Returns how many were accepted; 0 at
+    // once, sending nothing, when a run is already under way or the queue is empty.
     QCoro::Task<int> sincronizarPendientes();
 
     // The text stored on a sale whose replay failed.

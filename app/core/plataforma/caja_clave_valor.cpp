@@ -1,5 +1,7 @@
 #include "core/plataforma/caja_clave_valor.h"
 
+#include "core/plataforma/archivo_privado.h"
+
 #include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -54,6 +56,10 @@ CajaClaveValor::CajaClaveValor(const QString &nombre, Durabilidad durabilidad)
     try {
         if (!_bd.isValid())
             throw ErrorCaja(_nombre, QStringLiteral("no hay controlador de SQLite"));
+        // Sales and customers of the store: only this user may read them.
+        if (!prepararArchivoPrivado(rutaDe(nombre)))
+            throw ErrorCaja(_nombre, QStringLiteral("no se pudo proteger el archivo ") +
+                                         rutaDe(nombre));
         _bd.setDatabaseName(rutaDe(nombre));
         if (!_bd.open())
             throw ErrorCaja(_nombre, _bd.lastError().text());

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -26,7 +27,8 @@ QWidget *ventanaVisible()
 class CompartirGuardandoCopia : public CompartirArchivo
 {
 public:
-    QCoro::Task<void> compartir(QByteArray datos, QString nombreArchivo) override
+    QCoro::Task<void> compartir(QByteArray datos, QString nombreArchivo,
+                                QString tipoMime) override
     {
         const QString carpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         QPointer<QFileDialog> dialogo = new QFileDialog(ventanaVisible());
@@ -35,11 +37,13 @@ public:
         dialogo->setDirectory(carpeta);
         dialogo->selectFile(nombreArchivo);
         const QString extension = QFileInfo(nombreArchivo).suffix();
-        if (!extension.isEmpty()) {
+        if (!extension.isEmpty())
             dialogo->setDefaultSuffix(extension);
+        if (QMimeDatabase().mimeTypeForName(tipoMime).isValid())
+            dialogo->setMimeTypeFilters({tipoMime});
+        else if (!extension.isEmpty())
             dialogo->setNameFilter(QString(extension.toUpper() + QStringLiteral(" (*.") +
                                            extension + QLatin1Char(')')));
-        }
         const int resultado = co_await esperarDialogo(dialogo);
         const QStringList elegidos = dialogo ? dialogo->selectedFiles() : QStringList();
         if (dialogo)

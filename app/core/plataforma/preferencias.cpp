@@ -1,5 +1,7 @@
 #include "core/plataforma/preferencias.h"
 
+#include "core/plataforma/archivo_privado.h"
+
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -19,9 +21,14 @@ std::unique_ptr<QSettings> &preferenciasGlobales()
 QSettings &preferencias()
 {
     auto &ajustes = preferenciasGlobales();
-    if (!ajustes)
+    if (!ajustes) {
         ajustes = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
                                               u"Tovaral"_s, u"Tovaral"_s);
+        // A file outside Windows' registry holds the user's e-mail and company: only the user
+        // may read it.
+        if (!ajustes->fileName().startsWith(u"\\HKEY"_s))
+            prepararArchivoPrivado(ajustes->fileName());
+    }
     return *ajustes;
 }
 
@@ -30,6 +37,7 @@ void usarPreferenciasEnArchivo(const QString &rutaArchivo)
     auto &ajustes = preferenciasGlobales();
     if (ajustes)
         ajustes->sync();
+    prepararArchivoPrivado(rutaArchivo);
     ajustes = std::make_unique<QSettings>(rutaArchivo, QSettings::IniFormat);
 }
 

@@ -1,5 +1,6 @@
 #include "core/plataforma/reproductor_audio.h"
 
+#include <QCoreApplication>
 #include <QSoundEffect>
 
 namespace tvx {
@@ -12,11 +13,22 @@ std::unique_ptr<ReproductorAudio> &reproductorGlobal()
 }
 } // namespace
 
+// The player goes while the application still exists: the audio library's own state is torn
+// down among the static destructors, and a sound object left for them to destroy crashes the
+// exit.
+void soltarReproductor()
+{
+    reproductorGlobal().reset();
+}
+
 ReproductorAudio &reproductorAudio()
 {
     auto &reproductor = reproductorGlobal();
-    if (!reproductor)
+    if (!reproductor) {
         reproductor = std::make_unique<ReproductorAudioQt>();
+        if (QCoreApplication::instance())
+            qAddPostRoutine(&soltarReproductor);
+    }
     return *reproductor;
 }
 

@@ -8,7 +8,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace tvx {
 
@@ -98,6 +100,8 @@ void DocumentoPdf::_pintarPagina(QPainter &pintor, const QList<Elemento> &elemen
     const auto aDispositivo = [escala](const QRectF &r) {
         return QRectF(r.x() * escala, r.y() * escala, r.width() * escala, r.height() * escala);
     };
+    // Setting the same font again for every text costs a font lookup each time.
+    std::optional<std::pair<qreal, bool>> fuenteActual;
     for (const Elemento &elemento : elementos) {
         if (const auto *relleno = std::get_if<Relleno>(&elemento)) {
             pintor.fillRect(aDispositivo(relleno->caja), relleno->color);
@@ -107,12 +111,16 @@ void DocumentoPdf::_pintarPagina(QPainter &pintor, const QList<Elemento> &elemen
             pintor.setPen(pluma);
             pintor.drawLine(QLineF(linea->linea.p1() * escala, linea->linea.p2() * escala));
         } else if (const auto *texto = std::get_if<Texto>(&elemento)) {
-            QFont fuente(familiaFuente());
-            fuente.setPointSizeF(texto->puntos);
-            fuente.setBold(texto->negrita);
-            fuente.setHintingPreference(QFont::PreferNoHinting);
-            fuente.setKerning(false);
-            pintor.setFont(fuente);
+            const std::pair<qreal, bool> clave{texto->puntos, texto->negrita};
+            if (fuenteActual != clave) {
+                QFont fuente(familiaFuente());
+                fuente.setPointSizeF(texto->puntos);
+                fuente.setBold(texto->negrita);
+                fuente.setHintingPreference(QFont::PreferNoHinting);
+                fuente.setKerning(false);
+                pintor.setFont(fuente);
+                fuenteActual = clave;
+            }
             pintor.setPen(texto->color);
             pintor.drawText(aDispositivo(texto->caja),
                             int(texto->alineacion | Qt::AlignTop) | Qt::TextSingleLine |

@@ -157,17 +157,20 @@ QStringList EscPosBuilder::_envolver(const QString &texto) const
     return lineas;
 }
 
-QString EscPosBuilder::_dosColumnas(const QString &izquierda, const QString &derecha) const
+QStringList EscPosBuilder::_dosColumnas(const QString &izquierda, const QString &derecha) const
 {
     const int columnas = _columnas();
-    QString izq = _imprimible(izquierda);
+    const QString izq = _imprimible(izquierda);
     const QString der = _imprimible(derecha);
-    const qsizetype disponible = columnas - der.size();
-    if (disponible < 0)
-        return der.left(columnas);
-    if (izq.size() > disponible)
-        izq = disponible > 0 ? QString(izq.left(disponible - 1) + QLatin1Char('.')) : QString();
-    return izq + QString(columnas - izq.size() - der.size(), QLatin1Char(' ')) + der;
+    if (der.size() > columnas)
+        return {der.left(columnas)};
+    // At least one space between them: a text glued to its amount reads as another amount.
+    if (izq.size() + 1 + der.size() <= columnas || izq.isEmpty())
+        return {izq + QString(columnas - izq.size() - der.size(), QLatin1Char(' ')) + der};
+    // A left text that does not fit goes whole on its own lines, the amount under it.
+    QStringList lineas = _envolver(izq);
+    lineas << QString(columnas - der.size(), QLatin1Char(' ')) + der;
+    return lineas;
 }
 
 QString EscPosBuilder::_moneda(double monto)
@@ -189,7 +192,8 @@ QByteArray EscPosBuilder::construirTicketVenta(bool abrirCajonAlFinal,
             linea(l);
     };
     const auto dos = [this](const QString &izquierda, const QString &derecha) {
-        linea(_dosColumnas(izquierda, derecha));
+        for (const QString &l : _dosColumnas(izquierda, derecha))
+            linea(l);
     };
 
     _bytes.clear();
@@ -245,7 +249,7 @@ QByteArray EscPosBuilder::construirTicketVenta(bool abrirCajonAlFinal,
     linea();
 
     for (const ReciboPago &pago : recibo.pagos) {
-        dos(etiquetaPago(pago.metodo), _moneda(pago.monto));
+        dos(etiquetaMetodoPago(pago.metodo), _moneda(pago.monto));
         if (pago.recibido)
             dos(QStringLiteral("  Recibido"), _moneda(*pago.recibido));
     }

@@ -42,7 +42,7 @@ private:
     static QString _quitarAcentos(const QString &texto);
     static QString _imprimible(const QString &texto);
     QStringList _envolver(const QString &texto) const;
-    QString _dosColumnas(const QString &izquierda, const QString &derecha) const;
+    QStringList _dosColumnas(const QString &izquierda, const QString &derecha) const;
     static QString _moneda(double monto);
     static QString _fechaLegible(const QDateTime &instante);
 

@@ -6,6 +6,7 @@
 #include "core/printing/pdf_builder.h"
 
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <qcoro/qcorosignal.h>
 
@@ -14,6 +15,26 @@
 namespace tvx {
 
 namespace {
+
+// The socket's own texts are English; the cashier reads these.
+QString motivoEnEspanol(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+        return QStringLiteral("la impresora rechazó la conexión");
+    case QAbstractSocket::RemoteHostClosedError:
+        return QStringLiteral("la impresora cerró la conexión");
+    case QAbstractSocket::HostNotFoundError:
+        return QStringLiteral("no se encontró esa dirección");
+    case QAbstractSocket::SocketTimeoutError:
+        return QStringLiteral("la impresora no respondió a tiempo");
+    case QAbstractSocket::NetworkError:
+        return QStringLiteral("falla de la red");
+    default:
+        break;
+    }
+    return QStringLiteral("error de red");
+}
 
 // Wakes a coroutine on any change of a socket: a new state, bytes written or an error.
 class EsperaSocket : public QObject
@@ -24,11 +45,12 @@ public:
     {
         connect(socket, &QAbstractSocket::stateChanged, this, &EsperaSocket::cambio);
         connect(socket, &QAbstractSocket::bytesWritten, this, &EsperaSocket::cambio);
-        connect(socket, &QAbstractSocket::errorOccurred, this, [this, socket] {
-            if (!falla)
-                falla = socket->errorString();
-            emit cambio();
-        });
+        connect(socket, &QAbstractSocket::errorOccurred, this,
+                [this](QAbstractSocket::SocketError error) {
+                    if (!falla)
+                        falla = motivoEnEspanol(error);
+                    emit cambio();
+                });
     }
 
     std::optional<QString> falla;
@@ -92,7 +114,8 @@ QCoro::Task<ResultadoImpresion> PrinterService::imprimirConSistema(DocumentoPdf 
 }
 
 QCoro::Task<ResultadoImpresion> PrinterService::enviarPorRed(QByteArray bytes, QString ip,
-                                                             int puerto)
+                                                             int puerto,
+                                                             std::chrono::milliseconds limiteConexion)
 {
     if (puerto < 1 || puerto > 65535)
         co_return ResultadoImpresion::fallo(QStringLiteral("Error al imprimir: puerto inválido ") +
@@ -100,13 +123,24 @@ QCoro::Task<ResultadoImpresion> PrinterService::enviarPorRed(QByteArray bytes, Q
 
     QTcpSocket socket;
     EsperaSocket espera(&socket);
+    // An address where nothing answers would otherwise take the system's minute or more.
+    QTimer plazo;
+    plazo.setSingleShot(true);
+    QObject::connect(&plazo, &QTimer::timeout, &espera, [&] {
+        if (!espera.falla)
+            espera.falla = motivoEnEspanol(QAbstractSocket::SocketTimeoutError);
+        socket.abort();
+        emit espera.cambio();
+    });
+    plazo.start(limiteConexion);
     socket.connectToHost(ip, quint16(puerto));
     while (socket.state() != QAbstractSocket::ConnectedState &&
            socket.state() != QAbstractSocket::UnconnectedState)
         co_await qCoro(&espera, &EsperaSocket::cambio);
+    plazo.stop();
     if (socket.state() != QAbstractSocket::ConnectedState)
         co_return ResultadoImpresion::fallo(
-            sinConexion(ip, puerto, espera.falla.value_or(socket.errorString())));
+            sinConexion(ip, puerto, espera.falla.value_or(motivoEnEspanol(socket.error()))));
 
     socket.write(bytes);
     while (!espera.falla && socket.bytesToWrite() > 0 &&
@@ -128,7 +162,8 @@ QCoro::Task<ResultadoImpresion> PrinterService::compartirPdfBytes(QByteArray pdf
 {
     try {
         const auto compartir = CompartirArchivo::actual();
-        auto entrega = compartir->compartir(std::move(pdf), std::move(nombreArchivo));
+        auto entrega = compartir->compartir(std::move(pdf), std::move(nombreArchivo),
+                                             QStringLiteral("application/pdf"));
         co_await std::move(entrega);
         co_return ResultadoImpresion::exito();
     } catch (const std::exception &error) {

@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <optional>
 
 namespace tvx {
@@ -35,8 +36,10 @@ public:
     static QCoro::Task<ResultadoImpresion>
     imprimirTicketVenta(PrinterSettings ajustes, EmpresaTicketInfo empresa, ReciboData recibo);
     static QCoro::Task<ResultadoImpresion> imprimirConSistema(DocumentoPdf documento);
-    // No time-out of its own: the system's connect time-out applies.
-    static QCoro::Task<ResultadoImpresion> enviarPorRed(QByteArray bytes, QString ip, int puerto);
+    // A printer that does not take the connection within `limiteConexion` fails.
+    static QCoro::Task<ResultadoImpresion>
+    enviarPorRed(QByteArray bytes, QString ip, int puerto,
+                 std::chrono::milliseconds limiteConexion = std::chrono::seconds(10));
     static QCoro::Task<ResultadoImpresion> compartirPdfBytes(QByteArray pdf, QString nombreArchivo);
 };
 

@@ -41,15 +41,4 @@ ReciboData ReciboData::desdeVentaLookup(const VentaLookup &venta)
     return r;
 }
 
-QString etiquetaPago(const QString &metodo)
-{
-    if (metodo == QLatin1String("efectivo"))
-        return QStringLiteral("Efectivo");
-    if (metodo == QLatin1String("tarjeta"))
-        return QStringLiteral("Tarjeta");
-    if (metodo == QLatin1String("transferencia"))
-        return QStringLiteral("Transferencia");
-    return metodo;
-}
-
 } // namespace tvx

@@ -50,7 +50,4 @@ struct ReciboData
     static ReciboData desdeVentaLookup(const VentaLookup &venta);
 };
 
-// A payment method as the ticket and the PDF receipt print it; an unknown one as it came.
-QString etiquetaPago(const QString &metodo);
-
 } // namespace tvx

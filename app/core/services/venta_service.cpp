@@ -2,9 +2,21 @@
 
 #include "core/network/api_service.h"
 
+#include <cmath>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace tvx {
+
+namespace {
+
+// Money goes out in whole centavos: a typed 12.345 or a float sum's tail is not an amount.
+double centavos(double monto)
+{
+    return std::round(monto * 100.0) / 100.0;
+}
+
+} // namespace
 
 Json DetalleVentaPayload::toJson() const
 {
@@ -12,7 +24,7 @@ Json DetalleVentaPayload::toJson() const
     json["id_producto"] = jsonDe(idProducto);
     json["cantidad"] = cantidad;
     if (precioOverride)
-        json["precio_override"] = *precioOverride;
+        json["precio_override"] = centavos(*precioOverride);
     return json;
 }
 
@@ -20,9 +32,9 @@ Json PagoPayload::toJson() const
 {
     Json json = Json::object();
     json["metodo_pago"] = jsonDe(metodoPago);
-    json["monto"] = monto;
+    json["monto"] = centavos(monto);
     if (montoRecibido)
-        json["monto_recibido"] = *montoRecibido;
+        json["monto_recibido"] = centavos(*montoRecibido);
     return json;
 }
 
@@ -45,7 +57,7 @@ Json VentaService::construirPayload(const QString &idEmpresa,
     payload["id_empresa"] = jsonDe(idEmpresa);
     payload["id_cliente"] = jsonDe(idCliente);
     payload["id_nivel_precio"] = jsonDe(idNivelPrecio);
-    payload["descuento_total"] = descuentoTotal;
+    payload["descuento_total"] = centavos(descuentoTotal);
     payload["detalles"] = std::move(lineas);
     payload["pagos"] = std::move(pagosJson);
     payload["id_venta_local"] = jsonDe(idVentaLocal);
@@ -58,7 +70,14 @@ Json VentaService::construirPayload(const QString &idEmpresa,
 QCoro::Task<VentaCreada> VentaService::crearVentaDesdePayload(Json payload)
 {
     const Json respuesta = co_await ApiService::client().post(u"/ventas"_s, std::move(payload));
-    co_return VentaCreada::fromJson(comoObjeto(respuesta));
+    try {
+        co_return VentaCreada::fromJson(comoObjeto(respuesta));
+    } catch (const ErrorDecodificacion &) {
+        throw;
+    } catch (const std::exception &e) {
+        // Whatever the answer's shape broke, the caller must see it as an unreadable answer.
+        throw ErrorDecodificacion(u"respuesta"_s, QString::fromUtf8(e.what()));
+    }
 }
 
 QCoro::Task<QList<VentaLookup>> VentaService::obtenerVentas(QString idEmpresa, qint64 dias,

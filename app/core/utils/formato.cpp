@@ -79,4 +79,15 @@ QString formatearInstante(const QDateTime &instanteUtc, const QString &patron)
     return enZonaActiva(instanteUtc).toString(patron);
 }
 
+QString etiquetaMetodoPago(const QString &codigo)
+{
+    if (codigo == QLatin1String("efectivo"))
+        return QStringLiteral("Efectivo");
+    if (codigo == QLatin1String("tarjeta"))
+        return QStringLiteral("Tarjeta");
+    if (codigo == QLatin1String("transferencia"))
+        return QStringLiteral("Transferencia");
+    return codigo;
+}
+
 } // namespace tvx

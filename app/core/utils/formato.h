@@ -20,4 +20,7 @@ QString formatearFechaSinCeros(const QDateTime &relojDeZona);
 // or unreadable (an unknown date must never read as the moment it was shown).
 QString formatearInstante(const QDateTime &instanteUtc, const QString &patron);
 
+// A payment method code as people read it ("efectivo" gives "Efectivo"); an unknown code as sent.
+QString etiquetaMetodoPago(const QString &codigo);
+
 } // namespace tvx

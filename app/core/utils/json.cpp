@@ -138,11 +138,23 @@ std::optional<double> decimalConPunto(const QString &texto)
     return decimalSegunPatron(texto, patron);
 }
 
+std::optional<double> decimalConExponente(const QString &texto)
+{
+    static const QRegularExpression patron(
+        QStringLiteral("^[+-]?(\\d+(\\.\\d*)?|\\.\\d+)([eE][+-]?\\d+)?$"));
+    return decimalSegunPatron(texto, patron);
+}
+
 } // namespace
 
 std::optional<double> parsearDecimal(const QString &texto)
 {
     static const QRegularExpression patron(QStringLiteral("^[+-]?(\\d+([.,]\\d*)?|[.,]\\d+)$"));
+    // "1,500" is a thousand and a half to a cashier and one and a half to "12,5": with two
+    // meanings it has none.
+    static const QRegularExpression milesConComa(QStringLiteral(",\\d{3}$"));
+    if (milesConComa.match(texto.trimmed()).hasMatch())
+        return std::nullopt;
     return decimalSegunPatron(texto, patron);
 }
 
@@ -154,6 +166,13 @@ std::optional<double> decimalDe(const Json &valor)
 std::optional<double> importeDe(const Json &valor)
 {
     return numeroOTexto(valor, decimalConPunto);
+}
+
+std::optional<double> decimalReporteDe(const Json &valor)
+{
+    const auto numero = numeroOTexto(valor, decimalConExponente);
+    // "1e400" overflows to infinity, which no report holds.
+    return numero && std::isfinite(*numero) ? numero : std::nullopt;
 }
 
 const Json &requerido(const Json &objeto, std::string_view clave)

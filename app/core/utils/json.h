@@ -48,6 +48,9 @@ std::optional<double> decimalDe(const Json &valor);
 // An amount the server sends: a JSON number or a numeric string with "." as the point. Unlike
 // decimalDe it refuses ",", so a grouped "1,200" never reads as 1.2.
 std::optional<double> importeDe(const Json &valor);
+// The reports' reading of an amount: like decimalDe, but blanks around the text and exponent
+// form ("1e3") are taken; a decimal comma, NaN and infinities are not.
+std::optional<double> decimalReporteDe(const Json &valor);
 // Decimal text typed by a person or sent by the server: "," may be the decimal point; refuses
 // NaN, infinities, exponents and anything else that is not a plain number.
 std::optional<double> parsearDecimal(const QString &texto);

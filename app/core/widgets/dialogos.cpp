@@ -78,33 +78,66 @@ void enfocarAlAbrir(QLineEdit *campo)
     });
 }
 
-QCoro::Task<bool> confirmarEliminar(QWidget *contexto, const QString &tipo, const QString &nombre)
+namespace {
+
+// Two buttons, "Cancelar" and the action; true only when the action was pressed. Esc, the close
+// button and Enter all answer no.
+QCoro::Task<bool> preguntar(QWidget *contexto, const QString &titulo, const QString &pregunta,
+                            const QString &textoBoton, const QString &nombreObjeto, bool peligrosa)
 {
     QPointer<QDialog> dialogo = new QDialog(contexto);
-    dialogo->setObjectName(QStringLiteral("tvxConfirmarEliminar"));
-    QVBoxLayout *columna = armarDialogo(dialogo, QStringLiteral("Eliminar ") + tipo);
-    auto *texto = crearEtiqueta(
-        QStringLiteral("¿Seguro que deseas eliminar \"") + nombre + QStringLiteral("\"?"), dialogo);
+    dialogo->setObjectName(nombreObjeto);
+    QVBoxLayout *columna = armarDialogo(dialogo, titulo);
+    auto *texto = crearEtiqueta(pregunta, dialogo);
     texto->setObjectName(QStringLiteral("mensaje"));
     colorearEtiqueta(texto, QColor(colores::textoSecundario));
-    texto->setFixedWidth(dialogMaxWidth(contexto, 360));
+    texto->setFixedWidth(dialogMaxWidth(contexto, peligrosa ? 420 : 360));
     columna->addWidget(texto);
 
     QHBoxLayout *botones = filaAcciones(columna);
     auto *cancelar = crearBoton(QStringLiteral("Cancelar"), VarianteBoton::texto, dialogo);
-    auto *eliminar = crearBoton(QStringLiteral("Eliminar"), VarianteBoton::lleno, dialogo);
-    // Enter must not delete: only a click on "Eliminar" does.
+    cancelar->setObjectName(QStringLiteral("botonCancelar"));
+    auto *accion = crearBoton(textoBoton, VarianteBoton::lleno, dialogo);
+    accion->setObjectName(QStringLiteral("botonConfirmar"));
+    if (peligrosa)
+        accion->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }")
+                                  .arg(QColor(kRojoPeligro).name()));
+    // Enter must not confirm: only a click on the action does.
     cancelar->setAutoDefault(false);
-    eliminar->setAutoDefault(false);
+    accion->setAutoDefault(false);
     QObject::connect(cancelar, &QPushButton::clicked, dialogo, &QDialog::reject);
-    QObject::connect(eliminar, &QPushButton::clicked, dialogo, &QDialog::accept);
+    QObject::connect(accion, &QPushButton::clicked, dialogo, &QDialog::accept);
     botones->addWidget(cancelar);
-    botones->addWidget(eliminar);
+    botones->addWidget(accion);
 
     const int resultado = co_await esperarDialogo(dialogo);
     if (dialogo)
         dialogo->deleteLater();
     co_return resultado == QDialog::Accepted;
+}
+
+} // namespace
+
+QCoro::Task<bool> confirmarEliminar(QWidget *contexto, const QString &tipo, const QString &nombre)
+{
+    const QString titulo = QStringLiteral("Eliminar ") + tipo;
+    const QString pregunta =
+        QStringLiteral("¿Seguro que deseas eliminar \"") + nombre + QStringLiteral("\"?");
+    co_return co_await preguntar(contexto, titulo, pregunta, QStringLiteral("Eliminar"),
+                                 QStringLiteral("tvxConfirmarEliminar"), false);
+}
+
+QCoro::Task<bool> confirmarAccion(QWidget *contexto, const QString &titulo, const QString &texto,
+                                  const QString &textoBoton)
+{
+    co_return co_await preguntar(contexto, titulo, texto, textoBoton,
+                                 QStringLiteral("tvxConfirmarAccion"), true);
+}
+
+void botonEnCurso(QPushButton *boton, bool ocupado, const QString &texto)
+{
+    boton->setEnabled(!ocupado);
+    boton->setText(ocupado ? QStringLiteral("…") : texto);
 }
 
 void desplazarArriba(QAbstractScrollArea *vista)

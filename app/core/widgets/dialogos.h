@@ -13,6 +13,7 @@
 class QAbstractScrollArea;
 class QHBoxLayout;
 class QLineEdit;
+class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
@@ -54,6 +55,15 @@ QCoro::Task<std::optional<Resultado>> pedirDialogo(Dialogo *nuevo,
 // Asks "¿Seguro que deseas eliminar "<nombre>"?" under the title "Eliminar <tipo>"; true only
 // when "Eliminar" was pressed.
 QCoro::Task<bool> confirmarEliminar(QWidget *contexto, const QString &tipo, const QString &nombre);
+
+// Asks before an action that cannot be undone: "Cancelar" and the action's button in dark red.
+// True only when the action's button was pressed; Esc and the close button answer no.
+inline constexpr unsigned int kRojoPeligro = 0xFFD32F2F;
+QCoro::Task<bool> confirmarAccion(QWidget *contexto, const QString &titulo, const QString &texto,
+                                  const QString &textoBoton);
+
+// A request's button while it runs: disabled, with a small ellipsis in place of its label.
+void botonEnCurso(QPushButton *boton, bool ocupado, const QString &texto);
 
 // Scrolls a list back to its top over 300 ms (ease-out cubic); nothing without a scroll view.
 void desplazarArriba(QAbstractScrollArea *vista);

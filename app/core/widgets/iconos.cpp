@@ -110,6 +110,30 @@ const char *trazos(Icono cual)
         return R"(<circle cx="9" cy="8" r="3.5"/><path d="M2.5 20c.5-3.5 3-5.5 6.5-5.5s6 2 6.5 5.5"/><path d="M19 8v6M16 11h6"/>)";
     case Icono::correoNoLeido:
         return R"(<path d="M14 5H5a2 2 0 0 0-2 2v10a2 2 0 0 0 2 2h14a2 2 0 0 0 2-2v-6"/><path d="M3.5 7l8.5 6 4-2.8"/><circle cx="19" cy="5.5" r="2.5"/>)";
+    case Icono::enlaceRoto:
+        return R"(<path d="M9 7H7a5 5 0 0 0 0 10h2M15 7h2a5 5 0 0 1 1.8 9.7M8 12h3"/><path d="M3 3l18 18"/>)";
+    case Icono::agregarEnlace:
+        return R"(<path d="M10 7H7a5 5 0 0 0 0 10h3M14 7h3a5 5 0 0 1 3.5 1.5M8 12h8"/><path d="M19 14v6M16 17h6"/>)";
+    case Icono::guardar:
+        return R"(<path d="M4 4h12.5L20 7.5V20H4z"/><path d="M8 4v5h7V4M7.5 20v-6.5h9V20"/>)";
+    case Icono::dispositivos:
+        return R"(<rect x="2.5" y="4" width="14" height="10" rx="1.5"/><path d="M6 18h7M9.5 14v4"/><rect x="16.5" y="8.5" width="5" height="11" rx="1"/>)";
+    case Icono::codigoQr:
+        return R"(<rect x="3.5" y="3.5" width="6.5" height="6.5" rx="1"/><rect x="14" y="3.5" width="6.5" height="6.5" rx="1"/><rect x="3.5" y="14" width="6.5" height="6.5" rx="1"/><path d="M14 14h2.5v2.5M20.5 14v.01M14 20.5h.01M17.5 20.5h3v-3"/>)";
+    case Icono::teclado:
+        return R"(<path d="M6 4.5h.01M12 4.5h.01M18 4.5h.01M6 10h.01M12 10h.01M18 10h.01M6 15.5h.01M12 15.5h.01M18 15.5h.01M12 21h.01" stroke-width="3"/>)";
+    case Icono::escudoCheck:
+        return R"(<path d="M12 2.5l8 3v6c0 4.8-3.3 8.8-8 10.5-4.7-1.7-8-5.7-8-10.5v-6z"/><path d="M8.5 12l2.5 2.5 4.5-5"/>)";
+    case Icono::escudoApagado:
+        return R"(<path d="M6 4.3L12 2.5l8 3v6c0 1.5-.3 2.9-.9 4.2M17.3 19.3A11 11 0 0 1 12 22c-4.7-1.7-8-5.7-8-10.5V6"/><path d="M3 3l18 18"/>)";
+    case Icono::telefono:
+        return R"(<rect x="6.5" y="2.5" width="11" height="19" rx="2"/><path d="M11 18.5h2"/>)";
+    case Icono::computadora:
+        return R"(<rect x="3" y="4" width="18" height="12" rx="1.5"/><path d="M8.5 20h7M12 16v4"/>)";
+    case Icono::llave:
+        return R"(<circle cx="7.5" cy="15.5" r="4"/><path d="M10.5 12.5L20 3M16.5 6.5l2.5 2.5M14 9l2 2"/>)";
+    case Icono::copiar:
+        return R"(<rect x="8.5" y="8.5" width="12" height="12" rx="2"/><path d="M15.5 8.5V5a1.5 1.5 0 0 0-1.5-1.5H5A1.5 1.5 0 0 0 3.5 5v9A1.5 1.5 0 0 0 5 15.5h3.5"/>)";
     case Icono::subir:
         return R"(<path d="M12 15.5V4M7.5 8.5L12 4l4.5 4.5"/><path d="M4 15v4a1.5 1.5 0 0 0 1.5 1.5h13A1.5 1.5 0 0 0 20 19v-4"/>)";
     case Icono::filtro:

@@ -1,5 +1,7 @@
 #include "pages/auth/login_page.h"
 
+#include "core/plataforma/almacen_secretos.h"
+
 #include "core/network/api_service.h"
 #include "core/services/guardar_sesiones_locales.h"
 #include "core/utils/lanzar_sin_esperar.h"
@@ -7,7 +9,8 @@
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
-#include "pages/auth/paginas_pendientes.h"
+#include "pages/auth/recuperar_password_page.h"
+#include "pages/auth/registro_page.h"
 #include "pages/legal/documento_legal_view.h"
 
 #include <QAction>
@@ -327,6 +330,23 @@ bool LoginPage::_validarFormulario()
     return _errorEmail.isEmpty() && _errorPassword.isEmpty();
 }
 
+QString LoginPage::_mensajeDeFalla(const std::exception_ptr &falla)
+{
+    try {
+        std::rethrow_exception(falla);
+    } catch (const ErrorAlmacenSecretos &) {
+        // Nobody could tell why from the general text: say it, and let the report carry the rest.
+        reportarExcepcion(falla);
+        return textoAlmacenNoDisponible();
+    } catch (const ErrorDecodificacion &) {
+        // An answer of the wrong shape (a captive portal's page) is a fault, not a refusal.
+        reportarExcepcion(falla);
+        return mensajeErrorGeneral();
+    } catch (...) {
+    }
+    return mensajeDeError(falla);
+}
+
 QCoro::Task<> LoginPage::_iniciarSesion(std::optional<QString> idEmpresaElegida)
 {
     QPointer<LoginPage> self(this);
@@ -354,13 +374,9 @@ QCoro::Task<> LoginPage::_iniciarSesion(std::optional<QString> idEmpresaElegida)
         } else {
             co_await _guardarSesionesYContinuar(resultado);
         }
-    } catch (const ErrorDecodificacion &) {
-        // An answer of the wrong shape is a fault, not a refusal: report it, show nothing.
-        if (self)
-            reportarExcepcionActual();
     } catch (...) {
         if (self)
-            _error = mensajeDeError(std::current_exception());
+            _error = _mensajeDeFalla(std::current_exception());
     }
     if (!self)
         co_return;
@@ -393,12 +409,9 @@ QCoro::Task<> LoginPage::_verificarCodigo2FA()
         if (!self)
             co_return;
         co_await _guardarSesionesYContinuar(resultado);
-    } catch (const ErrorDecodificacion &) {
-        if (self)
-            reportarExcepcionActual();
     } catch (...) {
         if (self)
-            _error = mensajeDeError(std::current_exception());
+            _error = _mensajeDeFalla(std::current_exception());
     }
     if (!self)
         co_return;

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -24,6 +25,13 @@ public:
     using AlIniciarSesion = std::function<void(const UsuarioActual &)>;
     explicit LoginPage(AlIniciarSesion onLogin, QWidget *parent = nullptr);
 
+    static QString textoAlmacenNoDisponible()
+    {
+        return QStringLiteral("El almacén seguro de contraseñas de esta PC no está disponible, "
+                              "así que no se pudo guardar tu sesión. Pide a quien administra la "
+                              "PC que lo revise e intenta de nuevo.");
+    }
+
     bool cargando() const { return _cargando; }
     std::optional<QString> error() const { return _error; }
 
@@ -34,6 +42,8 @@ private:
     enum class Vista { formulario, empresas, segundoFactor };
     Vista _vistaActual() const;
     bool _validarFormulario();
+    // The text shown for a failed sign-in; faults of this PC or of the answer are reported.
+    static QString _mensajeDeFalla(const std::exception_ptr &falla);
     // Stores a granted sign-in, then calls back with its user.
     QCoro::Task<> _guardarSesionesYContinuar(ResultadoLogin resultado);
     void _cancelar2FA();

@@ -155,6 +155,51 @@ std::optional<Json> bajarStockGuardado(const QString &idEmpresa,
     return guardados;
 }
 
+// True when the server surely did not keep the sale: it answered with a refusal (4xx). After
+// anything else (5xx, a connection cut after sending) the sale may be stored.
+bool rechazadaSinGuardar(const std::exception_ptr &falla)
+{
+    try {
+        std::rethrow_exception(falla);
+    } catch (const ErrorHttp &error) {
+        return error.statusCode && *error.statusCode >= 400 && *error.statusCode < 500;
+    } catch (...) {
+    }
+    return false;
+}
+
+// The server answered 2xx but what it sent cannot be read: the sale is made.
+bool respuestaIlegible(const std::exception_ptr &falla)
+{
+    try {
+        std::rethrow_exception(falla);
+    } catch (const ErrorDecodificacion &) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+// What makes a cart the same cart: its lines, customer, level and discount. A retry of the same
+// cart keeps its local id, so the server can tell it from a new sale.
+Json firmaCarrito(const Json &payload)
+{
+    Json firma = payload;
+    for (const char *clave : {"pagos", "id_venta_local", "generar_cxc", "dias_credito"})
+        firma.erase(clave);
+    return firma;
+}
+
+double cambioDePagos(const QList<PagoPayload> &pagos)
+{
+    double cambio = 0;
+    for (const PagoPayload &pago : pagos) {
+        if (pago.montoRecibido)
+            cambio += std::max(0.0, *pago.montoRecibido - pago.monto);
+    }
+    return cambio;
+}
+
 } // namespace
 
 struct CobroVenta::Carrito
@@ -203,6 +248,11 @@ QCoro::Task<> CobroVenta::finalizarVenta()
                     pagina->clienteElegido(), pagina->nivelElegido(),
                     pagina->nombreCajero(),   pagina->subtotal(),
                     pagina->descuentoTotal(), 0};
+    // An unreadable discount must not pass as no discount at all.
+    if (!pagina->descuentoLegible()) {
+        pagina->establecerMensajeError(textoDescuentoIlegible());
+        co_return;
+    }
     // A negative discount would silently raise the total above the prices.
     if (carrito.descuento < 0) {
         pagina->establecerMensajeError(textoDescuentoNegativo());
@@ -228,12 +278,23 @@ QCoro::Task<> CobroVenta::finalizarVenta()
     QList<DetalleVentaPayload> detalles;
     for (const CarritoItem &item : std::as_const(carrito.lineas))
         detalles.append({item.producto.idProducto, item.cantidad, item.precioManual});
-    const QString idVentaLocal = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const Json payload = VentaService::construirPayload(
-        carrito.idEmpresa,
-        carrito.cliente ? std::optional(carrito.cliente->idCliente) : std::nullopt,
-        carrito.nivel ? std::optional(carrito.nivel->idNivel) : std::nullopt, carrito.descuento,
-        detalles, pago->pagos, idVentaLocal, pago->diasCredito.has_value(), pago->diasCredito);
+    const auto construir = [&](const QString &idLocal) {
+        return VentaService::construirPayload(
+            carrito.idEmpresa,
+            carrito.cliente ? std::optional(carrito.cliente->idCliente) : std::nullopt,
+            carrito.nivel ? std::optional(carrito.nivel->idNivel) : std::nullopt,
+            carrito.descuento, detalles, pago->pagos, idLocal, pago->diasCredito.has_value(),
+            pago->diasCredito);
+    };
+    const Json firma = firmaCarrito(construir(QString()));
+    const bool mismoCarrito = _idSinDesenlace && _firmaSinDesenlace == firma;
+    const QString idVentaLocal = mismoCarrito
+                                     ? *_idSinDesenlace
+                                     : QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const Json payload = construir(idVentaLocal);
+    // Until the outcome is known, a retry of this cart is this same sale.
+    _idSinDesenlace = idVentaLocal;
+    _firmaSinDesenlace = firma;
 
     std::optional<VentaCreada> venta;
     std::exception_ptr falla;
@@ -245,7 +306,16 @@ QCoro::Task<> CobroVenta::finalizarVenta()
         falla = std::current_exception();
     }
 
-    if (venta) {
+    if (self && (venta || respuestaIlegible(falla) || rechazadaSinGuardar(falla)))
+        _idSinDesenlace.reset();
+
+    if (!venta && respuestaIlegible(falla)) {
+        // Stored by the server: a failure here would invite a second charge of the same cart.
+        reportarExcepcion(falla);
+        if (!pagina || !self)
+            co_return;
+        _ventaSinRespuesta(pagina, payload, pago->pagos, pago->diasCredito.has_value(), carrito);
+    } else if (venta) {
         if (!pagina || !self)
             co_return;
         pagina->vaciarCarrito();
@@ -260,19 +330,38 @@ QCoro::Task<> CobroVenta::finalizarVenta()
     } else if (esProblemaDeConexion(falla)) {
         try {
             _encolarVentaSinConexion(pagina, payload, detalles, pago->pagos, carrito);
+            if (self)
+                _idSinDesenlace.reset(); // the queue holds it under its id now
         } catch (...) {
             // The cashier must not take the sale for kept: the cart stays for another try.
             if (pagina) {
                 pagina->establecerMensajeError(textoNoGuardada());
                 pagina->establecerProcesando(false);
+                _avisarAlCajero(pagina);
             }
             throw;
         }
     } else if (pagina) {
         pagina->establecerMensajeError(mensajeDeError(falla));
     }
-    if (pagina)
+    if (pagina) {
         pagina->establecerProcesando(false);
+        _avisarAlCajero(pagina);
+    }
+}
+
+void CobroVenta::_avisarAlCajero(QPointer<VentasPage> pagina)
+{
+    // The cards sit at the top of the scrolled page; the cashier looks at the bottom of the
+    // window, where the change to hand back must show.
+    if (const std::optional<QString> error = pagina->mensajeError()) {
+        mostrarMensaje(pagina, *error, TipoMensaje::error, 8s);
+        return;
+    }
+    if (const std::optional<QString> venta = pagina->mensajeVenta())
+        mostrarMensaje(pagina, *venta, TipoMensaje::exito, 8s);
+    if (pagina->carrito().isEmpty())
+        pagina->enfocarBusqueda(); // the next customer's first scan
 }
 
 void CobroVenta::_encolarVentaSinConexion(QPointer<VentasPage> pagina, const Json &payload,
@@ -280,11 +369,6 @@ void CobroVenta::_encolarVentaSinConexion(QPointer<VentasPage> pagina, const Jso
                                           const QList<PagoPayload> &pagos, const Carrito &carrito)
 {
     const QString idVentaLocal = leerTexto(payload, "id_venta_local");
-
-    QList<ReciboLinea> lineas;
-    for (const CarritoItem &item : carrito.lineas)
-        lineas.append({item.producto.nombre, item.cantidad, item.precioUnitario(carrito.nivel),
-                       item.subtotal(carrito.nivel)});
 
     VentaPendiente pendiente;
     pendiente.idVentaLocal = idVentaLocal;
@@ -309,19 +393,19 @@ void CobroVenta::_encolarVentaSinConexion(QPointer<VentasPage> pagina, const Jso
         }
     }
 
-    double cambio = 0;
-    for (const PagoPayload &pago : pagos) {
-        if (pago.montoRecibido)
-            cambio += std::max(0.0, *pago.montoRecibido - pago.monto);
-    }
-
     if (!pagina)
         return;
     pagina->vaciarCarrito();
     pagina->establecerMensajeVenta(textoGuardadaSinConexion(), false);
+    lanzarSinEsperar(imprimirTicketOffline(
+        pagina, carrito.idEmpresa, _reciboDelCarrito(folioPendiente(idVentaLocal), pagos, carrito)));
+}
 
+ReciboData CobroVenta::_reciboDelCarrito(const QString &folio, const QList<PagoPayload> &pagos,
+                                         const Carrito &carrito)
+{
     ReciboData recibo;
-    recibo.folio = folioPendiente(idVentaLocal);
+    recibo.folio = folio;
     recibo.fecha = ahoraUtc();
     recibo.cliente = carrito.cliente ? std::optional(carrito.cliente->nombre) : std::nullopt;
     recibo.atiende = nombreCajero(carrito.cajero);
@@ -329,11 +413,37 @@ void CobroVenta::_encolarVentaSinConexion(QPointer<VentasPage> pagina, const Jso
     recibo.subtotal = carrito.subtotal;
     recibo.descuento = carrito.descuento;
     recibo.total = carrito.total;
-    recibo.cambio = cambio;
-    recibo.lineas = std::move(lineas);
+    recibo.cambio = cambioDePagos(pagos);
+    for (const CarritoItem &item : carrito.lineas)
+        recibo.lineas.append({item.producto.nombre, item.cantidad,
+                              item.precioUnitario(carrito.nivel), item.subtotal(carrito.nivel)});
     for (const PagoPayload &pago : pagos)
         recibo.pagos.append({pago.metodoPago, pago.monto, pago.montoRecibido});
-    lanzarSinEsperar(imprimirTicketOffline(pagina, carrito.idEmpresa, std::move(recibo)));
+    return recibo;
+}
+
+void CobroVenta::_ventaSinRespuesta(QPointer<VentasPage> pagina, const Json &payload,
+                                    const QList<PagoPayload> &pagos, bool credito,
+                                    const Carrito &carrito)
+{
+    const QString idVentaLocal = leerTexto(payload, "id_venta_local");
+    // The page's own figures stand in for the answer's: no folio, the change it computed.
+    VentaCreada resumen;
+    resumen.total = carrito.total;
+    resumen.cambioTotal = cambioDePagos(pagos);
+    if (credito) {
+        double pagado = 0;
+        for (const PagoPayload &pago : pagos)
+            pagado += pago.monto;
+        resumen.idCuentaCobrar = QString();
+        resumen.montoACredito = std::max(0.0, carrito.total - pagado);
+    }
+    pagina->vaciarCarrito();
+    pagina->establecerMensajeVenta(mensajeExito(resumen), false); // no sale to e-mail
+    lanzarSinEsperar(imprimirTicketOffline(
+        pagina, carrito.idEmpresa,
+        _reciboDelCarrito(u"VTA-"_s + idVentaLocal.left(8).toUpper(), pagos, carrito)));
+    lanzarSinEsperar(refrescarStockSilencioso(pagina, carrito.idEmpresa));
 }
 
 QCoro::Task<> CobroVenta::enviarReciboPorCorreo()

@@ -34,6 +34,10 @@ public:
     {
         return QStringLiteral("El descuento no puede ser mayor al subtotal");
     }
+    static QString textoDescuentoIlegible()
+    {
+        return QStringLiteral("Revisa el descuento: escribe solo la cantidad, p. ej. 150.50");
+    }
     static QString textoGuardadaSinConexion()
     {
         return QStringLiteral(
@@ -72,7 +76,19 @@ private:
                                          const QList<DetalleVentaPayload> &detalles,
                                          const QList<PagoPayload> &pagos, const Carrito &carrito);
 
+    // The sale the server answered 2xx with an unreadable answer: made, told from the cart.
+    static void _ventaSinRespuesta(QPointer<VentasPage> pagina, const Json &payload,
+                                   const QList<PagoPayload> &pagos, bool credito,
+                                   const Carrito &carrito);
+    // Repeats the completion's outcome where the cashier is looking.
+    static void _avisarAlCajero(QPointer<VentasPage> pagina);
+    static ReciboData _reciboDelCarrito(const QString &folio, const QList<PagoPayload> &pagos,
+                                        const Carrito &carrito);
+
     QPointer<VentasPage> _pagina;
+    // The local id of the last sale whose outcome is unknown, and the cart it was for.
+    std::optional<QString> _idSinDesenlace;
+    Json _firmaSinDesenlace;
     std::optional<VentaCreada> _ultimaVenta;
     std::optional<Cliente> _clienteUltimaVenta;
 };

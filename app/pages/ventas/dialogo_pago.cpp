@@ -11,11 +11,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -114,7 +116,15 @@ struct DialogoPago::LineaPago
     QPointer<QLineEdit> campoRecibido;
     QPointer<QPushButton> quitar;
     QPointer<QLabel> cambio;
+    QPointer<QLabel> error;
+    bool recibidoEditado = false; // the cashier typed the cash received
 
+    // A blank amount is 0; text that is no amount is refused, never read as 0.
+    bool montoLegible() const { return ::tvx::montoLegible(monto); }
+    bool recibidoLegible() const
+    {
+        return metodo != metodoEfectivo() || ::tvx::montoLegible(recibido);
+    }
     double valorMonto() const { return parsearDecimal(monto).value_or(0.0); }
     std::optional<double> valorRecibido() const
     {
@@ -128,6 +138,23 @@ struct DialogoPago::LineaPago
         return r ? std::max(0.0, *r - valorMonto()) : 0.0;
     }
 };
+
+namespace {
+
+// What is wrong with a line, shown under it; nothing when it is fine.
+std::optional<QString> errorDeLinea(const QString &metodo, bool montoLegible, bool recibidoLegible,
+                                    double monto, std::optional<double> recibido)
+{
+    if (!montoLegible || !recibidoLegible)
+        return textoMontoIlegible();
+    if (monto < 0 || (recibido && *recibido < 0))
+        return DialogoPago::textoMontoNegativo();
+    if (metodo == DialogoPago::metodoEfectivo() && recibido && *recibido < monto - centavoMedio)
+        return DialogoPago::textoRecibidoInsuficiente();
+    return std::nullopt;
+}
+
+} // namespace
 
 // ---- summary row -------------------------------------------------------------------------------
 
@@ -232,9 +259,7 @@ DialogoPago::DialogoPago(double total, std::optional<Cliente> cliente, QWidget *
                             .requerido = true,
                             .teclado = Qt::ImhDigitsOnly,
                             .validacionExtra = [](const QString &texto) -> std::optional<QString> {
-                                bool ok = false;
-                                const qint64 dias = texto.trimmed().toLongLong(&ok);
-                                if (ok && dias < 1)
+                                if (!texto.trimmed().isEmpty() && !diasCreditoValidos(texto))
                                     return textoDiasInvalidos();
                                 return std::nullopt;
                             }},
@@ -271,6 +296,9 @@ DialogoPago::DialogoPago(double total, std::optional<Cliente> cliente, QWidget *
     _filaFaltante->setObjectName(u"resumenFaltante"_s);
     _filaCambio = new FilaResumenPago(_contenido);
     _filaCambio->setObjectName(u"resumenCambio"_s);
+    QSizePolicy politicaCambio = _filaCambio->sizePolicy();
+    politicaCambio.setRetainSizeWhenHidden(true); // appears while typing: no jump
+    _filaCambio->setSizePolicy(politicaCambio);
     auto *resumen = new QVBoxLayout;
     resumen->setSpacing(4);
     resumen->addWidget(_filaCubierto);
@@ -330,7 +358,7 @@ QCoro::Task<std::optional<ResultadoDialogoPago>> DialogoPago::pedir(QWidget *pad
 
 DialogoPago::LineaPago &DialogoPago::_nuevaLinea(const QString &metodo, const QString &texto)
 {
-    auto *linea = new LineaPago{metodo, texto, texto, {}, {}, {}, {}, {}};
+    auto *linea = new LineaPago{metodo, texto, texto, {}, {}, {}, {}, {}, {}, false};
     _lineas.append(linea);
     return *linea;
 }
@@ -386,17 +414,40 @@ bool DialogoPago::cubierto() const
 bool DialogoPago::hayMontoNegativo() const
 {
     for (const LineaPago *linea : _lineas) {
-        if (linea->valorMonto() < 0)
+        const std::optional<double> recibido = linea->valorRecibido();
+        if (linea->valorMonto() < 0 || (recibido && *recibido < 0))
             return true;
     }
     return false;
+}
+
+bool DialogoPago::hayLineaInvalida() const
+{
+    for (const LineaPago *linea : _lineas) {
+        if (errorDeLinea(linea->metodo, linea->montoLegible(), linea->recibidoLegible(),
+                         linea->valorMonto(), linea->valorRecibido()))
+            return true;
+    }
+    return false;
+}
+
+std::optional<qint64> DialogoPago::diasCreditoValidos(const QString &texto)
+{
+    static const QRegularExpression digitos(u"^\\d{1,3}$"_s);
+    const QString limpio = texto.trimmed();
+    if (!digitos.match(limpio).hasMatch())
+        return std::nullopt;
+    const qint64 dias = limpio.toLongLong();
+    if (dias < 1 || dias > diasCreditoMaximos)
+        return std::nullopt;
+    return dias;
 }
 
 bool DialogoPago::puedeConfirmar() const
 {
     // A negative line would count toward the sum but is never sent as a payment: the sale
     // would be recorded as paid with less than its total.
-    if (hayMontoNegativo())
+    if (hayMontoNegativo() || hayLineaInvalida())
         return false;
     if (_credito)
         return sumaAplicada() <= _total + toleranciaCubierto;
@@ -450,6 +501,7 @@ void DialogoPago::alternarCredito(bool activo)
             linea.campoMonto->setText(texto);
         if (linea.campoRecibido)
             linea.campoRecibido->setText(texto);
+        linea.recibidoEditado = false; // set by us, not typed
     }
     _actualizarResumen();
     _ajustarAlto();
@@ -478,15 +530,14 @@ void DialogoPago::confirmar()
             resultado.pagos.append(PagoPayload{linea->metodo, monto, linea->valorRecibido()});
     }
     if (_credito && faltante() > centavoMedio) {
-        bool ok = false;
-        const qint64 dias = _dias->texto().trimmed().toLongLong(&ok);
-        if (ok && dias < 1) {
-            // A receivable due today or earlier is no credit term.
+        const std::optional<qint64> dias = diasCreditoValidos(_dias->texto());
+        if (!dias) {
+            // "abc" or "1e3" is no term, and a receivable due today or earlier is no credit.
             _dias->validar();
             _dias->setFocus(Qt::OtherFocusReason);
             return;
         }
-        resultado.diasCredito = ok ? dias : 30;
+        resultado.diasCredito = *dias;
     }
     _resultado = std::move(resultado);
     accept();
@@ -550,7 +601,15 @@ QWidget *DialogoPago::_filaLinea(qsizetype posicion)
     connect(monto, &QLineEdit::textChanged, this, [this, posicion](const QString &texto) {
         if (posicion >= _lineas.size())
             return;
-        _lineas.at(posicion)->monto = texto;
+        LineaPago &l = *_lineas.at(posicion);
+        l.monto = texto;
+        // Until the cashier types what was handed over, the cash received is the amount: an
+        // untouched "Recibido" must not fall short of it.
+        if (!l.recibidoEditado && l.campoRecibido) {
+            l.recibido = texto;
+            const QSignalBlocker bloqueo(l.campoRecibido);
+            l.campoRecibido->setText(texto);
+        }
         _actualizarResumen();
     });
     linea.campoMonto = monto;
@@ -562,6 +621,7 @@ QWidget *DialogoPago::_filaLinea(qsizetype posicion)
             if (posicion >= _lineas.size())
                 return;
             _lineas.at(posicion)->recibido = texto;
+            _lineas.at(posicion)->recibidoEditado = true;
             _actualizarResumen();
         });
         linea.campoRecibido = recibido;
@@ -569,14 +629,31 @@ QWidget *DialogoPago::_filaLinea(qsizetype posicion)
     }
     columna->addLayout(segunda);
 
-    auto *cambio = new QLabel(tarjeta);
-    cambio->setObjectName(u"cambio"_s + sufijo);
-    cambio->setTextFormat(Qt::PlainText);
-    cambio->setFont(fuente(tema::textoNormal, QFont::DemiBold));
-    colorearTexto(cambio, QColor(FilaResumenPago::colorExito));
-    cambio->hide();
+    const auto aviso = [&](const QString &nombre, int tamano, QRgb color) {
+        auto *etiqueta = new QLabel(tarjeta);
+        etiqueta->setObjectName(nombre + sufijo);
+        etiqueta->setTextFormat(Qt::PlainText);
+        etiqueta->setFont(fuente(tamano, QFont::DemiBold));
+        colorearTexto(etiqueta, QColor(color));
+        return etiqueta;
+    };
+    QLabel *cambio = aviso(u"cambio"_s, tema::textoNormal, FilaResumenPago::colorExito);
+    QLabel *error = aviso(u"errorLinea"_s, tema::textoPequeno, coloresVentas::rojoAcento);
     linea.cambio = cambio;
-    columna->addWidget(cambio);
+    linea.error = error;
+
+    // The line's change and its error share one slot that keeps its room while empty, so the
+    // summary and the buttons below stay put while the cashier types.
+    auto *avisos = new QGridLayout;
+    avisos->setContentsMargins(0, 0, 0, 0);
+    for (QLabel *etiqueta : {cambio, error}) {
+        QSizePolicy politica = etiqueta->sizePolicy();
+        politica.setRetainSizeWhenHidden(true);
+        etiqueta->setSizePolicy(politica);
+        etiqueta->hide();
+        avisos->addWidget(etiqueta, 0, 0);
+    }
+    columna->addLayout(avisos);
     return tarjeta;
 }
 
@@ -584,10 +661,23 @@ void DialogoPago::_actualizarResumen()
 {
     bool cambioVisibleCambia = false;
     for (const LineaPago *linea : std::as_const(_lineas)) {
+        const std::optional<QString> error =
+            errorDeLinea(linea->metodo, linea->montoLegible(), linea->recibidoLegible(),
+                         linea->valorMonto(), linea->valorRecibido());
+        if (linea->error) {
+            if (error)
+                linea->error->setText(*error);
+            if (linea->error->isHidden() == error.has_value()) {
+                linea->error->setVisible(error.has_value());
+                cambioVisibleCambia = true;
+            }
+        }
         if (!linea->cambio)
             continue;
         const double cambio = linea->valorCambio();
-        const bool mostrar = linea->metodo == metodoEfectivo() && cambio > centavoMedio;
+        // The error stands in the change's place.
+        const bool mostrar =
+            !error && linea->metodo == metodoEfectivo() && cambio > centavoMedio;
         if (mostrar)
             linea->cambio->setText(u"Cambio de esta línea: "_s + formatearMoneda(cambio));
         if (linea->cambio->isHidden() == mostrar) {
@@ -659,6 +749,12 @@ QLineEdit *DialogoPago::campoRecibido(qsizetype linea) const
 QPushButton *DialogoPago::botonQuitar(qsizetype linea) const
 {
     return _lineas.at(linea)->quitar;
+}
+
+QLabel *DialogoPago::textoErrorLinea(qsizetype linea) const
+{
+    const LineaPago *l = _lineas.at(linea);
+    return l->error && !l->error->isHidden() ? l->error.data() : nullptr;
 }
 
 QLabel *DialogoPago::textoCambioLinea(qsizetype linea) const

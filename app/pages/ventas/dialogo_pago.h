@@ -71,6 +71,13 @@ public:
     {
         return QStringLiteral("Escribe un número de días válido.");
     }
+    static QString textoRecibidoInsuficiente()
+    {
+        return QStringLiteral("El efectivo recibido no alcanza para el monto de esta línea.");
+    }
+    static constexpr qint64 diasCreditoMaximos = 999;
+    // A credit term as typed: whole days from 1 to diasCreditoMaximos, digits only.
+    static std::optional<qint64> diasCreditoValidos(const QString &texto);
 
     // `total`: what is to be collected (subtotal less discount). Without a customer there is no
     // credit: every sale must be covered.
@@ -94,6 +101,8 @@ public:
     bool cubierto() const;
     bool credito() const { return _credito; }
     bool hayMontoNegativo() const;
+    // A line with text that is no amount, a negative amount or cash short of its amount.
+    bool hayLineaInvalida() const;
     bool puedeConfirmar() const;
     std::optional<ResultadoDialogoPago> resultado() const { return _resultado; }
 
@@ -111,6 +120,7 @@ public:
     QLineEdit *campoRecibido(qsizetype linea) const; // null for a line that is not cash
     QPushButton *botonQuitar(qsizetype linea) const; // null while there is one line
     QLabel *textoCambioLinea(qsizetype linea) const; // null while there is no change
+    QLabel *textoErrorLinea(qsizetype linea) const;  // null while the line is fine
     QCheckBox *casillaCredito() const { return _casillaCredito; } // null without a customer
     CampoTexto *campoDias() const { return _dias; }
     QPushButton *botonAgregar() const { return _agregar; }

@@ -7,6 +7,7 @@
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
 #include "pages/ventas/piezas_ventas.h"
+#include "pages/ventas/ventas_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -81,7 +82,9 @@ DialogoCantidad::DialogoCantidad(const QString &nombreProducto, qint64 cantidadA
     _campo = new QLineEdit(QString::number(cantidadActual));
     _campo->setInputMethodHints(Qt::ImhDigitsOnly);
     _campo->setMinimumWidth(dialogMaxWidth(padre, 320));
-    columna->addWidget(crearCampoEtiquetado(u"Cantidad"_s, _campo, this));
+    QWidget *campoCantidad = crearCampoEtiquetado(u"Cantidad"_s, _campo, this);
+    _error = agregarErrorCampo(campoCantidad);
+    columna->addWidget(campoCantidad);
 
     QHBoxLayout *botones = filaAcciones(columna);
     auto *cancelar = crearBoton(u"Cancelar"_s, VarianteBoton::texto, this);
@@ -99,8 +102,12 @@ void DialogoCantidad::_intentarAplicar()
 {
     bool ok = false;
     const qint64 valor = _campo->text().trimmed().toLongLong(&ok);
-    if (!ok || valor <= 0)
+    if (!ok || valor <= 0 || valor > VentasPage::cantidadMaxima) {
+        _error->setText(u"Escribe una cantidad entera de 1 a "_s +
+                        formatearEntero(VentasPage::cantidadMaxima));
+        _error->show();
         return;
+    }
     _cantidad = valor;
     accept();
 }
@@ -136,7 +143,10 @@ DialogoPrecioManual::DialogoPrecioManual(const QString &nombreProducto, double p
     prefijo->setFixedHeight(_campo->sizeHint().height());
     prefijo->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     _campo->setTextMargins(12, 0, 0, 0);
-    columna->addWidget(crearCampoEtiquetado(u"Precio unitario"_s, _campo, this));
+    QWidget *campoPrecio = crearCampoEtiquetado(u"Precio unitario"_s, _campo, this);
+    QLabel *error = agregarErrorCampo(campoPrecio);
+    vigilarMonto(_campo, error);
+    columna->addWidget(campoPrecio);
 
     QHBoxLayout *botones = filaAcciones(columna);
     if (tienePrecioManual) {
@@ -153,10 +163,13 @@ DialogoPrecioManual::DialogoPrecioManual(const QString &nombreProducto, double p
     cancelar->setAutoDefault(false);
     _aplicar->setDefault(true);
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(_aplicar, &QPushButton::clicked, this, [this] {
+    connect(_aplicar, &QPushButton::clicked, this, [this, error] {
         const std::optional<double> valor = parsearDecimal(_campo->text());
-        if (!valor || *valor < 0)
+        if (!valor || *valor < 0) {
+            error->setText(valor ? u"El precio no puede ser negativo"_s : textoMontoIlegible());
+            error->show();
             return;
+        }
         _resultado = Resultado{*valor == 0 ? 0.0 : *valor}; // "-0" is a price of 0
         accept();
     });

@@ -35,6 +35,7 @@ private:
     void _intentarAplicar();
     QLineEdit *_campo;
     QPushButton *_aplicar;
+    QLabel *_error = nullptr;
     std::optional<qint64> _cantidad;
 };
 

@@ -1,6 +1,7 @@
 #include "pages/ventas/piezas_ventas.h"
 
 #include "core/utils/formato.h"
+#include "core/utils/json.h"
 #include "core/widgets/tema.h"
 
 #include <QHBoxLayout>
@@ -92,6 +93,41 @@ QString textoMonto(double monto)
     if (monto < 0)
         return u"-"_s + formatearMoneda(-monto);
     return formatearMoneda(monto == 0 ? 0.0 : monto); // -0.0 too
+}
+
+QString textoMontoIlegible()
+{
+    return u"Solo la cantidad, sin $ ni comas de miles (1500.50)"_s;
+}
+
+QLabel *agregarErrorCampo(QWidget *campoEtiquetado)
+{
+    auto *error = new QLabel(campoEtiquetado);
+    error->setObjectName(u"errorCampo"_s);
+    error->setTextFormat(Qt::PlainText);
+    error->setWordWrap(true);
+    error->setFont(fuente(tema::textoPequeno, QFont::DemiBold));
+    colorearTexto(error, QColor(coloresVentas::rojoAcento));
+    error->hide();
+    if (auto *columna = qobject_cast<QBoxLayout *>(campoEtiquetado->layout()))
+        columna->addWidget(error);
+    return error;
+}
+
+bool montoLegible(const QString &texto)
+{
+    return texto.trimmed().isEmpty() || parsearDecimal(texto).has_value();
+}
+
+void vigilarMonto(QLineEdit *campo, QLabel *error)
+{
+    const auto revisar = [campo, error] {
+        const bool legible = montoLegible(campo->text());
+        error->setText(textoMontoIlegible());
+        error->setVisible(!legible);
+    };
+    QObject::connect(campo, &QLineEdit::textChanged, error, revisar);
+    revisar();
 }
 
 // ---- FilaTotal ---------------------------------------------------------------------------------

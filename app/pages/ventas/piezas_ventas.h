@@ -40,6 +40,16 @@ void marcarVentas(QWidget *widget, const char *marca);
 // plainly otherwise (a zero never carries a sign).
 QString textoMonto(double monto);
 
+// Under an amount field whose text cannot be read with one meaning ("1,500", "$100").
+QString textoMontoIlegible();
+// A red line under a field made by crearCampoEtiquetado (or any widget with a box layout); hidden
+// while the field is fine.
+QLabel *agregarErrorCampo(QWidget *campoEtiquetado);
+// Follows an amount field: shows textoMontoIlegible() under it while its text is neither blank
+// nor an amount. True while the text is blank or an amount.
+bool montoLegible(const QString &texto);
+void vigilarMonto(QLineEdit *campo, QLabel *error);
+
 // One totals row: the label on the left, the amount on the right. A negative highlighted
 // amount is drawn in orange; a large row is the sale's total.
 class FilaTotal : public QWidget

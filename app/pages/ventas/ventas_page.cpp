@@ -29,9 +29,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <cmath>
 #include <limits>
@@ -293,6 +295,8 @@ QWidget *VentasPage::_construirSeccionInfo()
     _descuento->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     auto *campoDescuento = crearCampoEtiquetado(u"Descuento total ($)"_s, _descuento, contenido);
     campoDescuento->setFixedWidth(220);
+    _errorDescuento = agregarErrorCampo(campoDescuento);
+    vigilarMonto(_descuento, _errorDescuento);
     connect(_descuento, &QLineEdit::textChanged, this, [this] { _redibujarTotales(); });
     _filaBloques->addWidget(campoDescuento, 0, Qt::AlignTop | Qt::AlignLeft);
 
@@ -460,10 +464,20 @@ void VentasPage::showEvent(QShowEvent *evento)
     if (_iniciada)
         return;
     _iniciada = true;
+    enfocarBusqueda(); // a scanner types at once
     lanzarSinEsperar(_cargarSesion());
     lanzarSinEsperar(_cargarClientes());
     lanzarSinEsperar(_cargarProductos());
     lanzarSinEsperar(_cargarNiveles());
+}
+
+void VentasPage::enfocarBusqueda()
+{
+    // Once the page is on screen: a widget not yet shown cannot take the focus.
+    QTimer::singleShot(0, _busqueda, [campo = QPointer<QLineEdit>(_busqueda)] {
+        if (campo && campo->isVisible())
+            campo->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void VentasPage::keyPressEvent(QKeyEvent *evento)
@@ -531,6 +545,10 @@ QCoro::Task<> VentasPage::_cargarProductos()
     }
     _cargandoProductos = false;
     _redibujar();
+    // The loading state may have taken the cursor out of the search field.
+    const QWidget *conFoco = window()->focusWidget();
+    if (!qobject_cast<const QLineEdit *>(conFoco) || conFoco == _busqueda)
+        enfocarBusqueda();
 }
 
 QCoro::Task<> VentasPage::_cargarClientes()
@@ -679,6 +697,11 @@ void VentasPage::_intentarAgregarPorEscaneo()
 
 // ---- cart --------------------------------------------------------------------------------------
 
+bool VentasPage::descuentoLegible() const
+{
+    return montoLegible(_descuento->text());
+}
+
 double VentasPage::descuentoTotal() const
 {
     return parsearDecimal(_descuento->text()).value_or(0.0);
@@ -709,7 +732,7 @@ void VentasPage::agregarAlCarrito(const Producto &producto)
     });
     if (it == _carrito.end())
         _carrito.append(CarritoItem{producto, 1, std::nullopt});
-    else if (it->cantidad < std::numeric_limits<qint64>::max())
+    else if (it->cantidad < cantidadMaxima)
         ++it->cantidad;
     _redibujarCarrito();
     _redibujarProductos();
@@ -718,7 +741,7 @@ void VentasPage::agregarAlCarrito(const Producto &producto)
 
 void VentasPage::cambiarCantidad(const QString &idProducto, qint64 cantidad)
 {
-    if (cantidad < 1)
+    if (cantidad < 1 || cantidad > cantidadMaxima)
         return;
     for (CarritoItem &linea : _carrito)
         if (linea.producto.idProducto == idProducto)
@@ -983,7 +1006,7 @@ void VentasPage::_redibujarCarrito()
             .menos = [this, id, cantidad] { cambiarCantidad(id, cantidad - 1); },
             .mas =
                 [this, id, cantidad] {
-                    if (cantidad < std::numeric_limits<qint64>::max())
+                    if (cantidad < cantidadMaxima)
                         cambiarCantidad(id, cantidad + 1);
                 },
             .editarPrecio = [this, id] { lanzarSinEsperar(editarPrecioLinea(id)); },

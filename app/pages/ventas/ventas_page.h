@@ -46,6 +46,8 @@ class VentasPage : public QWidget
 public:
     // At this width and more the products and the cart stand side by side.
     static constexpr int anchoAmplio = 1100;
+    // Units of one cart line: more is a typing slip, and the counts stay far from overflowing.
+    static constexpr qint64 cantidadMaxima = 99999;
 
     VentasPage(QString companyId, QString companyName, QWidget *padre = nullptr);
     ~VentasPage() override;
@@ -65,6 +67,8 @@ public:
     const std::optional<QString> &nombreCajero() const { return _nombreCajero; }
     // The discount field read as an amount ("," as the decimal point); 0 when it is no number.
     double descuentoTotal() const;
+    // False while the discount field holds text that is no amount ("1,500", "$50").
+    bool descuentoLegible() const;
     // subtotalCarrito at the chosen level, and that less the discount.
     double subtotal() const;
     double total() const;
@@ -103,6 +107,8 @@ public:
 
     // ---- controls, for tests and tools ---------------------------------------------------------
     QLineEdit *campoBusqueda() const { return _busqueda; }
+    // Puts the cursor in the search field, where a scanner types.
+    void enfocarBusqueda();
     QLineEdit *campoDescuento() const { return _descuento; }
     QPushButton *botonRecargar() const { return _recargar; }
     QPushButton *botonFinalizar() const { return _finalizar; }
@@ -230,6 +236,7 @@ private:
     QWidget *_bloqueNivel = nullptr;
     QWidget *_chipsNivel = nullptr;
     QLineEdit *_descuento = nullptr;
+    QLabel *_errorDescuento = nullptr;
     QFrame *_avisoCache = nullptr;
     QFrame *_tarjetaVenta = nullptr;
     QLabel *_textoVenta = nullptr;

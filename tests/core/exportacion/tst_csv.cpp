@@ -42,9 +42,21 @@ private slots:
                  QStringLiteral("\"x,y\",z"));
     }
 
+    void latin1_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("latin-1") << QStringLiteral("Bujía ñ ÿ") << QByteArray("Buj\xED" "a \xF1 \xFF");
+        QTest::newRow("rayas") << QStringLiteral("— a–b") << QByteArray("- a-b");
+        QTest::newRow("comillas") << QStringLiteral("“x” ‘y’") << QByteArray("\"x\" 'y'");
+        QTest::newRow("puntos") << QStringLiteral("Más…") << QByteArray("M\xE1s...");
+        QTest::newRow("otros") << QStringLiteral("€ 🔧 x") << QByteArray("? ? x");
+    }
     void latin1()
     {
-        QCOMPARE(codificarLatin1(QStringLiteral("Bujía ñ €")), QByteArray("Buj\xED" "a \xF1 ?"));
+        QFETCH(QString, texto);
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(codificarLatin1(texto), bytes);
     }
 };
 

@@ -1,11 +1,13 @@
 #include "core/network/api_service.h"
 #include "core/network/connection_status.h"
 #include "core/network/auth_session.h"
+#include "core/network/transporte_http.h"
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
 #include "servidor_falso.h"
 
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -69,6 +71,10 @@ private slots:
     void sinRefreshTokenCierraLaSesion();
     void reenvioConOtro401NoRenuevaDeNuevo();
     void renovacionColgadaNoDetieneLasSolicitudes();
+    void reenvioTrasRenovarFallaPorSuCuenta_data();
+    void reenvioTrasRenovarFallaPorSuCuenta();
+    void respuestaQueGoteaTienePlazo();
+    void cuerpoDemasiadoGrande();
     void multipartSeReconstruyeAlReenviar();
     void ningunSecretoEnMensajes();
 };
@@ -660,6 +666,107 @@ void TstApiService::ningunSecretoEnMensajes()
         for (const char *secreto :
              {"tok-secreto", "refresh-secreto", "clave-secreta", "pin-secreto", "secreto-d"})
             QVERIFY2(!texto.contains(QLatin1String(secreto)), qPrintable(texto));
+    }
+}
+
+
+// Once the sign-in is renewed, what happens to the re-sent request is its own business: a 500
+// or a refusal is shown as such and the cashier stays signed in.
+void TstApiService::reenvioTrasRenovarFallaPorSuCuenta_data()
+{
+    QTest::addColumn<int>("estado"); // 0: the connection is cut, no answer
+    QTest::addColumn<TipoErrorRed>("tipo");
+    QTest::newRow("500") << 500 << TipoErrorRed::servidorCaido;
+    QTest::newRow("422") << 422 << TipoErrorRed::errorValidacion;
+    QTest::newRow("sin respuesta") << 0 << TipoErrorRed::servidorCaido;
+}
+
+void TstApiService::reenvioTrasRenovarFallaPorSuCuenta()
+{
+    QFETCH(int, estado);
+    QFETCH(TipoErrorRed, tipo);
+    ServidorFalso servidor;
+    QVERIFY(servidor.iniciar());
+    EntornoAislado entorno(servidor.url());
+    guardarSesion(entorno, u"viejo"_s, u"r-1"_s);
+    servidor.encolar("POST", "/ventas", Respuesta::error(401, u"Token expirado"_s));
+    servidor.responder("POST", "/ventas",
+                       estado ? Respuesta::error(estado, u"Stock insuficiente"_s)
+                              : Respuesta::cierraConexion());
+    servidor.responder("POST", "/auth/refrescar-token",
+                       Respuesta::json(Json{{"access_token", "nuevo"}, {"refresh_token", "r-2"}}));
+    int expiradas = 0;
+    ApiService::establecerAccionSesionExpirada([&] { ++expiradas; });
+
+    const Resultado r = ejecutar(ApiService::client().post(u"/ventas"_s, Json::object()));
+    QVERIFY(r.error);
+    QCOMPARE(expiradas, 0);
+    const auto excepcion = networkExceptionDe(r.error);
+    QVERIFY(excepcion);
+    QCOMPARE(excepcion->tipo, tipo);
+    QCOMPARE(r.falla().statusCode, estado ? std::optional(estado) : std::nullopt);
+    QCOMPARE(esperar(AuthSession().getToken()), u"nuevo"_s);
+    QCOMPARE(servidor.cuenta("/auth/refrescar-token"), 1);
+}
+
+// One byte every 100 ms never leaves a silence of 300 ms: only the overall deadline ends it.
+void TstApiService::respuestaQueGoteaTienePlazo()
+{
+    ServidorFalso servidor;
+    QVERIFY(servidor.iniciar());
+    EntornoAislado entorno(servidor.url());
+    ApiService::establecerTiemposPorDefectoParaPruebas(5s, 300ms);
+    ApiService::establecerPlazoTotalParaPruebas(1500ms);
+    servidor.responder("POST", "/auth/login", Respuesta::gotea(100ms));
+
+    QElapsedTimer reloj;
+    reloj.start();
+    const Resultado r = ejecutar(ApiService::client().post(u"/auth/login"_s, Json::object()));
+    QVERIFY(r.error);
+    QVERIFY2(reloj.elapsed() < 5000, qPrintable(QString::number(reloj.elapsed())));
+    QCOMPARE(r.falla().tipo, TipoFallaHttp::tiempoRecepcion);
+    QCOMPARE(networkExceptionDe(r.error)->tipo, TipoErrorRed::tiempoAgotado);
+    QCOMPARE(servidor.cuenta("/auth/login"), 1); // a POST that timed out is not sent again
+
+    // A request may ask for a longer deadline, as uploads do.
+    servidor.responder("GET", "/lento", Respuesta::json(Json::array()).conDemora(2000ms));
+    ApiService::establecerTiemposPorDefectoParaPruebas(5s, 5s);
+    OpcionesSolicitud opciones;
+    opciones.tiempoTotal = 10s;
+    QVERIFY(ejecutar(ApiService::client().get(u"/lento"_s, opciones)).valor);
+}
+
+void TstApiService::cuerpoDemasiadoGrande()
+{
+    ServidorFalso servidor;
+    QVERIFY(servidor.iniciar());
+    EntornoAislado entorno(servidor.url());
+    servidor.responder("GET", "/grande", Respuesta::cruda(QByteArray(3 * 1024 * 1024, 'x')));
+    servidor.responder("GET", "/chico", Respuesta::cruda(QByteArray(1024, 'x')));
+    QNetworkAccessManager red;
+    const auto pedir = [&](const char *ruta) -> std::exception_ptr {
+        PeticionHttp peticion;
+        peticion.metodo = "GET";
+        peticion.ruta = QString::fromLatin1(ruta);
+        peticion.url = construirUrl(servidor.url(), peticion.ruta);
+        peticion.limiteCuerpo = 1024 * 1024;
+        try {
+            esperar(enviarUnaVez(red, std::move(peticion), TiemposEspera{5s, {}, 5s, 10s}));
+        } catch (...) {
+            return std::current_exception();
+        }
+        return nullptr;
+    };
+    QVERIFY(!pedir("/chico"));
+    const std::exception_ptr falla = pedir("/grande");
+    QVERIFY(falla);
+    try {
+        std::rethrow_exception(falla);
+    } catch (const ErrorHttp &e) {
+        QCOMPARE(e.tipo, TipoFallaHttp::cuerpoExcesivo);
+        const NetworkException traducida = traducirFalla(e);
+        QCOMPARE(traducida.tipo, TipoErrorRed::servidorCaido);
+        QVERIFY(traducida.mensaje.contains(u"demasiado grande"_s));
     }
 }
 

@@ -38,10 +38,16 @@ class TstSyncManager : public QObject
     ConServidor _servidor;
     std::unique_ptr<QTemporaryDir> _cajas;
 
+    // Made in the order C, A, B: unlike their keys.
     void encolarTres()
     {
-        for (const QString &id : {kC, kA, kB})
-            ColaVentasService::encolar(ventaDePrueba(id));
+        const QDateTime inicio = QDateTime::currentDateTime().addSecs(-60);
+        int segundo = 0;
+        for (const QString &id : {kC, kA, kB}) {
+            VentaPendiente venta = ventaDePrueba(id);
+            venta.creadoEn = inicio.addSecs(++segundo);
+            ColaVentasService::encolar(venta);
+        }
     }
 
 private slots:
@@ -75,28 +81,28 @@ private slots:
         QCOMPARE(avisos.count(), 2);
         QVERIFY(!syncManager().sincronizando());
 
-        // Replayed in key order, each body exactly the payload text that was stored.
+        // Replayed in the order they were made, each body exactly the payload text stored.
         const QList<Solicitud> enviadas = _servidor->solicitudesA("/ventas", "POST");
         QCOMPARE(enviadas.size(), 3);
-        const QStringList orden{kA, kB, kC};
+        const QStringList orden{kC, kA, kB};
         for (int i = 0; i < 3; ++i)
             QCOMPARE(enviadas[i].cuerpo, textoPayload(guardadas.value(orden[i])));
 
         const QList<VentaPendiente> quedan = ColaVentasService::obtenerPendientes();
         QCOMPARE(quedan.size(), 1);
-        QCOMPARE(quedan[0].idVentaLocal, kB);
+        QCOMPARE(quedan[0].idVentaLocal, kA);
         QCOMPARE(quedan[0].estado, QStringLiteral("error"));
         QCOMPARE(
             quedan[0].ultimoError,
             QStringLiteral("POST /ventas: respuesta con error (HTTP 422)\nError: "
                            "NetworkException(TipoErrorRed.errorValidacion): Stock insuficiente"));
-        QCOMPARE(serializarJson(quedan[0].payload), textoPayload(guardadas.value(kB)));
+        QCOMPARE(serializarJson(quedan[0].payload), textoPayload(guardadas.value(kA)));
 
         // The failed sale goes again with the next run and leaves once the server takes it.
         _servidor->encolar("POST", "/ventas", aceptada());
         QCOMPARE(esperar(syncManager().sincronizarPendientes()), 1);
         QCOMPARE(_servidor->solicitudesA("/ventas", "POST").last().cuerpo,
-                 textoPayload(guardadas.value(kB)));
+                 textoPayload(guardadas.value(kA)));
         QCOMPARE(ColaVentasService::cantidadPendientes(), 0);
         QCOMPARE(avisos.count(), 4);
     }
@@ -167,6 +173,41 @@ private slots:
         syncManager().iniciar();
         QTRY_COMPARE_WITH_TIMEOUT(ColaVentasService::cantidadPendientes(), 0, 30000);
         QCOMPARE(_servidor->cuenta("/ventas", "POST"), 3);
+    }
+
+    // Answered 2xx, the server holds the sale even when its answer cannot be read: the entry
+    // leaves the queue instead of being sent again at every reconnection.
+    void respuestaIlegibleSacaLaVentaDeLaCola_data()
+    {
+        QTest::addColumn<QByteArray>("cuerpo");
+        QTest::newRow("html") << QByteArray("<html><body>Portal</body></html>");
+        QTest::newRow("truncada") << QByteArray(R"({"id_venta":"v-1","folio":)");
+        QTest::newRow("folio como texto")
+            << QByteArray(R"({"id_venta":"v-1","folio":"siete","total":"x"})");
+    }
+    void respuestaIlegibleSacaLaVentaDeLaCola()
+    {
+        QFETCH(QByteArray, cuerpo);
+        ColaVentasService::encolar(ventaDePrueba(kA));
+        _servidor->responder("POST", "/ventas", Respuesta::cruda(cuerpo, "application/json", 201));
+        QCOMPARE(esperar(syncManager().sincronizarPendientes()), 1);
+        QCOMPARE(ColaVentasService::cantidadPendientes(), 0);
+        QCOMPARE(_servidor->cuenta("/ventas", "POST"), 1);
+    }
+
+    // A server that trickles its answer cannot hold the run: it ends by the overall deadline
+    // and the next run can start.
+    void respuestaQueGoteaNoDejaLaCorridaColgada()
+    {
+        ColaVentasService::encolar(ventaDePrueba(kA));
+        ApiService::establecerTiemposPorDefectoParaPruebas(5s, 300ms);
+        ApiService::establecerPlazoTotalParaPruebas(1s);
+        _servidor->encolar("POST", "/ventas", Respuesta::gotea(100ms));
+        QCOMPARE(esperar(syncManager().sincronizarPendientes()), 0);
+        QVERIFY(!syncManager().sincronizando());
+        QCOMPARE(ColaVentasService::obtenerConError().size(), 1);
+        _servidor->responder("POST", "/ventas", aceptada());
+        QCOMPARE(esperar(syncManager().sincronizarPendientes()), 1);
     }
 
     void textoDeFallaSinRespuesta()

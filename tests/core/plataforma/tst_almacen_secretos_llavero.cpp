@@ -2,6 +2,8 @@
 // session that this program starts for itself, with its keyrings in a temporary folder, so the
 // user's own keyring is never touched.
 #include "core/plataforma/almacen_secretos.h"
+#include "core/plataforma/preferencias.h"
+#include "core/services/auth_session.h"
 #include "esperar_tarea.h"
 
 #include <QCoreApplication>
@@ -46,6 +48,7 @@ class TstAlmacenSecretosLlavero : public QObject
 private slots:
     void initTestCase();
     void guardaLeeYBorraUnToken();
+    void guardaCargaYOlvidaUnEmparejamiento();
 
 private:
     QString _motivoSinServicio;
@@ -102,6 +105,33 @@ void TstAlmacenSecretosLlavero::guardaLeeYBorraUnToken()
     esperar(almacen.borrar(clave));
     QVERIFY(!esperar(almacen.leer(clave)));
     esperar(almacen.borrar(clave)); // removing what is not there is no failure
+}
+
+void TstAlmacenSecretosLlavero::guardaCargaYOlvidaUnEmparejamiento()
+{
+    if (!_motivoSinServicio.isEmpty())
+        QSKIP(qPrintable(u"Sin Secret Service real: "_s + _motivoSinServicio));
+    QTemporaryDir carpeta;
+    const QString rutaPreferencias = carpeta.filePath(u"preferencias.ini"_s);
+    usarPreferenciasEnArchivo(rutaPreferencias);
+    establecerAlmacenSecretos(std::make_unique<AlmacenSecretosLlavero>(u"Tovaral-pruebas"_s));
+
+    esperar(DispositivoSession().guardar({u"7"_s, u"Caja 1"_s, u"s3cr3t-ñ"_s}));
+    const auto guardado = esperar(DispositivoSession().cargar());
+    QVERIFY(guardado);
+    QCOMPARE(guardado->idDispositivo, u"7"_s);
+    QCOMPARE(guardado->nombre, u"Caja 1"_s);
+    QCOMPARE(guardado->secreto, u"s3cr3t-ñ"_s);
+    // The secret lives in the keyring only, never in the preferences file.
+    QCOMPARE(esperar(AlmacenSecretosLlavero(u"Tovaral-pruebas"_s).leer(u"dispositivo_secreto"_s)),
+             u"s3cr3t-ñ"_s);
+    QFile archivo(rutaPreferencias);
+    if (archivo.open(QIODevice::ReadOnly))
+        QVERIFY(!archivo.readAll().contains("s3cr3t"));
+
+    esperar(DispositivoSession().olvidar());
+    QVERIFY(!esperar(DispositivoSession().cargar()));
+    QVERIFY(!esperar(AlmacenSecretosLlavero(u"Tovaral-pruebas"_s).leer(u"dispositivo_secreto"_s)));
 }
 
 int main(int argc, char **argv)

@@ -210,10 +210,17 @@ private slots:
         QTest::addColumn<QByteArray>("linea");
         QTest::newRow("cabe") << QStringLiteral("efectivo") << 10.0
                               << QByteArray("Efectivo                  $10.00");
+        // A left text that leaves no space before the amount goes on its own line, whole.
         QTest::newRow("izquierda larga")
-            << QString(30, QLatin1Char('x')) << 10.0 << QByteArray(25, 'x') + ".$10.00";
+            << QString(30, QLatin1Char('x')) << 10.0
+            << QByteArray(30, 'x') + '\n' + QByteArray(26, ' ') + "$10.00";
         QTest::newRow("justo") << QString(26, QLatin1Char('x')) << 10.0
-                               << QByteArray(26, 'x') + "$10.00";
+                               << QByteArray(26, 'x') + '\n' + QByteArray(26, ' ') + "$10.00";
+        QTest::newRow("con un espacio") << QString(25, QLatin1Char('x')) << 10.0
+                                        << QByteArray(25, 'x') + " $10.00";
+        QTest::newRow("dos montos largos")
+            << QStringLiteral("$12,345.67 en vales") << 12345670.0
+            << QByteArray("$12,345.67 en vales\n") + QByteArray(18, ' ') + "$12,345,670.00";
         QTest::newRow("derecha de 33")
             << QStringLiteral("otro") << 1e21 << QByteArray("$1,000,000,000,000,000,000,000.0");
     }
@@ -226,7 +233,10 @@ private slots:
         recibo.pagos = {{metodo, monto, std::nullopt}};
         const QList<QByteArray> lineas = lineasDeTexto(
             EscPosBuilder(AnchoPapel::mm58).construirTicketVenta(false, empresaBreve(), recibo));
-        QVERIFY2(lineas.contains(linea), qPrintable(QString::fromLatin1(lineas.join('\n'))));
+        const QByteArray texto = lineas.join('\n');
+        QVERIFY2(texto.contains(linea), qPrintable(QString::fromLatin1(texto)));
+        for (const QByteArray &l : lineas)
+            QVERIFY(l.size() <= 32 || !l.contains('$'));
     }
 
     // Lines that only show when they carry something.

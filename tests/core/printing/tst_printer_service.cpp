@@ -10,9 +10,11 @@
 #include "esperar_tarea.h"
 #include "herramientas_pdf.h"
 #include "impresion_falsa.h"
+#include "impresora_falsa.h"
 #include "recibos_ejemplo.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QSettings>
@@ -27,35 +29,6 @@ using namespace tvx;
 using namespace tvx::test;
 
 namespace {
-
-// A receipt printer on loopback that keeps every byte it gets.
-class ImpresoraFalsa : public QObject
-{
-public:
-    ImpresoraFalsa()
-    {
-        _servidor.listen(QHostAddress::LocalHost, 0);
-        connect(&_servidor, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = _servidor.nextPendingConnection()) {
-                ++conexiones;
-                connect(s, &QTcpSocket::readyRead, this, [this, s] { recibido += s->readAll(); });
-                connect(s, &QTcpSocket::disconnected, this, [this, s] {
-                    recibido += s->readAll();
-                    ++cerradas;
-                    s->deleteLater();
-                });
-            }
-        });
-    }
-    int puerto() const { return _servidor.serverPort(); }
-
-    QByteArray recibido;
-    int conexiones = 0;
-    int cerradas = 0;
-
-private:
-    QTcpServer _servidor;
-};
 
 // A loopback port that nobody listens on.
 int puertoCerrado()
@@ -232,8 +205,23 @@ private slots:
                                QString::number(puerto) +
                                QStringLiteral(". Verifica que esté encendida y en la misma red. (");
         QVERIFY2(r.mensaje->startsWith(inicio), qPrintable(*r.mensaje));
-        QVERIFY(r.mensaje->endsWith(QLatin1Char(')')));
-        QVERIFY(r.mensaje->size() > inicio.size() + 1); // the socket's own reason
+        QVERIFY(r.mensaje->endsWith(QStringLiteral("(la impresora rechazó la conexión)")));
+    }
+
+    // An address where nothing answers fails by our own limit, in Spanish.
+    void impresoraQueNoContesta()
+    {
+        QElapsedTimer reloj;
+        reloj.start();
+        const ResultadoImpresion r = esperar(PrinterService::enviarPorRed(
+            QByteArray("x"), QStringLiteral("192.0.2.1"), 9100, std::chrono::milliseconds(500)));
+        QVERIFY(!r.ok);
+        QVERIFY2(reloj.elapsed() < 5000, qPrintable(QString::number(reloj.elapsed())));
+        QVERIFY2(r.mensaje->startsWith(QStringLiteral("No se pudo conectar a la impresora en "
+                                                      "192.0.2.1:9100.")),
+                 qPrintable(*r.mensaje));
+        for (const char *ingles : {"Connection", "Network", "timed out", "refused"})
+            QVERIFY2(!r.mensaje->contains(QLatin1String(ingles)), qPrintable(*r.mensaje));
     }
 
     void puertoFueraDeRango()
@@ -296,6 +284,7 @@ private slots:
         QCOMPARE(_compartir->compartidos.size(), 1);
         QCOMPARE(_compartir->compartidos[0].nombre, QStringLiteral("Venta #57.pdf"));
         QCOMPARE(_compartir->compartidos[0].datos, pdf);
+        QCOMPARE(_compartir->compartidos[0].tipoMime, QStringLiteral("application/pdf"));
 
         _compartir->falla = QStringLiteral("disco lleno");
         r = esperar(PrinterService::compartirPdfBytes(pdf, QStringLiteral("x.pdf")));
@@ -337,8 +326,10 @@ private slots:
 
         QTemporaryDir carpeta;
         const QString ruta = carpeta.filePath(QStringLiteral("Venta #57.pdf"));
+        QStringList filtros;
         cuando([=] { return dialogoDe(static_cast<QFileDialog *>(nullptr)); },
-               [ruta](QFileDialog *d) {
+               [ruta, &filtros](QFileDialog *d) {
+                   filtros = d->nameFilters();
                    d->selectFile(ruta);
                    static_cast<QDialog *>(d)->accept(); // through its checks
                });
@@ -349,6 +340,9 @@ private slots:
         QFile guardado(ruta);
         QVERIFY(guardado.open(QIODevice::ReadOnly));
         QCOMPARE(guardado.readAll(), pdf);
+        // The type offers its own kind of file first.
+        QVERIFY2(!filtros.isEmpty() && filtros.first().contains(QStringLiteral("*.pdf")),
+                 qPrintable(filtros.join(u'|')));
     }
 
 private:

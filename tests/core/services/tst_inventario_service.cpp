@@ -3,7 +3,7 @@
 #include "core/services/inventario_service.h"
 #include "esperar_tarea.h"
 #include "inventario_prueba.h"
-#include "prueba_con_servidor.h"
+#include "con_servidor.h"
 
 #include <QtTest>
 
@@ -16,7 +16,7 @@ using TextoOpcional = std::optional<QString>;
 class TstInventarioService : public QObject
 {
     Q_OBJECT
-    PruebaConServidor _servidor;
+    ConServidor _servidor;
     InventarioService _servicio;
 
     Json alertasTienda()
@@ -28,8 +28,8 @@ class TstInventarioService : public QObject
     }
 
 private slots:
-    void init() { QVERIFY(_servidor.abrir()); }
-    void cleanup() { _servidor.cerrar(); }
+    void init() { QVERIFY(_servidor.iniciar()); }
+    void cleanup() { _servidor.terminar(); }
 
     void alertasYRefrescar()
     {

@@ -2,7 +2,7 @@
 #include "core/network/api_service.h"
 #include "core/services/producto_service.h"
 #include "esperar_tarea.h"
-#include "prueba_con_servidor.h"
+#include "con_servidor.h"
 
 #include <QTimer>
 #include <QtTest>
@@ -51,12 +51,12 @@ template <typename T> std::exception_ptr fallaDe(QCoro::Task<T> tarea)
 class TstProductoService : public QObject
 {
     Q_OBJECT
-    PruebaConServidor _servidor;
+    ConServidor _servidor;
     ProductoService _servicio;
 
 private slots:
-    void init() { QVERIFY(_servidor.abrir()); }
-    void cleanup() { _servidor.cerrar(); }
+    void init() { QVERIFY(_servidor.iniciar()); }
+    void cleanup() { _servidor.terminar(); }
 
     // Both sides of the worker threshold give the same products, in the server's order.
     void catalogoEnOrden_data()

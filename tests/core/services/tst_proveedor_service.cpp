@@ -2,7 +2,7 @@
 #include "core/network/api_service.h"
 #include "core/services/proveedor_service.h"
 #include "esperar_tarea.h"
-#include "prueba_con_servidor.h"
+#include "con_servidor.h"
 
 #include <QtTest>
 
@@ -13,12 +13,12 @@ using namespace Qt::Literals::StringLiterals;
 class TstProveedorService : public QObject
 {
     Q_OBJECT
-    PruebaConServidor _servidor;
+    ConServidor _servidor;
     ProveedorService _servicio;
 
 private slots:
-    void init() { QVERIFY(_servidor.abrir()); }
-    void cleanup() { _servidor.cerrar(); }
+    void init() { QVERIFY(_servidor.iniciar()); }
+    void cleanup() { _servidor.terminar(); }
 
     void listar()
     {

@@ -135,6 +135,15 @@ private slots:
         QTest::newRow("inf") << QStringLiteral("inf") << false << 0.0;
         QTest::newRow("exp") << QStringLiteral("1e5") << false << 0.0;
         QTest::newRow("dos puntos") << QStringLiteral("1.2.3") << false << 0.0;
+        // A cashier's "1,500" means a thousand and a half: with two readings it has none.
+        QTest::newRow("coma y tres cifras") << QStringLiteral("1,500") << false << 0.0;
+        QTest::newRow("miles con decimales") << QStringLiteral("1,234.50") << false << 0.0;
+        QTest::newRow("mil con centavos") << QStringLiteral("1,000.00") << false << 0.0;
+        QTest::newRow("signo de pesos") << QStringLiteral("$100") << false << 0.0;
+        QTest::newRow("espacio de miles") << QStringLiteral("1 000") << false << 0.0;
+        QTest::newRow("coma y dos cifras") << QStringLiteral("1,50") << true << 1.5;
+        QTest::newRow("coma y cuatro cifras") << QStringLiteral("1,5000") << true << 1.5;
+        QTest::newRow("punto y tres cifras") << QStringLiteral("1.500") << true << 1.5;
     }
     void parsearDecimalHumano()
     {

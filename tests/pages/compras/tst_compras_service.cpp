@@ -3,7 +3,7 @@
 #include "core/network/api_service.h"
 #include "esperar_tarea.h"
 #include "pages/compras/compras_service.h"
-#include "prueba_con_servidor.h"
+#include "con_servidor.h"
 
 #include <QtTest>
 
@@ -29,7 +29,7 @@ Json compraTienda(const Json &fecha = "2024-05-01T10:30:00Z")
 class TstComprasService : public QObject
 {
     Q_OBJECT
-    PruebaConServidor _servidor;
+    ConServidor _servidor;
     ComprasService _servicio;
 
     Compra leerUna(const Json &compra)
@@ -42,8 +42,8 @@ class TstComprasService : public QObject
     }
 
 private slots:
-    void init() { QVERIFY(_servidor.abrir()); }
-    void cleanup() { _servidor.cerrar(); }
+    void init() { QVERIFY(_servidor.iniciar()); }
+    void cleanup() { _servidor.terminar(); }
 
     void consultaDelListado_data()
     {

@@ -252,6 +252,8 @@ void TstCarrito::precioManual_data()
     QTest::newRow("nan") << u"nan"_s << abierto;
     QTest::newRow("infinito") << u"inf"_s << abierto;
     QTest::newRow("miles con coma") << u"1,234.50"_s << abierto;
+    QTest::newRow("coma y tres cifras") << u"1,500"_s << abierto;
+    QTest::newRow("signo de pesos") << u"$100"_s << abierto;
 }
 
 void TstCarrito::precioManual()
@@ -276,6 +278,9 @@ void TstCarrito::precioManual()
     if (!aplicado) {
         QVERIFY(dialogo->isVisible());
         QVERIFY(!p.carrito().at(0).precioManual);
+        // Told at the field, never taken as some other price.
+        const auto *error = dialogo->findChild<QLabel *>(u"errorCampo"_s);
+        QVERIFY(error && error->isVisibleTo(dialogo) && !error->text().isEmpty());
         dialogo->reject();
         return;
     }
@@ -320,6 +325,8 @@ void TstCarrito::cantidadEscrita_data()
     QTest::newRow("texto") << u"tres"_s << qint64(0);
     QTest::newRow("decimal") << u"2.5"_s << qint64(0);
     QTest::newRow("vacío") << QString() << qint64(0);
+    QTest::newRow("sobre el tope") << u"100000"_s << qint64(0);
+    QTest::newRow("en el tope") << u"99999"_s << qint64(99999);
 }
 
 void TstCarrito::cantidadEscrita()

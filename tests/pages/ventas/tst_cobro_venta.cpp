@@ -9,6 +9,7 @@
 #include "core/widgets/campo_texto.h"
 #include "herramientas_pdf.h"
 #include "impresion_falsa.h"
+#include "impresora_falsa.h"
 #include "mostrador_prueba.h"
 #include "pages/ventas/cobro_venta.h"
 #include "pages/ventas/dialogo_enviar_recibo.h"
@@ -29,30 +30,6 @@ using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
-
-// A receipt printer on loopback that keeps every byte it gets.
-class ImpresoraFalsa : public QObject
-{
-public:
-    ImpresoraFalsa()
-    {
-        _servidor.listen(QHostAddress::LocalHost, 0);
-        connect(&_servidor, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = _servidor.nextPendingConnection()) {
-                ++conexiones;
-                connect(s, &QTcpSocket::readyRead, this, [this, s] { recibido += s->readAll(); });
-                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-            }
-        });
-    }
-    int puerto() const { return _servidor.serverPort(); }
-
-    QByteArray recibido;
-    int conexiones = 0;
-
-private:
-    QTcpServer _servidor;
-};
 
 const QString kPendiente =
     u"Venta guardada sin conexión — se enviará sola cuando vuelva el internet."_s;
@@ -144,6 +121,19 @@ public:
                        (pagina->mensajeVenta() || pagina->mensajeError());
             },
             ms);
+    }
+
+    // Opens the payment dialog, types the cash received when given, confirms and waits for
+    // the completion to end.
+    bool cobrar(const QString &recibido = {})
+    {
+        DialogoPago *pago = abrirPago();
+        if (!pago)
+            return false;
+        if (!recibido.isEmpty())
+            pago->campoRecibido(0)->setText(recibido);
+        pago->botonConfirmar()->click();
+        return esperarFin();
     }
 
     QString textoBarra() const
@@ -414,6 +404,148 @@ private slots:
                     .contains(CobroVenta::folioPendiente(idLocal)));
     }
 
+    // The server stored the sale but its 2xx answer cannot be read: the sale is made. The cart
+    // empties, the page's own totals stand in the message and the ticket carries the local id.
+    void respuestaIlegibleEsVentaHecha_data()
+    {
+        QTest::addColumn<QByteArray>("cuerpo");
+        QTest::newRow("html") << QByteArray("<html><body>Portal cautivo</body></html>");
+        QTest::newRow("folio como texto")
+            << QByteArray(R"({"id_venta":"v-9","folio":"mil","total":"seiscientos"})");
+        QTest::newRow("truncada") << QByteArray(R"({"id_venta":"v-9","folio":10)");
+        QTest::newRow("tipos cambiados") << QByteArray(R"({"id_venta":[],"detalles":{}})");
+    }
+    void respuestaIlegibleEsVentaHecha()
+    {
+        QFETCH(QByteArray, cuerpo);
+        Cobro c;
+        VentasPage &pagina = c.abrir();
+        c.llenarCarrito();
+        c.ventas.responderTrasGuardar({Respuesta::cruda(cuerpo, "application/json", 201)});
+        QVERIFY(c.cobrar(u"1000"_s));
+
+        QCOMPARE(c.ventas.cantidad(), 1);
+        QVERIFY(!pagina.mensajeError());
+        QCOMPARE(pagina.mensajeVenta(),
+                 std::optional(u"Venta realizada. Total $600.00 · Cambio a entregar: $400.00"_s));
+        QVERIFY(pagina.carrito().isEmpty());
+        QCOMPARE(ColaVentasService::cantidadPendientes(), 0);
+        const QString idLocal = deStd(c.servidor.solicitudesA("/ventas", "POST")
+                                          .first()
+                                          .json->at("id_venta_local")
+                                          .get<std::string>());
+        const QByteArray folio = "VTA-" + idLocal.left(8).toUpper().toLatin1();
+        QTRY_VERIFY_WITH_TIMEOUT(c.impresora.recibido.contains(folio), 10000);
+        QVERIFY(!c.impresora.recibido.contains("pendiente"));
+    }
+
+    // After a failure whose outcome is unknown the server may hold the sale: pressing again
+    // with the same cart sends the same local id, so the server answers with that sale.
+    void reintentoDelMismoCarritoNoDuplica_data()
+    {
+        QTest::addColumn<int>("estado");
+        QTest::newRow("500 tras guardar") << 500;
+        QTest::newRow("502 tras guardar") << 502;
+        QTest::newRow("503 tras guardar") << 503;
+    }
+    void reintentoDelMismoCarritoNoDuplica()
+    {
+        QFETCH(int, estado);
+        Cobro c;
+        VentasPage &pagina = c.abrir();
+        c.llenarCarrito();
+        c.ventas.responderTrasGuardar({Respuesta::error(estado, u"Falla del servidor"_s)});
+
+        QVERIFY(c.cobrar());
+        QVERIFY(pagina.mensajeError());
+        QCOMPARE(pagina.carrito().size(), 2);
+        QCOMPARE(c.ventas.cantidad(), 1); // the server kept it
+
+        QVERIFY(c.cobrar(u"700"_s)); // another cash amount: the same cart
+        QVERIFY(pagina.mensajeVenta());
+        QVERIFY(pagina.carrito().isEmpty());
+        QCOMPARE(c.ventas.cantidad(), 1);
+        const auto envios = c.servidor.solicitudesA("/ventas", "POST");
+        QCOMPARE(envios.size(), 2);
+        QCOMPARE(envios[0].json->at("id_venta_local"), envios[1].json->at("id_venta_local"));
+
+        // A changed cart is a new sale with a new id.
+        c.ventas.responderTrasGuardar({Respuesta::error(estado, u"Falla del servidor"_s)});
+        pagina.agregarAlCarrito(c.producto(u"a3"_s));
+        QVERIFY(c.cobrar());
+        QVERIFY(pagina.mensajeError());
+        pagina.agregarAlCarrito(c.producto(u"a3"_s));
+        QVERIFY(c.cobrar());
+        QVERIFY(pagina.mensajeVenta());
+        const auto todos = c.servidor.solicitudesA("/ventas", "POST");
+        QCOMPARE(todos.size(), 4);
+        QVERIFY(todos[2].json->at("id_venta_local") != todos[3].json->at("id_venta_local"));
+        QVERIFY(todos[2].json->at("id_venta_local") != todos[0].json->at("id_venta_local"));
+        QCOMPARE(c.ventas.cantidad(), 3);
+    }
+
+    // An amount that cannot be read with one meaning stops the sale at the field, never as 0.
+    void descuentoIlegibleNoSeCobra()
+    {
+        Cobro c;
+        VentasPage &pagina = c.abrir();
+        c.llenarCarrito();
+        pagina.campoDescuento()->setText(u"1,500"_s);
+        pagina.botonFinalizar()->click();
+        QTest::qWait(50);
+        QVERIFY(!pagina.findChild<DialogoPago *>());
+        QCOMPARE(pagina.mensajeError(), std::optional(CobroVenta::textoDescuentoIlegible()));
+        const auto *error = pagina.campoDescuento()->parentWidget()->findChild<QLabel *>(
+            u"errorCampo"_s);
+        QVERIFY(error && error->isVisibleTo(&pagina));
+        pagina.campoDescuento()->setText(u"12,5"_s);
+        QVERIFY(!error->isVisibleTo(&pagina));
+        QCOMPARE(pagina.descuentoTotal(), 12.5);
+    }
+
+    // After "Confirmar venta" the outcome shows at the bottom of the window, where the cashier
+    // looks, and the search field is ready for the next scan.
+    void mensajeDondeMiraElCajero()
+    {
+        Cobro c;
+        c.impresoraDelSistema();
+        VentasPage &pagina = c.abrir(1280);
+        pagina.resize(1280, 720);
+        QTRY_COMPARE(pagina.window()->focusWidget(), pagina.campoBusqueda());
+        c.llenarCarrito();
+        pagina.botonFinalizar()->setFocus();
+
+        QVERIFY(c.cobrar(u"1000"_s));
+        const BarraMensaje *barra = barraActual(&pagina);
+        QVERIFY(barra);
+        QCOMPARE(barra->texto(), *pagina.mensajeVenta());
+        QCOMPARE(barra->fondo(), colorDeMensaje(TipoMensaje::exito));
+        QVERIFY(pagina.rect().contains(QRect(barra->mapTo(&pagina, QPoint()), barra->size())));
+        QVERIFY(barra->mapTo(&pagina, QPoint()).y() > pagina.height() / 2);
+        QTRY_COMPARE(pagina.window()->focusWidget(), pagina.campoBusqueda());
+
+        // A refusal shows there too, and the cart stays for the cashier to correct.
+        c.servidor.encolar("POST", "/ventas", Respuesta::error(422, u"Sin existencias"_s));
+        pagina.agregarAlCarrito(c.producto(u"a2"_s));
+        QVERIFY(c.cobrar());
+        QCOMPARE(c.textoBarra(), u"Sin existencias"_s);
+        QCOMPARE(barraActual(&pagina)->fondo(), colorDeMensaje(TipoMensaje::error));
+    }
+
+    // A line's units stop at the cap, so no count can overflow.
+    void cantidadConTope()
+    {
+        Cobro c;
+        VentasPage &pagina = c.abrir();
+        pagina.agregarAlCarrito(c.producto(u"a2"_s));
+        pagina.cambiarCantidad(u"a2"_s, VentasPage::cantidadMaxima);
+        pagina.agregarAlCarrito(c.producto(u"a2"_s));
+        QCOMPARE(pagina.carrito().first().cantidad, VentasPage::cantidadMaxima);
+        pagina.cambiarCantidad(u"a2"_s, Q_INT64_C(9223372036854775807));
+        QCOMPARE(pagina.carrito().first().cantidad, VentasPage::cantidadMaxima);
+        QCOMPARE(pagina.unidadesEnCarrito(), VentasPage::cantidadMaxima);
+    }
+
     void servidorRechazaConservaElCarrito()
     {
         Cobro c;
@@ -437,11 +569,8 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(c.impresora.conexiones, 0);
 
-        // A new try makes a new local id.
-        pago = c.abrirPago();
-        QVERIFY(pago);
-        pago->botonConfirmar()->click();
-        QVERIFY(c.esperarFin());
+        // A new try after a refusal makes a new local id.
+        QVERIFY(c.cobrar());
         QVERIFY(pagina.mensajeVenta());
         const auto envios = c.servidor.solicitudesA("/ventas", "POST");
         QCOMPARE(envios.size(), 2);

@@ -2,6 +2,7 @@
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/tema.h"
 #include "pages/ventas/dialogo_pago.h"
+#include "pages/ventas/piezas_ventas.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -102,21 +103,34 @@ private slots:
         QTest::addColumn<QString>("recibido");
         QTest::addColumn<double>("cambio");
         QTest::addColumn<std::optional<double>>("montoRecibido");
-        QTest::newRow("500 da 400 de cambio") << u"500"_s << 400.0 << std::optional(500.0);
-        QTest::newRow("con coma") << u"150,5"_s << 50.5 << std::optional(150.5);
-        QTest::newRow("menos que el monto") << u"50"_s << 0.0 << std::optional(50.0);
-        QTest::newRow("en blanco") << QString() << 0.0 << std::optional<double>();
-        QTest::newRow("no es número") << u"abc"_s << 0.0 << std::optional<double>();
+        QTest::addColumn<QString>("error"); // empty: accepted
+        QTest::newRow("500 da 400 de cambio")
+            << u"500"_s << 400.0 << std::optional(500.0) << QString();
+        QTest::newRow("con coma") << u"150,5"_s << 50.5 << std::optional(150.5) << QString();
+        QTest::newRow("exacto") << u"100"_s << 0.0 << std::optional(100.0) << QString();
+        QTest::newRow("en blanco") << QString() << 0.0 << std::optional<double>() << QString();
+        QTest::newRow("menos que el monto")
+            << u"50"_s << 0.0 << std::optional<double>()
+            << DialogoPago::textoRecibidoInsuficiente();
+        QTest::newRow("negativo") << u"-200"_s << 0.0 << std::optional<double>()
+                                  << DialogoPago::textoMontoNegativo();
+        QTest::newRow("no es número")
+            << u"abc"_s << 0.0 << std::optional<double>() << textoMontoIlegible();
+        QTest::newRow("mil con coma")
+            << u"1,000"_s << 0.0 << std::optional<double>() << textoMontoIlegible();
+        QTest::newRow("con signo de pesos")
+            << u"$500"_s << 0.0 << std::optional<double>() << textoMontoIlegible();
     }
     void recibidoYCambio()
     {
         QFETCH(QString, recibido);
         QFETCH(double, cambio);
         QFETCH(std::optional<double>, montoRecibido);
+        QFETCH(QString, error);
         DialogoPago dialogo(100, std::nullopt);
         escribir(dialogo.campoRecibido(0), recibido);
-        QCOMPARE(dialogo.cambioTotal(), cambio);
         if (cambio > 0) {
+            QCOMPARE(dialogo.cambioTotal(), cambio);
             QVERIFY(dialogo.textoCambioLinea(0));
             QCOMPARE(dialogo.textoCambioLinea(0)->text(),
                      u"Cambio de esta línea: $%1"_s.arg(cambio, 0, 'f', 2));
@@ -129,10 +143,48 @@ private slots:
         }
         dialogo.botonConfirmar()->click();
         const auto resultado = dialogo.resultado();
+        if (!error.isEmpty()) {
+            // Refused at the line, never sent as a smaller or empty amount.
+            QVERIFY(!resultado);
+            QVERIFY(!dialogo.botonConfirmar()->isEnabled());
+            QVERIFY(dialogo.textoErrorLinea(0));
+            QCOMPARE(dialogo.textoErrorLinea(0)->text(), error);
+            return;
+        }
+        QVERIFY(!dialogo.textoErrorLinea(0));
         QVERIFY(resultado);
         QCOMPARE(resultado->pagos.size(), 1);
         QCOMPARE(resultado->pagos[0].monto, 100.0); // the change never raises the amount
         QCOMPARE(resultado->pagos[0].montoRecibido, montoRecibido);
+    }
+
+    // "Cambio a entregar" and "Confirmar venta" keep their place while the cashier types.
+    void nadaSeMueveAlEscribir()
+    {
+        QWidget ventana;
+        ventana.resize(1280, 720);
+        ventana.show();
+        auto *dialogo = new DialogoPago(100, std::nullopt, &ventana);
+        dialogo->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialogo));
+        QCoreApplication::processEvents();
+        const QPoint antes = dialogo->botonConfirmar()->mapTo(dialogo, QPoint());
+        const QSize tamano = dialogo->size();
+        for (const QString &texto : {u"5"_s, u"50"_s, u"500"_s, u"50"_s, u"abc"_s, u"100"_s}) {
+            escribir(dialogo->campoRecibido(0), texto);
+            QCoreApplication::processEvents();
+            QCOMPARE(dialogo->botonConfirmar()->mapTo(dialogo, QPoint()), antes);
+            QCOMPARE(dialogo->size(), tamano);
+            QVERIFY(dialogo->botonConfirmar()->isVisible());
+        }
+        escribir(dialogo->campoRecibido(0), u"500"_s);
+        QCoreApplication::processEvents();
+        QVERIFY(dialogo->filaCambio()->isVisible());
+        // The change row lies wholly inside the visible part of the dialog.
+        const QRect fila(dialogo->filaCambio()->mapTo(dialogo, QPoint()),
+                         dialogo->filaCambio()->size());
+        QVERIFY(dialogo->rect().contains(fila));
+        delete dialogo;
     }
 
     // The amount typed on a single line of a 100 sale without customer.
@@ -148,7 +200,10 @@ private slots:
         QTest::newRow("99.99 no cubre")
             << u"99.99"_s << false << u"Falta por cubrir"_s << u"$0.01"_s << true;
         QTest::newRow("coma decimal")
-            << u"99,996"_s << true << u"Cubierto de más"_s << u"$0.00"_s << false;
+            << u"100,0"_s << true << u"Cubierto de más"_s << u"$0.00"_s << false;
+        // A comma and three digits has two readings: refused, counted as nothing.
+        QTest::newRow("coma y tres cifras")
+            << u"99,996"_s << false << u"Falta por cubrir"_s << u"$100.00"_s << true;
         QTest::newRow("de más") << u"100.5"_s << false << u"Cubierto de más"_s << u"$0.50"_s
                                 << true;
         QTest::newRow("texto cuenta 0")
@@ -281,9 +336,12 @@ private slots:
         QTest::addColumn<std::optional<qint64>>("esperado"); // none: refused
         QTest::newRow("15") << u"15"_s << std::optional<qint64>(15);
         QTest::newRow("con blancos") << u" 7 "_s << std::optional<qint64>(7);
-        QTest::newRow("no entero") << u"1.5"_s << std::optional<qint64>(30);
-        QTest::newRow("texto") << u"abc"_s << std::optional<qint64>(30);
-        QTest::newRow("vacío") << QString() << std::optional<qint64>(30);
+        QTest::newRow("máximo") << u"999"_s << std::optional<qint64>(999);
+        QTest::newRow("no entero") << u"1.5"_s << std::optional<qint64>();
+        QTest::newRow("texto") << u"abc"_s << std::optional<qint64>();
+        QTest::newRow("exponente") << u"1e3"_s << std::optional<qint64>();
+        QTest::newRow("19 dígitos") << u"9223372036854775807"_s << std::optional<qint64>();
+        QTest::newRow("vacío") << QString() << std::optional<qint64>();
         QTest::newRow("cero") << u"0"_s << std::optional<qint64>();
         QTest::newRow("negativo") << u"-3"_s << std::optional<qint64>();
     }
@@ -305,7 +363,9 @@ private slots:
         } else {
             QVERIFY(!dialogo.resultado());
             QCOMPARE(dialogo.result(), int(QDialog::Rejected));
-            QCOMPARE(dialogo.campoDias()->error(), u"Escribe un número de días válido."_s);
+            QCOMPARE(dialogo.campoDias()->error(),
+                     dias.isEmpty() ? CampoTexto::textoObligatorio()
+                                    : u"Escribe un número de días válido."_s);
             // Corrected, it goes through.
             escribir(dialogo.campoDias()->lineEdit(), u"10"_s);
             dialogo.botonConfirmar()->click();

@@ -1,0 +1,18 @@
+#include "core/models/producto_top.h"
+
+#include "core/models/lectura_modelos.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tvx {
+
+ProductoTop ProductoTop::fromJson(const Json &json)
+{
+    ProductoTop p;
+    p.nombreProducto = leerTextoO(json, "nombre_producto", u"—"_s);
+    p.cantidadVendida = leerEntero(json, "cantidad_vendida");
+    p.ingresos = leerMonto(json, "ingresos");
+    return p;
+}
+
+} // namespace tvx

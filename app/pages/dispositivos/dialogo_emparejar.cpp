@@ -1,0 +1,269 @@
+#include "pages/dispositivos/dialogo_emparejar.h"
+
+#include "core/network/network_exception.h"
+#include "core/services/auth_session.h"
+#include "core/utils/lanzar_sin_esperar.h"
+#include "core/utils/reportar_excepcion.h"
+#include "core/widgets/caja_aviso.h"
+#include "core/widgets/campo_texto.h"
+#include "core/widgets/dialogos.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/tema.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace tvx {
+
+namespace {
+constexpr QRgb kRojoAcento = 0xFFFF5252;
+
+QLabel *textoRojo(QWidget *padre, const QString &nombre)
+{
+    auto *l = crearEtiqueta(QString(), padre);
+    l->setObjectName(nombre);
+    colorearEtiqueta(l, QColor(kRojoAcento));
+    l->hide();
+    return l;
+}
+} // namespace
+
+DialogoEmparejar::DialogoEmparejar(QWidget *padre)
+    : QDialog(padre)
+{
+    setObjectName(QStringLiteral("DialogoEmparejar"));
+    setWindowTitle(QStringLiteral("Emparejar dispositivo"));
+    auto *capa = new QVBoxLayout(this);
+    capa->setContentsMargins(24, 24, 24, 20);
+    _pasos = new QStackedWidget(this);
+    capa->addWidget(_pasos);
+    _pasos->addWidget(_construirPasoNombre());
+    _pintar();
+}
+
+void DialogoEmparejar::reject()
+{
+    // Esc and the window's close button do nothing; "Cancelar" closes through done().
+}
+
+QWidget *DialogoEmparejar::_construirPasoNombre()
+{
+    auto *paso = new QWidget;
+    paso->setObjectName(QStringLiteral("pasoNombre"));
+    paso->setFixedWidth(dialogMaxWidth(parentWidget(), 420));
+    auto *col = new QVBoxLayout(paso);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(12);
+    auto *titulo = crearEtiqueta(QStringLiteral("Emparejar dispositivo"), paso);
+    titulo->setFont(fuente(22, QFont::DemiBold));
+    col->addWidget(titulo);
+    col->addWidget(crearEtiqueta(
+        QStringLiteral("Ponle un nombre que lo identifique claramente (ej. \"Caja 1\", \"Tableta "
+                       "mostrador\")."),
+        paso));
+
+    QPointer<DialogoEmparejar> self(this);
+    OpcionesCampoTexto opciones;
+    opciones.etiqueta = QStringLiteral("Nombre del dispositivo");
+    opciones.requerido = true;
+    opciones.autoEnfoque = true;
+    opciones.alCambiar = [self](const QString &) {
+        if (self && self->_error) {
+            self->_error.reset();
+            self->_pintar();
+        }
+    };
+    opciones.alEnviar = [self](const QString &) {
+        if (self && !self->_ocupado)
+            lanzarSinEsperar(self->_confirmarNombre());
+    };
+    _nombre = new CampoTexto(std::move(opciones), paso);
+    _nombre->setObjectName(QStringLiteral("campoNombre"));
+    col->addWidget(_nombre);
+    _errorNombre = textoRojo(paso, QStringLiteral("errorEmparejar"));
+    col->addWidget(_errorNombre);
+
+    auto *botones = new QHBoxLayout;
+    botones->addStretch(1);
+    _cancelar = crearBoton(QStringLiteral("Cancelar"), VarianteBoton::texto, paso);
+    _cancelar->setObjectName(QStringLiteral("botonCancelar"));
+    _cancelar->setAutoDefault(false);
+    connect(_cancelar, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    _emparejar = crearBoton(QStringLiteral("Emparejar"), VarianteBoton::lleno, paso);
+    _emparejar->setObjectName(QStringLiteral("botonEmparejar"));
+    _emparejar->setAutoDefault(false);
+    connect(_emparejar, &QPushButton::clicked, this,
+            [this] { lanzarSinEsperar(_confirmarNombre()); });
+    botones->addWidget(_cancelar);
+    botones->addWidget(_emparejar);
+    col->addLayout(botones);
+    return paso;
+}
+
+QWidget *DialogoEmparejar::_construirPasoSecreto()
+{
+    auto *desplazable = new QScrollArea;
+    desplazable->setObjectName(QStringLiteral("pasoSecreto"));
+    desplazable->setWidgetResizable(true);
+    desplazable->setFrameShape(QFrame::NoFrame);
+    desplazable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int ancho = dialogMaxWidth(parentWidget(), 440);
+    auto *paso = new QWidget;
+    paso->setFixedWidth(ancho);
+    auto *col = new QVBoxLayout(paso);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(12);
+
+    auto *titulo = crearEtiqueta(QStringLiteral("Dispositivo emparejado"), paso);
+    titulo->setFont(fuente(22, QFont::DemiBold));
+    col->addWidget(titulo);
+    auto *advertencia = new CajaAviso(CajaAviso::Tipo::aviso, paso);
+    advertencia->setObjectName(QStringLiteral("avisoSecreto"));
+    advertencia->mostrar(QStringLiteral(
+        "Este código secreto solo se muestra AHORA. Si cierras esta ventana sin guardarlo, tendrás "
+        "que emparejar el equipo de nuevo -- no hay forma de recuperarlo después."));
+    col->addWidget(advertencia);
+    auto *pregunta = crearEtiqueta(QStringLiteral("¿Es ESTE el equipo que vas a usar como caja?"), paso);
+    pregunta->setFont(fuente(tema::textoNormal, QFont::Bold));
+    col->addWidget(pregunta);
+    auto *explicacion = crearEtiqueta(
+        QStringLiteral("Si es así, guárdalo aquí mismo -- de inmediato podrás usar el login por PIN "
+                       "en este equipo. Si estás configurando otro equipo a distancia, cópialo "
+                       "abajo y pégalo donde corresponda."),
+        paso);
+    explicacion->setFont(fuente(tema::textoPequeno));
+    colorearEtiqueta(explicacion, QColor(colores::gris));
+    col->addWidget(explicacion);
+
+    _guardar = crearBoton(QString(), VarianteBoton::lleno, paso);
+    _guardar->setObjectName(QStringLiteral("botonGuardarAqui"));
+    _guardar->setAutoDefault(false);
+    connect(_guardar, &QPushButton::clicked, this,
+            [this] { lanzarSinEsperar(_guardarEnEsteDispositivo()); });
+    col->addWidget(_guardar);
+    _errorGuardarEtiqueta = textoRojo(paso, QStringLiteral("errorGuardar"));
+    col->addWidget(_errorGuardarEtiqueta);
+
+    col->addWidget(crearEtiqueta(QStringLiteral("Código secreto:"), paso));
+    auto *secreto = new QLabel(_datos->secreto, paso);
+    secreto->setObjectName(QStringLiteral("secreto"));
+    secreto->setTextFormat(Qt::PlainText);
+    secreto->setWordWrap(true);
+    secreto->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setBold(true);
+    mono.setPixelSize(16);
+    secreto->setFont(mono);
+    secreto->setStyleSheet(QStringLiteral("QLabel { background: #05080F; color: white; "
+                                          "border-radius: 8px; padding: 12px; }"));
+    col->addWidget(secreto);
+
+    auto *botones = new QHBoxLayout;
+    botones->addStretch(1);
+    auto *listo = crearBoton(QStringLiteral("Listo"), VarianteBoton::lleno, paso);
+    listo->setObjectName(QStringLiteral("botonListo"));
+    listo->setAutoDefault(false);
+    connect(listo, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+    botones->addWidget(listo);
+    col->addLayout(botones);
+
+    desplazable->setWidget(paso);
+    desplazable->setFixedWidth(ancho + 8);
+    desplazable->setMinimumHeight(qMin(paso->sizeHint().height(), dialogMaxHeight(parentWidget(), 640)));
+    desplazable->setMaximumHeight(dialogMaxHeight(parentWidget(), 640));
+    return desplazable;
+}
+
+QCoro::Task<> DialogoEmparejar::_confirmarNombre()
+{
+    if (_ocupado || _datos)
+        co_return;
+    if (!validarFormulario(_pasos->widget(0)))
+        co_return;
+    QPointer<DialogoEmparejar> self(this);
+    const QString nombre = _nombre->texto().trimmed();
+    _ocupado = true;
+    _error.reset();
+    _pintar();
+    try {
+        DatosEmparejamiento datos = co_await _servicio.emparejar(nombre);
+        if (!self)
+            co_return;
+        _datos = std::move(datos);
+    } catch (...) {
+        if (!self)
+            co_return;
+        _error = mensajeDeError(std::current_exception());
+    }
+    _ocupado = false;
+    _pintar();
+}
+
+QCoro::Task<> DialogoEmparejar::_guardarEnEsteDispositivo()
+{
+    if (!_datos || _guardando || _guardadoAqui)
+        co_return;
+    QPointer<DialogoEmparejar> self(this);
+    const DatosEmparejamiento datos = *_datos;
+    _guardando = true;
+    _errorGuardar.reset();
+    _pintar();
+    try {
+        // A named record: GCC 12 mishandles braced temporaries inside a co_await expression.
+        DispositivoSession::Datos registro;
+        registro.idDispositivo = datos.idDispositivo;
+        registro.nombre = datos.nombre;
+        registro.secreto = datos.secreto;
+        co_await DispositivoSession().guardar(std::move(registro));
+        if (self)
+            _guardadoAqui = true;
+    } catch (...) {
+        // The administrator must see it while the secret is still on screen; the report
+        // carries the store's own message, which never holds the secret.
+        const std::exception_ptr error = std::current_exception();
+        reportarExcepcion(error);
+        if (self)
+            _errorGuardar = QStringLiteral("No se pudo guardar en este equipo: ") +
+                            mensajeDeExcepcion(error);
+    }
+    if (!self)
+        co_return;
+    _guardando = false;
+    _pintar();
+}
+
+void DialogoEmparejar::_pintar()
+{
+    if (_datos && !_pasoSecreto) {
+        setWindowTitle(QStringLiteral("Dispositivo emparejado"));
+        _pasoSecreto = _construirPasoSecreto();
+        _pasos->addWidget(_pasoSecreto);
+        _pasos->setCurrentWidget(_pasoSecreto);
+        adjustSize();
+    }
+    if (!_pasoSecreto) {
+        _errorNombre->setText(_error.value_or(QString()));
+        _errorNombre->setVisible(_error.has_value());
+        _cancelar->setEnabled(!_ocupado);
+        botonEnCurso(_emparejar, _ocupado, QStringLiteral("Emparejar"));
+        return;
+    }
+    if (_guardadoAqui) {
+        _guardar->setText(QStringLiteral("Guardado en este dispositivo"));
+        _guardar->setIcon(icono(Icono::exito, Qt::white));
+        _guardar->setEnabled(false);
+    } else {
+        botonEnCurso(_guardar, _guardando, QStringLiteral("Sí, guardar en este dispositivo"));
+        _guardar->setIcon(icono(Icono::guardar, QColor(colores::sobrePrimario)));
+    }
+    _errorGuardarEtiqueta->setText(_errorGuardar.value_or(QString()));
+    _errorGuardarEtiqueta->setVisible(_errorGuardar.has_value());
+}
+
+} // namespace tvx

@@ -1,0 +1,87 @@
+#include "pages/dispositivos/tarjeta_dispositivo.h"
+
+#include "core/utils/fechas.h"
+#include "core/widgets/etiqueta_recortada.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/tema.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tvx {
+
+namespace {
+constexpr QRgb kRojoAcento = 0xFFFF5252;
+constexpr QRgb kVerde = 0xFF22C55E;
+} // namespace
+
+QString TarjetaDispositivo::fecha(const std::optional<QDateTime> &instante)
+{
+    if (!instante || !instante->isValid())
+        return QStringLiteral("—");
+    return enZonaActiva(*instante).toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+}
+
+TarjetaDispositivo::TarjetaDispositivo(DispositivoInfo dispositivo, std::function<void()> alRevocar,
+                                       QWidget *padre)
+    : QFrame(padre)
+    , _dispositivo(std::move(dispositivo))
+{
+    setObjectName(QStringLiteral("dispositivo_") + _dispositivo.idDispositivo);
+    marcarComoTarjeta(this);
+    const bool revocado = _dispositivo.revocado();
+    auto *col = new QVBoxLayout(this);
+    col->setContentsMargins(16, 16, 16, 16);
+    col->setSpacing(8);
+
+    auto *fila = new QHBoxLayout;
+    fila->setSpacing(12);
+    const QRgb colorIcono = revocado ? kRojoAcento : colores::primario;
+    auto *tile = new QLabel(this);
+    tile->setFixedSize(44, 44);
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setPixmap(pixmapIcono(revocado ? Icono::enlaceRoto : Icono::puntoDeVenta, 24,
+                                QColor(colorIcono), devicePixelRatioF()));
+    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
+                            .arg(colorConOpacidad(colorIcono, 0.15).name(QColor::HexArgb)));
+    fila->addWidget(tile);
+    auto *nombre = new EtiquetaRecortada(_dispositivo.nombre, this);
+    nombre->setObjectName(QStringLiteral("nombre"));
+    nombre->setFont(fuente(tema::textoGrande, QFont::Bold));
+    fila->addWidget(nombre, 1);
+    if (!revocado) {
+        _revocar = new QPushButton(this);
+        _revocar->setObjectName(QStringLiteral("botonRevocar"));
+        aplicarVariante(_revocar, VarianteBoton::texto);
+        _revocar->setIcon(icono(Icono::enlaceRoto, QColor(kRojoAcento)));
+        _revocar->setToolTip(QStringLiteral("Revocar"));
+        _revocar->setAccessibleName(QStringLiteral("Revocar"));
+        connect(_revocar, &QPushButton::clicked, this, [alRevocar] {
+            if (alRevocar)
+                alRevocar();
+        });
+        fila->addWidget(_revocar);
+    }
+    col->addLayout(fila);
+
+    auto *estado = crearEtiqueta(revocado ? QStringLiteral("Revocado el ") +
+                                                fecha(_dispositivo.revocadoEn)
+                                          : QStringLiteral("Emparejado"),
+                                 this);
+    estado->setObjectName(QStringLiteral("estado"));
+    colorearEtiqueta(estado, QColor(revocado ? kRojoAcento : kVerde));
+    col->addWidget(estado);
+
+    auto *uso = crearEtiqueta(_dispositivo.ultimoUsoEn
+                                  ? QStringLiteral("Último uso: ") + fecha(_dispositivo.ultimoUsoEn)
+                                  : QStringLiteral("Sin usar todavía"),
+                              this);
+    uso->setObjectName(QStringLiteral("uso"));
+    uso->setFont(fuente(tema::textoPequeno));
+    colorearEtiqueta(uso, QColor(colores::gris));
+    col->addWidget(uso);
+}
+
+} // namespace tvx

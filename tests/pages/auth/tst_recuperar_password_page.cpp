@@ -1,0 +1,159 @@
+// Password recovery, opened from the real sign-in page against the fake server.
+#include "core/navigation/navegador.h"
+#include "core/offline/catalogo_cache_service.h"
+#include "core/offline/cola_ventas_service.h"
+#include "core/plataforma/caja_clave_valor.h"
+#include "core/widgets/caja_aviso.h"
+#include "main/auth_gate.h"
+#include "main/tovaral_app.h"
+#include "pages/auth/login_page.h"
+#include "pages/auth/recuperar_password_page.h"
+
+#include "entorno_pruebas.h"
+#include "servidor_falso.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tvx;
+using namespace tvx::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kPorDefecto = u"Si el correo está registrado, en unos minutos llegará un enlace para "
+                            u"recuperar tu contraseña."_s;
+
+QWidget *vista()
+{
+    if (auto *gate = qobject_cast<AuthGate *>(navegador().paginaActual()))
+        return gate->vistaActual();
+    return navegador().paginaActual();
+}
+
+template <typename T> T *hijo(QWidget *raiz, const QString &nombre)
+{
+    return raiz ? raiz->findChild<T *>(nombre) : nullptr;
+}
+
+} // namespace
+
+class TstRecuperarPasswordPage : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<ServidorFalso> _servidor;
+    std::unique_ptr<EntornoAislado> _entorno;
+    std::unique_ptr<QTemporaryDir> _cajas;
+    std::unique_ptr<TovaralApp> _raiz;
+
+    RecuperarPasswordPage *abrir()
+    {
+        if (!_raiz) {
+            _raiz = std::make_unique<TovaralApp>();
+            _raiz->show();
+        }
+        LoginPage *login = nullptr;
+        [&] { QTRY_VERIFY_WITH_TIMEOUT((login = qobject_cast<LoginPage *>(vista())), 10000); }();
+        if (!login)
+            return nullptr;
+        hijo<QPushButton>(login, u"botonOlvide"_s)->click();
+        return qobject_cast<RecuperarPasswordPage *>(navegador().paginaActual());
+    }
+    void enviar(RecuperarPasswordPage *pagina, const QString &email)
+    {
+        auto *campo = hijo<QLineEdit>(pagina, u"campoEmail"_s);
+        campo->setText(email);
+        QTest::keyClick(campo, Qt::Key_Return);
+    }
+
+private slots:
+    void init()
+    {
+        _servidor = std::make_unique<ServidorFalso>();
+        QVERIFY(_servidor->iniciar());
+        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
+        _cajas = std::make_unique<QTemporaryDir>();
+        CajaClaveValor::establecerCarpetaParaPruebas(_cajas->path());
+        CatalogoCacheService::inicializar();
+        ColaVentasService::inicializar();
+    }
+    void cleanup()
+    {
+        _raiz.reset();
+        ColaVentasService::cerrar();
+        CatalogoCacheService::cerrar();
+        CajaClaveValor::establecerCarpetaParaPruebas(QString());
+        _entorno.reset();
+        _servidor.reset();
+    }
+
+    void revisaElCorreoAntesDeEnviar_data()
+    {
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("vacío") << u"   "_s << u"Ingresa tu email"_s;
+        QTest::newRow("sin arroba") << u"ana"_s << u"Email no válido"_s;
+    }
+    void revisaElCorreoAntesDeEnviar()
+    {
+        QFETCH(QString, email);
+        QFETCH(QString, error);
+        RecuperarPasswordPage *pagina = abrir();
+        QVERIFY(pagina);
+        enviar(pagina, email);
+        QCOMPARE(hijo<QLabel>(pagina, u"errorEmail"_s)->text(), error);
+        QVERIFY(hijo<QLabel>(pagina, u"errorEmail"_s)->isVisible());
+        QTest::qWait(100);
+        QCOMPARE(_servidor->cuenta("/auth/solicitar-recuperacion"), 0);
+    }
+
+    void fallaYLuegoConfirma_data()
+    {
+        QTest::addColumn<QByteArray>("respuesta");
+        QTest::addColumn<QString>("mensaje");
+        QTest::newRow("sin mensaje") << QByteArray("{}") << kPorDefecto;
+        QTest::newRow("con mensaje") << QByteArray(R"({"mensaje": "Te escribimos a ana@piston.mx"})")
+                                     << u"Te escribimos a ana@piston.mx"_s;
+    }
+    void fallaYLuegoConfirma()
+    {
+        QFETCH(QByteArray, respuesta);
+        QFETCH(QString, mensaje);
+        _servidor->encolar("POST", "/auth/solicitar-recuperacion", Respuesta::error(500, u"x"_s));
+        _servidor->responder("POST", "/auth/solicitar-recuperacion",
+                             Respuesta::json(Json::parse(respuesta.toStdString())).conDemora(std::chrono::milliseconds(300)));
+        RecuperarPasswordPage *pagina = abrir();
+        QVERIFY(pagina);
+        enviar(pagina, u" ana@piston.mx "_s);
+        auto *caja = hijo<CajaAviso>(pagina, u"cajaError"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(caja->isVisible(), 10000);
+        QCOMPARE(caja->texto(),
+                 u"El servidor no está disponible en este momento. Intenta más tarde."_s);
+        QCOMPARE(hijo<QLineEdit>(pagina, u"campoEmail"_s)->text(), u" ana@piston.mx "_s);
+        QVERIFY(!pagina->enviado());
+
+        hijo<QPushButton>(pagina, u"botonEnviar"_s)->click();
+        QVERIFY(caja->isHidden()); // cleared as the second try starts
+        QVERIFY(!hijo<QPushButton>(pagina, u"botonEnviar"_s)->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(pagina->enviado(), 10000);
+        for (const Solicitud &s : _servidor->solicitudesA("/auth/solicitar-recuperacion"))
+            QVERIFY(s.json == (Json{{"email", "ana@piston.mx"}}));
+        QCOMPARE(hijo<QLabel>(pagina, u"titulo"_s)->text(), u"Revisa tu correo"_s);
+        QCOMPARE(hijo<QLabel>(pagina, u"textoConfirmacion"_s)->text(), mensaje);
+
+        // Leaving and coming back starts from an empty form.
+        hijo<QPushButton>(pagina, u"botonVolverLogin"_s)->click();
+        RecuperarPasswordPage *otra = abrir();
+        QVERIFY(otra);
+        QVERIFY(!otra->enviado());
+        QVERIFY(hijo<QLineEdit>(otra, u"campoEmail"_s)->text().isEmpty());
+        QCOMPARE(hijo<QLabel>(otra, u"titulo"_s)->text(), u"Recupera tu contraseña"_s);
+    }
+};
+
+QTEST_MAIN(TstRecuperarPasswordPage)
+#include "tst_recuperar_password_page.moc"

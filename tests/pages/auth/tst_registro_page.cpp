@@ -1,0 +1,264 @@
+// Company registration, opened from the real sign-in page against the fake server.
+#include "core/navigation/navegador.h"
+#include "core/offline/catalogo_cache_service.h"
+#include "core/offline/cola_ventas_service.h"
+#include "core/plataforma/caja_clave_valor.h"
+#include "core/services/auth_session.h"
+#include "core/utils/fechas.h"
+#include "core/widgets/barra_mensaje.h"
+#include "core/widgets/caja_aviso.h"
+#include "core/widgets/campo_texto.h"
+#include "main/app_shell.h"
+#include "main/auth_gate.h"
+#include "main/tovaral_app.h"
+#include "pages/auth/login_page.h"
+#include "pages/auth/registro_page.h"
+
+#include "entorno_pruebas.h"
+#include "esperar_tarea.h"
+#include "servidor_falso.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace tvx;
+using namespace tvx::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kAvisoFijo = u"Usamos tus datos para operar tu cuenta y tu negocio dentro del sistema."_s;
+
+QWidget *vista()
+{
+    if (auto *gate = qobject_cast<AuthGate *>(navegador().paginaActual()))
+        return gate->vistaActual();
+    return navegador().paginaActual();
+}
+
+template <typename T> T *hijo(QWidget *raiz, const QString &nombre)
+{
+    return raiz ? raiz->findChild<T *>(nombre) : nullptr;
+}
+
+Json registroJson()
+{
+    return Json{{"access_token", "acceso-r"},
+                {"refresh_token", "refresco-r"},
+                {"usuario",
+                 {{"id_usuario", 5},
+                  {"id_empresa", "40"},
+                  {"nombre", "Ana López"},
+                  {"email", "ana@piston.mx"},
+                  {"rol", "administrador"},
+                  {"empresa",
+                   {{"nombre", "Refaccionaria El Pistón"}, {"zona_horaria", "America/Tijuana"}}}}}};
+}
+
+} // namespace
+
+class TstRegistroPage : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<ServidorFalso> _servidor;
+    std::unique_ptr<EntornoAislado> _entorno;
+    std::unique_ptr<QTemporaryDir> _cajas;
+    std::unique_ptr<TovaralApp> _raiz;
+
+    RegistroPage *abrir()
+    {
+        _raiz = std::make_unique<TovaralApp>();
+        _raiz->resize(900, 900);
+        _raiz->show();
+        LoginPage *login = nullptr;
+        [&] { QTRY_VERIFY_WITH_TIMEOUT((login = qobject_cast<LoginPage *>(vista())), 10000); }();
+        if (!login)
+            return nullptr;
+        hijo<QPushButton>(login, u"botonRegistro"_s)->click();
+        return qobject_cast<RegistroPage *>(navegador().paginaActual());
+    }
+    static void llenar(RegistroPage *pagina, const QString &password, const QString &confirmacion,
+                       const QString &email = u" ana@piston.mx "_s)
+    {
+        hijo<CampoTexto>(pagina, u"campoNombreEmpresa"_s)->establecerTexto(u" Refaccionaria El Pistón "_s);
+        hijo<CampoTexto>(pagina, u"campoCiudad"_s)->establecerTexto(u"   "_s);
+        hijo<CampoTexto>(pagina, u"campoNombreAdmin"_s)->establecerTexto(u"Ana López  "_s);
+        hijo<CampoTexto>(pagina, u"campoEmail"_s)->establecerTexto(email);
+        hijo<CampoTexto>(pagina, u"campoPassword"_s)->establecerTexto(password);
+        hijo<CampoTexto>(pagina, u"campoConfirmarPassword"_s)->establecerTexto(confirmacion);
+    }
+    static void marcar(RegistroPage *pagina)
+    {
+        // A click on the row's text, away from its links, ticks the box.
+        auto *texto = hijo<QLabel>(pagina, u"textoAceptacion"_s);
+        QTest::mouseClick(texto, Qt::LeftButton, {}, QPoint(4, texto->height() / 2));
+    }
+
+private slots:
+    void init()
+    {
+        _servidor = std::make_unique<ServidorFalso>();
+        QVERIFY(_servidor->iniciar());
+        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
+        _cajas = std::make_unique<QTemporaryDir>();
+        CajaClaveValor::establecerCarpetaParaPruebas(_cajas->path());
+        CatalogoCacheService::inicializar();
+        ColaVentasService::inicializar();
+        _servidor->responder("POST", "/errores/reportar-cliente", Respuesta::json(Json::object()));
+    }
+    void cleanup()
+    {
+        _raiz.reset();
+        ColaVentasService::cerrar();
+        CatalogoCacheService::cerrar();
+        CajaClaveValor::establecerCarpetaParaPruebas(QString());
+        _entorno.reset();
+        _servidor.reset();
+        establecerZonaHorariaActiva(kZonaPorDefecto);
+    }
+
+    void revisaAntesDeEnviar_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("confirmacion");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("siete") << u"clave12"_s << u"clave12"_s << u"a@b.mx"_s << u"campoPassword"_s
+                               << u"Mínimo 8 caracteres"_s;
+        QTest::newRow("ocho espacios") << u"        "_s << u"        "_s << u"a@b.mx"_s
+                                       << u"campoPassword"_s << u"Este campo es obligatorio."_s;
+        QTest::newRow("espacio final") << u"clave123"_s << u"clave123 "_s << u"a@b.mx"_s
+                                       << u"campoConfirmarPassword"_s
+                                       << u"Las contraseñas no coinciden"_s;
+        QTest::newRow("email sin arroba") << u"clave123"_s << u"clave123"_s << u"ana"_s
+                                          << u"campoEmail"_s << u"Email no válido"_s;
+        QTest::newRow("email vacío") << u"clave123"_s << u"clave123"_s << u" "_s << u"campoEmail"_s
+                                     << u"Este campo es obligatorio."_s;
+    }
+    void revisaAntesDeEnviar()
+    {
+        QFETCH(QString, password);
+        QFETCH(QString, confirmacion);
+        QFETCH(QString, email);
+        QFETCH(QString, campo);
+        QFETCH(QString, error);
+        RegistroPage *pagina = abrir();
+        QVERIFY(pagina);
+        llenar(pagina, password, confirmacion, email);
+        marcar(pagina);
+        hijo<QPushButton>(pagina, u"botonCrear"_s)->click();
+        QCOMPARE(hijo<CampoTexto>(pagina, campo)->error(), error);
+        QTest::qWait(100);
+        QCOMPARE(_servidor->cuenta("/auth/registro"), 0);
+    }
+
+    void registraYAbreElShell()
+    {
+        _servidor->responder("POST", "/auth/registro", Respuesta::json(registroJson()));
+        RegistroPage *pagina = abrir();
+        QVERIFY(pagina);
+        llenar(pagina, u" clave123 "_s, u" clave123 "_s);
+        auto *crear = hijo<QPushButton>(pagina, u"botonCrear"_s);
+        auto *casilla = hijo<QCheckBox>(pagina, u"casillaLegal"_s);
+        QVERIFY(!crear->isEnabled());
+        marcar(pagina);
+        QVERIFY(casilla->isChecked());
+        QVERIFY(crear->isEnabled());
+        marcar(pagina);
+        QVERIFY(!crear->isEnabled());
+        casilla->click();
+        crear->click();
+
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<AppShell *>(navegador().paginaActual()), 10000);
+        QCOMPARE(_servidor->cuenta("/auth/registro"), 1);
+        QVERIFY(_servidor->solicitudesA("/auth/registro").first().json ==
+                (Json{{"nombre_empresa", "Refaccionaria El Pistón"},
+                      {"nombre_admin", "Ana López"},
+                      {"email", "ana@piston.mx"},
+                      {"password", " clave123 "},
+                      {"acepto_legal", true}}));
+        QCOMPARE(esperar(_entorno->secretos().leer(u"auth_token"_s)).value_or(QString()),
+                 u"acceso-r"_s);
+        const auto sesion = esperar(AuthSession().load());
+        QVERIFY(sesion);
+        QCOMPARE(sesion->companyZonaHoraria, u"America/Mexico_City"_s);
+        QCOMPARE(sesion->userRol, u"administrador"_s);
+        QCOMPARE(zonaHorariaActiva(), u"America/Tijuana"_s);
+    }
+
+    void rechazoConservaLoEscrito()
+    {
+        _servidor->responder("POST", "/auth/registro",
+                             Respuesta::error(422, u"Ya existe una cuenta con ese correo"_s));
+        RegistroPage *pagina = abrir();
+        QVERIFY(pagina);
+        llenar(pagina, u"clave1234"_s, u"clave1234"_s);
+        marcar(pagina);
+        hijo<QPushButton>(pagina, u"botonCrear"_s)->click();
+        auto *caja = hijo<CajaAviso>(pagina, u"cajaError"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(caja->isVisible(), 10000);
+        QCOMPARE(caja->texto(), u"Ya existe una cuenta con ese correo"_s);
+        QCOMPARE(hijo<CampoTexto>(pagina, u"campoEmail"_s)->texto(), u" ana@piston.mx "_s);
+        QCOMPARE(hijo<CampoTexto>(pagina, u"campoPassword"_s)->texto(), u"clave1234"_s);
+        QVERIFY(hijo<QCheckBox>(pagina, u"casillaLegal"_s)->isChecked());
+        QVERIFY(hijo<QPushButton>(pagina, u"botonCrear"_s)->isEnabled());
+        QVERIFY(!esperar(AuthSession().load()));
+    }
+
+    void respuestaIlegibleLlevaAIniciarSesion()
+    {
+        _servidor->responder("POST", "/auth/registro", Respuesta::json(Json{{"ok", true}}, 201));
+        RegistroPage *pagina = abrir();
+        QVERIFY(pagina);
+        llenar(pagina, u"clave1234"_s, u"clave1234"_s);
+        marcar(pagina);
+        hijo<QPushButton>(pagina, u"botonCrear"_s)->click();
+        LoginPage *login = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((login = qobject_cast<LoginPage *>(vista())), 10000);
+        QCOMPARE(hijo<QLineEdit>(login, u"campoEmail"_s)->text(), u"ana@piston.mx"_s);
+        QWidget *arriba = navegador().paginaActual();
+        QVERIFY(barraActual(arriba));
+        QCOMPARE(barraActual(arriba)->texto(),
+                 u"Tu cuenta se creó. Inicia sesión con tu correo y contraseña."_s);
+        QTRY_COMPARE_WITH_TIMEOUT(_servidor->cuenta("/errores/reportar-cliente"), 1, 10000);
+        QVERIFY(!_servidor->solicitudesA("/errores/reportar-cliente").first().cuerpo.contains(
+            "clave1234"));
+    }
+
+    void cajaDelAviso_data()
+    {
+        QTest::addColumn<int>("estado");
+        QTest::addColumn<QByteArray>("cuerpo");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("falla") << 500 << QByteArray(R"({"detail":"x"})") << kAvisoFijo;
+        QTest::newRow("sin secciones") << 200 << QByteArray(R"({"titulo":"Aviso","secciones":[]})")
+                                       << kAvisoFijo;
+        QTest::newRow("con sección")
+            << 200
+            << QByteArray(R"({"titulo":"Aviso","secciones":[{"titulo":"Uso","contenido":"Solo para tu cuenta."}]})")
+            << u"Solo para tu cuenta."_s;
+    }
+    void cajaDelAviso()
+    {
+        QFETCH(int, estado);
+        QFETCH(QByteArray, cuerpo);
+        QFETCH(QString, texto);
+        _servidor->responder("GET", "/legal/aviso-privacidad-simplificado",
+                             Respuesta::json(Json::parse(cuerpo.toStdString()), estado));
+        RegistroPage *pagina = abrir();
+        QVERIFY(pagina);
+        QTRY_COMPARE_WITH_TIMEOUT(_servidor->cuenta("/legal/aviso-privacidad-simplificado"), 1, 10000);
+        QTRY_COMPARE(hijo<QLabel>(pagina, u"textoAviso"_s)->text(), texto);
+        QTest::qWait(100);
+        QCOMPARE(hijo<QLabel>(pagina, u"textoAviso"_s)->text(), texto);
+    }
+};
+
+QTEST_MAIN(TstRegistroPage)
+#include "tst_registro_page.moc"

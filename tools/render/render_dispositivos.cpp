@@ -1,0 +1,170 @@
+// The PIN sign-in of a paired PC and the paired-devices page, against a fake server of their own.
+#include "registro_render.h"
+
+#include "core/services/auth_session.h"
+#include "core/utils/fechas.h"
+#include "core/widgets/campo_texto.h"
+#include "pages/auth/pin_login_page.h"
+#include "pages/dispositivos/dialogo_emparejar.h"
+#include "pages/dispositivos/dispositivos_page.h"
+
+#include "entorno_pruebas.h"
+#include "servidor_falso.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+
+using namespace tvx;
+using namespace tvx::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The server and the isolated stores live as long as the window they are drawn in.
+class EscenarioDispositivos : public QObject
+{
+public:
+    explicit EscenarioDispositivos(QWidget *ventana) : QObject(ventana)
+    {
+        servidor = new ServidorFalso(this);
+        servidor->iniciar();
+        _entorno = std::make_unique<EntornoAislado>(servidor->url());
+        establecerZonaHorariaActiva(u"America/Mexico_City"_s);
+        AuthSession::Datos datos;
+        datos.token = u"t"_s;
+        datos.userId = u"1"_s;
+        datos.companyId = u"12"_s;
+        QCoro::waitFor(AuthSession().save(datos));
+    }
+    ServidorFalso *servidor;
+
+private:
+    std::unique_ptr<EntornoAislado> _entorno;
+};
+
+bool esperarQue(const std::function<bool()> &condicion)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    while (!condicion() && reloj.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condicion();
+}
+
+QWidget *enVentana(QWidget *ventana, QWidget *pagina)
+{
+    pagina->setParent(ventana);
+    if (!ventana->layout())
+        new QVBoxLayout(ventana);
+    ventana->layout()->setContentsMargins(0, 0, 0, 0);
+    ventana->layout()->addWidget(pagina);
+    return pagina;
+}
+
+PinLoginPage *paginaPin(QWidget *ventana, const Respuesta &usuarios)
+{
+    auto *escenario = new EscenarioDispositivos(ventana);
+    escenario->servidor->responder("GET", "/dispositivos/7/usuarios", usuarios);
+    escenario->servidor->responder("POST", "/dispositivos/pin-login",
+                                   Respuesta::error(401, u"PIN incorrecto"_s));
+    auto *pagina = new PinLoginPage(u"7"_s, u"s"_s, u"Caja 1"_s, [](const UsuarioActual &) {},
+                                    [] {});
+    enVentana(ventana, pagina);
+    esperarQue([&] { return !pagina->cargando(); });
+    return pagina;
+}
+
+Json usuariosPin()
+{
+    return Json::array(
+        {Json{{"id_usuario", "1"}, {"nombre", "Ana Torres"}},
+         Json{{"id_usuario", "2"},
+              {"nombre", "María Guadalupe de los Ángeles Hernández Villaseñor y Montenegro"}},
+         Json{{"id_usuario", "3"}, {"nombre", "Luis Pérez"}}});
+}
+
+DispositivosPage *paginaDispositivos(QWidget *ventana)
+{
+    auto *escenario = new EscenarioDispositivos(ventana);
+    escenario->servidor->responder(
+        "GET", "/dispositivos/12",
+        Respuesta::json(Json::array(
+            {Json{{"id_dispositivo", "1"}, {"nombre", "Caja 1"}, {"creado_en", "2026-01-10T15:00:00"},
+                  {"ultimo_uso_en", "2026-03-05T17:42:00"}, {"revocado_en", nullptr}},
+             Json{{"id_dispositivo", "2"}, {"nombre", "Tableta mostrador"},
+                  {"creado_en", "2026-02-01T15:00:00"}, {"ultimo_uso_en", nullptr},
+                  {"revocado_en", nullptr}},
+             Json{{"id_dispositivo", "3"}, {"nombre", "Caja vieja de bodega"},
+                  {"creado_en", "2025-11-01T15:00:00"}, {"ultimo_uso_en", "2026-02-20T20:10:00"},
+                  {"revocado_en", "2026-03-02T18:05:00"}}})));
+    escenario->servidor->responder(
+        "POST", "/dispositivos/emparejar",
+        Respuesta::json(Json{{"id_dispositivo", "4"},
+                             {"nombre", "Caja 2"},
+                             {"secreto", "k7Qe-93Xa-PbZ2-1mVt-Hs8w-Lr4c"}}));
+    auto *pagina = new DispositivosPage(u"12"_s, u"Refaccionaria El Pistón"_s);
+    enVentana(ventana, pagina);
+    esperarQue([&] { return !pagina->cargando(); });
+    return pagina;
+}
+
+} // namespace
+
+TVX_RENDER(acceso_pin_usuarios)
+{
+    return paginaPin(ventana, Respuesta::json(usuariosPin()));
+}
+
+TVX_RENDER(acceso_pin_error)
+{
+    PinLoginPage *pagina = paginaPin(ventana, Respuesta::json(usuariosPin()));
+    pagina->findChild<QPushButton *>(u"usuario_1"_s)->click();
+    pagina->findChild<QLineEdit *>(u"campoPin"_s)->setText(u"123456"_s);
+    pagina->findChild<QPushButton *>(u"botonEntrar"_s)->click();
+    esperarQue([&] { return !pagina->verificando(); });
+    return pagina;
+}
+
+TVX_RENDER(acceso_pin_no_autorizado)
+{
+    return paginaPin(ventana, Respuesta::error(401, u"Dispositivo revocado"_s));
+}
+
+TVX_RENDER(acceso_pin_sin_conexion)
+{
+    return paginaPin(ventana, Respuesta::error(500, u"x"_s));
+}
+
+TVX_RENDER(dispositivos_lista)
+{
+    return paginaDispositivos(ventana);
+}
+
+TVX_RENDER(dispositivos_emparejar)
+{
+    DispositivosPage *pagina = paginaDispositivos(ventana);
+    pagina->findChild<QPushButton *>(u"botonEmparejarDispositivo"_s)->click();
+    DialogoEmparejar *dialogo = nullptr;
+    esperarQue([&] { return (dialogo = pagina->findChild<DialogoEmparejar *>()) != nullptr; });
+    return dialogo;
+}
+
+TVX_RENDER(dispositivos_secreto)
+{
+    DispositivosPage *pagina = paginaDispositivos(ventana);
+    pagina->findChild<QPushButton *>(u"botonEmparejarDispositivo"_s)->click();
+    DialogoEmparejar *dialogo = nullptr;
+    esperarQue([&] { return (dialogo = pagina->findChild<DialogoEmparejar *>()) != nullptr; });
+    dialogo->findChild<CampoTexto *>(u"campoNombre"_s)->establecerTexto(u"Caja 2"_s);
+    dialogo->findChild<QPushButton *>(u"botonEmparejar"_s)->click();
+    esperarQue([&] { return dialogo->datos().has_value(); });
+    return dialogo;
+}

@@ -1,0 +1,129 @@
+// Password recovery and company registration, with the server out of reach unless a render
+// scripts one.
+#include "registro_render.h"
+
+#include "core/network/api_service.h"
+#include "core/widgets/campo_texto.h"
+#include "pages/auth/recuperar_password_page.h"
+#include "pages/auth/registro_page.h"
+
+#include "entorno_pruebas.h"
+#include "servidor_falso.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace tvx;
+using namespace tvx::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class EscenarioAcceso : public QObject
+{
+public:
+    explicit EscenarioAcceso(QWidget *ventana) : QObject(ventana)
+    {
+        servidor = new ServidorFalso(this);
+        servidor->iniciar();
+        _entorno = std::make_unique<EntornoAislado>(servidor->url());
+    }
+    ServidorFalso *servidor;
+
+private:
+    std::unique_ptr<EntornoAislado> _entorno;
+};
+
+void asentarHasta(const std::function<bool()> &condicion)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    while (!condicion() && reloj.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+QWidget *colocar(QWidget *ventana, QWidget *pagina)
+{
+    pagina->setParent(ventana);
+    auto *capa = new QVBoxLayout(ventana);
+    capa->setContentsMargins(0, 0, 0, 0);
+    capa->addWidget(pagina);
+    return pagina;
+}
+
+} // namespace
+
+TVX_RENDER(acceso_recuperar)
+{
+    new EscenarioAcceso(ventana);
+    return colocar(ventana, new RecuperarPasswordPage());
+}
+
+TVX_RENDER(acceso_recuperar_error)
+{
+    auto *escenario = new EscenarioAcceso(ventana);
+    escenario->servidor->responder("POST", "/auth/solicitar-recuperacion",
+                                   Respuesta::error(500, u"x"_s));
+    auto *pagina = new RecuperarPasswordPage();
+    colocar(ventana, pagina);
+    pagina->findChild<QLineEdit *>(u"campoEmail"_s)->setText(u"ana@piston.mx"_s);
+    pagina->findChild<QPushButton *>(u"botonEnviar"_s)->click();
+    asentarHasta([&] { return !pagina->cargando(); });
+    return pagina;
+}
+
+TVX_RENDER(acceso_recuperar_enviado)
+{
+    auto *escenario = new EscenarioAcceso(ventana);
+    escenario->servidor->responder("POST", "/auth/solicitar-recuperacion",
+                                   Respuesta::json(Json::object()));
+    auto *pagina = new RecuperarPasswordPage();
+    colocar(ventana, pagina);
+    pagina->findChild<QLineEdit *>(u"campoEmail"_s)->setText(u"ana@piston.mx"_s);
+    pagina->findChild<QPushButton *>(u"botonEnviar"_s)->click();
+    asentarHasta([&] { return pagina->enviado(); });
+    return pagina;
+}
+
+TVX_RENDER(acceso_registro)
+{
+    ventana->resize(1280, 1300);
+    auto *escenario = new EscenarioAcceso(ventana);
+    escenario->servidor->responder(
+        "GET", "/legal/aviso-privacidad-simplificado",
+        Respuesta::json(Json{{"titulo", "Aviso"},
+                             {"secciones",
+                              Json::array({Json{{"titulo", "Uso"},
+                                                {"contenido",
+                                                 "Tus datos se usan solo para operar tu cuenta, "
+                                                 "tus ventas y tu inventario."}}})}}));
+    auto *pagina = new RegistroPage([](const UsuarioActual &) {});
+    colocar(ventana, pagina);
+    asentarHasta([&] { return escenario->servidor->total() > 0; });
+    return pagina;
+}
+
+TVX_RENDER(acceso_registro_errores)
+{
+    ventana->resize(1280, 1400);
+    auto *escenario = new EscenarioAcceso(ventana);
+    escenario->servidor->responder("POST", "/auth/registro",
+                                   Respuesta::error(422, u"Ya existe una cuenta con ese correo"_s));
+    auto *pagina = new RegistroPage([](const UsuarioActual &) {});
+    colocar(ventana, pagina);
+    pagina->findChild<CampoTexto *>(u"campoNombreEmpresa"_s)->establecerTexto(u"Refaccionaria El Pistón"_s);
+    pagina->findChild<CampoTexto *>(u"campoNombreAdmin"_s)->establecerTexto(u"Ana López"_s);
+    pagina->findChild<CampoTexto *>(u"campoEmail"_s)->establecerTexto(u"ana@piston.mx"_s);
+    pagina->findChild<CampoTexto *>(u"campoPassword"_s)->establecerTexto(u"clave1234"_s);
+    pagina->findChild<CampoTexto *>(u"campoConfirmarPassword"_s)->establecerTexto(u"clave1234"_s);
+    pagina->findChild<QCheckBox *>(u"casillaLegal"_s)->setChecked(true);
+    pagina->findChild<QPushButton *>(u"botonCrear"_s)->click();
+    asentarHasta([&] { return !pagina->cargando(); });
+    pagina->findChild<CampoTexto *>(u"campoConfirmarPassword"_s)->establecerTexto(u"clave"_s);
+    pagina->findChild<QPushButton *>(u"botonCrear"_s)->click();
+    return pagina;
+}
