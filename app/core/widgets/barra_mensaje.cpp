@@ -157,6 +157,13 @@ BarraMensaje *mostrarMensaje(QWidget *pagina, const QString &texto, TipoMensaje 
     return mostrar(pagina, QString(), texto, colorDeMensaje(tipo), std::nullopt, duracion);
 }
 
+BarraMensaje *mostrarMensajeAcento(QWidget *pagina, const QString &texto, TipoMensaje tipo,
+                                   std::chrono::milliseconds duracion)
+{
+    const QColor fondo(tipo == TipoMensaje::error ? colores::acentoRojo : colores::acentoVerde);
+    return mostrar(pagina, QString(), texto, fondo, std::nullopt, duracion);
+}
+
 BarraMensaje *mostrarNotificacion(QWidget *pagina, const QString &titulo, const QString &detalle,
                                   Icono icono, const QColor &fondo,
                                   std::chrono::milliseconds duracion)

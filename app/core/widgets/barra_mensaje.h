@@ -64,6 +64,10 @@ private:
 BarraMensaje *mostrarMensaje(QWidget *pagina, const QString &texto, TipoMensaje tipo,
                              std::chrono::milliseconds duracion = BarraMensaje::duracionNormal);
 
+// The back-office pages' bar: red accent for an error, green accent otherwise.
+BarraMensaje *mostrarMensajeAcento(QWidget *pagina, const QString &texto, TipoMensaje tipo,
+                                   std::chrono::milliseconds duracion = BarraMensaje::duracionNormal);
+
 // A bar with a white icon, a bold title and a smaller detail line under it.
 BarraMensaje *mostrarNotificacion(QWidget *pagina, const QString &titulo, const QString &detalle,
                                   Icono icono, const QColor &fondo,

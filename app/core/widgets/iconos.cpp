@@ -140,6 +140,24 @@ const char *trazos(Icono cual)
         return R"(<rect x="4.5" y="5" width="15" height="10.5" rx="1.5"/><path d="M2 19h20"/>)";
     case Icono::wifi:
         return R"(<path d="M2.5 9a14 14 0 0 1 19 0M5.5 12.5a9.5 9.5 0 0 1 13 0M8.7 15.8a5 5 0 0 1 6.6 0M12 19.5h.01"/>)";
+    case Icono::subir:
+        return R"(<path d="M12 15.5V4M7.5 8.5L12 4l4.5 4.5"/><path d="M4 15v4a1.5 1.5 0 0 0 1.5 1.5h13A1.5 1.5 0 0 0 20 19v-4"/>)";
+    case Icono::filtro:
+        return R"(<path d="M3.5 4.5h17l-6.5 8v6.5l-4 2v-8.5z"/>)";
+    case Icono::escaner:
+        return R"(<path d="M3 8V4.5A1.5 1.5 0 0 1 4.5 3H8M16 3h3.5A1.5 1.5 0 0 1 21 4.5V8M21 16v3.5a1.5 1.5 0 0 1-1.5 1.5H16M8 21H4.5A1.5 1.5 0 0 1 3 19.5V16"/><path d="M7 8v8M10 8v8M13.5 8v8M17 8v8"/>)";
+    case Icono::relojArena:
+        return R"(<path d="M6 2.5h12M6 21.5h12"/><path d="M7 2.5v3.5l5 6 5-6V2.5M7 21.5V18l5-6 5 6v3.5"/>)";
+    case Icono::ubicacion:
+        return R"(<path d="M12 21.5s-7-6.2-7-11.5a7 7 0 0 1 14 0c0 5.3-7 11.5-7 11.5z"/><circle cx="12" cy="10" r="2.5"/>)";
+    case Icono::etiqueta:
+        return R"(<path d="M3 3h8.5l9.5 9.5-8.5 8.5L3 11.5z"/><path d="M7.5 7.5h.01"/>)";
+    case Icono::chevronArriba:
+        return R"(<path d="M5.5 14.5L12 8l6.5 6.5"/>)";
+    case Icono::chevronAbajo:
+        return R"(<path d="M5.5 9.5L12 16l6.5-6.5"/>)";
+    case Icono::limpiar:
+        return R"(<circle cx="12" cy="12" r="9"/><path d="M9 9l6 6M15 9l-6 6"/>)";
     }
     return "";
 }

@@ -73,6 +73,15 @@ enum class Icono {
     etiquetaPrecio,
     laptop,
     wifi,
+    subir,
+    filtro,
+    escaner,
+    relojArena,
+    ubicacion,
+    etiqueta,
+    chevronArriba,
+    chevronAbajo,
+    limpiar,
 };
 
 // Disabled states draw the colour at 38 % opacity.

@@ -33,6 +33,11 @@ inline constexpr QRgb aviso = 0xFFF59E0B;
 inline constexpr QRgb informacion = 0xFF38BDF8;
 inline constexpr QRgb gris = 0xFF9E9E9E;
 inline constexpr QRgb blanco = 0xFFFFFFFF;
+// Accents of the back-office pages (message bars, stock pills).
+inline constexpr QRgb acentoRojo = 0xFFFF5252;
+inline constexpr QRgb acentoVerde = 0xFF69F0AE;
+inline constexpr QRgb acentoNaranja = 0xFFFFAB40;
+inline constexpr QRgb acentoVerdeClaro = 0xFFB2FF59;
 } // namespace colores
 
 namespace tema {

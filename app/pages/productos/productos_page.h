@@ -1,29 +1,77 @@
+// The catalog: the active company's whole product list, searched, filtered, counted and paged on
+// the client, 20 cards a page. Users who may edit it also delete products from their cards.
 #pragma once
 
-#include "core/widgets/pagina_no_disponible.h"
-#include <utility>
+#include "core/models/producto.h"
+#include "core/widgets/filtros_producto.h"
+#include "core/widgets/lista_buscable.h"
+#include "core/widgets/pagina_maestra.h"
+
+#include <QString>
+
+class QDialog;
 
 namespace tvx {
 
-// Not in this version yet: says so plainly and keeps what the shell hands it.
-class ProductosPage : public PaginaNoDisponible
+class InfoChip;
+class PanelFiltrosProducto;
+
+class ProductosPage : public PaginaMaestra
 {
     Q_OBJECT
 public:
+    static QString textoAyudaBusqueda();
+
     ProductosPage(QString companyId, QString companyName, bool puedeEditar,
-                  QWidget *parent = nullptr)
-        : PaginaNoDisponible(QStringLiteral("Catálogo"), parent), _companyId(std::move(companyId)),
-          _companyName(std::move(companyName)), _puedeEditar(puedeEditar)
-    {}
+                  QWidget *parent = nullptr);
 
     const QString &companyId() const { return _companyId; }
     const QString &companyName() const { return _companyName; }
     bool puedeEditar() const { return _puedeEditar; }
 
+    // The searchable texts of one product; fitments give make, model and engine (no years).
+    static QStringList camposBusqueda(const Producto &producto);
+
+    const QList<Producto> &productos() const { return _lista.items(); }
+    // What a successful load does with its list: search texts, options, figures, cards.
+    void establecerProductos(QList<Producto> productos);
+    // The products that pass the search and the filter, in the server's order.
+    QList<Producto> productosFiltrados() const;
+    const FiltrosProducto &filtros() const { return _filtros; }
+    void aplicarFiltros(const FiltrosProducto &filtros);
+
+    qint64 sinStockTotal() const;
+    qint64 stockBajoTotal() const;
+    double valorInventario() const;
+
+    PanelFiltrosProducto *panelFiltros() const { return _panel; }
+    QWidget *resumen() const { return _resumen; }
+    QList<InfoChip *> chipsEncabezado() const { return _chips; }
+    QList<InfoChip *> chipsResumen() const { return _chipsResumen; }
+
+    QDialog *mostrarInfoProducto(const Producto &producto);
+    // Asks, deletes, reloads; the outcome shows in a message bar.
+    QCoro::Task<> eliminarProducto(Producto producto);
+
+protected:
+    QCoro::Task<> cargar() override;
+    void redibujar() override;
+    void alCambiarConsulta(const QString &consulta) override;
+    void alCambiarPagina(bool siguiente) override;
+
 private:
+    QWidget *_tarjeta(const Producto &producto);
+    void _actualizarCifras();
+
     QString _companyId;
     QString _companyName;
     bool _puedeEditar = false;
+    ListaBuscable<Producto> _lista;
+    FiltrosProducto _filtros;
+    PanelFiltrosProducto *_panel;
+    QList<InfoChip *> _chips;
+    QWidget *_resumen;
+    QList<InfoChip *> _chipsResumen;
 };
 
 } // namespace tvx

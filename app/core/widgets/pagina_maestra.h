@@ -1,0 +1,110 @@
+// The frame of the master-data pages (catalog, suppliers, customers): the header, the company
+// strip, a card with count chips and the search row ("Recargar" at its end, off while a load
+// runs), then a progress card while loading, an error card with "Reintentar" after a failed load
+// (above whatever is still loaded), and, when not loading, the empty card or the current page of
+// cards followed by the pager. The page keeps its list and says what to draw; the frame debounces
+// the search box and scrolls back up when the pager moves.
+#pragma once
+
+#include "core/widgets/iconos.h"
+#include "core/widgets/lote_visible.h"
+#include "core/widgets/pagina_seccion.h"
+
+#include <QList>
+
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace tvx {
+
+class ControlPaginacion;
+class Debounceador;
+class EmptyStateCard;
+class InfoChip;
+
+class PaginaMaestra : public PaginaSeccion
+{
+    Q_OBJECT
+public:
+    // The window width from which cards may be narrower (see anchoMinimoTarjeta).
+    static constexpr int anchoVentanaAmplia = 1100;
+
+    PaginaMaestra(const QString &titulo, const QString &subtitulo, const QString &nombreEmpresa,
+                  const QString &etiquetaBusqueda, QWidget *padre = nullptr);
+
+    QLineEdit *campoBusqueda() const { return _busqueda; }
+    // Applies the search text now, without waiting for the pause in typing.
+    void buscarAhora();
+    QPushButton *botonRecargarBusqueda() const { return _recargarBusqueda; }
+    ControlPaginacion *paginacion() const { return _paginacion; }
+    QWidget *tarjetaProgreso() const { return _progreso; }
+    QWidget *tarjetaError() const { return _error; }
+    QString textoError() const;
+    // The empty card now on screen, if any.
+    EmptyStateCard *tarjetaVacia() const;
+    // The cards of the current page now on screen.
+    QList<QWidget *> tarjetasVisibles() const;
+
+protected:
+    InfoChip *agregarChip(Icono icono, const QString &texto);
+    // Beside the search box, before "Recargar".
+    void agregarJuntoBusqueda(QWidget *widget);
+    // In the search card, under the search row (a hint line, a filter panel).
+    void agregarBajoBusqueda(QWidget *widget);
+    // After the pager.
+    void agregarPie(QWidget *widget);
+
+    // A load starts: the progress card takes the list's place and the error goes.
+    void mostrarCargando();
+    // The load ended: the progress card goes; with a message, the error card shows it.
+    void terminarCarga(const QString &error = {});
+
+    // The current page: its cards (taken over) or, when there are none, the empty card; and the
+    // pager over the whole filtered list. Nothing shows while loading.
+    template <typename T>
+    void mostrarLista(const QList<QWidget *> &tarjetas, const PaginaVisible<T> &pagina,
+                      qsizetype total, const QString &mensajeVacio, Icono iconoVacio)
+    {
+        _mostrarLista(tarjetas, pagina.desde, pagina.hasta, static_cast<int>(total),
+                      pagina.hayAnterior, pagina.haySiguiente, mensajeVacio, iconoVacio);
+    }
+
+    // 440 logical pixels from a window of anchoVentanaAmplia, 520 below it.
+    int anchoMinimoTarjeta() const;
+
+    // Draws the list (and whatever the page shows with it) from the page's state.
+    virtual void redibujar() = 0;
+    // The search text settled: the page takes the new query and goes back to its first page.
+    virtual void alCambiarConsulta(const QString &consulta) = 0;
+    // The pager moved one page back or forward.
+    virtual void alCambiarPagina(bool siguiente) = 0;
+
+    void resizeEvent(QResizeEvent *evento) override;
+
+private:
+    void _mostrarLista(const QList<QWidget *> &tarjetas, int desde, int hasta, int total,
+                       bool hayAnterior, bool haySiguiente, const QString &mensajeVacio,
+                       Icono iconoVacio);
+    void _moverPagina(bool siguiente);
+
+    QHBoxLayout *_chips;
+    QHBoxLayout *_filaBusqueda;
+    QVBoxLayout *_columnaBusqueda;
+    QLineEdit *_busqueda;
+    QPushButton *_recargarBusqueda;
+    QWidget *_progreso;
+    QWidget *_error;
+    QLabel *_textoError;
+    QWidget *_lista;
+    QVBoxLayout *_columnaLista;
+    ControlPaginacion *_paginacion;
+    QVBoxLayout *_pie;
+    Debounceador *_debounce;
+    bool _cargando = false;
+    bool _ventanaAmplia = true;
+};
+
+} // namespace tvx

@@ -1,0 +1,528 @@
+#include "pages/productos/productos_page.h"
+
+#include "core/network/network_exception.h"
+#include "core/services/producto_service.h"
+#include "core/utils/formato.h"
+#include "core/utils/lanzar_sin_esperar.h"
+#include "core/widgets/ayuda_pagina.h"
+#include "core/widgets/barra_mensaje.h"
+#include "core/widgets/campo_info.h"
+#include "core/widgets/dialogo_ayuda.h"
+#include "core/widgets/dialogos.h"
+#include "core/widgets/flujo_layout.h"
+#include "core/widgets/info_chip.h"
+#include "core/widgets/panel_filtros_producto.h"
+#include "core/widgets/section_card.h"
+#include "core/widgets/tema.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tvx {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum class NivelStock { sinStock, bajo, disponible };
+
+// The card's reading: exactly 0 is out of stock, 1 to 5 low, anything else (negative too)
+// available.
+NivelStock nivelStock(qint64 stock)
+{
+    if (stock == 0)
+        return NivelStock::sinStock;
+    if (stock >= 1 && stock <= limiteStockBajo)
+        return NivelStock::bajo;
+    return NivelStock::disponible;
+}
+
+bool conTexto(const std::optional<QString> &texto)
+{
+    return texto && !texto->trimmed().isEmpty();
+}
+
+// An icon and a one-line text in a narrow pill, cut with an ellipsis.
+class MiniTag : public QFrame
+{
+public:
+    static constexpr int anchoMaximo = 230;
+
+    MiniTag(Icono cual, const QString &texto, QWidget *padre = nullptr) : QFrame(padre)
+    {
+        setObjectName(u"miniTag"_s);
+        marcarPieza(this, "chipInfo");
+        setMaximumWidth(anchoMaximo);
+        auto *fila = new QHBoxLayout(this);
+        fila->setContentsMargins(8, 4, 10, 4);
+        fila->setSpacing(6);
+        auto *imagen = new QLabel(this);
+        imagen->setPixmap(pixmapIcono(cual, 14, QColor(colores::primario), devicePixelRatioF()));
+        fila->addWidget(imagen);
+        // Cut once, here: the pill keeps the width of its text, up to its limit.
+        auto *etiqueta = new QLabel(this);
+        etiqueta->setObjectName(u"texto"_s);
+        etiqueta->setTextFormat(Qt::PlainText);
+        etiqueta->setFont(fuente(tema::textoPequeno, QFont::DemiBold));
+        const int disponible = anchoMaximo - 8 - 10 - 14 - 6;
+        etiqueta->setText(
+            etiqueta->fontMetrics().elidedText(texto, Qt::ElideRight, disponible));
+        if (etiqueta->text() != texto)
+            setToolTip(texto);
+        fila->addWidget(etiqueta, 1);
+    }
+};
+
+// The product card: a diagonal tint from red (out of or low on stock) or the primary colour
+// into the card's dark blue.
+class TarjetaProducto : public QFrame
+{
+public:
+    TarjetaProducto(NivelStock nivel, QWidget *padre = nullptr) : QFrame(padre), _nivel(nivel)
+    {
+        setObjectName(u"tarjetaProducto"_s);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter pintor(this);
+        pintor.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient degradado(rect().topLeft(), rect().bottomRight());
+        degradado.setColorAt(0, _nivel == NivelStock::disponible
+                                    ? colorConOpacidad(colores::contenedorPrimario, 0.55)
+                                    : colorConOpacidad(colores::acentoRojo, 0.22));
+        degradado.setColorAt(1, QColor(0xFF1A2338));
+        QPainterPath camino;
+        camino.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), tema::radioTarjeta,
+                              tema::radioTarjeta);
+        pintor.fillPath(camino, QColor(0xFF1A2338));
+        pintor.fillPath(camino, degradado);
+        pintor.setPen(QPen(QColor(colores::contornoSuave), 1));
+        pintor.drawPath(camino);
+    }
+
+private:
+    NivelStock _nivel;
+};
+
+QLabel *lineaGris(const QString &texto, QWidget *padre)
+{
+    auto *linea = crearEtiqueta(texto, padre);
+    linea->setFont(fuente(tema::textoPequeno));
+    colorearEtiqueta(linea, QColor(colores::gris));
+    return linea;
+}
+
+QWidget *filaDeChips(const QStringList &textos)
+{
+    auto *contenedor = new QWidget;
+    auto *flujo = new FlujoLayout(contenedor, 6, 6);
+    for (const QString &texto : textos) {
+        auto *chip = new InfoChip(Icono::etiqueta, texto, contenedor);
+        flujo->addWidget(chip);
+    }
+    return contenedor;
+}
+
+QString piezas(const QStringList &partes)
+{
+    return partes.join(u" · "_s);
+}
+
+} // namespace
+
+QString ProductosPage::textoAyudaBusqueda()
+{
+    return u"Escribe cualquier parte del producto, como nombre, SKU, código de barras, número de "
+           "parte OEM, marca, categoría, ubicación en el almacén, o incluso el vehículo al que le "
+           "queda, y la lista se va filtrando sola, letra por letra.\n\n"
+           "No importa si usas mayúsculas, minúsculas, acentos o el orden de las palabras. "
+           "Escribir balata bosch encuentra igual una Balata Delantera marca Bosch, aunque esas "
+           "palabras estén en campos distintos.\n\n"
+           "Para buscar por precio, categoría, si tiene o no stock, o por marca, modelo y año de "
+           "vehículo, usa el panel Filtros avanzados de abajo. Elige los criterios que quieras "
+           "combinar y toca Filtrar."_s;
+}
+
+ProductosPage::ProductosPage(QString companyId, QString companyName, bool puedeEditar,
+                             QWidget *parent)
+    : PaginaMaestra(u"Inventario"_s, u"Catálogo inteligente de la empresa activa."_s, companyName,
+                    u"Buscar por nombre, SKU, código de barras, OEM, marca, categoría, ubicación "
+                    "o vehículo compatible"_s,
+                    parent),
+      _companyId(std::move(companyId)), _companyName(std::move(companyName)),
+      _puedeEditar(puedeEditar), _lista(&ProductosPage::camposBusqueda,
+                                        [](const Producto &p) { return p.idProducto; })
+{
+    setObjectName(u"productosPage"_s);
+    _chips = {agregarChip(Icono::caja, QString()), agregarChip(Icono::advertencia, QString()),
+              agregarChip(Icono::error, QString()), agregarChip(Icono::pagos, QString())};
+    agregarJuntoBusqueda(botonAyuda(textoAyudaBusqueda(), u"Buscar y filtrar"_s));
+    auto *pista = crearEtiqueta(u"SKU es el código único del producto. OEM es el fabricante "
+                                "original de la pieza."_s);
+    pista->setFont(fuente(tema::textoPequeno));
+    colorearEtiqueta(pista, QColor(colores::gris));
+    agregarBajoBusqueda(pista);
+    _panel = new PanelFiltrosProducto({}, _filtros,
+                                      [this](const FiltrosProducto &f) { aplicarFiltros(f); });
+    agregarBajoBusqueda(_panel);
+
+    auto *contenidoResumen = new QWidget;
+    auto *columnaResumen = new QVBoxLayout(contenidoResumen);
+    columnaResumen->setContentsMargins(0, 0, 0, 0);
+    columnaResumen->setSpacing(12);
+    auto *tituloResumen = crearEtiqueta(u"Resumen del catálogo"_s, contenidoResumen);
+    tituloResumen->setFont(fuente(tema::textoGrande, QFont::Bold));
+    columnaResumen->addWidget(tituloResumen);
+    auto *chipsResumen = new QWidget(contenidoResumen);
+    auto *flujo = new FlujoLayout(chipsResumen, 8, 8);
+    for (const Icono cual : {Icono::camion, Icono::etiqueta, Icono::caja}) {
+        auto *chip = new InfoChip(cual, QString(), chipsResumen);
+        flujo->addWidget(chip);
+        _chipsResumen.append(chip);
+    }
+    columnaResumen->addWidget(chipsResumen);
+    _resumen = new SectionCard(contenidoResumen);
+    _resumen->setObjectName(u"resumenCatalogo"_s);
+    _resumen->hide();
+    agregarPie(_resumen);
+
+    _actualizarCifras();
+    redibujar();
+}
+
+QStringList ProductosPage::camposBusqueda(const Producto &p)
+{
+    QStringList campos{p.nombre,
+                       p.sku.value_or(QString()),
+                       p.codigoBarras.value_or(QString()),
+                       p.numeroParteOem.value_or(QString()),
+                       p.marca.value_or(QString()),
+                       p.categoria.value_or(QString()),
+                       p.ubicacionCompleta().value_or(QString()),
+                       p.observaciones.value_or(QString())};
+    for (const CompatibilidadVehiculo &c : p.compatibilidades)
+        campos.append(c.marca + u' ' + c.modelo + u' ' + c.motor.value_or(QString()));
+    for (const EquivalenciaProducto &e : p.equivalencias)
+        campos.append(e.tipo + u' ' + e.numeroParte + u' ' + e.marca.value_or(QString()));
+    return campos;
+}
+
+QList<Producto> ProductosPage::productosFiltrados() const
+{
+    QList<Producto> filtrados;
+    const QList<Producto> &items = _lista.items();
+    for (const qsizetype i : _lista.indicesFiltrados())
+        if (_filtros.coincide(items.at(i)))
+            filtrados.append(items.at(i));
+    return filtrados;
+}
+
+void ProductosPage::aplicarFiltros(const FiltrosProducto &filtros)
+{
+    _filtros = filtros;
+    _panel->establecerFiltros(filtros);
+    _lista.lote().reiniciar();
+    redibujar();
+}
+
+qint64 ProductosPage::sinStockTotal() const
+{
+    return std::count_if(productos().cbegin(), productos().cend(),
+                         [](const Producto &p) { return p.stockActual == 0; });
+}
+
+qint64 ProductosPage::stockBajoTotal() const
+{
+    return std::count_if(productos().cbegin(), productos().cend(), [](const Producto &p) {
+        return nivelStock(p.stockActual) == NivelStock::bajo;
+    });
+}
+
+double ProductosPage::valorInventario() const
+{
+    double valor = 0.0;
+    for (const Producto &p : productos())
+        valor += double(p.stockActual) * p.precioVenta;
+    return valor;
+}
+
+void ProductosPage::_actualizarCifras()
+{
+    _chips.at(0)->establecerTexto(formatearEntero(productos().size()) + u" productos"_s);
+    _chips.at(1)->establecerTexto(formatearEntero(stockBajoTotal()) + u" con stock bajo"_s);
+    _chips.at(2)->establecerTexto(formatearEntero(sinStockTotal()) + u" sin stock"_s);
+    _chips.at(3)->establecerTexto(u"Valor: "_s + formatearMoneda(valorInventario()));
+}
+
+QCoro::Task<> ProductosPage::cargar()
+{
+    QPointer<ProductosPage> self(this);
+    const int numero = guardia().iniciar();
+    mostrarCargando();
+    redibujar();
+    QString error;
+    std::optional<QList<Producto>> productos;
+    try {
+        ProductoService servicio;
+        productos = co_await servicio.obtenerProductos(_companyId);
+    } catch (...) {
+        error = mensajeDeError(std::current_exception());
+    }
+    if (!self || !guardia().terminar(numero))
+        co_return;
+    terminarCarga(error);
+    if (productos)
+        establecerProductos(std::move(*productos));
+    else
+        redibujar();
+}
+
+void ProductosPage::establecerProductos(QList<Producto> productos)
+{
+    _lista.establecer(std::move(productos));
+    _panel->establecerProductos(_lista.items());
+    _actualizarCifras();
+    redibujar();
+}
+
+void ProductosPage::redibujar()
+{
+    const QList<Producto> filtrados = productosFiltrados();
+    const PaginaVisible<Producto> pagina = _lista.lote().paginar(filtrados);
+    QList<QWidget *> tarjetas;
+    tarjetas.reserve(pagina.items.size());
+    for (const Producto &producto : pagina.items)
+        tarjetas.append(_tarjeta(producto));
+    mostrarLista(tarjetas, pagina, filtrados.size(),
+                 productos().isEmpty() ? u"Todavía no hay productos para mostrar."_s
+                                       : u"No hay productos que coincidan con la búsqueda."_s,
+                 Icono::categoria);
+
+    const bool conResumen = !cargando() && !filtrados.isEmpty();
+    if (conResumen) {
+        const auto contar = [&filtrados](auto condicion) {
+            return QString::number(std::count_if(filtrados.cbegin(), filtrados.cend(), condicion));
+        };
+        _chipsResumen.at(0)->establecerTexto(
+            contar([](const Producto &p) { return !p.compatibilidades.isEmpty(); }) +
+            u" con compatibilidades"_s);
+        _chipsResumen.at(1)->establecerTexto(
+            contar([](const Producto &p) { return !p.equivalencias.isEmpty(); }) +
+            u" con equivalencias"_s);
+        _chipsResumen.at(2)->establecerTexto(
+            contar([](const Producto &p) { return p.esKit; }) + u" marcados como kit"_s);
+    }
+    _resumen->setVisible(conResumen);
+}
+
+void ProductosPage::alCambiarConsulta(const QString &consulta)
+{
+    _lista.establecerConsulta(consulta);
+}
+
+void ProductosPage::alCambiarPagina(bool siguiente)
+{
+    siguiente ? _lista.avanzar() : _lista.retroceder();
+}
+
+QWidget *ProductosPage::_tarjeta(const Producto &producto)
+{
+    const NivelStock nivel = nivelStock(producto.stockActual);
+    auto *tarjeta = new TarjetaProducto(nivel);
+    auto *columna = new QVBoxLayout(tarjeta);
+    columna->setContentsMargins(18, 16, 18, 16);
+    columna->setSpacing(10);
+
+    auto *arriba = new QHBoxLayout;
+    arriba->setSpacing(8);
+    auto *icono = new QLabel(tarjeta);
+    icono->setObjectName(u"iconoProducto"_s);
+    icono->setFixedSize(40, 40);
+    icono->setAlignment(Qt::AlignCenter);
+    icono->setPixmap(pixmapIcono(Icono::categoria, 22, QColor(colores::primario),
+                                 tarjeta->devicePixelRatioF()));
+    arriba->addWidget(icono);
+    arriba->addStretch(1);
+    QPointer<ProductosPage> self(this);
+    arriba->addWidget(botonInfo(
+        [self, producto] {
+            if (self)
+                self->mostrarInfoProducto(producto);
+        },
+        u"Ver información completa del producto"_s, tarjeta));
+    static const QRgb coloresNivel[] = {colores::acentoRojo, colores::acentoNaranja,
+                                        colores::acentoVerdeClaro};
+    static const QString textosNivel[] = {u"Sin stock"_s, u"Stock bajo"_s, u"Disponible"_s};
+    arriba->addWidget(
+        new EtiquetaInsignia(textosNivel[int(nivel)], coloresNivel[int(nivel)], tarjeta));
+    columna->addLayout(arriba);
+
+    auto *nombre = crearEtiqueta(producto.nombre, tarjeta);
+    nombre->setObjectName(u"nombre"_s);
+    nombre->setFont(fuente(16, QFont::Bold));
+    nombre->setMaximumHeight(nombre->fontMetrics().lineSpacing() * 2 + 2);
+    columna->addWidget(nombre);
+
+    QStringList identidad;
+    if (conTexto(producto.sku))
+        identidad << u"SKU: "_s + *producto.sku;
+    if (conTexto(producto.numeroParteOem))
+        identidad << u"OEM: "_s + *producto.numeroParteOem;
+    if (conTexto(producto.marca))
+        identidad << u"Marca: "_s + *producto.marca;
+    auto *lineaIdentidad = lineaGris(piezas(identidad), tarjeta);
+    lineaIdentidad->setObjectName(u"identidad"_s);
+    columna->addWidget(lineaIdentidad);
+
+    auto *precios = new QWidget(tarjeta);
+    auto *flujoPrecios = new FlujoLayout(precios, 6, 6);
+    if (_puedeEditar)
+        flujoPrecios->addWidget(
+            new MiniTag(Icono::etiqueta, u"Compra: "_s + formatearMoneda(producto.precioCompra)));
+    flujoPrecios->addWidget(
+        new MiniTag(Icono::pagos, u"Venta: "_s + formatearMoneda(producto.precioVenta)));
+    flujoPrecios->addWidget(
+        new MiniTag(Icono::caja, u"Stock: "_s + formatearEntero(producto.stockActual)));
+    columna->addWidget(precios);
+
+    QStringList ubicacion;
+    if (conTexto(producto.ubicacionPasillo))
+        ubicacion << u"Pasillo "_s + *producto.ubicacionPasillo;
+    if (conTexto(producto.ubicacionAnaquel))
+        ubicacion << u"Anaquel "_s + *producto.ubicacionAnaquel;
+    if (conTexto(producto.ubicacionNivel))
+        ubicacion << u"Nivel "_s + *producto.ubicacionNivel;
+    if (!ubicacion.isEmpty()) {
+        auto *linea = lineaGris(u"Ubicación: "_s + piezas(ubicacion), tarjeta);
+        linea->setObjectName(u"ubicacion"_s);
+        columna->addWidget(linea);
+    }
+
+    const qsizetype compatibilidades = producto.compatibilidades.size();
+    const qsizetype equivalencias = producto.equivalencias.size();
+    if (compatibilidades > 0 || equivalencias > 0 || producto.esKit) {
+        auto *extras = new QWidget(tarjeta);
+        auto *flujo = new FlujoLayout(extras, 6, 6);
+        if (compatibilidades > 0)
+            flujo->addWidget(new MiniTag(Icono::camion, formatearEntero(compatibilidades) +
+                                                            u" compatibilidad(es)"_s));
+        if (equivalencias > 0)
+            flujo->addWidget(new MiniTag(Icono::etiqueta, formatearEntero(equivalencias) +
+                                                              u" equivalencia(s)"_s));
+        if (producto.esKit)
+            flujo->addWidget(new MiniTag(Icono::caja, u"Kit"_s));
+        columna->addWidget(extras);
+    }
+
+    if (_puedeEditar) {
+        auto *acciones = new QHBoxLayout;
+        acciones->addStretch(1);
+        auto *eliminar = new QToolButton(tarjeta);
+        eliminar->setObjectName(u"eliminar"_s);
+        eliminar->setToolTip(u"Eliminar"_s);
+        eliminar->setIcon(tvx::icono(Icono::eliminar, QColor(colores::acentoRojo)));
+        eliminar->setIconSize(QSize(20, 20));
+        eliminar->setAutoRaise(true);
+        eliminar->setCursor(Qt::PointingHandCursor);
+        connect(eliminar, &QToolButton::clicked, this,
+                [this, producto] { lanzarSinEsperar(eliminarProducto(producto)); });
+        acciones->addWidget(eliminar);
+        columna->addLayout(acciones);
+    }
+    columna->addStretch(1);
+    return tarjeta;
+}
+
+QDialog *ProductosPage::mostrarInfoProducto(const Producto &producto)
+{
+    const auto texto = [](const std::optional<QString> &valor) { return valor.value_or(QString()); };
+    QList<CampoInfo> filas{
+        {u"SKU"_s, texto(producto.sku)},
+        {u"Código de barras"_s, texto(producto.codigoBarras)},
+        {u"Número de parte OEM"_s, texto(producto.numeroParteOem)},
+        {u"Marca"_s, texto(producto.marca)},
+        {u"Categoría"_s, texto(producto.categoria)},
+        {u"Ubicación"_s, texto(producto.ubicacionCompleta())},
+    };
+    if (_puedeEditar)
+        filas.append({u"Precio de compra"_s, formatearMoneda(producto.precioCompra)});
+    filas.append({u"Precio de venta"_s, formatearMoneda(producto.precioVenta)});
+    filas.append({u"Stock actual"_s, formatearEntero(producto.stockActual) + u" unidades"_s});
+    filas.append({u"Stock mínimo"_s, producto.stockMinimo >= 1
+                                         ? formatearEntero(producto.stockMinimo) + u" unidades"_s
+                                         : QString()});
+    filas.append({u"Observaciones"_s, texto(producto.observaciones)});
+
+    OpcionesInfoDetalle opciones;
+    if (producto.esKit)
+        opciones.subtitulo = u"Kit de productos"_s;
+    if (!producto.compatibilidades.isEmpty()) {
+        QStringList resumenes;
+        for (const CompatibilidadVehiculo &c : producto.compatibilidades)
+            resumenes << c.resumen();
+        opciones.extra.append(seccionInfo(u"Vehículos compatibles"_s, filaDeChips(resumenes)));
+    }
+    if (!producto.equivalencias.isEmpty()) {
+        QStringList textos;
+        for (const EquivalenciaProducto &e : producto.equivalencias)
+            textos << e.tipo + u": "_s + e.numeroParte;
+        opciones.extra.append(seccionInfo(u"Equivalencias"_s, filaDeChips(textos)));
+    }
+    if (!producto.componentesKit.isEmpty()) {
+        auto *lineas = new QWidget;
+        auto *columna = new QVBoxLayout(lineas);
+        columna->setContentsMargins(0, 0, 0, 0);
+        columna->setSpacing(4);
+        for (const ComponenteKit &componente : producto.componentesKit) {
+            const auto encontrado =
+                std::find_if(productos().cbegin(), productos().cend(), [&](const Producto &p) {
+                    return p.idProducto == componente.idProducto;
+                });
+            const QString nombre =
+                encontrado != productos().cend() ? encontrado->nombre : u"Producto no encontrado"_s;
+            auto *linea = crearEtiqueta(nombre + u" × "_s + formatearEntero(componente.cantidad),
+                                        lineas);
+            linea->setObjectName(u"componente"_s);
+            columna->addWidget(linea);
+        }
+        opciones.extra.append(seccionInfo(u"Componentes del kit"_s, lineas));
+    }
+    return mostrarInfoDetalle(this, filas, Icono::categoria, producto.nombre, std::move(opciones));
+}
+
+QCoro::Task<> ProductosPage::eliminarProducto(Producto producto)
+{
+    QPointer<ProductosPage> self(this);
+    const bool confirmado = co_await confirmarEliminar(this, u"producto"_s, producto.nombre);
+    if (!self || !confirmado)
+        co_return;
+    QString error;
+    try {
+        ProductoService servicio;
+        co_await servicio.eliminarProducto(producto.idProducto);
+    } catch (...) {
+        error = mensajeDeError(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (!error.isEmpty()) {
+        mostrarMensajeAcento(this, error, TipoMensaje::error);
+        co_return;
+    }
+    co_await cargar();
+    if (self)
+        mostrarMensajeAcento(self, u"Producto eliminado"_s, TipoMensaje::exito);
+}
+
+} // namespace tvx

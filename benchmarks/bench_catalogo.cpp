@@ -1,0 +1,174 @@
+// The catalog's cost per keystroke with 20,000 products that carry fitments: from a two-word
+// query under a vehicle filter to the first page of 20 cards laid out, beside a bare loop of the
+// text match over the same search texts (the ratio shows what the page adds). Also the time to
+// build the filter panel's option lists and the resident memory once the list is loaded.
+// Goal: one frame (16 ms) a keystroke.
+#include "core/network/api_service.h"
+#include "core/plataforma/almacen_secretos.h"
+#include "core/plataforma/preferencias.h"
+#include "core/utils/busqueda.h"
+#include "core/widgets/filtros_producto.h"
+#include "core/widgets/tema.h"
+#include "pages/productos/productos_page.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+
+using namespace tvx;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QList<Producto> catalogo(int n)
+{
+    const QStringList marcas{u"NGK"_s, u"Bosch"_s, u"Denso"_s, u"Gonher"_s, u"Monroe"_s};
+    const QStringList piezas{u"Bujía de iridio"_s, u"Filtro de aceite"_s, u"Balata delantera"_s,
+                             u"Amortiguador trasero"_s, u"Banda de distribución"_s};
+    const QStringList autos{u"Nissan"_s, u"Chevrolet"_s, u"Volkswagen"_s, u"Ford"_s};
+    const QStringList modelos{u"Versa"_s, u"Aveo"_s, u"Jetta"_s, u"Fiesta"_s, u"Tsuru"_s};
+    QList<Producto> productos;
+    productos.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        Producto p;
+        p.idProducto = QString::number(i + 1);
+        p.nombre = piezas[i % piezas.size()] + u" modelo %1"_s.arg(i);
+        p.sku = u"SKU-%1"_s.arg(i, 6, 10, QLatin1Char('0'));
+        p.numeroParteOem = u"OEM%1"_s.arg(i * 7);
+        p.marca = marcas[(i / 5) % marcas.size()];
+        p.categoria = u"Categoría %1"_s.arg(i % 12);
+        p.precioVenta = 50 + (i % 900);
+        p.stockActual = i % 40;
+        for (int j = 0; j < 3; ++j) {
+            CompatibilidadVehiculo c;
+            c.marca = autos[(i + j) % autos.size()];
+            c.modelo = modelos[(i * 3 + j) % modelos.size()];
+            c.anioDesde = 2000 + (i + j * 5) % 20;
+            c.anioHasta = c.anioDesde + 4;
+            p.compatibilidades.append(c);
+        }
+        productos.append(p);
+    }
+    return productos;
+}
+
+double mediana(QList<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    return ms.at(ms.size() / 2);
+}
+
+QString memoriaResidente()
+{
+    QFile estado(u"/proc/self/status"_s);
+    if (!estado.open(QIODevice::ReadOnly))
+        return u"(no disponible)"_s;
+    for (const QByteArray &linea : estado.readAll().split('\n'))
+        if (linea.startsWith("VmRSS:"))
+            return QString::fromLatin1(linea.mid(6).trimmed());
+    return u"(no disponible)"_s;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    aplicarTema(app);
+
+    // Nothing of the user's is touched, and the page's own load fails at once.
+    QTemporaryDir carpeta;
+    usarPreferenciasEnArchivo(carpeta.filePath(u"preferencias.ini"_s));
+    establecerAlmacenSecretos(std::make_unique<AlmacenSecretosEnMemoria>());
+    QTcpServer cerrado;
+    cerrado.listen(QHostAddress::LocalHost);
+    const quint16 puerto = cerrado.serverPort();
+    cerrado.close();
+    ApiService::establecerUrlBaseParaPruebas(QUrl(u"http://127.0.0.1:%1"_s.arg(puerto)));
+
+    ProductosPage pagina(u"12"_s, u"Refaccionaria"_s, true);
+    pagina.resize(1280, 900);
+    pagina.show();
+    QElapsedTimer espera;
+    espera.start();
+    while (pagina.cargando() && espera.elapsed() < 15000)
+        app.processEvents(QEventLoop::AllEvents, 20);
+
+    const int n = 20000;
+    QList<Producto> productos = catalogo(n);
+    QElapsedTimer reloj;
+    reloj.start();
+    pagina.establecerProductos(productos);
+    app.processEvents();
+    const double carga = double(reloj.nsecsElapsed()) / 1e6;
+    const QString memoria = memoriaResidente();
+
+    QList<double> opciones;
+    for (int i = 0; i < 5; ++i) {
+        reloj.restart();
+        const auto marcas = opcionesMarca(productos);
+        const auto categorias = opcionesCategoria(productos);
+        const auto autos = opcionesMarcaVehiculo(productos);
+        const auto modelos = opcionesModeloVehiculo(productos, u"Nissan"_s);
+        const auto anios = opcionesAnioVehiculo(productos, u"Nissan"_s, u"Versa"_s);
+        opciones.append(double(reloj.nsecsElapsed()) / 1e6);
+        Q_UNUSED(marcas.size() + categorias.size() + autos.size() + modelos.size() + anios.size());
+    }
+
+    FiltrosProducto vehiculo;
+    vehiculo.marcaVehiculo = u"Nissan"_s;
+    vehiculo.anioVehiculo = 2010;
+    pagina.aplicarFiltros(vehiculo);
+
+    const QStringList consultas{u"b"_s,        u"ba"_s,         u"balata"_s, u"balata d"_s,
+                                u"balata del"_s, u"filtro bosch"_s, u"bujia ngk"_s, u"zz"_s};
+    QList<double> pasos;
+    int tarjetas = 0;
+    for (int ronda = 0; ronda < 5; ++ronda) {
+        for (const QString &consulta : consultas) {
+            pagina.campoBusqueda()->setText(consulta);
+            reloj.restart();
+            pagina.buscarAhora();
+            app.processEvents();
+            pasos.append(double(reloj.nsecsElapsed()) / 1e6);
+            tarjetas = std::max(tarjetas, int(pagina.tarjetasVisibles().size()));
+        }
+    }
+
+    QStringList textos;
+    textos.reserve(n);
+    for (const Producto &p : productos)
+        textos.append(calcularTextoBusqueda(ProductosPage::camposBusqueda(p)));
+    QList<double> desnudo;
+    for (int ronda = 0; ronda < 5; ++ronda) {
+        for (const QString &consulta : consultas) {
+            reloj.restart();
+            int coincidencias = 0;
+            for (const QString &texto : std::as_const(textos))
+                coincidencias += coincideBusquedaPrecalculada(consulta, texto) ? 1 : 0;
+            desnudo.append(double(reloj.nsecsElapsed()) / 1e6);
+            Q_UNUSED(coincidencias);
+        }
+    }
+
+    const double paso = mediana(pasos);
+    const double base = mediana(desnudo);
+    QTextStream out(stdout);
+    out << "productos: " << n << " (3 compatibilidades cada uno)\n"
+        << "lista puesta en la página: " << carga << " ms; memoria residente: " << memoria << "\n"
+        << "listas de opciones del panel: mediana " << mediana(opciones) << " ms\n"
+        << "consulta con filtro de vehículo -> primera página de tarjetas: mediana " << paso
+        << " ms, peor " << *std::max_element(pasos.cbegin(), pasos.cend()) << " ms (meta < 16 ms)\n"
+        << "coincideBusquedaPrecalculada sola sobre los mismos textos: mediana " << base
+        << " ms (proporción " << (base > 0 ? paso / base : 0) << ")\n"
+        << "tarjetas como máximo en una página: " << tarjetas << "\n";
+    return paso < 16 ? 0 : 1;
+}

@@ -1,0 +1,359 @@
+// The catalog page against the fake server: figures and stock pills, search and paging, roles,
+// the detail dialog, delete, failed and overlapping loads, and the search help.
+#include "catalogo_prueba.h"
+#include "core/network/network_exception.h"
+#include "core/widgets/barra_mensaje.h"
+#include "core/widgets/control_paginacion.h"
+#include "core/widgets/dialogo_ayuda.h"
+#include "core/widgets/empty_state_card.h"
+#include "core/widgets/info_chip.h"
+#include "core/widgets/panel_filtros_producto.h"
+#include "core/widgets/tema.h"
+#include "entorno_pagina.h"
+#include "pages/productos/productos_page.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace tvx;
+using namespace tvx::test;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+const char *const kRuta = "/productos/e1";
+
+Json productos(const QList<Json> &lista)
+{
+    Json arreglo = Json::array();
+    for (const Json &p : lista)
+        arreglo.push_back(p);
+    return arreglo;
+}
+
+Json pieza(const QString &id, const QString &nombre, qint64 stock, double precio = 10,
+           std::optional<QString> marca = {})
+{
+    return productoJson({id, nombre, {}, {}, precio, stock, std::move(marca), {}});
+}
+
+QStringList textos(const QList<InfoChip *> &chips)
+{
+    QStringList lista;
+    for (const InfoChip *chip : chips)
+        lista << chip->texto();
+    return lista;
+}
+
+QStringList nombresVisibles(const ProductosPage &pagina)
+{
+    QStringList nombres;
+    for (QWidget *tarjeta : pagina.tarjetasVisibles())
+        nombres << tarjeta->findChild<QLabel *>(u"nombre"_s)->text();
+    return nombres;
+}
+
+QStringList pildoras(const ProductosPage &pagina)
+{
+    QStringList lista;
+    for (QWidget *tarjeta : pagina.tarjetasVisibles())
+        lista << tarjeta->findChild<EtiquetaInsignia *>()->text();
+    return lista;
+}
+
+bool muestraTexto(const QWidget *raiz, const QString &texto)
+{
+    const auto etiquetas = raiz->findChildren<QLabel *>();
+    return std::any_of(etiquetas.begin(), etiquetas.end(), [&](const QLabel *l) {
+        return l->isVisibleTo(raiz) && l->text().contains(texto);
+    });
+}
+
+QDialog *dialogoAbierto(const QWidget *pagina)
+{
+    const auto dialogos = pagina->findChildren<QDialog *>();
+    for (QDialog *d : dialogos)
+        if (d->isVisible())
+            return d;
+    return nullptr;
+}
+
+QPushButton *boton(const QWidget *raiz, const QString &texto)
+{
+    const auto botones = raiz->findChildren<QPushButton *>();
+    for (QPushButton *b : botones)
+        if (b->text() == texto)
+            return b;
+    return nullptr;
+}
+
+void abrir(ProductosPage &pagina, int ancho = 1280)
+{
+    pagina.resize(ancho, 900);
+    pagina.show();
+}
+
+} // namespace
+
+class TstProductosPage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cifrasYPildoras()
+    {
+        EntornoPagina e;
+        e.servidor.responder("GET", kRuta,
+                             Respuesta::json(productos({pieza(u"a"_s, u"Cero"_s, 0),
+                                                        pieza(u"b"_s, u"Cinco"_s, 5),
+                                                        pieza(u"c"_s, u"Seis"_s, 6),
+                                                        pieza(u"d"_s, u"Negativo"_s, -2)})));
+        ProductosPage pagina(u"e1"_s, u"Refaccionaria Centro"_s, true);
+        abrir(pagina);
+        QVERIFY(e.esperarCarga(pagina));
+        QCOMPARE(textos(pagina.chipsEncabezado()),
+                 (QStringList{u"4 productos"_s, u"1 con stock bajo"_s, u"1 sin stock"_s,
+                              u"Valor: $90.00"_s}));
+        QCOMPARE(pildoras(pagina), (QStringList{u"Sin stock"_s, u"Stock bajo"_s,
+                                                u"Disponible"_s, u"Disponible"_s}));
+        QVERIFY(pagina.resumen()->isVisibleTo(&pagina));
+        QCOMPARE(textos(pagina.chipsResumen()),
+                 (QStringList{u"0 con compatibilidades"_s, u"0 con equivalencias"_s,
+                              u"0 marcados como kit"_s}));
+
+        // The filter's "Sin stock" takes the negative stock too; the figures stay whole.
+        FiltrosProducto sinStock;
+        sinStock.estadoStock = EstadoStockFiltro::sinStock;
+        pagina.aplicarFiltros(sinStock);
+        QCOMPARE(nombresVisibles(pagina), (QStringList{u"Cero"_s, u"Negativo"_s}));
+        QCOMPARE(pagina.chipsEncabezado().first()->texto(), u"4 productos"_s);
+        QVERIFY(pagina.panelFiltros()->pildoraActivos()->isVisibleTo(&pagina));
+    }
+
+    void catalogoVacio()
+    {
+        EntornoPagina e;
+        e.servidor.responder("GET", kRuta, Respuesta::json(Json::array()));
+        ProductosPage pagina(u"e1"_s, u"Refaccionaria Centro"_s, false);
+        abrir(pagina);
+        QVERIFY(e.esperarCarga(pagina));
+        QCOMPARE(textos(pagina.chipsEncabezado()),
+                 (QStringList{u"0 productos"_s, u"0 con stock bajo"_s, u"0 sin stock"_s,
+                              u"Valor: $0.00"_s}));
+        QVERIFY(pagina.tarjetaVacia());
+        QCOMPARE(pagina.tarjetaVacia()->mensaje(), u"Todavía no hay productos para mostrar."_s);
+        QVERIFY(!pagina.paginacion()->isVisibleTo(&pagina));
+        QVERIFY(!pagina.resumen()->isVisibleTo(&pagina));
+    }
+
+    void busqueda()
+    {
+        EntornoPagina e;
+        QList<Json> lista;
+        Json balata = pieza(u"bal"_s, u"Balata Delantera"_s, 3, 10, u"Bosch"_s);
+        balata["compatibilidades"] = Json::array({Json{{"anio_desde", 2015},
+                                                       {"anio_hasta", 2018},
+                                                       {"marca", "Nissan"},
+                                                       {"modelo", "Versa"},
+                                                       {"motor", "1.6L"}}});
+        lista << balata;
+        for (int i = 1; i <= 41; ++i)
+            lista << pieza(u"f%1"_s.arg(i), u"Filtro de aceite %1"_s.arg(i), 8);
+        e.servidor.responder("GET", kRuta, Respuesta::json(productos(lista)));
+        ProductosPage pagina(u"e1"_s, u"Refaccionaria Centro"_s, true);
+        abrir(pagina);
+        QVERIFY(e.esperarCarga(pagina));
+
+        for (const QString &consulta : {u"balata bosch"_s, u"BOSCH balata"_s, u"versa 1.6l"_s}) {
+            pagina.campoBusqueda()->setText(consulta);
+            QTRY_COMPARE(nombresVisibles(pagina), QStringList{u"Balata Delantera"_s});
+        }
+        // Fitments give make, model and engine, not years.
+        pagina.campoBusqueda()->setText(u"versa 2016"_s);
+        QTRY_VERIFY(pagina.tarjetaVacia());
+        QCOMPARE(pagina.tarjetaVacia()->mensaje(),
+                 u"No hay productos que coincidan con la búsqueda."_s);
+        QVERIFY(!pagina.resumen()->isVisibleTo(&pagina));
+        QCOMPARE(pagina.chipsEncabezado().first()->texto(), u"42 productos"_s);
+
+        pagina.campoBusqueda()->setText(u"filtro"_s);
+        QTRY_COMPARE(pagina.tarjetasVisibles().size(), 20);
+        ControlPaginacion *pager = pagina.paginacion();
+        QVERIFY(pager->isVisibleTo(&pagina));
+        QCOMPARE(pager->textoRango(), u"1–20 de 41"_s);
+        pager->botonSiguiente()->click();
+        QCOMPARE(pager->textoRango(), u"21–40 de 41"_s);
+        pager->botonSiguiente()->click();
+        QCOMPARE(pager->textoRango(), u"41–41 de 41"_s);
+        QCOMPARE(pagina.tarjetasVisibles().size(), 1);
+        pagina.campoBusqueda()->setText(u"filtro d"_s);
+        QTRY_COMPARE(pager->textoRango(), u"1–20 de 41"_s);
+    }
+
+    void roles_data()
+    {
+        QTest::addColumn<bool>("puedeEditar");
+        QTest::newRow("almacenista") << true;
+        QTest::newRow("cajero") << false;
+    }
+
+    void roles()
+    {
+        QFETCH(bool, puedeEditar);
+        EntornoPagina e;
+        e.servidor.responder("GET", kRuta,
+                             Respuesta::json(productos({kitJson(u"k"_s, u"a"_s, 2, u"x"_s, 2),
+                                                        pieza(u"a"_s, u"Bujía"_s, 4)})));
+        ProductosPage pagina(u"e1"_s, u"Refaccionaria Centro"_s, puedeEditar);
+        abrir(pagina);
+        QVERIFY(e.esperarCarga(pagina));
+        QWidget *kit = pagina.tarjetasVisibles().first();
+        QCOMPARE(kit->findChild<QToolButton *>(u"eliminar"_s) != nullptr, puedeEditar);
+        QCOMPARE(muestraTexto(kit, u"Compra: "_s), puedeEditar);
+        QVERIFY(muestraTexto(kit, u"Venta: $1,450.00"_s));
+        QVERIFY(muestraTexto(kit, u"Kit"_s));
+
+        QDialog *dialogo = pagina.mostrarInfoProducto(pagina.productos().first());
+        QVERIFY(dialogo);
+        QVERIFY(muestraTexto(dialogo, u"Kit de productos"_s));
+        QCOMPARE(muestraTexto(dialogo, u"Precio de compra"_s), puedeEditar);
+        QVERIFY(muestraTexto(dialogo, u"Bujía × 2"_s));
+        QVERIFY(muestraTexto(dialogo, u"Producto no encontrado × 2"_s));
+        QVERIFY(muestraTexto(dialogo, u"3 unidades"_s));
+        dialogo->close();
+    }
+
+    void eliminar_data()
+    {
+        QTest::addColumn<QString>("accion");
+        QTest::addColumn<int>("estado");
+        QTest::newRow("Eliminar") << u"Eliminar"_s << 204;
+        QTest::newRow("Cancelar") << u"Cancelar"_s << 204;
+        QTest::newRow("En uso") << u"Eliminar"_s << 409;
+    }
+
+    void eliminar()
+    {
+        QFETCH(QString, accion);
+        QFETCH(int, estado);
+        EntornoPagina e;
+        e.servidor.responder("GET", kRuta,
+                             Respuesta::json(productos({pieza(u"p/1"_s, u"Bujía"_s, 4)})));
+        e.servidor.responder("DELETE", "/productos/p%2F1",
+                             estado == 204 ? Respuesta::vacia()
+                                           : Respuesta::json(Json{{"detail", "En uso"}}, 409));
+        ProductosPage pagina(u"e1"_s, u"Refaccionaria Centro"_s, true);
+        abrir(pagina);
+        QVERIFY(e.esperarCarga(pagina));
+        pagina.tarjetasVisibles().first()->findChild<QToolButton *>(u"eliminar"_s)->click();
+        QDialog *confirmacion = nullptr;
+        QTRY_VERIFY((confirmacion = dialogoAbierto(&pagina)));
+        QTest::mouseClick(boton(confirmacion, accion), Qt::LeftButton);
+
+        if (accion == u"Cancelar") {
+            QTest::qWait(200);
+            QVERIFY(e.servidor.solicitudesA(Ruta::prefijo("/productos/p"), "DELETE").isEmpty());
+            QVERIFY(!barraActual(&pagina));
+            return;
+        }
+        QTRY_VERIFY(barraActual(&pagina));
+        QCOMPARE(e.servidor.solicitudesA("/productos/p%2F1", "DELETE").size(), 1);
+        if (estado == 204) {
+            QCOMPARE(barraActual(&pagina)->texto(), u"Producto eliminado"_s);
+            QCOMPARE(barraActual(&pagina)->fondo(), QColor(colores::acentoVerde));
+            QCOMPARE(e.servidor.solicitudesA(kRuta, "GET").size(), 2);
+        } else {
+            QCOMPARE(barraActual(&pagina)->texto(), u"En uso"_s);
+            QCOMPARE(barraActual(&pagina)->fondo(), QColor(colores::acentoRojo));
+            QCOMPARE(e.servidor.solicitudesA(kRuta, "GET").size(), 1);
+        }
+    }
+
+    void primeraCargaFallida()
+    {
+        EntornoPagina e;
+        e.sinServidor();
+        ProductosPage pagina(u"e1"_s, u"Refaccionaria Centro"_s, true);
+        abrir(pagina);
+        QVERIFY(e.esperarCarga(pagina));
+        QVERIFY(!pagina.textoError().isEmpty());
+        QVERIFY(pagina.textoError() != mensajeErrorGeneral());
+        QVERIFY(pagina.tarjetaError()->findChild<QPushButton *>(u"reintentar"_s));
+        QVERIFY(pagina.tarjetaVacia());
+        QCOMPARE(pagina.tarjetaVacia()->mensaje(), u"Todavía no hay productos para mostrar."_s);
+
+        // "Reintentar" loads again; this time the list comes.
+        ApiService::establecerUrlBaseParaPruebas(e.servidor.url());
+        e.servidor.responder("GET", kRuta,
+                             Respuesta::json(productos({pieza(u"a"_s, u"Bujía"_s, 4)})));
+        pagina.tarjetaError()->findChild<QPushButton *>(u"reintentar"_s)->click();
+        QTRY_COMPARE(nombresVisibles(pagina), QStringList{u"Bujía"_s});
+        QVERIFY(pagina.textoError().isEmpty());
+    }
+
+    void recargaFallidaConservaLasTarjetas()
+    {
+        EntornoPagina e;
+        e.servidor.responder("GET", kRuta,
+                             Respuesta::json(productos({pieza(u"a"_s, u"Bujía"_s, 4)})));
+        ProductosPage pagina(u"e1"_s, u"Refaccionaria Centro"_s, true);
+        abrir(pagina);
+        QVERIFY(e.esperarCarga(pagina));
+        e.servidor.responder("GET", kRuta, Respuesta::error(500, u"x"_s));
+        QTest::keyClick(&pagina, Qt::Key_F5);
+        QTRY_COMPARE(e.servidor.solicitudesA(kRuta, "GET").size(), 2);
+        QVERIFY(e.esperarCarga(pagina));
+        QVERIFY(!pagina.textoError().isEmpty());
+        QCOMPARE(nombresVisibles(pagina), QStringList{u"Bujía"_s});
+        QCOMPARE(pagina.chipsEncabezado().first()->texto(), u"1 productos"_s);
+    }
+
+    void laCargaMasNuevaGana()
+    {
+        EntornoPagina e;
+        e.servidor.encolar("GET", kRuta,
+                           Respuesta::json(productos({pieza(u"a"_s, u"Vieja"_s, 4)}))
+                               .conDemora(800ms));
+        e.servidor.encolar("GET", kRuta,
+                           Respuesta::json(productos({pieza(u"b"_s, u"Nueva"_s, 4)})));
+        ProductosPage pagina(u"e1"_s, u"Refaccionaria Centro"_s, true);
+        abrir(pagina);
+        QTRY_COMPARE(e.servidor.solicitudesA(kRuta, "GET").size(), 1);
+        pagina.recargar();
+        QTRY_COMPARE(nombresVisibles(pagina), QStringList{u"Nueva"_s});
+        QTest::qWait(1200);
+        QCOMPARE(nombresVisibles(pagina), QStringList{u"Nueva"_s});
+        QVERIFY(!pagina.cargando());
+    }
+
+    void ayuda()
+    {
+        EntornoPagina e;
+        e.servidor.responder("GET", kRuta, Respuesta::json(Json::array()));
+        ProductosPage pagina(u"e1"_s, u"Refaccionaria Centro"_s, true);
+        abrir(pagina);
+        auto *botonAyuda = pagina.findChild<QToolButton *>(u"botonAyuda"_s);
+        QVERIFY(botonAyuda);
+        QCOMPARE(botonAyuda->toolTip(), u"Ayuda sobre Buscar y filtrar"_s);
+        botonAyuda->click();
+        QDialog *dialogo = nullptr;
+        QTRY_VERIFY((dialogo = pagina.window()->findChild<QDialog *>(u"tvxAyudaPagina"_s)));
+        QCOMPARE(dialogo->windowTitle(), u"Buscar y filtrar"_s);
+        const QString texto =
+            dialogo->findChild<QLabel *>(u"textoAyuda"_s)->accessibleDescription();
+        QCOMPARE(texto.split(u"\n\n"_s).size(), 3);
+        QVERIFY(texto.startsWith(u"Escribe cualquier parte del producto"_s));
+        QVERIFY(texto.endsWith(u"toca Filtrar."_s));
+        QPushButton *entendido = boton(dialogo, u"Entendido"_s);
+        QVERIFY(entendido);
+        entendido->click();
+        QTRY_VERIFY(!pagina.window()->findChild<QDialog *>(u"tvxAyudaPagina"_s));
+    }
+};
+
+QTEST_MAIN(TstProductosPage)
+#include "tst_productos_page.moc"
