@@ -294,7 +294,7 @@ private slots:
         arrancar();
         LoginPage *login = esperarLogin();
         if (caso == QStringLiteral("almacen"))
-            _entorno->secretos().establecerFallando(true);
+            _servidor.entorno().secretos().establecerFallando(true);
         login->findChild<QLineEdit *>(QStringLiteral("campoEmail"))->setText(QStringLiteral("ana@taller.mx"));
         login->findChild<QLineEdit *>(QStringLiteral("campoPassword"))->setText(QStringLiteral("x"));
         login->findChild<QPushButton *>(QStringLiteral("botonIniciar"))->click();
@@ -309,9 +309,9 @@ private slots:
     void salirConAlmacenQueFalla()
     {
         esperar(AuthSession().save(sesionGuardada()));
-        _entorno->secretos().establecerFallando(true);
+        _servidor.entorno().secretos().establecerFallando(true);
         esperar(AuthSession().clear());
-        _entorno->secretos().establecerFallando(false);
+        _servidor.entorno().secretos().establecerFallando(false);
         QVERIFY(!esperar(AuthSession().load()));
     }
 };
