@@ -148,7 +148,9 @@ private slots:
         QVERIFY(_carpeta.isValid());
         _demo = std::make_unique<DemoEnProceso>(
             QStringLiteral(TOVARAL_SERVIDOR_DEMO),
-            _carpeta.filePath(QString::fromLatin1(QTest::currentTestFunction())),
+            // Each data row gets a store of its own.
+            _carpeta.filePath(QString::fromLatin1(QTest::currentTestFunction()) + u'-' +
+                              QString::fromUtf8(QTest::currentDataTag()).replace(u' ', u'_')),
             QStringList{u"--productos"_s, u"200"_s});
         QVERIFY(_demo->iniciar());
         _entorno = std::make_unique<EntornoAislado>(_demo->url());

@@ -1,5 +1,7 @@
 #include "pages/ventas/cobro_venta.h"
 
+#include "core/network/connection_status.h"
+
 #include "core/network/api_service.h"
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
@@ -332,6 +334,10 @@ QCoro::Task<> CobroVenta::finalizarVenta()
                                         nombreCajero(pedido.cajero)));
         lanzarSinEsperar(refrescarStockSilencioso(pagina, pedido.idEmpresa));
     } else if (esProblemaDeConexion(falla) || sinRespuestaTrasEnviar(falla)) {
+        // A broken answer says nothing to the connection status; without this the queue would
+        // wait for a going-offline that never came before it replays.
+        if (sinRespuestaTrasEnviar(falla))
+            connectionStatus().marcarDesconectado();
         try {
             _encolarVentaSinConexion(pagina, payload, detalles, pago->pagos, pedido);
             if (self)
