@@ -212,7 +212,7 @@ private slots:
         const auto excepcion = networkExceptionDe(falla);
         QVERIFY(excepcion);
         QCOMPARE(excepcion->tipo, TipoErrorRed::tiempoAgotado);
-        const Solicitud &vistaEnviada =
+        const Solicitud vistaEnviada =
             _servidor->solicitudesA("/productos/e1/importar/previsualizar").constFirst();
         QCOMPARE(vistaEnviada.partes.size(), 1);
         QCOMPARE(vistaEnviada.partes[0].nombre, u"archivo"_s);
