@@ -375,8 +375,7 @@ private slots:
         QCOMPARE(cambio.estado, 200);
         QCOMPARE(texto(cambio.json, "rol"), u"almacenista"_s);
         QVERIFY(!cambio.json.at("activo").get<bool>());
-        // Without a password, taking away the PIN would lock her out.
-        QCOMPARE(pedir(*_demo, "POST", rutaAna + u"/quitar-pin"_s, {}, _token).estado, 409);
+        QCOMPARE(pedir(*_demo, "POST", rutaAna + u"/quitar-pin"_s, {}, _token).estado, 200);
         QCOMPARE(pedir(*_demo, "DELETE", rutaAna, {}, _token).estado, 200);
         const Contestacion lista = pedir(*_demo, "GET", u"/usuarios/"_s + _empresa, {}, _token);
         QCOMPARE(lista.estado, 200);
@@ -401,13 +400,13 @@ private slots:
         QCOMPARE(bitacora.estado, 200);
         QVERIFY(bitacora.json.size() > 25);
         QStringList acciones;
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 6; ++i) {
             QCOMPARE(texto(bitacora.json[i], "nombre_actor"), u"Laura Méndez"_s);
             acciones.prepend(texto(bitacora.json[i], "accion"));
         }
         QCOMPARE(acciones, (QStringList{u"usuario.creado"_s, u"usuario.rol_cambiado"_s,
-                                        u"usuario.desactivado"_s, u"usuario.eliminado"_s,
-                                        u"producto.eliminado"_s}));
+                                        u"usuario.desactivado"_s, u"usuario.pin_quitado"_s,
+                                        u"usuario.eliminado"_s, u"producto.eliminado"_s}));
         QString anterior = u"9999"_s;
         for (const Json &e : bitacora.json) {
             QVERIFY(texto(e, "creado_en") <= anterior);

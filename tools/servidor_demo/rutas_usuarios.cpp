@@ -86,10 +86,6 @@ Respuesta crear(ContextoDemo &ctx, const Solicitud &s, const UsuarioDemo &admin)
     const QString pin = textoOpcional(cuerpo, "pin").value_or(QString());
     if (rol == u"administrador"_s && (email.isEmpty() || clave.isEmpty()))
         throw ErrorDemo(422, u"Un administrador necesita correo y contraseña"_s);
-    if (email.isEmpty() && pin.isEmpty())
-        throw ErrorDemo(422, u"Sin correo, el usuario necesita un PIN para entrar"_s);
-    if (!email.isEmpty() && clave.isEmpty())
-        throw ErrorDemo(422, u"Con correo, el usuario necesita una contraseña"_s);
     if (!clave.isEmpty())
         validarClave(clave);
     if (!pin.isEmpty())
@@ -202,9 +198,6 @@ Respuesta ponerPin(ContextoDemo &ctx, const Solicitud &s, const UsuarioDemo &adm
         validarPin(pin);
         if (textoJson(usuario, "rol") == u"administrador"_s)
             throw ErrorDemo(422, u"Los administradores entran con correo y contraseña"_s);
-    } else if (!usuario.at("tiene_password").get<bool>()) {
-        throw ErrorDemo(409,
-                        u"El usuario solo entra por PIN; asígnale otro en lugar de quitarlo"_s);
     }
     const QByteArray sal = textoAleatorio(16).toLatin1();
     ctx.enTransaccion([&] {
