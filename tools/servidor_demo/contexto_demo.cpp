@@ -242,4 +242,14 @@ QString ahoraIso()
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
 }
 
+QString haceHorasIso(double horas)
+{
+    return QDateTime::currentDateTimeUtc().addSecs(qint64(-horas * 3600)).toString(Qt::ISODate);
+}
+
+Json textoONulo(const QSqlQuery &q, int columna)
+{
+    return q.value(columna).isNull() ? Json() : Json(aStd(q.value(columna).toString()));
+}
+
 } // namespace tvx::demo

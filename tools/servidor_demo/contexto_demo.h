@@ -108,6 +108,10 @@ QString textoAleatorio(int bytes = 32);
 QString nuevoUuid();
 // ISO 8601 UTC with "Z", the server's instants.
 QString ahoraIso();
+// The instant that many hours before now, for seed data.
+QString haceHorasIso(double horas);
+// A column of the current row as a JSON text, or null when the column is NULL.
+Json textoONulo(const QSqlQuery &q, int columna);
 
 // 403 unless the user is the company's administrator.
 void exigirAdministrador(const UsuarioDemo &usuario);

@@ -2,8 +2,6 @@
 // through registrarAuditoria.
 #include "contexto_demo.h"
 
-#include <QDateTime>
-
 using namespace Qt::StringLiterals;
 
 namespace tvx::demo {
@@ -64,13 +62,12 @@ void sembrar(ContextoDemo &ctx, const OpcionesSiembra &)
          "Líquido de frenos DOT 4: $98.00 → $105.00"},
         {5, "Laura Méndez", "usuario.rol_cambiado", "Miguel Ángel Torres: cajero → almacenista"},
     };
-    const QDateTime ahora = QDateTime::currentDateTimeUtc();
     for (const Entrada &e : entradas)
         ctx.sql(u"INSERT INTO auditoria (id_empresa, id_actor, nombre_actor, accion, detalle, "
                 "creado_en) VALUES (?,NULL,?,?,?,?)"_s,
                 {ContextoDemo::idEmpresaDemo(), e.actor ? QString::fromUtf8(e.actor) : QVariant(),
                  QString::fromUtf8(e.accion), e.detalle ? QString::fromUtf8(e.detalle) : QVariant(),
-                 ahora.addSecs(qint64(-e.haceHoras * 3600)).toString(Qt::ISODate)});
+                 haceHorasIso(e.haceHoras)});
 }
 
 void registrar(ContextoDemo &ctx)
@@ -84,13 +81,10 @@ void registrar(ContextoDemo &ctx)
                                             "ORDER BY creado_en DESC, id DESC LIMIT ?"_s,
                                             {usuario.idEmpresa, entradasMaximas});
                       Json lista = Json::array();
-                      auto textoONulo = [&q](int i) {
-                          return q.value(i).isNull() ? Json() : Json(aStd(q.value(i).toString()));
-                      };
                       while (q.next())
-                          lista.push_back(Json{{"nombre_actor", textoONulo(0)},
+                          lista.push_back(Json{{"nombre_actor", textoONulo(q, 0)},
                                                {"accion", aStd(q.value(1).toString())},
-                                               {"detalle", textoONulo(2)},
+                                               {"detalle", textoONulo(q, 2)},
                                                {"creado_en", aStd(q.value(3).toString())}});
                       return Respuesta::json(lista);
                   });

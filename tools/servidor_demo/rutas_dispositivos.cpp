@@ -2,8 +2,6 @@
 // offers its cashiers (the user list and the sign-in itself, both checked by the device secret).
 #include "contexto_demo.h"
 
-#include <QDateTime>
-
 using namespace Qt::StringLiterals;
 
 namespace tvx::demo {
@@ -20,11 +18,6 @@ void crearTablas(ContextoDemo &ctx)
             "revocado_en TEXT)"_s);
 }
 
-QString haceHoras(double horas)
-{
-    return QDateTime::currentDateTimeUtc().addSecs(qint64(-horas * 3600)).toString(Qt::ISODate);
-}
-
 void sembrar(ContextoDemo &ctx, const OpcionesSiembra &)
 {
     // Their secrets were shown once, when they were paired: only the hashes remain.
@@ -39,9 +32,9 @@ void sembrar(ContextoDemo &ctx, const OpcionesSiembra &)
                              Alta{"Laptop de bodega", 24 * 90, 24 * 21, 24 * 20}})
         ctx.sql(u"INSERT INTO dispositivos VALUES (?,?,?,?,?,?,?)"_s,
                 {nuevoUuid(), ContextoDemo::idEmpresaDemo(), QString::fromUtf8(alta.nombre),
-                 huellaTexto(textoAleatorio()), haceHoras(alta.creadoHaceHoras),
-                 alta.usadoHaceHoras < 0 ? QVariant() : haceHoras(alta.usadoHaceHoras),
-                 alta.revocadoHaceHoras < 0 ? QVariant() : haceHoras(alta.revocadoHaceHoras)});
+                 huellaTexto(textoAleatorio()), haceHorasIso(alta.creadoHaceHoras),
+                 alta.usadoHaceHoras < 0 ? QVariant() : haceHorasIso(alta.usadoHaceHoras),
+                 alta.revocadoHaceHoras < 0 ? QVariant() : haceHorasIso(alta.revocadoHaceHoras)});
 }
 
 // The company of a paired, unrevoked device whose secret matches; 401 or 403 otherwise.
@@ -65,15 +58,12 @@ Respuesta listar(ContextoDemo &ctx, const QString &idEmpresa)
                           "ORDER BY revocado_en IS NOT NULL, creado_en DESC"_s,
                           {idEmpresa});
     Json lista = Json::array();
-    auto instante = [&q](int i) {
-        return q.value(i).isNull() ? Json() : Json(aStd(q.value(i).toString()));
-    };
     while (q.next())
         lista.push_back(Json{{"id_dispositivo", aStd(q.value(0).toString())},
                              {"nombre", aStd(q.value(1).toString())},
                              {"creado_en", aStd(q.value(2).toString())},
-                             {"ultimo_uso_en", instante(3)},
-                             {"revocado_en", instante(4)}});
+                             {"ultimo_uso_en", textoONulo(q, 3)},
+                             {"revocado_en", textoONulo(q, 4)}});
     return Respuesta::json(lista);
 }
 

@@ -28,11 +28,6 @@ void crearTablas(ContextoDemo &ctx)
             "ultima_vez TEXT NOT NULL, resuelto INTEGER NOT NULL DEFAULT 0)"_s);
 }
 
-QString haceHoras(double horas)
-{
-    return QDateTime::currentDateTimeUtc().addSecs(qint64(-horas * 3600)).toString(Qt::ISODate);
-}
-
 void sembrarEmpresas(ContextoDemo &ctx)
 {
     static const char *const nombres[] = {"Autopartes El Güero",
@@ -65,8 +60,8 @@ void sembrarEmpresas(ContextoDemo &ctx)
         ctx.sql(u"INSERT INTO plataforma_empresas VALUES (?,?,?,?,?,?)"_s,
                 {nuevoUuid(), QString::fromUtf8(nombre),
                  i % 7 == 0 ? QVariant() : QVariant(u"dueno%1@correo-demo.mx"_s.arg(i)),
-                 haceHoras(24.0 * (400 - i * 15)), 1 + (i * 7) % 12,
-                 sinAcceso ? QVariant() : QVariant(haceHoras(1.5 * i * i))});
+                 haceHorasIso(24.0 * (400 - i * 15)), 1 + (i * 7) % 12,
+                 sinAcceso ? QVariant() : QVariant(haceHorasIso(1.5 * i * i))});
     }
 }
 
@@ -74,7 +69,7 @@ void sembrar(ContextoDemo &ctx, const OpcionesSiembra &)
 {
     // The demo company itself: its users and last access are read live.
     ctx.sql(u"INSERT INTO plataforma_empresas VALUES (?,'',NULL,?,0,NULL)"_s,
-            {ContextoDemo::idEmpresaDemo(), haceHoras(24 * 45)});
+            {ContextoDemo::idEmpresaDemo(), haceHorasIso(24 * 45)});
     sembrarEmpresas(ctx);
 
     // Nightly backups, the newest two hours before the seed; one failed run among them.
@@ -85,7 +80,7 @@ void sembrar(ContextoDemo &ctx, const OpcionesSiembra &)
                 {!falla,
                  falla ? u"Sin espacio en el volumen de respaldos"_s : u"Respaldo completo"_s,
                  falla ? QVariant() : QVariant(qint64(48'000'000) + (9 - dia) * 350'000),
-                 haceHoras(2 + 24.0 * dia)});
+                 haceHorasIso(2 + 24.0 * dia)});
     }
 
     struct Error
@@ -113,12 +108,7 @@ void sembrar(ContextoDemo &ctx, const OpcionesSiembra &)
         ctx.sql(u"INSERT INTO errores_plataforma VALUES (?,?,?,?,?,?,?,?,?)"_s,
                 {nuevoUuid(), QString::fromUtf8(e.origen), QString::fromUtf8(e.tipo),
                  QString::fromUtf8(e.ruta), QString::fromUtf8(e.mensaje), e.veces,
-                 haceHoras(e.primeraHaceHoras), haceHoras(e.ultimaHaceHoras), e.resuelto});
-}
-
-Json textoONulo(const QSqlQuery &q, int i)
-{
-    return q.value(i).isNull() ? Json() : Json(aStd(q.value(i).toString()));
+                 haceHorasIso(e.primeraHaceHoras), haceHorasIso(e.ultimaHaceHoras), e.resuelto});
 }
 
 Respuesta empresas(ContextoDemo &ctx)
