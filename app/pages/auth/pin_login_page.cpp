@@ -9,6 +9,7 @@
 #include "core/widgets/etiqueta_recortada.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
+#include "pages/auth/columna_acceso.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -17,7 +18,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -67,23 +67,8 @@ PinLoginPage::PinLoginPage(QString idDispositivo, QString secreto, QString nombr
     , _onOlvidar(std::move(onOlvidar))
 {
     setObjectName(QStringLiteral("PinLoginPage"));
-    auto *exterior = new QVBoxLayout(this);
-    exterior->setContentsMargins(0, 0, 0, 0);
-    auto *desplazable = new QScrollArea(this);
-    desplazable->setWidgetResizable(true);
-    desplazable->setFrameShape(QFrame::NoFrame);
-    exterior->addWidget(desplazable);
-
-    auto *lienzo = new QWidget;
-    auto *centrado = new QHBoxLayout(lienzo);
-    auto *columnaWidget = new QWidget(lienzo);
-    columnaWidget->setMaximumWidth(440);
-    centrado->addStretch(1);
-    centrado->addWidget(columnaWidget, 10);
-    centrado->addStretch(1);
-    auto *columna = new QVBoxLayout(columnaWidget);
-    columna->setSpacing(12);
-    columna->addStretch(1);
+    auto *columna = armarColumnaAcceso(this);
+    QWidget *columnaWidget = columna->parentWidget();
 
     columna->addWidget(insignia(Icono::puntoDeVenta, 64, colores::primario, false, columnaWidget), 0,
                        Qt::AlignHCenter);
@@ -124,7 +109,6 @@ PinLoginPage::PinLoginPage(QString idDispositivo, QString secreto, QString nombr
     });
     columna->addWidget(enlace, 0, Qt::AlignHCenter);
     columna->addStretch(1);
-    desplazable->setWidget(lienzo);
 
     _pintar();
     lanzarSinEsperar(_cargarUsuarios());
