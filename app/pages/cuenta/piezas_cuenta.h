@@ -1,11 +1,12 @@
 // Small pieces shared by the account security page and its dialogs.
 #pragma once
 
+#include <QString>
+
 #include <optional>
 
 class QLabel;
 class QPushButton;
-class QString;
 class QWidget;
 
 namespace tvx {

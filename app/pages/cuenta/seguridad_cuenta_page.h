@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class QDialog;
 class QVBoxLayout;
 
 namespace tvx {

@@ -164,17 +164,19 @@ private slots:
 
     void tarjetaPinSegunRol_data()
     {
-        QTest::addColumn<std::optional<QString>>("rol");
+        QTest::addColumn<QString>("rol"); // empty: the profile has no "rol"
         QTest::addColumn<bool>("conPin");
-        QTest::newRow("cajero") << std::optional<QString>(u"cajero"_s) << true;
-        QTest::newRow("sin rol") << std::optional<QString>() << true;
-        QTest::newRow("administrador") << std::optional<QString>(u"administrador"_s) << false;
+        QTest::newRow("cajero") << u"cajero"_s << true;
+        QTest::newRow("almacenista") << u"almacenista"_s << true;
+        QTest::newRow("sin rol") << QString() << true;
+        QTest::newRow("administrador") << u"administrador"_s << false;
     }
     void tarjetaPinSegunRol()
     {
-        QFETCH(std::optional<QString>, rol);
+        QFETCH(QString, rol);
         QFETCH(bool, conPin);
-        SeguridadCuentaPage *pagina = abrir(perfil(rol));
+        SeguridadCuentaPage *pagina =
+            abrir(perfil(rol.isEmpty() ? std::nullopt : std::optional<QString>(rol)));
         QVERIFY(pagina);
         QCOMPARE(visible<QWidget>(pagina, u"tarjetaPin"_s) != nullptr, conPin);
         QVERIFY(visible<QWidget>(pagina, u"tarjeta2FA"_s));
@@ -389,8 +391,9 @@ private slots:
 
         primario->click();
         QTRY_VERIFY(!dialogoAbierto(u"DialogoActivar2FAEmail"_s));
-        QVERIFY(_acceso->solicitudesA("/auth/2fa/email/confirmar-activacion").constFirst().json ==
-                Json({{"codigo", "654321"}}));
+        const QList<Solicitud> confirmaciones =
+            _acceso->solicitudesA("/auth/2fa/email/confirmar-activacion");
+        QVERIFY(confirmaciones.constFirst().json == Json({{"codigo", "654321"}}));
         QTRY_COMPARE(_acceso->cuenta("/auth/me"), 2);
     }
 
@@ -408,8 +411,8 @@ private slots:
         escribir(dialogo, u"campoPassword"_s, u"   "_s);
         visible<QPushButton>(dialogo, u"botonDesactivar"_s)->click();
         QTRY_VERIFY(!dialogoAbierto(u"DialogoDesactivar2FA"_s));
-        QVERIFY(_acceso->solicitudesA("/auth/2fa/desactivar").constFirst().json ==
-                Json({{"password", "   "}}));
+        const QList<Solicitud> envios = _acceso->solicitudesA("/auth/2fa/desactivar");
+        QVERIFY(envios.constFirst().json == Json({{"password", "   "}}));
         QTRY_COMPARE(_acceso->cuenta("/auth/me"), 2);
     }
 
@@ -486,8 +489,8 @@ private slots:
         _tokens->proteger("DELETE", Ruta::prefijo("/auth/sesiones/"), Respuesta::json(Json{{"mensaje", "Sesión cerrada"}}));
         visible<QPushButton>(pedirCierre(u"tok/1"_s), u"botonConfirmar"_s)->click();
         QTRY_COMPARE(filas(pagina), QStringList{u"s2"_s});
-        QCOMPARE(_acceso->solicitudesA(Ruta::prefijo("/auth/sesiones/"), "DELETE").last().ruta,
-                 u"/auth/sesiones/tok%2F1"_s);
+        const QList<Solicitud> cierres = _acceso->solicitudesA(Ruta::prefijo("/auth/sesiones/"), "DELETE");
+        QCOMPARE(cierres.last().ruta, u"/auth/sesiones/tok%2F1"_s);
         visible<QPushButton>(pedirCierre(u"s2"_s), u"botonConfirmar"_s)->click();
         QTRY_VERIFY(filas(pagina).isEmpty());
         QCOMPARE(visible<QLabel>(pagina, u"sinSesiones"_s)->text(), u"No hay sesiones activas."_s);
