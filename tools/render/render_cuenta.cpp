@@ -154,7 +154,7 @@ TVX_RENDER(cuenta_pin)
     auto *dialogo = abrirDialogo<DialogoCambiarPin>(p, u"botonCambiarPin"_s);
     dialogo->findChild<CampoTexto *>(u"campoPassword"_s)->establecerTexto(u"clave"_s);
     dialogo->findChild<CampoTexto *>(u"campoPin"_s)->establecerTexto(u"123456"_s);
-    dialogo->findChild<QPushButton *>(u"botonGuardar"_s)->click();
+    dialogo->findChild<QPushButton *>(u"botonPrimario"_s)->click();
     esperarQue([dialogo] { return dialogo->error().has_value(); });
     return dialogo;
 }
@@ -185,7 +185,7 @@ TVX_RENDER(cuenta_2fa_app_codigos)
     auto *dialogo = abrirDialogo<DialogoActivar2FA>(p, u"botonActivarApp"_s);
     esperarQue([dialogo] { return !dialogo->cargando(); });
     dialogo->findChild<CampoTexto *>(u"campoCodigo"_s)->establecerTexto(u"123456"_s);
-    dialogo->findChild<QPushButton *>(u"botonConfirmar"_s)->click();
+    dialogo->findChild<QPushButton *>(u"botonPrimario"_s)->click();
     esperarQue([dialogo] { return dialogo->codigosRespaldo().has_value(); });
     return dialogo;
 }

@@ -24,15 +24,16 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tvx {
 
 namespace {
-const QString kConfirmar = QStringLiteral("Confirmar");
 constexpr int kMargenQr = 8;
 } // namespace
 
 DialogoActivar2FA::DialogoActivar2FA(QWidget *padre)
-    : QDialog(padre)
+    : DialogoSolicitud(padre)
 {
     setObjectName(QStringLiteral("DialogoActivar2FA"));
     auto *col = armarDialogo(this, QStringLiteral("Activar verificación en dos pasos"));
@@ -50,8 +51,7 @@ DialogoActivar2FA::DialogoActivar2FA(QWidget *padre)
     _cuerpo->setSpacing(12);
     _progreso = new IndicadorCircular(32, contenido);
     _cuerpo->addWidget(_progreso, 0, Qt::AlignHCenter);
-    _textoError = crearTextoError(contenido, QStringLiteral("textoError"));
-    _cuerpo->addWidget(_textoError);
+    _cuerpo->addWidget(crearLineaError(contenido));
     _cuerpo->addStretch(1);
     desplazable->setWidget(contenido);
     desplazable->setFixedWidth(ancho + 8);
@@ -59,29 +59,15 @@ DialogoActivar2FA::DialogoActivar2FA(QWidget *padre)
     desplazable->setMaximumHeight(dialogMaxHeight(padre, 640));
     col->addWidget(desplazable, 1);
 
-    auto *acciones = filaAcciones(col);
-    _cancelar = crearBoton(QStringLiteral("Cancelar"), VarianteBoton::texto, this);
-    _cancelar->setObjectName(QStringLiteral("botonCancelar"));
-    _cancelar->setAutoDefault(false);
-    connect(_cancelar, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
-    _confirmarBoton = crearBoton(kConfirmar, VarianteBoton::lleno, this);
-    _confirmarBoton->setObjectName(QStringLiteral("botonConfirmar"));
-    _confirmarBoton->setAutoDefault(false);
-    connect(_confirmarBoton, &QPushButton::clicked, this, [this] { lanzarSinEsperar(_confirmar()); });
+    auto *acciones = armarAcciones(col, QStringLiteral("Confirmar"),
+                                   [this] { lanzarSinEsperar(_confirmar()); });
     _listo = crearBoton(QStringLiteral("Ya los guardé"), VarianteBoton::lleno, this);
     _listo->setObjectName(QStringLiteral("botonListo"));
     _listo->setAutoDefault(false);
     connect(_listo, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
-    acciones->addWidget(_cancelar);
-    acciones->addWidget(_confirmarBoton);
     acciones->addWidget(_listo);
-    _pintar();
+    pintar();
     lanzarSinEsperar(_iniciar());
-}
-
-void DialogoActivar2FA::reject()
-{
-    // Esc and the close button do nothing: the backup codes must not vanish on a stray key.
 }
 
 QPixmap DialogoActivar2FA::imagenQr(const QString &base64, int ladoMinimo)
@@ -118,7 +104,7 @@ QCoro::Task<> DialogoActivar2FA::_iniciar()
         _error = mensajeDeError(std::current_exception());
     }
     _cargando = false;
-    _pintar();
+    pintar();
     if (_codigo)
         _codigo->lineEdit()->setFocus(Qt::OtherFocusReason);
 }
@@ -205,35 +191,29 @@ QWidget *DialogoActivar2FA::_construirPasoCodigosRespaldo()
     return paso;
 }
 
+QCoro::Task<> DialogoActivar2FA::_pedirCodigos(QString codigo, QString clave)
+{
+    _recibidos = co_await _auth.confirmar2FA(std::move(codigo), std::move(clave));
+}
+
 QCoro::Task<> DialogoActivar2FA::_confirmar()
 {
-    if (_procesando || !_datos || !_codigo)
+    if (!_datos || !_codigo)
         co_return;
     const QString codigo = _codigo->texto().trimmed();
     if (codigo.isEmpty())
         co_return;
-    QPointer<DialogoActivar2FA> self(this);
     const QString clave = _datos->secretoBase32;
-    _procesando = true;
-    _error.reset();
-    _pintar();
-    try {
-        QStringList codigos = co_await _auth.confirmar2FA(codigo, clave);
-        if (!self)
-            co_return;
-        _codigosRespaldo = std::move(codigos);
-        _pasoCodigos = _construirPasoCodigosRespaldo();
-        _cuerpo->insertWidget(1, _pasoCodigos);
-    } catch (...) {
-        if (!self)
-            co_return;
-        _error = mensajeDeError(std::current_exception());
-    }
-    _procesando = false;
-    _pintar();
+    const bool hecho = co_await enviar([this, codigo, clave] { return _pedirCodigos(codigo, clave); });
+    if (!hecho)
+        co_return;
+    _codigosRespaldo = std::exchange(_recibidos, {});
+    _pasoCodigos = _construirPasoCodigosRespaldo();
+    _cuerpo->insertWidget(1, _pasoCodigos);
+    pintar();
 }
 
-void DialogoActivar2FA::_pintar()
+void DialogoActivar2FA::pintar()
 {
     const bool codigos = _codigosRespaldo.has_value();
     const QString titulo = codigos ? QStringLiteral("Guarda tus códigos de respaldo")
@@ -241,17 +221,15 @@ void DialogoActivar2FA::_pintar()
     setWindowTitle(titulo);
     if (_titulo)
         _titulo->setText(titulo);
+    DialogoSolicitud::pintar();
     _progreso->setVisible(_cargando);
     if (_pasoEscanear)
         _pasoEscanear->setVisible(!codigos);
     if (_pasoCodigos)
         _pasoCodigos->setVisible(codigos);
-    mostrarTextoError(_textoError, codigos ? std::nullopt : _error);
     _cancelar->setVisible(!codigos);
-    _cancelar->setEnabled(!_procesando);
-    _confirmarBoton->setVisible(!codigos);
-    botonEnCurso(_confirmarBoton, _procesando, kConfirmar);
-    _confirmarBoton->setEnabled(_datos.has_value() && !_procesando);
+    _primario->setVisible(!codigos);
+    _primario->setEnabled(_datos.has_value() && !procesando());
     _listo->setVisible(codigos);
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "core/models/sesion_activa.h"
-#include "core/services/auth_service.h"
+#include "pages/cuenta/dialogo_solicitud.h"
 
-#include <QDialog>
 #include <QStringList>
 
 #include <optional>
@@ -21,15 +20,13 @@ class IndicadorCircular;
 // Turns on the second step with an authenticator app: asks the server for a key and its QR code
 // at once, confirms a first code, then shows the backup codes one time. Accepted only by "Ya los
 // guardé"; "Cancelar" rejects it from the scan step. Esc and clicks outside do nothing.
-class DialogoActivar2FA : public QDialog
+class DialogoActivar2FA : public DialogoSolicitud
 {
     Q_OBJECT
 public:
     explicit DialogoActivar2FA(QWidget *padre = nullptr);
 
     bool cargando() const { return _cargando; }
-    bool procesando() const { return _procesando; }
-    const std::optional<QString> &error() const { return _error; }
     const std::optional<DatosActivacion2FA> &datos() const { return _datos; }
     const std::optional<QStringList> &codigosRespaldo() const { return _codigosRespaldo; }
 
@@ -40,30 +37,25 @@ public:
     QCoro::Task<> _iniciar();
     QCoro::Task<> _confirmar();
 
-public slots:
-    void reject() override;
+protected:
+    void pintar() override;
 
 private:
+    QCoro::Task<> _pedirCodigos(QString codigo, QString clave);
     QWidget *_construirPasoEscanearQR();
     QWidget *_construirPasoCodigosRespaldo();
-    void _pintar();
 
-    AuthService _auth;
     CampoTexto *_codigo = nullptr;
     bool _cargando = true;
-    bool _procesando = false;
-    std::optional<QString> _error;
     std::optional<DatosActivacion2FA> _datos;
     std::optional<QStringList> _codigosRespaldo;
+    QStringList _recibidos; // the confirmation's answer, until the step shows it
 
     QVBoxLayout *_cuerpo = nullptr;
     QLabel *_titulo = nullptr;
     IndicadorCircular *_progreso = nullptr;
     QWidget *_pasoEscanear = nullptr;
     QWidget *_pasoCodigos = nullptr;
-    QLabel *_textoError = nullptr;
-    QPushButton *_cancelar = nullptr;
-    QPushButton *_confirmarBoton = nullptr;
     QPushButton *_listo = nullptr;
 };
 

@@ -7,7 +7,6 @@
 #include "core/widgets/dialogos.h"
 #include "core/widgets/indicador_circular.h"
 #include "core/widgets/tema.h"
-#include "pages/cuenta/piezas_cuenta.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +19,7 @@
 namespace tvx {
 
 DialogoActivar2FAEmail::DialogoActivar2FAEmail(QWidget *padre)
-    : QDialog(padre)
+    : DialogoSolicitud(padre)
 {
     setObjectName(QStringLiteral("DialogoActivar2FAEmail"));
     auto *col = armarDialogo(this, QStringLiteral("Activar 2FA por correo electrónico"));
@@ -81,8 +80,7 @@ DialogoActivar2FAEmail::DialogoActivar2FAEmail(QWidget *padre)
     paso->addWidget(_textoAviso);
     cuerpo->addWidget(_pasoCodigo);
 
-    _textoError = crearTextoError(contenido, QStringLiteral("textoError"));
-    cuerpo->addWidget(_textoError);
+    cuerpo->addWidget(crearLineaError(contenido));
     cuerpo->addStretch(1);
     desplazable->setWidget(contenido);
     desplazable->setFixedWidth(ancho + 8);
@@ -90,51 +88,24 @@ DialogoActivar2FAEmail::DialogoActivar2FAEmail(QWidget *padre)
     desplazable->setMaximumHeight(dialogMaxHeight(padre, 560));
     col->addWidget(desplazable, 1);
 
-    auto *acciones = filaAcciones(col);
-    _cancelar = crearBoton(QStringLiteral("Cancelar"), VarianteBoton::texto, this);
-    _cancelar->setObjectName(QStringLiteral("botonCancelar"));
-    _cancelar->setAutoDefault(false);
-    connect(_cancelar, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
-    _primario = crearBoton(QString(), VarianteBoton::lleno, this);
-    _primario->setObjectName(QStringLiteral("botonPrimario"));
-    _primario->setAutoDefault(false);
-    connect(_primario, &QPushButton::clicked, this, [this] {
+    armarAcciones(col, QStringLiteral("Enviarme un código"), [this] {
         lanzarSinEsperar(_codigoEnviado ? _confirmar() : _enviarCodigo());
     });
-    acciones->addWidget(_cancelar);
-    acciones->addWidget(_primario);
-    _pintar();
-}
-
-void DialogoActivar2FAEmail::reject()
-{
-    // Esc and the close button do nothing: "Cancelar" leaves through done().
+    pintar();
 }
 
 QCoro::Task<> DialogoActivar2FAEmail::_enviarCodigo()
 {
-    if (_procesando || _codigoEnviado)
-        co_return;
-    QPointer<DialogoActivar2FAEmail> self(this);
-    _procesando = true;
-    _error.reset();
-    _pintar();
-    try {
-        co_await _auth.iniciarActivacion2FAEmail();
-        if (!self)
-            co_return;
-        _codigoEnviado = true;
-    } catch (...) {
-        if (!self)
-            co_return;
-        _error = mensajeDeError(std::current_exception());
-    }
-    _procesando = false;
-    _pintar();
     if (_codigoEnviado)
-        _codigo->lineEdit()->setFocus(Qt::OtherFocusReason);
+        co_return;
+    if (!co_await enviar([this] { return _auth.iniciarActivacion2FAEmail(); }))
+        co_return;
+    _codigoEnviado = true;
+    pintar();
+    _codigo->lineEdit()->setFocus(Qt::OtherFocusReason);
 }
 
+// Its own flag: a resend may run while a confirmation does, and the other way round.
 QCoro::Task<> DialogoActivar2FAEmail::_reenviarCodigo()
 {
     if (_reenviando)
@@ -143,7 +114,7 @@ QCoro::Task<> DialogoActivar2FAEmail::_reenviarCodigo()
     _reenviando = true;
     _error.reset();
     _aviso.reset();
-    _pintar();
+    pintar();
     try {
         co_await _auth.iniciarActivacion2FAEmail();
         if (!self)
@@ -155,47 +126,29 @@ QCoro::Task<> DialogoActivar2FAEmail::_reenviarCodigo()
         _error = mensajeDeError(std::current_exception());
     }
     _reenviando = false;
-    _pintar();
+    pintar();
 }
 
 QCoro::Task<> DialogoActivar2FAEmail::_confirmar()
 {
     const QString codigo = _codigo->texto().trimmed();
-    if (_procesando || !_codigoEnviado || codigo.isEmpty())
+    if (!_codigoEnviado || codigo.isEmpty())
         co_return;
-    QPointer<DialogoActivar2FAEmail> self(this);
-    _procesando = true;
-    _error.reset();
-    _pintar();
-    try {
-        co_await _auth.confirmarActivacion2FAEmail(codigo);
-        if (!self)
-            co_return;
-        _procesando = false;
+    if (co_await enviar([this, codigo] { return _auth.confirmarActivacion2FAEmail(codigo); }))
         done(QDialog::Accepted);
-        co_return;
-    } catch (...) {
-        if (!self)
-            co_return;
-        _error = mensajeDeError(std::current_exception());
-    }
-    _procesando = false;
-    _pintar();
 }
 
-void DialogoActivar2FAEmail::_pintar()
+void DialogoActivar2FAEmail::pintar()
 {
+    establecerTextoPrimario(_codigoEnviado ? QStringLiteral("Confirmar")
+                                           : QStringLiteral("Enviarme un código"));
+    DialogoSolicitud::pintar();
     _textoInicial->setVisible(!_codigoEnviado);
     _pasoCodigo->setVisible(_codigoEnviado);
-    _reenviar->setEnabled(!_reenviando);
     _reenviar->setVisible(!_reenviando);
     _progresoReenvio->setVisible(_reenviando);
     _textoAviso->setText(_aviso.value_or(QString()));
     _textoAviso->setVisible(_aviso.has_value());
-    mostrarTextoError(_textoError, _error);
-    _cancelar->setEnabled(!_procesando);
-    botonEnCurso(_primario, _procesando,
-                 _codigoEnviado ? QStringLiteral("Confirmar") : QStringLiteral("Enviarme un código"));
 }
 
 } // namespace tvx

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "core/services/auth_service.h"
-
-#include <QDialog>
+#include "pages/cuenta/dialogo_solicitud.h"
 
 #include <optional>
 
@@ -16,34 +14,27 @@ class IndicadorCircular;
 
 // Turns on the second step by e-mail: sends a code on request, then confirms it. Accepted once
 // the server confirmed; only "Cancelar" rejects it.
-class DialogoActivar2FAEmail : public QDialog
+class DialogoActivar2FAEmail : public DialogoSolicitud
 {
     Q_OBJECT
 public:
     explicit DialogoActivar2FAEmail(QWidget *padre = nullptr);
 
     bool codigoEnviado() const { return _codigoEnviado; }
-    bool procesando() const { return _procesando; }
     bool reenviando() const { return _reenviando; }
-    const std::optional<QString> &error() const { return _error; }
     const std::optional<QString> &aviso() const { return _aviso; }
 
     QCoro::Task<> _enviarCodigo();
     QCoro::Task<> _confirmar();
     QCoro::Task<> _reenviarCodigo();
 
-public slots:
-    void reject() override;
+protected:
+    void pintar() override;
 
 private:
-    void _pintar();
-
-    AuthService _auth;
     CampoTexto *_codigo = nullptr;
     bool _codigoEnviado = false;
-    bool _procesando = false;
     bool _reenviando = false;
-    std::optional<QString> _error;
     std::optional<QString> _aviso;
 
     QLabel *_textoInicial = nullptr;
@@ -51,9 +42,6 @@ private:
     QPushButton *_reenviar = nullptr;
     IndicadorCircular *_progresoReenvio = nullptr;
     QLabel *_textoAviso = nullptr;
-    QLabel *_textoError = nullptr;
-    QPushButton *_cancelar = nullptr;
-    QPushButton *_primario = nullptr;
 };
 
 } // namespace tvx

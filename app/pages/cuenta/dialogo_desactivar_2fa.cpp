@@ -1,26 +1,18 @@
 #include "pages/cuenta/dialogo_desactivar_2fa.h"
 
-#include "core/network/network_exception.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/tema.h"
-#include "pages/cuenta/piezas_cuenta.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace tvx {
 
-namespace {
-const QString kDesactivar = QStringLiteral("Desactivar");
-} // namespace
-
 DialogoDesactivar2FA::DialogoDesactivar2FA(QWidget *padre)
-    : QDialog(padre)
+    : DialogoSolicitud(padre)
 {
     setObjectName(QStringLiteral("DialogoDesactivar2FA"));
     auto *col = armarDialogo(this, QStringLiteral("Desactivar verificación en dos pasos"));
@@ -33,7 +25,7 @@ DialogoDesactivar2FA::DialogoDesactivar2FA(QWidget *padre)
     password.oculto = true;
     password.autoEnfoque = true;
     password.alEnviar = [self](const QString &) {
-        if (self && !self->_procesando)
+        if (self && !self->procesando())
             lanzarSinEsperar(self->_desactivar());
     };
     _password = new CampoTexto(std::move(password), this);
@@ -41,59 +33,19 @@ DialogoDesactivar2FA::DialogoDesactivar2FA(QWidget *padre)
     _password->setFixedWidth(dialogMaxWidth(padre, 380));
     col->addWidget(_password);
 
-    _textoError = crearTextoError(this, QStringLiteral("textoError"));
-    col->addWidget(_textoError);
-
-    auto *acciones = filaAcciones(col);
-    _cancelar = crearBoton(QStringLiteral("Cancelar"), VarianteBoton::texto, this);
-    _cancelar->setObjectName(QStringLiteral("botonCancelar"));
-    _cancelar->setAutoDefault(false);
-    connect(_cancelar, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
-    _desactivarBoton = crearBotonPeligro(kDesactivar, this);
-    _desactivarBoton->setObjectName(QStringLiteral("botonDesactivar"));
-    _desactivarBoton->setAutoDefault(false);
-    connect(_desactivarBoton, &QPushButton::clicked, this,
-            [this] { lanzarSinEsperar(_desactivar()); });
-    acciones->addWidget(_cancelar);
-    acciones->addWidget(_desactivarBoton);
-    _pintar();
-}
-
-void DialogoDesactivar2FA::reject()
-{
-    // Esc and the close button do nothing: "Cancelar" leaves through done().
+    col->addWidget(crearLineaError(this));
+    armarAcciones(
+        col, QStringLiteral("Desactivar"), [this] { lanzarSinEsperar(_desactivar()); }, true);
+    pintar();
 }
 
 QCoro::Task<> DialogoDesactivar2FA::_desactivar()
 {
     const QString password = _password->texto();
-    if (_procesando || password.isEmpty())
+    if (password.isEmpty())
         co_return;
-    QPointer<DialogoDesactivar2FA> self(this);
-    _procesando = true;
-    _error.reset();
-    _pintar();
-    try {
-        co_await _auth.desactivar2FA(password);
-        if (!self)
-            co_return;
-        _procesando = false;
+    if (co_await enviar([this, password] { return _auth.desactivar2FA(password); }))
         done(QDialog::Accepted);
-        co_return;
-    } catch (...) {
-        if (!self)
-            co_return;
-        _error = mensajeDeError(std::current_exception());
-    }
-    _procesando = false;
-    _pintar();
-}
-
-void DialogoDesactivar2FA::_pintar()
-{
-    mostrarTextoError(_textoError, _error);
-    _cancelar->setEnabled(!_procesando);
-    botonEnCurso(_desactivarBoton, _procesando, kDesactivar);
 }
 
 } // namespace tvx

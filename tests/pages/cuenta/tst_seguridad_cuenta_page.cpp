@@ -207,7 +207,7 @@ private slots:
         visible<QPushButton>(pagina, u"botonCambiarPin"_s)->click();
         QDialog *dialogo = nullptr;
         QTRY_VERIFY((dialogo = dialogoAbierto(u"DialogoCambiarPin"_s)));
-        auto *guardar = visible<QPushButton>(dialogo, u"botonGuardar"_s);
+        auto *guardar = visible<QPushButton>(dialogo, u"botonPrimario"_s);
 
         // Neither a missing password nor a short PIN sends anything or says anything.
         for (const auto &[password, pin] : {std::pair{u""_s, u"123456"_s},
@@ -289,7 +289,7 @@ private slots:
         QCOMPARE(visible<QLabel>(dialogo, u"clave"_s)->text(), u"JBSWY3DPEHPK3PXP"_s);
         QCOMPARE(visible<QLabel>(dialogo, u"sinQr"_s)->text(),
                  u"No se pudo mostrar el código QR. Ingresa el código a mano."_s);
-        auto *confirmar = visible<QPushButton>(dialogo, u"botonConfirmar"_s);
+        auto *confirmar = visible<QPushButton>(dialogo, u"botonPrimario"_s);
         QVERIFY(confirmar->isEnabled());
 
         escribir(dialogo, u"campoCodigo"_s, u"   "_s);
@@ -405,11 +405,11 @@ private slots:
         visible<QPushButton>(pagina, u"botonDesactivar2FA"_s)->click();
         QDialog *dialogo = nullptr;
         QTRY_VERIFY((dialogo = dialogoAbierto(u"DialogoDesactivar2FA"_s)));
-        visible<QPushButton>(dialogo, u"botonDesactivar"_s)->click();
+        visible<QPushButton>(dialogo, u"botonPrimario"_s)->click();
         QTest::qWait(50);
         QCOMPARE(_acceso->cuenta("/auth/2fa/desactivar"), 0);
         escribir(dialogo, u"campoPassword"_s, u"   "_s);
-        visible<QPushButton>(dialogo, u"botonDesactivar"_s)->click();
+        visible<QPushButton>(dialogo, u"botonPrimario"_s)->click();
         QTRY_VERIFY(!dialogoAbierto(u"DialogoDesactivar2FA"_s));
         const QList<Solicitud> envios = _acceso->solicitudesA("/auth/2fa/desactivar");
         QVERIFY(envios.constFirst().json == Json({{"password", "   "}}));
