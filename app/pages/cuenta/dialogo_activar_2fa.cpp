@@ -75,7 +75,7 @@ QPixmap DialogoActivar2FA::imagenQr(const QString &base64, int ladoMinimo)
     const auto bytes = QByteArray::fromBase64Encoding(base64.trimmed().toLatin1(),
                                                       QByteArray::AbortOnBase64DecodingErrors);
     QImage imagen;
-    if (!bytes || bytes->isEmpty() || !imagen.loadFromData(*bytes) || imagen.isNull())
+    if (!bytes || bytes.decoded.isEmpty() || !imagen.loadFromData(bytes.decoded) || imagen.isNull())
         return {};
     const int lado = qMax(imagen.width(), imagen.height());
     const int factor = qMax(1, (ladoMinimo + lado - 1) / lado);
@@ -204,7 +204,10 @@ QCoro::Task<> DialogoActivar2FA::_confirmar()
     if (codigo.isEmpty())
         co_return;
     const QString clave = _datos->secretoBase32;
-    const bool hecho = co_await enviar([this, codigo, clave] { return _pedirCodigos(codigo, clave); });
+    std::function<QCoro::Task<>()> solicitud = [this, codigo, clave] {
+        return _pedirCodigos(codigo, clave);
+    };
+    const bool hecho = co_await enviar(std::move(solicitud));
     if (!hecho)
         co_return;
     _codigosRespaldo = std::exchange(_recibidos, {});

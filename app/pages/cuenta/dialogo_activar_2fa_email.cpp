@@ -98,7 +98,8 @@ QCoro::Task<> DialogoActivar2FAEmail::_enviarCodigo()
 {
     if (_codigoEnviado)
         co_return;
-    if (!co_await enviar([this] { return _auth.iniciarActivacion2FAEmail(); }))
+    std::function<QCoro::Task<>()> solicitud = [this] { return _auth.iniciarActivacion2FAEmail(); };
+    if (!co_await enviar(std::move(solicitud)))
         co_return;
     _codigoEnviado = true;
     pintar();
@@ -134,7 +135,10 @@ QCoro::Task<> DialogoActivar2FAEmail::_confirmar()
     const QString codigo = _codigo->texto().trimmed();
     if (!_codigoEnviado || codigo.isEmpty())
         co_return;
-    if (co_await enviar([this, codigo] { return _auth.confirmarActivacion2FAEmail(codigo); }))
+    std::function<QCoro::Task<>()> solicitud = [this, codigo] {
+        return _auth.confirmarActivacion2FAEmail(codigo);
+    };
+    if (co_await enviar(std::move(solicitud)))
         done(QDialog::Accepted);
 }
 

@@ -56,7 +56,8 @@ QCoro::Task<> DialogoCambiarPin::_guardar()
     // The client checks the length only: whether the six are digits is the server's to say.
     if (password.isEmpty() || pin.size() != 6)
         co_return;
-    if (co_await enviar([this, password, pin] { return _auth.cambiarPin(password, pin); }))
+    std::function<QCoro::Task<>()> solicitud = [this, password, pin] { return _auth.cambiarPin(password, pin); };
+    if (co_await enviar(std::move(solicitud)))
         done(QDialog::Accepted);
 }
 

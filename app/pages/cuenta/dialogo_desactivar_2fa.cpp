@@ -44,7 +44,8 @@ QCoro::Task<> DialogoDesactivar2FA::_desactivar()
     const QString password = _password->texto();
     if (password.isEmpty())
         co_return;
-    if (co_await enviar([this, password] { return _auth.desactivar2FA(password); }))
+    std::function<QCoro::Task<>()> solicitud = [this, password] { return _auth.desactivar2FA(password); };
+    if (co_await enviar(std::move(solicitud)))
         done(QDialog::Accepted);
 }
 

@@ -43,6 +43,8 @@ protected:
     // Runs `solicitud` as the dialog's request; true when it succeeded and the dialog is still
     // open (the caller may then close it or show the next step).
     QCoro::Task<bool> enviar(std::function<QCoro::Task<>()> solicitud);
+    // Callers pass a named function, not a temporary: GCC 12 can corrupt a temporary passed to
+    // a coroutine inside co_await.
 
     // Redraws the error line and both buttons; subclasses add their own parts.
     virtual void pintar();

@@ -65,12 +65,22 @@ QDialog *dialogoAbierto(const QString &nombre)
     return nullptr;
 }
 
+// Shown, or about to be: a widget just added to a shown layout is shown on the next turn of the
+// event loop, while a replaced one was hidden on purpose.
+bool mostrado(QWidget *w, QWidget *raiz)
+{
+    for (; w && w != raiz; w = w->parentWidget())
+        if (w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->testAttribute(Qt::WA_WState_Hidden))
+            return false;
+    return w == raiz;
+}
+
 template <typename T> T *visible(QWidget *raiz, const QString &nombre)
 {
     if (!raiz)
         return nullptr;
     for (T *w : raiz->findChildren<T *>(nombre))
-        if (!w->isHidden() && w->isVisibleTo(raiz))
+        if (mostrado(w, raiz))
             return w;
     return nullptr;
 }
@@ -79,9 +89,14 @@ QStringList filas(QWidget *pagina)
 {
     QStringList ids;
     for (QWidget *w : pagina->findChildren<QWidget *>())
-        if (w->objectName().startsWith(u"sesion_"_s) && !w->isHidden())
+        if (w->objectName().startsWith(u"sesion_"_s) && mostrado(w, pagina))
             ids << w->objectName().mid(7);
     return ids;
+}
+
+QString textoDe(const QLabel *etiqueta)
+{
+    return etiqueta ? etiqueta->text() : QString();
 }
 
 QString mensajeActual(QWidget *pagina)
@@ -329,7 +344,7 @@ private slots:
         visible<QPushButton>(dialogo, u"botonListo"_s)->click();
         QTRY_VERIFY(!dialogoAbierto(u"DialogoActivar2FA"_s));
         QTRY_COMPARE(_acceso->cuenta("/auth/me"), 2);
-        QTRY_COMPARE(visible<QLabel>(pagina, u"estado2FA"_s)->text(),
+        QTRY_COMPARE(textoDe(visible<QLabel>(pagina, u"estado2FA"_s)),
                      u"Activada (app autenticadora)"_s);
     }
 
@@ -493,6 +508,7 @@ private slots:
         QCOMPARE(cierres.last().ruta, u"/auth/sesiones/tok%2F1"_s);
         visible<QPushButton>(pedirCierre(u"s2"_s), u"botonConfirmar"_s)->click();
         QTRY_VERIFY(filas(pagina).isEmpty());
+        QTRY_VERIFY(visible<QLabel>(pagina, u"sinSesiones"_s));
         QCOMPARE(visible<QLabel>(pagina, u"sinSesiones"_s)->text(), u"No hay sesiones activas."_s);
         QCOMPARE(_acceso->cuenta("/auth/sesiones", "GET"), 1);
     }
