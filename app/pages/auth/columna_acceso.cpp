@@ -7,27 +7,36 @@
 
 namespace tvx {
 
-QVBoxLayout *armarColumnaAcceso(QWidget *pagina)
+ColumnaAcceso::ColumnaAcceso(QWidget *pagina)
 {
     auto *exterior = new QVBoxLayout(pagina);
     exterior->setContentsMargins(0, 0, 0, 0);
-    auto *desplazable = new QScrollArea(pagina);
-    desplazable->setWidgetResizable(true);
-    desplazable->setFrameShape(QFrame::NoFrame);
-    exterior->addWidget(desplazable);
+    _desplazable = new QScrollArea(pagina);
+    _desplazable->setWidgetResizable(true);
+    _desplazable->setFrameShape(QFrame::NoFrame);
+    exterior->addWidget(_desplazable);
 
-    auto *lienzo = new QWidget;
-    auto *centrado = new QHBoxLayout(lienzo);
-    auto *columnaWidget = new QWidget(lienzo);
+    _lienzo = new QWidget;
+    auto *centrado = new QHBoxLayout(_lienzo);
+    auto *columnaWidget = new QWidget(_lienzo);
     columnaWidget->setMaximumWidth(440);
     centrado->addStretch(1);
     centrado->addWidget(columnaWidget, 10);
     centrado->addStretch(1);
-    auto *columna = new QVBoxLayout(columnaWidget);
-    columna->setSpacing(12);
-    columna->addStretch(1);
-    desplazable->setWidget(lienzo);
-    return columna;
+    _columna = new QVBoxLayout(columnaWidget);
+    _columna->setSpacing(12);
+    _columna->addStretch(1);
+}
+
+QWidget *ColumnaAcceso::widget() const
+{
+    return _columna->parentWidget();
+}
+
+void ColumnaAcceso::terminar()
+{
+    _columna->addStretch(1);
+    _desplazable->setWidget(_lienzo);
 }
 
 } // namespace tvx

@@ -97,8 +97,9 @@ LoginPage::LoginPage(AlIniciarSesion onLogin, QWidget *parent)
     , _onLogin(std::move(onLogin))
 {
     setObjectName(QStringLiteral("LoginPage"));
-    auto *columna = armarColumnaAcceso(this);
-    QWidget *columnaWidget = columna->parentWidget();
+    ColumnaAcceso acceso(this);
+    QVBoxLayout *columna = acceso.columna();
+    QWidget *columnaWidget = acceso.widget();
 
     auto *insignia = new QLabel(columnaWidget);
     insignia->setPixmap(iconoTienda(64));
@@ -141,7 +142,7 @@ LoginPage::LoginPage(AlIniciarSesion onLogin, QWidget *parent)
             [this] { abrirPaginaRegistro(this, _onLogin); });
     columna->addWidget(_botonRegistro, 0, Qt::AlignHCenter);
     columna->addWidget(_buildPieLegal());
-    columna->addStretch(1);
+    acceso.terminar();
     _pintar();
 }
 

@@ -67,8 +67,9 @@ PinLoginPage::PinLoginPage(QString idDispositivo, QString secreto, QString nombr
     , _onOlvidar(std::move(onOlvidar))
 {
     setObjectName(QStringLiteral("PinLoginPage"));
-    auto *columna = armarColumnaAcceso(this);
-    QWidget *columnaWidget = columna->parentWidget();
+    ColumnaAcceso acceso(this);
+    QVBoxLayout *columna = acceso.columna();
+    QWidget *columnaWidget = acceso.widget();
 
     columna->addWidget(insignia(Icono::puntoDeVenta, 64, colores::primario, false, columnaWidget), 0,
                        Qt::AlignHCenter);
@@ -108,7 +109,7 @@ PinLoginPage::PinLoginPage(QString idDispositivo, QString secreto, QString nombr
             _onOlvidar();
     });
     columna->addWidget(enlace, 0, Qt::AlignHCenter);
-    columna->addStretch(1);
+    acceso.terminar();
 
     _pintar();
     lanzarSinEsperar(_cargarUsuarios());

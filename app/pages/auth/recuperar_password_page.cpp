@@ -30,8 +30,9 @@ RecuperarPasswordPage::RecuperarPasswordPage(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("RecuperarPasswordPage"));
-    auto *columna = armarColumnaAcceso(this);
-    QWidget *columnaWidget = columna->parentWidget();
+    ColumnaAcceso acceso(this);
+    QVBoxLayout *columna = acceso.columna();
+    QWidget *columnaWidget = acceso.widget();
 
     _insignia = new QLabel(columnaWidget);
     _insignia->setFixedSize(64, 64);
@@ -68,7 +69,7 @@ RecuperarPasswordPage::RecuperarPasswordPage(QWidget *parent)
     volver->setIcon(icono(Icono::chevronIzquierda, QColor(colores::primario)));
     connect(volver, &QPushButton::clicked, this, [] { navegador().pop(); });
     columna->addWidget(volver, 0, Qt::AlignHCenter);
-    columna->addStretch(1);
+    acceso.terminar();
     _pintar();
     _emailCtrl->setFocus();
 }
