@@ -9,7 +9,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -39,12 +38,12 @@ SeccionSesionesActivas::SeccionSesionesActivas(
     auto *titulo = crearEtiqueta(QStringLiteral("Sesiones activas"), cuerpo);
     titulo->setFont(fuente(16, QFont::Bold));
     encabezado->addWidget(titulo, 1);
-    _refrescar = new QPushButton(cuerpo);
+    _refrescar = new QToolButton(cuerpo);
     _refrescar->setObjectName(QStringLiteral("botonRefrescarSesiones"));
     _refrescar->setIcon(icono(Icono::refrescar));
-    _refrescar->setFlat(true);
+    _refrescar->setAutoRaise(true);
     _refrescar->setAccessibleName(QStringLiteral("Recargar sesiones"));
-    connect(_refrescar, &QPushButton::clicked, this, [this] { _onRefrescar(); });
+    connect(_refrescar, &QToolButton::clicked, this, [this] { _onRefrescar(); });
     encabezado->addWidget(_refrescar);
     col->addLayout(encabezado);
     col->addWidget(crearTextoGris(QStringLiteral("Dispositivos donde tu cuenta tiene sesión "

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 
 namespace tvx {
@@ -31,14 +31,14 @@ public:
     // "<address or IP desconocida> · desde <dd/MM/yyyy HH:mm in the active zone>"
     static QString subtitulo(const SesionActiva &sesion);
 
-    QPushButton *botonRefrescar() const { return _refrescar; }
+    QToolButton *botonRefrescar() const { return _refrescar; }
 
 private:
     QWidget *_fila(const SesionActiva &sesion, bool cerrando);
 
     std::function<void()> _onRefrescar;
     std::function<void(const SesionActiva &)> _onCerrarSesion;
-    QPushButton *_refrescar = nullptr;
+    QToolButton *_refrescar = nullptr;
     QVBoxLayout *_contenido = nullptr;
 };
 
