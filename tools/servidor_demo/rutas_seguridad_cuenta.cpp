@@ -9,7 +9,6 @@
 #include <QDateTime>
 #include <QMessageAuthenticationCode>
 #include <QPasswordDigestor>
-#include <QTimeZone>
 
 #include <algorithm>
 
@@ -151,7 +150,7 @@ Json sesionesDe(ContextoDemo &ctx, const QString &idUsuario)
                        "ORDER BY s.refresco_expira DESC"),
         {idUsuario, QDateTime::currentSecsSinceEpoch()});
     const auto iso = [](qint64 segundos) {
-        return aStd(QDateTime::fromSecsSinceEpoch(segundos, QTimeZone::UTC)
+        return aStd(QDateTime::fromSecsSinceEpoch(segundos, Qt::UTC)
                         .toString(Qt::ISODate));
     };
     Json lista = Json::array();

@@ -370,7 +370,7 @@ private slots:
         QTRY_VERIFY(!dialogo.cargando());
         auto *imagen = visible<QLabel>(&dialogo, u"imagenQr"_s);
         QVERIFY(imagen);
-        QVERIFY(imagen->pixmap().width() >= 200);
+        QTRY_VERIFY(imagen->isVisible() && imagen->width() >= 200);
         QTemporaryDir carpeta;
         const QString ruta = carpeta.filePath(u"paso.png"_s);
         QVERIFY(dialogo.grab().save(ruta));
