@@ -4,7 +4,7 @@
 #include "core/offline/catalogo_cache_service.h"
 #include "core/offline/cola_ventas_service.h"
 #include "core/plataforma/caja_clave_valor.h"
-#include "core/services/auth_session.h"
+#include "core/network/dispositivo_session.h"
 #include "core/utils/fechas.h"
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/etiqueta_recortada.h"

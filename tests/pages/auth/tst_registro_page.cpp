@@ -3,7 +3,7 @@
 #include "core/offline/catalogo_cache_service.h"
 #include "core/offline/cola_ventas_service.h"
 #include "core/plataforma/caja_clave_valor.h"
-#include "core/services/auth_session.h"
+#include "core/network/auth_session.h"
 #include "core/utils/fechas.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/caja_aviso.h"
@@ -185,10 +185,10 @@ private slots:
                       {"acepto_legal", true}}));
         QCOMPARE(esperar(_entorno->secretos().leer(u"auth_token"_s)).value_or(QString()),
                  u"acceso-r"_s);
-        const auto sesion = esperar(AuthSession().load());
+        const auto sesion = esperar(AuthSession().cargar());
         QVERIFY(sesion);
-        QCOMPARE(sesion->companyZonaHoraria, u"America/Mexico_City"_s);
-        QCOMPARE(sesion->userRol, u"administrador"_s);
+        QCOMPARE(sesion->zonaHoraria, u"America/Mexico_City"_s);
+        QCOMPARE(sesion->rol, u"administrador"_s);
         QCOMPARE(zonaHorariaActiva(), u"America/Tijuana"_s);
     }
 
@@ -208,7 +208,7 @@ private slots:
         QCOMPARE(hijo<CampoTexto>(pagina, u"campoPassword"_s)->texto(), u"clave1234"_s);
         QVERIFY(hijo<QCheckBox>(pagina, u"casillaLegal"_s)->isChecked());
         QVERIFY(hijo<QPushButton>(pagina, u"botonCrear"_s)->isEnabled());
-        QVERIFY(!esperar(AuthSession().load()));
+        QVERIFY(!esperar(AuthSession().cargar()));
     }
 
     void respuestaIlegibleLlevaAIniciarSesion()
