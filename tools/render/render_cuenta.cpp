@@ -1,7 +1,7 @@
 // The account security page and its dialogs, against a fake server of their own.
 #include "registro_render.h"
 
-#include "core/services/auth_session.h"
+#include "core/network/auth_session.h"
 #include "core/utils/fechas.h"
 #include "core/widgets/campo_texto.h"
 #include "pages/cuenta/dialogo_activar_2fa.h"
@@ -52,9 +52,9 @@ public:
         establecerZonaHorariaActiva(u"America/Mexico_City"_s);
         AuthSession::Datos datos;
         datos.token = u"t"_s;
-        datos.userId = u"1"_s;
-        datos.companyId = u"12"_s;
-        QCoro::waitFor(AuthSession().save(datos));
+        datos.idUsuario = u"1"_s;
+        datos.idEmpresa = u"12"_s;
+        QCoro::waitFor(AuthSession().guardar(datos));
         servidor->responder("GET", "/auth/sesiones",
                             Respuesta::json(Json::array(
                                 {sesion("a1", "Mozilla/5.0 (Windows NT 10.0; Win64; x64) Chrome/122",

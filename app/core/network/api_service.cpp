@@ -106,7 +106,7 @@ QCoro::Task<bool> renovarTokens()
 {
     std::optional<QString> refreshToken;
     try {
-        refreshToken = co_await AuthSession().getRefreshToken();
+        refreshToken = co_await AuthSession().leerRefreshToken();
     } catch (...) {
         refreshToken.reset();
     }
@@ -252,7 +252,7 @@ QCoro::Task<Json> ApiClient::_intento(std::shared_ptr<const Solicitud> solicitud
         peticion.encabezados.removeFirst(); // the multipart body names its own type
     std::optional<QString> token;
     try {
-        token = co_await AuthSession().getToken();
+        token = co_await AuthSession().leerToken();
     } catch (...) {
         token.reset(); // sent without it
     }
@@ -313,7 +313,7 @@ QCoro::Task<Json> ApiClient::_intento(std::shared_ptr<const Solicitud> solicitud
         }
         // The sign-in cannot be renewed: back to the e-mail sign-in, pairing kept.
         try {
-            co_await AuthSession().clear();
+            co_await AuthSession().borrar();
         } catch (...) {
         }
         if (const std::function<void()> accion = configuracion().accionSesionExpirada)

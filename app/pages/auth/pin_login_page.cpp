@@ -1,7 +1,7 @@
 #include "pages/auth/pin_login_page.h"
 
 #include "core/network/network_exception.h"
-#include "core/services/auth_session.h"
+#include "core/network/dispositivo_session.h"
 #include "core/services/guardar_sesiones_locales.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/caja_aviso.h"

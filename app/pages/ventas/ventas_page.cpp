@@ -503,13 +503,13 @@ QCoro::Task<> VentasPage::_cargarSesion()
     QPointer<VentasPage> self(this);
     std::optional<SesionAlmacenada> sesion;
     try {
-        sesion = co_await AuthSession().load();
+        sesion = co_await AuthSession().cargar();
     } catch (...) {
         // Without the stored state the ticket shows no cashier name.
         reportarSalvoConexion(std::current_exception());
     }
     if (self && sesion)
-        _nombreCajero = sesion->userName;
+        _nombreCajero = sesion->nombre;
 }
 
 // ---- products and search -----------------------------------------------------------------------

@@ -1,6 +1,6 @@
 // The quick PIN sign-in of a paired PC, through the real root view against the fake server.
 #include "core/network/api_service.h"
-#include "core/services/auth_session.h"
+#include "core/network/dispositivo_session.h"
 #include "core/utils/fechas.h"
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/etiqueta_recortada.h"

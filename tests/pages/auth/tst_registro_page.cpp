@@ -1,5 +1,5 @@
 // Company registration, opened from the real sign-in page against the fake server.
-#include "core/services/auth_session.h"
+#include "core/network/auth_session.h"
 #include "core/utils/fechas.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/caja_aviso.h"
@@ -148,10 +148,10 @@ private slots:
                       {"acepto_legal", true}}));
         QCOMPARE(esperar(_acceso.entorno().secretos().leer(u"auth_token"_s)).value_or(QString()),
                  u"acceso-r"_s);
-        const auto sesion = esperar(AuthSession().load());
+        const auto sesion = esperar(AuthSession().cargar());
         QVERIFY(sesion);
-        QCOMPARE(sesion->companyZonaHoraria, u"America/Mexico_City"_s);
-        QCOMPARE(sesion->userRol, u"administrador"_s);
+        QCOMPARE(sesion->zonaHoraria, u"America/Mexico_City"_s);
+        QCOMPARE(sesion->rol, u"administrador"_s);
         QCOMPARE(zonaHorariaActiva(), u"America/Tijuana"_s);
     }
 
@@ -171,7 +171,7 @@ private slots:
         QCOMPARE(hijo<CampoTexto>(pagina, u"campoPassword"_s)->texto(), u"clave1234"_s);
         QVERIFY(hijo<QCheckBox>(pagina, u"casillaLegal"_s)->isChecked());
         QVERIFY(hijo<QPushButton>(pagina, u"botonCrear"_s)->isEnabled());
-        QVERIFY(!esperar(AuthSession().load()));
+        QVERIFY(!esperar(AuthSession().cargar()));
     }
 
     void respuestaIlegibleLlevaAIniciarSesion()

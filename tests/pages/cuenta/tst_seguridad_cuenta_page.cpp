@@ -1,5 +1,7 @@
 // The account security page, pushed from the shell's top bar, against the fake server.
-#include "core/services/auth_session.h"
+#include "core/network/auth_session.h"
+#include "core/network/company_session.h"
+#include "core/network/user_session.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/campo_texto.h"
 #include "main/app_shell.h"
@@ -125,17 +127,17 @@ private:
     {
         _tokens->protegerCon("GET", "/auth/me", std::move(perfilRespondedor));
         AuthSession::Datos datos;
-        datos.companyId = u"e1"_s;
-        datos.companyName = u"Refacciones Sol"_s;
+        datos.idEmpresa = u"e1"_s;
+        datos.nombreEmpresa = u"Refacciones Sol"_s;
         datos.token = u"acceso-1"_s;
         datos.refreshToken = u"refresco-1"_s;
-        datos.userEmail = u"ana@piston.mx"_s;
-        datos.userId = u"u1"_s;
-        datos.userName = u"Ana Torres"_s;
-        datos.userRol = u"cajero"_s;
-        esperar(AuthSession().save(datos));
-        esperar(UserSession().save(u"u1"_s, u"Ana Torres"_s));
-        esperar(CompanySession().save(u"e1"_s, u"Refacciones Sol"_s));
+        datos.email = u"ana@piston.mx"_s;
+        datos.idUsuario = u"u1"_s;
+        datos.nombre = u"Ana Torres"_s;
+        datos.rol = u"cajero"_s;
+        esperar(AuthSession().guardar(datos));
+        esperar(UserSession().guardar(u"u1"_s, u"Ana Torres"_s));
+        esperar(CompanySession().guardar(u"e1"_s, u"Refacciones Sol"_s));
         _acceso.abrirApp(QSize(1000, 900));
         AppShell *shell = nullptr;
         [&] {
