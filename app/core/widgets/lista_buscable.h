@@ -60,6 +60,25 @@ public:
         _ultimo.reset();
     }
 
+    // Replaces the items with their search texts already built (on a worker, for a large
+    // catalog), lined up with them; texts that do not line up are built here instead.
+    void establecer(QList<T> items, QList<QString> textos)
+    {
+        if (textos.size() != items.size()) {
+            establecer(std::move(items), true);
+            return;
+        }
+        _items = std::move(items);
+        _textos = std::move(textos);
+        _porClave.clear();
+        if (_clave) {
+            _porClave.reserve(_items.size());
+            for (qsizetype i = 0; i < _items.size(); ++i)
+                _porClave.insert(_clave(_items.at(i)), _textos.at(i));
+        }
+        _ultimo.reset();
+    }
+
     // A new query: back to the first page.
     void establecerConsulta(const QString &consulta)
     {

@@ -5,6 +5,7 @@
 #include "core/offline/carga_con_cache.h"
 #include "core/offline/catalogo_cache_service.h"
 #include "core/plataforma/caja_clave_valor.h"
+#include "core/utils/busqueda.h"
 #include "entorno_pagina.h"
 #include "esperar_tarea.h"
 
@@ -16,10 +17,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+QStringList camposBusqueda(const Producto &p)
+{
+    return {p.nombre, p.sku.value_or(QString())};
+}
+
 QCoro::Task<CargaConCache<Producto>> cargar()
 {
     return cargarConCache<Producto>(u"/productos/12"_s, u"productos"_s, u"12"_s,
-                                    decodificadorDe<Producto>());
+                                    decodificadorDe<Producto>(), camposBusqueda);
+}
+
+QList<QString> textosDe(const QList<Producto> &productos)
+{
+    QList<QString> textos;
+    for (const Producto &p : productos)
+        textos.append(calcularTextoBusqueda(camposBusqueda(p)));
+    return textos;
 }
 
 QString texto(const std::optional<QString> &valor)
@@ -68,7 +82,7 @@ private slots:
     {
         QTest::addColumn<int>("cuantos");
         QTest::newRow("lista corta") << 5;
-        QTest::newRow("lista leída en segundo plano") << 450; // above the worker threshold
+        QTest::newRow("lista larga") << 450;
     }
 
     void copiaSinConexion()
@@ -88,17 +102,23 @@ private slots:
                                            10.5 + i,
                                            i % 9}));
         }
-        entorno.servidor.responder("GET", "/productos/12", Respuesta::json(respuesta));
+        // Laid out as no serialiser here would write it: the copy must be the bytes that came.
+        const QByteArray cuerpo = "\n  " + QByteArray::fromStdString(respuesta.dump(1)) + "\n";
+        entorno.servidor.responder("GET", "/productos/12",
+                                   Respuesta::cruda(cuerpo, "application/json"));
 
         const CargaConCache<Producto> enLinea = esperar(cargar());
         QVERIFY(!enLinea.desdeCache);
         QCOMPARE(enLinea.datos.size(), cuantos);
+        QCOMPARE(enLinea.textosBusqueda, textosDe(enLinea.datos));
+        QCOMPARE(CatalogoCacheService::leerAparte(u"productos"_s, u"12"_s), cuerpo);
 
         entorno.sinServidor();
         const CargaConCache<Producto> guardada = esperar(cargar());
         QVERIFY(guardada.desdeCache);
         QCOMPARE(huellas(guardada.datos), huellas(enLinea.datos));
         QCOMPARE(huellas(guardada.datos), huellas(leerLista<Producto>(respuesta)));
+        QCOMPARE(guardada.textosBusqueda, enLinea.textosBusqueda);
     }
 };
 

@@ -55,6 +55,19 @@ private slots:
                           {u"3"_s, u"Aceite sintético"_s, u"AC-53"_s, 9}});
         lista.establecerConsulta(consulta);
         QTEST(ids(lista.filtrados()), "esperados");
+
+        // The same items with their texts built elsewhere (on a load's worker) filter the same;
+        // texts that do not line up with the items are built again.
+        for (const qsizetype quitar : {0, 1}) {
+            QList<QString> textos;
+            for (const Pieza &p : lista.items())
+                textos.append(calcularTextoBusqueda({p.nombre, p.sku}));
+            textos.resize(textos.size() - quitar);
+            auto precalculada = nuevaLista();
+            precalculada.establecer(lista.items(), textos);
+            precalculada.establecerConsulta(consulta);
+            QTEST(ids(precalculada.filtrados()), "esperados");
+        }
     }
 
     // A new query goes back to page one; a stock change keeps the search texts of known items
