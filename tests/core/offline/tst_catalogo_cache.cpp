@@ -113,7 +113,8 @@ private slots:
         // Rows stored as text by earlier versions read as the same bytes.
         const QByteArray texto = QByteArrayLiteral("[{\"nombre\":\"Bujía\"}]");
         {
-            QSqlDatabase bd = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "viejo");
+            QSqlDatabase bd = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                          QStringLiteral("viejo"));
             bd.setDatabaseName(ruta);
             QVERIFY(bd.open());
             QSqlQuery consulta(bd);
@@ -124,7 +125,8 @@ private slots:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("viejo"));
         QCOMPARE(CatalogoCacheService::leerAparte(QStringLiteral("clientes"), k12), texto);
-        QCOMPARE(CatalogoCacheService::leer(QStringLiteral("clientes"), k12), Json::parse(texto.toStdString()));
+        QCOMPARE(CatalogoCacheService::leer(QStringLiteral("clientes"), k12),
+                 Json::parse(texto.toStdString()));
     }
 
     void archivoQueNoEsUnaCajaNoAbre()
