@@ -107,11 +107,14 @@ int main(int argc, char *argv[])
     const QString empresa = deStd(sesion.at("usuario").at("id_empresa").get<std::string>());
     {
         QEventLoop bucle;
+        bool guardados = false;
         auto tarea = [&]() -> QCoro::Task<> {
             co_await guardarTokens(refresco, token);
+            guardados = true;
             bucle.quit();
         }();
-        bucle.exec();
+        if (!guardados) // the store may answer at once
+            bucle.exec();
     }
     // The answer's size, fetched apart so that it does not count in the page's time.
     const qint64 bytesRespuesta =
