@@ -22,7 +22,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -78,24 +77,13 @@ int main(int argc, char *argv[])
     CatalogoCacheService::inicializar();
 
     QProcess demo;
-    demo.start(QStringLiteral(TOVARAL_SERVIDOR_DEMO),
-               {u"--puerto"_s, u"0"_s, u"--datos"_s, carpeta.filePath(u"demo"_s),
-                u"--productos"_s, QString::number(productos)});
-    static const QRegularExpression escucha(u"escuchando en (http://127.0.0.1:\\d+)"_s);
-    QByteArray impreso;
-    QRegularExpressionMatch encontrado;
-    QTest::qWaitFor(
-        [&] {
-            impreso += demo.readAllStandardOutput();
-            encontrado = escucha.match(QString::fromUtf8(impreso));
-            return encontrado.hasMatch() || demo.state() == QProcess::NotRunning;
-        },
-        600000);
-    if (!encontrado.hasMatch()) {
+    const QString base =
+        bench::iniciarServidorDemo(demo, QStringLiteral(TOVARAL_SERVIDOR_DEMO),
+                                   carpeta.filePath(u"demo"_s), productos);
+    if (base.isEmpty()) {
         salida << "the demo server did not start: " << demo.readAllStandardError() << "\n";
         return 1;
     }
-    const QString base = encontrado.captured(1);
     ApiService::establecerUrlBaseParaPruebas(QUrl(base));
 
     QNetworkAccessManager red;
