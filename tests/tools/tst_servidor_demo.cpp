@@ -502,6 +502,37 @@ private slots:
             QVERIFY2(!registro.contains(secreto.toUtf8()), qPrintable(secreto));
     }
 
+    // The account security page's requests: a wrong password is 400, never 401 (which would
+    // sign the app out); the second step by e-mail on and off; the seeded sessions closed.
+    void seguridadDeLaCuenta()
+    {
+        const auto enviar = [this](const QString &ruta, const Json &cuerpo) {
+            return pedir(*_demo, "POST", ruta, serializarJson(cuerpo), _token).estado;
+        };
+        QCOMPARE(enviar(u"/auth/cambiar-pin"_s, Json{{"password_actual", "otra"}, {"pin_nuevo", "123456"}}),
+                 400);
+        QCOMPARE(enviar(u"/auth/cambiar-pin"_s, Json{{"password_actual", aStd(kClave)}, {"pin_nuevo", "123456"}}),
+                 200);
+
+        QCOMPARE(enviar(u"/auth/2fa/email/iniciar-activacion"_s, Json::object()), 200);
+        QCOMPARE(enviar(u"/auth/2fa/email/confirmar-activacion"_s, Json{{"codigo", "000000"}}), 400);
+        QCOMPARE(enviar(u"/auth/2fa/email/confirmar-activacion"_s, Json{{"codigo", "123456"}}), 200);
+        QVERIFY(pedir(*_demo, "GET", u"/auth/me"_s, {}, _token).json.at("email_2fa_habilitado") == true);
+        QCOMPARE(enviar(u"/auth/2fa/desactivar"_s, Json{{"password", "otra"}}), 400);
+        QCOMPARE(enviar(u"/auth/2fa/desactivar"_s, Json{{"password", aStd(kClave)}}), 200);
+        QVERIFY(pedir(*_demo, "GET", u"/auth/me"_s, {}, _token).json.at("email_2fa_habilitado") == false);
+
+        const Json antes = pedir(*_demo, "GET", u"/auth/sesiones"_s, {}, _token).json;
+        QVERIFY(antes.is_array() && antes.size() >= 3);
+        const Json &previa = antes.back();
+        QVERIFY(previa.at("user_agent").is_string());
+        const QString ruta = u"/auth/sesiones/"_s + QString::fromLatin1(QUrl::toPercentEncoding(
+                                                       texto(previa, "id_token")));
+        QCOMPARE(pedir(*_demo, "DELETE", ruta, {}, _token).estado, 200);
+        QCOMPARE(pedir(*_demo, "DELETE", ruta, {}, _token).estado, 404);
+        QCOMPARE(pedir(*_demo, "GET", u"/auth/sesiones"_s, {}, _token).json.size(), antes.size() - 1);
+    }
+
     void reinicioConservaTodoYCarpetaNuevaSiembra()
     {
         auto demo = nuevoDemo(_carpeta.filePath(u"reinicio"_s));

@@ -1,6 +1,7 @@
 // The company, its users and their sign-in: login, profile, token renewal with rotation and
 // expiry, sign-out, legal acceptance and e-mail verification.
 #include "contexto_demo.h"
+#include "rutas_seguridad_cuenta.h"
 #include "tokens_falsos.h"
 
 #include <QCryptographicHash>
@@ -97,7 +98,7 @@ Json usuarioJson(ContextoDemo &ctx, const QString &idUsuario)
         {idUsuario});
     if (!q.next())
         throw ErrorDemo(401, QStringLiteral("Token inválido o expirado"));
-    return Json{{"id_usuario", aStd(q.value(0).toString())},
+    Json usuario{{"id_usuario", aStd(q.value(0).toString())},
                 {"id_empresa", aStd(q.value(1).toString())},
                 {"nombre", aStd(q.value(2).toString())},
                 {"email", aStd(q.value(3).toString())},
@@ -111,6 +112,8 @@ Json usuarioJson(ContextoDemo &ctx, const QString &idUsuario)
                 {"totp_habilitado", false},
                 {"email_2fa_habilitado", false},
                 {"email_verificado", true}};
+    anotarDosPasos(ctx, idUsuario, usuario);
+    return usuario;
 }
 
 // A new token pair for the user; only their hashes are stored.
