@@ -8,7 +8,6 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QMessageAuthenticationCode>
-#include <QPasswordDigestor>
 
 #include <algorithm>
 
@@ -16,7 +15,6 @@ namespace tvx::demo {
 
 namespace {
 
-constexpr int iteracionesClave = 20000;
 constexpr qint64 vigenciaRefrescoSegundos = 30LL * 24 * 3600;
 const char *const claveTotp = "JBSWY3DPEHPK3PXP";
 const char *const codigoCorreoDemo = "123456";
@@ -36,8 +34,6 @@ void crearTablas(ContextoDemo &ctx)
                            "id_usuario TEXT PRIMARY KEY, totp INTEGER NOT NULL DEFAULT 0,"
                            "correo INTEGER NOT NULL DEFAULT 0, correo_pendiente INTEGER NOT NULL "
                            "DEFAULT 0)"));
-    ctx.sql(QStringLiteral("CREATE TABLE IF NOT EXISTS pines_cuenta ("
-                           "id_usuario TEXT PRIMARY KEY, sal BLOB NOT NULL, huella BLOB NOT NULL)"));
     // What a sign-in left about its device; sessions without a row show as unknown.
     ctx.sql(QStringLiteral("CREATE TABLE IF NOT EXISTS sesiones_detalle ("
                            "huella_refresco TEXT PRIMARY KEY, user_agent TEXT, ip_address TEXT)"));
@@ -80,9 +76,7 @@ bool claveCorrecta(ContextoDemo &ctx, const QString &idUsuario, const QString &c
         QStringLiteral("SELECT sal, huella_clave FROM usuarios WHERE id_usuario = ?"), {idUsuario});
     if (!q.next())
         return false;
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, clave.toUtf8(),
-                                              q.value(0).toByteArray(), iteracionesClave, 32) ==
-           q.value(1).toByteArray();
+    return derivarClave(clave, q.value(0).toByteArray()) == q.value(1).toByteArray();
 }
 
 // A wrong password is 400: a 401 would make the app renew its tokens and then sign out.
@@ -186,10 +180,9 @@ void registrar(ContextoDemo &ctx)
         if (pin.size() != 6 || !std::all_of(pin.begin(), pin.end(), [](QChar c) { return c.isDigit(); }))
             throw ErrorDemo(400, QStringLiteral("El PIN debe tener 6 dígitos"));
         const QByteArray sal = textoAleatorio(16).toLatin1();
-        ctx.sql(QStringLiteral("INSERT OR REPLACE INTO pines_cuenta VALUES (?,?,?)"),
-                {u.idUsuario, sal,
-                 QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, pin.toUtf8(), sal,
-                                                    iteracionesClave, 32)});
+        // The same PIN the paired PCs check on sign-in.
+        ctx.sql(QStringLiteral("UPDATE usuarios SET pin_sal = ?, pin_huella = ? WHERE id_usuario = ?"),
+                {sal, derivarClave(pin, sal), u.idUsuario});
         return Respuesta::json(Json{{"mensaje", "PIN actualizado"}});
     });
     ctx.protegida("POST", "/auth/2fa/iniciar-activacion", [](const Solicitud &, const UsuarioDemo &) {
