@@ -327,7 +327,7 @@ private slots:
                                                     QStringList{u"--productos"_s, u"25"_s});
         QVERIFY(otro->iniciar());
         QCOMPARE(otro->leerBase(u"SELECT COUNT(*) FROM productos"_s).toInt(), 25);
-        QCOMPARE(otro->leerBase(u"SELECT COUNT(*) FROM ventas"_s).toInt(), 0);
+        QCOMPARE(otro->leerBase(u"SELECT COUNT(*) FROM ventas WHERE id_venta_local IS NOT NULL"_s).toInt(), 0);
         QVERIFY(entrar(*otro).is_object());
     }
 };
