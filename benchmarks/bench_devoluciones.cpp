@@ -2,12 +2,12 @@
 // on screen, beside a bare JSON parse of the same bytes, and the resident memory the loaded list
 // takes.
 #include "core/widgets/control_paginacion.h"
+#include "core/widgets/pestanas_frescas.h"
 #include "core/widgets/tema.h"
 #include "entorno_pruebas.h"
 #include "medidas_bench.h"
 #include "pages/devoluciones/devoluciones_page.h"
 #include "pages/devoluciones/historial_tab.h"
-#include "core/widgets/pestanas_frescas.h"
 #include "servidor_falso.h"
 
 #include <QApplication>

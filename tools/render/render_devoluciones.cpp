@@ -30,14 +30,17 @@ namespace {
 
 Json linea(const char *id, const char *nombre, int cantidad, double precio, int devuelta = 0)
 {
-    return Json{{"id_detalle", id},          {"id_producto", "p"},
-                {"nombre_producto", nombre}, {"cantidad", cantidad},
-                {"precio_unitario", precio}, {"subtotal", precio * cantidad},
+    return Json{{"id_detalle", id},
+                {"id_producto", "p"},
+                {"nombre_producto", nombre},
+                {"cantidad", cantidad},
+                {"precio_unitario", precio},
+                {"subtotal", precio * cantidad},
                 {"cantidad_devuelta", devuelta}};
 }
 
-Json venta(const char *id, const char *folio, const char *cliente, double total,
-           const char *fecha, Json detalles, const char *estado = "completada")
+Json venta(const char *id, const char *folio, const char *cliente, double total, const char *fecha,
+           Json detalles, const char *estado = "completada")
 {
     Json v{{"id_venta", id},   {"folio_display", folio}, {"total", total},
            {"estado", estado}, {"fecha_venta", fecha},   {"detalles", std::move(detalles)}};
@@ -55,9 +58,8 @@ Json ventasTienda()
                            linea("d3", "Filtro de aceite PH-3614", 2, 80.5)})),
         venta("V2", "V-1041", nullptr, 515.0, "2024-05-01T17:05:00Z",
               Json::array({linea("e1", "Amortiguador trasero", 1, 515.0)})),
-        venta("V3", "V-1040", "Transportes del Bajío, S.A. de C.V.", 3890.0,
-              "2024-04-30T22:10:00Z", Json::array({linea("f1", "Kit de clutch", 1, 3890.0)}),
-              "cancelada"),
+        venta("V3", "V-1040", "Transportes del Bajío, S.A. de C.V.", 3890.0, "2024-04-30T22:10:00Z",
+              Json::array({linea("f1", "Kit de clutch", 1, 3890.0)}), "cancelada"),
         venta("V4", "V-1039", "Refaccionaria Chava", 260.0, "2024-04-30T16:40:00Z",
               Json::array({linea("g1", "Aceite 5W-30 (litro)", 2, 130.0)})),
     });
@@ -66,9 +68,12 @@ Json ventasTienda()
 Json devolucion(const char *folio, const char *venta, const char *metodo, double monto,
                 const char *usuario, Json detalles)
 {
-    Json d{{"folio_venta", venta},       {"motivo", "Pieza equivocada, el cliente trajo otra"},
-           {"monto_total", monto},       {"metodo_reembolso", metodo},
-           {"fecha", "2024-05-01T18:45:00Z"}, {"detalles", std::move(detalles)}};
+    Json d{{"folio_venta", venta},
+           {"motivo", "Pieza equivocada, el cliente trajo otra"},
+           {"monto_total", monto},
+           {"metodo_reembolso", metodo},
+           {"fecha", "2024-05-01T18:45:00Z"},
+           {"detalles", std::move(detalles)}};
     if (folio)
         d["folio"] = folio;
     if (usuario)
@@ -86,10 +91,10 @@ Json devolucionesTienda()
                                 Json{{"nombre_producto", "Filtro de aceite PH-3614"},
                                      {"cantidad", 1},
                                      {"monto", 80.5}}})),
-        devolucion("DEV-0006", "V-1036", "nota_credito", 95.0, "Dora Villaseñor",
-                   Json::array({Json{{"nombre_producto", "Bujía de iridio NGK"},
-                                     {"cantidad", 1},
-                                     {"monto", 95}}})),
+        devolucion(
+            "DEV-0006", "V-1036", "nota_credito", 95.0, "Dora Villaseñor",
+            Json::array({Json{
+                {"nombre_producto", "Bujía de iridio NGK"}, {"cantidad", 1}, {"monto", 95}}})),
         devolucion(nullptr, "V-1030", "vale", 130.0, nullptr, Json::array()),
     });
 }
@@ -136,8 +141,9 @@ BuscarVentaTab *ventaAbierta(DevolucionesPage *p)
 {
     BuscarVentaTab *tab = p->buscarVenta();
     QWidget *tarjeta = tab->tarjetas().value(0).tarjeta;
-    QMouseEvent soltar(QEvent::MouseButtonRelease, QPointF(10, 10), tarjeta->mapToGlobal(QPointF(10, 10)),
-                       Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent soltar(QEvent::MouseButtonRelease, QPointF(10, 10),
+                       tarjeta->mapToGlobal(QPointF(10, 10)), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
     QApplication::sendEvent(tarjeta, &soltar);
     for (const char *id : {"d1", "d1", "d3"})
         for (const auto &f : tab->filas())

@@ -24,7 +24,8 @@ void crearTablas(ContextoDemo &ctx)
     ctx.sql(u"CREATE TABLE IF NOT EXISTS devoluciones ("
             "id_devolucion TEXT PRIMARY KEY, id_empresa TEXT NOT NULL, id_venta TEXT NOT NULL,"
             "fecha TEXT NOT NULL, datos TEXT NOT NULL)"_s);
-    ctx.sql(u"CREATE INDEX IF NOT EXISTS devoluciones_empresa ON devoluciones (id_empresa, fecha)"_s);
+    ctx.sql(
+        u"CREATE INDEX IF NOT EXISTS devoluciones_empresa ON devoluciones (id_empresa, fecha)"_s);
 }
 
 Json leerVenta(ContextoDemo &ctx, const QString &idVenta, const QString &idEmpresa)
@@ -80,7 +81,8 @@ Json registrar(ContextoDemo &ctx, Json &venta, const QList<QPair<QString, qint64
                                         {"monto", monto}});
                 devolverStock(ctx, linea, cantidad, empresa);
             }
-    QSqlQuery n = ctx.sql(u"SELECT COUNT(*) + 1 FROM devoluciones WHERE id_empresa = ?"_s, {empresa});
+    QSqlQuery n =
+        ctx.sql(u"SELECT COUNT(*) + 1 FROM devoluciones WHERE id_empresa = ?"_s, {empresa});
     n.next();
     const QString id = nuevoUuid();
     Json devolucion{{"id_devolucion", aStd(id)},
@@ -110,9 +112,10 @@ void sembrar(ContextoDemo &ctx, const OpcionesSiembra &)
                           "ORDER BY rowid LIMIT 4"_s,
                           {empresa});
     while (q.next())
-        productos.append({q.value(0).toString(),
-                          {q.value(1).toString(), parsearJson(q.value(2).toString().toUtf8())
-                                                      .value("precio_venta", 100.0)}});
+        productos.append(
+            {q.value(0).toString(),
+             {q.value(1).toString(),
+              parsearJson(q.value(2).toString().toUtf8()).value("precio_venta", 100.0)}});
     if (productos.size() < 4)
         return;
     const auto producto = [&productos](const QString &id) {
@@ -235,12 +238,10 @@ Respuesta devolver(ContextoDemo &ctx, const Solicitud &s, const UsuarioDemo &usu
                 throw ErrorDemo(404, u"Línea de venta no encontrada"_s);
             const qint64 quedan = linea->value("cantidad", qint64(0)) - devueltas(*linea);
             if (cantidad > quedan)
-                throw ErrorDemo(422, quedan > 0
-                                         ? u"Solo quedan %1 piezas por devolver de %2"_s
-                                               .arg(quedan)
-                                               .arg(deStd(linea->value("nombre_producto",
-                                                                       std::string())))
-                                         : u"Ya no hay piezas por devolver"_s);
+                throw ErrorDemo(
+                    422, quedan > 0 ? u"Solo quedan %1 piezas por devolver de %2"_s.arg(quedan).arg(
+                                          deStd(linea->value("nombre_producto", std::string())))
+                                    : u"Ya no hay piezas por devolver"_s);
         }
         devolucion = registrar(ctx, venta, pedidos, metodo, motivo, usuario.nombre,
                                usuario.idEmpresa, ahoraIso());

@@ -220,9 +220,8 @@ Respuesta VentasFalsas::Estado::listar(const Solicitud &s) const
         }
         elegidas.append(consulta(venta));
     }
-    std::stable_sort(elegidas.begin(), elegidas.end(), [](const Json &a, const Json &b) {
-        return fechaDe(a) > fechaDe(b);
-    });
+    std::stable_sort(elegidas.begin(), elegidas.end(),
+                     [](const Json &a, const Json &b) { return fechaDe(a) > fechaDe(b); });
     Json lista = Json::array();
     for (const Json &venta : elegidas.mid(0, qMax(0, limite)))
         lista.push_back(venta);
@@ -317,32 +316,32 @@ VentasFalsas::VentasFalsas(ServidorFalso &servidor) : _estado(std::make_shared<E
                           [estado = _estado](const Solicitud &s) {
                               const Json *venta = estado->porId(segmentoDe(s, 2));
                               return venta ? Respuesta::json(consulta(*venta))
-                                           : Respuesta::error(404, QStringLiteral(
-                                                                       "Venta no encontrada"));
+                                           : Respuesta::error(
+                                                 404, QStringLiteral("Venta no encontrada"));
                           });
-    servidor.responderCon("PUT", Ruta::regex(QStringLiteral("^/ventas/[^/]+/cancelar$")),
-                          [estado = _estado](const Solicitud &s) {
-                              Json *venta = estado->porId(segmentoDe(s, 1));
-                              if (!venta)
-                                  return Respuesta::error(404, QStringLiteral("Venta no encontrada"));
-                              if (copia(*venta, "estado") == Json("cancelada"))
-                                  return Respuesta::error(
-                                      400, QStringLiteral("La venta ya está cancelada"));
-                              (*venta)["estado"] = "cancelada";
-                              return Respuesta::json(consulta(*venta));
-                          });
+    servidor.responderCon(
+        "PUT", Ruta::regex(QStringLiteral("^/ventas/[^/]+/cancelar$")),
+        [estado = _estado](const Solicitud &s) {
+            Json *venta = estado->porId(segmentoDe(s, 1));
+            if (!venta)
+                return Respuesta::error(404, QStringLiteral("Venta no encontrada"));
+            if (copia(*venta, "estado") == Json("cancelada"))
+                return Respuesta::error(400, QStringLiteral("La venta ya está cancelada"));
+            (*venta)["estado"] = "cancelada";
+            return Respuesta::json(consulta(*venta));
+        });
     servidor.responderCon("POST", "/devoluciones",
                           [estado = _estado](const Solicitud &s) { return estado->devolver(s); });
-    servidor.responderCon(
-        "GET", Ruta::regex(QStringLiteral("^/devoluciones/[^/]+$")),
-        [estado = _estado](const Solicitud &s) {
-            const QString empresa = segmentoDe(s, 1);
-            Json lista = Json::array();
-            for (auto it = estado->devoluciones.crbegin(); it != estado->devoluciones.crend(); ++it)
-                if (formaTexto(copia(*it, "id_empresa")) == empresa)
-                    lista.push_back(*it);
-            return Respuesta::json(lista);
-        });
+    servidor.responderCon("GET", Ruta::regex(QStringLiteral("^/devoluciones/[^/]+$")),
+                          [estado = _estado](const Solicitud &s) {
+                              const QString empresa = segmentoDe(s, 1);
+                              Json lista = Json::array();
+                              for (auto it = estado->devoluciones.crbegin();
+                                   it != estado->devoluciones.crend(); ++it)
+                                  if (formaTexto(copia(*it, "id_empresa")) == empresa)
+                                      lista.push_back(*it);
+                              return Respuesta::json(lista);
+                          });
 }
 
 void VentasFalsas::agregar(const Json &venta)

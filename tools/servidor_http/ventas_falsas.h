@@ -58,7 +58,7 @@ public:
     void agregar(const Json &venta);
 
     int cantidad() const;
-    QList<Json> ventas() const; // the answers, in order of creation
+    QList<Json> ventas() const;       // the answers, in order of creation
     QList<Json> devoluciones() const; // as registered, in order
     std::optional<Json> porIdLocal(const QString &idVentaLocal) const;
 

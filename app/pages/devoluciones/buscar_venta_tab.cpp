@@ -10,6 +10,7 @@
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/utils/reportar_excepcion.h"
 #include "core/widgets/dialogos.h"
+#include "core/widgets/etiqueta_recortada.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/indicador_circular.h"
 #include "core/widgets/tema.h"
@@ -201,9 +202,8 @@ QWidget *BuscarVentaTab::_busqueda()
     columna->setSpacing(10);
 
     auto *cabecera = new QHBoxLayout;
-    auto *titulo = etiqueta(u"Ventas de los últimos 30 días"_s, tema::textoGrande, QFont::Bold);
-    titulo->setWordWrap(false);
-    titulo->setMinimumWidth(0);
+    auto *titulo = new EtiquetaRecortada(u"Ventas de los últimos 30 días"_s);
+    titulo->setFont(fuente(tema::textoGrande, QFont::Bold));
     cabecera->addWidget(titulo, 1);
     if (buscando())
         cabecera->addWidget(new IndicadorCircular(18));
@@ -273,7 +273,8 @@ QWidget *BuscarVentaTab::_detalleVenta(const VentaLookup &venta)
     cabecera->addWidget(_volver);
     auto *textos = new QVBoxLayout;
     _encabezado = etiqueta(venta.folioDisplay, tema::textoGrande, QFont::Bold);
-    _subtitulo = atenuada(clienteOMostrador(venta) + u" · "_s + fechaDevoluciones(venta.fechaVenta));
+    _subtitulo =
+        atenuada(clienteOMostrador(venta) + u" · "_s + fechaDevoluciones(venta.fechaVenta));
     textos->addWidget(_encabezado);
     textos->addWidget(_subtitulo);
     cabecera->addLayout(textos, 1);
@@ -296,8 +297,8 @@ QWidget *BuscarVentaTab::_detalleVenta(const VentaLookup &venta)
     }
     columna->addLayout(cabecera);
 
-    columna->addWidget(etiqueta(u"Total: "_s + fmtDevoluciones(venta.total), tema::textoGrande,
-                                QFont::Bold));
+    columna->addWidget(
+        etiqueta(u"Total: "_s + fmtDevoluciones(venta.total), tema::textoGrande, QFont::Bold));
     columna->addWidget(etiqueta(u"Líneas de la venta"_s, tema::textoNormal, QFont::DemiBold));
     for (const DetalleVentaLookup &linea : venta.detalles)
         columna->addWidget(_filaDetalle(venta, linea));
@@ -313,8 +314,8 @@ QWidget *BuscarVentaTab::_detalleVenta(const VentaLookup &venta)
         }
         _cancelar = crearBoton(u"Cancelar venta completa"_s, VarianteBoton::contorno);
         _cancelar->setIcon(icono(Icono::cerrar, QColor(rojo700)));
-        _cancelar->setStyleSheet(u"QPushButton { color: %1; border-color: %1; }"_s.arg(
-            QColor(rojo700).name()));
+        _cancelar->setStyleSheet(
+            u"QPushButton { color: %1; border-color: %1; }"_s.arg(QColor(rojo700).name()));
         _cancelar->setEnabled(!_ocupado);
         connect(_cancelar, &QPushButton::clicked, this,
                 [this] { lanzarSinEsperar(cancelarVentaCompleta()); });
@@ -437,8 +438,7 @@ QCoro::Task<> BuscarVentaTab::procesarDevolucion()
 }
 
 QCoro::Task<> BuscarVentaTab::_registrarDevolucion(QList<QPair<QString, qint64>> lineas,
-                                                   QString idVenta, QString metodo,
-                                                   QString motivo)
+                                                   QString idVenta, QString metodo, QString motivo)
 {
     QList<DetalleDevolucionPayload> detalles;
     for (const auto &[id, cantidad] : std::as_const(lineas))

@@ -27,8 +27,8 @@ DevolucionesPage::DevolucionesPage(QString companyId, QWidget *parent)
     auto *banda = new QHBoxLayout;
     banda->setSpacing(12);
     auto *simbolo = new QLabel;
-    simbolo->setPixmap(pixmapIcono(Icono::devolucion, 28, QColor(colores::primario),
-                                   devicePixelRatioF()));
+    simbolo->setPixmap(
+        pixmapIcono(Icono::devolucion, 28, QColor(colores::primario), devicePixelRatioF()));
     banda->addWidget(simbolo);
     auto *titulo = new QLabel(u"Devoluciones"_s);
     titulo->setFont(fuente(tema::textoTitulo, QFont::Bold));

@@ -64,8 +64,8 @@ void DialogoMotivo::terminar(const QString &etiquetaMotivo, bool enfocarMotivo,
     _confirmar = crearBoton(textoConfirmar);
     _textoConfirmar = textoConfirmar;
     if (peligrosa)
-        _confirmar->setStyleSheet(u"QPushButton { background: %1; color: white; }"_s.arg(
-            QColor(kRojoPeligro).name()));
+        _confirmar->setStyleSheet(
+            u"QPushButton { background: %1; color: white; }"_s.arg(QColor(kRojoPeligro).name()));
     // Only a click confirms: Enter in the reason adds a line.
     _cerrar->setAutoDefault(false);
     _confirmar->setAutoDefault(false);
@@ -134,15 +134,14 @@ DialogoDevolucion::DialogoDevolucion(double monto, Envio enviar, QWidget *padre)
 {
     _monto = negritas(u"Monto a reembolsar: "_s + fmtDevoluciones(monto), this);
     columna()->addWidget(_monto);
-    _metodo = new CampoDropdown<QString>(u"efectivo"_s, u"Método de reembolso"_s, true, QString(),
-                                         metodosReembolso(),
-                                         [this](const std::optional<QString> &valor) {
-                                             if (!valor)
-                                                 _metodo->establecerValor(u"efectivo"_s);
-                                         });
+    _metodo =
+        new CampoDropdown<QString>(u"efectivo"_s, u"Método de reembolso"_s, true, QString(),
+                                   metodosReembolso(), [this](const std::optional<QString> &valor) {
+                                       if (!valor)
+                                           _metodo->establecerValor(u"efectivo"_s);
+                                   });
     columna()->addWidget(_metodo);
-    terminar(u"Motivo de la devolución"_s, false, u"Cancelar"_s, u"Confirmar devolución"_s,
-             false);
+    terminar(u"Motivo de la devolución"_s, false, u"Cancelar"_s, u"Confirmar devolución"_s, false);
 }
 
 QString DialogoDevolucion::metodo() const

@@ -110,7 +110,7 @@ void HistorialTab::_mover(bool adelante)
 void HistorialTab::_pintar()
 {
     _encabezado->establecerTexto(formatearEntero(_devoluciones.size()) +
-                          u" devolución(es) registradas"_s);
+                                 u" devolución(es) registradas"_s);
     _indicador->setVisible(cargando());
     vaciarLayout(_lista);
     _tarjetas.clear();
@@ -143,8 +143,8 @@ TarjetaDesplegable *HistorialTab::tarjetaDevolucion(const Devolucion &d)
     titulo->setObjectName(u"titulo"_s);
     titulo->setFont(fuente(tema::textoNormal, QFont::Bold));
     auto *subtitulo = new EtiquetaRecortada(fechaDevoluciones(d.fecha) + u" · "_s +
-                                            etiquetaMetodoReembolso(d.metodoReembolso) +
-                                            u" · "_s + d.nombreUsuario.value_or(u"—"_s));
+                                            etiquetaMetodoReembolso(d.metodoReembolso) + u" · "_s +
+                                            d.nombreUsuario.value_or(u"—"_s));
     subtitulo->setObjectName(u"subtitulo"_s);
     subtitulo->setFont(fuente(tema::textoPequeno));
     colorearEtiqueta(subtitulo, QColor(colores::textoSecundario));
@@ -167,8 +167,7 @@ TarjetaDesplegable *HistorialTab::tarjetaDevolucion(const Devolucion &d)
     columna->addWidget(motivo);
     for (const DetalleDevolucion &linea : d.detalles) {
         auto *texto = crearEtiqueta(formatearEntero(linea.cantidad) + u" × "_s +
-                                    linea.nombreProducto + u" — "_s +
-                                    fmtDevoluciones(linea.monto));
+                                    linea.nombreProducto + u" — "_s + fmtDevoluciones(linea.monto));
         texto->setObjectName(u"linea"_s);
         columna->addWidget(texto);
     }

@@ -62,17 +62,17 @@ inline Json ventaDevuelta()
 
 inline Json devolucionJson(int n, const char *metodo = "efectivo")
 {
-    return Json{{"id_devolucion", "dv" + std::to_string(n)},
-                {"folio", "DEV-" + std::to_string(n)},
-                {"folio_venta", "V-101"},
-                {"nombre_usuario", "Ana"},
-                {"motivo", "Pieza equivocada"},
-                {"monto_total", 300},
-                {"metodo_reembolso", metodo},
-                {"fecha", "2024-05-01T16:30:00Z"},
-                {"detalles", Json::array({Json{{"nombre_producto", "Balata"},
-                                               {"cantidad", 2},
-                                               {"monto", 300}}})}};
+    return Json{
+        {"id_devolucion", "dv" + std::to_string(n)},
+        {"folio", "DEV-" + std::to_string(n)},
+        {"folio_venta", "V-101"},
+        {"nombre_usuario", "Ana"},
+        {"motivo", "Pieza equivocada"},
+        {"monto_total", 300},
+        {"metodo_reembolso", metodo},
+        {"fecha", "2024-05-01T16:30:00Z"},
+        {"detalles",
+         Json::array({Json{{"nombre_producto", "Balata"}, {"cantidad", 2}, {"monto", 300}}})}};
 }
 
 struct PaginaDevoluciones

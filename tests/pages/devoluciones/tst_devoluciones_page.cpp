@@ -3,6 +3,8 @@
 // and the writes that must never run twice.
 #include "core/network/api_service.h"
 #include "core/printing/printer_settings.h"
+#include "core/utils/fechas.h"
+#include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
@@ -10,8 +12,6 @@
 #include "core/widgets/etiqueta_recortada.h"
 #include "core/widgets/pestanas_frescas.h"
 #include "core/widgets/tarjeta_desplegable.h"
-#include "core/utils/fechas.h"
-#include "core/utils/lanzar_sin_esperar.h"
 #include "devoluciones_prueba.h"
 #include "esperar_tarea.h"
 #include "herramientas_pdf.h"
@@ -345,7 +345,8 @@ private slots:
     {
         QFETCH(bool, cancelar);
         PaginaDevoluciones p;
-        p.e.servidor.responder("POST", "/errores/reportar-cliente", Respuesta::json(Json::object()));
+        p.e.servidor.responder("POST", "/errores/reportar-cliente",
+                               Respuesta::json(Json::object()));
         p.e.servidor.responder("GET", "/ventas/detalle/V1", Respuesta::json(ventaV1()));
         const Respuesta ilegible = Respuesta::cruda("ok", "text/plain", cancelar ? 200 : 201);
         p.e.servidor.responder("POST", "/devoluciones", ilegible);
@@ -436,8 +437,7 @@ private slots:
         p.pagina->pestanas()->mostrarPestana(1);
         HistorialTab *h = p.pagina->historial();
         QTRY_VERIFY(h && !h->cargando());
-        QCOMPARE(textosDe(h->tarjetas(), u"subtitulo"_s),
-                 QStringList{u"— · Efectivo · Ana"_s});
+        QCOMPARE(textosDe(h->tarjetas(), u"subtitulo"_s), QStringList{u"— · Efectivo · Ana"_s});
     }
 
     void historial()
@@ -445,7 +445,9 @@ private slots:
         PaginaDevoluciones p;
         Json lista = Json::array();
         for (int i = 1; i <= 45; ++i)
-            lista.push_back(devolucionJson(i, i == 1 ? "nota_credito" : i == 2 ? "vale" : "tarjeta"));
+            lista.push_back(devolucionJson(i, i == 1   ? "nota_credito"
+                                              : i == 2 ? "vale"
+                                                       : "tarjeta"));
         lista[3].erase("folio");
         lista[3].erase("nombre_usuario");
         p.e.servidor.responder("GET", "/devoluciones/12", Respuesta::json(lista));
@@ -478,13 +480,14 @@ private slots:
         p.e.servidor.responder("GET", "/devoluciones/12", Respuesta::error(500, u"Caído"_s));
         h->botonRecargar()->click();
         QTRY_VERIFY(!h->cargando());
-        QVERIFY(PaginaDevoluciones::textoBarra(h).startsWith(u"No se pudo cargar el historial: "_s));
+        QVERIFY(
+            PaginaDevoluciones::textoBarra(h).startsWith(u"No se pudo cargar el historial: "_s));
         QCOMPARE(PaginaDevoluciones::colorBarra(h), kRojo);
         QCOMPARE(h->devoluciones().size(), 45);
         QCOMPARE(h->tarjetas().size(), 5);
 
         // Twenty or fewer: no pager. Back to the first page on a new load.
-        lista.erase(20, 45);
+        lista.erase(lista.begin() + 20, lista.end());
         p.e.servidor.responder("GET", "/devoluciones/12", Respuesta::json(lista));
         p.pagina->recargar();
         QTRY_VERIFY(!h->cargando());
@@ -537,13 +540,15 @@ private slots:
                  u"Ocurrió un error inesperado. Intenta de nuevo."_s);
         QCOMPARE(p.tab()->tarjetas().size(), 3);
 
-        p.e.servidor.responder("GET", "/devoluciones/12",
-                               Respuesta::json(Json::array({devolucionJson(1), Json{{"folio", "x"}}})));
+        p.e.servidor.responder(
+            "GET", "/devoluciones/12",
+            Respuesta::json(Json::array({devolucionJson(1), Json{{"folio", "x"}}})));
         p.pagina->pestanas()->mostrarPestana(1);
         HistorialTab *h = p.pagina->historial();
         QTRY_VERIFY(h && !h->cargando());
-        QCOMPARE(PaginaDevoluciones::textoBarra(h),
-                 u"No se pudo cargar el historial: Ocurrió un error inesperado. Intenta de nuevo."_s);
+        QCOMPARE(
+            PaginaDevoluciones::textoBarra(h),
+            u"No se pudo cargar el historial: Ocurrió un error inesperado. Intenta de nuevo."_s);
         QCOMPARE(h->devoluciones().size(), 0);
     }
 };

@@ -53,52 +53,51 @@ private slots:
         QTest::addColumn<bool>("valida");
         QTest::addColumn<QString>("campo");
         QTest::addColumn<QString>("esperado");
-        QTest::newRow("monto numero") << R"({"monto_total": 150.5})"_ba << true << u"monto"_s
-                                      << u"150.5"_s;
-        QTest::newRow("monto texto") << R"({"monto_total": "150.50"})"_ba << true << u"monto"_s
-                                     << u"150.5"_s;
-        QTest::newRow("sin monto") << R"({"monto_total": "<sin>"})"_ba << false << QString()
-                                   << QString();
-        QTest::newRow("monto no numerico") << R"({"monto_total": "n/d"})"_ba << false << QString()
-                                           << QString();
-        QTest::newRow("sin metodo") << R"({"metodo_reembolso": "<sin>"})"_ba << true
-                                    << u"metodo"_s << u"efectivo"_s;
-        QTest::newRow("metodo nulo") << R"({"metodo_reembolso": null})"_ba << true << u"metodo"_s
-                                     << u"efectivo"_s;
-        QTest::newRow("sin folio de venta") << R"({"folio_venta": "<sin>"})"_ba << true
-                                            << u"folioVenta"_s << u"—"_s;
-        QTest::newRow("folio de venta numerico") << R"({"folio_venta": 101})"_ba << true
-                                                 << u"folioVenta"_s << u"101"_s;
-        QTest::newRow("sin motivo") << R"({"motivo": "<sin>"})"_ba << true << u"motivo"_s
-                                    << QString();
-        QTest::newRow("sin folio") << R"({"folio": "<sin>"})"_ba << true << u"folio"_s
-                                   << u"<ninguno>"_s;
-        QTest::newRow("sin usuario") << R"({"nombre_usuario": null})"_ba << true << u"usuario"_s
-                                     << u"<ninguno>"_s;
+        QTest::newRow("monto numero")
+            << R"({"monto_total": 150.5})"_ba << true << u"monto"_s << u"150.5"_s;
+        QTest::newRow("monto texto")
+            << R"({"monto_total": "150.50"})"_ba << true << u"monto"_s << u"150.5"_s;
+        QTest::newRow("sin monto")
+            << R"({"monto_total": "<sin>"})"_ba << false << QString() << QString();
+        QTest::newRow("monto no numerico")
+            << R"({"monto_total": "n/d"})"_ba << false << QString() << QString();
+        QTest::newRow("sin metodo")
+            << R"({"metodo_reembolso": "<sin>"})"_ba << true << u"metodo"_s << u"efectivo"_s;
+        QTest::newRow("metodo nulo")
+            << R"({"metodo_reembolso": null})"_ba << true << u"metodo"_s << u"efectivo"_s;
+        QTest::newRow("sin folio de venta")
+            << R"({"folio_venta": "<sin>"})"_ba << true << u"folioVenta"_s << u"—"_s;
+        QTest::newRow("folio de venta numerico")
+            << R"({"folio_venta": 101})"_ba << true << u"folioVenta"_s << u"101"_s;
+        QTest::newRow("sin motivo")
+            << R"({"motivo": "<sin>"})"_ba << true << u"motivo"_s << QString();
+        QTest::newRow("sin folio")
+            << R"({"folio": "<sin>"})"_ba << true << u"folio"_s << u"<ninguno>"_s;
+        QTest::newRow("sin usuario")
+            << R"({"nombre_usuario": null})"_ba << true << u"usuario"_s << u"<ninguno>"_s;
         QTest::newRow("fecha sin zona") << R"({"fecha": "2024-05-01T10:00:00"})"_ba << true
                                         << u"fecha"_s << u"2024-05-01T10:00:00Z"_s;
-        QTest::newRow("fecha con desfase") << R"({"fecha": "2024-05-01T10:00:00-06:00"})"_ba
-                                           << true << u"fecha"_s << u"2024-05-01T16:00:00Z"_s;
+        QTest::newRow("fecha con desfase") << R"({"fecha": "2024-05-01T10:00:00-06:00"})"_ba << true
+                                           << u"fecha"_s << u"2024-05-01T16:00:00Z"_s;
         // Never the moment of reading: an unknown date stays unknown.
-        QTest::newRow("fecha ilegible") << R"({"fecha": "ayer"})"_ba << true << u"fecha"_s
-                                        << u"<ninguno>"_s;
-        QTest::newRow("sin fecha") << R"({"fecha": "<sin>"})"_ba << true << u"fecha"_s
-                                   << u"<ninguno>"_s;
-        QTest::newRow("sin detalles") << R"({"detalles": "<sin>"})"_ba << true << u"lineas"_s
-                                      << u"0"_s;
-        QTest::newRow("detalles no lista") << R"({"detalles": {}})"_ba << false << QString()
-                                           << QString();
-        QTest::newRow("detalle no objeto") << R"({"detalles": [3]})"_ba << false << QString()
-                                           << QString();
+        QTest::newRow("fecha ilegible")
+            << R"({"fecha": "ayer"})"_ba << true << u"fecha"_s << u"<ninguno>"_s;
+        QTest::newRow("sin fecha")
+            << R"({"fecha": "<sin>"})"_ba << true << u"fecha"_s << u"<ninguno>"_s;
+        QTest::newRow("sin detalles")
+            << R"({"detalles": "<sin>"})"_ba << true << u"lineas"_s << u"0"_s;
+        QTest::newRow("detalles no lista")
+            << R"({"detalles": {}})"_ba << false << QString() << QString();
+        QTest::newRow("detalle no objeto")
+            << R"({"detalles": [3]})"_ba << false << QString() << QString();
         QTest::newRow("cantidad 2.0")
             << R"({"detalles": [{"nombre_producto": "B", "cantidad": 2.0, "monto": 1}]})"_ba
             << false << QString() << QString();
-        QTest::newRow("cantidad texto")
-            << R"({"detalles": [{"cantidad": "2", "monto": "300"}]})"_ba << true << u"linea"_s
-            << u"—|2|300"_s;
+        QTest::newRow("cantidad texto") << R"({"detalles": [{"cantidad": "2", "monto": "300"}]})"_ba
+                                        << true << u"linea"_s << u"—|2|300"_s;
         QTest::newRow("linea sin monto")
-            << R"({"detalles": [{"nombre_producto": "B", "cantidad": 2}]})"_ba << false
-            << QString() << QString();
+            << R"({"detalles": [{"nombre_producto": "B", "cantidad": 2}]})"_ba << false << QString()
+            << QString();
     }
     void decodificar()
     {
@@ -145,8 +144,8 @@ private slots:
     {
         _servidor->responder("POST", "/devoluciones", Respuesta::json(con("{}"), 201));
         const QList<DetalleDevolucionPayload> lineas{{u"d1"_s, 2}, {u"d3"_s, 1}};
-        const Devolucion d = esperar(_servicio.crear(lineas, u"12"_s, u"V1"_s, u"tarjeta"_s,
-                                                     u"Pieza equivocada"_s));
+        const Devolucion d =
+            esperar(_servicio.crear(lineas, u"12"_s, u"V1"_s, u"tarjeta"_s, u"Pieza equivocada"_s));
         QCOMPARE(d.folio, std::optional(u"DEV-0001"_s));
         QCOMPARE(d.detalles.size(), 1);
         const Solicitud s = _servidor->ultima();
