@@ -266,13 +266,13 @@ private slots:
             _demo->leerBase(u"SELECT stock_actual FROM productos WHERE id_producto = ?"_s, producto)
                 .toLongLong();
         const auto devolucion = [&](qint64 cantidad) {
-            return serializarJson(Json{
-                {"id_empresa", aStd(_empresa)},
-                {"id_venta", abierta.at("id_venta")},
-                {"motivo", "Pieza equivocada"},
-                {"metodo_reembolso", "tarjeta"},
-                {"detalles", Json::array({Json{{"id_detalle_venta", linea.at("id_detalle")},
-                                               {"cantidad", cantidad}}})}});
+            return serializarJson(
+                Json{{"id_empresa", aStd(_empresa)},
+                     {"id_venta", abierta.at("id_venta")},
+                     {"motivo", "Pieza equivocada"},
+                     {"metodo_reembolso", "tarjeta"},
+                     {"detalles", Json::array({Json{{"id_detalle_venta", linea.at("id_detalle")},
+                                                    {"cantidad", cantidad}}})}});
         };
         const Contestacion demasiadas =
             pedir(*_demo, "POST", u"/devoluciones"_s, devolucion(quedan + 1), _token);
@@ -282,12 +282,12 @@ private slots:
         QCOMPARE(hecha.estado, 201);
         QCOMPARE(hecha.json.at("monto_total").get<double>(),
                  linea.at("precio_unitario").get<double>());
-        QCOMPARE(_demo->leerBase(u"SELECT stock_actual FROM productos WHERE id_producto = ?"_s,
-                                 producto)
-                     .toLongLong(),
-                 stock + 1);
-        const Contestacion detalle = pedir(
-            *_demo, "GET", u"/ventas/detalle/"_s + texto(abierta, "id_venta"), {}, _token);
+        QCOMPARE(
+            _demo->leerBase(u"SELECT stock_actual FROM productos WHERE id_producto = ?"_s, producto)
+                .toLongLong(),
+            stock + 1);
+        const Contestacion detalle =
+            pedir(*_demo, "GET", u"/ventas/detalle/"_s + texto(abierta, "id_venta"), {}, _token);
         QCOMPARE(detalle.json.at("detalles")[0].at("cantidad_devuelta").get<qint64>(), 2);
 
         // The whole sale: what is still out comes back; a second cancellation is refused.
@@ -296,10 +296,10 @@ private slots:
                   serializarJson(Json{{"motivo", "Error de captura"}}), _token);
         QCOMPARE(cancelar.estado, 200);
         QCOMPARE(texto(cancelar.json, "estado"), u"cancelada"_s);
-        QCOMPARE(_demo->leerBase(u"SELECT stock_actual FROM productos WHERE id_producto = ?"_s,
-                                 producto)
-                     .toLongLong(),
-                 stock + 1 + quedan - 1);
+        QCOMPARE(
+            _demo->leerBase(u"SELECT stock_actual FROM productos WHERE id_producto = ?"_s, producto)
+                .toLongLong(),
+            stock + 1 + quedan - 1);
         const Contestacion otra =
             pedir(*_demo, "PUT", u"/ventas/"_s + texto(abierta, "id_venta") + u"/cancelar"_s,
                   serializarJson(Json{{"motivo", "Otra vez"}}), _token);
