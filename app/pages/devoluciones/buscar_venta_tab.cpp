@@ -188,8 +188,18 @@ void BuscarVentaTab::_cambiarCantidad(const QString &idDetalle, qint64 cantidad)
 void BuscarVentaTab::_pintar()
 {
     vaciarLayout(_zona);
+    // The old widgets are deleted later: nothing may point at them meanwhile.
     _tarjetas.clear();
     _filas.clear();
+    _vacio = nullptr;
+    _encabezado = nullptr;
+    _subtitulo = nullptr;
+    _insignia = nullptr;
+    _recargar = nullptr;
+    _volver = nullptr;
+    _reimprimir = nullptr;
+    _devolver = nullptr;
+    _cancelar = nullptr;
     _zona->addWidget(_abierta ? _detalleVenta(*_abierta) : _busqueda());
     _zona->addStretch(1);
 }

@@ -26,12 +26,16 @@ inline Json lineaVenta(const char *id, const char *nombre, int cantidad, double 
                 {"cantidad_devuelta", devuelta}};
 }
 
-// V1: 5 Balatas at 150.00 with 2 returned, 1 Bujía all returned, 1 Filtro at 80.50.
+// V1: 5 Balatas at 150.00 with 2 returned, 1 Bujía all returned, 1 Filtro at 80.50. It also
+// reads as the answer to its cancellation.
 inline Json ventaV1()
 {
     return Json{{"id_venta", "V1"},
                 {"folio_display", "V-101"},
                 {"nombre_cliente", "Taller Ruiz"},
+                {"subtotal", 910.5},
+                {"descuento_total", 0},
+                {"cambio_total", 0},
                 {"total", 910.5},
                 {"estado", "completada"},
                 {"fecha_venta", "2024-05-01T16:30:00Z"},
