@@ -1,10 +1,12 @@
 #include "pages/devoluciones/devoluciones_page.h"
 
+#include "core/services/venta_service.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/pestanas_frescas.h"
 #include "core/widgets/tema.h"
 #include "pages/devoluciones/buscar_venta_tab.h"
+#include "pages/devoluciones/devoluciones_service.h"
 #include "pages/devoluciones/historial_tab.h"
 
 #include <QHBoxLayout>
@@ -18,7 +20,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace tvx {
 
 DevolucionesPage::DevolucionesPage(QString companyId, QWidget *parent)
-    : QWidget(parent), _companyId(std::move(companyId))
+    : QWidget(parent), _companyId(std::move(companyId)), _ventas(std::make_unique<VentaService>()),
+      _devoluciones(std::make_unique<DevolucionesService>())
 {
     auto *columna = new QVBoxLayout(this);
     columna->setContentsMargins(24, 20, 24, 20);
@@ -38,10 +41,10 @@ DevolucionesPage::DevolucionesPage(QString companyId, QWidget *parent)
     _pestanas = new PestanasFrescas;
     _pestanas->agregarPestana(
         u"Buscar venta"_s,
-        [this] { return new BuscarVentaTab(_companyId, &_ventas, &_devoluciones); },
+        [this] { return new BuscarVentaTab(_companyId, _ventas.get(), _devoluciones.get()); },
         icono(Icono::buscar));
     _pestanas->agregarPestana(
-        u"Historial"_s, [this] { return new HistorialTab(_companyId, &_devoluciones); },
+        u"Historial"_s, [this] { return new HistorialTab(_companyId, _devoluciones.get()); },
         icono(Icono::historial));
     columna->addWidget(_pestanas, 1);
 
@@ -49,6 +52,8 @@ DevolucionesPage::DevolucionesPage(QString companyId, QWidget *parent)
     f5->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this, &DevolucionesPage::recargar);
 }
+
+DevolucionesPage::~DevolucionesPage() = default;
 
 BuscarVentaTab *DevolucionesPage::buscarVenta() const
 {

@@ -2,23 +2,25 @@
 // ticket) and "Historial" (the registered returns). A tab starts afresh each time it is shown.
 #pragma once
 
-#include "core/services/venta_service.h"
-#include "pages/devoluciones/devoluciones_service.h"
-
 #include <QString>
 #include <QWidget>
+
+#include <memory>
 
 namespace tvx {
 
 class BuscarVentaTab;
+class DevolucionesService;
 class HistorialTab;
 class PestanasFrescas;
+class VentaService;
 
 class DevolucionesPage : public QWidget
 {
     Q_OBJECT
 public:
     explicit DevolucionesPage(QString companyId, QWidget *parent = nullptr);
+    ~DevolucionesPage() override;
 
     const QString &companyId() const { return _companyId; }
     PestanasFrescas *pestanas() const { return _pestanas; }
@@ -30,8 +32,9 @@ public:
 
 private:
     QString _companyId;
-    VentaService _ventas;
-    DevolucionesService _devoluciones;
+    // One of each for the page's life, shared by both tabs.
+    std::unique_ptr<VentaService> _ventas;
+    std::unique_ptr<DevolucionesService> _devoluciones;
     PestanasFrescas *_pestanas;
 };
 

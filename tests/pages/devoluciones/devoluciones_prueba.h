@@ -128,7 +128,7 @@ struct PaginaDevoluciones
     template <class D> D *dialogo() const
     {
         D *encontrado = nullptr;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 for (D *d : pagina->findChildren<D *>())
                     if (d->isVisible())
