@@ -1,5 +1,6 @@
 #include "pages/devoluciones/buscar_venta_tab.h"
 
+#include "core/network/escritura_hecha.h"
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
 #include "core/printing/printer_service.h"
@@ -96,6 +97,16 @@ QToolButton *botonPaso(const QString &texto)
     b->setFixedSize(34, 34);
     b->setCursor(Qt::PointingHandCursor);
     return b;
+}
+
+// Opens a confirmation and waits for it; true when it closed accepted (its request went through).
+QCoro::Task<bool> confirmado(QDialog *nuevo)
+{
+    QPointer<QDialog> dialogo = nuevo;
+    const int resultado = co_await esperarDialogo(dialogo);
+    if (dialogo)
+        dialogo->deleteLater();
+    co_return resultado == QDialog::Accepted;
 }
 
 } // namespace
@@ -423,7 +434,7 @@ QCoro::Task<> BuscarVentaTab::procesarDevolucion()
     _ocupado = true;
     _pintar();
     const QString idVenta = _abierta->idVenta;
-    QPointer<DialogoDevolucion> dialogo = new DialogoDevolucion(
+    auto *dialogo = new DialogoDevolucion(
         monto,
         [self, lineas, idVenta](QString metodo, QString motivo) -> QCoro::Task<> {
             if (!self)
@@ -432,12 +443,10 @@ QCoro::Task<> BuscarVentaTab::procesarDevolucion()
                                               std::move(motivo));
         },
         this);
-    const int resultado = co_await esperarDialogo(dialogo);
-    if (dialogo)
-        dialogo->deleteLater();
+    const bool hecho = co_await confirmado(dialogo);
     if (!self)
         co_return;
-    if (resultado == QDialog::Accepted) {
+    if (hecho) {
         _mensaje(u"Devolución registrada correctamente."_s);
         co_await recargarVentaActual();
         if (!self)
@@ -453,16 +462,8 @@ QCoro::Task<> BuscarVentaTab::_registrarDevolucion(QList<QPair<QString, qint64>>
     QList<DetalleDevolucionPayload> detalles;
     for (const auto &[id, cantidad] : std::as_const(lineas))
         detalles.append(DetalleDevolucionPayload{id, cantidad});
-    try {
-        co_await _servicioDevoluciones->crear(std::move(detalles), _companyId, std::move(idVenta),
-                                              std::move(metodo), std::move(motivo));
-    } catch (...) {
-        const std::exception_ptr falla = std::current_exception();
-        if (esFallaDelEnvio(falla))
-            throw;
-        // Registered: an unreadable answer is reported, never offered again.
-        reportarExcepcion(falla);
-    }
+    co_await escribir(_servicioDevoluciones->crear(
+        std::move(detalles), _companyId, std::move(idVenta), std::move(metodo), std::move(motivo)));
 }
 
 QCoro::Task<> BuscarVentaTab::cancelarVentaCompleta()
@@ -473,7 +474,7 @@ QCoro::Task<> BuscarVentaTab::cancelarVentaCompleta()
     _ocupado = true;
     _pintar();
     const QString idVenta = _abierta->idVenta;
-    QPointer<DialogoCancelarVenta> dialogo = new DialogoCancelarVenta(
+    auto *dialogo = new DialogoCancelarVenta(
         _abierta->folioDisplay + u" · "_s + fmtDevoluciones(_abierta->total),
         [self, idVenta](QString motivo) -> QCoro::Task<> {
             if (!self)
@@ -481,12 +482,10 @@ QCoro::Task<> BuscarVentaTab::cancelarVentaCompleta()
             return self->_registrarCancelacion(idVenta, std::move(motivo));
         },
         this);
-    const int resultado = co_await esperarDialogo(dialogo);
-    if (dialogo)
-        dialogo->deleteLater();
+    const bool hecho = co_await confirmado(dialogo);
     if (!self)
         co_return;
-    if (resultado == QDialog::Accepted) {
+    if (hecho) {
         _mensaje(u"Venta cancelada. El stock ya se restauró."_s);
         co_await recargarVentaActual();
         if (!self)
@@ -501,15 +500,7 @@ QCoro::Task<> BuscarVentaTab::cancelarVentaCompleta()
 
 QCoro::Task<> BuscarVentaTab::_registrarCancelacion(QString idVenta, QString motivo)
 {
-    try {
-        co_await _servicioVentas->cancelarVenta(std::move(idVenta), std::move(motivo));
-    } catch (...) {
-        const std::exception_ptr falla = std::current_exception();
-        if (esFallaDelEnvio(falla))
-            throw;
-        // Cancelled on the server: an unreadable answer is reported, never offered again.
-        reportarExcepcion(falla);
-    }
+    co_await escribir(_servicioVentas->cancelarVenta(std::move(idVenta), std::move(motivo)));
 }
 
 QCoro::Task<> BuscarVentaTab::recargarVentaActual()

@@ -1,5 +1,6 @@
 #include "pages/devoluciones/dialogo_motivo.h"
 
+#include "core/network/escritura_hecha.h"
 #include "core/network/network_exception.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/utils/reportar_excepcion.h"
@@ -109,7 +110,7 @@ QCoro::Task<> DialogoMotivo::_correr()
         accept();
         co_return;
     }
-    if (!esFallaDelEnvio(falla))
+    if (!esFallaDelPedido(falla))
         reportarExcepcion(falla);
     _aviso->mostrar(mensajeDeError(falla));
 }

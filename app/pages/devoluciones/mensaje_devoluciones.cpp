@@ -1,6 +1,5 @@
 #include "pages/devoluciones/mensaje_devoluciones.h"
 
-#include "core/network/network_exception.h"
 #include "core/utils/formato.h"
 #include "core/widgets/barra_mensaje.h"
 
@@ -38,19 +37,6 @@ BarraMensaje *mensajeDevoluciones(QWidget *pagina, const QString &texto, bool er
         anterior->cerrar();
     return new BarraMensaje(pagina, QString(), texto, QColor(error ? rojo700 : verde700),
                             std::nullopt, BarraMensaje::duracionNormal);
-}
-
-bool esFallaDelEnvio(const std::exception_ptr &falla)
-{
-    try {
-        std::rethrow_exception(falla);
-    } catch (const ErrorHttp &) {
-        return true;
-    } catch (const NetworkException &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
 }
 
 } // namespace tvx

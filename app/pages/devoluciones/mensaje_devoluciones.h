@@ -5,7 +5,6 @@
 #include <QDateTime>
 #include <QString>
 
-#include <exception>
 #include <optional>
 
 class QWidget;
@@ -24,9 +23,5 @@ QString etiquetaMetodoReembolso(const QString &codigo);
 // The bar at the bottom of `pagina`: red (700) for an error, green (700) otherwise. Nothing
 // when the page is gone.
 BarraMensaje *mensajeDevoluciones(QWidget *pagina, const QString &texto, bool error = false);
-
-// Whether a write's failure is the request's own (refused, unreachable, an error status).
-// Anything else came after a 2xx answer, while reading it: the write is done.
-bool esFallaDelEnvio(const std::exception_ptr &falla);
 
 } // namespace tvx
