@@ -22,6 +22,7 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QToolButton>
@@ -384,7 +385,8 @@ private slots:
         p.abrir(u"V1"_s);
         p.pasos(u"d1"_s, 1);
         p.tab()->botonDevolver()->click();
-        auto *d = p.dialogo<DialogoDevolucion>();
+        // It is deleted once it closes.
+        QPointer<DialogoDevolucion> d = p.dialogo<DialogoDevolucion>();
         QVERIFY(d);
         escribirMotivo(d, u"Pieza equivocada"_s);
         d->botonConfirmar()->click();
@@ -398,7 +400,7 @@ private slots:
         QVERIFY(!p.tab()->botonCancelarVenta()->isEnabled());
         QVERIFY(!p.fila(u"d1"_s)->mas->isEnabled());
         lanzarSinEsperar(p.tab()->procesarDevolucion()); // a press that gets through anyway
-        QTRY_VERIFY_WITH_TIMEOUT(!d->isVisible(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!d || !d->isVisible(), 5000);
         // During the reload after it, still off.
         QVERIFY(p.tab()->ocupado());
         QVERIFY(!p.tab()->botonDevolver()->isEnabled());
