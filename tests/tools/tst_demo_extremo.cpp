@@ -188,8 +188,8 @@ private slots:
         QVERIFY(venderEnEfectivo(pagina, codigoDe(producto)));
         QVERIFY2(!pagina->mensajeError(), qPrintable(pagina->mensajeError().value_or(QString())));
 
-        QCOMPARE(_demo->leerBase(u"SELECT COUNT(*) FROM ventas"_s).toInt(), 1);
-        QVERIFY(esUuidV4(_demo->leerBase(u"SELECT id_venta_local FROM ventas"_s).toString()));
+        QCOMPARE(_demo->leerBase(u"SELECT COUNT(*) FROM ventas WHERE id_venta_local IS NOT NULL"_s).toInt(), 1);
+        QVERIFY(esUuidV4(_demo->leerBase(u"SELECT id_venta_local FROM ventas WHERE id_venta_local IS NOT NULL"_s).toString()));
         QCOMPARE(stockDe(producto), stock - 1);
     }
 
@@ -220,7 +220,7 @@ private slots:
         QVERIFY2(pagina->mensajeVenta()->startsWith(u"Venta guardada sin conexión"_s),
                  qPrintable(*pagina->mensajeVenta()));
         QCOMPARE(ColaVentasService::cantidadPendientes(), qint64(1));
-        QCOMPARE(_demo->leerBase(u"SELECT COUNT(*) FROM ventas"_s).toInt(),
+        QCOMPARE(_demo->leerBase(u"SELECT COUNT(*) FROM ventas WHERE id_venta_local IS NOT NULL"_s).toInt(),
                  guardadaAntesDelCorte ? 1 : 0);
 
         _demo->fijarExtras({u"--productos"_s, u"200"_s});
@@ -230,8 +230,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ColaVentasService::cantidadPendientes(), qint64(0), 60000);
         QTRY_VERIFY_WITH_TIMEOUT(!syncManager().sincronizando(), 30000);
 
-        QCOMPARE(_demo->leerBase(u"SELECT COUNT(*) FROM ventas"_s).toInt(), 1);
-        QVERIFY(esUuidV4(_demo->leerBase(u"SELECT id_venta_local FROM ventas"_s).toString()));
+        QCOMPARE(_demo->leerBase(u"SELECT COUNT(*) FROM ventas WHERE id_venta_local IS NOT NULL"_s).toInt(), 1);
+        QVERIFY(esUuidV4(_demo->leerBase(u"SELECT id_venta_local FROM ventas WHERE id_venta_local IS NOT NULL"_s).toString()));
         QCOMPARE(stockDe(producto), stock - 1);
     }
 };

@@ -296,6 +296,74 @@ private slots:
         QVERIFY(recientes.json.is_array() && !recientes.json.empty());
     }
 
+    // The returns page's requests: the seeded sales and return, a return beyond the units
+    // left refused whole, a return and a cancellation that put the stock back.
+    void devolucionesYCancelacion()
+    {
+        const QString consulta = u"/ventas/"_s + _empresa + u"?dias=30&limit=50"_s;
+        const Contestacion ventas = pedir(*_demo, "GET", consulta, {}, _token);
+        QCOMPARE(ventas.estado, 200);
+        Json abierta;
+        Json cancelada;
+        for (const Json &v : ventas.json) {
+            if (texto(v, "estado") == u"cancelada"_s)
+                cancelada = v;
+            else if (v.at("detalles")[0].value("cantidad_devuelta", 0) == 1)
+                abierta = v;
+        }
+        QVERIFY(abierta.is_object() && cancelada.is_object());
+        const Contestacion historial =
+            pedir(*_demo, "GET", u"/devoluciones/"_s + _empresa, {}, _token);
+        QCOMPARE(historial.estado, 200);
+        QVERIFY(historial.json.is_array() && !historial.json.empty());
+
+        const Json &linea = abierta.at("detalles")[0];
+        const QString producto = texto(linea, "id_producto");
+        const qint64 quedan = linea.at("cantidad").get<qint64>() - 1;
+        const qint64 stock =
+            _demo->leerBase(u"SELECT stock_actual FROM productos WHERE id_producto = ?"_s, producto)
+                .toLongLong();
+        const auto devolucion = [&](qint64 cantidad) {
+            return serializarJson(
+                Json{{"id_empresa", aStd(_empresa)},
+                     {"id_venta", abierta.at("id_venta")},
+                     {"motivo", "Pieza equivocada"},
+                     {"metodo_reembolso", "tarjeta"},
+                     {"detalles", Json::array({Json{{"id_detalle_venta", linea.at("id_detalle")},
+                                                    {"cantidad", cantidad}}})}});
+        };
+        const Contestacion demasiadas =
+            pedir(*_demo, "POST", u"/devoluciones"_s, devolucion(quedan + 1), _token);
+        QCOMPARE(demasiadas.estado, 422);
+        QVERIFY(!texto(demasiadas.json, "detail").isEmpty());
+        const Contestacion hecha = pedir(*_demo, "POST", u"/devoluciones"_s, devolucion(1), _token);
+        QCOMPARE(hecha.estado, 201);
+        QCOMPARE(hecha.json.at("monto_total").get<double>(),
+                 linea.at("precio_unitario").get<double>());
+        QCOMPARE(
+            _demo->leerBase(u"SELECT stock_actual FROM productos WHERE id_producto = ?"_s, producto)
+                .toLongLong(),
+            stock + 1);
+        const Contestacion detalle =
+            pedir(*_demo, "GET", u"/ventas/detalle/"_s + texto(abierta, "id_venta"), {}, _token);
+        QCOMPARE(detalle.json.at("detalles")[0].at("cantidad_devuelta").get<qint64>(), 2);
+
+        // The whole sale: what is still out comes back; a second cancellation is refused.
+        const Contestacion cancelar =
+            pedir(*_demo, "PUT", u"/ventas/"_s + texto(abierta, "id_venta") + u"/cancelar"_s,
+                  serializarJson(Json{{"motivo", "Error de captura"}}), _token);
+        QCOMPARE(cancelar.estado, 200);
+        QCOMPARE(texto(cancelar.json, "estado"), u"cancelada"_s);
+        QCOMPARE(
+            _demo->leerBase(u"SELECT stock_actual FROM productos WHERE id_producto = ?"_s, producto)
+                .toLongLong(),
+            stock + 1 + quedan - 1);
+        const Contestacion otra =
+            pedir(*_demo, "PUT", u"/ventas/"_s + texto(abierta, "id_venta") + u"/cancelar"_s,
+                  serializarJson(Json{{"motivo", "Otra vez"}}), _token);
+        QCOMPARE(otra.estado, 400);
+    }
+
     void cajaEmparejadaEntraConPin()
     {
         const Contestacion emparejado = pedir(*_demo, "POST", u"/dispositivos/emparejar"_s,
@@ -573,7 +641,7 @@ private slots:
                                                     QStringList{u"--productos"_s, u"25"_s});
         QVERIFY(otro->iniciar());
         QCOMPARE(otro->leerBase(u"SELECT COUNT(*) FROM productos"_s).toInt(), 25);
-        QCOMPARE(otro->leerBase(u"SELECT COUNT(*) FROM ventas"_s).toInt(), 0);
+        QCOMPARE(otro->leerBase(u"SELECT COUNT(*) FROM ventas WHERE id_venta_local IS NOT NULL"_s).toInt(), 0);
         QVERIFY(entrar(*otro).is_object());
     }
 };

@@ -2,6 +2,9 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QUrl>
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -130,6 +133,7 @@ struct VentasFalsas::Estado
     };
     QHash<QString, Producto> productos;
     QList<Json> ventas;
+    QList<Json> devoluciones;
     QHash<QString, qsizetype> porIdLocal;
     int respuestasPorPerder = 0;
     QList<Respuesta> trasGuardar;
@@ -145,7 +149,145 @@ struct VentasFalsas::Estado
         ventas.append(venta);
         return venta;
     }
+
+    Json *porId(const QString &idVenta)
+    {
+        for (Json &venta : ventas)
+            if (formaTexto(copia(venta, "id_venta")) == idVenta)
+                return &venta;
+        return nullptr;
+    }
+
+    Respuesta listar(const Solicitud &s) const;
+    Respuesta devolver(const Solicitud &s);
 };
+
+namespace {
+
+QString segmentoDe(const Solicitud &s, int indice)
+{
+    return QUrl::fromPercentEncoding(s.ruta.split(u'/').value(indice + 1).toUtf8());
+}
+
+QDateTime fechaDe(const Json &venta)
+{
+    return QDateTime::fromString(formaTexto(copia(venta, "fecha_venta")).value_or(QString()),
+                                 Qt::ISODate);
+}
+
+// The lookup shape: the stored sale with its state and display folio.
+Json consulta(const Json &venta)
+{
+    Json resultado = venta;
+    if (!resultado.contains("estado"))
+        resultado["estado"] = "completada";
+    if (!resultado.contains("folio_display") && resultado.contains("folio"))
+        resultado["folio_display"] =
+            aStd(QStringLiteral("V-") + formaTexto(resultado.at("folio")).value_or(QString()));
+    return resultado;
+}
+
+} // namespace
+
+Respuesta VentasFalsas::Estado::listar(const Solicitud &s) const
+{
+    const QString empresa = segmentoDe(s, 1);
+    const auto folio = s.valorConsulta(QStringLiteral("folio"));
+    const auto desde = s.valorConsulta(QStringLiteral("fecha_desde"));
+    const auto hasta = s.valorConsulta(QStringLiteral("fecha_hasta"));
+    const auto cliente = s.valorConsulta(QStringLiteral("id_cliente"));
+    const int dias = s.valorConsulta(QStringLiteral("dias")).value_or(QStringLiteral("30")).toInt();
+    const int limite =
+        s.valorConsulta(QStringLiteral("limit")).value_or(QStringLiteral("50")).toInt();
+    const QDateTime corte = QDateTime::currentDateTimeUtc().addDays(-dias);
+
+    QList<Json> elegidas;
+    for (const Json &venta : ventas) {
+        if (formaTexto(copia(venta, "id_empresa")) != empresa)
+            continue;
+        if (cliente && formaTexto(copia(venta, "id_cliente")) != *cliente)
+            continue;
+        const QDateTime fecha = fechaDe(venta);
+        const QString dia = fecha.date().toString(Qt::ISODate);
+        if (folio) {
+            if (formaTexto(copia(venta, "folio")) != *folio)
+                continue;
+        } else if (desde || hasta) {
+            if ((desde && dia < *desde) || (hasta && dia > *hasta))
+                continue;
+        } else if (fecha.isValid() && fecha < corte) {
+            continue;
+        }
+        elegidas.append(consulta(venta));
+    }
+    std::stable_sort(elegidas.begin(), elegidas.end(),
+                     [](const Json &a, const Json &b) { return fechaDe(a) > fechaDe(b); });
+    Json lista = Json::array();
+    for (const Json &venta : elegidas.mid(0, qMax(0, limite)))
+        lista.push_back(venta);
+    return Respuesta::json(lista);
+}
+
+Respuesta VentasFalsas::Estado::devolver(const Solicitud &s)
+{
+    if (!s.json || !s.json->is_object() || !s.json->contains("detalles") ||
+        !s.json->at("detalles").is_array())
+        return Respuesta::json(faltaCampo("detalles"), 422);
+    const Json &cuerpo = *s.json;
+    Json *venta = porId(formaTexto(copia(cuerpo, "id_venta")).value_or(QString()));
+    if (!venta)
+        return Respuesta::error(404, QStringLiteral("Venta no encontrada"));
+    if (copia(*venta, "estado") == Json("cancelada"))
+        return Respuesta::error(400, QStringLiteral("La venta está cancelada"));
+    Json &lineas = (*venta)["detalles"];
+    // Every line is checked before any changes: a refused return changes nothing.
+    QList<QPair<Json *, qint64>> cambios;
+    for (const Json &pedido : cuerpo.at("detalles")) {
+        const QString id = formaTexto(copia(pedido, "id_detalle_venta")).value_or(QString());
+        const qint64 cantidad = enteroDe(copia(pedido, "cantidad")).value_or(0);
+        Json *linea = nullptr;
+        for (Json &l : lineas)
+            if (formaTexto(copia(l, "id_detalle")) == id)
+                linea = &l;
+        if (!linea)
+            return Respuesta::error(404, QStringLiteral("Línea de venta no encontrada"));
+        const qint64 vendida = enteroDe(copia(*linea, "cantidad")).value_or(0);
+        const qint64 devuelta = enteroDe(copia(*linea, "cantidad_devuelta")).value_or(0);
+        if (cantidad < 1 || cantidad > vendida - devuelta)
+            return Respuesta::error(422, QStringLiteral("Ya no hay piezas por devolver"));
+        cambios.append({linea, cantidad});
+    }
+    Json detalles = Json::array();
+    double total = 0.0;
+    for (const auto &[linea, cantidad] : cambios) {
+        (*linea)["cantidad_devuelta"] =
+            enteroDe(copia(*linea, "cantidad_devuelta")).value_or(0) + cantidad;
+        const double monto = centavos(numero(*linea, "precio_unitario") * double(cantidad));
+        total += monto;
+        detalles.push_back(Json{{"id_detalle_venta", copia(*linea, "id_detalle")},
+                                {"id_producto", copia(*linea, "id_producto")},
+                                {"nombre_producto", copia(*linea, "nombre_producto")},
+                                {"cantidad", cantidad},
+                                {"monto", monto}});
+    }
+    const int n = int(devoluciones.size()) + 1;
+    Json devolucion{
+        {"id_devolucion", aStd(QStringLiteral("dev-%1").arg(n))},
+        {"id_venta", copia(*venta, "id_venta")},
+        {"folio", aStd(QStringLiteral("DEV-%1").arg(n, 4, 10, QLatin1Char('0')))},
+        {"folio_venta", consulta(*venta).value("folio_display", Json("—"))},
+        {"nombre_usuario", "Cajero de prueba"},
+        {"motivo", copia(cuerpo, "motivo")},
+        {"monto_total", centavos(total)},
+        {"metodo_reembolso", copia(cuerpo, "metodo_reembolso")},
+        {"estado", "completada"},
+        {"fecha", aStd(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))},
+        {"id_empresa", copia(cuerpo, "id_empresa")},
+        {"detalles", detalles},
+    };
+    devoluciones.append(devolucion);
+    return Respuesta::json(devolucion, 201);
+}
 
 VentasFalsas::VentasFalsas(ServidorFalso &servidor) : _estado(std::make_shared<Estado>())
 {
@@ -168,6 +310,48 @@ VentasFalsas::VentasFalsas(ServidorFalso &servidor) : _estado(std::make_shared<E
             return estado->trasGuardar.takeFirst();
         return Respuesta::json(venta, 201);
     });
+    servidor.responderCon("GET", Ruta::regex(QStringLiteral("^/ventas/[^/]+$")),
+                          [estado = _estado](const Solicitud &s) { return estado->listar(s); });
+    servidor.responderCon("GET", Ruta::regex(QStringLiteral("^/ventas/detalle/[^/]+$")),
+                          [estado = _estado](const Solicitud &s) {
+                              const Json *venta = estado->porId(segmentoDe(s, 2));
+                              return venta ? Respuesta::json(consulta(*venta))
+                                           : Respuesta::error(
+                                                 404, QStringLiteral("Venta no encontrada"));
+                          });
+    servidor.responderCon(
+        "PUT", Ruta::regex(QStringLiteral("^/ventas/[^/]+/cancelar$")),
+        [estado = _estado](const Solicitud &s) {
+            Json *venta = estado->porId(segmentoDe(s, 1));
+            if (!venta)
+                return Respuesta::error(404, QStringLiteral("Venta no encontrada"));
+            if (copia(*venta, "estado") == Json("cancelada"))
+                return Respuesta::error(400, QStringLiteral("La venta ya está cancelada"));
+            (*venta)["estado"] = "cancelada";
+            return Respuesta::json(consulta(*venta));
+        });
+    servidor.responderCon("POST", "/devoluciones",
+                          [estado = _estado](const Solicitud &s) { return estado->devolver(s); });
+    servidor.responderCon("GET", Ruta::regex(QStringLiteral("^/devoluciones/[^/]+$")),
+                          [estado = _estado](const Solicitud &s) {
+                              const QString empresa = segmentoDe(s, 1);
+                              Json lista = Json::array();
+                              for (auto it = estado->devoluciones.crbegin();
+                                   it != estado->devoluciones.crend(); ++it)
+                                  if (formaTexto(copia(*it, "id_empresa")) == empresa)
+                                      lista.push_back(*it);
+                              return Respuesta::json(lista);
+                          });
+}
+
+void VentasFalsas::agregar(const Json &venta)
+{
+    _estado->ventas.append(venta);
+}
+
+QList<Json> VentasFalsas::devoluciones() const
+{
+    return _estado->devoluciones;
 }
 
 void VentasFalsas::fijarProducto(const QString &idProducto, const QString &nombre, double precio)

@@ -11,6 +11,13 @@
 // and the lines and payments of the body. Lines without "precio_override" take the product's
 // price (100.0 unless set). Scripting "POST /ventas" on the server afterwards (encolar) takes
 // precedence, e.g. to lose one answer.
+//
+// The stored sales are also looked up, cancelled and returned, as the returns page does:
+// GET "/ventas/{empresa}" (newest first, within "dias" and "limit"; a "folio" or a date range
+// "fecha_desde"/"fecha_hasta" replaces "dias"; "id_cliente" narrows), GET "/ventas/detalle/{id}",
+// PUT "/ventas/{id}/cancelar" (state "cancelada"; 400 when it already is), POST "/devoluciones"
+// (raises each line's "cantidad_devuelta"; 422 with a "detail" beyond the units still there) and
+// GET "/devoluciones/{empresa}" (newest first).
 #pragma once
 
 #include "servidor_falso.h"
@@ -46,8 +53,13 @@ public:
     // 200, a 500 after the store kept the sale).
     void responderTrasGuardar(QList<Respuesta> respuestas);
 
+    // A sale stored as is, e.g. one made days ago: its "id_venta", "id_empresa", "fecha_venta"
+    // and "detalles" (each with "id_detalle") are what the lookups use.
+    void agregar(const Json &venta);
+
     int cantidad() const;
-    QList<Json> ventas() const; // the answers, in order of creation
+    QList<Json> ventas() const;       // the answers, in order of creation
+    QList<Json> devoluciones() const; // as registered, in order
     std::optional<Json> porIdLocal(const QString &idVentaLocal) const;
 
 private:

@@ -33,7 +33,7 @@ VentaLookup VentaLookup::fromJson(const Json &json)
     v.nombreUsuario = leerTextoOpcional(json, "nombre_usuario");
     v.total = leerDecimal(json, "total");
     v.estado = leerTextoO(json, "estado", u"completada"_s);
-    v.fechaVenta = leerInstanteOAhora(json, "fecha_venta");
+    v.fechaVenta = leerInstanteOpcional(json, "fecha_venta");
     v.detalles = leerListaOpcional<DetalleVentaLookup>(json, "detalles");
     return v;
 }

@@ -37,7 +37,8 @@ struct VentaLookup
     std::optional<QString> nombreUsuario;
     double total = 0;
     QString estado; // "completada" or "cancelada"
-    QDateTime fechaVenta;
+    // None when the server sent no readable date: screens and tickets show "—".
+    std::optional<QDateTime> fechaVenta;
     QList<DetalleVentaLookup> detalles;
 
     static VentaLookup fromJson(const Json &json);

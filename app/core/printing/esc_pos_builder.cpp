@@ -180,6 +180,8 @@ QString EscPosBuilder::_moneda(double monto)
 
 QString EscPosBuilder::_fechaLegible(const QDateTime &instante)
 {
+    if (!instante.isValid())
+        return QStringLiteral("—");
     return formatearFechaHora(enZonaActiva(instante));
 }
 

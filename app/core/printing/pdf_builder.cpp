@@ -26,6 +26,8 @@ QString moneda(double monto)
 
 QString fechaCompleta(const QDateTime &instante)
 {
+    if (!instante.isValid())
+        return QStringLiteral("—");
     return formatearFechaHora(enZonaActiva(instante));
 }
 

@@ -31,7 +31,7 @@ ReciboData ReciboData::desdeVentaLookup(const VentaLookup &venta)
 {
     ReciboData r;
     r.folio = venta.folioDisplay;
-    r.fecha = venta.fechaVenta;
+    r.fecha = venta.fechaVenta.value_or(QDateTime());
     r.cliente = venta.nombreCliente;
     r.atiende = venta.nombreUsuario.value_or(QStringLiteral("—"));
     r.subtotal = venta.total;

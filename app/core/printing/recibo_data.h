@@ -31,7 +31,7 @@ struct ReciboPago
 struct ReciboData
 {
     QString folio;
-    QDateTime fecha; // a UTC instant, shown in the active company zone
+    QDateTime fecha; // a UTC instant, shown in the active company zone; invalid when unknown
     std::optional<QString> cliente;
     QString atiende = QStringLiteral("—");
     std::optional<QString> nivelPrecio;

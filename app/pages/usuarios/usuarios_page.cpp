@@ -1,5 +1,6 @@
 #include "pages/usuarios/usuarios_page.h"
 
+#include "core/network/escritura_hecha.h"
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
 #include "core/utils/formato.h"
@@ -48,35 +49,6 @@ QStringList camposBusqueda(const Usuario &usuario)
 QString siNo(bool valor)
 {
     return valor ? u"Sí"_s : u"No"_s;
-}
-
-// A failure of the request itself (refused, unreachable, an error status). Anything else came
-// after a 2xx answer, while reading it: the write is done.
-bool esFallaDelPedido(const std::exception_ptr &falla)
-{
-    try {
-        std::rethrow_exception(falla);
-    } catch (const ErrorHttp &) {
-        return true;
-    } catch (const NetworkException &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-// Runs a write whose answer the page does not use: an unreadable answer is reported, not
-// shown as a failure that would invite sending it again.
-template <typename T> QCoro::Task<> escribir(QCoro::Task<T> pedido)
-{
-    try {
-        co_await std::move(pedido);
-    } catch (...) {
-        const std::exception_ptr falla = std::current_exception();
-        if (esFallaDelPedido(falla))
-            throw;
-        reportarExcepcion(falla);
-    }
 }
 
 // How a request ended: its failure, or null when it went through. (A task cannot carry an

@@ -75,17 +75,16 @@ private slots:
         QCOMPARE(v.idVenta, u"1"_s);
         QCOMPARE(v.folioDisplay, u"—"_s);
         QCOMPARE(v.estado, u"completada"_s);
-        QCOMPARE(v.fechaVenta, kAhora);
+        QVERIFY(!v.fechaVenta); // never the moment of reading
         QCOMPARE(v.total, 150.5);
         QCOMPARE(v.detalles[1].precioUnitario, 60.25);
         QCOMPARE(v.detalles[1].nombreProducto, u"—"_s);
         QVERIFY(!v.estaCancelada());
 
-        QCOMPARE(VentaLookup::fromJson(con(kVenta, R"({"fecha_venta": "ayer"})")).fechaVenta,
-                 kAhora);
+        QVERIFY(!VentaLookup::fromJson(con(kVenta, R"({"fecha_venta": "ayer"})")).fechaVenta);
         QCOMPARE(VentaLookup::fromJson(con(kVenta, R"({"fecha_venta": "2025-02-01T10:00:00"})"))
                      .fechaVenta,
-                 QDateTime(QDate(2025, 2, 1), QTime(10, 0), Qt::UTC));
+                 std::optional(QDateTime(QDate(2025, 2, 1), QTime(10, 0), Qt::UTC)));
         QVERIFY(!decodifica<VentaLookup>(con(kVenta, R"({"total": "<sin>"})")));
         QVERIFY(!decodifica<VentaLookup>(con(kVenta, R"({"detalles": {}})")));
         QVERIFY(!decodifica<VentaLookup>(con(kVenta, R"({"detalles": [{"id_detalle": 1}]})")));

@@ -1,0 +1,563 @@
+#include "pages/devoluciones/buscar_venta_tab.h"
+
+#include "core/network/escritura_hecha.h"
+#include "core/network/network_exception.h"
+#include "core/network/reporte_errores.h"
+#include "core/printing/printer_service.h"
+#include "core/printing/printer_settings.h"
+#include "core/printing/recibo_data.h"
+#include "core/services/venta_service.h"
+#include "core/utils/formato.h"
+#include "core/utils/lanzar_sin_esperar.h"
+#include "core/utils/reportar_excepcion.h"
+#include "core/widgets/dialogos.h"
+#include "core/widgets/etiqueta_recortada.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/indicador_circular.h"
+#include "core/widgets/tema.h"
+#include "core/widgets/utilidades_layout.h"
+#include "pages/devoluciones/devoluciones_service.h"
+#include "pages/devoluciones/dialogo_motivo.h"
+#include "pages/devoluciones/mensaje_devoluciones.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <functional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tvx {
+
+namespace {
+
+constexpr QRgb rojo700 = 0xFFD32F2F;
+
+// A card that opens something on a click.
+class TarjetaPulsable : public QFrame
+{
+public:
+    explicit TarjetaPulsable(std::function<void()> alPulsar) : _alPulsar(std::move(alPulsar))
+    {
+        marcarComoTarjeta(this);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *evento) override
+    {
+        if (evento->button() == Qt::LeftButton && rect().contains(evento->position().toPoint()))
+            _alPulsar();
+    }
+
+private:
+    std::function<void()> _alPulsar;
+};
+
+QLabel *etiqueta(const QString &texto, int tamano = tema::textoNormal,
+                 QFont::Weight peso = QFont::Normal)
+{
+    auto *l = crearEtiqueta(texto);
+    l->setFont(fuente(tamano, peso));
+    return l;
+}
+
+QLabel *atenuada(const QString &texto)
+{
+    auto *l = etiqueta(texto, tema::textoPequeno);
+    colorearEtiqueta(l, QColor(colores::textoSecundario));
+    return l;
+}
+
+QLabel *crearInsigniaCancelada()
+{
+    auto *l = new QLabel(u"CANCELADA"_s);
+    l->setFont(fuente(tema::textoPequeno, QFont::Bold));
+    l->setStyleSheet(u"QLabel { background: %1; color: white; border-radius: 8px; "
+                     u"padding: 2px 8px; }"_s.arg(QColor(rojo700).name()));
+    return l;
+}
+
+QString clienteOMostrador(const VentaLookup &venta)
+{
+    return venta.nombreCliente.value_or(u"Mostrador"_s);
+}
+
+QToolButton *botonPaso(const QString &texto)
+{
+    auto *b = new QToolButton;
+    b->setText(texto);
+    b->setFont(fuente(tema::textoGrande, QFont::Bold));
+    b->setFixedSize(34, 34);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+// Opens a confirmation and waits for it; true when it closed accepted (its request went through).
+QCoro::Task<bool> confirmado(QDialog *nuevo)
+{
+    QPointer<QDialog> dialogo = nuevo;
+    const int resultado = co_await esperarDialogo(dialogo);
+    if (dialogo)
+        dialogo->deleteLater();
+    co_return resultado == QDialog::Accepted;
+}
+
+} // namespace
+
+BuscarVentaTab::BuscarVentaTab(QString companyId, VentaService *ventas,
+                               DevolucionesService *devoluciones, QWidget *padre)
+    : QWidget(padre), _companyId(std::move(companyId)), _servicioVentas(ventas),
+      _servicioDevoluciones(devoluciones)
+{
+    auto *raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    auto *desplazable = new QScrollArea;
+    desplazable->setWidgetResizable(true);
+    desplazable->setFrameShape(QFrame::NoFrame);
+    auto *contenido = new QWidget;
+    _zona = new QVBoxLayout(contenido);
+    _zona->setContentsMargins(0, 0, 8, 0);
+    _zona->setSpacing(10);
+    desplazable->setWidget(contenido);
+    raiz->addWidget(desplazable);
+    lanzarSinEsperar(buscar());
+}
+
+qint64 BuscarVentaTab::cantidadElegida(const QString &idDetalle) const
+{
+    for (const auto &[id, cantidad] : _cantidades)
+        if (id == idDetalle)
+            return cantidad;
+    return 0;
+}
+
+void BuscarVentaTab::_mensaje(const QString &texto, bool error)
+{
+    mensajeDevoluciones(this, texto, error);
+}
+
+QCoro::Task<> BuscarVentaTab::buscar()
+{
+    QPointer<BuscarVentaTab> self(this);
+    const int numero = _guardia.iniciar();
+    _pintar();
+    std::optional<QList<VentaLookup>> ventas;
+    std::exception_ptr falla;
+    try {
+        ventas = co_await _servicioVentas->obtenerVentas(_companyId, 30, 50);
+    } catch (...) {
+        falla = std::current_exception();
+    }
+    if (!self || !_guardia.terminar(numero))
+        co_return;
+    if (ventas) {
+        _ventas = std::move(*ventas);
+    } else {
+        reportarSalvoConexion(falla);
+        _mensaje(mensajeDeError(falla), true);
+    }
+    _pintar();
+}
+
+void BuscarVentaTab::abrirVenta(const VentaLookup &venta)
+{
+    _abierta = venta;
+    _cantidades.clear();
+    _pintar();
+}
+
+void BuscarVentaTab::cerrarVenta()
+{
+    if (_ocupado)
+        return;
+    _abierta.reset();
+    _cantidades.clear();
+    _pintar();
+}
+
+void BuscarVentaTab::_cambiarCantidad(const QString &idDetalle, qint64 cantidad)
+{
+    if (_ocupado)
+        return;
+    for (auto &entrada : _cantidades)
+        if (entrada.first == idDetalle) {
+            entrada.second = cantidad;
+            _pintar();
+            return;
+        }
+    _cantidades.append({idDetalle, cantidad});
+    _pintar();
+}
+
+void BuscarVentaTab::_pintar()
+{
+    vaciarLayout(_zona);
+    // The old widgets are deleted later: nothing may point at them meanwhile.
+    _tarjetas.clear();
+    _filas.clear();
+    _vacio = nullptr;
+    _encabezado = nullptr;
+    _subtitulo = nullptr;
+    _insignia = nullptr;
+    _recargar = nullptr;
+    _volver = nullptr;
+    _reimprimir = nullptr;
+    _devolver = nullptr;
+    _cancelar = nullptr;
+    _zona->addWidget(_abierta ? _detalleVenta(*_abierta) : _busqueda());
+    _zona->addStretch(1);
+}
+
+QWidget *BuscarVentaTab::_busqueda()
+{
+    auto *vista = new QWidget;
+    auto *columna = new QVBoxLayout(vista);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->setSpacing(10);
+
+    auto *cabecera = new QHBoxLayout;
+    auto *titulo = new EtiquetaRecortada(u"Ventas de los últimos 30 días"_s);
+    titulo->setFont(fuente(tema::textoGrande, QFont::Bold));
+    cabecera->addWidget(titulo, 1);
+    if (buscando())
+        cabecera->addWidget(new IndicadorCircular(18));
+    _recargar = crearBoton(u"Recargar"_s, VarianteBoton::tonal);
+    _recargar->setIcon(icono(Icono::refrescar));
+    _recargar->setToolTip(u"Recargar (F5)"_s);
+    connect(_recargar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(buscar()); });
+    cabecera->addWidget(_recargar);
+    columna->addLayout(cabecera);
+
+    if (_ventas.isEmpty()) {
+        _vacio = etiqueta(buscando() ? u"Buscando..."_s : u"No hay ventas para mostrar"_s);
+        _vacio->setAlignment(Qt::AlignCenter);
+        colorearEtiqueta(_vacio, QColor(colores::textoSecundario));
+        columna->addSpacing(40);
+        columna->addWidget(_vacio);
+        return vista;
+    }
+    for (const VentaLookup &venta : std::as_const(_ventas)) {
+        TarjetaVista t;
+        t.idVenta = venta.idVenta;
+        auto *tarjeta = new TarjetaPulsable([this, venta] { abrirVenta(venta); });
+        auto *fila = new QHBoxLayout(tarjeta);
+        fila->setContentsMargins(16, 12, 16, 12);
+        auto *izquierda = new QVBoxLayout;
+        t.titulo = etiqueta(venta.folioDisplay + u" · "_s + clienteOMostrador(venta),
+                            tema::textoNormal, QFont::Bold);
+        t.titulo->setMaximumHeight(t.titulo->fontMetrics().lineSpacing() * 2 + 4);
+        t.fecha = atenuada(fechaDevoluciones(venta.fechaVenta));
+        izquierda->addWidget(t.titulo);
+        izquierda->addWidget(t.fecha);
+        fila->addLayout(izquierda, 1);
+        auto *derecha = new QVBoxLayout;
+        t.total = etiqueta(fmtDevoluciones(venta.total), tema::textoNormal, QFont::Bold);
+        colorearEtiqueta(t.total, QColor(colores::exito));
+        t.total->setAlignment(Qt::AlignRight);
+        derecha->addWidget(t.total);
+        if (venta.estaCancelada()) {
+            t.cancelada = etiqueta(u"CANCELADA"_s, 10, QFont::Bold);
+            colorearEtiqueta(t.cancelada, QColor(colores::error));
+            t.cancelada->setAlignment(Qt::AlignRight);
+            derecha->addWidget(t.cancelada);
+        }
+        derecha->addStretch(1);
+        fila->addLayout(derecha);
+        t.tarjeta = tarjeta;
+        columna->addWidget(tarjeta);
+        _tarjetas.append(t);
+    }
+    return vista;
+}
+
+QWidget *BuscarVentaTab::_detalleVenta(const VentaLookup &venta)
+{
+    auto *vista = new QWidget;
+    auto *columna = new QVBoxLayout(vista);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->setSpacing(10);
+
+    auto *cabecera = new QHBoxLayout;
+    _volver = new QToolButton;
+    _volver->setIcon(icono(Icono::chevronIzquierda));
+    _volver->setToolTip(u"Volver a la lista"_s);
+    _volver->setAutoRaise(true);
+    _volver->setEnabled(!_ocupado);
+    connect(_volver, &QToolButton::clicked, this, [this] { cerrarVenta(); });
+    cabecera->addWidget(_volver);
+    auto *textos = new QVBoxLayout;
+    _encabezado = etiqueta(venta.folioDisplay, tema::textoGrande, QFont::Bold);
+    _subtitulo =
+        atenuada(clienteOMostrador(venta) + u" · "_s + fechaDevoluciones(venta.fechaVenta));
+    textos->addWidget(_encabezado);
+    textos->addWidget(_subtitulo);
+    cabecera->addLayout(textos, 1);
+    _reimprimir = new QToolButton;
+    _reimprimir->setIcon(icono(Icono::impresora));
+    _reimprimir->setToolTip(u"Reimprimir ticket"_s);
+    _reimprimir->setAutoRaise(true);
+    connect(_reimprimir, &QToolButton::clicked, this, [this] {
+        if (!_reimprimiendo)
+            lanzarSinEsperar(reimprimirTicket());
+    });
+    if (_reimprimiendo) {
+        _reimprimir->hide();
+        cabecera->addWidget(new IndicadorCircular(18));
+    }
+    cabecera->addWidget(_reimprimir);
+    if (venta.estaCancelada()) {
+        _insignia = crearInsigniaCancelada();
+        cabecera->addWidget(_insignia);
+    }
+    columna->addLayout(cabecera);
+
+    columna->addWidget(
+        etiqueta(u"Total: "_s + fmtDevoluciones(venta.total), tema::textoGrande, QFont::Bold));
+    columna->addWidget(etiqueta(u"Líneas de la venta"_s, tema::textoNormal, QFont::DemiBold));
+    for (const DetalleVentaLookup &linea : venta.detalles)
+        columna->addWidget(_filaDetalle(venta, linea));
+
+    if (!venta.estaCancelada()) {
+        if (venta.tieneAlgoDisponibleParaDevolver()) {
+            _devolver = crearBoton(u"Procesar devolución de lo seleccionado"_s);
+            _devolver->setIcon(icono(Icono::devolucion, QColor(colores::sobrePrimario)));
+            _devolver->setEnabled(!_ocupado);
+            connect(_devolver, &QPushButton::clicked, this,
+                    [this] { lanzarSinEsperar(procesarDevolucion()); });
+            columna->addWidget(_devolver);
+        }
+        _cancelar = crearBoton(u"Cancelar venta completa"_s, VarianteBoton::contorno);
+        _cancelar->setIcon(icono(Icono::cerrar, QColor(rojo700)));
+        _cancelar->setStyleSheet(
+            u"QPushButton { color: %1; border-color: %1; }"_s.arg(QColor(rojo700).name()));
+        _cancelar->setEnabled(!_ocupado);
+        connect(_cancelar, &QPushButton::clicked, this,
+                [this] { lanzarSinEsperar(cancelarVentaCompleta()); });
+        columna->addWidget(_cancelar);
+    }
+    return vista;
+}
+
+QWidget *BuscarVentaTab::_filaDetalle(const VentaLookup &venta, const DetalleVentaLookup &linea)
+{
+    FilaVista f;
+    f.idDetalle = linea.idDetalle;
+    auto *tarjeta = new QFrame;
+    marcarComoTarjeta(tarjeta);
+    auto *columna = new QVBoxLayout(tarjeta);
+    columna->setContentsMargins(16, 12, 16, 12);
+    columna->setSpacing(6);
+    f.nombre = etiqueta(linea.nombreProducto, tema::textoNormal, QFont::Bold);
+    columna->addWidget(f.nombre);
+    QString detalle = formatearEntero(linea.cantidad) + u" × "_s +
+                      fmtDevoluciones(linea.precioUnitario) + u" = "_s +
+                      fmtDevoluciones(linea.subtotal);
+    if (linea.cantidadDevuelta > 0)
+        detalle += u"  ·  ya devueltos: "_s + formatearEntero(linea.cantidadDevuelta);
+    f.detalle = atenuada(detalle);
+    columna->addWidget(f.detalle);
+
+    const qint64 disponible = linea.cantidad - linea.cantidadDevuelta;
+    if (venta.estaCancelada()) {
+        // nothing more
+    } else if (disponible <= 0) {
+        f.nota = atenuada(u"Ya se devolvió por completo"_s);
+        QFont italica = f.nota->font();
+        italica.setItalic(true);
+        f.nota->setFont(italica);
+        columna->addWidget(f.nota);
+    } else {
+        const qint64 elegida = cantidadElegida(linea.idDetalle);
+        auto *pasos = new QHBoxLayout;
+        pasos->setSpacing(8);
+        pasos->addWidget(etiqueta(u"Devolver:"_s));
+        f.menos = botonPaso(u"−"_s);
+        f.menos->setToolTip(u"Uno menos"_s);
+        f.menos->setEnabled(elegida >= 1 && !_ocupado);
+        f.cuenta = etiqueta(formatearEntero(elegida), tema::textoNormal, QFont::Bold);
+        f.cuenta->setMinimumWidth(28);
+        f.cuenta->setAlignment(Qt::AlignCenter);
+        f.mas = botonPaso(u"+"_s);
+        f.mas->setToolTip(u"Uno más"_s);
+        f.mas->setEnabled(elegida < disponible && !_ocupado);
+        f.disponibles = atenuada(u"de "_s + formatearEntero(disponible) + u" disponibles"_s);
+        const QString id = linea.idDetalle;
+        connect(f.menos, &QToolButton::clicked, this, [this, id] {
+            const qint64 actual = cantidadElegida(id);
+            if (actual >= 1)
+                _cambiarCantidad(id, actual - 1);
+        });
+        connect(f.mas, &QToolButton::clicked, this, [this, id, disponible] {
+            const qint64 actual = cantidadElegida(id);
+            if (actual < disponible)
+                _cambiarCantidad(id, actual + 1);
+        });
+        pasos->addWidget(f.menos);
+        pasos->addWidget(f.cuenta);
+        pasos->addWidget(f.mas);
+        pasos->addWidget(f.disponibles);
+        pasos->addStretch(1);
+        columna->addLayout(pasos);
+    }
+    _filas.append(f);
+    return tarjeta;
+}
+
+QCoro::Task<> BuscarVentaTab::procesarDevolucion()
+{
+    if (!_abierta || _ocupado)
+        co_return;
+    QList<QPair<QString, qint64>> lineas;
+    for (const auto &entrada : std::as_const(_cantidades))
+        if (entrada.second > 0)
+            lineas.append(entrada);
+    if (lineas.isEmpty()) {
+        _mensaje(u"Indica cuántas piezas se devuelven de al menos una línea"_s, true);
+        co_return;
+    }
+    double monto = 0.0;
+    for (const auto &[id, cantidad] : std::as_const(lineas))
+        for (const DetalleVentaLookup &linea : std::as_const(_abierta->detalles))
+            if (linea.idDetalle == id) {
+                monto += linea.precioUnitario * double(cantidad);
+                break;
+            }
+
+    QPointer<BuscarVentaTab> self(this);
+    _ocupado = true;
+    _pintar();
+    const QString idVenta = _abierta->idVenta;
+    auto *dialogo = new DialogoDevolucion(
+        monto,
+        [self, lineas, idVenta](QString metodo, QString motivo) -> QCoro::Task<> {
+            if (!self)
+                return [](void) -> QCoro::Task<> { co_return; }();
+            return self->_registrarDevolucion(lineas, idVenta, std::move(metodo),
+                                              std::move(motivo));
+        },
+        this);
+    const bool hecho = co_await confirmado(dialogo);
+    if (!self)
+        co_return;
+    if (hecho) {
+        _mensaje(u"Devolución registrada correctamente."_s);
+        co_await recargarVentaActual();
+        if (!self)
+            co_return;
+    }
+    _ocupado = false;
+    _pintar();
+}
+
+QCoro::Task<> BuscarVentaTab::_registrarDevolucion(QList<QPair<QString, qint64>> lineas,
+                                                   QString idVenta, QString metodo, QString motivo)
+{
+    QList<DetalleDevolucionPayload> detalles;
+    for (const auto &[id, cantidad] : std::as_const(lineas))
+        detalles.append(DetalleDevolucionPayload{id, cantidad});
+    co_await escribir(_servicioDevoluciones->crear(
+        std::move(detalles), _companyId, std::move(idVenta), std::move(metodo), std::move(motivo)));
+}
+
+QCoro::Task<> BuscarVentaTab::cancelarVentaCompleta()
+{
+    if (!_abierta || _ocupado)
+        co_return;
+    QPointer<BuscarVentaTab> self(this);
+    _ocupado = true;
+    _pintar();
+    const QString idVenta = _abierta->idVenta;
+    auto *dialogo = new DialogoCancelarVenta(
+        _abierta->folioDisplay + u" · "_s + fmtDevoluciones(_abierta->total),
+        [self, idVenta](QString motivo) -> QCoro::Task<> {
+            if (!self)
+                return [](void) -> QCoro::Task<> { co_return; }();
+            return self->_registrarCancelacion(idVenta, std::move(motivo));
+        },
+        this);
+    const bool hecho = co_await confirmado(dialogo);
+    if (!self)
+        co_return;
+    if (hecho) {
+        _mensaje(u"Venta cancelada. El stock ya se restauró."_s);
+        co_await recargarVentaActual();
+        if (!self)
+            co_return;
+        co_await buscar();
+        if (!self)
+            co_return;
+    }
+    _ocupado = false;
+    _pintar();
+}
+
+QCoro::Task<> BuscarVentaTab::_registrarCancelacion(QString idVenta, QString motivo)
+{
+    co_await escribir(_servicioVentas->cancelarVenta(std::move(idVenta), std::move(motivo)));
+}
+
+QCoro::Task<> BuscarVentaTab::recargarVentaActual()
+{
+    if (!_abierta)
+        co_return;
+    QPointer<BuscarVentaTab> self(this);
+    std::optional<VentaLookup> venta;
+    std::exception_ptr falla;
+    try {
+        venta = co_await _servicioVentas->obtenerVenta(_abierta->idVenta);
+    } catch (...) {
+        falla = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (venta) {
+        _abierta = std::move(*venta);
+        _cantidades.clear();
+    } else {
+        reportarSalvoConexion(falla);
+        _mensaje(mensajeDeError(falla), true);
+    }
+    _pintar();
+}
+
+QCoro::Task<> BuscarVentaTab::reimprimirTicket()
+{
+    if (!_abierta || _reimprimiendo)
+        co_return;
+    QPointer<BuscarVentaTab> self(this);
+    _reimprimiendo = true;
+    _pintar();
+    const VentaLookup venta = *_abierta;
+    std::optional<ResultadoImpresion> resultado;
+    std::exception_ptr falla;
+    try {
+        PrinterSettings ajustes = PrinterSettings::cargar();
+        EmpresaTicketInfo empresa = co_await _impresion.obtenerDatosEmpresa(_companyId);
+        ReciboData recibo = ReciboData::desdeVentaLookup(venta);
+        resultado = co_await PrinterService::imprimirTicketVenta(
+            std::move(ajustes), std::move(empresa), std::move(recibo));
+    } catch (...) {
+        falla = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (resultado && resultado->ok)
+        _mensaje(u"Ticket enviado a imprimir"_s);
+    else if (resultado)
+        _mensaje(resultado->mensaje.value_or(u"No se pudo imprimir"_s), true);
+    else {
+        reportarSalvoConexion(falla);
+        _mensaje(mensajeDeError(falla), true);
+    }
+    _reimprimiendo = false;
+    _pintar();
+}
+
+} // namespace tvx

@@ -1,0 +1,125 @@
+// "Buscar venta": the company's sales of the last 30 days; an opened sale shows its lines with
+// a stepper each, returns the chosen units, cancels the whole sale or prints its ticket again.
+#pragma once
+
+#include "core/models/venta_lookup.h"
+#include "core/printing/impresion_service.h"
+#include "core/widgets/guardia_carga.h"
+
+#include <QList>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace tvx {
+
+class DevolucionesService;
+class VentaService;
+
+class BuscarVentaTab : public QWidget
+{
+    Q_OBJECT
+public:
+    // The services belong to the page and outlive the tab.
+    BuscarVentaTab(QString companyId, VentaService *ventas, DevolucionesService *devoluciones,
+                   QWidget *padre = nullptr);
+
+    // What a line card shows, for the tests and the render tool.
+    struct FilaVista
+    {
+        QString idDetalle;
+        QLabel *nombre = nullptr;
+        QLabel *detalle = nullptr; // "<cantidad> × <precio> = <subtotal>[  ·  ya devueltos: n]"
+        QLabel *nota = nullptr;    // "Ya se devolvió por completo"
+        QToolButton *menos = nullptr;
+        QLabel *cuenta = nullptr;
+        QToolButton *mas = nullptr;
+        QLabel *disponibles = nullptr; // "de <n> disponibles"
+    };
+    // One sale card of the list.
+    struct TarjetaVista
+    {
+        QString idVenta;
+        QWidget *tarjeta = nullptr;
+        QLabel *titulo = nullptr;
+        QLabel *fecha = nullptr;
+        QLabel *total = nullptr;
+        QLabel *cancelada = nullptr;
+    };
+
+    const QList<VentaLookup> &ventas() const { return _ventas; }
+    const std::optional<VentaLookup> &ventaAbierta() const { return _abierta; }
+    qint64 cantidadElegida(const QString &idDetalle) const;
+    bool buscando() const { return _guardia.cargando(); }
+    bool reimprimiendo() const { return _reimprimiendo; }
+    // A return or a cancellation is running (its dialog, its request or the reload after it).
+    bool ocupado() const { return _ocupado; }
+
+    const QList<TarjetaVista> &tarjetas() const { return _tarjetas; }
+    const QList<FilaVista> &filas() const { return _filas; }
+    QLabel *textoVacio() const { return _vacio; }
+    QLabel *encabezadoVenta() const { return _encabezado; }
+    QLabel *subtituloVenta() const { return _subtitulo; }
+    QLabel *insigniaCancelada() const { return _insignia; }
+    QPushButton *botonRecargar() const { return _recargar; }
+    QToolButton *botonVolver() const { return _volver; }
+    QToolButton *botonReimprimir() const { return _reimprimir; }
+    QPushButton *botonDevolver() const { return _devolver; }
+    QPushButton *botonCancelarVenta() const { return _cancelar; }
+
+    QCoro::Task<> buscar();
+    void abrirVenta(const VentaLookup &venta);
+    void cerrarVenta();
+    QCoro::Task<> procesarDevolucion();
+    QCoro::Task<> cancelarVentaCompleta();
+    QCoro::Task<> recargarVentaActual();
+    QCoro::Task<> reimprimirTicket();
+
+private:
+    void _pintar();
+    QWidget *_busqueda();
+    QWidget *_detalleVenta(const VentaLookup &venta);
+    QWidget *_filaDetalle(const VentaLookup &venta, const DetalleVentaLookup &linea);
+    void _cambiarCantidad(const QString &idDetalle, qint64 cantidad);
+    void _mensaje(const QString &texto, bool error = false);
+    QCoro::Task<> _registrarDevolucion(QList<QPair<QString, qint64>> lineas, QString idVenta,
+                                       QString metodo, QString motivo);
+    QCoro::Task<> _registrarCancelacion(QString idVenta, QString motivo);
+
+    QString _companyId;
+    VentaService *_servicioVentas;
+    DevolucionesService *_servicioDevoluciones;
+    ImpresionService _impresion;
+    QList<VentaLookup> _ventas;
+    std::optional<VentaLookup> _abierta;
+    // Insertion-ordered: the order in which each line was first raised.
+    QList<QPair<QString, qint64>> _cantidades;
+    GuardiaCarga _guardia;
+    bool _reimprimiendo = false;
+    bool _ocupado = false;
+
+    QVBoxLayout *_zona;
+    QList<TarjetaVista> _tarjetas;
+    QList<FilaVista> _filas;
+    QPointer<QLabel> _vacio;
+    QPointer<QLabel> _encabezado;
+    QPointer<QLabel> _subtitulo;
+    QPointer<QLabel> _insignia;
+    QPointer<QPushButton> _recargar;
+    QPointer<QToolButton> _volver;
+    QPointer<QToolButton> _reimprimir;
+    QPointer<QPushButton> _devolver;
+    QPointer<QPushButton> _cancelar;
+};
+
+} // namespace tvx

@@ -1,0 +1,109 @@
+// The returns history with 20,000 returns: the answer decoded and the first two pages of cards
+// on screen, beside a bare JSON parse of the same bytes, and the resident memory the loaded list
+// takes.
+#include "core/widgets/control_paginacion.h"
+#include "core/widgets/pestanas_frescas.h"
+#include "core/widgets/tema.h"
+#include "entorno_pruebas.h"
+#include "medidas_bench.h"
+#include "pages/devoluciones/devoluciones_page.h"
+#include "pages/devoluciones/historial_tab.h"
+#include "servidor_falso.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTextStream>
+
+using namespace tvx;
+using namespace tvx::test;
+using namespace tvx::bench;
+
+namespace {
+
+Json devoluciones(int n)
+{
+    const char *metodos[] = {"efectivo", "tarjeta", "transferencia", "nota_credito"};
+    const char *productos[] = {"Balata delantera", "Filtro de aceite", "Bujía de iridio",
+                               "Amortiguador trasero"};
+    Json lista = Json::array();
+    for (int i = 0; i < n; ++i) {
+        Json detalles = Json::array();
+        for (int j = 0; j <= i % 3; ++j)
+            detalles.push_back(Json{{"id_detalle_devolucion", "dd" + std::to_string(i * 3 + j)},
+                                    {"nombre_producto", productos[(i + j) % 4]},
+                                    {"cantidad", 1 + j},
+                                    {"monto", 150.5 * (1 + j)}});
+        lista.push_back(Json{{"id_devolucion", "dv" + std::to_string(i)},
+                             {"folio", "DEV-" + std::to_string(i)},
+                             {"folio_venta", "V-" + std::to_string(1000 + i)},
+                             {"nombre_usuario", "Ana Ruiz"},
+                             {"motivo", "Pieza equivocada"},
+                             {"monto_total", "301.00"},
+                             {"metodo_reembolso", metodos[i % 4]},
+                             {"fecha", "2024-05-01T16:30:00Z"},
+                             {"detalles", detalles}});
+    }
+    return lista;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    aplicarTema(app);
+
+    const int n = 20000;
+    const Json lista = devoluciones(n);
+    const QByteArray bytes = serializarJson(lista);
+    ServidorFalso servidor;
+    servidor.iniciar();
+    EntornoAislado entorno(servidor.url());
+    servidor.responder("GET", Ruta::regex("^/ventas/12$"), Respuesta::json(Json::array()));
+    servidor.responder("GET", "/devoluciones/12", Respuesta::cruda(bytes, "application/json"));
+
+    DevolucionesPage pagina(QStringLiteral("12"));
+    pagina.resize(1280, 900);
+    pagina.show();
+    app.processEvents();
+
+    QList<double> carga;
+    QList<double> parseo;
+    qint64 memoria = -1;
+    QElapsedTimer reloj;
+    for (int ronda = 0; ronda < 5; ++ronda) {
+        const qint64 antes = memoriaResidenteKb();
+        reloj.restart();
+        pagina.pestanas()->mostrarPestana(1);
+        HistorialTab *h = pagina.historial();
+        while (h && (h->cargando() || h->devoluciones().size() < n) && reloj.elapsed() < 60000)
+            app.processEvents(QEventLoop::AllEvents, 5);
+        h->paginacion()->botonSiguiente()->click();
+        app.processEvents();
+        carga.append(double(reloj.nsecsElapsed()) / 1e6);
+        if (ronda == 0)
+            memoria = memoriaResidenteKb() - antes;
+
+        reloj.restart();
+        const Json parseado = parsearJson(bytes);
+        parseo.append(double(reloj.nsecsElapsed()) / 1e6);
+        if (parseado.size() != lista.size())
+            return 1;
+        pagina.pestanas()->mostrarPestana(0);
+        app.processEvents();
+    }
+    const double mCarga = mediana(carga);
+    const double mParseo = mediana(parseo);
+    QTextStream out(stdout);
+    out << "devoluciones: " << n << " (" << bytes.size() / 1024 << " KiB)\n"
+        << "pedido, decodificación y dos páginas de tarjetas: mediana " << mCarga << " ms\n"
+        << "solo el análisis JSON de los mismos bytes: mediana " << mParseo << " ms\n"
+        << "razón: " << (mParseo > 0 ? mCarga / mParseo : 0) << "x\n"
+        << "memoria residente de la lista cargada (primera vez): "
+        << (memoria >= 0 ? QString::number(memoria / 1024.0, 'f', 1) : QStringLiteral("?"))
+        << " MiB\n";
+    return 0;
+}

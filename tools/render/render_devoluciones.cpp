@@ -1,0 +1,204 @@
+// The returns page: the sales list, an open sale with its steppers, both dialogs and the history
+// with an opened card, against a scripted server on loopback.
+#include "registro_render.h"
+
+#include "core/widgets/campo_dropdown.h"
+#include "core/widgets/campo_texto.h"
+#include "core/widgets/pestanas_frescas.h"
+#include "core/widgets/tarjeta_desplegable.h"
+#include "entorno_pruebas.h"
+#include "pages/devoluciones/buscar_venta_tab.h"
+#include "pages/devoluciones/devoluciones_page.h"
+#include "pages/devoluciones/dialogo_motivo.h"
+#include "pages/devoluciones/historial_tab.h"
+#include "servidor_falso.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+using namespace tvx;
+using namespace tvx::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Json linea(const char *id, const char *nombre, int cantidad, double precio, int devuelta = 0)
+{
+    return Json{{"id_detalle", id},
+                {"id_producto", "p"},
+                {"nombre_producto", nombre},
+                {"cantidad", cantidad},
+                {"precio_unitario", precio},
+                {"subtotal", precio * cantidad},
+                {"cantidad_devuelta", devuelta}};
+}
+
+Json venta(const char *id, const char *folio, const char *cliente, double total, const char *fecha,
+           Json detalles, const char *estado = "completada")
+{
+    Json v{{"id_venta", id},   {"folio_display", folio}, {"total", total},
+           {"estado", estado}, {"fecha_venta", fecha},   {"detalles", std::move(detalles)}};
+    if (cliente)
+        v["nombre_cliente"] = cliente;
+    return v;
+}
+
+Json ventasTienda()
+{
+    return Json::array({
+        venta("V1", "V-1042", "Taller Mecánico Ruiz", 1240.5, "2024-05-01T18:30:00Z",
+              Json::array({linea("d1", "Balata delantera cerámica BD-220", 5, 150.0, 2),
+                           linea("d2", "Bujía de iridio NGK", 4, 95.0, 4),
+                           linea("d3", "Filtro de aceite PH-3614", 2, 80.5)})),
+        venta("V2", "V-1041", nullptr, 515.0, "2024-05-01T17:05:00Z",
+              Json::array({linea("e1", "Amortiguador trasero", 1, 515.0)})),
+        venta("V3", "V-1040", "Transportes del Bajío, S.A. de C.V.", 3890.0, "2024-04-30T22:10:00Z",
+              Json::array({linea("f1", "Kit de clutch", 1, 3890.0)}), "cancelada"),
+        venta("V4", "V-1039", "Refaccionaria Chava", 260.0, "2024-04-30T16:40:00Z",
+              Json::array({linea("g1", "Aceite 5W-30 (litro)", 2, 130.0)})),
+    });
+}
+
+Json devolucion(const char *folio, const char *venta, const char *metodo, double monto,
+                const char *usuario, Json detalles)
+{
+    Json d{{"folio_venta", venta},
+           {"motivo", "Pieza equivocada, el cliente trajo otra"},
+           {"monto_total", monto},
+           {"metodo_reembolso", metodo},
+           {"fecha", "2024-05-01T18:45:00Z"},
+           {"detalles", std::move(detalles)}};
+    if (folio)
+        d["folio"] = folio;
+    if (usuario)
+        d["nombre_usuario"] = usuario;
+    return d;
+}
+
+Json devolucionesTienda()
+{
+    return Json::array({
+        devolucion("DEV-0007", "V-1042", "tarjeta", 380.5, "Ana Ruiz",
+                   Json::array({Json{{"nombre_producto", "Balata delantera cerámica BD-220"},
+                                     {"cantidad", 2},
+                                     {"monto", 300}},
+                                Json{{"nombre_producto", "Filtro de aceite PH-3614"},
+                                     {"cantidad", 1},
+                                     {"monto", 80.5}}})),
+        devolucion(
+            "DEV-0006", "V-1036", "nota_credito", 95.0, "Dora Villaseñor",
+            Json::array({Json{
+                {"nombre_producto", "Bujía de iridio NGK"}, {"cantidad", 1}, {"monto", 95}}})),
+        devolucion(nullptr, "V-1030", "vale", 130.0, nullptr, Json::array()),
+    });
+}
+
+class Escenario : public QObject
+{
+public:
+    explicit Escenario(QWidget *ventana) : QObject(ventana)
+    {
+        _servidor = new ServidorFalso(this);
+        _servidor->iniciar();
+        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
+        _servidor->responder("GET", Ruta::regex("^/ventas/12$"), Respuesta::json(ventasTienda()));
+        _servidor->responder("GET", "/devoluciones/12", Respuesta::json(devolucionesTienda()));
+    }
+
+private:
+    ServidorFalso *_servidor;
+    std::unique_ptr<EntornoAislado> _entorno;
+};
+
+bool esperarHasta(const std::function<bool()> &condicion)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    while (!condicion() && reloj.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condicion();
+}
+
+DevolucionesPage *pagina(QWidget *ventana)
+{
+    new Escenario(ventana);
+    ventana->resize(1280, 900);
+    auto *p = new DevolucionesPage(u"12"_s, ventana);
+    p->resize(ventana->size());
+    p->show();
+    esperarHasta([p] { return p->buscarVenta() && !p->buscarVenta()->tarjetas().isEmpty(); });
+    return p;
+}
+
+// The first sale open, with two Balatas and one Filtro chosen.
+BuscarVentaTab *ventaAbierta(DevolucionesPage *p)
+{
+    BuscarVentaTab *tab = p->buscarVenta();
+    QWidget *tarjeta = tab->tarjetas().value(0).tarjeta;
+    QMouseEvent soltar(QEvent::MouseButtonRelease, QPointF(10, 10),
+                       tarjeta->mapToGlobal(QPointF(10, 10)), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+    QApplication::sendEvent(tarjeta, &soltar);
+    for (const char *id : {"d1", "d1", "d3"})
+        for (const auto &f : tab->filas())
+            if (f.idDetalle == QLatin1StringView(id) && f.mas) {
+                f.mas->click();
+                break;
+            }
+    return tab;
+}
+
+template <class D> D *dialogoAbierto(QWidget *p)
+{
+    esperarHasta([&] { return p->findChild<D *>() && p->findChild<D *>()->isVisible(); });
+    return p->findChild<D *>();
+}
+
+} // namespace
+
+TVX_RENDER(devoluciones_lista)
+{
+    return pagina(ventana);
+}
+
+TVX_RENDER(devoluciones_venta_abierta)
+{
+    DevolucionesPage *p = pagina(ventana);
+    ventaAbierta(p);
+    return p;
+}
+
+TVX_RENDER(devoluciones_dialogo_devolucion)
+{
+    BuscarVentaTab *tab = ventaAbierta(pagina(ventana));
+    tab->botonDevolver()->click();
+    auto *d = dialogoAbierto<DialogoDevolucion>(tab);
+    d->campoMetodo()->establecerValor(u"tarjeta"_s);
+    d->campoMotivo()->establecerTexto(u"Pieza equivocada"_s);
+    return d;
+}
+
+TVX_RENDER(devoluciones_dialogo_cancelar)
+{
+    BuscarVentaTab *tab = ventaAbierta(pagina(ventana));
+    tab->botonCancelarVenta()->click();
+    auto *d = dialogoAbierto<DialogoCancelarVenta>(tab);
+    d->botonConfirmar()->click(); // shows the required field's error
+    return d;
+}
+
+TVX_RENDER(devoluciones_historial)
+{
+    DevolucionesPage *p = pagina(ventana);
+    p->pestanas()->mostrarPestana(1);
+    esperarHasta([p] { return p->historial() && !p->historial()->tarjetas().isEmpty(); });
+    if (HistorialTab *h = p->historial())
+        h->tarjetas().value(0)->establecerExpandida(true);
+    return p;
+}

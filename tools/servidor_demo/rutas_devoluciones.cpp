@@ -1,0 +1,277 @@
+// Returns: whole-sale cancellation (PUT "/ventas/{id}/cancelar"), returns of some units
+// (POST "/devoluciones") and the company's returns (GET "/devoluciones/{empresa}"). Both writes
+// put the stock back. A few sales are seeded, one partly returned and one cancelled.
+#include "contexto_demo.h"
+#include "ventas_falsas.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace tvx::demo {
+
+namespace {
+
+const char *const kMetodos[] = {"efectivo", "tarjeta", "transferencia", "nota_credito"};
+
+double centavos(double monto)
+{
+    return std::round(monto * 100.0) / 100.0;
+}
+
+void crearTablas(ContextoDemo &ctx)
+{
+    ctx.sql(u"CREATE TABLE IF NOT EXISTS devoluciones ("
+            "id_devolucion TEXT PRIMARY KEY, id_empresa TEXT NOT NULL, id_venta TEXT NOT NULL,"
+            "fecha TEXT NOT NULL, datos TEXT NOT NULL)"_s);
+    ctx.sql(
+        u"CREATE INDEX IF NOT EXISTS devoluciones_empresa ON devoluciones (id_empresa, fecha)"_s);
+}
+
+Json leerVenta(ContextoDemo &ctx, const QString &idVenta, const QString &idEmpresa)
+{
+    QSqlQuery q = ctx.sql(u"SELECT datos FROM ventas WHERE id_venta = ? AND id_empresa = ?"_s,
+                          {idVenta, idEmpresa});
+    if (!q.next())
+        throw ErrorDemo(404, u"Venta no encontrada"_s);
+    Json venta = parsearJson(q.value(0).toString().toUtf8());
+    if (!venta.contains("estado"))
+        venta["estado"] = "completada";
+    return venta;
+}
+
+void guardarVenta(ContextoDemo &ctx, const Json &venta)
+{
+    ctx.sql(u"UPDATE ventas SET estado = ?, datos = ? WHERE id_venta = ?"_s,
+            {deStd(venta.at("estado").get<std::string>()), QString::fromUtf8(serializarJson(venta)),
+             deStd(venta.at("id_venta").get<std::string>())});
+}
+
+void devolverStock(ContextoDemo &ctx, const Json &linea, qint64 cantidad, const QString &empresa)
+{
+    ctx.sql(u"UPDATE productos SET stock_actual = stock_actual + ? WHERE id_producto = ? AND "
+            "id_empresa = ?"_s,
+            {cantidad, deStd(linea.value("id_producto", std::string())), empresa});
+}
+
+qint64 devueltas(const Json &linea)
+{
+    return enteroDe(linea.value("cantidad_devuelta", Json(0))).value_or(0);
+}
+
+// Registers a return of `pedidos` (line id, units) on a sale already checked; the stock comes back.
+Json registrar(ContextoDemo &ctx, Json &venta, const QList<QPair<QString, qint64>> &pedidos,
+               const QString &metodo, const QString &motivo, const QString &usuario,
+               const QString &empresa, const QString &fecha)
+{
+    Json detalles = Json::array();
+    double total = 0;
+    for (const auto &[id, cantidad] : pedidos)
+        for (Json &linea : venta["detalles"])
+            if (deStd(linea.value("id_detalle", std::string())) == id) {
+                linea["cantidad_devuelta"] = devueltas(linea) + cantidad;
+                const double monto =
+                    centavos(linea.value("precio_unitario", 0.0) * double(cantidad));
+                total += monto;
+                detalles.push_back(Json{{"id_detalle_devolucion", aStd(nuevoUuid())},
+                                        {"id_detalle_venta", linea.at("id_detalle")},
+                                        {"id_producto", linea.value("id_producto", Json())},
+                                        {"nombre_producto", linea.value("nombre_producto", Json())},
+                                        {"cantidad", cantidad},
+                                        {"monto", monto}});
+                devolverStock(ctx, linea, cantidad, empresa);
+            }
+    QSqlQuery n =
+        ctx.sql(u"SELECT COUNT(*) + 1 FROM devoluciones WHERE id_empresa = ?"_s, {empresa});
+    n.next();
+    const QString id = nuevoUuid();
+    Json devolucion{{"id_devolucion", aStd(id)},
+                    {"id_venta", venta.at("id_venta")},
+                    {"id_usuario", venta.value("id_usuario", Json())},
+                    {"folio", aStd(u"DEV-%1"_s.arg(n.value(0).toInt(), 4, 10, QLatin1Char('0')))},
+                    {"folio_venta", venta.value("folio_display", Json("—"))},
+                    {"nombre_usuario", aStd(usuario)},
+                    {"motivo", aStd(motivo)},
+                    {"monto_total", centavos(total)},
+                    {"metodo_reembolso", aStd(metodo)},
+                    {"estado", "completada"},
+                    {"fecha", aStd(fecha)},
+                    {"detalles", detalles}};
+    guardarVenta(ctx, venta);
+    ctx.sql(u"INSERT INTO devoluciones VALUES (?,?,?,?,?)"_s,
+            {id, empresa, deStd(venta.at("id_venta").get<std::string>()), fecha,
+             QString::fromUtf8(serializarJson(devolucion))});
+    return devolucion;
+}
+
+void sembrar(ContextoDemo &ctx, const OpcionesSiembra &)
+{
+    const QString empresa = ContextoDemo::idEmpresaDemo();
+    QList<QPair<QString, test::ProductoVendido>> productos;
+    QSqlQuery q = ctx.sql(u"SELECT id_producto, nombre, datos FROM productos WHERE id_empresa = ? "
+                          "ORDER BY rowid LIMIT 4"_s,
+                          {empresa});
+    while (q.next())
+        productos.append(
+            {q.value(0).toString(),
+             {q.value(1).toString(),
+              parsearJson(q.value(2).toString().toUtf8()).value("precio_venta", 100.0)}});
+    if (productos.size() < 4)
+        return;
+    const auto producto = [&productos](const QString &id) {
+        for (const auto &[idProducto, vendido] : productos)
+            if (idProducto == id)
+                return vendido;
+        return test::ProductoVendido{};
+    };
+    struct Semilla
+    {
+        QList<QPair<int, int>> lineas; // product index, units
+        int horasAtras;
+        const char *cliente;
+    };
+    const Semilla semillas[] = {{{{0, 4}, {1, 2}}, 2, "Taller Mecánico Ruiz"},
+                                {{{2, 1}}, 26, nullptr},
+                                {{{3, 2}, {0, 1}}, 75, "Transportes del Bajío"}};
+    QList<Json> ventas;
+    int orden = 0;
+    for (const Semilla &s : semillas) {
+        Json detalles = Json::array();
+        for (const auto &[indice, unidades] : s.lineas)
+            detalles.push_back(
+                Json{{"id_producto", aStd(productos[indice].first)}, {"cantidad", unidades}});
+        const Json cuerpo{{"id_empresa", aStd(empresa)}, {"detalles", detalles}};
+        Json venta = test::crearVentaDesdeCuerpo(cuerpo, ++orden, producto);
+        const int folio = 1000 + orden;
+        const QString fecha =
+            QDateTime::currentDateTimeUtc().addSecs(-3600 * s.horasAtras).toString(Qt::ISODate);
+        venta["id_venta"] = aStd(nuevoUuid());
+        venta["folio_display"] = aStd(u"V-%1"_s.arg(folio));
+        venta["fecha_venta"] = aStd(fecha);
+        venta["nombre_usuario"] = "Jorge Ramírez";
+        venta["id_usuario"] = "9b0e5a3c-1f2d-4e6a-8c7b-0a1d2e3f4a02";
+        venta["nombre_cliente"] = s.cliente ? Json(s.cliente) : Json();
+        ctx.sql(u"INSERT INTO ventas VALUES (?,?,?,?,?,?,?,?,?,?)"_s,
+                {deStd(venta.at("id_venta").get<std::string>()), empresa, QVariant(), folio,
+                 u"9b0e5a3c-1f2d-4e6a-8c7b-0a1d2e3f4a02"_s, QVariant(), fecha,
+                 venta.at("total").get<double>(), u"completada"_s,
+                 QString::fromUtf8(serializarJson(venta))});
+        ventas.append(venta);
+    }
+    // The first sale has one unit back already; the last one was cancelled.
+    registrar(ctx, ventas[0],
+              {{deStd(ventas[0].at("detalles")[0].at("id_detalle").get<std::string>()), 1}},
+              u"tarjeta"_s, u"Pieza equivocada"_s, u"Jorge Ramírez"_s, empresa,
+              QDateTime::currentDateTimeUtc().addSecs(-3600).toString(Qt::ISODate));
+    ventas[2]["estado"] = "cancelada";
+    guardarVenta(ctx, ventas[2]);
+}
+
+Respuesta cancelar(ContextoDemo &ctx, const Solicitud &s, const UsuarioDemo &usuario)
+{
+    const Json *motivo = s.json && s.json->is_object() && s.json->contains("motivo")
+                             ? &s.json->at("motivo")
+                             : nullptr;
+    if (!motivo || !motivo->is_string() || deStd(motivo->get<std::string>()).trimmed().isEmpty())
+        return errorValidacion("motivo", u"Field required"_s, "missing");
+    Json venta;
+    ctx.enTransaccion([&] {
+        venta = leerVenta(ctx, segmentoRuta(s, 1), usuario.idEmpresa);
+        if (venta.at("estado") == Json("cancelada"))
+            throw ErrorDemo(400, u"La venta ya está cancelada"_s);
+        for (const Json &linea : venta.at("detalles"))
+            devolverStock(ctx, linea, linea.value("cantidad", qint64(0)) - devueltas(linea),
+                          usuario.idEmpresa);
+        venta["estado"] = "cancelada";
+        venta["motivo_cancelacion"] = *motivo;
+        guardarVenta(ctx, venta);
+    });
+    ctx.olvidarCache(u"productos/"_s + usuario.idEmpresa);
+    return Respuesta::json(venta);
+}
+
+Respuesta devolver(ContextoDemo &ctx, const Solicitud &s, const UsuarioDemo &usuario)
+{
+    if (!s.json || !s.json->is_object())
+        return Respuesta::error(422, u"El cuerpo debe ser un objeto JSON"_s);
+    const Json &cuerpo = *s.json;
+    const auto textoDe = [&cuerpo](const char *clave) {
+        const auto it = cuerpo.find(clave);
+        return it != cuerpo.end() && it->is_string() ? deStd(it->get<std::string>()) : QString();
+    };
+    const QString metodo = textoDe("metodo_reembolso");
+    const QString motivo = textoDe("motivo").trimmed();
+    if (textoDe("id_venta").isEmpty())
+        return errorValidacion("id_venta", u"Field required"_s, "missing");
+    if (motivo.isEmpty())
+        return errorValidacion("motivo", u"Field required"_s, "missing");
+    if (std::none_of(std::begin(kMetodos), std::end(kMetodos),
+                     [&metodo](const char *m) { return metodo == QLatin1StringView(m); }))
+        return errorValidacion("metodo_reembolso", u"Método de reembolso inválido"_s, "enum");
+    if (const QString empresa = textoDe("id_empresa"); !empresa.isEmpty())
+        exigirEmpresa(usuario, empresa);
+    const auto it = cuerpo.find("detalles");
+    if (it == cuerpo.end() || !it->is_array() || it->empty())
+        return errorValidacion("detalles", u"La devolución no tiene líneas"_s, "too_short");
+    QList<QPair<QString, qint64>> pedidos;
+    for (const Json &pedido : *it) {
+        const auto id = pedido.is_object() ? pedido.find("id_detalle_venta") : pedido.end();
+        const auto cantidad = pedido.is_object() ? pedido.find("cantidad") : pedido.end();
+        if (id == pedido.end() || !id->is_string() || cantidad == pedido.end() ||
+            !cantidad->is_number_integer() || cantidad->get<qint64>() < 1)
+            return errorValidacion("detalles", u"Cada línea lleva id_detalle_venta y cantidad"_s,
+                                   "value_error");
+        pedidos.append({deStd(id->get<std::string>()), cantidad->get<qint64>()});
+    }
+
+    Json devolucion;
+    ctx.enTransaccion([&] {
+        Json venta = leerVenta(ctx, textoDe("id_venta"), usuario.idEmpresa);
+        if (venta.at("estado") == Json("cancelada"))
+            throw ErrorDemo(400, u"La venta está cancelada"_s);
+        for (const auto &[id, cantidad] : pedidos) {
+            const Json *linea = nullptr;
+            for (const Json &l : venta.at("detalles"))
+                if (deStd(l.value("id_detalle", std::string())) == id)
+                    linea = &l;
+            if (!linea)
+                throw ErrorDemo(404, u"Línea de venta no encontrada"_s);
+            const qint64 quedan = linea->value("cantidad", qint64(0)) - devueltas(*linea);
+            if (cantidad > quedan)
+                throw ErrorDemo(
+                    422, quedan > 0 ? u"Solo quedan %1 piezas por devolver de %2"_s.arg(quedan).arg(
+                                          deStd(linea->value("nombre_producto", std::string())))
+                                    : u"Ya no hay piezas por devolver"_s);
+        }
+        devolucion = registrar(ctx, venta, pedidos, metodo, motivo, usuario.nombre,
+                               usuario.idEmpresa, ahoraIso());
+    });
+    ctx.olvidarCache(u"productos/"_s + usuario.idEmpresa);
+    return Respuesta::json(devolucion, 201);
+}
+
+void registrarRutas(ContextoDemo &ctx)
+{
+    ctx.protegida("PUT", Ruta::regex(u"^/ventas/[^/]+/cancelar$"_s),
+                  [&ctx](const Solicitud &s, const UsuarioDemo &u) { return cancelar(ctx, s, u); });
+    ctx.protegida("POST", "/devoluciones",
+                  [&ctx](const Solicitud &s, const UsuarioDemo &u) { return devolver(ctx, s, u); });
+    ctx.protegida("GET", Ruta::regex(u"^/devoluciones/[^/]+$"_s),
+                  [&ctx](const Solicitud &s, const UsuarioDemo &u) {
+                      const QString empresa = segmentoRuta(s, 1);
+                      exigirEmpresa(u, empresa);
+                      QSqlQuery q = ctx.sql(u"SELECT datos FROM devoluciones WHERE id_empresa = ? "
+                                            "ORDER BY fecha DESC"_s,
+                                            {empresa});
+                      Json lista = Json::array();
+                      while (q.next())
+                          lista.push_back(parsearJson(q.value(0).toString().toUtf8()));
+                      return Respuesta::json(lista);
+                  });
+}
+
+const AltaModulo alta{ModuloDemo{"devoluciones", 35, crearTablas, sembrar, registrarRutas}};
+
+} // namespace
+
+} // namespace tvx::demo
