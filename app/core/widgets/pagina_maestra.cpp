@@ -1,5 +1,7 @@
 #include "core/widgets/pagina_maestra.h"
 
+#include "core/network/network_exception.h"
+#include "core/widgets/barra_mensaje.h"
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/debounceador.h"
 #include "core/widgets/dialogos.h"
@@ -14,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -223,6 +226,37 @@ void PaginaMaestra::resizeEvent(QResizeEvent *evento)
         _ventanaAmplia = amplia;
         redibujar();
     }
+}
+
+QCoro::Task<> PaginaMaestra::recargarConMensaje(QString mensaje)
+{
+    QPointer<PaginaMaestra> self(this);
+    co_await cargar();
+    if (self)
+        mostrarMensajeAcento(self, mensaje, TipoMensaje::exito);
+}
+
+QCoro::Task<> PaginaMaestra::eliminarConfirmado(QString tipo, QString nombre,
+                                                std::function<QCoro::Task<>()> eliminar,
+                                                QString mensajeExito)
+{
+    QPointer<PaginaMaestra> self(this);
+    const bool confirmado = co_await confirmarEliminar(this, tipo, nombre);
+    if (!self || !confirmado)
+        co_return;
+    QString error;
+    try {
+        co_await eliminar();
+    } catch (...) {
+        error = mensajeDeError(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (!error.isEmpty()) {
+        mostrarMensajeAcento(this, error, TipoMensaje::error);
+        co_return;
+    }
+    co_await recargarConMensaje(std::move(mensajeExito));
 }
 
 void PaginaMaestra::_moverPagina(bool siguiente)

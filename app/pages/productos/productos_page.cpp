@@ -11,6 +11,7 @@
 #include "core/widgets/dialogos.h"
 #include "core/widgets/flujo_layout.h"
 #include "core/widgets/info_chip.h"
+#include "core/widgets/mini_tag.h"
 #include "core/widgets/panel_filtros_producto.h"
 #include "core/widgets/section_card.h"
 #include "core/widgets/tema.h"
@@ -50,37 +51,6 @@ bool conTexto(const std::optional<QString> &texto)
 {
     return texto && !texto->trimmed().isEmpty();
 }
-
-// An icon and a one-line text in a narrow pill, cut with an ellipsis.
-class MiniTag : public QFrame
-{
-public:
-    static constexpr int anchoMaximo = 230;
-
-    MiniTag(Icono cual, const QString &texto, QWidget *padre = nullptr) : QFrame(padre)
-    {
-        setObjectName(u"miniTag"_s);
-        marcarPieza(this, "chipInfo");
-        setMaximumWidth(anchoMaximo);
-        auto *fila = new QHBoxLayout(this);
-        fila->setContentsMargins(8, 4, 10, 4);
-        fila->setSpacing(6);
-        auto *imagen = new QLabel(this);
-        imagen->setPixmap(pixmapIcono(cual, 14, QColor(colores::primario), devicePixelRatioF()));
-        fila->addWidget(imagen);
-        // Cut once, here: the pill keeps the width of its text, up to its limit.
-        auto *etiqueta = new QLabel(this);
-        etiqueta->setObjectName(u"texto"_s);
-        etiqueta->setTextFormat(Qt::PlainText);
-        etiqueta->setFont(fuente(tema::textoPequeno, QFont::DemiBold));
-        const int disponible = anchoMaximo - 8 - 10 - 14 - 6;
-        etiqueta->setText(
-            etiqueta->fontMetrics().elidedText(texto, Qt::ElideRight, disponible));
-        if (etiqueta->text() != texto)
-            setToolTip(texto);
-        fila->addWidget(etiqueta, 1);
-    }
-};
 
 // The product card: a diagonal tint from red (out of or low on stock) or the primary colour
 // into the card's dark blue.
@@ -137,6 +107,12 @@ QWidget *filaDeChips(const QStringList &textos)
 QString piezas(const QStringList &partes)
 {
     return partes.join(u" · "_s);
+}
+
+QCoro::Task<> borrarProducto(QString id)
+{
+    ProductoService servicio;
+    co_await servicio.eliminarProducto(std::move(id));
 }
 
 } // namespace
@@ -503,26 +479,10 @@ QDialog *ProductosPage::mostrarInfoProducto(const Producto &producto)
 
 QCoro::Task<> ProductosPage::eliminarProducto(Producto producto)
 {
-    QPointer<ProductosPage> self(this);
-    const bool confirmado = co_await confirmarEliminar(this, u"producto"_s, producto.nombre);
-    if (!self || !confirmado)
-        co_return;
-    QString error;
-    try {
-        ProductoService servicio;
-        co_await servicio.eliminarProducto(producto.idProducto);
-    } catch (...) {
-        error = mensajeDeError(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    if (!error.isEmpty()) {
-        mostrarMensajeAcento(this, error, TipoMensaje::error);
-        co_return;
-    }
-    co_await cargar();
-    if (self)
-        mostrarMensajeAcento(self, u"Producto eliminado"_s, TipoMensaje::exito);
+    const QString id = producto.idProducto;
+    co_await eliminarConfirmado(
+        u"producto"_s, producto.nombre, [id] { return borrarProducto(id); },
+        u"Producto eliminado"_s);
 }
 
 } // namespace tvx
