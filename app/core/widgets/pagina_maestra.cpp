@@ -91,8 +91,8 @@ PaginaMaestra::PaginaMaestra(const QString &titulo, const QString &subtitulo,
     filaError->setContentsMargins(20, 16, 20, 16);
     filaError->setSpacing(12);
     auto *iconoError = new QLabel(error);
-    iconoError->setPixmap(pixmapIcono(Icono::advertencia, 24, QColor(colores::error),
-                                      devicePixelRatioF()));
+    iconoError->setPixmap(
+        pixmapIcono(Icono::advertencia, 24, QColor(colores::error), devicePixelRatioF()));
     filaError->addWidget(iconoError, 0, Qt::AlignTop);
     _textoError = crearEtiqueta(QString(), error);
     _textoError->setObjectName(u"textoError"_s);
@@ -141,7 +141,7 @@ EmptyStateCard *PaginaMaestra::tarjetaVacia() const
     // Through the layout: replaced widgets linger (hidden) until deleted later.
     QLayoutItem *item = _columnaLista->itemAt(0);
     return item && _lista->isVisibleTo(this) ? qobject_cast<EmptyStateCard *>(item->widget())
-                                              : nullptr;
+                                             : nullptr;
 }
 
 QList<QWidget *> PaginaMaestra::tarjetasVisibles() const
@@ -199,15 +199,16 @@ void PaginaMaestra::terminarCarga(const QString &error)
     _error->setVisible(!error.isEmpty());
 }
 
-void PaginaMaestra::_mostrarLista(const QList<QWidget *> &tarjetas, int desde, int hasta,
-                                  int total, bool hayAnterior, bool haySiguiente,
-                                  const QString &mensajeVacio, Icono iconoVacio)
+void PaginaMaestra::_mostrarLista(const QList<QWidget *> &tarjetas, int desde, int hasta, int total,
+                                  bool hayAnterior, bool haySiguiente, const QString &mensajeVacio,
+                                  Icono iconoVacio)
 {
     vaciarLayout(_columnaLista);
     if (tarjetas.isEmpty())
         _columnaLista->addWidget(new EmptyStateCard(mensajeVacio, iconoVacio, _lista));
     else
-        _columnaLista->addWidget(new ResponsiveCardGrid(tarjetas, anchoMinimoTarjeta(), 16, _lista));
+        _columnaLista->addWidget(
+            new ResponsiveCardGrid(tarjetas, anchoMinimoTarjeta(), 16, _lista));
     _paginacion->actualizar(desde, hasta, total, hayAnterior, haySiguiente);
     _lista->setVisible(!_cargando);
     _paginacion->setVisible(!_cargando && total > LoteVisible::tamanoPagina);
@@ -256,7 +257,8 @@ QCoro::Task<> PaginaMaestra::eliminarConfirmado(QString tipo, QString nombre,
         mostrarMensajeAcento(this, error, TipoMensaje::error);
         co_return;
     }
-    co_await recargarConMensaje(std::move(mensajeExito));
+    const QString mensaje = std::move(mensajeExito);
+    co_await recargarConMensaje(mensaje);
 }
 
 void PaginaMaestra::_moverPagina(bool siguiente)

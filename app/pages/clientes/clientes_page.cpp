@@ -175,8 +175,10 @@ QCoro::Task<> ClientesPage::abrirFormularioCliente(std::optional<Cliente> client
     const bool editando = cliente.has_value();
     auto *dialogo = crearDialogoCliente(this, _companyId, cliente, _niveles, _nivelesCargados);
     const bool guardado = co_await esperarGuardado(dialogo);
-    if (self && guardado)
-        co_await recargarConMensaje(editando ? u"Cliente actualizado"_s : u"Cliente creado"_s);
+    if (!self || !guardado)
+        co_return;
+    const QString mensaje = editando ? u"Cliente actualizado"_s : u"Cliente creado"_s;
+    co_await recargarConMensaje(mensaje);
 }
 
 QCoro::Task<> ClientesPage::abrirDatosFiscales(Cliente cliente)
@@ -195,8 +197,10 @@ QCoro::Task<> ClientesPage::abrirDatosFiscales(Cliente cliente)
         crearDialogoDatosFiscales(this, cliente, leerCatalogo(catalogos, "regimenes_fiscales"),
                                   leerCatalogo(catalogos, "usos_cfdi"));
     const bool guardado = co_await esperarGuardado(dialogo);
-    if (self && guardado)
-        co_await recargarConMensaje(u"Datos fiscales guardados"_s);
+    if (!self || !guardado)
+        co_return;
+    const QString mensaje = u"Datos fiscales guardados"_s;
+    co_await recargarConMensaje(mensaje);
 }
 
 QString ClientesPage::_textoNivel(const std::optional<QString> &idNivel) const
@@ -239,7 +243,7 @@ QDialog *ClientesPage::mostrarInfoCliente(const Cliente &cliente)
 QCoro::Task<> ClientesPage::eliminarCliente(Cliente cliente)
 {
     const QString id = cliente.idCliente;
-    co_await eliminarConfirmado(
+    return eliminarConfirmado(
         u"cliente"_s, cliente.nombre, [id] { return borrarCliente(id); }, u"Cliente eliminado"_s);
 }
 

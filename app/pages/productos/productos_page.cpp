@@ -137,8 +137,8 @@ ProductosPage::ProductosPage(QString companyId, QString companyName, bool puedeE
                     "o vehículo compatible"_s,
                     parent),
       _companyId(std::move(companyId)), _companyName(std::move(companyName)),
-      _puedeEditar(puedeEditar), _lista(&ProductosPage::camposBusqueda,
-                                        [](const Producto &p) { return p.idProducto; })
+      _puedeEditar(puedeEditar),
+      _lista(&ProductosPage::camposBusqueda, [](const Producto &p) { return p.idProducto; })
 {
     setObjectName(u"productosPage"_s);
     _chips = {agregarChip(Icono::caja, QString()), agregarChip(Icono::advertencia, QString()),
@@ -296,8 +296,8 @@ void ProductosPage::redibujar()
         _chipsResumen.at(1)->establecerTexto(
             contar([](const Producto &p) { return !p.equivalencias.isEmpty(); }) +
             u" con equivalencias"_s);
-        _chipsResumen.at(2)->establecerTexto(
-            contar([](const Producto &p) { return p.esKit; }) + u" marcados como kit"_s);
+        _chipsResumen.at(2)->establecerTexto(contar([](const Producto &p) { return p.esKit; }) +
+                                             u" marcados como kit"_s);
     }
     _resumen->setVisible(conResumen);
 }
@@ -326,8 +326,8 @@ QWidget *ProductosPage::_tarjeta(const Producto &producto)
     icono->setObjectName(u"iconoProducto"_s);
     icono->setFixedSize(40, 40);
     icono->setAlignment(Qt::AlignCenter);
-    icono->setPixmap(pixmapIcono(Icono::categoria, 22, QColor(colores::primario),
-                                 tarjeta->devicePixelRatioF()));
+    icono->setPixmap(
+        pixmapIcono(Icono::categoria, 22, QColor(colores::primario), tarjeta->devicePixelRatioF()));
     arriba->addWidget(icono);
     arriba->addStretch(1);
     QPointer<ProductosPage> self(this);
@@ -394,8 +394,8 @@ QWidget *ProductosPage::_tarjeta(const Producto &producto)
             flujo->addWidget(new MiniTag(Icono::camion, formatearEntero(compatibilidades) +
                                                             u" compatibilidad(es)"_s));
         if (equivalencias > 0)
-            flujo->addWidget(new MiniTag(Icono::etiqueta, formatearEntero(equivalencias) +
-                                                              u" equivalencia(s)"_s));
+            flujo->addWidget(new MiniTag(Icono::etiqueta,
+                                         formatearEntero(equivalencias) + u" equivalencia(s)"_s));
         if (producto.esKit)
             flujo->addWidget(new MiniTag(Icono::caja, u"Kit"_s));
         columna->addWidget(extras);
@@ -422,7 +422,9 @@ QWidget *ProductosPage::_tarjeta(const Producto &producto)
 
 QDialog *ProductosPage::mostrarInfoProducto(const Producto &producto)
 {
-    const auto texto = [](const std::optional<QString> &valor) { return valor.value_or(QString()); };
+    const auto texto = [](const std::optional<QString> &valor) {
+        return valor.value_or(QString());
+    };
     QList<CampoInfo> filas{
         {u"SKU"_s, texto(producto.sku)},
         {u"Código de barras"_s, texto(producto.codigoBarras)},
@@ -467,8 +469,8 @@ QDialog *ProductosPage::mostrarInfoProducto(const Producto &producto)
                 });
             const QString nombre =
                 encontrado != productos().cend() ? encontrado->nombre : u"Producto no encontrado"_s;
-            auto *linea = crearEtiqueta(nombre + u" × "_s + formatearEntero(componente.cantidad),
-                                        lineas);
+            auto *linea =
+                crearEtiqueta(nombre + u" × "_s + formatearEntero(componente.cantidad), lineas);
             linea->setObjectName(u"componente"_s);
             columna->addWidget(linea);
         }
@@ -480,7 +482,7 @@ QDialog *ProductosPage::mostrarInfoProducto(const Producto &producto)
 QCoro::Task<> ProductosPage::eliminarProducto(Producto producto)
 {
     const QString id = producto.idProducto;
-    co_await eliminarConfirmado(
+    return eliminarConfirmado(
         u"producto"_s, producto.nombre, [id] { return borrarProducto(id); },
         u"Producto eliminado"_s);
 }

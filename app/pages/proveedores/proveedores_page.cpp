@@ -153,8 +153,10 @@ QCoro::Task<> ProveedoresPage::abrirFormularioProveedor(std::optional<Proveedor>
     });
 
     const bool guardado = co_await esperarGuardado(dialogo);
-    if (self && guardado)
-        co_await recargarConMensaje(editando ? u"Proveedor actualizado"_s : u"Proveedor creado"_s);
+    if (!self || !guardado)
+        co_return;
+    const QString mensaje = editando ? u"Proveedor actualizado"_s : u"Proveedor creado"_s;
+    co_await recargarConMensaje(mensaje);
 }
 
 QDialog *ProveedoresPage::mostrarInfoProveedor(const Proveedor &proveedor)
@@ -176,7 +178,7 @@ QDialog *ProveedoresPage::mostrarInfoProveedor(const Proveedor &proveedor)
 QCoro::Task<> ProveedoresPage::eliminarProveedor(Proveedor proveedor)
 {
     const QString id = proveedor.idProveedor;
-    co_await eliminarConfirmado(
+    return eliminarConfirmado(
         u"proveedor"_s, proveedor.nombre, [id] { return borrarProveedor(id); },
         u"Proveedor eliminado"_s);
 }
