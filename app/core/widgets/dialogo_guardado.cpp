@@ -26,20 +26,20 @@ DialogoGuardado::DialogoGuardado(const QString &titulo, const QString &textoAcep
     auto *columna = armarDialogo(this, titulo);
     const int anchoContenido = dialogMaxWidth(padre, ancho);
 
-    auto *formulario = new QWidget;
-    formulario->setFixedWidth(anchoContenido);
-    _contenido = new QVBoxLayout(formulario);
+    _formulario = new QWidget;
+    _formulario->setFixedWidth(anchoContenido);
+    _contenido = new QVBoxLayout(_formulario);
     _contenido->setContentsMargins(0, 0, 0, 0);
     _contenido->setSpacing(12);
-    auto *desplazable = new QScrollArea(this);
-    desplazable->setObjectName(u"desplazableFormulario"_s);
-    desplazable->setWidgetResizable(true);
-    desplazable->setFrameShape(QFrame::NoFrame);
-    desplazable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    desplazable->setWidget(formulario);
-    desplazable->setFixedWidth(anchoContenido + 12);
-    desplazable->setMaximumHeight(dialogMaxHeight(padre, 640));
-    columna->addWidget(desplazable, 1);
+    _desplazable = new QScrollArea(this);
+    _desplazable->setObjectName(u"desplazableFormulario"_s);
+    _desplazable->setWidgetResizable(true);
+    _desplazable->setFrameShape(QFrame::NoFrame);
+    _desplazable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _desplazable->setWidget(_formulario);
+    _desplazable->setFixedWidth(anchoContenido + 12);
+    _desplazable->setMaximumHeight(dialogMaxHeight(padre, 640));
+    columna->addWidget(_desplazable, 1);
 
     _error = new CajaAviso(CajaAviso::Tipo::error, this);
     _error->setObjectName(u"errorDialogo"_s);
@@ -60,6 +60,13 @@ DialogoGuardado::DialogoGuardado(const QString &titulo, const QString &textoAcep
     _aceptar->setAutoDefault(false);
     connect(_aceptar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(enviar()); });
     acciones->addWidget(_aceptar);
+}
+
+void DialogoGuardado::showEvent(QShowEvent *evento)
+{
+    _desplazable->setMinimumHeight(
+        qMin(_formulario->sizeHint().height(), _desplazable->maximumHeight()));
+    QDialog::showEvent(evento);
 }
 
 void DialogoGuardado::reject()

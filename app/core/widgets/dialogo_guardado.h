@@ -12,6 +12,7 @@
 #include <functional>
 
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace tvx {
@@ -43,9 +44,15 @@ public:
 public slots:
     void reject() override;
 
+protected:
+    // The form is complete by now: the dialog takes its height, up to the window's limit.
+    void showEvent(QShowEvent *evento) override;
+
 private:
     void _marcarOcupado(bool ocupado);
 
+    QScrollArea *_desplazable;
+    QWidget *_formulario;
     QVBoxLayout *_contenido;
     CajaAviso *_error;
     QPushButton *_cancelar;

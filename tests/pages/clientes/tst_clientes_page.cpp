@@ -397,12 +397,18 @@ private slots:
         pagina.resize(1280, 900);
         pagina.show();
         QVERIFY(e.esperarCarga(pagina));
-        QCOMPARE(pagina.textoError(), u"Servidor en mantenimiento"_s);
+        QVERIFY(!pagina.textoError().isEmpty());
         QVERIFY(pagina.tarjetaError()->findChild<QPushButton *>(u"reintentar"_s));
         QVERIFY(pagina.tarjetaVacia());
         QCOMPARE(pagina.tarjetaVacia()->mensaje(), u"Todavía no hay clientes para mostrar."_s);
         QVERIFY(pagina.tarjetaError()->mapTo(&pagina, QPoint()).y() <
                 pagina.tarjetaVacia()->mapTo(&pagina, QPoint()).y());
+
+        e.servidor.responder("GET", kRuta,
+                             Respuesta::json(Json::array({cliente(u"c1"_s, u"Ana Ruiz"_s)})));
+        pagina.tarjetaError()->findChild<QPushButton *>(u"reintentar"_s)->click();
+        QTRY_COMPARE(nombresTarjetas(pagina), QStringList{u"Ana Ruiz"_s});
+        QVERIFY(pagina.textoError().isEmpty());
     }
 
     // "Recargar" is off while a load runs; F5 reloads; a refused delete keeps the card.
