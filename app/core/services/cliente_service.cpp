@@ -19,13 +19,7 @@ Json cuerpoCliente(const DatosCliente &d, const std::optional<QString> &idEmpres
     Json cuerpo = Json::object();
     if (idEmpresa)
         cuerpo["id_empresa"] = jsonDe(*idEmpresa);
-    cuerpo["nombre"] = jsonDe(d.nombre);
-    cuerpo["telefono"] = jsonDe(d.telefono);
-    cuerpo["email"] = jsonDe(d.email);
-    cuerpo["direccion"] = jsonDe(d.direccion);
-    cuerpo["ciudad"] = jsonDe(d.ciudad);
-    cuerpo["estado"] = jsonDe(d.estado);
-    cuerpo["codigo_postal"] = jsonDe(d.codigoPostal);
+    d.agregarA(cuerpo);
     cuerpo["id_nivel_precio"] = jsonDe(d.idNivelPrecio);
     if (informarDatos)
         cuerpo["informar_datos"] = *informarDatos;

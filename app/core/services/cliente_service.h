@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/models/cliente.h"
+#include "core/models/datos_contacto.h"
 #include "core/models/importacion.h"
 #include "core/services/importacion_multipart.h"
 
@@ -19,17 +20,9 @@ namespace tvx {
 
 class Cancelacion;
 
-// What a customer's create and update send; every optional text without a value goes as null
-// (a level of none is the public price).
-struct DatosCliente
+// What a customer's create and update send; a level of none is the public price.
+struct DatosCliente : DatosContacto
 {
-    QString nombre;
-    std::optional<QString> telefono;
-    std::optional<QString> email;
-    std::optional<QString> direccion;
-    std::optional<QString> ciudad;
-    std::optional<QString> estado;
-    std::optional<QString> codigoPostal;
     std::optional<QString> idNivelPrecio;
 };
 

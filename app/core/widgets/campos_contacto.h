@@ -2,26 +2,15 @@
 // e-mail, address, city, state and postal code (optional).
 #pragma once
 
+#include "core/models/datos_contacto.h"
+
 #include <QList>
 #include <QString>
 #include <QWidget>
 
-#include <optional>
-
 namespace tvx {
 
 class CampoTexto;
-
-struct DatosContacto
-{
-    QString nombre;
-    std::optional<QString> telefono;
-    std::optional<QString> email;
-    std::optional<QString> direccion;
-    std::optional<QString> ciudad;
-    std::optional<QString> estado;
-    std::optional<QString> codigoPostal;
-};
 
 class CamposContacto : public QWidget
 {

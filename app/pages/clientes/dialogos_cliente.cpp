@@ -135,13 +135,9 @@ DialogoGuardado *crearDialogoCliente(QWidget *padre, const QString &idEmpresa,
             nivelGuardado = cliente->idNivelPrecio;
     }
     dialogo->establecerGuardar([=] {
-        const DatosContacto c = campos->datos();
         const QString elegida = nivel->valor().value_or(QString());
-        DatosCliente datos{
-            c.nombre,       c.telefono,
-            c.email,        c.direccion,
-            c.ciudad,       c.estado,
-            c.codigoPostal, elegida.isEmpty() ? std::nullopt : std::optional(elegida)};
+        DatosCliente datos{campos->datos(),
+                           elegida.isEmpty() ? std::nullopt : std::optional(elegida)};
         if (nivelGuardado && !*elegido)
             datos.idNivelPrecio = nivelGuardado;
         std::optional<bool> informar;

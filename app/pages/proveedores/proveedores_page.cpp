@@ -24,11 +24,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-DatosProveedor aDatosProveedor(const DatosContacto &c)
-{
-    return {c.nombre, c.telefono, c.email, c.direccion, c.ciudad, c.estado, c.codigoPostal};
-}
-
 // Values, not references: the dialog may close while the request runs.
 QCoro::Task<> guardarProveedor(QString idEmpresa, std::optional<QString> idProveedor,
                                DatosProveedor datos)
@@ -149,7 +144,7 @@ QCoro::Task<> ProveedoresPage::abrirFormularioProveedor(std::optional<Proveedor>
     if (proveedor)
         idProveedor = proveedor->idProveedor;
     dialogo->establecerGuardar([campos, idProveedor, idEmpresa = _companyId] {
-        return guardarProveedor(idEmpresa, idProveedor, aDatosProveedor(campos->datos()));
+        return guardarProveedor(idEmpresa, idProveedor, campos->datos());
     });
 
     const bool guardado = co_await esperarGuardado(dialogo);
