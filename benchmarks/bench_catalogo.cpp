@@ -120,7 +120,8 @@ int main(int argc, char **argv)
         const auto modelos = opcionesModeloVehiculo(productos, u"Nissan"_s);
         const auto anios = opcionesAnioVehiculo(productos, u"Nissan"_s, u"Versa"_s);
         opciones.append(double(reloj.nsecsElapsed()) / 1e6);
-        Q_UNUSED(marcas.size() + categorias.size() + autos.size() + modelos.size() + anios.size());
+        Q_UNUSED(
+            (marcas.size() + categorias.size() + autos.size() + modelos.size() + anios.size()));
     }
 
     FiltrosProducto vehiculo;

@@ -1,9 +1,15 @@
-// Decoding a catalog of 20,000 products next to the bare JSON parse of the same bytes.
-// Goal: decoding adds at most twice the parse time.
+// Decoding a catalog of 20,000 products next to the bare JSON parse of the same bytes, and the
+// whole handling of the answer as the counter's load does it on its worker (parse, decode, the
+// search texts and the cache write). Goal: decoding adds at most twice the parse time.
 #include "core/models/producto.h"
+#include "core/offline/carga_con_cache.h"
+#include "core/offline/catalogo_cache_service.h"
+#include "core/plataforma/caja_clave_valor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -82,9 +88,36 @@ int main(int argc, char **argv)
     const double decodificar =
         medianaMs(kRondas, [&] { control += std::size_t(parsearProductos(parseado).size()); });
 
+    QTemporaryDir carpeta;
+    CajaClaveValor::establecerCarpetaParaPruebas(carpeta.path());
+    CatalogoCacheService::inicializar();
+    const DecodificadorLista<Producto> decodificador = decodificadorDe<Producto>();
+    const CamposBusqueda<Producto> campos = [](const Producto &p) {
+        QStringList c{p.nombre};
+        for (const auto *campo : {&p.sku, &p.codigoBarras, &p.numeroParteOem, &p.marca,
+                                  &p.categoria})
+            if (*campo)
+                c.append(**campo);
+        return c;
+    };
+    const double completo = medianaMs(kRondas, [&] {
+        const auto carga = detalle::leerCuerpo<Producto>(bytes, decodificador, campos);
+        CatalogoCacheService::guardarAparte(QStringLiteral("productos"), QStringLiteral("1"),
+                                            bytes);
+        control += std::size_t(carga.textosBusqueda.size());
+    });
+    const qint64 archivo =
+        QFileInfo(CajaClaveValor::rutaDe(CatalogoCacheService::nombreCaja())).size();
+    CatalogoCacheService::cerrar();
+
     std::printf("productos: %d, bytes: %lld\n", kProductos, static_cast<long long>(bytes.size()));
     std::printf("parse ordered_json:     %8.2f ms\n", parse);
     std::printf("decodificar productos:  %8.2f ms\n", decodificar);
     std::printf("decodificar / parse:    %8.2f (meta <= 2.00)\n", decodificar / parse);
+    std::printf("respuesta completa:     %8.2f ms (parse, decodificar, textos de búsqueda, "
+                "caché)\n",
+                completo);
+    std::printf("archivo de caché:       %8.2f veces la respuesta\n",
+                double(archivo) / double(bytes.size()));
     return control == 0 ? 1 : 0;
 }

@@ -2,13 +2,13 @@
 // to listening), the product list the first time (built from the store), again (kept), and after
 // a sale (built again, the stock changed). Runs the demo server as a process, as the app meets it.
 #include "core/utils/json.h"
+#include "medidas_bench.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -61,25 +61,13 @@ int main(int argc, char *argv[])
     QProcess demo;
     QElapsedTimer reloj;
     reloj.start();
-    demo.start(QStringLiteral(TOVARAL_SERVIDOR_DEMO),
-               {u"--puerto"_s, u"0"_s, u"--datos"_s, carpeta.path(), u"--productos"_s,
-                QString::number(kProductos)});
-    static const QRegularExpression escucha(u"escuchando en (http://127.0.0.1:\\d+)"_s);
-    QByteArray impreso;
-    QRegularExpressionMatch encontrado;
-    QTest::qWaitFor(
-        [&] {
-            impreso += demo.readAllStandardOutput();
-            encontrado = escucha.match(QString::fromUtf8(impreso));
-            return encontrado.hasMatch() || demo.state() == QProcess::NotRunning;
-        },
-        600000);
-    if (!encontrado.hasMatch()) {
+    const QString base = bench::iniciarServidorDemo(demo, QStringLiteral(TOVARAL_SERVIDOR_DEMO),
+                                                    carpeta.path(), kProductos);
+    if (base.isEmpty()) {
         salida << "the demo server did not start: " << demo.readAllStandardError() << "\n";
         return 1;
     }
     const qint64 siembra = reloj.elapsed();
-    const QString base = encontrado.captured(1);
 
     QNetworkAccessManager red;
     const Medida login = pedir(red, QUrl(base + u"/auth/login"_s), "POST",

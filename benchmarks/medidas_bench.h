@@ -1,8 +1,14 @@
-// What the page benchmarks share: the process's resident memory and a median.
+// What the page benchmarks share: the process's resident memory, a median and the demo server
+// run as a process.
 #pragma once
 
 #include <QFile>
 #include <QList>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QTest>
 
 #include <algorithm>
 
@@ -24,6 +30,28 @@ inline double mediana(QList<double> ms)
 {
     std::sort(ms.begin(), ms.end());
     return ms.at(ms.size() / 2);
+}
+
+// Starts the demo server seeded with `productos` products, its data in `carpeta`, and waits
+// until it listens: its base address, or empty when it did not start.
+inline QString iniciarServidorDemo(QProcess &demo, const QString &programa, const QString &carpeta,
+                                   int productos)
+{
+    demo.start(programa, {QStringLiteral("--puerto"), QStringLiteral("0"),
+                          QStringLiteral("--datos"), carpeta, QStringLiteral("--productos"),
+                          QString::number(productos)});
+    static const QRegularExpression escucha(
+        QStringLiteral("escuchando en (http://127.0.0.1:\\d+)"));
+    QByteArray impreso;
+    QRegularExpressionMatch encontrado;
+    QTest::qWaitFor(
+        [&] {
+            impreso += demo.readAllStandardOutput();
+            encontrado = escucha.match(QString::fromUtf8(impreso));
+            return encontrado.hasMatch() || demo.state() == QProcess::NotRunning;
+        },
+        600000);
+    return encontrado.hasMatch() ? encontrado.captured(1) : QString();
 }
 
 } // namespace tvx::bench

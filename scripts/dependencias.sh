@@ -15,4 +15,5 @@ $SUDO apt-get install -y --no-install-recommends \
     python3-openpyxl \
     gnome-keyring dbus dbus-x11 libsecret-tools \
     xvfb xauth \
+    zbar-tools qrencode \
     doctest-dev icoutils g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64

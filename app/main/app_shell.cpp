@@ -7,6 +7,9 @@
 #include "core/offline/ventas_error_banner.h"
 #include "core/services/auth_service.h"
 #include "core/network/auth_session.h"
+#include "core/network/company_session.h"
+#include "core/network/dispositivo_session.h"
+#include "core/network/user_session.h"
 #include "core/services/notificaciones_service.h"
 #include "core/utils/fechas.h"
 #include "core/utils/lanzar_sin_esperar.h"
@@ -142,16 +145,16 @@ QCoro::Task<> AppShell::_cargarUsuarioActual()
     QPointer self(this);
     std::optional<SesionAlmacenada> sesion;
     try {
-        sesion = co_await AuthSession().load();
+        sesion = co_await AuthSession().cargar();
     } catch (...) {
         // Unreadable: the shell goes on without a user, every limited section closed.
     }
     if (!self)
         co_return;
     if (sesion) {
-        _nombreUsuario = sesion->userName;
-        _rol = sesion->userRol;
-        _esSuperAdmin = sesion->esSuperAdmin == u"true";
+        _nombreUsuario = sesion->nombre;
+        _rol = sesion->rol;
+        _esSuperAdmin = sesion->esSuperAdmin;
         _redibujar();
         // The page is built again only where the role changes it: the access decision, or
         // the catalog's editing rights.
@@ -486,7 +489,7 @@ QCoro::Task<> AppShell::_logout()
     QPointer self(this);
     std::optional<QString> refresh;
     try {
-        refresh = co_await AuthSession().getRefreshToken();
+        refresh = co_await AuthSession().leerRefreshToken();
     } catch (...) {
         refresh.reset();
     }
@@ -500,15 +503,15 @@ QCoro::Task<> AppShell::_logout()
 
     // Each store is cleared even when another one fails, so as little as possible stays behind.
     try {
-        co_await AuthSession().clear();
+        co_await AuthSession().borrar();
     } catch (...) {
     }
     try {
-        co_await UserSession().clear();
+        co_await UserSession().borrar();
     } catch (...) {
     }
     try {
-        co_await CompanySession().clear();
+        co_await CompanySession().borrar();
     } catch (...) {
     }
 

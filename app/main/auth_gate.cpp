@@ -1,6 +1,7 @@
 #include "main/auth_gate.h"
 
 #include "core/navigation/navegador.h"
+#include "core/network/auth_session.h"
 #include "core/network/network_exception.h"
 #include "core/services/auth_service.h"
 #include "core/utils/fechas.h"
@@ -55,7 +56,7 @@ QCoro::Task<> AuthGate::_verificarSesion()
     QPointer<AuthGate> self(this);
     std::optional<SesionAlmacenada> sesion;
     try {
-        sesion = co_await AuthSession().load();
+        sesion = co_await AuthSession().cargar();
     } catch (...) {
         sesion.reset(); // an unreadable sign-in counts as none
     }
@@ -67,9 +68,9 @@ QCoro::Task<> AuthGate::_verificarSesion()
         auto inicioSinConexion = [self, guardada] {
             if (!self)
                 return;
-            const QString zona = guardada.companyZonaHoraria.isEmpty() ? kZonaPorDefecto
-                                                                       : guardada.companyZonaHoraria;
-            navegador().reemplazar(new AppShell(guardada.companyId, guardada.companyName, zona));
+            const QString zona = guardada.zonaHoraria.isEmpty() ? kZonaPorDefecto
+                                                                       : guardada.zonaHoraria;
+            navegador().reemplazar(new AppShell(guardada.idEmpresa, guardada.nombreEmpresa, zona));
         };
         try {
             AuthService auth;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/models/usuario_actual.h"
-#include "core/network/auth_session.h"
+#include "core/network/dispositivo_session.h"
 
 #include <QWidget>
 

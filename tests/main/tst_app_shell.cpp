@@ -5,6 +5,9 @@
 #include "core/offline/sync_manager.h"
 #include "core/plataforma/caja_clave_valor.h"
 #include "core/network/auth_session.h"
+#include "core/network/company_session.h"
+#include "core/network/dispositivo_session.h"
+#include "core/network/user_session.h"
 #include "core/services/notificaciones_service.h"
 #include "core/data/contenido_ayuda.h"
 #include "core/utils/fechas.h"
@@ -66,18 +69,18 @@ private:
     void guardar(const Usuario &usuario)
     {
         AuthSession::Datos datos;
-        datos.companyId = QStringLiteral("e1");
-        datos.companyName = QStringLiteral("Refacciones Sol");
+        datos.idEmpresa = QStringLiteral("e1");
+        datos.nombreEmpresa = QStringLiteral("Refacciones Sol");
         datos.esSuperAdmin = usuario.esSuperAdmin;
         datos.refreshToken = usuario.refresh;
         datos.token = QStringLiteral("acceso-1");
-        datos.userEmail = QStringLiteral("ana@example.com");
-        datos.userId = QStringLiteral("u1");
-        datos.userName = QStringLiteral("Ana Torres");
-        datos.userRol = usuario.rol;
-        esperar(AuthSession().save(datos));
-        esperar(UserSession().save(QStringLiteral("u1"), QStringLiteral("Ana Torres")));
-        esperar(CompanySession().save(QStringLiteral("e1"), QStringLiteral("Refacciones Sol")));
+        datos.email = QStringLiteral("ana@example.com");
+        datos.idUsuario = QStringLiteral("u1");
+        datos.nombre = QStringLiteral("Ana Torres");
+        datos.rol = usuario.rol;
+        esperar(AuthSession().guardar(datos));
+        esperar(UserSession().guardar(QStringLiteral("u1"), QStringLiteral("Ana Torres")));
+        esperar(CompanySession().guardar(QStringLiteral("e1"), QStringLiteral("Refacciones Sol")));
         if (usuario.emparejado)
             esperar(DispositivoSession().guardar(
                 {QStringLiteral("d1"), QStringLiteral("Caja 1"), QStringLiteral("secreto")}));
@@ -599,7 +602,7 @@ private slots:
         dialogo->findChild<QPushButton *>(QStringLiteral("cancelar"))->click();
         QTest::qWait(100);
         QCOMPARE(navegador().paginaActual(), shell);
-        QVERIFY(esperar(AuthSession().load()).has_value());
+        QVERIFY(esperar(AuthSession().cargar()).has_value());
         QCOMPARE(_servidor->cuenta("/auth/logout"), 0);
     }
 
@@ -631,9 +634,9 @@ private slots:
         QCOMPARE(_servidor->cuenta("/auth/logout", "POST"), 1);
         QVERIFY(_servidor->solicitudesA("/auth/logout").first().json ==
                 (Json{{"refresh_token", "refresh-1"}}));
-        QVERIFY(!esperar(AuthSession().load()));
-        QVERIFY(!esperar(AuthSession().getRefreshToken()));
-        QVERIFY(!esperar(UserSession().load()));
+        QVERIFY(!esperar(AuthSession().cargar()));
+        QVERIFY(!esperar(AuthSession().leerRefreshToken()));
+        QVERIFY(!esperar(UserSession().cargar()));
         QSettings ajustes(_servidor.entorno().rutaPreferencias(), QSettings::IniFormat);
         QVERIFY(!ajustes.contains(QStringLiteral("active_company_id")));
         QVERIFY(!ajustes.contains(QStringLiteral("active_company_name")));
@@ -664,7 +667,7 @@ private slots:
         dialogo->findChild<QPushButton *>(QStringLiteral("confirmar"))->click();
         QVERIFY(cerrada.wait(10000));
         QCOMPARE(_servidor->cuenta("/auth/logout"), 0);
-        QVERIFY(!esperar(AuthSession().load()));
+        QVERIFY(!esperar(AuthSession().cargar()));
     }
 
     // The sign-out goes on when the server cannot be reached.
@@ -679,7 +682,7 @@ private slots:
         QVERIFY(dialogo);
         dialogo->findChild<QPushButton *>(QStringLiteral("confirmar"))->click();
         QVERIFY(cerrada.wait(20000));
-        QVERIFY(!esperar(AuthSession().load()));
+        QVERIFY(!esperar(AuthSession().cargar()));
         auto *puerta = qobject_cast<AuthGate *>(navegador().paginaActual());
         QVERIFY(puerta);
         QTRY_VERIFY(qobject_cast<LoginPage *>(puerta->vistaActual()));

@@ -6,6 +6,7 @@
 #include "core/offline/cola_ventas_service.h"
 #include "core/plataforma/caja_clave_valor.h"
 #include "core/network/auth_session.h"
+#include "core/network/dispositivo_session.h"
 #include "core/utils/fechas.h"
 #include "core/widgets/caja_aviso.h"
 #include "main/app_shell.h"
@@ -54,12 +55,12 @@ AuthSession::Datos sesionGuardada()
     AuthSession::Datos datos;
     datos.token = QStringLiteral("acceso-1");
     datos.refreshToken = QStringLiteral("refresco-1");
-    datos.userId = QStringLiteral("7");
-    datos.userName = QStringLiteral("Ana");
-    datos.userRol = QStringLiteral("cajero");
-    datos.companyId = QStringLiteral("12");
-    datos.companyName = QStringLiteral("Guardada S.A.");
-    datos.companyZonaHoraria = QStringLiteral("America/Merida");
+    datos.idUsuario = QStringLiteral("7");
+    datos.nombre = QStringLiteral("Ana");
+    datos.rol = QStringLiteral("cajero");
+    datos.idEmpresa = QStringLiteral("12");
+    datos.nombreEmpresa = QStringLiteral("Guardada S.A.");
+    datos.zonaHoraria = QStringLiteral("America/Merida");
     return datos;
 }
 
@@ -118,7 +119,7 @@ private slots:
 
     void sesionConfirmadaAbreElShell()
     {
-        esperar(AuthSession().save(sesionGuardada()));
+        esperar(AuthSession().guardar(sesionGuardada()));
         _servidor->responder("GET", "/auth/me", Respuesta::json(usuarioJson()));
         arrancar();
         AppShell *shell = nullptr;
@@ -129,7 +130,7 @@ private slots:
 
     void servidorCaidoAbreElShellGuardado()
     {
-        esperar(AuthSession().save(sesionGuardada()));
+        esperar(AuthSession().guardar(sesionGuardada()));
         ApiService::establecerUrlBaseParaPruebas(ServidorFalso::urlRechazada());
         arrancar();
         QTRY_VERIFY_WITH_TIMEOUT(paginaComo<AppShell>(), 15000);
@@ -140,13 +141,13 @@ private slots:
     {
         esperar(DispositivoSession().guardar({QStringLiteral("3"), QStringLiteral("Caja 1"),
                                               QStringLiteral("secreto")}));
-        esperar(AuthSession().save(sesionGuardada()));
+        esperar(AuthSession().guardar(sesionGuardada()));
         _servidor->responder("GET", "/auth/me", Respuesta::error(401, QStringLiteral("Token vencido")));
         _servidor->responder("POST", "/auth/refrescar-token",
                              Respuesta::error(401, QStringLiteral("Refresh inválido")));
         arrancar();
         QTRY_VERIFY_WITH_TIMEOUT(paginaComo<LoginPage>(), 10000);
-        QVERIFY(!esperar(AuthSession().load()));
+        QVERIFY(!esperar(AuthSession().cargar()));
         QVERIFY(esperar(DispositivoSession().cargar())); // the pairing stays
     }
 
@@ -225,7 +226,7 @@ private slots:
         QCOMPARE(envios[1].json->at("password"), Json(" "));
         QCOMPARE(envios[1].json->at("id_empresa"), Json("9"));
         // The sign-in was stored before the next page appeared.
-        QVERIFY(esperar(AuthSession().load()));
+        QVERIFY(esperar(AuthSession().cargar()));
     }
 
     void codigoIncorrectoNoRenueva()
@@ -308,11 +309,11 @@ private slots:
     // Signing out goes on past a store that fails: the rest of the sign-in is gone.
     void salirConAlmacenQueFalla()
     {
-        esperar(AuthSession().save(sesionGuardada()));
+        esperar(AuthSession().guardar(sesionGuardada()));
         _servidor.entorno().secretos().establecerFallando(true);
-        esperar(AuthSession().clear());
+        esperar(AuthSession().borrar());
         _servidor.entorno().secretos().establecerFallando(false);
-        QVERIFY(!esperar(AuthSession().load()));
+        QVERIFY(!esperar(AuthSession().cargar()));
     }
 };
 

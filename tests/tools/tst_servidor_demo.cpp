@@ -17,7 +17,11 @@ using namespace tvx::test;
 namespace {
 
 const QString kAdmin = u"admin@refaccionaria-demo.mx"_s;
+const QString kCajero = u"cajero@refaccionaria-demo.mx"_s;
 const QString kClave = u"demo1234"_s;
+const QString kPin = u"123456"_s;
+const QString kIdAdmin = u"9b0e5a3c-1f2d-4e6a-8c7b-0a1d2e3f4a01"_s;
+const QString kIdCajero = u"9b0e5a3c-1f2d-4e6a-8c7b-0a1d2e3f4a02"_s;
 
 struct Contestacion
 {
@@ -27,7 +31,8 @@ struct Contestacion
 };
 
 Contestacion pedir(DemoEnProceso &demo, const QByteArray &metodo, const QString &ruta,
-                   const QByteArray &cuerpo = {}, const QString &token = {})
+                   const QByteArray &cuerpo = {}, const QString &token = {},
+                   const QByteArray &secretoDispositivo = {})
 {
     static QNetworkAccessManager red;
     QNetworkRequest peticion(demo.url(ruta.section(u'?', 0, 0)));
@@ -39,6 +44,8 @@ Contestacion pedir(DemoEnProceso &demo, const QByteArray &metodo, const QString 
     peticion.setRawHeader("Content-Type", "application/json");
     if (!token.isEmpty())
         peticion.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    if (!secretoDispositivo.isEmpty())
+        peticion.setRawHeader("X-Device-Secret", secretoDispositivo);
     QNetworkReply *respuesta = red.sendCustomRequest(peticion, metodo, cuerpo);
     QTest::qWaitFor([respuesta] { return respuesta->isFinished(); }, 60000);
     Contestacion c;
@@ -87,6 +94,7 @@ private:
     QTemporaryDir _carpeta;
     std::unique_ptr<DemoEnProceso> _demo;
     QString _token;
+    QString _tokenCajero;
     QString _empresa;
 
     std::unique_ptr<DemoEnProceso> nuevoDemo(const QString &carpeta, QStringList extras = {})
@@ -104,6 +112,8 @@ private slots:
         const Json sesion = entrar(*_demo);
         _token = texto(sesion, "access_token");
         QVERIFY(!_token.isEmpty());
+        _tokenCajero = texto(entrar(*_demo, kCajero), "access_token");
+        QVERIFY(!_tokenCajero.isEmpty());
         _empresa = texto(sesion.at("usuario"), "id_empresa");
         QCOMPARE(deStd(sesion.at("usuario").at("empresa").at("nombre").get<std::string>()),
                  u"Refaccionaria Demo"_s);
@@ -114,7 +124,7 @@ private slots:
         QTest::addColumn<QByteArray>("metodo");
         QTest::addColumn<QString>("ruta");
         QTest::addColumn<QByteArray>("cuerpo");
-        QTest::addColumn<QString>("token"); // "valido", "" or any other text
+        QTest::addColumn<QString>("token"); // "valido", "cajero", "" or any other text
         QTest::addColumn<int>("estado");
 
         QTest::newRow("JSON roto") << QByteArray("POST") << u"/ventas"_s
@@ -152,6 +162,52 @@ private slots:
             << QByteArray("POST") << u"/auth/login"_s
             << QByteArray(R"({"email": "admin@refaccionaria-demo.mx", "password": "otra"})")
             << QString() << 401;
+        QTest::newRow("usuarios de un dispositivo desconocido")
+            << QByteArray("GET") << u"/dispositivos/no-existe/usuarios"_s << QByteArray()
+            << QString() << 401;
+        QTest::newRow("PIN con un secreto inventado")
+            << QByteArray("POST") << u"/dispositivos/pin-login"_s
+            << QByteArray(R"({"id_dispositivo": "x", "secreto_dispositivo": "y",
+                             "id_usuario": "z", "pin": "123456"})")
+            << QString() << 401;
+        QTest::newRow("emparejar sin nombre")
+            << QByteArray("POST") << u"/dispositivos/emparejar"_s
+            << QByteArray(R"({"nombre": " "})") << u"valido"_s << 422;
+        QTest::newRow("cajero empareja")
+            << QByteArray("POST") << u"/dispositivos/emparejar"_s
+            << QByteArray(R"({"nombre": "Caja 9"})") << u"cajero"_s << 403;
+        QTest::newRow("cajero lista usuarios")
+            << QByteArray("GET") << u"/usuarios/6f1c2a7e-0d4b-4c1e-9a55-2b1f0c9d7e01"_s
+            << QByteArray() << u"cajero"_s << 403;
+        QTest::newRow("rol inventado")
+            << QByteArray("POST") << u"/usuarios"_s
+            << QByteArray(R"({"id_empresa": "6f1c2a7e-0d4b-4c1e-9a55-2b1f0c9d7e01",
+                             "nombre": "Ana", "rol": "jefe", "pin": "123456"})")
+            << u"valido"_s << 422;
+        QTest::newRow("administrador sin correo")
+            << QByteArray("POST") << u"/usuarios"_s
+            << QByteArray(R"({"id_empresa": "6f1c2a7e-0d4b-4c1e-9a55-2b1f0c9d7e01",
+                             "nombre": "Ana", "rol": "administrador"})")
+            << u"valido"_s << 422;
+        QTest::newRow("PIN de cinco dígitos")
+            << QByteArray("POST")
+            << u"/usuarios/9b0e5a3c-1f2d-4e6a-8c7b-0a1d2e3f4a02/establecer-pin"_s
+            << QByteArray(R"({"pin": "12345"})") << u"valido"_s << 422;
+        QTest::newRow("eliminarse a sí mismo")
+            << QByteArray("DELETE") << u"/usuarios/9b0e5a3c-1f2d-4e6a-8c7b-0a1d2e3f4a01"_s
+            << QByteArray() << u"valido"_s << 409;
+        QTest::newRow("usuario de otra empresa") << QByteArray("PUT") << u"/usuarios/no-existe"_s
+                                                 << QByteArray("{}") << u"valido"_s << 404;
+        QTest::newRow("eliminar producto inexistente")
+            << QByteArray("DELETE") << u"/productos/no-existe"_s << QByteArray() << u"valido"_s
+            << 404;
+        QTest::newRow("bitácora de otra empresa")
+            << QByteArray("GET") << u"/auditoria/otra"_s << QByteArray() << u"valido"_s << 403;
+        QTest::newRow("cajero en el panel del operador")
+            << QByteArray("GET") << u"/superadmin/empresas"_s << QByteArray() << u"cajero"_s << 403;
+        QTest::newRow("filtro de errores ilegible")
+            << QByteArray("GET") << u"/superadmin/errores?solo_sin_resolver=quizas"_s
+            << QByteArray() << u"valido"_s << 422;
     }
 
     void solicitudesMalas()
@@ -163,6 +219,8 @@ private slots:
         QFETCH(int, estado);
         if (token == u"valido"_s)
             token = _token;
+        else if (token == u"cajero"_s)
+            token = _tokenCajero;
         const Contestacion c = pedir(*_demo, metodo, ruta, cuerpo, token);
         QCOMPARE(c.estado, estado);
         QVERIFY2(c.json.is_object() && c.json.contains("detail"), c.crudo.constData());
@@ -238,6 +296,163 @@ private slots:
         QVERIFY(recientes.json.is_array() && !recientes.json.empty());
     }
 
+    void cajaEmparejadaEntraConPin()
+    {
+        const Contestacion emparejado = pedir(*_demo, "POST", u"/dispositivos/emparejar"_s,
+                                              R"({"nombre": "  Caja 2 "})", _token);
+        QCOMPARE(emparejado.estado, 201);
+        QCOMPARE(texto(emparejado.json, "nombre"), u"Caja 2"_s);
+        const QString id = texto(emparejado.json, "id_dispositivo");
+        const QByteArray secreto = texto(emparejado.json, "secreto").toUtf8();
+        QVERIFY(!secreto.isEmpty());
+        const QString rutaUsuarios = u"/dispositivos/"_s + id + u"/usuarios"_s;
+        QCOMPARE(pedir(*_demo, "GET", rutaUsuarios, {}, {}, "otro").estado, 401);
+
+        // Those with a PIN, the administrator not among them.
+        const Contestacion usuarios = pedir(*_demo, "GET", rutaUsuarios, {}, {}, secreto);
+        QCOMPARE(usuarios.estado, 200);
+        QStringList nombres;
+        for (const Json &u : usuarios.json)
+            nombres.append(texto(u, "nombre"));
+        QCOMPARE(nombres, (QStringList{u"Jorge Ramírez"_s, u"Miguel Ángel Torres"_s}));
+
+        Json cuerpo{{"id_dispositivo", aStd(id)},
+                    {"secreto_dispositivo", aStd(QString::fromUtf8(secreto))},
+                    {"id_usuario", aStd(kIdCajero)},
+                    {"pin", "654321"}};
+        const Contestacion mal =
+            pedir(*_demo, "POST", u"/dispositivos/pin-login"_s, serializarJson(cuerpo));
+        QCOMPARE(mal.estado, 401);
+        QCOMPARE(texto(mal.json, "detail"), u"PIN incorrecto"_s);
+        cuerpo["pin"] = aStd(kPin);
+        const Contestacion bien =
+            pedir(*_demo, "POST", u"/dispositivos/pin-login"_s, serializarJson(cuerpo));
+        QCOMPARE(bien.estado, 200);
+        QCOMPARE(texto(bien.json.at("usuario"), "rol"), u"cajero"_s);
+        QCOMPARE(pedir(*_demo, "GET", u"/auth/me"_s, {}, texto(bien.json, "access_token")).estado,
+                 200);
+
+        // The list shows it used, beside the seeded pair (one of them revoked).
+        const Contestacion lista = pedir(*_demo, "GET", u"/dispositivos/"_s + _empresa, {}, _token);
+        QCOMPARE(lista.estado, 200);
+        QCOMPARE(qsizetype(lista.json.size()), 3);
+        int revocados = 0;
+        for (const Json &d : lista.json) {
+            QVERIFY(!texto(d, "creado_en").isEmpty());
+            revocados += d.at("revocado_en").is_string();
+            if (texto(d, "id_dispositivo") == id)
+                QVERIFY(d.at("ultimo_uso_en").is_string());
+        }
+        QCOMPARE(revocados, 1);
+
+        QCOMPARE(pedir(*_demo, "POST", u"/dispositivos/"_s + id + u"/revocar"_s, {}, _token).estado,
+                 200);
+        QCOMPARE(pedir(*_demo, "GET", rutaUsuarios, {}, {}, secreto).estado, 403);
+        QCOMPARE(pedir(*_demo, "POST", u"/dispositivos/pin-login"_s, serializarJson(cuerpo)).estado,
+                 403);
+        QVERIFY(!_demo
+                     ->leerBase(u"SELECT COUNT(*) FROM dispositivos WHERE huella_secreto = ?"_s,
+                                QString::fromUtf8(secreto))
+                     .toBool());
+    }
+
+    void escriturasQuedanEnLaBitacora()
+    {
+        const Contestacion creado = pedir(*_demo, "POST", u"/usuarios"_s,
+                                          serializarJson(Json{{"id_empresa", aStd(_empresa)},
+                                                              {"nombre", "Ana Solís"},
+                                                              {"pin", "246810"},
+                                                              {"rol", "cajero"}}),
+                                          _token);
+        QCOMPARE(creado.estado, 201);
+        QVERIFY(creado.json.at("correo_provisional").get<bool>());
+        QVERIFY(!creado.json.at("tiene_password").get<bool>());
+        QVERIFY(creado.json.at("tiene_pin").get<bool>());
+        const QString rutaAna = u"/usuarios/"_s + texto(creado.json, "id_usuario");
+
+        Contestacion cambio =
+            pedir(*_demo, "PUT", rutaAna, R"({"rol": "almacenista", "activo": false})", _token);
+        QCOMPARE(cambio.estado, 200);
+        QCOMPARE(texto(cambio.json, "rol"), u"almacenista"_s);
+        QVERIFY(!cambio.json.at("activo").get<bool>());
+        QCOMPARE(pedir(*_demo, "POST", rutaAna + u"/quitar-pin"_s, {}, _token).estado, 200);
+        QCOMPARE(pedir(*_demo, "DELETE", rutaAna, {}, _token).estado, 200);
+        const Contestacion lista = pedir(*_demo, "GET", u"/usuarios/"_s + _empresa, {}, _token);
+        QCOMPARE(lista.estado, 200);
+        for (const Json &u : lista.json)
+            QVERIFY(texto(u, "nombre") != u"Ana Solís"_s);
+
+        // A product already sold stays; another one goes and leaves the counter's list.
+        const QByteArray venta1 =
+            serializarJson(venta(_empresa, u"local-b"_s, u"prod-000010"_s, 1));
+        QCOMPARE(pedir(*_demo, "POST", u"/ventas"_s, venta1, _token).estado, 201);
+        QCOMPARE(pedir(*_demo, "DELETE", u"/productos/prod-000010"_s, {}, _token).estado, 409);
+        QCOMPARE(pedir(*_demo, "DELETE", u"/productos/prod-000011"_s, {}, _tokenCajero).estado,
+                 403);
+        QCOMPARE(pedir(*_demo, "DELETE", u"/productos/prod-000011"_s, {}, _token).estado, 200);
+        const Contestacion productos =
+            pedir(*_demo, "GET", u"/productos/"_s + _empresa, {}, _token);
+        for (const Json &p : productos.json)
+            QVERIFY(texto(p, "id_producto") != u"prod-000011"_s);
+
+        // Newest first, by the one who did it, above the seeded history.
+        const Contestacion bitacora = pedir(*_demo, "GET", u"/auditoria/"_s + _empresa, {}, _token);
+        QCOMPARE(bitacora.estado, 200);
+        QVERIFY(bitacora.json.size() > 25);
+        QStringList acciones;
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(texto(bitacora.json[i], "nombre_actor"), u"Laura Méndez"_s);
+            acciones.prepend(texto(bitacora.json[i], "accion"));
+        }
+        QCOMPARE(acciones, (QStringList{u"usuario.creado"_s, u"usuario.rol_cambiado"_s,
+                                        u"usuario.desactivado"_s, u"usuario.pin_quitado"_s,
+                                        u"usuario.eliminado"_s, u"producto.eliminado"_s}));
+        QString anterior = u"9999"_s;
+        for (const Json &e : bitacora.json) {
+            QVERIFY(texto(e, "creado_en") <= anterior);
+            anterior = texto(e, "creado_en");
+        }
+
+        // The dashboard counts the sale.
+        const Contestacion resumen =
+            pedir(*_demo, "GET", u"/reportes/dashboard/"_s + _empresa, {}, _token);
+        QCOMPARE(resumen.estado, 200);
+        QVERIFY(resumen.json.at("ventas_hoy").get<qint64>() >= 1);
+        QVERIFY(!resumen.json.at("top_productos_semana").empty());
+    }
+
+    void panelDelOperador()
+    {
+        const Contestacion empresas = pedir(*_demo, "GET", u"/superadmin/empresas"_s, {}, _token);
+        QCOMPARE(empresas.estado, 200);
+        QVERIFY(empresas.json.size() > 20);
+        bool propia = false;
+        for (const Json &e : empresas.json) {
+            QVERIFY(e.at("numero_usuarios").is_number_integer());
+            if (texto(e, "id_empresa") == _empresa) {
+                propia = true;
+                QCOMPARE(texto(e, "nombre"), u"Refaccionaria Demo"_s);
+                QCOMPARE(texto(e, "email_admin"), kAdmin);
+                QCOMPARE(e.at("numero_usuarios").get<qint64>(),
+                         _demo->leerBase(u"SELECT COUNT(*) FROM usuarios"_s).toLongLong());
+                QVERIFY(e.at("ultimo_acceso").is_string());
+            }
+        }
+        QVERIFY(propia);
+
+        const Contestacion respaldos = pedir(*_demo, "GET", u"/superadmin/respaldos"_s, {}, _token);
+        QCOMPARE(respaldos.estado, 200);
+        QVERIFY(respaldos.json.at("horas_desde_ultimo_exitoso").get<double>() < 3);
+        QCOMPARE(qsizetype(respaldos.json.at("ultimos_10").size()), 10);
+
+        const Contestacion abiertos =
+            pedir(*_demo, "GET", u"/superadmin/errores?solo_sin_resolver=true"_s, {}, _token);
+        const Contestacion todos = pedir(*_demo, "GET", u"/superadmin/errores"_s, {}, _token);
+        QCOMPARE(abiertos.estado, 200);
+        QVERIFY(!abiertos.json.empty());
+        QCOMPARE(abiertos.json.size() + 1, todos.json.size());
+    }
+
     void webSocketSinTokenValidoSeRechaza()
     {
         QWebSocket socket;
@@ -285,6 +500,37 @@ private slots:
         for (const QString &secreto :
              {kClave, acceso, refresco, texto(renovada.json, "access_token")})
             QVERIFY2(!registro.contains(secreto.toUtf8()), qPrintable(secreto));
+    }
+
+    // The account security page's requests: a wrong password is 400, never 401 (which would
+    // sign the app out); the second step by e-mail on and off; the seeded sessions closed.
+    void seguridadDeLaCuenta()
+    {
+        const auto enviar = [this](const QString &ruta, const Json &cuerpo) {
+            return pedir(*_demo, "POST", ruta, serializarJson(cuerpo), _token).estado;
+        };
+        QCOMPARE(enviar(u"/auth/cambiar-pin"_s, Json{{"password_actual", "otra"}, {"pin_nuevo", "123456"}}),
+                 400);
+        QCOMPARE(enviar(u"/auth/cambiar-pin"_s, Json{{"password_actual", aStd(kClave)}, {"pin_nuevo", "123456"}}),
+                 200);
+
+        QCOMPARE(enviar(u"/auth/2fa/email/iniciar-activacion"_s, Json::object()), 200);
+        QCOMPARE(enviar(u"/auth/2fa/email/confirmar-activacion"_s, Json{{"codigo", "000000"}}), 400);
+        QCOMPARE(enviar(u"/auth/2fa/email/confirmar-activacion"_s, Json{{"codigo", "123456"}}), 200);
+        QVERIFY(pedir(*_demo, "GET", u"/auth/me"_s, {}, _token).json.at("email_2fa_habilitado") == true);
+        QCOMPARE(enviar(u"/auth/2fa/desactivar"_s, Json{{"password", "otra"}}), 400);
+        QCOMPARE(enviar(u"/auth/2fa/desactivar"_s, Json{{"password", aStd(kClave)}}), 200);
+        QVERIFY(pedir(*_demo, "GET", u"/auth/me"_s, {}, _token).json.at("email_2fa_habilitado") == false);
+
+        const Json antes = pedir(*_demo, "GET", u"/auth/sesiones"_s, {}, _token).json;
+        QVERIFY(antes.is_array() && antes.size() >= 3);
+        const Json &previa = antes.back();
+        QVERIFY(previa.at("user_agent").is_string());
+        const QString ruta = u"/auth/sesiones/"_s + QString::fromLatin1(QUrl::toPercentEncoding(
+                                                       texto(previa, "id_token")));
+        QCOMPARE(pedir(*_demo, "DELETE", ruta, {}, _token).estado, 200);
+        QCOMPARE(pedir(*_demo, "DELETE", ruta, {}, _token).estado, 404);
+        QCOMPARE(pedir(*_demo, "GET", u"/auth/sesiones"_s, {}, _token).json.size(), antes.size() - 1);
     }
 
     void reinicioConservaTodoYCarpetaNuevaSiembra()

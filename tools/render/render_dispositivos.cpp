@@ -1,7 +1,7 @@
 // The PIN sign-in of a paired PC and the paired-devices page, against a fake server of their own.
 #include "registro_render.h"
 
-#include "core/services/auth_session.h"
+#include "core/network/auth_session.h"
 #include "core/utils/fechas.h"
 #include "core/widgets/campo_texto.h"
 #include "pages/auth/pin_login_page.h"
@@ -40,9 +40,9 @@ public:
         establecerZonaHorariaActiva(u"America/Mexico_City"_s);
         AuthSession::Datos datos;
         datos.token = u"t"_s;
-        datos.userId = u"1"_s;
-        datos.companyId = u"12"_s;
-        QCoro::waitFor(AuthSession().save(datos));
+        datos.idUsuario = u"1"_s;
+        datos.idEmpresa = u"12"_s;
+        QCoro::waitFor(AuthSession().guardar(datos));
     }
     ServidorFalso *servidor;
 

@@ -8,6 +8,7 @@
 #include "core/plataforma/almacen_secretos.h"
 #include "core/plataforma/preferencias.h"
 #include "core/network/auth_session.h"
+#include "core/network/dispositivo_session.h"
 #include "core/services/notificaciones_service.h"
 #include "main/app_shell.h"
 #include "main/shell_partes.h"
@@ -35,16 +36,16 @@ void prepararSesion(const QString &rol, bool emailVerificado = true, bool empare
     connectionStatus().marcarConectado();
 
     AuthSession::Datos datos;
-    datos.companyId = QStringLiteral("e1");
-    datos.companyName = QStringLiteral("Refaccionaria El Sol de Monterrey");
+    datos.idEmpresa = QStringLiteral("e1");
+    datos.nombreEmpresa = QStringLiteral("Refaccionaria El Sol de Monterrey");
     datos.emailVerificado = emailVerificado;
     datos.refreshToken = QStringLiteral("r");
     datos.token = QStringLiteral("t");
-    datos.userEmail = QStringLiteral("ana@example.com");
-    datos.userId = QStringLiteral("u1");
-    datos.userName = QStringLiteral("Ana Torres");
-    datos.userRol = rol;
-    QCoro::waitFor(AuthSession().save(datos));
+    datos.email = QStringLiteral("ana@example.com");
+    datos.idUsuario = QStringLiteral("u1");
+    datos.nombre = QStringLiteral("Ana Torres");
+    datos.rol = rol;
+    QCoro::waitFor(AuthSession().guardar(datos));
     if (emparejado)
         QCoro::waitFor(DispositivoSession().guardar(
             {QStringLiteral("d1"), QStringLiteral("Caja 1"), QStringLiteral("s")}));

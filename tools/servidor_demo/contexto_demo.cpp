@@ -188,6 +188,33 @@ void exigirEmpresa(const UsuarioDemo &usuario, const QString &idEmpresa)
         throw ErrorDemo(403, QStringLiteral("No tienes acceso a esta empresa"));
 }
 
+void exigirAdministrador(const UsuarioDemo &usuario)
+{
+    if (usuario.rol != QLatin1String("administrador"))
+        throw ErrorDemo(403, QStringLiteral("No tienes permiso para realizar esta acción."));
+}
+
+QString huellaTexto(const QString &texto)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(texto.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
+QString correoProvisional(const QString &idUsuario)
+{
+    return QStringLiteral("pin-%1@sin-correo.invalid").arg(idUsuario);
+}
+
+void asegurarColumna(ContextoDemo &ctx, const QString &tabla, const QString &columna,
+                     const QString &definicion)
+{
+    // Table and column names come from the route files' own literals, never from a request.
+    QSqlQuery q = ctx.sql(QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ?"),
+                          {tabla, columna});
+    if (!q.next())
+        ctx.sql(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(tabla, columna, definicion));
+}
+
 Respuesta errorValidacion(const char *campo, const QString &mensaje, const char *tipo)
 {
     return Respuesta::json(Json{{"detail", Json::array({Json{{"loc", Json::array({"body", campo})},
@@ -213,6 +240,16 @@ QString nuevoUuid()
 QString ahoraIso()
 {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+}
+
+QString haceHorasIso(double horas)
+{
+    return QDateTime::currentDateTimeUtc().addSecs(qint64(-horas * 3600)).toString(Qt::ISODate);
+}
+
+Json textoONulo(const QSqlQuery &q, int columna)
+{
+    return q.value(columna).isNull() ? Json() : Json(aStd(q.value(columna).toString()));
 }
 
 } // namespace tvx::demo

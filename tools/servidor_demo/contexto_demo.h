@@ -108,6 +108,37 @@ QString textoAleatorio(int bytes = 32);
 QString nuevoUuid();
 // ISO 8601 UTC with "Z", the server's instants.
 QString ahoraIso();
+// The instant that many hours before now, for seed data.
+QString haceHorasIso(double horas);
+// A column of the current row as a JSON text, or null when the column is NULL.
+Json textoONulo(const QSqlQuery &q, int columna);
+
+// 403 unless the user is the company's administrator.
+void exigirAdministrador(const UsuarioDemo &usuario);
+
+// ---- shared by the sign-in routes (account, devices, users) -------------------------------
+
+// SHA-256 in hex: tokens and device secrets are stored only this way.
+QString huellaTexto(const QString &texto);
+// PBKDF2 of a password or PIN with its salt.
+QByteArray derivarClave(const QString &clave, const QByteArray &sal);
+// What a user who signs in by PIN alone holds in place of a password's hash: matches none.
+inline QByteArray sinClave()
+{
+    return QByteArrayLiteral("sin-clave");
+}
+// The address the server gives a user created without e-mail (unique, never delivered).
+QString correoProvisional(const QString &idUsuario);
+// A new token pair for the user with "usuario" as /auth/me gives it: a sign-in's answer.
+Json iniciarSesion(ContextoDemo &ctx, const QString &idUsuario);
+// Whether the user holds the platform operator's flag.
+bool esOperador(ContextoDemo &ctx, const QString &idUsuario);
+// Adds a column an older store lacks (CREATE TABLE IF NOT EXISTS keeps the old shape).
+void asegurarColumna(ContextoDemo &ctx, const QString &tabla, const QString &columna,
+                     const QString &definicion);
+// One line of the company's audit log, by the signed-in user.
+void registrarAuditoria(ContextoDemo &ctx, const UsuarioDemo &actor, const QString &accion,
+                        const QString &detalle);
 
 // ---- route files --------------------------------------------------------------------------
 
@@ -125,6 +156,7 @@ struct OpcionesSiembra
 {
     int productos = 2000;
     QString claveDemo; // the demo users' password
+    QString pinDemo;   // the PIN of the demo users who sign in on a paired PC
 };
 
 // A file adds its module with a file-level `const AltaModulo alta{...};`.

@@ -23,6 +23,7 @@ constexpr qint64 limiteCuerpo = 8 * 1024 * 1024;
 const QString nombreArchivo = u"tovaral_demo.sqlite"_s;
 // The demo users' password: a setting of this tool, printed in the README, guarding no real store.
 const QString claveDemoPorDefecto = u"demo1234"_s;
+const QString pinDemoPorDefecto = u"123456"_s;
 
 QSqlDatabase abrir(const QString &ruta, const QString &conexion)
 {
@@ -92,10 +93,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption clave(u"clave-demo"_s,
                                    u"Contraseña de los usuarios demo de una tienda nueva."_s,
                                    u"TEXTO"_s, claveDemoPorDefecto);
+    const QCommandLineOption pin(u"pin-demo"_s,
+                                 u"PIN de los usuarios demo que entran en una caja emparejada."_s,
+                                 u"TEXTO"_s, pinDemoPorDefecto);
     const QCommandLineOption caer(u"caer-tras-ventas"_s,
                                   u"Para pruebas: termina sin responder tras guardar la venta N."_s,
                                   u"N"_s, u"0"_s);
-    opciones.addOptions({puerto, datos, productos, vigencia, clave, caer});
+    opciones.addOptions({puerto, datos, productos, vigencia, clave, pin, caer});
     opciones.process(app);
 
     bool puertoValido = false;
@@ -127,7 +131,8 @@ int main(int argc, char *argv[])
                      });
 
     try {
-        sembrarSiHaceFalta(carpeta, servidor, OpcionesSiembra{cantidad, opciones.value(clave)},
+        sembrarSiHaceFalta(carpeta, servidor,
+                           OpcionesSiembra{cantidad, opciones.value(clave), opciones.value(pin)},
                            segundos);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "no se pudo sembrar la tienda demo: %s\n", e.what());

@@ -63,6 +63,31 @@ QByteArray listaProductos(ContextoDemo &ctx, const QString &idEmpresa)
     return salida;
 }
 
+// A product already sold stays: its sales and tickets point at it.
+Respuesta eliminarProducto(ContextoDemo &ctx, const QString &idProducto, const UsuarioDemo &usuario)
+{
+    if (usuario.rol == u"cajero"_s)
+        throw ErrorDemo(403, u"No tienes permiso para realizar esta acción."_s);
+    QSqlQuery q =
+        ctx.sql(u"SELECT nombre FROM productos WHERE id_producto = ? AND id_empresa = ?"_s,
+                {idProducto, usuario.idEmpresa});
+    if (!q.next())
+        throw ErrorDemo(404, u"Producto no encontrado"_s);
+    const QString nombre = q.value(0).toString();
+    // Sales keep their lines as JSON: look for the id as a whole JSON string.
+    const QString enVenta = u"\"id_producto\":"_s + deStd(Json(aStd(idProducto)).dump());
+    if (ctx.sql(u"SELECT 1 FROM ventas WHERE id_empresa = ? AND instr(datos, ?) > 0 LIMIT 1"_s,
+                {usuario.idEmpresa, enVenta})
+            .next())
+        throw ErrorDemo(409, u"No se puede eliminar: el producto tiene ventas registradas"_s);
+    ctx.enTransaccion([&] {
+        ctx.sql(u"DELETE FROM productos WHERE id_producto = ?"_s, {idProducto});
+        registrarAuditoria(ctx, usuario, u"producto.eliminado"_s, nombre);
+    });
+    ctx.olvidarCache(u"productos/"_s + usuario.idEmpresa);
+    return Respuesta::json(Json{{"mensaje", "Producto eliminado"}});
+}
+
 void registrar(ContextoDemo &ctx)
 {
     ctx.protegida("GET", Ruta::regex(u"^/productos/[^/]+$"_s),
@@ -73,6 +98,10 @@ void registrar(ContextoDemo &ctx)
                           ctx.enCache(u"productos/"_s + empresa,
                                       [&] { return listaProductos(ctx, empresa); }),
                           "application/json");
+                  });
+    ctx.protegida("DELETE", Ruta::regex(u"^/productos/[^/]+$"_s),
+                  [&ctx](const Solicitud &s, const UsuarioDemo &usuario) {
+                      return eliminarProducto(ctx, segmentoRuta(s, 1), usuario);
                   });
     ctx.protegida("GET", Ruta::regex(u"^/niveles_precio/[^/]+$"_s),
                   [&ctx](const Solicitud &s, const UsuarioDemo &usuario) {

@@ -1,6 +1,7 @@
 // The company, its users and their sign-in: login, profile, token renewal with rotation and
 // expiry, sign-out, legal acceptance and e-mail verification.
 #include "contexto_demo.h"
+#include "rutas_seguridad_cuenta.h"
 #include "tokens_falsos.h"
 
 #include <QCryptographicHash>
@@ -17,14 +18,7 @@ const char *const versionLegal = "2026-01";
 
 QString huella(const QString &token)
 {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(token.toUtf8(), QCryptographicHash::Sha256).toHex());
-}
-
-QByteArray derivarClave(const QString &clave, const QByteArray &sal)
-{
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, clave.toUtf8(), sal,
-                                              iteracionesClave, 32);
+    return huellaTexto(token);
 }
 
 void crearTablas(ContextoDemo &ctx)
@@ -38,6 +32,15 @@ void crearTablas(ContextoDemo &ctx)
                            "nombre TEXT NOT NULL, email TEXT NOT NULL UNIQUE, rol TEXT NOT NULL,"
                            "sal BLOB NOT NULL, huella_clave BLOB NOT NULL,"
                            "activo INTEGER NOT NULL DEFAULT 1, version_legal TEXT)"));
+    // Added after the first stores were seeded: older stores gain them here.
+    asegurarColumna(ctx, QStringLiteral("usuarios"), QStringLiteral("pin_sal"),
+                    QStringLiteral("BLOB"));
+    asegurarColumna(ctx, QStringLiteral("usuarios"), QStringLiteral("pin_huella"),
+                    QStringLiteral("BLOB"));
+    asegurarColumna(ctx, QStringLiteral("usuarios"), QStringLiteral("correo_provisional"),
+                    QStringLiteral("INTEGER NOT NULL DEFAULT 0"));
+    asegurarColumna(ctx, QStringLiteral("usuarios"), QStringLiteral("es_super_admin"),
+                    QStringLiteral("INTEGER NOT NULL DEFAULT 0"));
     ctx.sql(QStringLiteral("CREATE TABLE IF NOT EXISTS sesiones ("
                            "huella_acceso TEXT PRIMARY KEY, huella_refresco TEXT NOT NULL UNIQUE,"
                            "id_usuario TEXT NOT NULL, acceso_expira INTEGER NOT NULL,"
@@ -59,17 +62,30 @@ void sembrar(ContextoDemo &ctx, const OpcionesSiembra &opciones)
         const char *nombre;
         const char *email;
         const char *rol;
+        bool conClave;
+        bool conPin;
     };
+    // The administrator also holds the platform operator's flag, so the demo shows that panel.
     for (const Alta &alta : {Alta{"9b0e5a3c-1f2d-4e6a-8c7b-0a1d2e3f4a01", "Laura Méndez",
-                                  "admin@refaccionaria-demo.mx", "administrador"},
+                                  "admin@refaccionaria-demo.mx", "administrador", true, false},
                              Alta{"9b0e5a3c-1f2d-4e6a-8c7b-0a1d2e3f4a02", "Jorge Ramírez",
-                                  "cajero@refaccionaria-demo.mx", "cajero"}}) {
+                                  "cajero@refaccionaria-demo.mx", "cajero", true, true},
+                             Alta{"9b0e5a3c-1f2d-4e6a-8c7b-0a1d2e3f4a03", "Miguel Ángel Torres",
+                                  nullptr, "almacenista", false, true}}) {
+        const QString id = QString::fromUtf8(alta.id);
         const QByteArray sal = textoAleatorio(16).toLatin1();
-        ctx.sql(QStringLiteral("INSERT INTO usuarios (id_usuario, id_empresa, nombre, email, rol, "
-                               "sal, huella_clave, version_legal) VALUES (?,?,?,?,?,?,?,?)"),
-                {QString::fromUtf8(alta.id), empresa, QString::fromUtf8(alta.nombre),
-                 QString::fromUtf8(alta.email), QString::fromUtf8(alta.rol), sal,
-                 derivarClave(opciones.claveDemo, sal), QString::fromUtf8(versionLegal)});
+        const QByteArray salPin = textoAleatorio(16).toLatin1();
+        ctx.sql(
+            QStringLiteral("INSERT INTO usuarios (id_usuario, id_empresa, nombre, email, rol, "
+                           "sal, huella_clave, version_legal, pin_sal, pin_huella, "
+                           "correo_provisional, es_super_admin) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
+            {id, empresa, QString::fromUtf8(alta.nombre),
+             alta.email ? QString::fromUtf8(alta.email) : correoProvisional(id),
+             QString::fromUtf8(alta.rol), sal,
+             alta.conClave ? derivarClave(opciones.claveDemo, sal) : sinClave(),
+             QString::fromUtf8(versionLegal), alta.conPin ? salPin : QVariant(),
+             alta.conPin ? derivarClave(opciones.pinDemo, salPin) : QVariant(), !alta.email,
+             alta.rol == std::string_view("administrador")});
     }
 }
 
@@ -82,7 +98,7 @@ Json usuarioJson(ContextoDemo &ctx, const QString &idUsuario)
         {idUsuario});
     if (!q.next())
         throw ErrorDemo(401, QStringLiteral("Token inválido o expirado"));
-    return Json{{"id_usuario", aStd(q.value(0).toString())},
+    Json usuario{{"id_usuario", aStd(q.value(0).toString())},
                 {"id_empresa", aStd(q.value(1).toString())},
                 {"nombre", aStd(q.value(2).toString())},
                 {"email", aStd(q.value(3).toString())},
@@ -92,10 +108,12 @@ Json usuarioJson(ContextoDemo &ctx, const QString &idUsuario)
                   {"nombre", aStd(q.value(6).toString())},
                   {"zona_horaria", aStd(q.value(7).toString())}}},
                 {"requiere_re_aceptar_legal", q.value(5).toString() != QLatin1String(versionLegal)},
-                {"es_super_admin", false},
+                {"es_super_admin", esOperador(ctx, idUsuario)},
                 {"totp_habilitado", false},
                 {"email_2fa_habilitado", false},
                 {"email_verificado", true}};
+    anotarDosPasos(ctx, idUsuario, usuario);
+    return usuario;
 }
 
 // A new token pair for the user; only their hashes are stored.
@@ -135,9 +153,7 @@ Respuesta login(ContextoDemo &ctx, const Solicitud &solicitud)
     if (const auto it = cuerpo.find("id_empresa");
         it != cuerpo.end() && !it->is_null() && *it != Json(aStd(q.value(3).toString())))
         return Respuesta::error(403, QStringLiteral("No tienes acceso a esta empresa"));
-    Json sesion = abrirSesion(ctx, idUsuario);
-    sesion["usuario"] = usuarioJson(ctx, idUsuario);
-    return Respuesta::json(sesion);
+    return Respuesta::json(iniciarSesion(ctx, idUsuario));
 }
 
 Respuesta renovar(ContextoDemo &ctx, const Solicitud &solicitud)
@@ -212,5 +228,25 @@ void registrar(ContextoDemo &ctx)
 const AltaModulo alta{ModuloDemo{"cuenta", 0, crearTablas, sembrar, registrar}};
 
 } // namespace
+
+QByteArray derivarClave(const QString &clave, const QByteArray &sal)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, clave.toUtf8(), sal,
+                                              iteracionesClave, 32);
+}
+
+Json iniciarSesion(ContextoDemo &ctx, const QString &idUsuario)
+{
+    Json sesion = abrirSesion(ctx, idUsuario);
+    sesion["usuario"] = usuarioJson(ctx, idUsuario);
+    return sesion;
+}
+
+bool esOperador(ContextoDemo &ctx, const QString &idUsuario)
+{
+    QSqlQuery q = ctx.sql(
+        QStringLiteral("SELECT es_super_admin FROM usuarios WHERE id_usuario = ?"), {idUsuario});
+    return q.next() && q.value(0).toInt() == 1;
+}
 
 } // namespace tvx::demo

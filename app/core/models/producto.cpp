@@ -1,11 +1,8 @@
 #include "core/models/producto.h"
 
 #include "core/models/lectura_modelos.h"
+#include "core/utils/en_segundo_plano.h"
 
-#include <QtConcurrent/QtConcurrentRun>
-#include <qcoro/qcorofuture.h>
-
-#include <exception>
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -138,28 +135,12 @@ QCoro::Task<QList<Producto>> parsearProductosAsync(Json lista)
     if (!lista.is_array() || qsizetype(lista.size()) < umbralProductosEnSegundoPlano)
         co_return parsearProductos(lista);
 
-    struct Resultado
-    {
-        QList<Producto> productos;
-        std::exception_ptr error;
-    };
-    // Shared, not borrowed: the worker must not depend on this frame outliving it. The future is
-    // made in its own statement: GCC 12 destroys temporaries of a co_await expression twice.
+    // Shared, not borrowed: the worker must not depend on this frame outliving it.
     auto datos = std::make_shared<const Json>(std::move(lista));
-    QFuture<Resultado> futuro = QtConcurrent::run([datos] {
-        Resultado r;
-        try {
-            r.productos = parsearProductos(*datos);
-        } catch (...) {
-            r.error = std::current_exception();
-        }
-        return r;
-    });
+    auto tarea = enSegundoPlano([datos] { return parsearProductos(*datos); });
     datos.reset();
-    Resultado resultado = co_await futuro;
-    if (resultado.error)
-        std::rethrow_exception(resultado.error);
-    co_return std::move(resultado.productos);
+    QList<Producto> productos = co_await std::move(tarea);
+    co_return productos;
 }
 
 } // namespace tvx

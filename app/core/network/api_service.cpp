@@ -22,6 +22,16 @@ struct ApiClient::Solicitud
     OpcionesSolicitud opciones;
 };
 
+Json decodificarCuerpo(const QByteArray &cuerpo)
+{
+    if (cuerpo.trimmed().isEmpty())
+        return nullptr;
+    Json valor = Json::parse(cuerpo.constBegin(), cuerpo.constEnd(), nullptr, false);
+    if (valor.is_discarded())
+        return Json(cuerpo.toStdString());
+    return valor;
+}
+
 namespace {
 
 struct Configuracion
@@ -72,16 +82,6 @@ bool esFallaDeConexion(TipoFallaHttp tipo)
            tipo == TipoFallaHttp::tiempoRecepcion || tipo == TipoFallaHttp::errorConexion;
 }
 
-Json decodificar(const QByteArray &cuerpo)
-{
-    if (cuerpo.trimmed().isEmpty())
-        return nullptr;
-    Json valor = Json::parse(cuerpo.constBegin(), cuerpo.constEnd(), nullptr, false);
-    if (valor.is_discarded())
-        return Json(cuerpo.toStdString()); // not JSON: the text, for the caller to refuse
-    return valor;
-}
-
 QList<QPair<QByteArray, QByteArray>> encabezadosJson()
 {
     return {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
@@ -106,7 +106,7 @@ QCoro::Task<bool> renovarTokens()
 {
     std::optional<QString> refreshToken;
     try {
-        refreshToken = co_await AuthSession().getRefreshToken();
+        refreshToken = co_await AuthSession().leerRefreshToken();
     } catch (...) {
         refreshToken.reset();
     }
@@ -128,7 +128,7 @@ QCoro::Task<bool> renovarTokens()
                                     ApiService::tiempoRecepcionPorDefecto(),
                                     ApiService::plazoTotalPorDefecto()};
         const RespuestaHttp respuesta = co_await enviarUnaVez(red, std::move(peticion), tiempos);
-        const Json valor = decodificar(respuesta.cuerpo);
+        const Json valor = decodificarCuerpo(respuesta.cuerpo);
         if (valor.is_object()) {
             const auto texto = [&valor](const char *clave) -> std::optional<QString> {
                 const auto it = valor.find(clave);
@@ -178,7 +178,19 @@ QNetworkAccessManager &ApiClient::_red()
     return *_redHttp;
 }
 
+QCoro::Task<Json> ApiClient::_json(std::shared_ptr<const Solicitud> solicitud)
+{
+    const QByteArray cuerpo = co_await _intento(std::move(solicitud), 0, false);
+    co_return decodificarCuerpo(cuerpo);
+}
+
 QCoro::Task<Json> ApiClient::get(const QString &ruta, OpcionesSolicitud opciones)
+{
+    return _json(std::make_shared<Solicitud>(
+        Solicitud{"GET", ruta, std::nullopt, std::nullopt, std::move(opciones)}));
+}
+
+QCoro::Task<QByteArray> ApiClient::getCuerpo(const QString &ruta, OpcionesSolicitud opciones)
 {
     return _intento(std::make_shared<Solicitud>(
                         Solicitud{"GET", ruta, std::nullopt, std::nullopt, std::move(opciones)}),
@@ -188,41 +200,36 @@ QCoro::Task<Json> ApiClient::get(const QString &ruta, OpcionesSolicitud opciones
 QCoro::Task<Json> ApiClient::post(const QString &ruta, std::optional<Json> cuerpo,
                                   OpcionesSolicitud opciones)
 {
-    return _intento(std::make_shared<Solicitud>(Solicitud{"POST", ruta, std::move(cuerpo),
-                                                          std::nullopt, std::move(opciones)}),
-                    0, false);
+    return _json(std::make_shared<Solicitud>(Solicitud{"POST", ruta, std::move(cuerpo),
+                                                          std::nullopt, std::move(opciones)}));
 }
 
 QCoro::Task<Json> ApiClient::put(const QString &ruta, std::optional<Json> cuerpo,
                                  OpcionesSolicitud opciones)
 {
-    return _intento(std::make_shared<Solicitud>(Solicitud{"PUT", ruta, std::move(cuerpo),
-                                                          std::nullopt, std::move(opciones)}),
-                    0, false);
+    return _json(std::make_shared<Solicitud>(Solicitud{"PUT", ruta, std::move(cuerpo),
+                                                          std::nullopt, std::move(opciones)}));
 }
 
 QCoro::Task<Json> ApiClient::patch(const QString &ruta, std::optional<Json> cuerpo,
                                    OpcionesSolicitud opciones)
 {
-    return _intento(std::make_shared<Solicitud>(Solicitud{"PATCH", ruta, std::move(cuerpo),
-                                                          std::nullopt, std::move(opciones)}),
-                    0, false);
+    return _json(std::make_shared<Solicitud>(Solicitud{"PATCH", ruta, std::move(cuerpo),
+                                                          std::nullopt, std::move(opciones)}));
 }
 
 QCoro::Task<Json> ApiClient::del(const QString &ruta, std::optional<Json> cuerpo,
                                  OpcionesSolicitud opciones)
 {
-    return _intento(std::make_shared<Solicitud>(Solicitud{"DELETE", ruta, std::move(cuerpo),
-                                                          std::nullopt, std::move(opciones)}),
-                    0, false);
+    return _json(std::make_shared<Solicitud>(Solicitud{"DELETE", ruta, std::move(cuerpo),
+                                                          std::nullopt, std::move(opciones)}));
 }
 
 QCoro::Task<Json> ApiClient::postMultipart(const QString &ruta, QList<ParteMultipart> partes,
                                            OpcionesSolicitud opciones)
 {
-    return _intento(std::make_shared<Solicitud>(Solicitud{"POST", ruta, std::nullopt,
-                                                          std::move(partes), std::move(opciones)}),
-                    0, false);
+    return _json(std::make_shared<Solicitud>(Solicitud{"POST", ruta, std::nullopt,
+                                                          std::move(partes), std::move(opciones)}));
 }
 
 namespace {
@@ -239,8 +246,8 @@ void comoCancelada(ErrorHttp &falla)
 
 // One pass through the client's steps: header, send, then on failure the silent renewal or the
 // retries and the translation. Re-sent requests come through here again with their count.
-QCoro::Task<Json> ApiClient::_intento(std::shared_ptr<const Solicitud> solicitud, int intentos,
-                                      bool sinRenovar)
+QCoro::Task<QByteArray> ApiClient::_intento(std::shared_ptr<const Solicitud> solicitud,
+                                            int intentos, bool sinRenovar)
 {
     const OpcionesSolicitud &opciones = solicitud->opciones;
     PeticionHttp peticion;
@@ -252,7 +259,7 @@ QCoro::Task<Json> ApiClient::_intento(std::shared_ptr<const Solicitud> solicitud
         peticion.encabezados.removeFirst(); // the multipart body names its own type
     std::optional<QString> token;
     try {
-        token = co_await AuthSession().getToken();
+        token = co_await AuthSession().leerToken();
     } catch (...) {
         token.reset(); // sent without it
     }
@@ -276,7 +283,7 @@ QCoro::Task<Json> ApiClient::_intento(std::shared_ptr<const Solicitud> solicitud
     try {
         const RespuestaHttp respuesta = co_await enviarUnaVez(_red(), std::move(peticion), tiempos);
         connectionStatus().marcarConectado();
-        co_return decodificar(respuesta.cuerpo);
+        co_return respuesta.cuerpo;
     } catch (const ErrorHttp &error) {
         falla = error;
     }
@@ -284,7 +291,7 @@ QCoro::Task<Json> ApiClient::_intento(std::shared_ptr<const Solicitud> solicitud
     if (!sinRenovar && falla->tipo == TipoFallaHttp::respuestaError && falla->statusCode == 401 &&
         !renovacionExenta(solicitud->ruta)) {
         if (co_await refrescarUnaVez()) {
-            std::optional<Json> respuesta;
+            std::optional<QByteArray> respuesta;
             std::exception_ptr fallaReenvio;
             bool reenvioSinSesion = false;
             try {
@@ -313,7 +320,7 @@ QCoro::Task<Json> ApiClient::_intento(std::shared_ptr<const Solicitud> solicitud
         }
         // The sign-in cannot be renewed: back to the e-mail sign-in, pairing kept.
         try {
-            co_await AuthSession().clear();
+            co_await AuthSession().borrar();
         } catch (...) {
         }
         if (const std::function<void()> accion = configuracion().accionSesionExpirada)
@@ -329,7 +336,7 @@ QCoro::Task<Json> ApiClient::_intento(std::shared_ptr<const Solicitud> solicitud
     if (reintentable && intentos < 2) {
         if (co_await esperarSalvoCancelacion(intentos == 0 ? 500ms : 1500ms,
                                              opciones.cancelacion)) {
-            std::optional<Json> respuesta;
+            std::optional<QByteArray> respuesta;
             try {
                 respuesta = co_await _intento(solicitud, intentos + 1, sinRenovar);
             } catch (...) {

@@ -64,6 +64,9 @@ class ApiClient : public QObject
     Q_OBJECT
 public:
     QCoro::Task<Json> get(const QString &ruta, OpcionesSolicitud opciones = {});
+    // The answer's body as it came, for a caller that reads it elsewhere (a large list parsed
+    // on a worker); decodificarCuerpo gives what get() would have.
+    QCoro::Task<QByteArray> getCuerpo(const QString &ruta, OpcionesSolicitud opciones = {});
     QCoro::Task<Json> post(const QString &ruta, std::optional<Json> cuerpo = std::nullopt,
                            OpcionesSolicitud opciones = {});
     QCoro::Task<Json> put(const QString &ruta, std::optional<Json> cuerpo = std::nullopt,
@@ -79,12 +82,17 @@ public:
     struct Solicitud;
 
 private:
-    QCoro::Task<Json> _intento(std::shared_ptr<const Solicitud> solicitud, int intentos,
-                               bool sinRenovar);
+    QCoro::Task<Json> _json(std::shared_ptr<const Solicitud> solicitud);
+    QCoro::Task<QByteArray> _intento(std::shared_ptr<const Solicitud> solicitud, int intentos,
+                                     bool sinRenovar);
     QNetworkAccessManager &_red();
 
     QNetworkAccessManager *_redHttp = nullptr;
 };
+
+// An answer's body as JSON: null when empty, the text itself when it is not JSON (for the caller
+// to refuse). Safe on any thread.
+Json decodificarCuerpo(const QByteArray &cuerpo);
 
 // Percent-encodes an id or any outside text for use as one path segment.
 QString segmento(const QString &valor);

@@ -1,17 +1,21 @@
 // The counter's one load routine: the server's list, kept in the catalog cache, or the cached
-// copy when the server cannot be reached.
+// copy when the server cannot be reached. A catalog can hold 100,000 products: parsing, decoding,
+// the cache write and the search texts all run on a worker, so the interface keeps turning.
 #pragma once
 
 #include "core/network/api_service.h"
 #include "core/network/network_exception.h"
 #include "core/offline/catalogo_cache_service.h"
+#include "core/plataforma/memoria_libre.h"
+#include "core/utils/en_segundo_plano.h"
+#include "core/utils/busqueda.h"
 #include "core/utils/json.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QStringList>
 
-#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
 #include <exception>
@@ -24,62 +28,88 @@ template <typename T> struct CargaConCache
 {
     QList<T> datos;
     bool desdeCache = false;
+    // The search text of each item, lined up with datos; empty unless the load was given the
+    // fields to search by.
+    QList<QString> textosBusqueda;
 };
 
 // Reads a whole list; one unreadable item fails it.
 template <typename T> using DecodificadorLista = std::function<QList<T>(const Json &)>;
+// The fields an item is searched by (see calcularTextoBusqueda).
+template <typename T> using CamposBusqueda = std::function<QStringList(const T &)>;
 
 template <typename T> DecodificadorLista<T> decodificadorDe()
 {
     return [](const Json &lista) { return leerLista<T>(lista); };
 }
 
-// Lists this long are read on a worker so that the counter stays responsive while they load.
-inline constexpr qsizetype umbralListaEnSegundoPlano = 200;
+namespace detalle {
 
-// `lista` must outlive the returned task (the caller keeps it in its own frame).
+// Parses and decodes on the calling thread; the JSON tree is freed before it returns.
 template <typename T>
-QCoro::Task<QList<T>> decodificarLista(const Json &lista, DecodificadorLista<T> decodificar)
+CargaConCache<T> leerCuerpo(const QByteArray &cuerpo, const DecodificadorLista<T> &decodificar,
+                            const CamposBusqueda<T> &campos)
 {
-    if (!lista.is_array() || qsizetype(lista.size()) < umbralListaEnSegundoPlano)
-        co_return decodificar(lista);
-    struct Resultado
+    CargaConCache<T> carga;
     {
-        QList<T> datos;
-        std::exception_ptr error;
-    };
-    const Json *fuente = &lista;
-    // Its own statement: GCC 12 destroys the temporaries of a co_await expression twice.
-    QFuture<Resultado> futuro = QtConcurrent::run([fuente, decodificar] {
-        Resultado r;
-        try {
-            r.datos = decodificar(*fuente);
-        } catch (...) {
-            r.error = std::current_exception();
-        }
-        return r;
-    });
-    Resultado resultado = co_await futuro;
-    if (resultado.error)
-        std::rethrow_exception(resultado.error);
-    co_return std::move(resultado.datos);
+        const Json lista = decodificarCuerpo(cuerpo);
+        carga.datos = decodificar(comoLista(lista));
+    }
+    if (campos) {
+        carga.textosBusqueda.reserve(carga.datos.size());
+        for (const T &item : std::as_const(carga.datos))
+            carga.textosBusqueda.append(calcularTextoBusqueda(campos(item)));
+    }
+    return carga;
 }
 
-// GET `ruta`; the answer must be a list whose every item decodes. Only then is it kept in the
-// cache: an answer that cannot be read must not replace a good offline copy. On a connection
-// problem the cached copy of `espacio` and `idEmpresa` is served instead, when there is one;
-// every other failure passes on unchanged.
+// On a worker: the list read from `cuerpo`, or from the cached copy when there is no body.
+// A body that decoded is then stored in the cache when `guardarEnCaja`.
+template <typename T>
+QCoro::Task<CargaConCache<T>> leerEnSegundoPlano(std::optional<QByteArray> cuerpo, QString espacio,
+                                                 QString idEmpresa, bool guardarEnCaja,
+                                                 DecodificadorLista<T> decodificar,
+                                                 CamposBusqueda<T> campos)
+{
+    auto trabajo = [cuerpo = std::move(cuerpo), espacio, idEmpresa, guardarEnCaja, decodificar,
+                    campos]() mutable {
+        if (!cuerpo) {
+            cuerpo = CatalogoCacheService::leerAparte(espacio, idEmpresa);
+            if (!cuerpo)
+                throw ErrorDecodificacion(espacio, QStringLiteral("no hay copia guardada"));
+        }
+        // Given back whether the list decoded or not: the answer may be most of the heap.
+        const LiberarAlSalir liberar(*cuerpo);
+        CargaConCache<T> carga = leerCuerpo<T>(*cuerpo, decodificar, campos);
+        if (guardarEnCaja)
+            CatalogoCacheService::guardarAparte(espacio, idEmpresa, *cuerpo);
+        return carga;
+    };
+    auto tarea = enSegundoPlano(std::move(trabajo));
+    CargaConCache<T> carga = co_await std::move(tarea);
+    co_return carga;
+}
+
+} // namespace detalle
+
+// GET `ruta`; the answer must be a list whose every item decodes. Only then are its bytes kept
+// in the cache: an answer that cannot be read must not replace a good offline copy. On a
+// connection problem the cached copy of `espacio` and `idEmpresa` is served instead, when there
+// is one; every other failure passes on unchanged. With `campos`, the search texts come too.
 template <typename T>
 QCoro::Task<CargaConCache<T>> cargarConCache(QString ruta, QString espacio, QString idEmpresa,
-                                             DecodificadorLista<T> decodificar)
+                                             DecodificadorLista<T> decodificar,
+                                             CamposBusqueda<T> campos = {})
 {
     std::exception_ptr falla;
     try {
-        const Json respuesta = co_await ApiService::client().get(ruta);
-        comoLista(respuesta);
-        QList<T> datos = co_await decodificarLista<T>(respuesta, decodificar);
-        CatalogoCacheService::guardar(espacio, idEmpresa, respuesta);
-        co_return CargaConCache<T>{std::move(datos), false};
+        QByteArray cuerpo = co_await ApiService::client().getCuerpo(ruta);
+        const bool guardar = CatalogoCacheService::abierta();
+        // Tasks in named locals: GCC 12 mishandles temporaries inside a co_await expression.
+        auto lectura = detalle::leerEnSegundoPlano<T>(std::move(cuerpo), espacio, idEmpresa,
+                                                      guardar, decodificar, campos);
+        CargaConCache<T> carga = co_await std::move(lectura);
+        co_return carga;
     } catch (...) {
         falla = std::current_exception();
     }
@@ -88,17 +118,18 @@ QCoro::Task<CargaConCache<T>> cargarConCache(QString ruta, QString espacio, QStr
 
     // A cached copy that cannot be read serves nothing: the cashier is told about the
     // connection, which is what is wrong.
-    std::optional<QList<T>> guardados;
+    std::optional<CargaConCache<T>> guardados;
     try {
-        const std::optional<Json> guardado = CatalogoCacheService::leer(espacio, idEmpresa);
-        if (guardado && guardado->is_array())
-            guardados = co_await decodificarLista<T>(*guardado, decodificar);
+        auto lectura = detalle::leerEnSegundoPlano<T>(std::nullopt, espacio, idEmpresa, false,
+                                                      decodificar, campos);
+        guardados = co_await std::move(lectura);
     } catch (...) {
         guardados.reset();
     }
     if (!guardados)
         std::rethrow_exception(falla);
-    co_return CargaConCache<T>{std::move(*guardados), true};
+    guardados->desdeCache = true;
+    co_return std::move(*guardados);
 }
 
 } // namespace tvx

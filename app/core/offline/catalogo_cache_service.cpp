@@ -70,4 +70,16 @@ bool CatalogoCacheService::tieneDatos(const QString &espacio, const QString &idE
     return caja() && caja()->contiene(clave(espacio, idEmpresa));
 }
 
+void CatalogoCacheService::guardarAparte(const QString &espacio, const QString &idEmpresa,
+                                         const QByteArray &cuerpo)
+{
+    CajaClaveValor::escribirAparte(nombreCaja(), clave(espacio, idEmpresa), cuerpo);
+}
+
+std::optional<QByteArray> CatalogoCacheService::leerAparte(const QString &espacio,
+                                                           const QString &idEmpresa)
+{
+    return CajaClaveValor::leerAparte(nombreCaja(), clave(espacio, idEmpresa));
+}
+
 } // namespace tvx

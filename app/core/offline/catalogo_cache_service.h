@@ -3,6 +3,7 @@
 
 #include "core/utils/json.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -31,6 +32,12 @@ public:
     // the stored text is not JSON.
     static std::optional<Json> leer(const QString &espacio, const QString &idEmpresa);
     static bool tieneDatos(const QString &espacio, const QString &idEmpresa);
+
+    // A list's answer as its bytes, stored and read on a worker thread while the box is open
+    // (check abierta() first, on the UI thread); throw ErrorCaja when the file fails.
+    static void guardarAparte(const QString &espacio, const QString &idEmpresa,
+                              const QByteArray &cuerpo);
+    static std::optional<QByteArray> leerAparte(const QString &espacio, const QString &idEmpresa);
 };
 
 } // namespace tvx

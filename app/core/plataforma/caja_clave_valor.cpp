@@ -3,10 +3,13 @@
 #include "core/plataforma/archivo_privado.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QVariant>
+
+#include <atomic>
 
 namespace tvx {
 
@@ -16,6 +19,22 @@ QString &carpetaDePruebas()
 {
     static QString carpeta;
     return carpeta;
+}
+
+// Above this a write also empties the write-ahead log, so the disk holds one copy of the value.
+constexpr qsizetype umbralEscrituraGrande = 1024 * 1024;
+
+void vaciarDiario(const QSqlDatabase &bd)
+{
+    // Best effort: a reader may hold the log for a moment; the write itself is committed.
+    QSqlQuery consulta(bd);
+    consulta.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}
+
+// Values are stored as the bytes given; rows written as text by older versions read the same.
+QByteArray bytesDe(const QVariant &valor)
+{
+    return valor.toByteArray();
 }
 
 } // namespace
@@ -120,7 +139,7 @@ std::optional<QByteArray> CajaClaveValor::leer(const QString &clave) const
     ejecutar(consulta, QStringLiteral("leer"));
     if (!consulta.next())
         return std::nullopt;
-    return consulta.value(0).toString().toUtf8();
+    return bytesDe(consulta.value(0));
 }
 
 bool CajaClaveValor::contiene(const QString &clave) const
@@ -138,7 +157,7 @@ QList<QPair<QString, QByteArray>> CajaClaveValor::entradas() const
     ejecutar(consulta, QStringLiteral("listar"));
     QList<QPair<QString, QByteArray>> resultado;
     while (consulta.next())
-        resultado.append({consulta.value(0).toString(), consulta.value(1).toString().toUtf8()});
+        resultado.append({consulta.value(0).toString(), bytesDe(consulta.value(1))});
     if (consulta.lastError().isValid())
         throw ErrorCaja(_nombre, QStringLiteral("listar: ") + consulta.lastError().text());
     return resultado;
@@ -154,9 +173,11 @@ qint64 CajaClaveValor::cantidad() const
 void CajaClaveValor::escribir(const QString &clave, const QByteArray &valor)
 {
     _escritura->bindValue(0, clave);
-    _escritura->bindValue(1, QString::fromUtf8(valor));
+    _escritura->bindValue(1, valor);
     ejecutar(*_escritura, QStringLiteral("escribir"));
     _escritura->finish();
+    if (valor.size() >= umbralEscrituraGrande)
+        vaciarDiario(_bd);
 }
 
 void CajaClaveValor::borrar(const QString &clave)
@@ -164,6 +185,83 @@ void CajaClaveValor::borrar(const QString &clave)
     QSqlQuery consulta = preparar(QStringLiteral("DELETE FROM caja WHERE clave = ?"));
     consulta.addBindValue(clave);
     ejecutar(consulta, QStringLiteral("borrar"));
+}
+
+namespace {
+
+// One connection for one read or write off the UI thread, removed when it goes.
+class ConexionAparte
+{
+public:
+    explicit ConexionAparte(const QString &nombre) : _nombre(nombre)
+    {
+        static std::atomic<quint64> siguiente{0};
+        _conexion = QStringLiteral("tvx_caja_aparte_%1_%2").arg(nombre).arg(++siguiente);
+        const QString ruta = CajaClaveValor::rutaDe(nombre);
+        if (!QFile::exists(ruta))
+            throw ErrorCaja(nombre, QStringLiteral("no existe el archivo ") + ruta);
+        QSqlDatabase bd = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), _conexion);
+        bd.setDatabaseName(ruta);
+        if (!bd.open()) {
+            const QString motivo = bd.lastError().text();
+            bd = QSqlDatabase();
+            QSqlDatabase::removeDatabase(_conexion);
+            throw ErrorCaja(nombre, motivo);
+        }
+    }
+    ~ConexionAparte()
+    {
+        {
+            QSqlDatabase bd = QSqlDatabase::database(_conexion, false);
+            if (bd.isOpen())
+                bd.close();
+        }
+        QSqlDatabase::removeDatabase(_conexion);
+    }
+    ConexionAparte(const ConexionAparte &) = delete;
+    ConexionAparte &operator=(const ConexionAparte &) = delete;
+
+    QSqlDatabase bd() const { return QSqlDatabase::database(_conexion, false); }
+
+    void ejecutar(QSqlQuery &consulta, const QString &que) const
+    {
+        if (!consulta.exec())
+            throw ErrorCaja(_nombre, que + QStringLiteral(": ") + consulta.lastError().text());
+    }
+
+private:
+    QString _nombre;
+    QString _conexion;
+};
+
+} // namespace
+
+std::optional<QByteArray> CajaClaveValor::leerAparte(const QString &nombre, const QString &clave)
+{
+    const ConexionAparte conexion(nombre);
+    QSqlQuery consulta(conexion.bd());
+    consulta.setForwardOnly(true);
+    consulta.prepare(QStringLiteral("SELECT valor FROM caja WHERE clave = ?"));
+    consulta.addBindValue(clave);
+    conexion.ejecutar(consulta, QStringLiteral("leer"));
+    if (!consulta.next())
+        return std::nullopt;
+    return bytesDe(consulta.value(0));
+}
+
+void CajaClaveValor::escribirAparte(const QString &nombre, const QString &clave,
+                                    const QByteArray &valor)
+{
+    const ConexionAparte conexion(nombre);
+    {
+        QSqlQuery consulta(conexion.bd());
+        consulta.prepare(QStringLiteral("INSERT OR REPLACE INTO caja (clave, valor) VALUES (?, ?)"));
+        consulta.addBindValue(clave);
+        consulta.addBindValue(valor);
+        conexion.ejecutar(consulta, QStringLiteral("escribir"));
+    }
+    if (valor.size() >= umbralEscrituraGrande)
+        vaciarDiario(conexion.bd());
 }
 
 } // namespace tvx

@@ -1,4 +1,5 @@
-// Named key-value boxes kept on this PC: one SQLite file per box, used from the UI thread only.
+// Named key-value boxes kept on this PC: one SQLite file per box, used from the UI thread only
+// (the *Aparte functions excepted).
 #pragma once
 
 #include <QByteArray>
@@ -61,6 +62,12 @@ public:
     // Replaces the entry with the same key. Committed when it returns.
     void escribir(const QString &clave, const QByteArray &valor);
     void borrar(const QString &clave);
+
+    // The same read and write on a short-lived connection of their own, so that a worker thread
+    // can move a large value while the box stays open on the UI thread. The box must exist.
+    static std::optional<QByteArray> leerAparte(const QString &nombre, const QString &clave);
+    static void escribirAparte(const QString &nombre, const QString &clave,
+                               const QByteArray &valor);
 
 private:
     QSqlQuery preparar(const QString &sql) const;

@@ -53,6 +53,44 @@ void guardarPreferencias()
     throw ErrorPreferencias("the preferences could not be written");
 }
 
+void escribirPreferencia(const QString &clave, const QVariant &valor)
+{
+    QSettings &ajustes = preferencias();
+    ajustes.setValue(clave, valor);
+    ajustes.sync();
+}
+
+void quitarPreferencia(const QString &clave)
+{
+    QSettings &ajustes = preferencias();
+    ajustes.remove(clave);
+    ajustes.sync();
+}
+
+std::optional<QString> leerPreferencia(const QString &clave)
+{
+    const QVariant valor = preferencias().value(clave);
+    if (!valor.isValid())
+        return std::nullopt;
+    return valor.toString();
+}
+
+std::optional<bool> leerBanderaPreferencia(const QString &clave)
+{
+    const QVariant valor = preferencias().value(clave);
+    if (!valor.isValid())
+        return std::nullopt;
+    if (valor.typeId() == QMetaType::Bool)
+        return valor.toBool();
+    // QVariant's own text reading takes any other word for true.
+    const QString texto = valor.toString().trimmed().toLower();
+    if (texto == u"true" || texto == u"1")
+        return true;
+    if (texto == u"false" || texto == u"0")
+        return false;
+    return std::nullopt;
+}
+
 void usarPreferenciasEnArchivo(const QString &rutaArchivo)
 {
     auto &ajustes = preferenciasGlobales();

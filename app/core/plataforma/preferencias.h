@@ -3,6 +3,7 @@
 #include <QSettings>
 #include <QString>
 
+#include <optional>
 #include <stdexcept>
 
 namespace tvx {
@@ -21,6 +22,15 @@ public:
 // then read again from the disk, so it holds only what was really kept and the next write is
 // judged on its own.
 void guardarPreferencias();
+
+// One value written through at once, so a crash right after it keeps it.
+void escribirPreferencia(const QString &clave, const QVariant &valor);
+void quitarPreferencia(const QString &clave);
+// Nothing when the key is not stored.
+std::optional<QString> leerPreferencia(const QString &clave);
+// A stored boolean, or its text ("true"/"false", "1"/"0", as older versions wrote it). Nothing
+// when the key is missing or holds anything else.
+std::optional<bool> leerBanderaPreferencia(const QString &clave);
 
 // Tests: keeps the preferences in an INI file at the given path, away from the user's own.
 void usarPreferenciasEnArchivo(const QString &rutaArchivo);

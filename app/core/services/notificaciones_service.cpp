@@ -47,7 +47,7 @@ NotificacionesService::NotificacionesService(QObject *parent, LectorToken leerTo
     : QObject(parent), _leerToken(std::move(leerToken)), _reintento(new QTimer(this))
 {
     if (!_leerToken)
-        _leerToken = [] { return AuthSession().getToken(); };
+        _leerToken = [] { return AuthSession().leerToken(); };
     _reintento->setSingleShot(true);
     connect(_reintento, &QTimer::timeout, this, [this] { _intentarConectar(); });
 }

@@ -1,6 +1,8 @@
 #include "core/services/producto_service.h"
 
 #include "core/network/api_service.h"
+#include "core/plataforma/memoria_libre.h"
+#include "core/utils/en_segundo_plano.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -54,8 +56,14 @@ QString rutaProducto(const QString &id)
 
 QCoro::Task<QList<Producto>> ProductoService::obtenerProductos(QString idEmpresa)
 {
-    Json respuesta = co_await ApiService::client().get(rutaProducto(idEmpresa));
-    co_return co_await parsearProductosAsync(std::move(respuesta));
+    QByteArray cuerpo = co_await ApiService::client().getCuerpo(rutaProducto(idEmpresa));
+    // A catalog may hold 100,000 products: parsed and decoded on a worker, its tree freed there.
+    auto tarea = enSegundoPlano([cuerpo = std::move(cuerpo)]() mutable {
+        const LiberarAlSalir liberar(cuerpo);
+        return parsearProductos(decodificarCuerpo(cuerpo));
+    });
+    QList<Producto> productos = co_await std::move(tarea);
+    co_return productos;
 }
 
 QCoro::Task<void> ProductoService::crearProducto(QString idEmpresa, DatosProducto datos,

@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace tvx {
 
 QString normalizarTexto(const QString &texto)
@@ -43,6 +45,18 @@ bool ConsultaBusqueda::coincide(const QString &textoBusqueda) const
 {
     for (const QString &palabra : _palabras) {
         if (!textoBusqueda.contains(palabra))
+            return false;
+    }
+    return true;
+}
+
+bool ConsultaBusqueda::restringe(const ConsultaBusqueda &anterior) const
+{
+    for (const QString &vieja : anterior._palabras) {
+        const bool cubierta =
+            std::any_of(_palabras.cbegin(), _palabras.cend(),
+                        [&](const QString &nueva) { return nueva.contains(vieja); });
+        if (!cubierta)
             return false;
     }
     return true;

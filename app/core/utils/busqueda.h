@@ -19,6 +19,9 @@ public:
     explicit ConsultaBusqueda(const QString &consulta);
     bool coincide(const QString &textoBusqueda) const;
     bool vacia() const { return _palabras.isEmpty(); }
+    // Every text this query matches is matched by `anterior` too (each of its words is inside
+    // one of ours): a list can filter only the previous matches.
+    bool restringe(const ConsultaBusqueda &anterior) const;
 
 private:
     QStringList _palabras;

@@ -13,6 +13,10 @@
 #include <stdexcept>
 #include <string_view>
 
+// Compiled once, in json.cpp: without this every unit instantiates and emits its own copy of
+// the members it uses, which unoptimised builds pay for in full.
+extern template class nlohmann::basic_json<nlohmann::ordered_map>;
+
 namespace tvx {
 
 using Json = nlohmann::ordered_json;

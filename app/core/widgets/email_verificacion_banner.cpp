@@ -50,8 +50,8 @@ QCoro::Task<> EmailVerificacionBanner::_cargar()
     QPointer self(this);
     bool verificado = true;
     try {
-        if (auto sesion = co_await AuthSession().load())
-            verificado = sesion->emailVerificado == u"true";
+        if (auto sesion = co_await AuthSession().cargar())
+            verificado = sesion->emailVerificado;
     } catch (...) {
         // A state that cannot be read leaves the bar away: it is a reminder, not a gate.
         reportarSalvoConexion(std::current_exception());

@@ -12,6 +12,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <numeric>
+#include <optional>
 #include <utility>
 
 namespace tvx {
@@ -55,6 +57,26 @@ public:
             _textos.append(std::move(texto));
         }
         _porClave = std::move(porClave);
+        _ultimo.reset();
+    }
+
+    // Replaces the items with their search texts already built (on a worker, for a large
+    // catalog), lined up with them; texts that do not line up are built here instead.
+    void establecer(QList<T> items, QList<QString> textos)
+    {
+        if (textos.size() != items.size()) {
+            establecer(std::move(items), true);
+            return;
+        }
+        _items = std::move(items);
+        _textos = std::move(textos);
+        _porClave.clear();
+        if (_clave) {
+            _porClave.reserve(_items.size());
+            for (qsizetype i = 0; i < _items.size(); ++i)
+                _porClave.insert(_clave(_items.at(i)), _textos.at(i));
+        }
+        _ultimo.reset();
     }
 
     // A new query: back to the first page.
@@ -68,15 +90,28 @@ public:
     const QList<T> &items() const { return _items; }
     qsizetype size() const { return _items.size(); }
 
-    // The positions in items() of those that match the query, in order.
+    // The positions in items() of those that match the query, in order. A query that extends
+    // the previous one (a cashier typing on) looks only through the previous matches.
     QList<qsizetype> indicesFiltrados() const
     {
-        QList<qsizetype> indices;
+        if (_ultimo && _ultimo->texto == _consulta)
+            return _ultimo->indices;
         const ConsultaBusqueda consulta(_consulta);
-        indices.reserve(consulta.vacia() ? _items.size() : 64);
-        for (qsizetype i = 0; i < _items.size(); ++i)
-            if (consulta.vacia() || consulta.coincide(_textos.at(i)))
-                indices.append(i);
+        QList<qsizetype> indices;
+        if (consulta.vacia()) {
+            indices.resize(_items.size());
+            std::iota(indices.begin(), indices.end(), qsizetype(0));
+        } else if (_ultimo && !_ultimo->consulta.vacia() && consulta.restringe(_ultimo->consulta)) {
+            for (const qsizetype i : std::as_const(_ultimo->indices))
+                if (consulta.coincide(_textos.at(i)))
+                    indices.append(i);
+        } else {
+            indices.reserve(64);
+            for (qsizetype i = 0; i < _items.size(); ++i)
+                if (consulta.coincide(_textos.at(i)))
+                    indices.append(i);
+        }
+        _ultimo = Filtrado{_consulta, consulta, indices};
         return indices;
     }
 
@@ -103,6 +138,14 @@ private:
     QHash<QString, QString> _porClave; // the same texts by key
     QString _consulta;
     LoteVisible _lote;
+    // The last filtering, kept for the next keystroke; dropped when the items change.
+    struct Filtrado
+    {
+        QString texto;
+        ConsultaBusqueda consulta;
+        QList<qsizetype> indices;
+    };
+    mutable std::optional<Filtrado> _ultimo;
 };
 
 } // namespace tvx

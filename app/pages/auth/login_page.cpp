@@ -9,6 +9,7 @@
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
+#include "pages/auth/columna_acceso.h"
 #include "pages/auth/recuperar_password_page.h"
 #include "pages/auth/registro_page.h"
 #include "pages/legal/documento_legal_view.h"
@@ -21,7 +22,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -97,23 +97,9 @@ LoginPage::LoginPage(AlIniciarSesion onLogin, QWidget *parent)
     , _onLogin(std::move(onLogin))
 {
     setObjectName(QStringLiteral("LoginPage"));
-    auto *exterior = new QVBoxLayout(this);
-    exterior->setContentsMargins(0, 0, 0, 0);
-    auto *desplazable = new QScrollArea(this);
-    desplazable->setWidgetResizable(true);
-    desplazable->setFrameShape(QFrame::NoFrame);
-    exterior->addWidget(desplazable);
-
-    auto *lienzo = new QWidget;
-    auto *centrado = new QHBoxLayout(lienzo);
-    auto *columnaWidget = new QWidget(lienzo);
-    columnaWidget->setMaximumWidth(440);
-    centrado->addStretch(1);
-    centrado->addWidget(columnaWidget, 10);
-    centrado->addStretch(1);
-    auto *columna = new QVBoxLayout(columnaWidget);
-    columna->setSpacing(12);
-    columna->addStretch(1);
+    ColumnaAcceso acceso(this);
+    QVBoxLayout *columna = acceso.columna();
+    QWidget *columnaWidget = acceso.widget();
 
     auto *insignia = new QLabel(columnaWidget);
     insignia->setPixmap(iconoTienda(64));
@@ -156,8 +142,7 @@ LoginPage::LoginPage(AlIniciarSesion onLogin, QWidget *parent)
             [this] { abrirPaginaRegistro(this, _onLogin); });
     columna->addWidget(_botonRegistro, 0, Qt::AlignHCenter);
     columna->addWidget(_buildPieLegal());
-    columna->addStretch(1);
-    desplazable->setWidget(lienzo);
+    acceso.terminar();
     _pintar();
 }
 

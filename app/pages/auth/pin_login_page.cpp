@@ -1,7 +1,7 @@
 #include "pages/auth/pin_login_page.h"
 
 #include "core/network/network_exception.h"
-#include "core/services/auth_session.h"
+#include "core/network/dispositivo_session.h"
 #include "core/services/guardar_sesiones_locales.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/caja_aviso.h"
@@ -9,6 +9,7 @@
 #include "core/widgets/etiqueta_recortada.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
+#include "pages/auth/columna_acceso.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -17,7 +18,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -67,23 +67,9 @@ PinLoginPage::PinLoginPage(QString idDispositivo, QString secreto, QString nombr
     , _onOlvidar(std::move(onOlvidar))
 {
     setObjectName(QStringLiteral("PinLoginPage"));
-    auto *exterior = new QVBoxLayout(this);
-    exterior->setContentsMargins(0, 0, 0, 0);
-    auto *desplazable = new QScrollArea(this);
-    desplazable->setWidgetResizable(true);
-    desplazable->setFrameShape(QFrame::NoFrame);
-    exterior->addWidget(desplazable);
-
-    auto *lienzo = new QWidget;
-    auto *centrado = new QHBoxLayout(lienzo);
-    auto *columnaWidget = new QWidget(lienzo);
-    columnaWidget->setMaximumWidth(440);
-    centrado->addStretch(1);
-    centrado->addWidget(columnaWidget, 10);
-    centrado->addStretch(1);
-    auto *columna = new QVBoxLayout(columnaWidget);
-    columna->setSpacing(12);
-    columna->addStretch(1);
+    ColumnaAcceso acceso(this);
+    QVBoxLayout *columna = acceso.columna();
+    QWidget *columnaWidget = acceso.widget();
 
     columna->addWidget(insignia(Icono::puntoDeVenta, 64, colores::primario, false, columnaWidget), 0,
                        Qt::AlignHCenter);
@@ -123,8 +109,7 @@ PinLoginPage::PinLoginPage(QString idDispositivo, QString secreto, QString nombr
             _onOlvidar();
     });
     columna->addWidget(enlace, 0, Qt::AlignHCenter);
-    columna->addStretch(1);
-    desplazable->setWidget(lienzo);
+    acceso.terminar();
 
     _pintar();
     lanzarSinEsperar(_cargarUsuarios());

@@ -7,6 +7,7 @@
 #include "core/widgets/dialogos.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
+#include "pages/auth/columna_acceso.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -30,23 +30,9 @@ RecuperarPasswordPage::RecuperarPasswordPage(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("RecuperarPasswordPage"));
-    auto *exterior = new QVBoxLayout(this);
-    exterior->setContentsMargins(0, 0, 0, 0);
-    auto *desplazable = new QScrollArea(this);
-    desplazable->setWidgetResizable(true);
-    desplazable->setFrameShape(QFrame::NoFrame);
-    exterior->addWidget(desplazable);
-
-    auto *lienzo = new QWidget;
-    auto *centrado = new QHBoxLayout(lienzo);
-    auto *columnaWidget = new QWidget(lienzo);
-    columnaWidget->setMaximumWidth(440);
-    centrado->addStretch(1);
-    centrado->addWidget(columnaWidget, 10);
-    centrado->addStretch(1);
-    auto *columna = new QVBoxLayout(columnaWidget);
-    columna->setSpacing(12);
-    columna->addStretch(1);
+    ColumnaAcceso acceso(this);
+    QVBoxLayout *columna = acceso.columna();
+    QWidget *columnaWidget = acceso.widget();
 
     _insignia = new QLabel(columnaWidget);
     _insignia->setFixedSize(64, 64);
@@ -83,8 +69,7 @@ RecuperarPasswordPage::RecuperarPasswordPage(QWidget *parent)
     volver->setIcon(icono(Icono::chevronIzquierda, QColor(colores::primario)));
     connect(volver, &QPushButton::clicked, this, [] { navegador().pop(); });
     columna->addWidget(volver, 0, Qt::AlignHCenter);
-    columna->addStretch(1);
-    desplazable->setWidget(lienzo);
+    acceso.terminar();
     _pintar();
     _emailCtrl->setFocus();
 }

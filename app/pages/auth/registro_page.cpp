@@ -2,7 +2,9 @@
 
 #include "core/navigation/navegador.h"
 #include "core/network/network_exception.h"
-#include "core/services/auth_session.h"
+#include "core/network/auth_session.h"
+#include "core/network/company_session.h"
+#include "core/network/user_session.h"
 #include "core/utils/json.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/utils/reportar_excepcion.h"
@@ -284,17 +286,17 @@ QCoro::Task<> RegistroPage::_registrar()
         AuthSession::Datos datos;
         datos.token = resultado.accessToken.value_or(QString());
         datos.refreshToken = resultado.refreshToken.value_or(QString());
-        datos.userId = usuario.idUsuario;
-        datos.userName = usuario.nombre;
-        datos.userEmail = usuario.email;
-        datos.userRol = usuario.rol;
-        datos.companyId = usuario.idEmpresa;
-        datos.companyName = usuario.nombreEmpresa;
+        datos.idUsuario = usuario.idUsuario;
+        datos.nombre = usuario.nombre;
+        datos.email = usuario.email;
+        datos.rol = usuario.rol;
+        datos.idEmpresa = usuario.idEmpresa;
+        datos.nombreEmpresa = usuario.nombreEmpresa;
         datos.esSuperAdmin = usuario.esSuperAdmin;
         datos.emailVerificado = usuario.emailVerificado;
-        co_await AuthSession().save(datos);
-        co_await UserSession().save(usuario.idUsuario, usuario.nombre);
-        co_await CompanySession().save(usuario.idEmpresa, usuario.nombreEmpresa);
+        co_await AuthSession().guardar(datos);
+        co_await UserSession().guardar(usuario.idUsuario, usuario.nombre);
+        co_await CompanySession().guardar(usuario.idEmpresa, usuario.nombreEmpresa);
         if (!self)
             co_return;
         _cargando = false;

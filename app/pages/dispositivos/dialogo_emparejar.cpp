@@ -1,7 +1,7 @@
 #include "pages/dispositivos/dialogo_emparejar.h"
 
 #include "core/network/network_exception.h"
-#include "core/services/auth_session.h"
+#include "core/network/dispositivo_session.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/utils/reportar_excepcion.h"
 #include "core/widgets/caja_aviso.h"

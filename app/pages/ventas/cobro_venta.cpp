@@ -126,7 +126,7 @@ QCoro::Task<> refrescarStockSilencioso(QPointer<VentasPage> pagina, QString idEm
         auto carga = VentasPage::cargarProductosConCache(idEmpresa);
         CargaConCache<Producto> productos = co_await std::move(carga);
         if (pagina)
-            pagina->establecerProductos(std::move(productos.datos), true);
+            pagina->establecerProductos(std::move(productos));
     } catch (...) {
         reportarSalvoConexion(std::current_exception());
     }

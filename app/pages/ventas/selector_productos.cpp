@@ -23,7 +23,9 @@ namespace {
 
 constexpr int anchoMinimoTarjetaProducto = 220;
 
-QStringList camposBusqueda(const Producto &producto)
+} // namespace
+
+QStringList SelectorProductos::camposBusqueda(const Producto &producto)
 {
     QStringList campos{producto.nombre};
     for (const auto *campo : {&producto.sku, &producto.codigoBarras, &producto.numeroParteOem,
@@ -32,8 +34,6 @@ QStringList camposBusqueda(const Producto &producto)
             campos.append(**campo);
     return campos;
 }
-
-} // namespace
 
 SelectorProductos::SelectorProductos(QWidget *padre)
     : QWidget(padre), _lista(camposBusqueda, [](const Producto &p) { return p.idProducto; }),
@@ -112,6 +112,13 @@ void SelectorProductos::establecerAmplio(bool amplio)
 void SelectorProductos::establecerProductos(QList<Producto> productos, bool recalcularTextos)
 {
     _lista.establecer(std::move(productos), recalcularTextos);
+    ++_version;
+    _redibujar();
+}
+
+void SelectorProductos::establecerProductos(QList<Producto> productos, QList<QString> textos)
+{
+    _lista.establecer(std::move(productos), std::move(textos));
     ++_version;
     _redibujar();
 }

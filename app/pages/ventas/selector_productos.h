@@ -31,6 +31,10 @@ public:
     // Replaces the product list; with `recalcularTextos` the search texts are built again (a
     // reload from the server), without it they stay (a stock change: same products).
     void establecerProductos(QList<Producto> productos, bool recalcularTextos = true);
+    // The same with the search texts already built, lined up with the products.
+    void establecerProductos(QList<Producto> productos, QList<QString> textos);
+    // The fields a product is searched by.
+    static QStringList camposBusqueda(const Producto &producto);
     const QList<Producto> &productos() const { return _lista.items(); }
     // The products that match the search field's current text, in the loaded order.
     QList<Producto> productosFiltrados() const;

@@ -401,7 +401,8 @@ void VentasPage::_recargarTodo()
 QCoro::Task<CargaConCache<Producto>> VentasPage::cargarProductosConCache(QString companyId)
 {
     return cargarConCache<Producto>(u"/productos/"_s + segmento(companyId), u"productos"_s,
-                                    companyId, decodificadorDe<Producto>());
+                                    companyId, decodificadorDe<Producto>(),
+                                    &SelectorProductos::camposBusqueda);
 }
 
 QCoro::Task<CargaConCache<Cliente>> VentasPage::cargarClientesConCache(QString companyId)
@@ -438,8 +439,9 @@ QCoro::Task<> VentasPage::_cargarProductos()
     if (!self)
         co_return;
     if (carga) {
-        establecerProductos(std::move(carga->datos), true);
-        if (carga->desdeCache)
+        const bool desdeCache = carga->desdeCache;
+        establecerProductos(std::move(*carga));
+        if (desdeCache)
             _mostrandoCache = true;
     } else {
         _mensajeError = error;
@@ -503,13 +505,13 @@ QCoro::Task<> VentasPage::_cargarSesion()
     QPointer<VentasPage> self(this);
     std::optional<SesionAlmacenada> sesion;
     try {
-        sesion = co_await AuthSession().load();
+        sesion = co_await AuthSession().cargar();
     } catch (...) {
         // Without the stored state the ticket shows no cashier name.
         reportarSalvoConexion(std::current_exception());
     }
     if (self && sesion)
-        _nombreCajero = sesion->userName;
+        _nombreCajero = sesion->nombre;
 }
 
 // ---- products and search -----------------------------------------------------------------------
@@ -522,6 +524,12 @@ const QList<Producto> &VentasPage::productos() const
 void VentasPage::establecerProductos(QList<Producto> productos, bool recalcularTextos)
 {
     _selector->establecerProductos(std::move(productos), recalcularTextos);
+    _redibujarInfo();
+}
+
+void VentasPage::establecerProductos(CargaConCache<Producto> carga)
+{
+    _selector->establecerProductos(std::move(carga.datos), std::move(carga.textosBusqueda));
     _redibujarInfo();
 }
 

@@ -83,6 +83,8 @@ public:
     // `recalcularTextos` the search texts are built again (a reload from the server), without it
     // they stay (an offline stock change: same products).
     void establecerProductos(QList<Producto> productos, bool recalcularTextos = true);
+    // A load's products with the search texts it built for them.
+    void establecerProductos(CargaConCache<Producto> carga);
     // Empties the cart and sets the discount back to "0"; customer and level stay.
     void vaciarCarrito();
     void establecerProcesando(bool procesando);

@@ -1,6 +1,8 @@
 #include "core/network/api_service.h"
 #include "core/network/connection_status.h"
 #include "core/network/auth_session.h"
+#include "core/network/dispositivo_session.h"
+#include "core/network/user_session.h"
 #include "core/network/transporte_http.h"
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
@@ -415,7 +417,7 @@ void TstApiService::cancelar()
     QCOMPARE(excepcion->mensaje, u"La operación se canceló."_s);
     QVERIFY(!esProblemaDeConexion(r.error));
     QCOMPARE(expiradas, 0);
-    QVERIFY(esperar(AuthSession().getToken()));
+    QVERIFY(esperar(AuthSession().leerToken()));
     if (!rechazada) {
         QCOMPARE(servidor.cuenta("/ventas"), 1);
         QVERIFY(connectionStatus().conectado());
@@ -436,12 +438,12 @@ Respondedor protegidoPor(const QByteArray &tokenValido)
 void guardarSesion(EntornoAislado &entorno, const QString &token, const QString &refresh)
 {
     AuthSession::Datos datos;
-    datos.companyId = u"3"_s;
-    datos.userId = u"7"_s;
+    datos.idEmpresa = u"3"_s;
+    datos.idUsuario = u"7"_s;
     datos.token = token;
     datos.refreshToken = refresh;
-    esperar(AuthSession().save(datos));
-    esperar(UserSession().save(u"7"_s, u"Ana"_s));
+    esperar(AuthSession().guardar(datos));
+    esperar(UserSession().guardar(u"7"_s, u"Ana"_s));
     esperar(DispositivoSession().guardar({u"d-1"_s, u"Caja 1"_s, u"secreto-d"_s}));
     Q_UNUSED(entorno);
 }
@@ -494,8 +496,8 @@ void TstApiService::renuevaUnaSolaVezParaVariasSolicitudes()
         QCOMPARE(envios[1].encabezado("Authorization"), QByteArray("Bearer nuevo"));
     }
     QCOMPARE(servidor.solicitudesA("/datos/b")[1].cuerpo, QByteArray(R"({"x":1})"));
-    QCOMPARE(esperar(AuthSession().getToken()), u"nuevo"_s);
-    QCOMPARE(esperar(AuthSession().getRefreshToken()), u"r-2"_s);
+    QCOMPARE(esperar(AuthSession().leerToken()), u"nuevo"_s);
+    QCOMPARE(esperar(AuthSession().leerRefreshToken()), u"r-2"_s);
     QCOMPARE(expiradas, 0);
 }
 
@@ -537,7 +539,7 @@ void TstApiService::rutasExentasDeRenovacion()
         QVERIFY(excepcion);
         QCOMPARE(excepcion->tipo, TipoErrorRed::errorValidacion);
         QCOMPARE(excepcion->mensaje, u"Token expirado"_s);
-        QCOMPARE(esperar(AuthSession().getToken()), u"viejo"_s); // nothing cleared
+        QCOMPARE(esperar(AuthSession().leerToken()), u"viejo"_s); // nothing cleared
     }
 }
 
@@ -559,9 +561,9 @@ void TstApiService::sinRefreshTokenCierraLaSesion()
     QVERIFY(!networkExceptionDe(r.error));
     QCOMPARE(r.falla().statusCode, std::optional<int>(401));
     QCOMPARE(mensajeDeError(r.error), mensajeErrorGeneral());
-    QVERIFY(!esperar(AuthSession().load()));
+    QVERIFY(!esperar(AuthSession().cargar()));
     QVERIFY(esperar(DispositivoSession().cargar())); // the pairing stays
-    QVERIFY(esperar(UserSession().load()));
+    QVERIFY(esperar(UserSession().cargar()));
 }
 
 void TstApiService::reenvioConOtro401NoRenuevaDeNuevo()
@@ -582,7 +584,7 @@ void TstApiService::reenvioConOtro401NoRenuevaDeNuevo()
     QCOMPARE(servidor.cuenta("/auth/refrescar-token"), 1);
     QCOMPARE(servidor.cuenta("/ventas"), 2);
     QCOMPARE(expiradas, 1);
-    QVERIFY(!esperar(AuthSession().getToken()));
+    QVERIFY(!esperar(AuthSession().leerToken()));
 }
 
 // A renewal that never answers times out like any request instead of holding every caller.
@@ -705,7 +707,7 @@ void TstApiService::reenvioTrasRenovarFallaPorSuCuenta()
     QVERIFY(excepcion);
     QCOMPARE(excepcion->tipo, tipo);
     QCOMPARE(r.falla().statusCode, estado ? std::optional(estado) : std::nullopt);
-    QCOMPARE(esperar(AuthSession().getToken()), u"nuevo"_s);
+    QCOMPARE(esperar(AuthSession().leerToken()), u"nuevo"_s);
     QCOMPARE(servidor.cuenta("/auth/refrescar-token"), 1);
 }
 

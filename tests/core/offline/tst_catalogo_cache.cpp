@@ -1,7 +1,11 @@
 #include "core/offline/catalogo_cache_service.h"
 #include "core/plataforma/caja_clave_valor.h"
 
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
 
 using namespace tvx;
@@ -85,6 +89,44 @@ private slots:
         QVERIFY(CatalogoCacheService::tieneDatos(QStringLiteral("clientes"), k12));
         QVERIFY_THROWS_EXCEPTION(ErrorDecodificacion,
                                  CatalogoCacheService::leer(QStringLiteral("clientes"), k12));
+    }
+
+    // A large answer is written from a worker on a connection of its own while the box stays
+    // open here: stored as its bytes, readable here at once, one copy on disk.
+    void aparteDesdeOtroHilo()
+    {
+        CatalogoCacheService::inicializar();
+        QByteArray grande(3 * 1024 * 1024, '\0');
+        for (qsizetype i = 0; i < grande.size(); ++i)
+            grande[i] = char(i * 131 % 251); // not UTF-8: a text column would mangle it
+        QtConcurrent::run([&grande] {
+            CatalogoCacheService::guardarAparte(kProductos, k12, grande);
+        }).waitForFinished();
+        QCOMPARE(QtConcurrent::run([] { return CatalogoCacheService::leerAparte(kProductos, k12); })
+                     .result(),
+                 grande);
+        QVERIFY(CatalogoCacheService::tieneDatos(kProductos, k12));
+        const QString ruta = CajaClaveValor::rutaDe(CatalogoCacheService::nombreCaja());
+        QCOMPARE(QFileInfo(ruta + QStringLiteral("-wal")).size(), 0);
+        QVERIFY(QFileInfo(ruta).size() < grande.size() * 11 / 10);
+
+        // Rows stored as text by earlier versions read as the same bytes.
+        const QByteArray texto = QByteArrayLiteral("[{\"nombre\":\"Bujía\"}]");
+        {
+            QSqlDatabase bd = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                          QStringLiteral("viejo"));
+            bd.setDatabaseName(ruta);
+            QVERIFY(bd.open());
+            QSqlQuery consulta(bd);
+            consulta.prepare(QStringLiteral("INSERT INTO caja (clave, valor) VALUES (?, ?)"));
+            consulta.addBindValue(QStringLiteral("clientes_12"));
+            consulta.addBindValue(QString::fromUtf8(texto));
+            QVERIFY(consulta.exec());
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("viejo"));
+        QCOMPARE(CatalogoCacheService::leerAparte(QStringLiteral("clientes"), k12), texto);
+        QCOMPARE(CatalogoCacheService::leer(QStringLiteral("clientes"), k12),
+                 Json::parse(texto.toStdString()));
     }
 
     void archivoQueNoEsUnaCajaNoAbre()

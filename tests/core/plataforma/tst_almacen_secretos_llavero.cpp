@@ -3,7 +3,7 @@
 // user's own keyring is never touched.
 #include "core/plataforma/almacen_secretos.h"
 #include "core/plataforma/preferencias.h"
-#include "core/services/auth_session.h"
+#include "core/network/dispositivo_session.h"
 #include "esperar_tarea.h"
 
 #include <QCoreApplication>

@@ -299,10 +299,10 @@ private slots:
         const QByteArray contenido = archivo.readAll();
         QVERIFY(!contenido.contains("acc-123") && !contenido.contains("ref-456"));
 
-        const auto cargada = esperar(AuthSession().load());
+        const auto cargada = esperar(AuthSession().cargar());
         QVERIFY(cargada);
         QCOMPARE(cargada->token, u"acc-123"_s);
-        QCOMPARE(cargada->emailVerificado, u"false"_s);
+        QVERIFY(!cargada->emailVerificado);
     }
 
     void laZonaCambiaAntesDeEscribir()

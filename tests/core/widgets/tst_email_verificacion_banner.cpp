@@ -22,15 +22,15 @@ namespace {
 AuthSession::Datos sesion(bool emailVerificado)
 {
     AuthSession::Datos datos;
-    datos.companyId = QStringLiteral("e1");
-    datos.companyName = QStringLiteral("Refacciones Sol");
+    datos.idEmpresa = QStringLiteral("e1");
+    datos.nombreEmpresa = QStringLiteral("Refacciones Sol");
     datos.emailVerificado = emailVerificado;
     datos.refreshToken = QStringLiteral("r1");
     datos.token = QStringLiteral("t1");
-    datos.userEmail = QStringLiteral("ana@example.com");
-    datos.userId = QStringLiteral("u1");
-    datos.userName = QStringLiteral("Ana");
-    datos.userRol = QStringLiteral("administrador");
+    datos.email = QStringLiteral("ana@example.com");
+    datos.idUsuario = QStringLiteral("u1");
+    datos.nombre = QStringLiteral("Ana");
+    datos.rol = QStringLiteral("administrador");
     return datos;
 }
 
@@ -107,7 +107,7 @@ private slots:
     {
         QFETCH(int, guardado);
         if (guardado)
-            esperar(AuthSession().save(sesion(guardado == 1)));
+            esperar(AuthSession().guardar(sesion(guardado == 1)));
         Ventana v;
         QVERIFY(v.esperarCarga());
         QTEST(v.banner->isVisible(), "visible");
@@ -115,7 +115,7 @@ private slots:
 
     void unaSesionIlegibleNoMuestraLaBarra()
     {
-        esperar(AuthSession().save(sesion(false)));
+        esperar(AuthSession().guardar(sesion(false)));
         _servidor.entorno().secretos().establecerFallando(true);
         Ventana v;
         QVERIFY(v.esperarCarga());
@@ -125,7 +125,7 @@ private slots:
     // The code goes trimmed; once accepted the bar leaves and the flag is stored.
     void codigoCorrecto()
     {
-        esperar(AuthSession().save(sesion(false)));
+        esperar(AuthSession().guardar(sesion(false)));
         _servidor->responder("POST", "/auth/email/verificar", Respuesta::json(Json::object()));
         Ventana v;
         QVERIFY(v.esperarCarga());
@@ -146,7 +146,7 @@ private slots:
 
     void codigoIncorrecto()
     {
-        esperar(AuthSession().save(sesion(false)));
+        esperar(AuthSession().guardar(sesion(false)));
         _servidor->responder(
             "POST", "/auth/email/verificar",
             Respuesta::error(400, QStringLiteral("El código no es válido o ya expiró."))
@@ -179,7 +179,7 @@ private slots:
     // A confirmation may start while a resend runs; the resend reports its own outcome.
     void reenviar()
     {
-        esperar(AuthSession().save(sesion(false)));
+        esperar(AuthSession().guardar(sesion(false)));
         _servidor->responder("POST", "/auth/email/reenviar-verificacion",
                              Respuesta::vacia(204).conDemora(300ms));
         _servidor->responder("POST", "/auth/email/verificar",

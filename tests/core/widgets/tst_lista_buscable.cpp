@@ -55,6 +55,19 @@ private slots:
                           {u"3"_s, u"Aceite sintético"_s, u"AC-53"_s, 9}});
         lista.establecerConsulta(consulta);
         QTEST(ids(lista.filtrados()), "esperados");
+
+        // The same items with their texts built elsewhere (on a load's worker) filter the same;
+        // texts that do not line up with the items are built again.
+        for (const qsizetype quitar : {0, 1}) {
+            QList<QString> textos;
+            for (const Pieza &p : lista.items())
+                textos.append(calcularTextoBusqueda({p.nombre, p.sku}));
+            textos.resize(textos.size() - quitar);
+            auto precalculada = nuevaLista();
+            precalculada.establecer(lista.items(), textos);
+            precalculada.establecerConsulta(consulta);
+            QTEST(ids(precalculada.filtrados()), "esperados");
+        }
     }
 
     // A new query goes back to page one; a stock change keeps the search texts of known items
@@ -84,6 +97,48 @@ private slots:
         QCOMPARE(ids(lista.filtrados()), (QStringList{u"0"_s, u"99"_s}));
         lista.establecer(cambiadas, true);
         QCOMPARE(ids(lista.filtrados()), QStringList{u"99"_s});
+    }
+
+    // Typing on filters only the previous matches; every step must still equal a
+    // fresh filter, whether the query grew, shrank, changed words or the items
+    // changed under it.
+    void consultasSeguidas_data()
+    {
+        QTest::addColumn<QStringList>("consultas");
+        QTest::newRow("tecleando")
+            << QStringList{u"b"_s, u"bu"_s, u"buj"_s, u"bujia"_s, u"bujia 1"_s, u"bujia 12"_s};
+        QTest::newRow("borrando") << QStringList{u"bujia 12"_s, u"bujia 1"_s, u"bujia"_s, u"b"_s,
+                                                 QString()};
+        QTest::newRow("otra palabra")
+            << QStringList{u"bujia"_s, u"balata"_s, u"bal 3"_s, u"3 bal"_s, u"al 3"_s};
+        QTest::newRow("palabra partida") << QStringList{u"ab"_s, u"a b"_s, u"ta 1"_s, u"ata 1"_s};
+        QTest::newRow("cambio de items") << QStringList{u"bu"_s, u"*"_s, u"buj"_s};
+    }
+
+    void consultasSeguidas()
+    {
+        QFETCH(QStringList, consultas);
+        QList<Pieza> piezas;
+        for (int i = 0; i < 60; ++i)
+            piezas.append({QString::number(i),
+                           (i % 3 ? u"Bujía "_s : u"Balata "_s) + QString::number(i),
+                           u"AB-%1"_s.arg(i % 7), i});
+        auto lista = nuevaLista();
+        lista.establecer(piezas);
+        for (const QString &consulta : std::as_const(consultas)) {
+            if (consulta == u"*"_s) { // the items change: nothing of the last filter may stay
+                piezas.removeFirst();
+                piezas.append({u"99"_s, u"Bujía sola"_s, {}, 0});
+                lista.establecer(piezas);
+                continue;
+            }
+            lista.establecerConsulta(consulta);
+            auto nueva = nuevaLista();
+            nueva.establecer(piezas);
+            nueva.establecerConsulta(consulta);
+            QCOMPARE(ids(lista.filtrados()), ids(nueva.filtrados()));
+            QCOMPARE(lista.indicesFiltrados(), nueva.indicesFiltrados());
+        }
     }
 };
 

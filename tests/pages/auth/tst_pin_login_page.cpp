@@ -1,28 +1,20 @@
 // The quick PIN sign-in of a paired PC, through the real root view against the fake server.
-#include "core/navigation/navegador.h"
 #include "core/network/api_service.h"
-#include "core/offline/catalogo_cache_service.h"
-#include "core/offline/cola_ventas_service.h"
-#include "core/plataforma/caja_clave_valor.h"
-#include "core/services/auth_session.h"
+#include "core/network/dispositivo_session.h"
 #include "core/utils/fechas.h"
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/etiqueta_recortada.h"
 #include "main/app_shell.h"
-#include "main/auth_gate.h"
-#include "main/tovaral_app.h"
 #include "pages/auth/login_page.h"
 #include "pages/auth/pin_login_page.h"
 
-#include "entorno_pruebas.h"
+#include "entorno_acceso.h"
 #include "esperar_tarea.h"
-#include "servidor_falso.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace tvx;
@@ -54,35 +46,18 @@ Json sesionJson()
                   {"empresa", {{"nombre", "Refacciones del Norte"}}}}}};
 }
 
-QWidget *vista()
-{
-    if (auto *gate = qobject_cast<AuthGate *>(navegador().paginaActual()))
-        return gate->vistaActual();
-    return navegador().paginaActual();
-}
-
-template <typename T> T *hijo(QWidget *raiz, const QString &nombre)
-{
-    return raiz ? raiz->findChild<T *>(nombre) : nullptr;
-}
-
 } // namespace
 
 class TstPinLoginPage : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<ServidorFalso> _servidor;
-    std::unique_ptr<EntornoAislado> _entorno;
-    std::unique_ptr<QTemporaryDir> _cajas;
-    std::unique_ptr<TovaralApp> _raiz;
+    EntornoAcceso _acceso;
 
     PinLoginPage *arrancar(const QString &nombre = u"Caja 1"_s)
     {
         esperar(DispositivoSession().guardar({u"7"_s, nombre, u"s3cr3t"_s}));
-        _raiz = std::make_unique<TovaralApp>();
-        _raiz->resize(900, 700);
-        _raiz->show();
+        _acceso.abrirApp();
         PinLoginPage *pagina = nullptr;
         [&] { QTRY_VERIFY_WITH_TIMEOUT((pagina = qobject_cast<PinLoginPage *>(vista())), 10000); }();
         return pagina;
@@ -111,34 +86,22 @@ private:
 private slots:
     void init()
     {
-        _servidor = std::make_unique<ServidorFalso>();
-        QVERIFY(_servidor->iniciar());
-        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
-        _cajas = std::make_unique<QTemporaryDir>();
-        CajaClaveValor::establecerCarpetaParaPruebas(_cajas->path());
-        CatalogoCacheService::inicializar();
-        ColaVentasService::inicializar();
-        _servidor->responder("GET", "/dispositivos/7/usuarios", Respuesta::json(usuarios()));
+        QVERIFY(_acceso.iniciar());
+        _acceso->responder("GET", "/dispositivos/7/usuarios", Respuesta::json(usuarios()));
     }
     void cleanup()
     {
-        _raiz.reset();
-        ColaVentasService::cerrar();
-        CatalogoCacheService::cerrar();
-        CajaClaveValor::establecerCarpetaParaPruebas(QString());
-        _entorno.reset();
-        _servidor.reset();
-        establecerZonaHorariaActiva(kZonaPorDefecto);
+        _acceso.terminar();
     }
 
     void entraConPinYGuardaLaSesion()
     {
-        _servidor->responder("POST", "/dispositivos/pin-login", Respuesta::json(sesionJson()));
+        _acceso->responder("POST", "/dispositivos/pin-login", Respuesta::json(sesionJson()));
         PinLoginPage *pagina = listo();
         QVERIFY(pagina);
         QCOMPARE(hijo<QLabel>(pagina, u"tituloDispositivo"_s)->text(), u"Caja 1"_s);
         QCOMPARE(hijo<QLabel>(pagina, u"subtitulo"_s)->text(), u"¿Quién va a cobrar ahorita?"_s);
-        const Solicitud lista = _servidor->solicitudesA("/dispositivos/7/usuarios").first();
+        const Solicitud lista = _acceso->solicitudesA("/dispositivos/7/usuarios").first();
         QCOMPARE(lista.encabezado("X-Device-Secret"), QByteArray("s3cr3t"));
         QVERIFY(lista.consultaCruda.isEmpty());
 
@@ -161,13 +124,13 @@ private slots:
         AppShell *shell = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((shell = qobject_cast<AppShell *>(navegador().paginaActual())),
                                  10000);
-        QCOMPARE(_servidor->cuenta("/dispositivos/pin-login", "POST"), 1);
-        QVERIFY(_servidor->solicitudesA("/dispositivos/pin-login").first().json ==
+        QCOMPARE(_acceso->cuenta("/dispositivos/pin-login", "POST"), 1);
+        QVERIFY(_acceso->solicitudesA("/dispositivos/pin-login").first().json ==
                 (Json{{"id_dispositivo", "7"},
                       {"secreto_dispositivo", "s3cr3t"},
                       {"id_usuario", "21"},
                       {"pin", "012345"}}));
-        QCOMPARE(esperar(_entorno->secretos().leer(u"auth_token"_s)).value_or(QString()),
+        QCOMPARE(esperar(_acceso.entorno().secretos().leer(u"auth_token"_s)).value_or(QString()),
                  u"acceso-pin"_s);
         QVERIFY(emparejamientoIntacto());
     }
@@ -185,7 +148,7 @@ private slots:
     {
         QFETCH(QString, tecleado);
         QFETCH(QString, enviado);
-        _servidor->responder("POST", "/dispositivos/pin-login",
+        _acceso->responder("POST", "/dispositivos/pin-login",
                              Respuesta::error(401, u"PIN incorrecto"_s));
         PinLoginPage *pagina = listo();
         QVERIFY(pagina);
@@ -196,19 +159,19 @@ private slots:
         auto *caja = hijo<CajaAviso>(pagina, u"cajaErrorPin"_s);
         if (enviado.isEmpty()) {
             QTest::qWait(200);
-            QCOMPARE(_servidor->cuenta("/dispositivos/pin-login"), 0);
+            QCOMPARE(_acceso->cuenta("/dispositivos/pin-login"), 0);
             QVERIFY(caja->isHidden());
             return;
         }
-        QVERIFY(_servidor->esperarSolicitudes(2));
+        QVERIFY(_acceso->esperarSolicitudes(2));
         QCOMPARE(pin->text(), enviado);
-        QVERIFY(_servidor->solicitudesA("/dispositivos/pin-login").first().json->at("pin") ==
+        QVERIFY(_acceso->solicitudesA("/dispositivos/pin-login").first().json->at("pin") ==
                 enviado.toStdString());
     }
 
     void pinRechazadoYNoSoyYo()
     {
-        _servidor->responder("POST", "/dispositivos/pin-login",
+        _acceso->responder("POST", "/dispositivos/pin-login",
                              Respuesta::error(401, u"PIN incorrecto"_s));
         PinLoginPage *pagina = listo();
         QVERIFY(pagina);
@@ -220,7 +183,7 @@ private slots:
         QCOMPARE(caja->texto(), u"PIN incorrecto"_s);
         QCOMPARE(pin->text(), u"999999"_s);
         QVERIFY(hijo<QPushButton>(pagina, u"botonEntrar"_s)->isEnabled());
-        QCOMPARE(_servidor->cuenta("/auth/refrescar-token"), 0);
+        QCOMPARE(_acceso->cuenta("/auth/refrescar-token"), 0);
 
         hijo<QPushButton>(pagina, u"botonNoSoyYo"_s)->click();
         QCOMPARE(hijo<QLabel>(pagina, u"subtitulo"_s)->text(), u"¿Quién va a cobrar ahorita?"_s);
@@ -229,7 +192,7 @@ private slots:
         pin = elegir(pagina, u"21"_s);
         QVERIFY(pin->text().isEmpty());
         QVERIFY(caja->isHidden());
-        QCOMPARE(_servidor->cuenta("/dispositivos/7/usuarios"), 1);
+        QCOMPARE(_acceso->cuenta("/dispositivos/7/usuarios"), 1);
     }
 
     void dispositivoRechazado_data()
@@ -241,7 +204,7 @@ private slots:
     void dispositivoRechazado()
     {
         QFETCH(int, estado);
-        _servidor->responder("GET", "/dispositivos/7/usuarios",
+        _acceso->responder("GET", "/dispositivos/7/usuarios",
                              Respuesta::error(estado, u"Dispositivo revocado"_s));
         PinLoginPage *pagina = listo();
         QVERIFY(pagina);
@@ -249,13 +212,13 @@ private slots:
         QCOMPARE(hijo<QLabel>(pagina, u"tituloNoAutorizado"_s)->text(),
                  u"Este dispositivo ya no está autorizado"_s);
         QVERIFY(!hijo<QPushButton>(pagina, u"botonReintentar"_s));
-        QCOMPARE(_servidor->cuenta("/auth/refrescar-token"), 0);
+        QCOMPARE(_acceso->cuenta("/auth/refrescar-token"), 0);
 
         hijo<QPushButton>(pagina, u"botonOlvidar"_s)->click();
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginPage *>(vista()), 10000);
         QVERIFY(!esperar(DispositivoSession().cargar()));
-        QVERIFY(!_entorno->secretos().contiene(u"dispositivo_secreto"_s));
-        QSettings ajustes(_entorno->rutaPreferencias(), QSettings::IniFormat);
+        QVERIFY(!_acceso.entorno().secretos().contiene(u"dispositivo_secreto"_s));
+        QSettings ajustes(_acceso.entorno().rutaPreferencias(), QSettings::IniFormat);
         QVERIFY(!ajustes.contains(u"dispositivo_id"_s));
         QVERIFY(!ajustes.contains(u"dispositivo_nombre"_s));
     }
@@ -280,9 +243,9 @@ private slots:
         if (puertoRechazado)
             ApiService::establecerUrlBaseParaPruebas(ServidorFalso::urlRechazada());
         else if (estado == 200)
-            _servidor->encolar("GET", "/dispositivos/7/usuarios", Respuesta::json(Json{{"x", 1}}));
+            _acceso->encolar("GET", "/dispositivos/7/usuarios", Respuesta::json(Json{{"x", 1}}));
         else
-            _servidor->encolar("GET", "/dispositivos/7/usuarios",
+            _acceso->encolar("GET", "/dispositivos/7/usuarios",
                                QList<Respuesta>{Respuesta::error(estado, u"No encontrado"_s),
                                                 Respuesta::error(estado, u"No encontrado"_s)});
         PinLoginPage *pagina = listo();
@@ -292,9 +255,9 @@ private slots:
         QVERIFY(!hijo<QPushButton>(pagina, u"botonOlvidar"_s));
         QVERIFY(emparejamientoIntacto());
 
-        ApiService::establecerUrlBaseParaPruebas(_servidor->url());
-        _servidor->olvidarGuiones();
-        _servidor->responder("GET", "/dispositivos/7/usuarios", Respuesta::json(usuarios()));
+        ApiService::establecerUrlBaseParaPruebas(_acceso->url());
+        _acceso->olvidarGuiones();
+        _acceso->responder("GET", "/dispositivos/7/usuarios", Respuesta::json(usuarios()));
         hijo<QPushButton>(pagina, u"botonReintentar"_s)->click();
         QTRY_VERIFY_WITH_TIMEOUT(hijo<QPushButton>(pagina, u"usuario_21"_s), 15000);
         QVERIFY(!hijo<QLabel>(pagina, u"errorUsuarios"_s));
@@ -302,7 +265,7 @@ private slots:
 
     void sinUsuariosYNombreEnBlanco()
     {
-        _servidor->responder("GET", "/dispositivos/7/usuarios", Respuesta::json(Json::array()));
+        _acceso->responder("GET", "/dispositivos/7/usuarios", Respuesta::json(Json::array()));
         PinLoginPage *pagina = listo(u"  "_s);
         QVERIFY(pagina);
         QCOMPARE(hijo<QLabel>(pagina, u"tituloDispositivo"_s)->text(), u"Este dispositivo"_s);

@@ -1,21 +1,13 @@
 // Password recovery, opened from the real sign-in page against the fake server.
-#include "core/navigation/navegador.h"
-#include "core/offline/catalogo_cache_service.h"
-#include "core/offline/cola_ventas_service.h"
-#include "core/plataforma/caja_clave_valor.h"
 #include "core/widgets/caja_aviso.h"
-#include "main/auth_gate.h"
-#include "main/tovaral_app.h"
 #include "pages/auth/login_page.h"
 #include "pages/auth/recuperar_password_page.h"
 
-#include "entorno_pruebas.h"
-#include "servidor_falso.h"
+#include "entorno_acceso.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace tvx;
@@ -27,35 +19,18 @@ namespace {
 const QString kPorDefecto = u"Si el correo está registrado, en unos minutos llegará un enlace para "
                             u"recuperar tu contraseña."_s;
 
-QWidget *vista()
-{
-    if (auto *gate = qobject_cast<AuthGate *>(navegador().paginaActual()))
-        return gate->vistaActual();
-    return navegador().paginaActual();
-}
-
-template <typename T> T *hijo(QWidget *raiz, const QString &nombre)
-{
-    return raiz ? raiz->findChild<T *>(nombre) : nullptr;
-}
-
 } // namespace
 
 class TstRecuperarPasswordPage : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<ServidorFalso> _servidor;
-    std::unique_ptr<EntornoAislado> _entorno;
-    std::unique_ptr<QTemporaryDir> _cajas;
-    std::unique_ptr<TovaralApp> _raiz;
+    EntornoAcceso _acceso;
 
     RecuperarPasswordPage *abrir()
     {
-        if (!_raiz) {
-            _raiz = std::make_unique<TovaralApp>();
-            _raiz->show();
-        }
+        if (!_acceso.app())
+            _acceso.abrirApp();
         LoginPage *login = nullptr;
         [&] { QTRY_VERIFY_WITH_TIMEOUT((login = qobject_cast<LoginPage *>(vista())), 10000); }();
         if (!login)
@@ -73,22 +48,11 @@ private:
 private slots:
     void init()
     {
-        _servidor = std::make_unique<ServidorFalso>();
-        QVERIFY(_servidor->iniciar());
-        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
-        _cajas = std::make_unique<QTemporaryDir>();
-        CajaClaveValor::establecerCarpetaParaPruebas(_cajas->path());
-        CatalogoCacheService::inicializar();
-        ColaVentasService::inicializar();
+        QVERIFY(_acceso.iniciar());
     }
     void cleanup()
     {
-        _raiz.reset();
-        ColaVentasService::cerrar();
-        CatalogoCacheService::cerrar();
-        CajaClaveValor::establecerCarpetaParaPruebas(QString());
-        _entorno.reset();
-        _servidor.reset();
+        _acceso.terminar();
     }
 
     void revisaElCorreoAntesDeEnviar_data()
@@ -108,7 +72,7 @@ private slots:
         QCOMPARE(hijo<QLabel>(pagina, u"errorEmail"_s)->text(), error);
         QVERIFY(hijo<QLabel>(pagina, u"errorEmail"_s)->isVisible());
         QTest::qWait(100);
-        QCOMPARE(_servidor->cuenta("/auth/solicitar-recuperacion"), 0);
+        QCOMPARE(_acceso->cuenta("/auth/solicitar-recuperacion"), 0);
     }
 
     void fallaYLuegoConfirma_data()
@@ -123,8 +87,8 @@ private slots:
     {
         QFETCH(QByteArray, respuesta);
         QFETCH(QString, mensaje);
-        _servidor->encolar("POST", "/auth/solicitar-recuperacion", Respuesta::error(500, u"x"_s));
-        _servidor->responder("POST", "/auth/solicitar-recuperacion",
+        _acceso->encolar("POST", "/auth/solicitar-recuperacion", Respuesta::error(500, u"x"_s));
+        _acceso->responder("POST", "/auth/solicitar-recuperacion",
                              Respuesta::json(Json::parse(respuesta.toStdString())).conDemora(std::chrono::milliseconds(300)));
         RecuperarPasswordPage *pagina = abrir();
         QVERIFY(pagina);
@@ -140,7 +104,7 @@ private slots:
         QVERIFY(caja->isHidden()); // cleared as the second try starts
         QVERIFY(!hijo<QPushButton>(pagina, u"botonEnviar"_s)->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(pagina->enviado(), 10000);
-        for (const Solicitud &s : _servidor->solicitudesA("/auth/solicitar-recuperacion"))
+        for (const Solicitud &s : _acceso->solicitudesA("/auth/solicitar-recuperacion"))
             QVERIFY(s.json == (Json{{"email", "ana@piston.mx"}}));
         QCOMPARE(hijo<QLabel>(pagina, u"titulo"_s)->text(), u"Revisa tu correo"_s);
         QCOMPARE(hijo<QLabel>(pagina, u"textoConfirmacion"_s)->text(), mensaje);

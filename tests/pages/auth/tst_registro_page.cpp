@@ -1,28 +1,20 @@
 // Company registration, opened from the real sign-in page against the fake server.
-#include "core/navigation/navegador.h"
-#include "core/offline/catalogo_cache_service.h"
-#include "core/offline/cola_ventas_service.h"
-#include "core/plataforma/caja_clave_valor.h"
-#include "core/services/auth_session.h"
+#include "core/network/auth_session.h"
 #include "core/utils/fechas.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/campo_texto.h"
 #include "main/app_shell.h"
-#include "main/auth_gate.h"
-#include "main/tovaral_app.h"
 #include "pages/auth/login_page.h"
 #include "pages/auth/registro_page.h"
 
-#include "entorno_pruebas.h"
+#include "entorno_acceso.h"
 #include "esperar_tarea.h"
-#include "servidor_falso.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace tvx;
@@ -32,18 +24,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kAvisoFijo = u"Usamos tus datos para operar tu cuenta y tu negocio dentro del sistema."_s;
-
-QWidget *vista()
-{
-    if (auto *gate = qobject_cast<AuthGate *>(navegador().paginaActual()))
-        return gate->vistaActual();
-    return navegador().paginaActual();
-}
-
-template <typename T> T *hijo(QWidget *raiz, const QString &nombre)
-{
-    return raiz ? raiz->findChild<T *>(nombre) : nullptr;
-}
 
 Json registroJson()
 {
@@ -65,16 +45,11 @@ class TstRegistroPage : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<ServidorFalso> _servidor;
-    std::unique_ptr<EntornoAislado> _entorno;
-    std::unique_ptr<QTemporaryDir> _cajas;
-    std::unique_ptr<TovaralApp> _raiz;
+    EntornoAcceso _acceso;
 
     RegistroPage *abrir()
     {
-        _raiz = std::make_unique<TovaralApp>();
-        _raiz->resize(900, 900);
-        _raiz->show();
+        _acceso.abrirApp(QSize(900, 900));
         LoginPage *login = nullptr;
         [&] { QTRY_VERIFY_WITH_TIMEOUT((login = qobject_cast<LoginPage *>(vista())), 10000); }();
         if (!login)
@@ -102,24 +77,12 @@ private:
 private slots:
     void init()
     {
-        _servidor = std::make_unique<ServidorFalso>();
-        QVERIFY(_servidor->iniciar());
-        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
-        _cajas = std::make_unique<QTemporaryDir>();
-        CajaClaveValor::establecerCarpetaParaPruebas(_cajas->path());
-        CatalogoCacheService::inicializar();
-        ColaVentasService::inicializar();
-        _servidor->responder("POST", "/errores/reportar-cliente", Respuesta::json(Json::object()));
+        QVERIFY(_acceso.iniciar());
+        _acceso->responder("POST", "/errores/reportar-cliente", Respuesta::json(Json::object()));
     }
     void cleanup()
     {
-        _raiz.reset();
-        ColaVentasService::cerrar();
-        CatalogoCacheService::cerrar();
-        CajaClaveValor::establecerCarpetaParaPruebas(QString());
-        _entorno.reset();
-        _servidor.reset();
-        establecerZonaHorariaActiva(kZonaPorDefecto);
+        _acceso.terminar();
     }
 
     void revisaAntesDeEnviar_data()
@@ -155,12 +118,12 @@ private slots:
         hijo<QPushButton>(pagina, u"botonCrear"_s)->click();
         QCOMPARE(hijo<CampoTexto>(pagina, campo)->error(), error);
         QTest::qWait(100);
-        QCOMPARE(_servidor->cuenta("/auth/registro"), 0);
+        QCOMPARE(_acceso->cuenta("/auth/registro"), 0);
     }
 
     void registraYAbreElShell()
     {
-        _servidor->responder("POST", "/auth/registro", Respuesta::json(registroJson()));
+        _acceso->responder("POST", "/auth/registro", Respuesta::json(registroJson()));
         RegistroPage *pagina = abrir();
         QVERIFY(pagina);
         llenar(pagina, u" clave123 "_s, u" clave123 "_s);
@@ -176,25 +139,25 @@ private slots:
         crear->click();
 
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<AppShell *>(navegador().paginaActual()), 10000);
-        QCOMPARE(_servidor->cuenta("/auth/registro"), 1);
-        QVERIFY(_servidor->solicitudesA("/auth/registro").first().json ==
+        QCOMPARE(_acceso->cuenta("/auth/registro"), 1);
+        QVERIFY(_acceso->solicitudesA("/auth/registro").first().json ==
                 (Json{{"nombre_empresa", "Refaccionaria El Pistón"},
                       {"nombre_admin", "Ana López"},
                       {"email", "ana@piston.mx"},
                       {"password", " clave123 "},
                       {"acepto_legal", true}}));
-        QCOMPARE(esperar(_entorno->secretos().leer(u"auth_token"_s)).value_or(QString()),
+        QCOMPARE(esperar(_acceso.entorno().secretos().leer(u"auth_token"_s)).value_or(QString()),
                  u"acceso-r"_s);
-        const auto sesion = esperar(AuthSession().load());
+        const auto sesion = esperar(AuthSession().cargar());
         QVERIFY(sesion);
-        QCOMPARE(sesion->companyZonaHoraria, u"America/Mexico_City"_s);
-        QCOMPARE(sesion->userRol, u"administrador"_s);
+        QCOMPARE(sesion->zonaHoraria, u"America/Mexico_City"_s);
+        QCOMPARE(sesion->rol, u"administrador"_s);
         QCOMPARE(zonaHorariaActiva(), u"America/Tijuana"_s);
     }
 
     void rechazoConservaLoEscrito()
     {
-        _servidor->responder("POST", "/auth/registro",
+        _acceso->responder("POST", "/auth/registro",
                              Respuesta::error(422, u"Ya existe una cuenta con ese correo"_s));
         RegistroPage *pagina = abrir();
         QVERIFY(pagina);
@@ -208,12 +171,12 @@ private slots:
         QCOMPARE(hijo<CampoTexto>(pagina, u"campoPassword"_s)->texto(), u"clave1234"_s);
         QVERIFY(hijo<QCheckBox>(pagina, u"casillaLegal"_s)->isChecked());
         QVERIFY(hijo<QPushButton>(pagina, u"botonCrear"_s)->isEnabled());
-        QVERIFY(!esperar(AuthSession().load()));
+        QVERIFY(!esperar(AuthSession().cargar()));
     }
 
     void respuestaIlegibleLlevaAIniciarSesion()
     {
-        _servidor->responder("POST", "/auth/registro", Respuesta::json(Json{{"ok", true}}, 201));
+        _acceso->responder("POST", "/auth/registro", Respuesta::json(Json{{"ok", true}}, 201));
         RegistroPage *pagina = abrir();
         QVERIFY(pagina);
         llenar(pagina, u"clave1234"_s, u"clave1234"_s);
@@ -226,8 +189,8 @@ private slots:
         QVERIFY(barraActual(arriba));
         QCOMPARE(barraActual(arriba)->texto(),
                  u"Tu cuenta se creó. Inicia sesión con tu correo y contraseña."_s);
-        QTRY_COMPARE_WITH_TIMEOUT(_servidor->cuenta("/errores/reportar-cliente"), 1, 10000);
-        QVERIFY(!_servidor->solicitudesA("/errores/reportar-cliente").first().cuerpo.contains(
+        QTRY_COMPARE_WITH_TIMEOUT(_acceso->cuenta("/errores/reportar-cliente"), 1, 10000);
+        QVERIFY(!_acceso->solicitudesA("/errores/reportar-cliente").first().cuerpo.contains(
             "clave1234"));
     }
 
@@ -249,11 +212,11 @@ private slots:
         QFETCH(int, estado);
         QFETCH(QByteArray, cuerpo);
         QFETCH(QString, texto);
-        _servidor->responder("GET", "/legal/aviso-privacidad-simplificado",
+        _acceso->responder("GET", "/legal/aviso-privacidad-simplificado",
                              Respuesta::json(Json::parse(cuerpo.toStdString()), estado));
         RegistroPage *pagina = abrir();
         QVERIFY(pagina);
-        QTRY_COMPARE_WITH_TIMEOUT(_servidor->cuenta("/legal/aviso-privacidad-simplificado"), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(_acceso->cuenta("/legal/aviso-privacidad-simplificado"), 1, 10000);
         QTRY_COMPARE(hijo<QLabel>(pagina, u"textoAviso"_s)->text(), texto);
         QTest::qWait(100);
         QCOMPARE(hijo<QLabel>(pagina, u"textoAviso"_s)->text(), texto);

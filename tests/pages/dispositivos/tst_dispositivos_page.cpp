@@ -1,6 +1,7 @@
 // The paired-devices page: list, pager, pairing with its one showing of the secret, revoking.
 #include "core/network/api_service.h"
-#include "core/services/auth_session.h"
+#include "core/network/auth_session.h"
+#include "core/network/dispositivo_session.h"
 #include "core/utils/fechas.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/campo_texto.h"
@@ -115,10 +116,10 @@ private slots:
         AuthSession::Datos datos;
         datos.token = u"acceso-1"_s;
         datos.refreshToken = u"refresco-1"_s;
-        datos.userId = u"1"_s;
-        datos.userRol = u"administrador"_s;
-        datos.companyId = u"12"_s;
-        esperar(AuthSession().save(datos));
+        datos.idUsuario = u"1"_s;
+        datos.rol = u"administrador"_s;
+        datos.idEmpresa = u"12"_s;
+        esperar(AuthSession().guardar(datos));
         establecerZonaHorariaActiva(u"America/Mexico_City"_s);
         _servidor->responder("POST", "/errores/reportar-cliente", Respuesta::json(Json::object()));
     }

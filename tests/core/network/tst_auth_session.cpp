@@ -1,5 +1,8 @@
 #include "core/plataforma/preferencias.h"
 #include "core/network/auth_session.h"
+#include "core/network/company_session.h"
+#include "core/network/dispositivo_session.h"
+#include "core/network/user_session.h"
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
 
@@ -15,17 +18,17 @@ namespace {
 AuthSession::Datos datosCompletos()
 {
     AuthSession::Datos d;
-    d.companyId = u"3"_s;
-    d.companyName = u"Refaccionaria Norte"_s;
+    d.idEmpresa = u"3"_s;
+    d.nombreEmpresa = u"Refaccionaria Norte"_s;
     d.emailVerificado = false;
     d.esSuperAdmin = true;
     d.refreshToken = u"refresh-9f8e7d"_s;
     d.token = u"access-1a2b3c"_s;
-    d.userEmail = u"ana@norte.mx"_s;
-    d.userId = u"7"_s;
-    d.userName = u"Ana Ruiz"_s;
-    d.userRol = u"administrador"_s;
-    d.companyZonaHoraria = u"America/Tijuana"_s;
+    d.email = u"ana@norte.mx"_s;
+    d.idUsuario = u"7"_s;
+    d.nombre = u"Ana Ruiz"_s;
+    d.rol = u"administrador"_s;
+    d.zonaHoraria = u"America/Tijuana"_s;
     return d;
 }
 
@@ -47,7 +50,7 @@ private slots:
     void guardaSecretosSoloEnElAlmacenProtegido();
     void cargaConValoresPorOmision_data();
     void cargaConValoresPorOmision();
-    void clearConservaEmparejamientoYActivos();
+    void borrarConservaEmparejamientoYActivos();
     void renuevaSoloLosTokens();
     void sesionesDeUsuarioYDispositivo();
     void unAlmacenRotoLlegaAlLlamador();
@@ -56,7 +59,7 @@ private slots:
 void TstAuthSession::guardaSecretosSoloEnElAlmacenProtegido()
 {
     EntornoAislado entorno;
-    esperar(AuthSession().save(datosCompletos()));
+    esperar(AuthSession().guardar(datosCompletos()));
     esperar(DispositivoSession().guardar({u"d-1"_s, u"Caja 1"_s, u"secreto-dispositivo"_s}));
 
     const QByteArray archivo = contenidoPreferencias(entorno);
@@ -68,19 +71,19 @@ void TstAuthSession::guardaSecretosSoloEnElAlmacenProtegido()
     QVERIFY(entorno.secretos().contiene(u"auth_refresh_token"_s));
     QVERIFY(entorno.secretos().contiene(u"dispositivo_secreto"_s));
 
-    const auto sesion = esperar(AuthSession().load());
+    const auto sesion = esperar(AuthSession().cargar());
     QVERIFY(sesion);
     QCOMPARE(sesion->token, u"access-1a2b3c"_s);
-    QCOMPARE(sesion->userId, u"7"_s);
-    QCOMPARE(sesion->userName, u"Ana Ruiz"_s);
-    QCOMPARE(sesion->userEmail, u"ana@norte.mx"_s);
-    QCOMPARE(sesion->userRol, u"administrador"_s);
-    QCOMPARE(sesion->companyId, u"3"_s);
-    QCOMPARE(sesion->companyName, u"Refaccionaria Norte"_s);
-    QCOMPARE(sesion->companyZonaHoraria, u"America/Tijuana"_s);
-    QCOMPARE(sesion->esSuperAdmin, u"true"_s);
-    QCOMPARE(sesion->emailVerificado, u"false"_s);
-    QCOMPARE(esperar(AuthSession().getRefreshToken()), u"refresh-9f8e7d"_s);
+    QCOMPARE(sesion->idUsuario, u"7"_s);
+    QCOMPARE(sesion->nombre, u"Ana Ruiz"_s);
+    QCOMPARE(sesion->email, u"ana@norte.mx"_s);
+    QCOMPARE(sesion->rol, u"administrador"_s);
+    QCOMPARE(sesion->idEmpresa, u"3"_s);
+    QCOMPARE(sesion->nombreEmpresa, u"Refaccionaria Norte"_s);
+    QCOMPARE(sesion->zonaHoraria, u"America/Tijuana"_s);
+    QVERIFY(sesion->esSuperAdmin);
+    QVERIFY(!sesion->emailVerificado);
+    QCOMPARE(esperar(AuthSession().leerRefreshToken()), u"refresh-9f8e7d"_s);
 }
 
 void TstAuthSession::cargaConValoresPorOmision_data()
@@ -88,24 +91,41 @@ void TstAuthSession::cargaConValoresPorOmision_data()
     QTest::addColumn<bool>("conToken");
     QTest::addColumn<QVariantMap>("entradas");
     QTest::addColumn<bool>("existe");
-    QTest::addColumn<QStringList>("esperado"); // rol, zona, superadmin, verificado, nombre
+    QTest::addColumn<QStringList>("esperado"); // rol, zona, nombre
+    QTest::addColumn<bool>("superAdmin");
+    QTest::addColumn<bool>("verificado");
 
     const QVariantMap minimo{{u"auth_user_id"_s, u"7"_s}, {u"auth_company_id"_s, u"3"_s}};
+    const QStringList porOmision{u"cajero"_s, u"America/Mexico_City"_s, QString()};
     QTest::newRow("sin empresa") << true << QVariantMap{{u"auth_user_id"_s, u"7"_s}} << false
-                                 << QStringList();
-    QTest::newRow("sin token") << false << minimo << false << QStringList();
-    QTest::newRow("mínimo") << true << minimo << true
-                            << QStringList{u"cajero"_s, u"America/Mexico_City"_s, u"false"_s,
-                                           u"true"_s, QString()};
+                                 << QStringList() << false << true;
+    QTest::newRow("sin token") << false << minimo << false << QStringList() << false << true;
+    QTest::newRow("mínimo") << true << minimo << true << porOmision << false << true;
+
     QVariantMap otros = minimo;
     otros.insert(u"auth_user_rol"_s, u"gerente de turno"_s);
-    otros.insert(u"auth_es_super_admin"_s, false);
-    otros.insert(u"auth_email_verificado"_s, true);
+    otros.insert(u"auth_es_super_admin"_s, true);
+    otros.insert(u"auth_email_verificado"_s, false);
     otros.insert(u"auth_user_name"_s, QString());
     QTest::newRow("guardados tal cual")
         << true << otros << true
-        << QStringList{u"gerente de turno"_s, u"America/Mexico_City"_s, u"false"_s, u"true"_s,
-                       QString()};
+        << QStringList{u"gerente de turno"_s, u"America/Mexico_City"_s, QString()} << true
+        << false;
+
+    // Stores written by older versions hold the flags as text.
+    QVariantMap texto = minimo;
+    texto.insert(u"auth_es_super_admin"_s, u"true"_s);
+    texto.insert(u"auth_email_verificado"_s, u"false"_s);
+    QTest::newRow("texto antiguo") << true << texto << true << porOmision << true << false;
+    QVariantMap numeros = minimo;
+    numeros.insert(u"auth_es_super_admin"_s, u"1"_s);
+    numeros.insert(u"auth_email_verificado"_s, u"0"_s);
+    QTest::newRow("texto en cifras") << true << numeros << true << porOmision << true << false;
+    // Any other word must not make the user a super-admin.
+    QVariantMap ilegible = minimo;
+    ilegible.insert(u"auth_es_super_admin"_s, u"sí"_s);
+    ilegible.insert(u"auth_email_verificado"_s, u"no"_s);
+    QTest::newRow("texto ilegible") << true << ilegible << true << porOmision << false << true;
 }
 
 void TstAuthSession::cargaConValoresPorOmision()
@@ -114,42 +134,44 @@ void TstAuthSession::cargaConValoresPorOmision()
     QFETCH(QVariantMap, entradas);
     QFETCH(bool, existe);
     QFETCH(QStringList, esperado);
+    QFETCH(bool, superAdmin);
+    QFETCH(bool, verificado);
     EntornoAislado entorno;
     if (conToken)
         esperar(entorno.secretos().escribir(u"auth_token"_s, u"t"_s));
     for (auto it = entradas.cbegin(); it != entradas.cend(); ++it)
         preferencias().setValue(it.key(), it.value());
 
-    const auto sesion = esperar(AuthSession().load());
+    const auto sesion = esperar(AuthSession().cargar());
     QCOMPARE(bool(sesion), existe);
     if (!existe)
         return;
-    QCOMPARE(sesion->userRol, esperado[0]);
-    QCOMPARE(sesion->companyZonaHoraria, esperado[1]);
-    QCOMPARE(sesion->esSuperAdmin, esperado[2]);
-    QCOMPARE(sesion->emailVerificado, esperado[3]);
-    QCOMPARE(sesion->userName, esperado[4]);
+    QCOMPARE(sesion->rol, esperado[0]);
+    QCOMPARE(sesion->zonaHoraria, esperado[1]);
+    QCOMPARE(sesion->nombre, esperado[2]);
+    QCOMPARE(sesion->esSuperAdmin, superAdmin);
+    QCOMPARE(sesion->emailVerificado, verificado);
 }
 
-void TstAuthSession::clearConservaEmparejamientoYActivos()
+void TstAuthSession::borrarConservaEmparejamientoYActivos()
 {
     EntornoAislado entorno;
-    esperar(AuthSession().save(datosCompletos()));
-    esperar(UserSession().save(u"7"_s, u"Ana Ruiz"_s));
-    esperar(CompanySession().save(u"3"_s, u"Refaccionaria Norte"_s));
+    esperar(AuthSession().guardar(datosCompletos()));
+    esperar(UserSession().guardar(u"7"_s, u"Ana Ruiz"_s));
+    esperar(CompanySession().guardar(u"3"_s, u"Refaccionaria Norte"_s));
     esperar(DispositivoSession().guardar({u"d-1"_s, u"Caja 1"_s, u"secreto-dispositivo"_s}));
 
-    esperar(AuthSession().clear());
+    esperar(AuthSession().borrar());
 
-    QVERIFY(!esperar(AuthSession().load()));
-    QVERIFY(!esperar(AuthSession().getToken()));
-    QVERIFY(!esperar(AuthSession().getRefreshToken()));
+    QVERIFY(!esperar(AuthSession().cargar()));
+    QVERIFY(!esperar(AuthSession().leerToken()));
+    QVERIFY(!esperar(AuthSession().leerRefreshToken()));
     const QByteArray archivo = contenidoPreferencias(entorno);
     QVERIFY(!archivo.contains("auth_"));
     QVERIFY(archivo.contains("active_company_id"));
-    const auto usuario = esperar(UserSession().load());
+    const auto usuario = esperar(UserSession().cargar());
     QVERIFY(usuario);
-    QCOMPARE(usuario->name, u"Ana Ruiz"_s);
+    QCOMPARE(usuario->nombre, u"Ana Ruiz"_s);
     const auto dispositivo = esperar(DispositivoSession().cargar());
     QVERIFY(dispositivo);
     QCOMPARE(dispositivo->secreto, u"secreto-dispositivo"_s);
@@ -158,22 +180,22 @@ void TstAuthSession::clearConservaEmparejamientoYActivos()
 void TstAuthSession::renuevaSoloLosTokens()
 {
     EntornoAislado entorno;
-    esperar(AuthSession().save(datosCompletos()));
+    esperar(AuthSession().guardar(datosCompletos()));
     esperar(AuthSession().actualizarTokens(u"r-2"_s, u"a-2"_s));
     esperar(AuthSession().actualizarEmailVerificado());
-    const auto sesion = esperar(AuthSession().load());
+    const auto sesion = esperar(AuthSession().cargar());
     QVERIFY(sesion);
     QCOMPARE(sesion->token, u"a-2"_s);
-    QCOMPARE(esperar(AuthSession().getRefreshToken()), u"r-2"_s);
-    QCOMPARE(sesion->emailVerificado, u"true"_s);
-    QCOMPARE(sesion->userName, u"Ana Ruiz"_s);
+    QCOMPARE(esperar(AuthSession().leerRefreshToken()), u"r-2"_s);
+    QVERIFY(sesion->emailVerificado);
+    QCOMPARE(sesion->nombre, u"Ana Ruiz"_s);
 }
 
 void TstAuthSession::sesionesDeUsuarioYDispositivo()
 {
     EntornoAislado entorno;
     preferencias().setValue(u"active_user_id"_s, u"7"_s);
-    QVERIFY(!esperar(UserSession().load())); // an id without a name is nothing
+    QVERIFY(!esperar(UserSession().cargar())); // an id without a name is nothing
 
     preferencias().setValue(u"dispositivo_id"_s, u"d-1"_s);
     QVERIFY(!esperar(DispositivoSession().cargar())); // no secret
@@ -187,11 +209,11 @@ void TstAuthSession::sesionesDeUsuarioYDispositivo()
     QVERIFY(!entorno.secretos().contiene(u"dispositivo_secreto"_s));
     QVERIFY(!preferencias().contains(u"dispositivo_id"_s));
 
-    esperar(UserSession().save(u"7"_s, u"Ana"_s));
-    esperar(CompanySession().save(u"3"_s, u"Norte"_s));
-    esperar(UserSession().clear());
-    esperar(CompanySession().clear());
-    QVERIFY(!esperar(UserSession().load()));
+    esperar(UserSession().guardar(u"7"_s, u"Ana"_s));
+    esperar(CompanySession().guardar(u"3"_s, u"Norte"_s));
+    esperar(UserSession().borrar());
+    esperar(CompanySession().borrar());
+    QVERIFY(!esperar(UserSession().cargar()));
     QVERIFY(!preferencias().contains(u"active_company_id"_s));
     QVERIFY(!preferencias().contains(u"active_company_name"_s));
 }
@@ -200,8 +222,8 @@ void TstAuthSession::unAlmacenRotoLlegaAlLlamador()
 {
     EntornoAislado entorno;
     entorno.secretos().establecerFallando(true);
-    QVERIFY_THROWS_EXCEPTION(ErrorAlmacenSecretos, esperar(AuthSession().load()));
-    QVERIFY_THROWS_EXCEPTION(ErrorAlmacenSecretos, esperar(AuthSession().save(datosCompletos())));
+    QVERIFY_THROWS_EXCEPTION(ErrorAlmacenSecretos, esperar(AuthSession().cargar()));
+    QVERIFY_THROWS_EXCEPTION(ErrorAlmacenSecretos, esperar(AuthSession().guardar(datosCompletos())));
 }
 
 QTEST_GUILESS_MAIN(TstAuthSession)

@@ -1,0 +1,26 @@
+// Giving memory the app no longer uses back to the system.
+#pragma once
+
+#include <QByteArray>
+
+namespace tvx {
+
+// After a large load has freed its temporary data: the C library keeps freed memory for reuse,
+// which shows as a large resident size for the rest of the day. Does nothing where the library
+// returns it by itself.
+void devolverMemoriaLibre();
+
+// Empties `datos` when it goes and, when it was large, gives the freed memory back.
+class LiberarAlSalir
+{
+public:
+    explicit LiberarAlSalir(QByteArray &datos) : _datos(datos) {}
+    ~LiberarAlSalir();
+    LiberarAlSalir(const LiberarAlSalir &) = delete;
+    LiberarAlSalir &operator=(const LiberarAlSalir &) = delete;
+
+private:
+    QByteArray &_datos;
+};
+
+} // namespace tvx

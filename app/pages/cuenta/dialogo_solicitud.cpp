@@ -1,0 +1,86 @@
+#include "pages/cuenta/dialogo_solicitud.h"
+
+#include "core/network/network_exception.h"
+#include "core/widgets/dialogos.h"
+#include "core/widgets/tema.h"
+#include "pages/cuenta/piezas_cuenta.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tvx {
+
+DialogoSolicitud::DialogoSolicitud(QWidget *padre)
+    : QDialog(padre)
+{}
+
+void DialogoSolicitud::reject()
+{
+    // Nothing: "Cancelar" leaves through done().
+}
+
+QLabel *DialogoSolicitud::crearLineaError(QWidget *padre)
+{
+    _lineaError = crearTextoError(padre, QStringLiteral("textoError"));
+    return _lineaError;
+}
+
+QHBoxLayout *DialogoSolicitud::armarAcciones(QVBoxLayout *columna, const QString &textoPrimario,
+                                             std::function<void()> alPulsar, bool peligro)
+{
+    auto *acciones = filaAcciones(columna);
+    _cancelar = crearBoton(QStringLiteral("Cancelar"), VarianteBoton::texto, this);
+    _cancelar->setObjectName(QStringLiteral("botonCancelar"));
+    _cancelar->setAutoDefault(false);
+    connect(_cancelar, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    _textoPrimario = textoPrimario;
+    _primario = peligro ? crearBotonPeligro(textoPrimario, this)
+                        : crearBoton(textoPrimario, VarianteBoton::lleno, this);
+    _primario->setObjectName(QStringLiteral("botonPrimario"));
+    _primario->setAutoDefault(false);
+    connect(_primario, &QPushButton::clicked, this, std::move(alPulsar));
+    acciones->addWidget(_cancelar);
+    acciones->addWidget(_primario);
+    return acciones;
+}
+
+void DialogoSolicitud::establecerTextoPrimario(const QString &texto)
+{
+    _textoPrimario = texto;
+}
+
+QCoro::Task<bool> DialogoSolicitud::enviar(std::function<QCoro::Task<>()> solicitud)
+{
+    if (_procesando)
+        co_return false;
+    QPointer<DialogoSolicitud> self(this);
+    _procesando = true;
+    _error.reset();
+    pintar();
+    bool hecho = false;
+    try {
+        co_await solicitud();
+        hecho = true;
+    } catch (...) {
+        if (self)
+            _error = mensajeDeError(std::current_exception());
+    }
+    if (!self)
+        co_return false;
+    _procesando = false;
+    pintar();
+    co_return hecho;
+}
+
+void DialogoSolicitud::pintar()
+{
+    if (_lineaError)
+        mostrarTextoError(_lineaError, _error);
+    _cancelar->setEnabled(!_procesando);
+    botonEnCurso(_primario, _procesando, _textoPrimario);
+}
+
+} // namespace tvx

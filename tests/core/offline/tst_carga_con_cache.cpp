@@ -1,0 +1,126 @@
+// The catalog load's offline copy: read back without a server, it gives the products the answer
+// held, in the answer's order, field for field.
+#include "catalogo_prueba.h"
+#include "core/models/producto.h"
+#include "core/offline/carga_con_cache.h"
+#include "core/offline/catalogo_cache_service.h"
+#include "core/plataforma/caja_clave_valor.h"
+#include "core/utils/busqueda.h"
+#include "entorno_pagina.h"
+#include "esperar_tarea.h"
+
+#include <QtTest>
+
+using namespace tvx;
+using namespace tvx::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList camposBusqueda(const Producto &p)
+{
+    return {p.nombre, p.sku.value_or(QString())};
+}
+
+QCoro::Task<CargaConCache<Producto>> cargar()
+{
+    return cargarConCache<Producto>(u"/productos/12"_s, u"productos"_s, u"12"_s,
+                                    decodificadorDe<Producto>(), camposBusqueda);
+}
+
+QList<QString> textosDe(const QList<Producto> &productos)
+{
+    QList<QString> textos;
+    for (const Producto &p : productos)
+        textos.append(calcularTextoBusqueda(camposBusqueda(p)));
+    return textos;
+}
+
+QString texto(const std::optional<QString> &valor)
+{
+    return valor ? u"«"_s + *valor + u"»"_s : u"null"_s;
+}
+
+// The decoded fields, one line a product, so that a copy that loses or reorders anything shows.
+QStringList huellas(const QList<Producto> &productos)
+{
+    QStringList lineas;
+    for (const Producto &p : productos) {
+        QStringList partes{p.idProducto,
+                           p.nombre,
+                           texto(p.sku),
+                           texto(p.codigoBarras),
+                           texto(p.numeroParteOem),
+                           texto(p.marca),
+                           texto(p.categoria),
+                           texto(p.ubicacionPasillo),
+                           texto(p.ubicacionAnaquel),
+                           texto(p.ubicacionNivel),
+                           QString::number(p.precioCompra, 'g', 17),
+                           QString::number(p.precioVenta, 'g', 17),
+                           QString::number(p.stockActual),
+                           QString::number(p.stockMinimo),
+                           QString::number(p.esKit)};
+        for (const CompatibilidadVehiculo &c : p.compatibilidades)
+            partes.append(c.resumen());
+        for (const EquivalenciaProducto &e : p.equivalencias)
+            partes.append(e.tipo + e.numeroParte + texto(e.marca));
+        for (const ComponenteKit &k : p.componentesKit)
+            partes.append(k.idProducto + QString::number(k.cantidad));
+        lineas.append(partes.join(u'|'));
+    }
+    return lineas;
+}
+
+} // namespace
+
+class TstCargaConCache : public QObject
+{
+    Q_OBJECT
+private slots:
+    void copiaSinConexion_data()
+    {
+        QTest::addColumn<int>("cuantos");
+        QTest::newRow("lista corta") << 5;
+        QTest::newRow("lista larga") << 450;
+    }
+
+    void copiaSinConexion()
+    {
+        QFETCH(int, cuantos);
+        EntornoPagina entorno;
+        // Not sorted by id, with accents, symbols, nulls and nested lists.
+        Json respuesta = Json::array();
+        for (int i = cuantos; i > 0; --i) {
+            const QString id = u"p%1"_s.arg(i * 7 % 1000);
+            respuesta.push_back(
+                i % 4 == 0 ? productoConAplicacionesJson(id)
+                           : productoJson({id,
+                                           u"Piñón ñandú «%1» 😀"_s.arg(i),
+                                           i % 2 ? std::optional(u"SKU-%1"_s.arg(i)) : std::nullopt,
+                                           {},
+                                           10.5 + i,
+                                           i % 9}));
+        }
+        // Laid out as no serialiser here would write it: the copy must be the bytes that came.
+        const QByteArray cuerpo = "\n  " + QByteArray::fromStdString(respuesta.dump(1)) + "\n";
+        entorno.servidor.responder("GET", "/productos/12",
+                                   Respuesta::cruda(cuerpo, "application/json"));
+
+        const CargaConCache<Producto> enLinea = esperar(cargar());
+        QVERIFY(!enLinea.desdeCache);
+        QCOMPARE(enLinea.datos.size(), cuantos);
+        QCOMPARE(enLinea.textosBusqueda, textosDe(enLinea.datos));
+        QCOMPARE(CatalogoCacheService::leerAparte(u"productos"_s, u"12"_s), cuerpo);
+
+        entorno.sinServidor();
+        const CargaConCache<Producto> guardada = esperar(cargar());
+        QVERIFY(guardada.desdeCache);
+        QCOMPARE(huellas(guardada.datos), huellas(enLinea.datos));
+        QCOMPARE(huellas(guardada.datos), huellas(leerLista<Producto>(respuesta)));
+        QCOMPARE(guardada.textosBusqueda, enLinea.textosBusqueda);
+    }
+};
+
+QTEST_MAIN(TstCargaConCache)
+#include "tst_carga_con_cache.moc"
