@@ -18,13 +18,7 @@ Json cuerpoProveedor(const DatosProveedor &d, const std::optional<QString> &idEm
     Json cuerpo = Json::object();
     if (idEmpresa)
         cuerpo["id_empresa"] = jsonDe(*idEmpresa);
-    cuerpo["nombre"] = jsonDe(d.nombre);
-    cuerpo["telefono"] = jsonDe(d.telefono);
-    cuerpo["email"] = jsonDe(d.email);
-    cuerpo["direccion"] = jsonDe(d.direccion);
-    cuerpo["ciudad"] = jsonDe(d.ciudad);
-    cuerpo["estado"] = jsonDe(d.estado);
-    cuerpo["codigo_postal"] = jsonDe(d.codigoPostal);
+    d.agregarA(cuerpo);
     return cuerpo;
 }
 

@@ -1,6 +1,7 @@
 // Requests of the company's suppliers.
 #pragma once
 
+#include "core/models/datos_contacto.h"
 #include "core/models/proveedor.h"
 
 #include <QList>
@@ -8,21 +9,10 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <optional>
-
 namespace tvx {
 
-// What a supplier's create and update send; every optional text without a value goes as null.
-struct DatosProveedor
-{
-    QString nombre;
-    std::optional<QString> telefono;
-    std::optional<QString> email;
-    std::optional<QString> direccion;
-    std::optional<QString> ciudad;
-    std::optional<QString> estado;
-    std::optional<QString> codigoPostal;
-};
+// What a supplier's create and update send.
+using DatosProveedor = DatosContacto;
 
 class ProveedorService
 {

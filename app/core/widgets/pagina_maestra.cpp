@@ -1,5 +1,7 @@
 #include "core/widgets/pagina_maestra.h"
 
+#include "core/network/network_exception.h"
+#include "core/widgets/barra_mensaje.h"
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/debounceador.h"
 #include "core/widgets/dialogos.h"
@@ -14,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -88,8 +91,8 @@ PaginaMaestra::PaginaMaestra(const QString &titulo, const QString &subtitulo,
     filaError->setContentsMargins(20, 16, 20, 16);
     filaError->setSpacing(12);
     auto *iconoError = new QLabel(error);
-    iconoError->setPixmap(pixmapIcono(Icono::advertencia, 24, QColor(colores::error),
-                                      devicePixelRatioF()));
+    iconoError->setPixmap(
+        pixmapIcono(Icono::advertencia, 24, QColor(colores::error), devicePixelRatioF()));
     filaError->addWidget(iconoError, 0, Qt::AlignTop);
     _textoError = crearEtiqueta(QString(), error);
     _textoError->setObjectName(u"textoError"_s);
@@ -138,7 +141,7 @@ EmptyStateCard *PaginaMaestra::tarjetaVacia() const
     // Through the layout: replaced widgets linger (hidden) until deleted later.
     QLayoutItem *item = _columnaLista->itemAt(0);
     return item && _lista->isVisibleTo(this) ? qobject_cast<EmptyStateCard *>(item->widget())
-                                              : nullptr;
+                                             : nullptr;
 }
 
 QList<QWidget *> PaginaMaestra::tarjetasVisibles() const
@@ -196,15 +199,16 @@ void PaginaMaestra::terminarCarga(const QString &error)
     _error->setVisible(!error.isEmpty());
 }
 
-void PaginaMaestra::_mostrarLista(const QList<QWidget *> &tarjetas, int desde, int hasta,
-                                  int total, bool hayAnterior, bool haySiguiente,
-                                  const QString &mensajeVacio, Icono iconoVacio)
+void PaginaMaestra::_mostrarLista(const QList<QWidget *> &tarjetas, int desde, int hasta, int total,
+                                  bool hayAnterior, bool haySiguiente, const QString &mensajeVacio,
+                                  Icono iconoVacio)
 {
     vaciarLayout(_columnaLista);
     if (tarjetas.isEmpty())
         _columnaLista->addWidget(new EmptyStateCard(mensajeVacio, iconoVacio, _lista));
     else
-        _columnaLista->addWidget(new ResponsiveCardGrid(tarjetas, anchoMinimoTarjeta(), 16, _lista));
+        _columnaLista->addWidget(
+            new ResponsiveCardGrid(tarjetas, anchoMinimoTarjeta(), 16, _lista));
     _paginacion->actualizar(desde, hasta, total, hayAnterior, haySiguiente);
     _lista->setVisible(!_cargando);
     _paginacion->setVisible(!_cargando && total > LoteVisible::tamanoPagina);
@@ -223,6 +227,38 @@ void PaginaMaestra::resizeEvent(QResizeEvent *evento)
         _ventanaAmplia = amplia;
         redibujar();
     }
+}
+
+QCoro::Task<> PaginaMaestra::recargarConMensaje(QString mensaje)
+{
+    QPointer<PaginaMaestra> self(this);
+    co_await cargar();
+    if (self)
+        mostrarMensajeAcento(self, mensaje, TipoMensaje::exito);
+}
+
+QCoro::Task<> PaginaMaestra::eliminarConfirmado(QString tipo, QString nombre,
+                                                std::function<QCoro::Task<>()> eliminar,
+                                                QString mensajeExito)
+{
+    QPointer<PaginaMaestra> self(this);
+    const bool confirmado = co_await confirmarEliminar(this, tipo, nombre);
+    if (!self || !confirmado)
+        co_return;
+    QString error;
+    try {
+        co_await eliminar();
+    } catch (...) {
+        error = mensajeDeError(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (!error.isEmpty()) {
+        mostrarMensajeAcento(this, error, TipoMensaje::error);
+        co_return;
+    }
+    const QString mensaje = std::move(mensajeExito);
+    co_await recargarConMensaje(mensaje);
 }
 
 void PaginaMaestra::_moverPagina(bool siguiente)

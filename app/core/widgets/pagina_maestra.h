@@ -12,6 +12,8 @@
 
 #include <QList>
 
+#include <functional>
+
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -71,6 +73,15 @@ protected:
         _mostrarLista(tarjetas, pagina.desde, pagina.hasta, static_cast<int>(total),
                       pagina.hayAnterior, pagina.haySiguiente, mensajeVacio, iconoVacio);
     }
+
+    // Reloads the list, waits for it, then shows `mensaje` in green (a failed reload shows in
+    // the error card and the message still follows).
+    QCoro::Task<> recargarConMensaje(QString mensaje);
+    // Asks "Eliminar <tipo>" about `nombre`; on confirmation runs `eliminar`. A failure shows
+    // in red and nothing reloads; success reloads and shows `mensajeExito`.
+    QCoro::Task<> eliminarConfirmado(QString tipo, QString nombre,
+                                     std::function<QCoro::Task<>()> eliminar,
+                                     QString mensajeExito);
 
     // 440 logical pixels from a window of anchoVentanaAmplia, 520 below it.
     int anchoMinimoTarjeta() const;

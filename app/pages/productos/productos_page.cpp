@@ -11,6 +11,7 @@
 #include "core/widgets/dialogos.h"
 #include "core/widgets/flujo_layout.h"
 #include "core/widgets/info_chip.h"
+#include "core/widgets/mini_tag.h"
 #include "core/widgets/panel_filtros_producto.h"
 #include "core/widgets/section_card.h"
 #include "core/widgets/tema.h"
@@ -50,37 +51,6 @@ bool conTexto(const std::optional<QString> &texto)
 {
     return texto && !texto->trimmed().isEmpty();
 }
-
-// An icon and a one-line text in a narrow pill, cut with an ellipsis.
-class MiniTag : public QFrame
-{
-public:
-    static constexpr int anchoMaximo = 230;
-
-    MiniTag(Icono cual, const QString &texto, QWidget *padre = nullptr) : QFrame(padre)
-    {
-        setObjectName(u"miniTag"_s);
-        marcarPieza(this, "chipInfo");
-        setMaximumWidth(anchoMaximo);
-        auto *fila = new QHBoxLayout(this);
-        fila->setContentsMargins(8, 4, 10, 4);
-        fila->setSpacing(6);
-        auto *imagen = new QLabel(this);
-        imagen->setPixmap(pixmapIcono(cual, 14, QColor(colores::primario), devicePixelRatioF()));
-        fila->addWidget(imagen);
-        // Cut once, here: the pill keeps the width of its text, up to its limit.
-        auto *etiqueta = new QLabel(this);
-        etiqueta->setObjectName(u"texto"_s);
-        etiqueta->setTextFormat(Qt::PlainText);
-        etiqueta->setFont(fuente(tema::textoPequeno, QFont::DemiBold));
-        const int disponible = anchoMaximo - 8 - 10 - 14 - 6;
-        etiqueta->setText(
-            etiqueta->fontMetrics().elidedText(texto, Qt::ElideRight, disponible));
-        if (etiqueta->text() != texto)
-            setToolTip(texto);
-        fila->addWidget(etiqueta, 1);
-    }
-};
 
 // The product card: a diagonal tint from red (out of or low on stock) or the primary colour
 // into the card's dark blue.
@@ -139,6 +109,12 @@ QString piezas(const QStringList &partes)
     return partes.join(u" · "_s);
 }
 
+QCoro::Task<> borrarProducto(QString id)
+{
+    ProductoService servicio;
+    co_await servicio.eliminarProducto(std::move(id));
+}
+
 } // namespace
 
 QString ProductosPage::textoAyudaBusqueda()
@@ -161,8 +137,8 @@ ProductosPage::ProductosPage(QString companyId, QString companyName, bool puedeE
                     "o vehículo compatible"_s,
                     parent),
       _companyId(std::move(companyId)), _companyName(std::move(companyName)),
-      _puedeEditar(puedeEditar), _lista(&ProductosPage::camposBusqueda,
-                                        [](const Producto &p) { return p.idProducto; })
+      _puedeEditar(puedeEditar),
+      _lista(&ProductosPage::camposBusqueda, [](const Producto &p) { return p.idProducto; })
 {
     setObjectName(u"productosPage"_s);
     _chips = {agregarChip(Icono::caja, QString()), agregarChip(Icono::advertencia, QString()),
@@ -320,8 +296,8 @@ void ProductosPage::redibujar()
         _chipsResumen.at(1)->establecerTexto(
             contar([](const Producto &p) { return !p.equivalencias.isEmpty(); }) +
             u" con equivalencias"_s);
-        _chipsResumen.at(2)->establecerTexto(
-            contar([](const Producto &p) { return p.esKit; }) + u" marcados como kit"_s);
+        _chipsResumen.at(2)->establecerTexto(contar([](const Producto &p) { return p.esKit; }) +
+                                             u" marcados como kit"_s);
     }
     _resumen->setVisible(conResumen);
 }
@@ -350,8 +326,8 @@ QWidget *ProductosPage::_tarjeta(const Producto &producto)
     icono->setObjectName(u"iconoProducto"_s);
     icono->setFixedSize(40, 40);
     icono->setAlignment(Qt::AlignCenter);
-    icono->setPixmap(pixmapIcono(Icono::categoria, 22, QColor(colores::primario),
-                                 tarjeta->devicePixelRatioF()));
+    icono->setPixmap(
+        pixmapIcono(Icono::categoria, 22, QColor(colores::primario), tarjeta->devicePixelRatioF()));
     arriba->addWidget(icono);
     arriba->addStretch(1);
     QPointer<ProductosPage> self(this);
@@ -418,8 +394,8 @@ QWidget *ProductosPage::_tarjeta(const Producto &producto)
             flujo->addWidget(new MiniTag(Icono::camion, formatearEntero(compatibilidades) +
                                                             u" compatibilidad(es)"_s));
         if (equivalencias > 0)
-            flujo->addWidget(new MiniTag(Icono::etiqueta, formatearEntero(equivalencias) +
-                                                              u" equivalencia(s)"_s));
+            flujo->addWidget(new MiniTag(Icono::etiqueta,
+                                         formatearEntero(equivalencias) + u" equivalencia(s)"_s));
         if (producto.esKit)
             flujo->addWidget(new MiniTag(Icono::caja, u"Kit"_s));
         columna->addWidget(extras);
@@ -446,7 +422,9 @@ QWidget *ProductosPage::_tarjeta(const Producto &producto)
 
 QDialog *ProductosPage::mostrarInfoProducto(const Producto &producto)
 {
-    const auto texto = [](const std::optional<QString> &valor) { return valor.value_or(QString()); };
+    const auto texto = [](const std::optional<QString> &valor) {
+        return valor.value_or(QString());
+    };
     QList<CampoInfo> filas{
         {u"SKU"_s, texto(producto.sku)},
         {u"Código de barras"_s, texto(producto.codigoBarras)},
@@ -491,8 +469,8 @@ QDialog *ProductosPage::mostrarInfoProducto(const Producto &producto)
                 });
             const QString nombre =
                 encontrado != productos().cend() ? encontrado->nombre : u"Producto no encontrado"_s;
-            auto *linea = crearEtiqueta(nombre + u" × "_s + formatearEntero(componente.cantidad),
-                                        lineas);
+            auto *linea =
+                crearEtiqueta(nombre + u" × "_s + formatearEntero(componente.cantidad), lineas);
             linea->setObjectName(u"componente"_s);
             columna->addWidget(linea);
         }
@@ -503,26 +481,10 @@ QDialog *ProductosPage::mostrarInfoProducto(const Producto &producto)
 
 QCoro::Task<> ProductosPage::eliminarProducto(Producto producto)
 {
-    QPointer<ProductosPage> self(this);
-    const bool confirmado = co_await confirmarEliminar(this, u"producto"_s, producto.nombre);
-    if (!self || !confirmado)
-        co_return;
-    QString error;
-    try {
-        ProductoService servicio;
-        co_await servicio.eliminarProducto(producto.idProducto);
-    } catch (...) {
-        error = mensajeDeError(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    if (!error.isEmpty()) {
-        mostrarMensajeAcento(this, error, TipoMensaje::error);
-        co_return;
-    }
-    co_await cargar();
-    if (self)
-        mostrarMensajeAcento(self, u"Producto eliminado"_s, TipoMensaje::exito);
+    const QString id = producto.idProducto;
+    return eliminarConfirmado(
+        u"producto"_s, producto.nombre, [id] { return borrarProducto(id); },
+        u"Producto eliminado"_s);
 }
 
 } // namespace tvx

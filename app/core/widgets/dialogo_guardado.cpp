@@ -1,0 +1,118 @@
+#include "core/widgets/dialogo_guardado.h"
+
+#include "core/network/network_exception.h"
+#include "core/utils/esperar_dialogo.h"
+#include "core/utils/lanzar_sin_esperar.h"
+#include "core/widgets/caja_aviso.h"
+#include "core/widgets/campo_formulario.h"
+#include "core/widgets/dialogos.h"
+#include "core/widgets/tema.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace tvx {
+
+using namespace Qt::StringLiterals;
+
+DialogoGuardado::DialogoGuardado(const QString &titulo, const QString &textoAceptar, int ancho,
+                                 QWidget *padre)
+    : QDialog(padre), _textoAceptar(textoAceptar)
+{
+    setObjectName(u"dialogoGuardado"_s);
+    auto *columna = armarDialogo(this, titulo);
+    const int anchoContenido = dialogMaxWidth(padre, ancho);
+
+    _formulario = new QWidget;
+    _formulario->setFixedWidth(anchoContenido);
+    _contenido = new QVBoxLayout(_formulario);
+    _contenido->setContentsMargins(0, 0, 0, 0);
+    _contenido->setSpacing(12);
+    _desplazable = new QScrollArea(this);
+    _desplazable->setObjectName(u"desplazableFormulario"_s);
+    _desplazable->setWidgetResizable(true);
+    _desplazable->setFrameShape(QFrame::NoFrame);
+    _desplazable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _desplazable->setWidget(_formulario);
+    _desplazable->setFixedWidth(anchoContenido + 12);
+    _desplazable->setMaximumHeight(dialogMaxHeight(padre, 640));
+    columna->addWidget(_desplazable, 1);
+
+    _error = new CajaAviso(CajaAviso::Tipo::error, this);
+    _error->setObjectName(u"errorDialogo"_s);
+    _error->setMaximumWidth(anchoContenido + 12);
+    columna->addWidget(_error);
+
+    auto *acciones = filaAcciones(columna);
+    _cancelar = crearBoton(u"Cancelar"_s, VarianteBoton::texto, this);
+    _cancelar->setObjectName(u"cancelar"_s);
+    _cancelar->setAutoDefault(false);
+    connect(_cancelar, &QPushButton::clicked, this, [this] {
+        if (!_ocupado)
+            done(QDialog::Rejected);
+    });
+    acciones->addWidget(_cancelar);
+    _aceptar = crearBoton(textoAceptar, VarianteBoton::lleno, this);
+    _aceptar->setObjectName(u"aceptar"_s);
+    _aceptar->setAutoDefault(false);
+    connect(_aceptar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(enviar()); });
+    acciones->addWidget(_aceptar);
+}
+
+void DialogoGuardado::showEvent(QShowEvent *evento)
+{
+    _desplazable->setMinimumHeight(
+        qMin(_formulario->sizeHint().height(), _desplazable->maximumHeight()));
+    QDialog::showEvent(evento);
+}
+
+void DialogoGuardado::reject()
+{
+    if (!_ocupado)
+        QDialog::reject();
+}
+
+void DialogoGuardado::_marcarOcupado(bool ocupado)
+{
+    _ocupado = ocupado;
+    _cancelar->setEnabled(!ocupado);
+    botonEnCurso(_aceptar, ocupado, _textoAceptar);
+}
+
+QCoro::Task<> DialogoGuardado::enviar()
+{
+    if (_ocupado || !validarFormulario(this))
+        co_return;
+    QPointer<DialogoGuardado> self(this);
+    _error->ocultar();
+    _marcarOcupado(true);
+    QString error;
+    try {
+        if (_guardar)
+            co_await _guardar();
+    } catch (...) {
+        error = mensajeDeError(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    _marcarOcupado(false);
+    if (!error.isEmpty()) {
+        _error->mostrar(error);
+        co_return;
+    }
+    accept();
+}
+
+QCoro::Task<bool> esperarGuardado(DialogoGuardado *dialogo)
+{
+    QPointer<QDialog> vigilado(dialogo);
+    const int resultado = co_await esperarDialogo(dialogo);
+    if (vigilado)
+        vigilado->deleteLater();
+    co_return resultado == QDialog::Accepted;
+}
+
+} // namespace tvx

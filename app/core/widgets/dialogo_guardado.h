@@ -1,0 +1,68 @@
+// A form dialog whose main action sends a request and stays open until it succeeded: while it
+// runs both actions are off, the main one shows progress, and Esc and the close button do
+// nothing; a failure shows in red inside the dialog with everything still typed; success
+// accepts the dialog. A second press cannot send twice.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace tvx {
+
+class CajaAviso;
+
+class DialogoGuardado : public QDialog
+{
+    Q_OBJECT
+public:
+    // Runs the request; what it throws is the failure shown.
+    using Guardar = std::function<QCoro::Task<>()>;
+
+    DialogoGuardado(const QString &titulo, const QString &textoAceptar, int ancho,
+                    QWidget *padre = nullptr);
+
+    // Where the form goes (it scrolls when the window is short).
+    QVBoxLayout *contenido() const { return _contenido; }
+    void establecerGuardar(Guardar guardar) { _guardar = std::move(guardar); }
+
+    QPushButton *botonAceptar() const { return _aceptar; }
+    QPushButton *botonCancelar() const { return _cancelar; }
+    CajaAviso *avisoError() const { return _error; }
+    bool ocupado() const { return _ocupado; }
+
+    // Checks the form, then sends; nothing while a request runs.
+    QCoro::Task<> enviar();
+
+public slots:
+    void reject() override;
+
+protected:
+    // The form is complete by now: the dialog takes its height, up to the window's limit.
+    void showEvent(QShowEvent *evento) override;
+
+private:
+    void _marcarOcupado(bool ocupado);
+
+    QScrollArea *_desplazable;
+    QWidget *_formulario;
+    QVBoxLayout *_contenido;
+    CajaAviso *_error;
+    QPushButton *_cancelar;
+    QPushButton *_aceptar;
+    QString _textoAceptar;
+    Guardar _guardar;
+    bool _ocupado = false;
+};
+
+// Opens the dialog, waits for it and deletes it; true when it saved.
+QCoro::Task<bool> esperarGuardado(DialogoGuardado *dialogo);
+
+} // namespace tvx

@@ -1,0 +1,250 @@
+#include "pages/clientes/clientes_page.h"
+
+#include "core/network/network_exception.h"
+#include "core/services/cliente_service.h"
+#include "core/services/cotizacion_service.h"
+#include "core/services/facturacion_service.h"
+#include "core/utils/fechas.h"
+#include "core/utils/formato.h"
+#include "core/utils/lanzar_sin_esperar.h"
+#include "core/widgets/barra_mensaje.h"
+#include "core/widgets/campo_info.h"
+#include "core/widgets/dialogo_guardado.h"
+#include "core/widgets/dialogos.h"
+#include "core/widgets/info_chip.h"
+#include "core/widgets/tarjeta_contacto.h"
+#include "core/widgets/tema.h"
+#include "pages/clientes/dialogos_cliente.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace tvx {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kPrecioPublico = u"Precio público (sin nivel)"_s;
+
+// A member that is missing, null or not an object reads as an empty catalogue.
+EntradasCatalogo leerCatalogo(const Json &catalogos, const char *clave)
+{
+    EntradasCatalogo entradas;
+    if (!catalogos.is_object())
+        return entradas;
+    const auto miembro = catalogos.find(clave);
+    if (miembro == catalogos.end() || !miembro->is_object())
+        return entradas;
+    for (const auto &[codigo, descripcion] : miembro->items())
+        entradas.append({QString::fromStdString(codigo),
+                         descripcion.is_string()
+                             ? QString::fromStdString(descripcion.get<std::string>())
+                             : QString()});
+    return entradas;
+}
+
+QCoro::Task<> borrarCliente(QString id)
+{
+    ClienteService servicio;
+    co_await servicio.eliminarCliente(std::move(id));
+}
+
+} // namespace
+
+ClientesPage::ClientesPage(QString companyId, QString companyName, QWidget *parent)
+    : PaginaMaestra(u"Clientes"_s, u"Administra clientes de la empresa activa."_s, companyName,
+                    u"Buscar cliente"_s, parent),
+      _companyId(std::move(companyId)), _companyName(std::move(companyName)),
+      _lista(&ClientesPage::camposBusqueda, [](const Cliente &c) { return c.idCliente; })
+{
+    setObjectName(u"clientesPage"_s);
+    _nuevo = crearBoton(u"Nuevo cliente"_s, VarianteBoton::lleno);
+    _nuevo->setObjectName(u"nuevoCliente"_s);
+    _nuevo->setIcon(icono(Icono::agregarPersona, QColor(colores::sobrePrimario)));
+    connect(_nuevo, &QPushButton::clicked, this,
+            [this] { lanzarSinEsperar(abrirFormularioCliente()); });
+    agregarAccion(_nuevo);
+    _chips = {agregarChip(Icono::personas, QString()), agregarChip(Icono::buscar, QString())};
+    redibujar();
+}
+
+QStringList ClientesPage::camposBusqueda(const Cliente &c)
+{
+    return {c.nombre, c.email.value_or(QString()), c.telefono.value_or(QString()),
+            c.rfc.value_or(QString())};
+}
+
+QCoro::Task<> ClientesPage::cargar()
+{
+    if (!_nivelesPedidos) {
+        _nivelesPedidos = true;
+        lanzarSinEsperar(_cargarNiveles());
+    }
+    QPointer<ClientesPage> self(this);
+    const int numero = guardia().iniciar();
+    mostrarCargando();
+    redibujar();
+    QString error;
+    std::optional<QList<Cliente>> clientes;
+    try {
+        ClienteService servicio;
+        clientes = co_await servicio.obtenerClientes(_companyId);
+    } catch (...) {
+        error = mensajeDeError(std::current_exception());
+    }
+    if (!self || !guardia().terminar(numero))
+        co_return;
+    terminarCarga(error);
+    if (clientes)
+        _lista.establecer(std::move(*clientes));
+    redibujar();
+}
+
+QCoro::Task<> ClientesPage::_cargarNiveles()
+{
+    QPointer<ClientesPage> self(this);
+    std::optional<QList<NivelPrecio>> niveles;
+    try {
+        CotizacionService servicio;
+        niveles = co_await servicio.obtenerNiveles(_companyId);
+    } catch (...) {
+        // The level choice then offers only the public price.
+    }
+    if (!self)
+        co_return;
+    if (niveles) {
+        _niveles = std::move(*niveles);
+        _nivelesCargados = true;
+    }
+    emit nivelesTerminados();
+}
+
+void ClientesPage::redibujar()
+{
+    const QList<Cliente> filtrados = _lista.filtrados();
+    const PaginaVisible<Cliente> pagina = _lista.lote().paginar(filtrados);
+    QList<QWidget *> tarjetas;
+    tarjetas.reserve(pagina.items.size());
+    for (const Cliente &cliente : pagina.items)
+        tarjetas.append(_tarjeta(cliente));
+    mostrarLista(tarjetas, pagina, filtrados.size(),
+                 clientes().isEmpty() ? u"Todavía no hay clientes para mostrar."_s
+                                      : u"No hay clientes que coincidan con la búsqueda."_s,
+                 Icono::personas);
+    _chips.at(0)->establecerTexto(formatearEntero(clientes().size()) + u" clientes"_s);
+    _chips.at(1)->establecerTexto(formatearEntero(filtrados.size()) + u" visibles"_s);
+}
+
+void ClientesPage::alCambiarConsulta(const QString &consulta)
+{
+    _lista.establecerConsulta(consulta);
+}
+
+void ClientesPage::alCambiarPagina(bool siguiente)
+{
+    siguiente ? _lista.avanzar() : _lista.retroceder();
+}
+
+QWidget *ClientesPage::_tarjeta(const Cliente &cliente)
+{
+    auto *tarjeta = new TarjetaContacto(Icono::persona, cliente.nombre, cliente.telefono,
+                                        cliente.email, u"Ver información completa del cliente"_s);
+    const bool completos = cliente.datosFiscalesCompletos();
+    QToolButton *fiscales = tarjeta->agregarBoton(
+        Icono::recibo, QColor(completos ? colores::exito : colores::textoSecundario),
+        completos ? u"Datos fiscales (completos)"_s
+                  : u"Datos fiscales (para facturar a su nombre)"_s);
+    fiscales->setObjectName(u"datosFiscales"_s);
+    connect(fiscales, &QToolButton::clicked, this,
+            [this, cliente] { lanzarSinEsperar(abrirDatosFiscales(cliente)); });
+    connect(tarjeta, &TarjetaContacto::informacionPedida, this,
+            [this, cliente] { mostrarInfoCliente(cliente); });
+    connect(tarjeta, &TarjetaContacto::edicionPedida, this,
+            [this, cliente] { lanzarSinEsperar(abrirFormularioCliente(cliente)); });
+    connect(tarjeta, &TarjetaContacto::eliminacionPedida, this,
+            [this, cliente] { lanzarSinEsperar(eliminarCliente(cliente)); });
+    return tarjeta;
+}
+
+QCoro::Task<> ClientesPage::abrirFormularioCliente(std::optional<Cliente> cliente)
+{
+    QPointer<ClientesPage> self(this);
+    const bool editando = cliente.has_value();
+    auto *dialogo = crearDialogoCliente(this, _companyId, cliente, _niveles, _nivelesCargados);
+    const bool guardado = co_await esperarGuardado(dialogo);
+    if (!self || !guardado)
+        co_return;
+    const QString mensaje = editando ? u"Cliente actualizado"_s : u"Cliente creado"_s;
+    co_await recargarConMensaje(mensaje);
+}
+
+QCoro::Task<> ClientesPage::abrirDatosFiscales(Cliente cliente)
+{
+    QPointer<ClientesPage> self(this);
+    Json catalogos;
+    try {
+        FacturacionService servicio;
+        catalogos = co_await servicio.obtenerCatalogos();
+    } catch (...) {
+        // Without catalogues the stored codes are still offered as they are.
+    }
+    if (!self)
+        co_return;
+    auto *dialogo =
+        crearDialogoDatosFiscales(this, cliente, leerCatalogo(catalogos, "regimenes_fiscales"),
+                                  leerCatalogo(catalogos, "usos_cfdi"));
+    const bool guardado = co_await esperarGuardado(dialogo);
+    if (!self || !guardado)
+        co_return;
+    const QString mensaje = u"Datos fiscales guardados"_s;
+    co_await recargarConMensaje(mensaje);
+}
+
+QString ClientesPage::_textoNivel(const std::optional<QString> &idNivel) const
+{
+    if (idNivel)
+        for (const NivelPrecio &nivel : _niveles)
+            if (nivel.idNivel == *idNivel)
+                return nivel.nombre;
+    return kPrecioPublico;
+}
+
+QDialog *ClientesPage::mostrarInfoCliente(const Cliente &cliente)
+{
+    const auto texto = [](const std::optional<QString> &valor) {
+        return valor.value_or(QString());
+    };
+    QString aviso = u"Todavía no"_s;
+    if (cliente.datosInformadosEn)
+        aviso =
+            u"Sí, el "_s + (cliente.datosInformadosEn->isValid()
+                                ? formatearFechaSinCeros(enZonaActiva(*cliente.datosInformadosEn))
+                                : u"—"_s);
+    const QList<CampoInfo> filas{
+        {u"Teléfono"_s, texto(cliente.telefono)},
+        {u"Email"_s, texto(cliente.email)},
+        {u"Dirección"_s, texto(cliente.direccion)},
+        {u"Ciudad"_s, texto(cliente.ciudad)},
+        {u"Estado"_s, texto(cliente.estado)},
+        {u"Código postal"_s, texto(cliente.codigoPostal)},
+        {u"Nivel de precio"_s, _textoNivel(cliente.idNivelPrecio)},
+        {u"RFC (Registro Federal de Contribuyentes)"_s, texto(cliente.rfc)},
+        {u"Razón social"_s, texto(cliente.razonSocial)},
+        {u"Régimen fiscal"_s, texto(cliente.regimenFiscal)},
+        {u"Uso de CFDI habitual"_s, texto(cliente.usoCfdiDefault)},
+        {u"Aviso de privacidad informado"_s, aviso},
+    };
+    return mostrarInfoDetalle(this, filas, Icono::persona, cliente.nombre);
+}
+
+QCoro::Task<> ClientesPage::eliminarCliente(Cliente cliente)
+{
+    const QString id = cliente.idCliente;
+    return eliminarConfirmado(
+        u"cliente"_s, cliente.nombre, [id] { return borrarCliente(id); }, u"Cliente eliminado"_s);
+}
+
+} // namespace tvx

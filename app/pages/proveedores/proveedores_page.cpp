@@ -1,0 +1,181 @@
+#include "pages/proveedores/proveedores_page.h"
+
+#include "core/network/network_exception.h"
+#include "core/services/proveedor_service.h"
+#include "core/utils/formato.h"
+#include "core/utils/lanzar_sin_esperar.h"
+#include "core/widgets/barra_mensaje.h"
+#include "core/widgets/campo_info.h"
+#include "core/widgets/campos_contacto.h"
+#include "core/widgets/dialogo_guardado.h"
+#include "core/widgets/dialogos.h"
+#include "core/widgets/info_chip.h"
+#include "core/widgets/tarjeta_contacto.h"
+#include "core/widgets/tema.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tvx {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Values, not references: the dialog may close while the request runs.
+QCoro::Task<> guardarProveedor(QString idEmpresa, std::optional<QString> idProveedor,
+                               DatosProveedor datos)
+{
+    ProveedorService servicio;
+    if (idProveedor)
+        co_await servicio.actualizarProveedor(*idProveedor, std::move(datos));
+    else
+        co_await servicio.crearProveedor(std::move(idEmpresa), std::move(datos));
+}
+
+QCoro::Task<> borrarProveedor(QString id)
+{
+    ProveedorService servicio;
+    co_await servicio.eliminarProveedor(std::move(id));
+}
+
+} // namespace
+
+ProveedoresPage::ProveedoresPage(QString companyId, QString companyName, QWidget *parent)
+    : PaginaMaestra(u"Proveedores"_s, u"Administra proveedores de la empresa activa."_s,
+                    companyName, u"Buscar proveedor"_s, parent),
+      _companyId(std::move(companyId)), _companyName(std::move(companyName)),
+      _lista(&ProveedoresPage::camposBusqueda, [](const Proveedor &p) { return p.idProveedor; })
+{
+    setObjectName(u"proveedoresPage"_s);
+    _nuevo = crearBoton(u"Nuevo proveedor"_s, VarianteBoton::lleno);
+    _nuevo->setObjectName(u"nuevoProveedor"_s);
+    _nuevo->setIcon(icono(Icono::camion, QColor(colores::sobrePrimario)));
+    connect(_nuevo, &QPushButton::clicked, this,
+            [this] { lanzarSinEsperar(abrirFormularioProveedor()); });
+    agregarAccion(_nuevo);
+    _chips = {agregarChip(Icono::camion, QString()), agregarChip(Icono::buscar, QString())};
+    redibujar();
+}
+
+QStringList ProveedoresPage::camposBusqueda(const Proveedor &p)
+{
+    return {p.nombre, p.email.value_or(QString()), p.telefono.value_or(QString())};
+}
+
+QCoro::Task<> ProveedoresPage::cargar()
+{
+    QPointer<ProveedoresPage> self(this);
+    const int numero = guardia().iniciar();
+    mostrarCargando();
+    redibujar();
+    QString error;
+    std::optional<QList<Proveedor>> proveedores;
+    try {
+        ProveedorService servicio;
+        proveedores = co_await servicio.obtenerProveedores(_companyId);
+    } catch (...) {
+        error = mensajeDeError(std::current_exception());
+    }
+    if (!self || !guardia().terminar(numero))
+        co_return;
+    terminarCarga(error);
+    if (proveedores)
+        _lista.establecer(std::move(*proveedores));
+    redibujar();
+}
+
+void ProveedoresPage::redibujar()
+{
+    const QList<Proveedor> filtrados = _lista.filtrados();
+    const PaginaVisible<Proveedor> pagina = _lista.lote().paginar(filtrados);
+    QList<QWidget *> tarjetas;
+    tarjetas.reserve(pagina.items.size());
+    for (const Proveedor &proveedor : pagina.items)
+        tarjetas.append(_tarjeta(proveedor));
+    mostrarLista(tarjetas, pagina, filtrados.size(),
+                 proveedores().isEmpty() ? u"Todavía no hay proveedores para mostrar."_s
+                                         : u"No hay proveedores que coincidan con la búsqueda."_s,
+                 Icono::camion);
+    _chips.at(0)->establecerTexto(formatearEntero(proveedores().size()) + u" proveedores"_s);
+    _chips.at(1)->establecerTexto(formatearEntero(filtrados.size()) + u" visibles"_s);
+}
+
+void ProveedoresPage::alCambiarConsulta(const QString &consulta)
+{
+    _lista.establecerConsulta(consulta);
+}
+
+void ProveedoresPage::alCambiarPagina(bool siguiente)
+{
+    siguiente ? _lista.avanzar() : _lista.retroceder();
+}
+
+QWidget *ProveedoresPage::_tarjeta(const Proveedor &proveedor)
+{
+    auto *tarjeta =
+        new TarjetaContacto(Icono::camion, proveedor.nombre, proveedor.telefono, proveedor.email,
+                            u"Ver información completa del proveedor"_s);
+    connect(tarjeta, &TarjetaContacto::informacionPedida, this,
+            [this, proveedor] { mostrarInfoProveedor(proveedor); });
+    connect(tarjeta, &TarjetaContacto::edicionPedida, this,
+            [this, proveedor] { lanzarSinEsperar(abrirFormularioProveedor(proveedor)); });
+    connect(tarjeta, &TarjetaContacto::eliminacionPedida, this,
+            [this, proveedor] { lanzarSinEsperar(eliminarProveedor(proveedor)); });
+    return tarjeta;
+}
+
+QCoro::Task<> ProveedoresPage::abrirFormularioProveedor(std::optional<Proveedor> proveedor)
+{
+    QPointer<ProveedoresPage> self(this);
+    const bool editando = proveedor.has_value();
+    auto *dialogo = new DialogoGuardado(editando ? u"Editar proveedor"_s : u"Nuevo proveedor"_s,
+                                        editando ? u"Guardar cambios"_s : u"Crear"_s, 420, this);
+    DatosContacto inicial;
+    if (proveedor)
+        inicial = {proveedor->nombre,      proveedor->telefono, proveedor->email,
+                   proveedor->direccion,   proveedor->ciudad,   proveedor->estado,
+                   proveedor->codigoPostal};
+    auto *campos = new CamposContacto(inicial, dialogo);
+    dialogo->contenido()->addWidget(campos);
+    std::optional<QString> idProveedor;
+    if (proveedor)
+        idProveedor = proveedor->idProveedor;
+    dialogo->establecerGuardar([campos, idProveedor, idEmpresa = _companyId] {
+        return guardarProveedor(idEmpresa, idProveedor, campos->datos());
+    });
+
+    const bool guardado = co_await esperarGuardado(dialogo);
+    if (!self || !guardado)
+        co_return;
+    const QString mensaje = editando ? u"Proveedor actualizado"_s : u"Proveedor creado"_s;
+    co_await recargarConMensaje(mensaje);
+}
+
+QDialog *ProveedoresPage::mostrarInfoProveedor(const Proveedor &proveedor)
+{
+    const auto texto = [](const std::optional<QString> &valor) {
+        return valor.value_or(QString());
+    };
+    const QList<CampoInfo> filas{
+        {u"Teléfono"_s, texto(proveedor.telefono)},
+        {u"Email"_s, texto(proveedor.email)},
+        {u"Dirección"_s, texto(proveedor.direccion)},
+        {u"Ciudad"_s, texto(proveedor.ciudad)},
+        {u"Estado"_s, texto(proveedor.estado)},
+        {u"Código postal"_s, texto(proveedor.codigoPostal)},
+    };
+    return mostrarInfoDetalle(this, filas, Icono::camion, proveedor.nombre);
+}
+
+QCoro::Task<> ProveedoresPage::eliminarProveedor(Proveedor proveedor)
+{
+    const QString id = proveedor.idProveedor;
+    return eliminarConfirmado(
+        u"proveedor"_s, proveedor.nombre, [id] { return borrarProveedor(id); },
+        u"Proveedor eliminado"_s);
+}
+
+} // namespace tvx

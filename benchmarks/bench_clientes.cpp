@@ -1,0 +1,113 @@
+// The customers page with 20,000 customers: one search keystroke (the debounced step) through
+// the first page of 20 cards laid out, beside a bare loop of the same match over the same search
+// texts, and the resident memory the loaded list takes. Goal: one frame (16 ms) a keystroke.
+#include "core/utils/busqueda.h"
+#include "core/widgets/tema.h"
+#include "entorno_pruebas.h"
+#include "medidas_bench.h"
+#include "pages/clientes/clientes_page.h"
+#include "servidor_falso.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTextStream>
+
+using namespace tvx;
+using namespace tvx::test;
+using namespace tvx::bench;
+
+namespace {
+
+Json clientes(int n)
+{
+    const char *nombres[] = {"Ana", "Beto", "Carmen", "José", "Lupita", "Taller", "Transportes"};
+    const char *apellidos[] = {"Ruiz", "Solís", "Pérez", "Garza", "del Valle", "López"};
+    Json lista = Json::array();
+    for (int i = 0; i < n; ++i) {
+        Json c{{"id_cliente", "C" + std::to_string(i)},
+               {"nombre", std::string(nombres[i % 7]) + " " + apellidos[(i / 7) % 6] + " " +
+                              std::to_string(i)},
+               {"telefono", "33 " + std::to_string(10000000 + i * 37)},
+               {"email", i % 3 ? Json("cliente" + std::to_string(i) + "@correo.mx") : Json()},
+               {"ciudad", "Guadalajara"}};
+        if (i % 4 == 0)
+            c["rfc"] = "XAXX" + std::to_string(100000 + i) + "AB1";
+        lista.push_back(c);
+    }
+    return lista;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    aplicarTema(app);
+
+    const int n = 20000;
+    ServidorFalso servidor;
+    servidor.iniciar();
+    EntornoAislado entorno(servidor.url());
+    servidor.responder("GET", "/clientes/E1", Respuesta::json(clientes(n)));
+    servidor.responder("GET", "/niveles_precio/E1", Respuesta::json(Json::array()));
+
+    const qint64 antes = memoriaResidenteKb();
+    ClientesPage pagina(QStringLiteral("E1"), QStringLiteral("Refaccionaria"));
+    pagina.resize(1280, 900);
+    pagina.show();
+    QElapsedTimer espera;
+    espera.start();
+    while ((pagina.cargando() || pagina.clientes().size() < n) && espera.elapsed() < 60000)
+        app.processEvents(QEventLoop::AllEvents, 20);
+    const qint64 despues = memoriaResidenteKb();
+
+    QStringList textos;
+    textos.reserve(n);
+    for (const Cliente &c : pagina.clientes())
+        textos.append(calcularTextoBusqueda(ClientesPage::camposBusqueda(c)));
+
+    const QStringList consultas{QStringLiteral("a"),        QStringLiteral("an"),
+                                QStringLiteral("ana"),      QStringLiteral("ana ruiz"),
+                                QStringLiteral("jose perez"), QStringLiteral("xaxx1001"),
+                                QStringLiteral("33 1000"),  QStringLiteral("zzzz"),
+                                QString()};
+    QList<double> paso;
+    QList<double> desnudo;
+    int tarjetas = 0;
+    QElapsedTimer reloj;
+    for (int ronda = 0; ronda < 5; ++ronda) {
+        for (const QString &consulta : consultas) {
+            pagina.campoBusqueda()->setText(consulta);
+            reloj.restart();
+            pagina.buscarAhora();
+            app.processEvents();
+            paso.append(double(reloj.nsecsElapsed()) / 1e6);
+            tarjetas = std::max(tarjetas, int(pagina.tarjetasVisibles().size()));
+
+            reloj.restart();
+            const ConsultaBusqueda q(consulta);
+            int coincidencias = 0;
+            for (const QString &texto : std::as_const(textos))
+                if (q.vacia() || q.coincide(texto))
+                    ++coincidencias;
+            desnudo.append(double(reloj.nsecsElapsed()) / 1e6);
+            Q_UNUSED(coincidencias);
+        }
+    }
+    const double mPaso = mediana(paso);
+    const double mDesnudo = mediana(desnudo);
+    QTextStream out(stdout);
+    out << "clientes: " << pagina.clientes().size() << " (hasta " << tarjetas
+        << " tarjetas por página)\n"
+        << "tecla -> primera página de tarjetas: mediana " << mPaso << " ms\n"
+        << "bucle de búsqueda desnudo: mediana " << mDesnudo << " ms\n"
+        << "razón: " << (mDesnudo > 0 ? mPaso / mDesnudo : 0) << "x\n"
+        << "memoria residente de la lista cargada (con su página): "
+        << (antes >= 0 && despues >= 0 ? QString::number((despues - antes) / 1024.0, 'f', 1)
+                                       : QStringLiteral("?"))
+        << " MiB\n";
+    return 0;
+}
