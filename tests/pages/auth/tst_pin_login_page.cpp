@@ -1,28 +1,22 @@
 // The quick PIN sign-in of a paired PC, through the real root view against the fake server.
 #include "core/navigation/navegador.h"
 #include "core/network/api_service.h"
-#include "core/offline/catalogo_cache_service.h"
-#include "core/offline/cola_ventas_service.h"
-#include "core/plataforma/caja_clave_valor.h"
 #include "core/network/dispositivo_session.h"
-#include "core/utils/fechas.h"
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/etiqueta_recortada.h"
 #include "main/app_shell.h"
 #include "main/auth_gate.h"
-#include "main/tovaral_app.h"
 #include "pages/auth/login_page.h"
 #include "pages/auth/pin_login_page.h"
 
-#include "entorno_pruebas.h"
+#include "con_app.h"
+#include "con_servidor.h"
 #include "esperar_tarea.h"
-#include "servidor_falso.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace tvx;
@@ -54,38 +48,20 @@ Json sesionJson()
                   {"empresa", {{"nombre", "Refacciones del Norte"}}}}}};
 }
 
-QWidget *vista()
-{
-    if (auto *gate = qobject_cast<AuthGate *>(navegador().paginaActual()))
-        return gate->vistaActual();
-    return navegador().paginaActual();
-}
-
-template <typename T> T *hijo(QWidget *raiz, const QString &nombre)
-{
-    return raiz ? raiz->findChild<T *>(nombre) : nullptr;
-}
-
 } // namespace
 
 class TstPinLoginPage : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<ServidorFalso> _servidor;
-    std::unique_ptr<EntornoAislado> _entorno;
-    std::unique_ptr<QTemporaryDir> _cajas;
-    std::unique_ptr<TovaralApp> _raiz;
+    ConServidor _servidor;
+    ConApp _app;
 
     PinLoginPage *arrancar(const QString &nombre = u"Caja 1"_s)
     {
         esperar(DispositivoSession().guardar({u"7"_s, nombre, u"s3cr3t"_s}));
-        _raiz = std::make_unique<TovaralApp>();
-        _raiz->resize(900, 700);
-        _raiz->show();
-        PinLoginPage *pagina = nullptr;
-        [&] { QTRY_VERIFY_WITH_TIMEOUT((pagina = qobject_cast<PinLoginPage *>(vista())), 10000); }();
-        return pagina;
+        _app.abrir(QSize(900, 700));
+        return _app.esperarVista<PinLoginPage>();
     }
     PinLoginPage *listo(const QString &nombre = u"Caja 1"_s)
     {
@@ -111,24 +87,14 @@ private:
 private slots:
     void init()
     {
-        _servidor = std::make_unique<ServidorFalso>();
-        QVERIFY(_servidor->iniciar());
-        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
-        _cajas = std::make_unique<QTemporaryDir>();
-        CajaClaveValor::establecerCarpetaParaPruebas(_cajas->path());
-        CatalogoCacheService::inicializar();
-        ColaVentasService::inicializar();
+        QVERIFY(_servidor.iniciar());
+        QVERIFY(_app.iniciar());
         _servidor->responder("GET", "/dispositivos/7/usuarios", Respuesta::json(usuarios()));
     }
     void cleanup()
     {
-        _raiz.reset();
-        ColaVentasService::cerrar();
-        CatalogoCacheService::cerrar();
-        CajaClaveValor::establecerCarpetaParaPruebas(QString());
-        _entorno.reset();
-        _servidor.reset();
-        establecerZonaHorariaActiva(kZonaPorDefecto);
+        _app.terminar();
+        _servidor.terminar();
     }
 
     void entraConPinYGuardaLaSesion()
@@ -167,7 +133,7 @@ private slots:
                       {"secreto_dispositivo", "s3cr3t"},
                       {"id_usuario", "21"},
                       {"pin", "012345"}}));
-        QCOMPARE(esperar(_entorno->secretos().leer(u"auth_token"_s)).value_or(QString()),
+        QCOMPARE(esperar(_servidor.entorno().secretos().leer(u"auth_token"_s)).value_or(QString()),
                  u"acceso-pin"_s);
         QVERIFY(emparejamientoIntacto());
     }
@@ -252,10 +218,10 @@ private slots:
         QCOMPARE(_servidor->cuenta("/auth/refrescar-token"), 0);
 
         hijo<QPushButton>(pagina, u"botonOlvidar"_s)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginPage *>(vista()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LoginPage *>(ConApp::vista()), 10000);
         QVERIFY(!esperar(DispositivoSession().cargar()));
-        QVERIFY(!_entorno->secretos().contiene(u"dispositivo_secreto"_s));
-        QSettings ajustes(_entorno->rutaPreferencias(), QSettings::IniFormat);
+        QVERIFY(!_servidor.entorno().secretos().contiene(u"dispositivo_secreto"_s));
+        QSettings ajustes(_servidor.entorno().rutaPreferencias(), QSettings::IniFormat);
         QVERIFY(!ajustes.contains(u"dispositivo_id"_s));
         QVERIFY(!ajustes.contains(u"dispositivo_nombre"_s));
     }

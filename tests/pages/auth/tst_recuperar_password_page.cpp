@@ -1,21 +1,16 @@
 // Password recovery, opened from the real sign-in page against the fake server.
 #include "core/navigation/navegador.h"
-#include "core/offline/catalogo_cache_service.h"
-#include "core/offline/cola_ventas_service.h"
-#include "core/plataforma/caja_clave_valor.h"
 #include "core/widgets/caja_aviso.h"
 #include "main/auth_gate.h"
-#include "main/tovaral_app.h"
 #include "pages/auth/login_page.h"
 #include "pages/auth/recuperar_password_page.h"
 
-#include "entorno_pruebas.h"
-#include "servidor_falso.h"
+#include "con_app.h"
+#include "con_servidor.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace tvx;
@@ -27,37 +22,20 @@ namespace {
 const QString kPorDefecto = u"Si el correo está registrado, en unos minutos llegará un enlace para "
                             u"recuperar tu contraseña."_s;
 
-QWidget *vista()
-{
-    if (auto *gate = qobject_cast<AuthGate *>(navegador().paginaActual()))
-        return gate->vistaActual();
-    return navegador().paginaActual();
-}
-
-template <typename T> T *hijo(QWidget *raiz, const QString &nombre)
-{
-    return raiz ? raiz->findChild<T *>(nombre) : nullptr;
-}
-
 } // namespace
 
 class TstRecuperarPasswordPage : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<ServidorFalso> _servidor;
-    std::unique_ptr<EntornoAislado> _entorno;
-    std::unique_ptr<QTemporaryDir> _cajas;
-    std::unique_ptr<TovaralApp> _raiz;
+    ConServidor _servidor;
+    ConApp _app;
 
     RecuperarPasswordPage *abrir()
     {
-        if (!_raiz) {
-            _raiz = std::make_unique<TovaralApp>();
-            _raiz->show();
-        }
-        LoginPage *login = nullptr;
-        [&] { QTRY_VERIFY_WITH_TIMEOUT((login = qobject_cast<LoginPage *>(vista())), 10000); }();
+        if (!_app.raiz())
+            _app.abrir();
+        LoginPage *login = _app.esperarVista<LoginPage>();
         if (!login)
             return nullptr;
         hijo<QPushButton>(login, u"botonOlvide"_s)->click();
@@ -73,22 +51,13 @@ private:
 private slots:
     void init()
     {
-        _servidor = std::make_unique<ServidorFalso>();
-        QVERIFY(_servidor->iniciar());
-        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
-        _cajas = std::make_unique<QTemporaryDir>();
-        CajaClaveValor::establecerCarpetaParaPruebas(_cajas->path());
-        CatalogoCacheService::inicializar();
-        ColaVentasService::inicializar();
+        QVERIFY(_servidor.iniciar());
+        QVERIFY(_app.iniciar());
     }
     void cleanup()
     {
-        _raiz.reset();
-        ColaVentasService::cerrar();
-        CatalogoCacheService::cerrar();
-        CajaClaveValor::establecerCarpetaParaPruebas(QString());
-        _entorno.reset();
-        _servidor.reset();
+        _app.terminar();
+        _servidor.terminar();
     }
 
     void revisaElCorreoAntesDeEnviar_data()

@@ -1,28 +1,22 @@
 // Company registration, opened from the real sign-in page against the fake server.
 #include "core/navigation/navegador.h"
-#include "core/offline/catalogo_cache_service.h"
-#include "core/offline/cola_ventas_service.h"
-#include "core/plataforma/caja_clave_valor.h"
 #include "core/network/auth_session.h"
-#include "core/utils/fechas.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/campo_texto.h"
 #include "main/app_shell.h"
 #include "main/auth_gate.h"
-#include "main/tovaral_app.h"
 #include "pages/auth/login_page.h"
 #include "pages/auth/registro_page.h"
 
-#include "entorno_pruebas.h"
+#include "con_app.h"
+#include "con_servidor.h"
 #include "esperar_tarea.h"
-#include "servidor_falso.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace tvx;
@@ -32,18 +26,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kAvisoFijo = u"Usamos tus datos para operar tu cuenta y tu negocio dentro del sistema."_s;
-
-QWidget *vista()
-{
-    if (auto *gate = qobject_cast<AuthGate *>(navegador().paginaActual()))
-        return gate->vistaActual();
-    return navegador().paginaActual();
-}
-
-template <typename T> T *hijo(QWidget *raiz, const QString &nombre)
-{
-    return raiz ? raiz->findChild<T *>(nombre) : nullptr;
-}
 
 Json registroJson()
 {
@@ -65,18 +47,13 @@ class TstRegistroPage : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<ServidorFalso> _servidor;
-    std::unique_ptr<EntornoAislado> _entorno;
-    std::unique_ptr<QTemporaryDir> _cajas;
-    std::unique_ptr<TovaralApp> _raiz;
+    ConServidor _servidor;
+    ConApp _app;
 
     RegistroPage *abrir()
     {
-        _raiz = std::make_unique<TovaralApp>();
-        _raiz->resize(900, 900);
-        _raiz->show();
-        LoginPage *login = nullptr;
-        [&] { QTRY_VERIFY_WITH_TIMEOUT((login = qobject_cast<LoginPage *>(vista())), 10000); }();
+        _app.abrir(QSize(900, 900));
+        LoginPage *login = _app.esperarVista<LoginPage>();
         if (!login)
             return nullptr;
         hijo<QPushButton>(login, u"botonRegistro"_s)->click();
@@ -102,24 +79,14 @@ private:
 private slots:
     void init()
     {
-        _servidor = std::make_unique<ServidorFalso>();
-        QVERIFY(_servidor->iniciar());
-        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
-        _cajas = std::make_unique<QTemporaryDir>();
-        CajaClaveValor::establecerCarpetaParaPruebas(_cajas->path());
-        CatalogoCacheService::inicializar();
-        ColaVentasService::inicializar();
+        QVERIFY(_servidor.iniciar());
+        QVERIFY(_app.iniciar());
         _servidor->responder("POST", "/errores/reportar-cliente", Respuesta::json(Json::object()));
     }
     void cleanup()
     {
-        _raiz.reset();
-        ColaVentasService::cerrar();
-        CatalogoCacheService::cerrar();
-        CajaClaveValor::establecerCarpetaParaPruebas(QString());
-        _entorno.reset();
-        _servidor.reset();
-        establecerZonaHorariaActiva(kZonaPorDefecto);
+        _app.terminar();
+        _servidor.terminar();
     }
 
     void revisaAntesDeEnviar_data()
@@ -183,7 +150,7 @@ private slots:
                       {"email", "ana@piston.mx"},
                       {"password", " clave123 "},
                       {"acepto_legal", true}}));
-        QCOMPARE(esperar(_entorno->secretos().leer(u"auth_token"_s)).value_or(QString()),
+        QCOMPARE(esperar(_servidor.entorno().secretos().leer(u"auth_token"_s)).value_or(QString()),
                  u"acceso-r"_s);
         const auto sesion = esperar(AuthSession().cargar());
         QVERIFY(sesion);
@@ -220,7 +187,7 @@ private slots:
         marcar(pagina);
         hijo<QPushButton>(pagina, u"botonCrear"_s)->click();
         LoginPage *login = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((login = qobject_cast<LoginPage *>(vista())), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((login = qobject_cast<LoginPage *>(ConApp::vista())), 10000);
         QCOMPARE(hijo<QLineEdit>(login, u"campoEmail"_s)->text(), u"ana@piston.mx"_s);
         QWidget *arriba = navegador().paginaActual();
         QVERIFY(barraActual(arriba));
