@@ -444,14 +444,8 @@ QCoro::Task<> AppShell::_confirmarCerrarSesion()
 
     QPointer<QDialog> dialogo = new QDialog(this);
     dialogo->setObjectName(QStringLiteral("confirmarCerrarSesion"));
-    dialogo->setWindowTitle(titulo);
     dialogo->setFixedWidth(dialogMaxWidth(this, 420));
-    auto *columna = new QVBoxLayout(dialogo);
-    columna->setContentsMargins(24, 24, 24, 20);
-    columna->setSpacing(16);
-    auto *encabezado = crearEtiqueta(titulo, dialogo);
-    encabezado->setFont(fuente(22, QFont::DemiBold));
-    columna->addWidget(encabezado);
+    QVBoxLayout *columna = armarDialogo(dialogo, titulo);
     auto *texto = crearEtiqueta(
         pin ? QStringLiteral("¿Terminaste tu turno en esta caja? Se cerrará tu sesión y quedará "
                              "lista para que el siguiente cajero entre con su nombre y PIN -- este "

@@ -1,21 +1,14 @@
 #include "main/secciones.h"
 
+#include "core/widgets/pagina_no_disponible.h"
 #include "pages/admin/panel_super_admin_page.h"
 #include "pages/auditoria/bitacora_auditoria_page.h"
 #include "pages/clientes/clientes_page.h"
-#include "pages/compras/compras_page.h"
 #include "pages/configuracion/configuracion_page.h"
-#include "pages/cotizaciones/cotizaciones_page.h"
 #include "pages/cuenta/seguridad_cuenta_page.h"
-#include "pages/cuentas_por_cobrar/cuentas_por_cobrar_page.h"
-#include "pages/cuentas_por_pagar/cuentas_por_pagar_page.h"
 #include "pages/dashboard/dashboard_page.h"
 #include "pages/devoluciones/devoluciones_page.h"
 #include "pages/dispositivos/dispositivos_page.h"
-#include "pages/entregas/entregas_page.h"
-#include "pages/facturacion/facturacion_page.h"
-#include "pages/garantias/garantias_page.h"
-#include "pages/inventario/inventario_page.h"
 #include "pages/legal/legal_page.h"
 #include "pages/productos/productos_page.h"
 #include "pages/proveedores/proveedores_page.h"
@@ -46,6 +39,20 @@ QWidget *conIdEmpresa(const ContextoSeccion &c)
     return new Pagina(c.idEmpresa);
 }
 
+// A row without a factory is a section not built yet: it shows the one placeholder page, titled
+// with its label.
+QList<EntradaSeccion> conPendientes(QList<EntradaSeccion> tabla)
+{
+    for (EntradaSeccion &entrada : tabla) {
+        if (!entrada.crear) {
+            entrada.crear = [titulo = entrada.etiqueta](const ContextoSeccion &) -> QWidget * {
+                return new PaginaNoDisponible(titulo);
+            };
+        }
+    }
+    return tabla;
+}
+
 } // namespace
 
 const QList<EntradaSeccion> &tablaSecciones()
@@ -55,7 +62,7 @@ const QList<EntradaSeccion> &tablaSecciones()
     const QStringList almacen{kAdministrador, kAlmacenista};
     const QStringList admin{kAdministrador};
     // clang-format off
-    static const QList<EntradaSeccion> tabla{
+    static const QList<EntradaSeccion> tabla = conPendientes({
         {Seccion::dashboard, u"Dashboard"_s, u"dashboard"_s, todos, false,
          [](const ContextoSeccion &c) -> QWidget * {
              return new DashboardPage(
@@ -64,16 +71,11 @@ const QList<EntradaSeccion> &tablaSecciones()
                  c.cerrarSesion, c.esDispositivoPin);
          }},
         {Seccion::ventas, u"Ventas"_s, u"point_of_sale"_s, caja, false, conEmpresa<VentasPage>},
-        {Seccion::cotizaciones, u"Cotizaciones"_s, u"description"_s, caja, false,
-         conEmpresa<CotizacionesPage>},
-        {Seccion::compras, u"Compras"_s, u"receipt_long"_s, almacen, false,
-         conIdEmpresa<ComprasPage>},
-        {Seccion::cuentasPorCobrar, u"Cuentas por cobrar"_s, u"account_balance_wallet"_s, admin,
-         false, conIdEmpresa<CuentasPorCobrarPage>},
-        {Seccion::cuentasPorPagar, u"Cuentas por pagar"_s, u"payments"_s, admin, false,
-         conIdEmpresa<CuentasPorPagarPage>},
-        {Seccion::inventario, u"Inventario"_s, u"inventory_2"_s, todos, false,
-         conIdEmpresa<InventarioPage>},
+        {Seccion::cotizaciones, u"Cotizaciones"_s, u"description"_s, caja},
+        {Seccion::compras, u"Compras"_s, u"receipt_long"_s, almacen},
+        {Seccion::cuentasPorCobrar, u"Cuentas por cobrar"_s, u"account_balance_wallet"_s, admin},
+        {Seccion::cuentasPorPagar, u"Cuentas por pagar"_s, u"payments"_s, admin},
+        {Seccion::inventario, u"Inventario"_s, u"inventory_2"_s, todos},
         {Seccion::clientes, u"Clientes"_s, u"people"_s, todos, false, conEmpresa<ClientesPage>},
         {Seccion::proveedores, u"Proveedores"_s, u"local_shipping"_s, almacen, false,
          conEmpresa<ProveedoresPage>},
@@ -88,18 +90,15 @@ const QList<EntradaSeccion> &tablaSecciones()
              return new ProductosPage(c.idEmpresa, c.nombreEmpresa,
                                       c.rol == kAdministrador || c.rol == kAlmacenista);
          }, true},
-        {Seccion::garantias, u"Garantías"_s, u"verified_user"_s, caja, false,
-         conEmpresa<GarantiasPage>},
-        {Seccion::entregas, u"Entregas"_s, u"local_shipping"_s, caja, false,
-         conIdEmpresa<EntregasPage>},
+        {Seccion::garantias, u"Garantías"_s, u"verified_user"_s, caja},
+        {Seccion::entregas, u"Entregas"_s, u"local_shipping"_s, caja},
         {Seccion::reportes, u"Reportes"_s, u"bar_chart"_s, admin, false,
          [](const ContextoSeccion &c) -> QWidget * {
              return new ReportesPage(c.idEmpresa, c.nombreEmpresa, c.zonaHoraria);
          }},
         {Seccion::devoluciones, u"Devoluciones"_s, u"assignment_return"_s, caja, false,
          conIdEmpresa<DevolucionesPage>},
-        {Seccion::facturacion, u"Facturación"_s, u"receipt_long"_s, todos, false,
-         conIdEmpresa<FacturacionPage>},
+        {Seccion::facturacion, u"Facturación"_s, u"receipt_long"_s, todos},
         {Seccion::legal, u"Legal"_s, u"shield"_s, todos, false,
          [](const ContextoSeccion &) -> QWidget * { return new LegalPage(); }},
         {Seccion::panelAdmin, u"Panel de administración"_s, u"admin_panel_settings"_s, todos, true,
@@ -108,7 +107,7 @@ const QList<EntradaSeccion> &tablaSecciones()
          conIdEmpresa<BitacoraAuditoriaPage>},
         {Seccion::dispositivos, u"Dispositivos"_s, u"point_of_sale"_s, admin, false,
          conEmpresa<DispositivosPage>},
-    };
+    });
     // clang-format on
     return tabla;
 }

@@ -26,7 +26,8 @@ struct EntradaSeccion
     // super-admin's alone, whatever the role.
     QStringList roles;
     bool soloSuperAdmin = false;
-    FabricaSeccion crear;
+    // Left empty while the section's page is not built: the table fills in the placeholder page.
+    FabricaSeccion crear{};
     // The page shows something that depends on the role or on the PIN pairing, both read after
     // the shell is first drawn: the shell builds it again when they arrive. A page with a
     // writable "esDispositivoPin" property is told instead.

@@ -1,17 +1,14 @@
 // The root gate and the e-mail sign-in page, through the real root view against the fake server.
+#include "con_app.h"
 #include "con_servidor.h"
 #include "core/navigation/navegador.h"
 #include "core/network/api_service.h"
-#include "core/offline/catalogo_cache_service.h"
-#include "core/offline/cola_ventas_service.h"
-#include "core/plataforma/caja_clave_valor.h"
 #include "core/network/auth_session.h"
 #include "core/network/dispositivo_session.h"
 #include "core/utils/fechas.h"
 #include "core/widgets/caja_aviso.h"
 #include "main/app_shell.h"
 #include "main/auth_gate.h"
-#include "main/tovaral_app.h"
 #include "pages/auth/login_page.h"
 #include "pages/auth/pin_login_page.h"
 #include "pages/legal/aceptar_legal_page.h"
@@ -24,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace tvx;
@@ -70,14 +66,6 @@ T *paginaComo()
     return qobject_cast<T *>(navegador().paginaActual());
 }
 
-// The visible page, or the gate's own view while the gate is on top.
-QWidget *vista()
-{
-    if (auto *gate = paginaComo<AuthGate>())
-        return gate->vistaActual();
-    return navegador().paginaActual();
-}
-
 } // namespace
 
 class TstAuthGate : public QObject
@@ -85,36 +73,23 @@ class TstAuthGate : public QObject
     Q_OBJECT
 private:
     ConServidor _servidor;
-    std::unique_ptr<QTemporaryDir> _cajas;
-    std::unique_ptr<TovaralApp> _raiz;
+    ConApp _app;
 
-    void arrancar() { _raiz = std::make_unique<TovaralApp>(); }
-    LoginPage *esperarLogin()
-    {
-        LoginPage *login = nullptr;
-        [&] { QTRY_VERIFY_WITH_TIMEOUT((login = qobject_cast<LoginPage *>(vista())), 10000); }();
-        return login;
-    }
+    void arrancar() { _app.abrir(QSize(), false); }
+    LoginPage *esperarLogin() { return _app.esperarVista<LoginPage>(); }
 
 private slots:
     void init()
     {
         QVERIFY(_servidor.iniciar());
-        _cajas = std::make_unique<QTemporaryDir>();
-        CajaClaveValor::establecerCarpetaParaPruebas(_cajas->path());
-        CatalogoCacheService::inicializar();
-        ColaVentasService::inicializar();
+        QVERIFY(_app.iniciar());
         _servidor->responder("GET", Ruta::prefijo(QStringLiteral("/legal/")),
                              Respuesta::json(Json{{"titulo", "Aviso"}, {"secciones", Json::array()}}));
     }
     void cleanup()
     {
-        _raiz.reset();
-        ColaVentasService::cerrar();
-        CatalogoCacheService::cerrar();
-        CajaClaveValor::establecerCarpetaParaPruebas(QString());
+        _app.terminar();
         _servidor.terminar();
-        establecerZonaHorariaActiva(kZonaPorDefecto);
     }
 
     void sesionConfirmadaAbreElShell()
@@ -167,9 +142,9 @@ private slots:
                              Respuesta::json(Json::array({Json{{"id_usuario", "5"}, {"nombre", "Ana"}}})));
         arrancar();
         if (emparejado) {
-            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PinLoginPage *>(vista()), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<PinLoginPage *>(ConApp::vista()), 10000);
             // Its link to the e-mail sign-in shows the e-mail page and keeps the pairing.
-            vista()->findChild<QPushButton *>(QStringLiteral("enlaceEmail"))->click();
+            ConApp::vista()->findChild<QPushButton *>(QStringLiteral("enlaceEmail"))->click();
             QVERIFY(esperarLogin());
             QVERIFY(esperar(DispositivoSession().cargar()));
         } else {

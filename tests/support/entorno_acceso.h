@@ -1,6 +1,6 @@
-// What a test of the sign-in pages stands on: the fake server with the client pointed at it,
-// isolated preferences and secrets, the key-value stores in a temporary folder, and the whole
-// app (`TovaralApp`) opened on demand, as a user starts it.
+// What a test of the sign-in pages stands on: the fake server with the client pointed at it
+// (`ConServidor`) and the whole app with its stores (`ConApp`), opened on demand as a user
+// starts it.
 //
 //     EntornoAcceso _acceso;
 //     void init() { QVERIFY(_acceso.iniciar()); }
@@ -8,20 +8,10 @@
 //     ... _acceso->responder(...); _acceso.abrirApp(); vista() ...
 #pragma once
 
-#include "core/navigation/navegador.h"
-#include "core/offline/catalogo_cache_service.h"
-#include "core/offline/cola_ventas_service.h"
-#include "core/plataforma/caja_clave_valor.h"
-#include "core/utils/fechas.h"
-#include "main/auth_gate.h"
-#include "main/tovaral_app.h"
-
+#include "con_app.h"
 #include "con_servidor.h"
 
 #include <QSize>
-#include <QTemporaryDir>
-
-#include <memory>
 
 namespace tvx::test {
 
@@ -33,43 +23,23 @@ public:
     bool iniciar()
     {
         terminar();
-        if (!_servidor.iniciar())
-            return false;
-        _cajas = std::make_unique<QTemporaryDir>();
-        if (!_cajas->isValid())
-            return false;
-        CajaClaveValor::establecerCarpetaParaPruebas(_cajas->path());
-        CatalogoCacheService::inicializar();
-        ColaVentasService::inicializar();
-        _iniciado = true;
-        return true;
+        return _servidor.iniciar() && _app.iniciar();
     }
 
     // The app goes first: its pages may still hold requests and stores.
     void terminar()
     {
-        _raiz.reset();
-        if (_iniciado) {
-            ColaVentasService::cerrar();
-            CatalogoCacheService::cerrar();
-            CajaClaveValor::establecerCarpetaParaPruebas(QString());
-            establecerZonaHorariaActiva(kZonaPorDefecto);
-            _iniciado = false;
-        }
-        _cajas.reset();
+        _app.terminar();
         _servidor.terminar();
     }
 
     // A new app window, shown; it replaces the previous one.
     TovaralApp &abrirApp(QSize tamano = QSize(900, 700))
     {
-        _raiz.reset();
-        _raiz = std::make_unique<TovaralApp>();
-        _raiz->resize(tamano);
-        _raiz->show();
-        return *_raiz;
+        _app.cerrar();
+        return _app.abrir(tamano);
     }
-    TovaralApp *app() const { return _raiz.get(); }
+    TovaralApp *app() const { return _app.raiz(); }
 
     ServidorFalso *operator->() const { return _servidor.operator->(); }
     ServidorFalso &servidor() const { return _servidor.servidor(); }
@@ -77,22 +47,13 @@ public:
 
 private:
     ConServidor _servidor;
-    std::unique_ptr<QTemporaryDir> _cajas;
-    std::unique_ptr<TovaralApp> _raiz;
-    bool _iniciado = false;
+    ConApp _app;
 };
 
 // What the user sees: the root gate's current view, or the page pushed over it.
 inline QWidget *vista()
 {
-    if (auto *gate = qobject_cast<AuthGate *>(navegador().paginaActual()))
-        return gate->vistaActual();
-    return navegador().paginaActual();
-}
-
-template <typename T> T *hijo(QWidget *raiz, const QString &nombre)
-{
-    return raiz ? raiz->findChild<T *>(nombre) : nullptr;
+    return ConApp::vista();
 }
 
 } // namespace tvx::test

@@ -1,19 +1,15 @@
 // The real app against the demo server in its own process: sign in, sell at the counter, and
 // sell through a lost connection that the offline queue replays.
 #include "core/navigation/navegador.h"
-#include "core/offline/catalogo_cache_service.h"
-#include "core/offline/cola_ventas_service.h"
 #include "core/offline/sync_manager.h"
-#include "core/plataforma/caja_clave_valor.h"
 #include "core/printing/printer_settings.h"
-#include "core/utils/fechas.h"
 #include "main/app_shell.h"
 #include "main/auth_gate.h"
-#include "main/tovaral_app.h"
 #include "pages/auth/login_page.h"
 #include "pages/ventas/dialogo_pago.h"
 #include "pages/ventas/ventas_page.h"
 
+#include "con_app.h"
 #include "demo_en_proceso.h"
 #include "entorno_pruebas.h"
 #include "impresion_falsa.h"
@@ -39,13 +35,6 @@ template <typename T> T *paginaComo()
     return qobject_cast<T *>(navegador().paginaActual());
 }
 
-QWidget *vista()
-{
-    if (auto *gate = paginaComo<AuthGate>())
-        return gate->vistaActual();
-    return navegador().paginaActual();
-}
-
 bool esUuidV4(const QString &texto)
 {
     static const QRegularExpression patron(
@@ -62,18 +51,16 @@ private:
     QTemporaryDir _carpeta;
     std::unique_ptr<DemoEnProceso> _demo;
     std::unique_ptr<EntornoAislado> _entorno;
-    std::unique_ptr<QTemporaryDir> _cajas;
     std::shared_ptr<DialogoImpresionGrabador> _impresion;
-    std::unique_ptr<TovaralApp> _raiz;
+    ConApp _app;
 
     // Signs in with the README's administrator and opens the counter.
     VentasPage *entrarYAbrirMostrador()
     {
-        _raiz = std::make_unique<TovaralApp>();
-        _raiz->resize(1280, 900);
-        _raiz->show();
+        _app.abrir(QSize(1280, 900));
         LoginPage *login = nullptr;
-        if (!QTest::qWaitFor([&] { return (login = qobject_cast<LoginPage *>(vista())); }, 20000))
+        const auto hayLogin = [&] { return (login = qobject_cast<LoginPage *>(ConApp::vista())); };
+        if (!QTest::qWaitFor(hayLogin, 20000))
             return nullptr;
         login->findChild<QLineEdit *>(u"campoEmail"_s)->setText(u"admin@refaccionaria-demo.mx"_s);
         login->findChild<QLineEdit *>(u"campoPassword"_s)->setText(u"demo1234"_s);
@@ -154,10 +141,7 @@ private slots:
             QStringList{u"--productos"_s, u"200"_s});
         QVERIFY(_demo->iniciar());
         _entorno = std::make_unique<EntornoAislado>(_demo->url());
-        _cajas = std::make_unique<QTemporaryDir>();
-        CajaClaveValor::establecerCarpetaParaPruebas(_cajas->path());
-        CatalogoCacheService::inicializar();
-        ColaVentasService::inicializar();
+        QVERIFY(_app.iniciar());
         _impresion = DialogoImpresionGrabador::instalar();
         PrinterSettings{}.guardar();
     }
@@ -166,17 +150,14 @@ private slots:
     {
         // The ticket and the stock refresh run on after a sale: let them end before the app goes.
         QTest::qWait(1500);
-        _raiz.reset();
+        _app.cerrar();
         QTest::qWait(200);
         syncManager().detener();
         QTRY_VERIFY_WITH_TIMEOUT(!syncManager().sincronizando(), 30000);
-        ColaVentasService::cerrar();
-        CatalogoCacheService::cerrar();
-        CajaClaveValor::establecerCarpetaParaPruebas(QString());
+        _app.terminar();
         DialogoImpresion::establecer({});
         _entorno.reset();
         _demo.reset();
-        establecerZonaHorariaActiva(kZonaPorDefecto);
     }
 
     void ventaEnEfectivo()

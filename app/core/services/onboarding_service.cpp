@@ -1,13 +1,8 @@
 #include "core/services/onboarding_service.h"
 
 #include "core/network/api_service.h"
-#include "core/plataforma/preferencias.h"
 
 namespace tvx {
-
-namespace {
-const QString kClaveOculto = QStringLiteral("onboarding_oculto");
-}
 
 EstadoOnboarding EstadoOnboarding::fromJson(const Json &json)
 {
@@ -26,18 +21,6 @@ QCoro::Task<EstadoOnboarding> OnboardingService::obtenerEstado()
 {
     const Json respuesta = co_await ApiService::client().get(QStringLiteral("/onboarding/estado"));
     co_return EstadoOnboarding::fromJson(respuesta);
-}
-
-bool OnboardingDismiss::estaOculto()
-{
-    return preferencias().value(kClaveOculto, false).toBool();
-}
-
-void OnboardingDismiss::ocultar()
-{
-    QSettings &ajustes = preferencias();
-    ajustes.setValue(kClaveOculto, true);
-    ajustes.sync();
 }
 
 } // namespace tvx

@@ -1,5 +1,4 @@
-// The first steps of a new company: which ones the server says are done, and this PC's choice to
-// hide the card for good.
+// The first steps of a new company: which ones the server says are done.
 #pragma once
 
 #include "core/utils/json.h"
@@ -24,14 +23,6 @@ class OnboardingService
 {
 public:
     QCoro::Task<EstadoOnboarding> obtenerEstado();
-};
-
-// Kept in the per-user preferences: it belongs to this PC and this OS user, not to a company.
-class OnboardingDismiss
-{
-public:
-    static bool estaOculto();
-    static void ocultar();
 };
 
 } // namespace tvx

@@ -1,23 +1,16 @@
-#include "core/network/reporte_errores.h"
 #include "core/widgets/email_verificacion_banner.h"
 
-#include "core/network/network_exception.h"
-#include "core/services/auth_service.h"
 #include "core/network/auth_session.h"
+#include "core/network/reporte_errores.h"
 #include "core/utils/lanzar_sin_esperar.h"
-#include "core/widgets/campo_texto.h"
+#include "core/widgets/dialogo_verificar_email.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace tvx {
 
@@ -25,8 +18,6 @@ namespace {
 constexpr int kAltoBanner = 32;
 constexpr int kIcono = 16;
 } // namespace
-
-// ---- banner -----------------------------------------------------------------------------------
 
 EmailVerificacionBanner::EmailVerificacionBanner(QWidget *parent) : QWidget(parent)
 {
@@ -120,146 +111,6 @@ void EmailVerificacionBanner::paintEvent(QPaintEvent *)
     pintor.setPen(Qt::white);
     pintor.drawText(QRect(x + kIcono + separacion, 0, anchoTexto, height()),
                     Qt::AlignLeft | Qt::AlignVCenter, texto);
-}
-
-// ---- dialog -----------------------------------------------------------------------------------
-
-DialogoVerificarEmail::DialogoVerificarEmail(QWidget *parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("dialogoVerificarEmail"));
-    setWindowTitle(QStringLiteral("Confirma tu correo"));
-    setModal(true);
-    setFixedWidth(dialogMaxWidth(parent, 380));
-
-    auto *columna = new QVBoxLayout(this);
-    columna->setContentsMargins(24, 24, 24, 20);
-    columna->setSpacing(14);
-
-    auto *titulo = crearEtiqueta(QStringLiteral("Confirma tu correo"), this);
-    titulo->setFont(fuente(22, QFont::DemiBold));
-    columna->addWidget(titulo);
-
-    auto *explicacion = crearEtiqueta(
-        QStringLiteral("Te enviamos un código de 6 dígitos por correo cuando te registraste. "
-                       "Ingrésalo aquí para confirmar que este correo es tuyo."),
-        this);
-    colorearEtiqueta(explicacion, QColor::fromRgba(colores::gris));
-    columna->addWidget(explicacion);
-
-    // The server judges the code: the field only caps its length.
-    _codigo =
-        new CampoTexto({.etiqueta = QStringLiteral("Código de 6 dígitos"),
-                        .teclado = Qt::ImhDigitsOnly,
-                        .alEnviar = [this](const QString &) { lanzarSinEsperar(_confirmar()); },
-                        .autoEnfoque = true,
-                        .filtros = {filtroLongitudMaxima(6)}},
-                       this);
-    _codigo->setObjectName(QStringLiteral("campoCodigo"));
-    columna->addWidget(_codigo);
-
-    _error = crearEtiqueta(QString(), this);
-    _error->setObjectName(QStringLiteral("textoError"));
-    colorearEtiqueta(_error, QColor::fromRgba(colores::error));
-    _error->hide();
-    columna->addWidget(_error);
-    _informacion = crearEtiqueta(QString(), this);
-    _informacion->setObjectName(QStringLiteral("textoInformacion"));
-    colorearEtiqueta(_informacion, QColor::fromRgba(colores::exito));
-    _informacion->hide();
-    columna->addWidget(_informacion);
-
-    auto *botones = new QHBoxLayout;
-    botones->setSpacing(8);
-    botones->addStretch(1);
-    _botonReenviar = crearBoton(QStringLiteral("Reenviar código"), VarianteBoton::texto, this);
-    _botonCerrar = crearBoton(QStringLiteral("Cerrar"), VarianteBoton::texto, this);
-    _botonConfirmar = crearBoton(QStringLiteral("Confirmar"), VarianteBoton::lleno, this);
-    for (QPushButton *boton : {_botonReenviar, _botonCerrar, _botonConfirmar}) {
-        boton->setAutoDefault(false);
-        botones->addWidget(boton);
-    }
-    columna->addLayout(botones);
-
-    connect(_botonReenviar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(_reenviar()); });
-    connect(_botonCerrar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(_botonConfirmar, &QPushButton::clicked, this,
-            [this] { lanzarSinEsperar(_confirmar()); });
-}
-
-QString DialogoVerificarEmail::textoError() const
-{
-    return _error->isHidden() ? QString() : _error->text();
-}
-
-QString DialogoVerificarEmail::textoInformacion() const
-{
-    return _informacion->isHidden() ? QString() : _informacion->text();
-}
-
-void DialogoVerificarEmail::_pintarEstado()
-{
-    _botonReenviar->setText(_reenviando ? QStringLiteral("Enviando...")
-                                        : QStringLiteral("Reenviar código"));
-    _botonReenviar->setEnabled(!_confirmando && !_reenviando);
-    _botonCerrar->setEnabled(!_confirmando);
-    _botonConfirmar->setText(_confirmando ? QStringLiteral("Confirmando...")
-                                          : QStringLiteral("Confirmar"));
-    _botonConfirmar->setEnabled(!_confirmando);
-    _error->setVisible(!_error->text().isEmpty());
-    _informacion->setVisible(!_informacion->text().isEmpty());
-}
-
-QCoro::Task<> DialogoVerificarEmail::_confirmar()
-{
-    // Enter in the field while a confirmation runs must not send a second one.
-    if (_confirmando)
-        co_return;
-    QPointer self(this);
-    _confirmando = true;
-    _error->clear();
-    _informacion->clear();
-    _pintarEstado();
-    std::optional<QString> error;
-    try {
-        co_await AuthService().verificarEmail(_codigo->texto().trimmed());
-    } catch (...) {
-        error = mensajeDeError(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    _confirmando = false;
-    if (!error) {
-        _pintarEstado();
-        accept();
-        co_return;
-    }
-    _error->setText(*error);
-    _pintarEstado();
-}
-
-QCoro::Task<> DialogoVerificarEmail::_reenviar()
-{
-    if (_confirmando || _reenviando)
-        co_return;
-    QPointer self(this);
-    _reenviando = true;
-    _error->clear();
-    _informacion->clear();
-    _pintarEstado();
-    std::optional<QString> error;
-    try {
-        co_await AuthService().reenviarVerificacionEmail();
-    } catch (...) {
-        error = mensajeDeError(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    _reenviando = false;
-    if (error)
-        _error->setText(*error);
-    else
-        _informacion->setText(QStringLiteral("Te enviamos un nuevo código."));
-    _pintarEstado();
 }
 
 } // namespace tvx

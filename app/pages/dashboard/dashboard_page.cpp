@@ -1,6 +1,7 @@
 #include "pages/dashboard/dashboard_page.h"
 
 #include "core/network/reporte_errores.h"
+#include "core/services/onboarding_dismiss.h"
 #include "core/services/onboarding_service.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/pagina_no_disponible.h"

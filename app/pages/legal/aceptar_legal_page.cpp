@@ -6,6 +6,7 @@
 #include "pages/legal/documento_legal_view.h"
 
 #include <QCheckBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -38,14 +39,6 @@ QCoro::Task<Resultado> capturar(QCoro::Task<DocumentoLegal> tarea)
     co_return resultado;
 }
 
-QLabel *texto(const QString &contenido, QWidget *parent)
-{
-    auto *l = new QLabel(contenido, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    return l;
-}
-
 } // namespace
 
 AceptarLegalPage::AceptarLegalPage(AlAceptar onAceptado, QWidget *parent)
@@ -54,17 +47,17 @@ AceptarLegalPage::AceptarLegalPage(AlAceptar onAceptado, QWidget *parent)
 {
     setObjectName(QStringLiteral("AceptarLegalPage"));
     auto *columna = new QVBoxLayout(this);
-    auto *titulo = texto(QStringLiteral("Actualizamos nuestro Aviso de Privacidad"), this);
-    QFont fuente = titulo->font();
-    fuente.setPixelSize(18);
-    fuente.setWeight(QFont::ExtraBold);
-    titulo->setFont(fuente);
-    titulo->setMaximumHeight(QFontMetrics(fuente).lineSpacing() * 2 + 4);
+    auto *titulo = crearEtiqueta(QStringLiteral("Actualizamos nuestro Aviso de Privacidad"), this);
+    const QFont letraTitulo = fuente(tema::textoGrande, QFont::ExtraBold);
+    titulo->setFont(letraTitulo);
+    titulo->setMaximumHeight(QFontMetrics(letraTitulo).lineSpacing() * 2 + 4);
     columna->addWidget(titulo);
-    auto *subtitulo = texto(QStringLiteral("Revísalo antes de continuar — es rápido, y necesitamos "
-                                           "tu aceptación para seguir dándote servicio."),
-                            this);
-    subtitulo->setStyleSheet(QStringLiteral("color: #9CA3AF; font-size: 12px;"));
+    auto *subtitulo = crearEtiqueta(QStringLiteral("Revísalo antes de continuar — es rápido, y "
+                                                   "necesitamos tu aceptación para seguir dándote "
+                                                   "servicio."),
+                                    this);
+    subtitulo->setFont(fuente(tema::textoPequeno));
+    colorearTexto(subtitulo, QColor::fromRgba(colores::gris));
     columna->addWidget(subtitulo);
     _tabs = new QTabBar(this);
     _tabs->addTab(QStringLiteral("Aviso de Privacidad"));
@@ -75,8 +68,12 @@ AceptarLegalPage::AceptarLegalPage(AlAceptar onAceptado, QWidget *parent)
 
     _panel = new QWidget(this);
     _panel->setObjectName(QStringLiteral("panelAceptacion"));
-    _panel->setStyleSheet(QStringLiteral("#panelAceptacion { border-top: 1px solid #334155; }"));
     auto *panel = new QVBoxLayout(_panel);
+    auto *divisor = new QFrame(_panel);
+    divisor->setFrameShape(QFrame::HLine);
+    divisor->setFrameShadow(QFrame::Plain);
+    colorearTexto(divisor, QColor::fromRgba(colores::contornoSuave));
+    panel->addWidget(divisor);
     _casilla = new QCheckBox(
         QStringLiteral("He leído y acepto el Aviso de Privacidad y los Términos de Servicio"), _panel);
     connect(_casilla, &QCheckBox::toggled, this, [this](bool marcado) {
@@ -162,9 +159,9 @@ void AceptarLegalPage::_pintar()
         col->addWidget(progreso, 0, Qt::AlignCenter);
     } else if (_error) {
         col->addStretch(1);
-        auto *mensaje = texto(*_error, vista);
+        auto *mensaje = crearEtiqueta(*_error, vista);
         mensaje->setObjectName(QStringLiteral("errorAceptarLegal"));
-        mensaje->setStyleSheet(QStringLiteral("color: #9CA3AF;"));
+        colorearTexto(mensaje, QColor::fromRgba(colores::gris));
         mensaje->setAlignment(Qt::AlignCenter);
         col->addWidget(mensaje);
         auto *reintentar = new QPushButton(QStringLiteral("Reintentar"), vista);

@@ -1,5 +1,7 @@
 #include "pages/legal/documento_legal_view.h"
 
+#include "core/widgets/tema.h"
+
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,20 +17,14 @@ namespace tvx {
 
 namespace {
 
-QLabel *texto(const QString &contenido, int tamano, int peso, const QString &color,
-              QWidget *parent)
+QLabel *texto(const QString &contenido, int tamano, QFont::Weight peso, QWidget *parent,
+              std::optional<QRgb> color = std::nullopt)
 {
-    auto *etiqueta = new QLabel(parent);
-    etiqueta->setTextFormat(Qt::PlainText);
-    etiqueta->setText(contenido);
-    etiqueta->setWordWrap(true);
+    QLabel *etiqueta = crearEtiqueta(contenido, parent);
     etiqueta->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QFont fuente = etiqueta->font();
-    fuente.setPixelSize(tamano);
-    fuente.setWeight(QFont::Weight(peso));
-    etiqueta->setFont(fuente);
-    if (!color.isEmpty())
-        etiqueta->setStyleSheet(QStringLiteral("color: %1;").arg(color));
+    etiqueta->setFont(fuente(tamano, peso));
+    if (color)
+        colorearTexto(etiqueta, QColor::fromRgba(*color));
     return etiqueta;
 }
 
@@ -42,17 +38,17 @@ DocumentoLegalView::DocumentoLegalView(const DocumentoLegal &documento, bool sin
     columna->setContentsMargins(0, 0, 0, 0);
     columna->setSpacing(0);
     if (!sinEncabezado) {
-        columna->addWidget(texto(documento.titulo, 22, QFont::ExtraBold, QString(), this));
-        columna->addWidget(texto(QString(QStringLiteral("Vigente desde el ") + documento.fechaVigencia),
-                                 12, QFont::Normal, QStringLiteral("#9CA3AF"), this));
+        columna->addWidget(texto(documento.titulo, 22, QFont::ExtraBold, this));
+        columna->addWidget(texto(QStringLiteral("Vigente desde el ") + documento.fechaVigencia,
+                                 tema::textoPequeno, QFont::Normal, this, colores::gris));
         columna->addSpacing(20);
     }
     for (const SeccionLegal &seccion : documento.secciones) {
         if (seccion.titulo) {
-            columna->addWidget(texto(*seccion.titulo, 15, QFont::Bold, QString(), this));
+            columna->addWidget(texto(*seccion.titulo, 15, QFont::Bold, this));
             columna->addSpacing(8);
         }
-        auto *contenido = texto(seccion.contenido, 13, QFont::Normal, QStringLiteral("#D1D5DB"), this);
+        auto *contenido = texto(seccion.contenido, 13, QFont::Normal, this, colores::textoSecundario);
         contenido->setObjectName(QStringLiteral("contenidoSeccion"));
         columna->addWidget(contenido);
         columna->addSpacing(18);

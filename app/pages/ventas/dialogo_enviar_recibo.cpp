@@ -20,16 +20,9 @@ DialogoEnviarRecibo::DialogoEnviarRecibo(const QString &correoInicial, QWidget *
     : QDialog(padre)
 {
     setObjectName(u"dialogoEnviarRecibo"_s);
-    setWindowTitle(u"Enviar recibo por correo"_s);
     const int ancho = dialogMaxWidth(padre, 380);
 
-    auto *columna = new QVBoxLayout(this);
-    columna->setContentsMargins(24, 24, 24, 20);
-    columna->setSpacing(16);
-    auto *encabezado = crearEtiqueta(u"Enviar recibo por correo"_s, this);
-    encabezado->setObjectName(u"titulo"_s);
-    encabezado->setFont(fuente(22, QFont::DemiBold));
-    columna->addWidget(encabezado);
+    QVBoxLayout *columna = armarDialogo(this, u"Enviar recibo por correo"_s);
 
     auto *pregunta = crearEtiqueta(u"¿A qué correo se manda el recibo de esta venta?"_s, this);
     colorearTexto(pregunta, QColor(colores::textoSecundario));

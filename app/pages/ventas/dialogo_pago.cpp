@@ -199,17 +199,10 @@ DialogoPago::DialogoPago(double total, std::optional<Cliente> cliente, QWidget *
     : QDialog(padre), _total(total), _cliente(std::move(cliente))
 {
     setObjectName(u"dialogoPago"_s);
-    setWindowTitle(u"Cobrar venta"_s);
     setStyleSheet(hojaEstiloVentas());
     const int ancho = dialogMaxWidth(padre, 480);
 
-    auto *columna = new QVBoxLayout(this);
-    columna->setContentsMargins(24, 24, 24, 20);
-    columna->setSpacing(16);
-    auto *encabezado = crearEtiqueta(u"Cobrar venta"_s, this);
-    encabezado->setObjectName(u"titulo"_s);
-    encabezado->setFont(fuente(22, QFont::DemiBold));
-    columna->addWidget(encabezado);
+    QVBoxLayout *columna = armarDialogo(this, u"Cobrar venta"_s);
 
     _scroll = new QScrollArea(this);
     _scroll->setWidgetResizable(true);

@@ -1,6 +1,7 @@
 #include "con_servidor.h"
 #include "core/network/auth_session.h"
 #include "core/widgets/campo_texto.h"
+#include "core/widgets/dialogo_verificar_email.h"
 #include "core/widgets/email_verificacion_banner.h"
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"

@@ -1,5 +1,5 @@
 #include "con_servidor.h"
-#include "core/services/onboarding_service.h"
+#include "core/services/onboarding_dismiss.h"
 #include "entorno_pruebas.h"
 #include "pages/dashboard/dashboard_page.h"
 #include "pages/dashboard/tarjeta_onboarding.h"

@@ -11,9 +11,8 @@
 #include "pages/dispositivos/dispositivos_page.h"
 #include "pages/dispositivos/tarjeta_dispositivo.h"
 
-#include "entorno_pruebas.h"
+#include "con_servidor.h"
 #include "esperar_tarea.h"
-#include "servidor_falso.h"
 #include "tokens_falsos.h"
 
 #include <QApplication>
@@ -78,8 +77,7 @@ class TstDispositivosPage : public QObject
 {
     Q_OBJECT
 private:
-    std::unique_ptr<ServidorFalso> _servidor;
-    std::unique_ptr<EntornoAislado> _entorno;
+    ConServidor _servidor;
     std::unique_ptr<TokensFalsos> _tokens;
     std::unique_ptr<DispositivosPage> _pagina;
 
@@ -109,10 +107,8 @@ private:
 private slots:
     void init()
     {
-        _servidor = std::make_unique<ServidorFalso>();
-        QVERIFY(_servidor->iniciar());
-        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
-        _tokens = std::make_unique<TokensFalsos>(*_servidor);
+        QVERIFY(_servidor.iniciar());
+        _tokens = std::make_unique<TokensFalsos>(_servidor.servidor());
         AuthSession::Datos datos;
         datos.token = u"acceso-1"_s;
         datos.refreshToken = u"refresco-1"_s;
@@ -127,8 +123,7 @@ private slots:
     {
         _pagina.reset();
         _tokens.reset();
-        _entorno.reset();
-        _servidor.reset();
+        _servidor.terminar();
         establecerZonaHorariaActiva(kZonaPorDefecto);
     }
 
@@ -266,7 +261,7 @@ private slots:
         hijo<QPushButton>(dialogo, u"botonEmparejar"_s)->click();
         QTRY_VERIFY_WITH_TIMEOUT(dialogo->datos().has_value(), 10000);
 
-        _entorno->secretos().establecerFallando(true);
+        _servidor.entorno().secretos().establecerFallando(true);
         auto *guardar = hijo<QPushButton>(dialogo, u"botonGuardarAqui"_s);
         guardar->click();
         auto *error = hijo<QLabel>(dialogo, u"errorGuardar"_s);
