@@ -297,9 +297,15 @@ QCoro::Task<> UsuariosPage::editarUsuario(Usuario usuario)
                               &DialogoEditarUsuario::resultado);
     if (!self || !cambios)
         co_return;
+    co_await _actualizarYRecargar(usuario.idUsuario, *cambios, u"Usuario actualizado"_s);
+}
+
+QCoro::Task<> UsuariosPage::_actualizarYRecargar(QString idUsuario, CambiosUsuario cambios,
+                                                 QString textoExito)
+{
+    QPointer<UsuariosPage> self(this);
     const std::exception_ptr falla =
-        (co_await fallaDe(escribir(_servicio.actualizarUsuario(usuario.idUsuario, *cambios))))
-            .falla;
+        (co_await fallaDe(escribir(_servicio.actualizarUsuario(idUsuario, cambios)))).falla;
     if (!self)
         co_return;
     if (falla) {
@@ -308,7 +314,7 @@ QCoro::Task<> UsuariosPage::editarUsuario(Usuario usuario)
     }
     co_await cargar();
     if (self)
-        mostrarMensaje(this, u"Usuario actualizado"_s, TipoMensaje::exito);
+        mostrarMensaje(this, textoExito, TipoMensaje::exito);
 }
 
 QCoro::Task<> UsuariosPage::configurarPin(Usuario usuario)
@@ -380,19 +386,9 @@ QCoro::Task<> UsuariosPage::eliminarUsuario(Usuario usuario)
 
 QCoro::Task<> UsuariosPage::desactivarRapido(Usuario usuario)
 {
-    QPointer<UsuariosPage> self(this);
-    const std::exception_ptr falla = (co_await fallaDe(
-        escribir(_servicio.actualizarUsuario(usuario.idUsuario, CambiosUsuario{.activo = false}))))
-        .falla;
-    if (!self)
-        co_return;
-    if (falla) {
-        _mensajeFalla(falla);
-        co_return;
-    }
-    co_await cargar();
-    if (self)
-        mostrarMensaje(this, usuario.nombre + u" desactivado"_s, TipoMensaje::exito);
+    CambiosUsuario cambios;
+    cambios.activo = false;
+    co_await _actualizarYRecargar(usuario.idUsuario, cambios, usuario.nombre + u" desactivado"_s);
 }
 
 } // namespace tvx

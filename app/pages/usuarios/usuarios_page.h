@@ -73,6 +73,9 @@ private:
     void _pintar();
     void _alAccion(const Usuario &usuario, const QString &valor);
     void _mensajeFalla(const std::exception_ptr &falla);
+    // Sends a change of one user; once done, reloads and confirms it with the given text.
+    QCoro::Task<> _actualizarYRecargar(QString idUsuario, CambiosUsuario cambios,
+                                       QString textoExito);
 
     QString _companyId;
     QString _companyName;
