@@ -372,7 +372,10 @@ private slots:
         QTRY_VERIFY(!dialogo.cargando());
         auto *imagen = visible<QLabel>(&dialogo, u"imagenQr"_s);
         QVERIFY(imagen);
-        QTRY_VERIFY(imagen->isVisible() && imagen->width() >= 200);
+        // Grab only once the layout has given the label its whole square: a busy machine can
+        // still be between layout passes when the width first fits.
+        QTRY_VERIFY(imagen->isVisible() && imagen->width() >= 200 &&
+                    imagen->height() >= imagen->pixmap().height());
         QTemporaryDir carpeta;
         const QString ruta = carpeta.filePath(u"paso.png"_s);
         QVERIFY(dialogo.grab().save(ruta));
