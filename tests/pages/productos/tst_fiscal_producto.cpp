@@ -100,9 +100,9 @@ private slots:
     void catalogosFallidos()
     {
         Escena s;
-        QVERIFY(s.abrir(Respuesta::error(500, u"Catálogos no disponibles"_s)));
+        QVERIFY(s.abrir(Respuesta::error(403, u"Sin acceso a facturación"_s)));
         s.pulsarFiscal();
-        QVERIFY(s.esperarMensaje(u"Catálogos no disponibles"_s));
+        QVERIFY(s.esperarMensaje(u"Sin acceso a facturación"_s));
         QCOMPARE(barraActual(s.pagina.get())->fondo(), QColor(colores::acentoRojo));
         QVERIFY(!dialogoVisible(s.pagina.get()));
     }
@@ -137,8 +137,10 @@ private slots:
             return;
         }
         QVERIFY(s.esperarMensaje(u"Configuración fiscal guardada"_s));
-        const QByteArray esperado = R"({"clave_prod_serv":")" + texto.trimmed().toUtf8() +
-                                    R"(","clave_unidad":"KGM","iva_exento":false})";
+        const Json cuerpo{{"clave_prod_serv", aStd(texto.trimmed())},
+                          {"clave_unidad", "KGM"},
+                          {"iva_exento", false}};
+        const QByteArray esperado = QByteArray::fromStdString(cuerpo.dump());
         QCOMPARE(QByteArray::fromStdString(s.e.servidor.solicitudesA(kGuardar, "PUT")
                                                .first()
                                                .json->dump()),
