@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace tvx;
 using namespace tvx::test;
@@ -98,7 +100,11 @@ TVX_RENDER(producto_editor_kit)
 {
     ProductosPage *productos = pagina(ventana);
     lanzarSinEsperar(productos->abrirFormularioProducto(producto(productos, u"p-kit"_s)));
-    return dialogoAbierto<DialogoEditorProducto>(productos);
+    auto *dialogo = dialogoAbierto<DialogoEditorProducto>(productos);
+    // The rows are what this one is for.
+    QScrollBar *barra = dialogo->findChild<QScrollArea *>()->verticalScrollBar();
+    barra->setValue(barra->maximum());
+    return dialogo;
 }
 
 TVX_RENDER(producto_editor_errores)

@@ -398,9 +398,10 @@ QWidget *tituloSeccion(const QString &titulo, const QString &subtitulo = {},
     auto *etiqueta = new EtiquetaRecortada(titulo, bloque);
     etiqueta->setObjectName(u"tituloSeccion"_s);
     etiqueta->setFont(fuente(tema::textoGrande, QFont::Bold));
-    fila->addWidget(etiqueta, 1);
+    fila->addWidget(etiqueta);
     if (!ayuda.isEmpty())
         fila->addWidget(botonAyuda(ayuda, titulo, bloque));
+    fila->addStretch(1);
     columna->addLayout(fila);
     if (!subtitulo.isEmpty()) {
         auto *sub = crearEtiqueta(subtitulo, bloque);
