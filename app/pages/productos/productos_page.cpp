@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace tvx {
 
@@ -437,26 +438,24 @@ QWidget *ProductosPage::_tarjeta(const Producto &producto)
         connect(editar, &QPushButton::clicked, this,
                 [this, producto] { lanzarSinEsperar(abrirFormularioProducto(producto)); });
         acciones->addWidget(editar, 1);
-        auto *fiscal = new QToolButton(tarjeta);
-        fiscal->setObjectName(u"configuracionFiscal"_s);
-        fiscal->setToolTip(u"Configuración fiscal"_s);
-        fiscal->setIcon(tvx::icono(Icono::recibo, QColor(colores::textoSecundario)));
-        fiscal->setIconSize(QSize(20, 20));
-        fiscal->setAutoRaise(true);
-        fiscal->setCursor(Qt::PointingHandCursor);
-        connect(fiscal, &QToolButton::clicked, this,
-                [this, producto] { lanzarSinEsperar(abrirConfiguracionFiscal(producto)); });
-        acciones->addWidget(fiscal);
-        auto *eliminar = new QToolButton(tarjeta);
-        eliminar->setObjectName(u"eliminar"_s);
-        eliminar->setToolTip(u"Eliminar"_s);
-        eliminar->setIcon(tvx::icono(Icono::eliminar, QColor(colores::acentoRojo)));
-        eliminar->setIconSize(QSize(20, 20));
-        eliminar->setAutoRaise(true);
-        eliminar->setCursor(Qt::PointingHandCursor);
-        connect(eliminar, &QToolButton::clicked, this,
-                [this, producto] { lanzarSinEsperar(eliminarProducto(producto)); });
-        acciones->addWidget(eliminar);
+        const auto botonIcono = [&](const QString &nombre, const QString &ayuda, Icono cual,
+                                    QRgb color, std::function<QCoro::Task<>()> accion) {
+            auto *boton = new QToolButton(tarjeta);
+            boton->setObjectName(nombre);
+            boton->setToolTip(ayuda);
+            boton->setIcon(tvx::icono(cual, QColor(color)));
+            boton->setIconSize(QSize(20, 20));
+            boton->setAutoRaise(true);
+            boton->setCursor(Qt::PointingHandCursor);
+            connect(boton, &QToolButton::clicked, this,
+                    [accion = std::move(accion)] { lanzarSinEsperar(accion()); });
+            acciones->addWidget(boton);
+        };
+        botonIcono(u"configuracionFiscal"_s, u"Configuración fiscal"_s, Icono::recibo,
+                   colores::textoSecundario,
+                   [this, producto] { return abrirConfiguracionFiscal(producto); });
+        botonIcono(u"eliminar"_s, u"Eliminar"_s, Icono::eliminar, colores::acentoRojo,
+                   [this, producto] { return eliminarProducto(producto); });
         columna->addLayout(acciones);
     }
     columna->addStretch(1);
