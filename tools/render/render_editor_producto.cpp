@@ -41,8 +41,8 @@ Json catalogoDemo()
                                                 {"marca", "Nissan"},
                                                 {"modelo", "Versa"},
                                                 {"motor", "1.6L"}}});
-    kit["equivalencias"] =
-        Json::array({Json{{"tipo", "Aftermarket"}, {"numero_parte", "KA-100"}, {"marca", nullptr}}});
+    kit["equivalencias"] = Json::array(
+        {Json{{"tipo", "Aftermarket"}, {"numero_parte", "KA-100"}, {"marca", nullptr}}});
     lista.push_back(kit);
     return lista;
 }
@@ -57,10 +57,10 @@ ProductosPage *pagina(QWidget *ventana)
     servidor->responder("GET", "/productos/12", Respuesta::json(catalogoDemo()));
     servidor->responder(
         "GET", "/facturacion/catalogos",
-        Respuesta::json(Json{
-            {"claves_unidad", {{"H87", "Pieza"}, {"KGM", "Kilogramo"}, {"LTR", "Litro"}}},
-            {"claves_prod_serv_sugeridas",
-             {{"25174800", "Sistemas de frenos"}, {"15121500", "Aceites lubricantes"}}}}));
+        Respuesta::json(
+            Json{{"claves_unidad", {{"H87", "Pieza"}, {"KGM", "Kilogramo"}, {"LTR", "Litro"}}},
+                 {"claves_prod_serv_sugeridas",
+                  {{"25174800", "Sistemas de frenos"}, {"15121500", "Aceites lubricantes"}}}}));
     ventana->resize(1280, 900);
     auto *productos = new ProductosPage(u"12"_s, u"Refaccionaria El Pistón"_s, true, ventana);
     productos->resize(ventana->size());

@@ -68,8 +68,9 @@ void exigirSkuUnico(ContextoDemo &ctx, const QString &idEmpresa, const Json &cue
     const QString sku = textoONuloDe(cuerpo, "sku");
     if (sku.isEmpty())
         return;
-    if (ctx.sql(u"SELECT 1 FROM productos WHERE id_empresa = ? AND sku = ? AND id_producto <> ?"_s,
-                {idEmpresa, sku, idPropio})
+    if (ctx.sql(
+               u"SELECT 1 FROM productos WHERE id_empresa = ? AND sku = ? AND id_producto <> COALESCE(?, '')"_s,
+               {idEmpresa, sku, idPropio})
             .next())
         throw ErrorDemo(422, u"SKU duplicado"_s);
 }

@@ -217,7 +217,8 @@ public:
         const QString modelo = _modelo->texto().trimmed();
         if (!desde || !hasta || marca.isEmpty() || modelo.isEmpty())
             return std::nullopt;
-        return CompatibilidadVehiculo{*desde, *hasta, marca, modelo, textoOpcional(_motor->texto())};
+        return CompatibilidadVehiculo{*desde, *hasta, marca, modelo,
+                                      textoOpcional(_motor->texto())};
     }
 
     bool hasData() const { return conDatos({_desde, _hasta, _marca, _modelo, _motor}); }
@@ -509,10 +510,10 @@ DialogoEditorProducto::DialogoEditorProducto(QString idEmpresa, std::optional<Pr
     };
 
     contenido->addWidget(agregar(crear("nombre", u"Nombre"_s, p.nombre, true)));
-    enFila({agregar(crear("sku", u"SKU (Código único del producto)"_s, texto(p.sku), false)),
-            agregar(crear("numeroParteOem",
-                          u"Número de parte OEM (Fabricante original de la pieza)"_s,
-                          texto(p.numeroParteOem), false))});
+    enFila(
+        {agregar(crear("sku", u"SKU (Código único del producto)"_s, texto(p.sku), false)),
+         agregar(crear("numeroParteOem", u"Número de parte OEM (Fabricante original de la pieza)"_s,
+                       texto(p.numeroParteOem), false))});
     auto barras = crear("codigoBarras", u"Código de barras"_s, texto(p.codigoBarras), false);
     barras.second.ayuda = u"Escanéalo con el lector aquí, o captúralo a mano."_s;
     barras.second.iconoInicial = Icono::escaner;
@@ -579,9 +580,8 @@ DialogoEditorProducto::DialogoEditorProducto(QString idEmpresa, std::optional<Pr
             [this, quitar] { _agregarCompatibilidad(new CompatibilidadFormData(quitar)); });
     connect(_equivalencias.agregar, &QPushButton::clicked, this,
             [this, quitar] { _agregarEquivalencia(new EquivalenciaFormData(quitar)); });
-    connect(_kit.agregar, &QPushButton::clicked, this, [this, quitar] {
-        _agregarComponente(new KitComponenteFormData(quitar, _candidatos));
-    });
+    connect(_kit.agregar, &QPushButton::clicked, this,
+            [this, quitar] { _agregarComponente(new KitComponenteFormData(quitar, _candidatos)); });
     _kit.agregar->setEnabled(!_candidatos.ids.isEmpty());
     for (const CompatibilidadVehiculo &c : p.compatibilidades)
         _agregarCompatibilidad(CompatibilidadFormData::fromModel(c, quitar));
@@ -610,9 +610,9 @@ DialogoEditorProducto::DialogoEditorProducto(QString idEmpresa, std::optional<Pr
 DialogoEditorProducto::~DialogoEditorProducto() = default;
 
 DialogoEditorProducto::Seccion
-DialogoEditorProducto::_seccion(QVBoxLayout *columna, const QString &nombre,
-                                const QString &titulo, const QString &subtitulo,
-                                const QString &ayuda, const QString &pista)
+DialogoEditorProducto::_seccion(QVBoxLayout *columna, const QString &nombre, const QString &titulo,
+                                const QString &subtitulo, const QString &ayuda,
+                                const QString &pista)
 {
     Seccion seccion;
     auto *bloque = new QWidget(_formulario);

@@ -16,7 +16,6 @@
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
-
 namespace tvx {
 
 using namespace Qt::StringLiterals;

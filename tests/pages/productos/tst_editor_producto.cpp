@@ -50,7 +50,8 @@ struct Escena
     bool abrir(const Json &productos = catalogoBase())
     {
         e.servidor.responder("GET", kRuta, Respuesta::json(productos));
-        e.servidor.responder("POST", "/productos", Respuesta::json(Json{{"id_producto", "n"}}, 201));
+        e.servidor.responder("POST", "/productos",
+                             Respuesta::json(Json{{"id_producto", "n"}}, 201));
         e.servidor.responder("PUT", Ruta::prefijo("/productos/"), Respuesta::json(Json::object()));
         pagina = std::make_unique<ProductosPage>(u"e1"_s, u"Refaccionaria Centro"_s, true);
         pagina->resize(1280, 900);
@@ -168,12 +169,13 @@ private slots:
         const QList<Solicitud> enviados = s.envios();
         QCOMPARE(enviados.size(), 1);
         QCOMPARE(enviados.first().ruta, u"/productos"_s);
-        QCOMPARE(QString::fromStdString(enviados.first().json->dump()),
-                 uR"({"id_empresa":"e1","nombre":"Balata trasera","sku":null,"codigo_barras":null,)"
-                 uR"("numero_parte_oem":null,"marca":null,"categoria":null,"ubicacion_pasillo":null,)"
-                 uR"("ubicacion_anaquel":null,"ubicacion_nivel":null,"precio_compra":80.0,)"
-                 uR"("precio_venta":125.5,"stock_actual":7,"es_kit":false,"compatibilidades":[],)"
-                 uR"("equivalencias":[],"componentes_kit":[],"observaciones":null})"_s);
+        QCOMPARE(
+            QString::fromStdString(enviados.first().json->dump()),
+            uR"({"id_empresa":"e1","nombre":"Balata trasera","sku":null,"codigo_barras":null,)"
+            uR"("numero_parte_oem":null,"marca":null,"categoria":null,"ubicacion_pasillo":null,)"
+            uR"("ubicacion_anaquel":null,"ubicacion_nivel":null,"precio_compra":80.0,)"
+            uR"("precio_venta":125.5,"stock_actual":7,"es_kit":false,"compatibilidades":[],)"
+            uR"("equivalencias":[],"componentes_kit":[],"observaciones":null})"_s);
     }
 
     // One field changed from a valid minimum: its error, or the value sent.
@@ -191,26 +193,26 @@ private slots:
                                  << QString() << 0.0;
         QTest::newRow("compra 0") << u"precioCompra"_s << u"0"_s << QString() << u"precio_compra"_s
                                   << 0.0;
-        QTest::newRow("coma decimal") << u"precioCompra"_s << u" 12,50 "_s << QString()
-                                      << u"precio_compra"_s << 12.5;
-        QTest::newRow("compra negativa") << u"precioCompra"_s << u"-1"_s << negativo << QString()
-                                         << 0.0;
-        QTest::newRow("stock negativo") << u"stockActual"_s << u"-1"_s << negativo << QString()
-                                        << 0.0;
+        QTest::newRow("coma decimal")
+            << u"precioCompra"_s << u" 12,50 "_s << QString() << u"precio_compra"_s << 12.5;
+        QTest::newRow("compra negativa")
+            << u"precioCompra"_s << u"-1"_s << negativo << QString() << 0.0;
+        QTest::newRow("stock negativo")
+            << u"stockActual"_s << u"-1"_s << negativo << QString() << 0.0;
         QTest::newRow("inf") << u"precioCompra"_s << u"inf"_s << invalido << QString() << 0.0;
         QTest::newRow("nan") << u"precioVenta"_s << u"nan"_s << invalido << QString() << 0.0;
         QTest::newRow("exponente") << u"precioVenta"_s << u"1e3"_s << invalido << QString() << 0.0;
         QTest::newRow("letras") << u"precioCompra"_s << u"abc"_s << invalido << QString() << 0.0;
-        QTest::newRow("miles con coma") << u"precioVenta"_s << u"1,500"_s << invalido << QString()
-                                        << 0.0;
-        QTest::newRow("stock decimal") << u"stockActual"_s << u"3.5"_s << invalido << QString()
-                                       << 0.0;
-        QTest::newRow("stock enorme") << u"stockActual"_s << u"99999999999999999999"_s << invalido
-                                      << QString() << 0.0;
-        QTest::newRow("nombre en blanco") << u"nombre"_s << u"   "_s << obligatorio << QString()
-                                          << 0.0;
-        QTest::newRow("venta vacía") << u"precioVenta"_s << QString() << obligatorio << QString()
-                                     << 0.0;
+        QTest::newRow("miles con coma")
+            << u"precioVenta"_s << u"1,500"_s << invalido << QString() << 0.0;
+        QTest::newRow("stock decimal")
+            << u"stockActual"_s << u"3.5"_s << invalido << QString() << 0.0;
+        QTest::newRow("stock enorme")
+            << u"stockActual"_s << u"99999999999999999999"_s << invalido << QString() << 0.0;
+        QTest::newRow("nombre en blanco")
+            << u"nombre"_s << u"   "_s << obligatorio << QString() << 0.0;
+        QTest::newRow("venta vacía")
+            << u"precioVenta"_s << QString() << obligatorio << QString() << 0.0;
     }
     void revisiones()
     {
@@ -259,8 +261,9 @@ private slots:
             u"Producto creado. Se omitieron 1 fila(s) incompleta(s) de compatibilidad, "
             "equivalencia o kit (les faltaban campos obligatorios de esa fila)."_s));
         const Json cuerpo = *s.envios().first().json;
-        QCOMPARE(QString::fromStdString(cuerpo.at("compatibilidades").dump()),
-                 uR"([{"anio_desde":2010,"anio_hasta":2005,"marca":"Nissan","modelo":"Tsuru","motor":null}])"_s);
+        QCOMPARE(
+            QString::fromStdString(cuerpo.at("compatibilidades").dump()),
+            uR"([{"anio_desde":2010,"anio_hasta":2005,"marca":"Nissan","modelo":"Tsuru","motor":null}])"_s);
         QCOMPARE(QString::fromStdString(cuerpo.at("equivalencias").dump()),
                  uR"([{"tipo":"OEM","numero_parte":"41060-1","marca":null}])"_s);
     }
@@ -365,8 +368,9 @@ private slots:
         QVERIFY(!cuerpo.contains("id_empresa"));
         QVERIFY(!cuerpo.contains("stock_actual"));
         QCOMPARE(cuerpo.at("precio_compra").get<double>(), 125.5);
-        QCOMPARE(QString::fromStdString(cuerpo.at("componentes_kit").dump()),
-                 uR"([{"id_producto":"a","cantidad":1},{"id_producto":"retirado","cantidad":2}])"_s);
+        QCOMPARE(
+            QString::fromStdString(cuerpo.at("componentes_kit").dump()),
+            uR"([{"id_producto":"a","cantidad":1},{"id_producto":"retirado","cantidad":2}])"_s);
     }
 
     // A product whose stock went below zero is corrected in inventory, not here.

@@ -141,9 +141,8 @@ private slots:
                           {"clave_unidad", "KGM"},
                           {"iva_exento", false}};
         const QByteArray esperado = QByteArray::fromStdString(cuerpo.dump());
-        QCOMPARE(QByteArray::fromStdString(s.e.servidor.solicitudesA(kGuardar, "PUT")
-                                               .first()
-                                               .json->dump()),
+        QCOMPARE(QByteArray::fromStdString(
+                     s.e.servidor.solicitudesA(kGuardar, "PUT").first().json->dump()),
                  esperado);
     }
 
@@ -172,9 +171,9 @@ private slots:
         QCOMPARE(s.e.servidor.cuenta(kRuta, "GET"), 2);
         const QList<Solicitud> enviados = s.e.servidor.solicitudesA(kGuardar, "PUT");
         QCOMPARE(enviados.size(), 1);
-        QCOMPARE(QByteArray::fromStdString(enviados.first().json->dump()),
-                 QByteArray(
-                     R"({"clave_prod_serv":"15121500","clave_unidad":"H87","iva_exento":true})"));
+        QCOMPARE(
+            QByteArray::fromStdString(enviados.first().json->dump()),
+            QByteArray(R"({"clave_prod_serv":"15121500","clave_unidad":"H87","iva_exento":true})"));
     }
 
     // Without the unit catalogue "H87" is still an entry, chosen and sent; without suggestions
@@ -185,14 +184,14 @@ private slots:
         QTest::addColumn<QString>("claveUnidad");
         QTest::addColumn<QStringList>("unidades");
         QTest::addColumn<bool>("conChips");
-        QTest::newRow("sin catálogos") << u"{}"_s << u"KGM"_s
-                                       << QStringList{u"H87 · (sin descripción)"_s} << false;
+        QTest::newRow("sin catálogos")
+            << u"{}"_s << u"KGM"_s << QStringList{u"H87 · (sin descripción)"_s} << false;
         QTest::newRow("unidad ajena")
             << QString::fromStdString(catalogosSat().dump()) << u"XYZ"_s
             << QStringList{u"KGM · Kilogramo"_s, u"H87 · Pieza"_s} << true;
-        QTest::newRow("sin H87")
-            << uR"({"claves_unidad": {"KGM": "Kilogramo"}})"_s << u"XYZ"_s
-            << QStringList{u"H87 · (sin descripción)"_s, u"KGM · Kilogramo"_s} << false;
+        QTest::newRow("sin H87") << uR"({"claves_unidad": {"KGM": "Kilogramo"}})"_s << u"XYZ"_s
+                                 << QStringList{u"H87 · (sin descripción)"_s, u"KGM · Kilogramo"_s}
+                                 << false;
     }
     void catalogosIncompletos()
     {
