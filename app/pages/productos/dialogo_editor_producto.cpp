@@ -662,9 +662,11 @@ void DialogoEditorProducto::_quitar(QWidget *fila)
 {
     if (_ocupado)
         return;
-    _filasCompatibilidad.removeOne(static_cast<CompatibilidadFormData *>(fila));
-    _filasEquivalencia.removeOne(static_cast<EquivalenciaFormData *>(fila));
-    _filasKit.removeOne(static_cast<KitComponenteFormData *>(fila));
+    // Compared as widgets: the row is of one of the three kinds only.
+    const auto esLaFila = [fila](const QWidget *otra) { return otra == fila; };
+    _filasCompatibilidad.removeIf(esLaFila);
+    _filasEquivalencia.removeIf(esLaFila);
+    _filasKit.removeIf(esLaFila);
     static_cast<FilaFormulario *>(fila)->dispose();
     _actualizarPistas();
 }
