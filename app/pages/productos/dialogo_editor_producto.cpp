@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -158,6 +159,9 @@ public:
           _candidatos(candidatos), _id(idInicial)
     {
         setObjectName(u"componente"_s);
+        // With one size for every entry the list is not measured item by item on each row.
+        if (auto *vista = qobject_cast<QListView *>(combo()->view()))
+            vista->setUniformItemSizes(true);
         combo()->setModel(candidatos.modelo);
         seleccionar(idInicial.isEmpty() ? -1 : candidatos.indiceDe(idInicial));
     }
