@@ -403,10 +403,9 @@ QWidget *tituloSeccion(const QString &titulo, const QString &subtitulo = {},
     auto *etiqueta = new EtiquetaRecortada(titulo, bloque);
     etiqueta->setObjectName(u"tituloSeccion"_s);
     etiqueta->setFont(fuente(tema::textoGrande, QFont::Bold));
-    fila->addWidget(etiqueta);
+    fila->addWidget(etiqueta, 1);
     if (!ayuda.isEmpty())
         fila->addWidget(botonAyuda(ayuda, titulo, bloque));
-    fila->addStretch(1);
     columna->addLayout(fila);
     if (!subtitulo.isEmpty()) {
         auto *sub = crearEtiqueta(subtitulo, bloque);
