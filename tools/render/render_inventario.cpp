@@ -91,14 +91,14 @@ bool esperarHasta(const std::function<bool()> &condicion)
     return condicion();
 }
 
-InventarioPage *pagina(QWidget *ventana, int pestana)
+InventarioPage *pagina(QWidget *ventana, InventarioPage::Pestana pestana)
 {
     new Escenario(ventana);
     ventana->resize(1280, 900);
     auto *p = new InventarioPage(u"12"_s, ventana);
     p->resize(ventana->size());
     p->show();
-    p->pestanas()->mostrarPestana(pestana);
+    p->pestanas()->mostrarPestana(int(pestana));
     esperarHasta([p] {
         auto *tab = qobject_cast<PestanaInventario *>(p->pestanas()->contenidoActual());
         return tab && !tab->cargando();
@@ -108,7 +108,7 @@ InventarioPage *pagina(QWidget *ventana, int pestana)
 
 DialogoAjusteInventario *dialogo(QWidget *ventana)
 {
-    InventarioPage *p = pagina(ventana, InventarioPage::movimientos);
+    InventarioPage *p = pagina(ventana, InventarioPage::Pestana::movimientos);
     p->movimientosTab()->botonAjuste()->click();
     DialogoAjusteInventario *d = nullptr;
     esperarHasta([&] {
@@ -122,27 +122,27 @@ DialogoAjusteInventario *dialogo(QWidget *ventana)
 
 TVX_RENDER(inventario_buscar)
 {
-    return pagina(ventana, InventarioPage::buscar);
+    return pagina(ventana, InventarioPage::Pestana::buscar);
 }
 
 TVX_RENDER(inventario_alertas)
 {
-    return pagina(ventana, InventarioPage::alertas);
+    return pagina(ventana, InventarioPage::Pestana::alertas);
 }
 
 TVX_RENDER(inventario_sin_movimiento)
 {
-    return pagina(ventana, InventarioPage::sinMovimiento);
+    return pagina(ventana, InventarioPage::Pestana::sinMovimiento);
 }
 
 TVX_RENDER(inventario_movimientos)
 {
-    return pagina(ventana, InventarioPage::movimientos);
+    return pagina(ventana, InventarioPage::Pestana::movimientos);
 }
 
 TVX_RENDER(inventario_movimientos_producto)
 {
-    InventarioPage *p = pagina(ventana, InventarioPage::sinMovimiento);
+    InventarioPage *p = pagina(ventana, InventarioPage::Pestana::sinMovimiento);
     p->verMovimientosDe(u"m2"_s, u"Bomba de agua Gates"_s);
     esperarHasta([p] { return p->movimientosTab() && !p->movimientosTab()->cargando(); });
     return p;

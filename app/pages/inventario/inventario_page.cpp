@@ -93,8 +93,8 @@ void InventarioPage::verMovimientosDe(const QString &idProducto, const QString &
     _filtro = FiltroProductoMovimientos{idProducto, nombre};
     if (MovimientosTab *tab = movimientosTab())
         tab->establecerFiltro(_filtro);
-    else
-        _pestanas->mostrarPestana(movimientos); // built with the filter: its first load has it
+    else // built with the filter, so its first load already carries it
+        _pestanas->mostrarPestana(int(Pestana::movimientos));
 }
 
 void InventarioPage::quitarFiltroProductoMovimientos()

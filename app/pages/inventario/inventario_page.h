@@ -24,7 +24,7 @@ class InventarioPage : public QWidget
 {
     Q_OBJECT
 public:
-    enum Pestana { buscar, alertas, sinMovimiento, movimientos };
+    enum class Pestana { buscar, alertas, sinMovimiento, movimientos };
 
     explicit InventarioPage(QString companyId, QWidget *parent = nullptr);
     ~InventarioPage() override;

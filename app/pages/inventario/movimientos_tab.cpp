@@ -9,6 +9,7 @@
 #include "core/widgets/etiqueta_recortada.h"
 #include "core/widgets/flujo_layout.h"
 #include "core/widgets/iconos.h"
+#include "core/widgets/indicador_circular.h"
 #include "core/widgets/tema.h"
 #include "pages/inventario/dialogo_ajuste_inventario.h"
 

@@ -6,6 +6,7 @@
 #include "core/widgets/ayuda_pagina.h"
 #include "core/widgets/flujo_layout.h"
 #include "core/widgets/iconos.h"
+#include "core/widgets/indicador_circular.h"
 #include "core/widgets/tema.h"
 
 #include <QComboBox>

@@ -50,7 +50,7 @@ struct Escena
         pagina = std::make_unique<InventarioPage>(u"12"_s);
         pagina->resize(1100, 800);
         pagina->show();
-        pagina->pestanas()->mostrarPestana(InventarioPage::movimientos);
+        pagina->pestanas()->mostrarPestana(int(InventarioPage::Pestana::movimientos));
         tab = pagina->movimientosTab();
         QVERIFY(QTest::qWaitFor([this] { return !tab->cargando(); }, 10000));
     }

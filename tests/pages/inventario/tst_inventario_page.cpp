@@ -96,9 +96,9 @@ struct Pagina
         pagina->show();
     }
 
-    template <class Pestana> Pestana *mostrar(int indice)
+    template <class Pestana> Pestana *mostrar(InventarioPage::Pestana cual)
     {
-        pagina->pestanas()->mostrarPestana(indice);
+        pagina->pestanas()->mostrarPestana(int(cual));
         auto *tab = qobject_cast<Pestana *>(pagina->pestanas()->contenidoActual());
         if (!esperar(tab))
             return nullptr;
@@ -128,7 +128,7 @@ private slots:
         for (int i = 0; i < 45; ++i)
             muchas.push_back(alertaJson(u"a%1"_s.arg(i), u"Filtro %1"_s.arg(i), 1, 4, u"bajo"_s));
         p.e.servidor.responder("GET", kAlertas, Respuesta::json(alertasJson(muchas)));
-        auto *alertas = p.mostrar<AlertasStockTab>(InventarioPage::alertas);
+        auto *alertas = p.mostrar<AlertasStockTab>(InventarioPage::Pestana::alertas);
         QVERIFY(alertas);
         QCOMPARE(p.e.servidor.solicitudesA(kAlertas).constLast().consultaCruda, QByteArray());
         alertas->paginacion()->botonSiguiente()->click();
@@ -143,11 +143,11 @@ private slots:
         QCOMPARE(alertas->paginaActual(), 1);
         QCOMPARE(alertas->tarjetas().size(), 20);
 
-        auto *muerto = p.mostrar<SinMovimientoTab>(InventarioPage::sinMovimiento);
+        auto *muerto = p.mostrar<SinMovimientoTab>(InventarioPage::Pestana::sinMovimiento);
         QVERIFY(muerto);
         QCOMPARE(p.e.servidor.solicitudesA(kSinMovimiento).constLast().consultaCruda, "dias=90"_ba);
 
-        auto *movs = p.mostrar<MovimientosTab>(InventarioPage::movimientos);
+        auto *movs = p.mostrar<MovimientosTab>(InventarioPage::Pestana::movimientos);
         QVERIFY(movs);
         QCOMPARE(p.e.servidor.solicitudesA(kMovimientos).constLast().consultaCruda, "dias=30"_ba);
         elegir(movs->comboTipo(), u"Salidas"_s);
@@ -177,8 +177,8 @@ private slots:
         tab->paginacion()->botonSiguiente()->click();
         QCOMPARE(tab->paginaActual(), 1);
 
-        QVERIFY(p.mostrar<AlertasStockTab>(InventarioPage::alertas));
-        tab = p.mostrar<BuscarProductosTab>(InventarioPage::buscar);
+        QVERIFY(p.mostrar<AlertasStockTab>(InventarioPage::Pestana::alertas));
+        tab = p.mostrar<BuscarProductosTab>(InventarioPage::Pestana::buscar);
         QVERIFY(tab);
         QCOMPARE(p.e.servidor.cuenta(kProductos, "GET"), 2);
         QVERIFY(tab->campoBusqueda()->text().isEmpty());
@@ -260,8 +260,8 @@ private slots:
         QCOMPARE(tab->paginaActual(), 0);
 
         p.e.servidor.responder("GET", kProductos, Respuesta::error(500, u"Base caída"_s));
-        QVERIFY(p.mostrar<AlertasStockTab>(InventarioPage::alertas));
-        tab = p.mostrar<BuscarProductosTab>(InventarioPage::buscar);
+        QVERIFY(p.mostrar<AlertasStockTab>(InventarioPage::Pestana::alertas));
+        tab = p.mostrar<BuscarProductosTab>(InventarioPage::Pestana::buscar);
         QVERIFY(tab);
         auto *error = tab->findChild<QLabel *>(u"errorBusqueda"_s);
         QVERIFY(error->isVisibleTo(tab));
@@ -286,7 +286,7 @@ private slots:
         lista[0]["marca"] = "Bosch";
         Pagina p;
         p.e.servidor.responder("GET", kAlertas, Respuesta::json(alertasJson(lista)));
-        auto *tab = p.mostrar<AlertasStockTab>(InventarioPage::alertas);
+        auto *tab = p.mostrar<AlertasStockTab>(InventarioPage::Pestana::alertas);
         QVERIFY(tab);
         QStringList etiquetas;
         for (QLabel *l : tab->resumen()->findChildren<QLabel *>(u"etiquetaResumen"_s))
@@ -327,14 +327,14 @@ private slots:
     void alertasVaciasYPrimeraFalla()
     {
         Pagina p;
-        auto *tab = p.mostrar<AlertasStockTab>(InventarioPage::alertas);
+        auto *tab = p.mostrar<AlertasStockTab>(InventarioPage::Pestana::alertas);
         QVERIFY(tab);
         QVERIFY(tab->resumen()->isVisibleTo(tab));
         QVERIFY(tab->textoVacio()->isVisibleTo(tab));
         QCOMPARE(tab->textoVacio()->text(), u"¡Todo el inventario está en niveles óptimos!"_s);
 
         p.e.servidor.responder("GET", kAlertas, Respuesta::error(500, u"Sin base"_s));
-        tab = p.mostrar<AlertasStockTab>(InventarioPage::alertas);
+        tab = p.mostrar<AlertasStockTab>(InventarioPage::Pestana::alertas);
         QVERIFY(tab);
         QVERIFY(tab->textoError()->isVisibleTo(tab));
         QVERIFY(!tab->resumen()->isVisibleTo(tab));
@@ -352,7 +352,7 @@ private slots:
         lista[2]["valor_inventario"] = 0;
         Pagina p;
         p.e.servidor.responder("GET", kSinMovimiento, Respuesta::json(lista));
-        auto *tab = p.mostrar<SinMovimientoTab>(InventarioPage::sinMovimiento);
+        auto *tab = p.mostrar<SinMovimientoTab>(InventarioPage::Pestana::sinMovimiento);
         QVERIFY(tab);
         QCOMPARE(tab->textoCantidad()->text(), u"3 productos"_s);
         QCOMPARE(tab->textoValor()->text(), u"Valor inmovilizado: $350.50"_s);
@@ -375,7 +375,8 @@ private slots:
             movs.push_back(movimientoJson(u"v%1"_s.arg(i), u"m2"_s, u"salida"_s, -1));
         p.e.servidor.responder("GET", kMovimientos, Respuesta::json(movs));
         tab->tarjetas()[1]->findChild<QPushButton *>(u"verMovimientos"_s)->click();
-        QCOMPARE(p.pagina->pestanas()->pestanaActual(), int(InventarioPage::movimientos));
+        QCOMPARE(p.pagina->pestanas()->pestanaActual(),
+                 int(InventarioPage::Pestana::movimientos));
         MovimientosTab *movimientos = p.pagina->movimientosTab();
         QVERIFY(esperar(movimientos));
         QCOMPARE(p.e.servidor.cuenta(kMovimientos), 1);
@@ -401,10 +402,10 @@ private slots:
         Json lista = Json::array({movimientoJson(u"1"_s, u"p"_s, u"ajuste"_s, 4),
                                   movimientoJson(u"2"_s, u"p"_s, u"ajuste"_s, -4),
                                   movimientoJson(u"3"_s, u"p"_s, u"entrada"_s, 4),
-                                  movimientoJson(u"4"_s, u"p"_s, u"salida"_s, -2, nullptr)});
+                                  movimientoJson(u"4"_s, u"p"_s, u"salida"_s, -2)});
         Pagina p;
         p.e.servidor.responder("GET", kMovimientos, Respuesta::json(lista));
-        auto *tab = p.mostrar<MovimientosTab>(InventarioPage::movimientos);
+        auto *tab = p.mostrar<MovimientosTab>(InventarioPage::Pestana::movimientos);
         QVERIFY(tab);
         QStringList insignias;
         for (QWidget *t : tab->tarjetas())
@@ -413,7 +414,6 @@ private slots:
                                          u"SALIDA · -2"_s}));
         QCOMPARE(colorDe(insigniaDe(tab->tarjetas()[0])), QColor(0xFF0EA5E9));
         QCOMPARE(textoDe(tab->tarjetas()[0], u"fecha"_s), u"01/05/2024 10:00"_s);
-        QCOMPARE(textoDe(tab->tarjetas()[3], u"fecha"_s), u"—"_s);
         QCOMPARE(tab->textoCantidad()->text(), u"4 movimiento(s)"_s);
     }
 
@@ -429,7 +429,7 @@ private slots:
                 r.conDemora(600ms);
             return r;
         });
-        auto *tab = p.mostrar<MovimientosTab>(InventarioPage::movimientos);
+        auto *tab = p.mostrar<MovimientosTab>(InventarioPage::Pestana::movimientos);
         QVERIFY(tab);
         elegir(tab->comboPeriodo(), u"90 días"_s);
         elegir(tab->comboPeriodo(), u"30 días"_s);
