@@ -112,7 +112,7 @@ DialogoAjusteInventario *dialogo(QWidget *ventana)
     p->movimientosTab()->botonAjuste()->click();
     DialogoAjusteInventario *d = nullptr;
     esperarHasta([&] {
-        d = p->findChild<DialogoAjusteInventario *>();
+        d = ventana->findChild<DialogoAjusteInventario *>();
         return d && d->isVisible() && !d->cargandoCatalogo();
     });
     return d;
@@ -151,13 +151,16 @@ TVX_RENDER(inventario_movimientos_producto)
 TVX_RENDER(inventario_ajuste_buscando)
 {
     DialogoAjusteInventario *d = dialogo(ventana);
-    d->campoBusqueda()->establecerTexto(u"bal"_s);
+    if (d)
+        d->campoBusqueda()->establecerTexto(u"bal"_s);
     return d;
 }
 
 TVX_RENDER(inventario_ajuste_elegido)
 {
     DialogoAjusteInventario *d = dialogo(ventana);
+    if (!d)
+        return nullptr;
     if (!d->catalogo().isEmpty())
         d->elegirProducto(d->catalogo().constFirst());
     d->campoMotivo()->establecerTexto(u"Conteo físico mensual"_s);

@@ -205,19 +205,8 @@ QWidget *AlertasStockTab::tarjetaAlerta(const AlertaStock &a)
         colorearEtiqueta(sku, QColor(colores::gris));
         centro->addWidget(sku);
     }
-    if (const auto ubicacion = a.ubicacionCompleta()) {
-        auto *linea = new QHBoxLayout;
-        auto *pin = new QLabel(tarjeta);
-        pin->setPixmap(pixmapIcono(Icono::ubicacion, 14, QColor(colores::gris),
-                                   tarjeta->devicePixelRatioF()));
-        linea->addWidget(pin);
-        auto *texto = crearEtiqueta(*ubicacion, tarjeta);
-        texto->setObjectName(u"ubicacion"_s);
-        texto->setFont(fuente(tema::textoPequeno));
-        colorearEtiqueta(texto, QColor(colores::gris));
-        linea->addWidget(texto, 1);
-        centro->addLayout(linea);
-    }
+    if (const auto ubicacion = a.ubicacionCompleta())
+        centro->addWidget(lineaUbicacion(*ubicacion));
     fila->addLayout(centro, 1);
 
     auto *derecha = new QVBoxLayout;
@@ -238,9 +227,7 @@ QWidget *AlertasStockTab::tarjetaAlerta(const AlertaStock &a)
     fila->addLayout(derecha);
     columna->addLayout(fila);
 
-    auto *divisor = new QFrame(tarjeta);
-    divisor->setFrameShape(QFrame::HLine);
-    columna->addWidget(divisor);
+    columna->addWidget(divisor(tarjeta));
     auto *acciones = new QHBoxLayout;
     acciones->addStretch(1);
     QPointer<QFrame> vigilada(tarjeta);

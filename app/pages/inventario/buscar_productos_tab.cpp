@@ -262,22 +262,10 @@ QWidget *BuscarProductosTab::_tarjeta(const Producto &p)
             flujo->addWidget(new InfoChip(cual, texto, fila));
         columna->addWidget(fila);
     }
-    if (const auto ubicacion = p.ubicacionCompleta()) {
-        auto *linea = new QHBoxLayout;
-        auto *pin = new QLabel(tarjeta);
-        pin->setPixmap(pixmapIcono(Icono::ubicacion, 14, QColor(colores::gris),
-                                   tarjeta->devicePixelRatioF()));
-        linea->addWidget(pin);
-        auto *texto = crearEtiqueta(*ubicacion, tarjeta);
-        texto->setObjectName(u"ubicacion"_s);
-        colorearEtiqueta(texto, QColor(colores::gris));
-        linea->addWidget(texto, 1);
-        columna->addLayout(linea);
-    }
+    if (const auto ubicacion = p.ubicacionCompleta())
+        columna->addWidget(lineaUbicacion(*ubicacion));
     if (!p.compatibilidades.isEmpty()) {
-        auto *divisor = new QFrame(tarjeta);
-        divisor->setFrameShape(QFrame::HLine);
-        columna->addWidget(divisor);
+        columna->addWidget(divisor(tarjeta));
         auto *fila = new QWidget(tarjeta);
         auto *flujo = new FlujoLayout(fila, 6, 6);
         for (const CompatibilidadVehiculo &c : p.compatibilidades)

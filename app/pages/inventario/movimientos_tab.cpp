@@ -22,8 +22,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <utility>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace tvx {
@@ -136,35 +134,30 @@ MovimientosTab::MovimientosTab(QString companyId, InventarioService *inventario,
     auto *opciones = new QWidget;
     auto *flujo = new FlujoLayout(opciones, 10, 8);
     flujo->addWidget(crearEtiqueta(u"Últimos:"_s));
-    _periodo = new QComboBox;
-    _periodo->setObjectName(u"periodo"_s);
-    for (const auto &[texto, dias] : {std::pair{u"7 días"_s, 7}, std::pair{u"30 días"_s, 30},
-                                      std::pair{u"90 días"_s, 90}, std::pair{u"1 año"_s, 365}})
-        _periodo->addItem(texto, dias);
-    _periodo->setCurrentIndex(1);
-    // activated: choosing the same period (or type) again reloads, the way to retry.
-    connect(_periodo, &QComboBox::activated, this, [this](int indice) {
-        const QVariant valor = _periodo->itemData(indice);
-        if (!valor.isValid())
-            return;
-        _dias = valor.toLongLong();
+    const auto elegido = [this] {
         _lote.reiniciar();
         lanzarSinEsperar(cargar());
-    });
+    };
+    _periodo = crearEleccion(
+        {{u"7 días"_s, 7}, {u"30 días"_s, 30}, {u"90 días"_s, 90}, {u"1 año"_s, 365}}, 1,
+        [this, elegido](const QVariant &dias) {
+            _dias = dias.toLongLong();
+            elegido();
+        });
+    _periodo->setObjectName(u"periodo"_s);
     flujo->addWidget(_periodo);
     flujo->addWidget(crearEtiqueta(u"Tipo:"_s));
-    _tipoCombo = new QComboBox;
+    // "Todos" sends no type.
+    _tipoCombo = crearEleccion({{u"Todos"_s, QVariant()},
+                                {u"Entradas"_s, u"entrada"_s},
+                                {u"Salidas"_s, u"salida"_s},
+                                {u"Ajustes"_s, u"ajuste"_s}},
+                               0, [this, elegido](const QVariant &tipo) {
+                                   _tipo = tipo.isValid() ? std::optional<QString>(tipo.toString())
+                                                          : std::nullopt;
+                                   elegido();
+                               });
     _tipoCombo->setObjectName(u"tipo"_s);
-    _tipoCombo->addItem(u"Todos"_s);
-    _tipoCombo->addItem(u"Entradas"_s, u"entrada"_s);
-    _tipoCombo->addItem(u"Salidas"_s, u"salida"_s);
-    _tipoCombo->addItem(u"Ajustes"_s, u"ajuste"_s);
-    connect(_tipoCombo, &QComboBox::activated, this, [this](int indice) {
-        const QVariant valor = _tipoCombo->itemData(indice);
-        _tipo = valor.isValid() ? std::optional<QString>(valor.toString()) : std::nullopt;
-        _lote.reiniciar();
-        lanzarSinEsperar(cargar());
-    });
     flujo->addWidget(_tipoCombo);
     _cantidad = crearEtiqueta(QString());
     _cantidad->setObjectName(u"cantidad"_s);
@@ -179,7 +172,11 @@ MovimientosTab::MovimientosTab(QString companyId, InventarioService *inventario,
 void MovimientosTab::_mostrarChip()
 {
     _chip->setVisible(_filtro.has_value());
-    _textoChip->establecerTexto(_filtro ? u"Producto: "_s + _filtro->nombre : QString());
+    const QString texto = _filtro ? u"Producto: "_s + _filtro->nombre : QString();
+    _textoChip->establecerTexto(texto);
+    // Its whole text up to the chip's limit; longer names are cut with an ellipsis.
+    _textoChip->setMinimumWidth(qMin(_textoChip->fontMetrics().horizontalAdvance(texto) + 4,
+                                     _textoChip->maximumWidth()));
 }
 
 void MovimientosTab::establecerFiltro(std::optional<FiltroProductoMovimientos> filtro)

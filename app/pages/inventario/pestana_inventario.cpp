@@ -8,6 +8,9 @@
 #include "core/widgets/tema.h"
 #include "core/widgets/utilidades_layout.h"
 
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -83,6 +86,48 @@ IndicadorCircular *PestanaInventario::crearIndicador()
     indicador->hide();
     _indicadores.append(indicador);
     return indicador;
+}
+
+QComboBox *PestanaInventario::crearEleccion(const QList<std::pair<QString, QVariant>> &opciones,
+                                            int elegida,
+                                            std::function<void(const QVariant &)> alElegir)
+{
+    auto *combo = new QComboBox;
+    for (const auto &[texto, valor] : opciones)
+        combo->addItem(texto, valor);
+    combo->setCurrentIndex(elegida);
+    // activated, not currentIndexChanged: it fires for the current item too.
+    connect(combo, &QComboBox::activated, this,
+            [combo, alElegir = std::move(alElegir)](int indice) { alElegir(combo->itemData(indice)); });
+    return combo;
+}
+
+QFrame *PestanaInventario::divisor(QWidget *padre)
+{
+    auto *linea = new QFrame(padre);
+    linea->setFrameShape(QFrame::HLine);
+    linea->setFrameShadow(QFrame::Plain);
+    QPalette paleta = linea->palette();
+    paleta.setColor(QPalette::WindowText, QColor(colores::contornoSuave));
+    linea->setPalette(paleta);
+    return linea;
+}
+
+QWidget *PestanaInventario::lineaUbicacion(const QString &texto)
+{
+    auto *linea = new QWidget;
+    auto *fila = new QHBoxLayout(linea);
+    fila->setContentsMargins(0, 0, 0, 0);
+    fila->setSpacing(4);
+    auto *pin = new QLabel(linea);
+    pin->setPixmap(pixmapIcono(Icono::ubicacion, 14, QColor(colores::gris), linea->devicePixelRatioF()));
+    fila->addWidget(pin);
+    auto *etiqueta = crearEtiqueta(texto, linea);
+    etiqueta->setObjectName(u"ubicacion"_s);
+    etiqueta->setFont(fuente(tema::textoPequeno));
+    colorearEtiqueta(etiqueta, QColor(colores::gris));
+    fila->addWidget(etiqueta, 1);
+    return linea;
 }
 
 void PestanaInventario::_ponerLista(const std::optional<QString> &error,

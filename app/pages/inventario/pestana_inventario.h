@@ -11,13 +11,17 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 
 #include <exception>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QBoxLayout;
+class QComboBox;
+class QFrame;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -48,6 +52,14 @@ protected:
     void establecerIconoVacio(std::optional<Icono> icono, QRgb color = colores::textoSecundario);
     // A small spinner for the toolbar, shown while the newest load runs.
     IndicadorCircular *crearIndicador();
+    // A choice (e.g. a period) whose every pick, the current one too, hands `alElegir` the
+    // item's value: choosing again is the way to retry a failed load.
+    QComboBox *crearEleccion(const QList<std::pair<QString, QVariant>> &opciones, int elegida,
+                             std::function<void(const QVariant &)> alElegir);
+    // A thin line between a card's body and its actions.
+    static QFrame *divisor(QWidget *padre);
+    // A card's location line: a pin and the text (named "ubicacion").
+    static QWidget *lineaUbicacion(const QString &texto);
 
     // Draws everything from the tab's state.
     virtual void pintar() = 0;

@@ -17,8 +17,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <utility>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace tvx {
@@ -40,25 +38,24 @@ SinMovimientoTab::SinMovimientoTab(QString companyId, InventarioService *servici
 {
     setObjectName(u"sinMovimientoTab"_s);
     auto *barra = new QWidget;
-    auto *flujo = new FlujoLayout(barra, 10, 8);
+    auto *fila = new QHBoxLayout(barra);
+    fila->setContentsMargins(0, 0, 0, 0);
+    auto *opciones = new QWidget;
+    auto *flujo = new FlujoLayout(opciones, 10, 8);
+    fila->addWidget(opciones, 1);
     flujo->addWidget(botonAyuda(textoAyuda(), u"Sin movimiento"_s));
     flujo->addWidget(crearEtiqueta(u"Sin venta en los últimos:"_s));
-    _periodo = new QComboBox;
+    _periodo = crearEleccion({{u"30 días"_s, 30},
+                              {u"60 días"_s, 60},
+                              {u"90 días"_s, 90},
+                              {u"6 meses"_s, 180},
+                              {u"1 año"_s, 365}},
+                             2, [this](const QVariant &dias) {
+                                 _dias = dias.toLongLong();
+                                 _lote.reiniciar();
+                                 lanzarSinEsperar(cargar());
+                             });
     _periodo->setObjectName(u"periodo"_s);
-    for (const auto &[texto, dias] : {std::pair{u"30 días"_s, 30}, std::pair{u"60 días"_s, 60},
-                                      std::pair{u"90 días"_s, 90}, std::pair{u"6 meses"_s, 180},
-                                      std::pair{u"1 año"_s, 365}})
-        _periodo->addItem(texto, dias);
-    _periodo->setCurrentIndex(2);
-    // activated, not currentIndexChanged: choosing the same period again is the way to retry.
-    connect(_periodo, &QComboBox::activated, this, [this](int indice) {
-        const QVariant valor = _periodo->itemData(indice);
-        if (!valor.isValid())
-            return;
-        _dias = valor.toLongLong();
-        _lote.reiniciar();
-        lanzarSinEsperar(cargar());
-    });
     flujo->addWidget(_periodo);
     auto *cifras = new QWidget;
     auto *columna = new QVBoxLayout(cifras);
@@ -67,14 +64,16 @@ SinMovimientoTab::SinMovimientoTab(QString companyId, InventarioService *servici
     _cantidad = crearEtiqueta(QString(), cifras);
     _cantidad->setObjectName(u"cantidad"_s);
     _cantidad->setAlignment(Qt::AlignRight);
+    _cantidad->setWordWrap(false);
     columna->addWidget(_cantidad);
     _valor = crearEtiqueta(QString(), cifras);
     _valor->setObjectName(u"valorInmovilizado"_s);
     _valor->setAlignment(Qt::AlignRight);
+    _valor->setWordWrap(false);
     _valor->setFont(fuente(tema::textoNormal, QFont::Bold));
     columna->addWidget(_valor);
-    flujo->addWidget(cifras);
     flujo->addWidget(crearIndicador());
+    fila->addWidget(cifras);
     agregarArriba(barra);
 
     lanzarSinEsperar(cargar());
@@ -179,9 +178,7 @@ QWidget *SinMovimientoTab::_tarjeta(const ProductoSinMovimiento &p)
     fila->addLayout(derecha);
     columna->addLayout(fila);
 
-    auto *divisor = new QFrame(tarjeta);
-    divisor->setFrameShape(QFrame::HLine);
-    columna->addWidget(divisor);
+    columna->addWidget(divisor(tarjeta));
     auto *acciones = new QHBoxLayout;
     acciones->addStretch(1);
     auto *ver = crearBoton(u"Ver movimientos"_s, VarianteBoton::texto, tarjeta);
