@@ -207,10 +207,11 @@ Json movimientos(ContextoDemo &ctx, const Solicitud &s, const QString &empresa)
 {
     const QString producto = s.valorConsulta(u"id_producto"_s).value_or(QString());
     const QString tipo = s.valorConsulta(u"tipo"_s).value_or(QString());
-    // Empty filters are bound as empty texts and switched off in the query itself.
+    // An absent filter is bound as null and switched off in the query itself.
     QSqlQuery q = ctx.sql(u"SELECT "_s + kColumnasMovimiento +
                               u" FROM movimientos_inventario WHERE id_empresa = ? AND fecha >= ? "
-                              "AND (? = '' OR id_producto = ?) AND (? = '' OR tipo = ?) "
+                              "AND (COALESCE(?, '') = '' OR id_producto = ?) "
+                              "AND (COALESCE(?, '') = '' OR tipo = ?) "
                               "ORDER BY fecha DESC LIMIT 500"_s,
                           {empresa, haceDiasIso(diasDe(s, 30)), producto, producto, tipo, tipo});
     Json lista = Json::array();

@@ -20,6 +20,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -230,6 +231,14 @@ void DialogoAjusteInventario::_pintar()
     }
     if (!ocupado())
         botonAceptar()->setEnabled(_elegido.has_value());
+
+    // The form grows as results show and a product is chosen: its box follows it.
+    if (auto *caja = findChild<QScrollArea *>(u"desplazableFormulario"_s)) {
+        caja->setMinimumHeight(
+            qMin(caja->widget()->sizeHint().height(), caja->maximumHeight()));
+        if (isVisible())
+            adjustSize();
+    }
 }
 
 QCoro::Task<> DialogoAjusteInventario::_guardar()
