@@ -159,13 +159,21 @@ void BuscarProductosTab::buscarAhora()
     pintar();
 }
 
+QList<qsizetype> BuscarProductosTab::_indicesFiltrados() const
+{
+    QList<qsizetype> indices = _lista.indicesFiltrados();
+    if (_filtros.cantidadActivos() > 0) {
+        const QList<Producto> &items = _lista.items();
+        indices.removeIf([&](qsizetype i) { return !_filtros.coincide(items.at(i)); });
+    }
+    return indices;
+}
+
 QList<Producto> BuscarProductosTab::productosFiltrados() const
 {
     QList<Producto> filtrados;
-    const QList<Producto> &items = _lista.items();
-    for (const qsizetype i : _lista.indicesFiltrados())
-        if (_filtros.coincide(items.at(i)))
-            filtrados.append(items.at(i));
+    for (const qsizetype i : _indicesFiltrados())
+        filtrados.append(_lista.items().at(i));
     return filtrados;
 }
 
@@ -182,7 +190,8 @@ void BuscarProductosTab::pintar()
     _progreso->setVisible(cargando());
     _filaError->setVisible(_error.has_value());
     _textoError->setText(_error.value_or(QString()));
-    const QList<Producto> filtrados = productosFiltrados();
+    // Positions only: the products of the current page are the only ones copied.
+    const QList<qsizetype> filtrados = _indicesFiltrados();
     _conteo->setVisible(!filtrados.isEmpty());
     _conteo->setText(formatearEntero(filtrados.size()) + u" de "_s +
                      formatearEntero(productos().size()) + u" producto(s)"_s);
@@ -193,8 +202,9 @@ void BuscarProductosTab::pintar()
         vacio = u"Todavía no hay productos en tu catálogo."_s;
     else
         vacio = u"Ningún producto coincide con la búsqueda o los filtros."_s;
-    pintarLista<Producto>(std::nullopt, filtrados,
-                          [this](const Producto &p) { return _tarjeta(p); }, vacio);
+    pintarLista<qsizetype>(
+        std::nullopt, filtrados, [this](qsizetype i) { return _tarjeta(productos().at(i)); },
+        vacio);
 }
 
 QWidget *BuscarProductosTab::_tarjeta(const Producto &p)

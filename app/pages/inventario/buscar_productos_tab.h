@@ -57,6 +57,7 @@ protected:
     void pintar() override;
 
 private:
+    QList<qsizetype> _indicesFiltrados() const;
     QWidget *_tarjeta(const Producto &producto);
 
     QString _companyId;
