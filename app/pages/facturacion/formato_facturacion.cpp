@@ -1,0 +1,37 @@
+#include "pages/facturacion/formato_facturacion.h"
+
+#include "core/utils/formato.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tvx {
+
+QString fechaFacturacion(const std::optional<QDateTime> &instante)
+{
+    return formatearInstante(instante.value_or(QDateTime()), u"dd/MM/yy HH:mm"_s);
+}
+
+QString etiquetaEstadoFactura(const QString &estado)
+{
+    return estado.toUpper();
+}
+
+QColor colorEstadoFactura(const QString &estado)
+{
+    if (estado == u"timbrada"_s)
+        return QColor(0x22C55E);
+    if (estado == u"pendiente"_s)
+        return QColor(0xF59E0B);
+    if (estado == u"cancelada"_s)
+        return QColor(0x6B7280);
+    if (estado == u"error"_s)
+        return QColor(0xEF4444);
+    return QColor(0x9CA3AF);
+}
+
+QString textoEnviadaSinRespuesta()
+{
+    return u"La solicitud se envió al PAC; su resultado aparecerá en el Historial."_s;
+}
+
+} // namespace tvx
