@@ -62,9 +62,12 @@ private slots:
         QCOMPARE(p.e.servidor.cuenta(kRutaConfig), 1);
         QVERIFY(p.config()->cargando());
         QVERIFY(listo(p));
-        esperar(AuthSession().guardar({.token = u"t"_s, .idUsuario = u"u1"_s,
-                                       .idEmpresa = u"12"_s,
-                                       .zonaHoraria = u"America/Hermosillo"_s}));
+        AuthSession::Datos datos;
+        datos.token = u"t"_s;
+        datos.idUsuario = u"u1"_s;
+        datos.idEmpresa = u"12"_s;
+        datos.zonaHoraria = u"America/Hermosillo"_s;
+        esperar(AuthSession().guardar(datos));
 
         ConfiguracionFiscalTab *tab = p.config();
         QCOMPARE(tab->campoTasa()->texto(), u"16"_s);
@@ -121,7 +124,7 @@ private slots:
         QTest::newRow("cp en blanco") << u"cp"_s << u"  "_s << QString();
         QTest::newRow("tasa 100.5") << u"tasa"_s << u"100.5"_s << tasa;
         QTest::newRow("tasa -1") << u"tasa"_s << u"-1"_s << tasa;
-        QTest::newRow("tasa texto") << u"tasa"_s << u"dieciséis"_s << tasa;
+        QTest::newRow("tasa texto") << u"tasa"_s << u"diez"_s << tasa;
         QTest::newRow("tasa en blanco") << u"tasa"_s << QString() << u"Este campo es obligatorio."_s;
         QTest::newRow("tasa 100") << u"tasa"_s << u"100"_s << QString();
     }
@@ -211,7 +214,7 @@ private slots:
         PaginaFacturacion p([](ServidorFalso &s) { guionNormal(s); }, 0);
         QVERIFY(listo(p));
         p.config()->campoRfc()->establecerTexto(u"ESCRITO"_s);
-        p.e.servidor.responder("GET", QByteArray(kRutaFacturas), Respuesta::json(Json::array()));
+        p.e.servidor.responder("GET", kRutaFacturas, Respuesta::json(Json::array()));
         p.pagina->pestanas()->mostrarPestana(2);
         QVERIFY(!p.config());
         p.pagina->pestanas()->mostrarPestana(0);

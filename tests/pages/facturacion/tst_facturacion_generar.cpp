@@ -8,6 +8,7 @@
 #include "core/widgets/dialogo_rango_fechas.h"
 #include "facturacion_prueba.h"
 
+#include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
