@@ -1,12 +1,17 @@
-// What the invoicing tabs share: the date form, the invoice states' badges and the notice for a
-// request the server took without a readable answer.
+// What the invoicing tabs share: the date form, the invoice states' badges, the notice for a
+// request the server took without a readable answer, and the paged list's frame.
 #pragma once
 
 #include <QColor>
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <optional>
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
 
 namespace tvx {
 
@@ -19,5 +24,18 @@ QColor colorEstadoFactura(const QString &estado);
 
 // The server took the request but its answer could not be read: the outcome shows in the history.
 QString textoEnviadaSinRespuesta();
+
+class ControlPaginacion;
+
+struct ListaFacturacion
+{
+    QLabel *vacio;            // the centred grey text of an empty list
+    QScrollArea *desplazable; // the cards and the pager under them
+    QVBoxLayout *lista;       // where the cards go
+    ControlPaginacion *paginacion;
+};
+// Adds the empty text and the scrolling list with its pager to `raiz`.
+ListaFacturacion armarListaFacturacion(QVBoxLayout *raiz, std::function<void()> anterior,
+                                       std::function<void()> siguiente);
 
 } // namespace tvx

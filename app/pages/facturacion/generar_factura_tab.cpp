@@ -109,28 +109,12 @@ GenerarFacturaTab::GenerarFacturaTab(QString companyId, FacturacionService *serv
     barra->addWidget(_recargar, 0, Qt::AlignTop);
     raiz->addLayout(barra);
 
-    _vacio = crearEtiqueta(QString());
-    _vacio->setObjectName(u"textoVacio"_s);
-    _vacio->setAlignment(Qt::AlignCenter);
-    colorearEtiqueta(_vacio, QColor(colores::gris));
-    raiz->addWidget(_vacio, 1);
-
-    _desplazable = new QScrollArea;
-    _desplazable->setWidgetResizable(true);
-    _desplazable->setFrameShape(QFrame::NoFrame);
-    auto *contenido = new QWidget;
-    auto *columna = new QVBoxLayout(contenido);
-    columna->setContentsMargins(0, 0, 8, 0);
-    columna->setSpacing(10);
-    _lista = new QVBoxLayout;
-    _lista->setSpacing(10);
-    columna->addLayout(_lista);
-    _paginacion = new ControlPaginacion(
-        0, 0, 0, false, false, [this] { _mover(false); }, [this] { _mover(true); });
-    columna->addWidget(_paginacion);
-    columna->addStretch(1);
-    _desplazable->setWidget(contenido);
-    raiz->addWidget(_desplazable, 1);
+    const ListaFacturacion lista =
+        armarListaFacturacion(raiz, [this] { _mover(false); }, [this] { _mover(true); });
+    _vacio = lista.vacio;
+    _desplazable = lista.desplazable;
+    _lista = lista.lista;
+    _paginacion = lista.paginacion;
 
     _pintar();
     lanzarSinEsperar(cargar());
