@@ -8,6 +8,7 @@
 #include "pages/cuenta/seguridad_cuenta_page.h"
 #include "pages/dashboard/dashboard_page.h"
 #include "pages/devoluciones/devoluciones_page.h"
+#include "pages/facturacion/facturacion_page.h"
 #include "pages/inventario/inventario_page.h"
 #include "pages/dispositivos/dispositivos_page.h"
 #include "pages/legal/legal_page.h"
@@ -100,7 +101,8 @@ const QList<EntradaSeccion> &tablaSecciones()
          }},
         {Seccion::devoluciones, u"Devoluciones"_s, u"assignment_return"_s, caja, false,
          conIdEmpresa<DevolucionesPage>},
-        {Seccion::facturacion, u"Facturación"_s, u"receipt_long"_s, todos},
+        {Seccion::facturacion, u"Facturación"_s, u"receipt_long"_s, todos, false,
+         conIdEmpresa<FacturacionPage>},
         {Seccion::legal, u"Legal"_s, u"shield"_s, todos, false,
          [](const ContextoSeccion &) -> QWidget * { return new LegalPage(); }},
         {Seccion::panelAdmin, u"Panel de administración"_s, u"admin_panel_settings"_s, todos, true,
