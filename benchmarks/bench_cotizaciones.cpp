@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextStream>
 
 using namespace tvx;
@@ -95,6 +97,7 @@ int main(int argc, char **argv)
         app.processEvents(QEventLoop::AllEvents, 20);
     app.processEvents();
     const double msCarga = double(carga.nsecsElapsed()) / 1e6;
+    const qint64 tarjetasIniciales = pagina.tarjetas().size();
     const qint64 despues = memoriaResidenteKb();
 
     EditorCotizacion *editor = pagina.editor();
@@ -134,17 +137,33 @@ int main(int argc, char **argv)
             escaneo.append(double(reloj.nsecsElapsed()) / 1e6);
         }
     }
+    // What building every card costs: scroll to the end until all of them are there.
+    QElapsedTimer todas;
+    todas.start();
+    QScrollBar *barra = pagina.areaDesplazable()->verticalScrollBar();
+    while (pagina.tarjetas().size() < nCotizaciones && todas.elapsed() < 120000) {
+        barra->setValue(barra->maximum());
+        app.processEvents();
+    }
+    const double msTodas = double(todas.nsecsElapsed()) / 1e6;
+    const qint64 conTodas = memoriaResidenteKb();
+
     QTextStream out(stdout);
     out << "productos: " << textos.size() << "\n"
         << "búsqueda -> primera página del catálogo: mediana " << mediana(paso)
         << " ms (meta 16 ms)\n"
         << "escaneo simple de subcadenas: mediana " << mediana(escaneo) << " ms\n"
         << "cotizaciones: " << pagina.cotizaciones().size() << ", tarjetas al terminar la carga: "
-        << pagina.tarjetas().size() << "\n"
+        << tarjetasIniciales << "\n"
         << "abrir la página hasta tener todo a la vista: " << msCarga << " ms\n"
         << "memoria residente de la página cargada: "
         << (antes >= 0 && despues >= 0 ? QString::number((despues - antes) / 1024.0, 'f', 1)
                                        : QStringLiteral("?"))
+        << " MiB\n"
+        << "construir las " << nCotizaciones << " tarjetas desplazándose hasta el final: " << msTodas
+        << " ms, memoria residente con todas: "
+        << (antes >= 0 && conTodas >= 0 ? QString::number((conTodas - antes) / 1024.0, 'f', 1)
+                                        : QStringLiteral("?"))
         << " MiB\n";
     return coincidencias < 0;
 }

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -174,7 +175,8 @@ Respuesta crear(ContextoDemo &ctx, const Solicitud &s, const UsuarioDemo &usuari
         lineas.append({idProducto, p.value(0).toString(),
                        datos.is_object() ? datos.value("precio_venta", 0.0) : 0.0, cantidad, 0});
     }
-    const qint64 vigencia = qBound<qint64>(1, cuerpo.value("vigencia_horas", qint64(48)), 24 * 90);
+    const qint64 vigencia =
+        std::clamp<qint64>(cuerpo.value("vigencia_horas", qint64(48)), 1, 24 * 90);
     const Json cliente = cuerpo.contains("id_cliente") && cuerpo.at("id_cliente").is_string()
                              ? cuerpo.at("id_cliente")
                              : Json(nullptr);

@@ -91,10 +91,9 @@ public:
         botones->addWidget(cerrar);
         auto *confirmar = crearBoton(u"Cancelar cotización"_s, VarianteBoton::lleno, this);
         confirmar->setObjectName(u"confirmar"_s);
-        QPalette paleta = confirmar->palette();
-        paleta.setColor(QPalette::Button, QColor(colores::error));
-        confirmar->setPalette(paleta);
-        confirmar->setProperty("peligro", true);
+        confirmar->setAutoDefault(false);
+        confirmar->setStyleSheet(u"QPushButton { background: %1; color: white; }"_s.arg(
+            QColor(colores::error).name()));
         connect(confirmar, &QPushButton::clicked, this, [this] {
             _confirmado = true;
             accept();
