@@ -8,6 +8,7 @@
 #include "core/printing/printer_service.h"
 #include "core/services/cliente_service.h"
 #include "core/services/producto_service.h"
+#include "core/utils/desenlace.h"
 #include "core/utils/formato.h"
 #include "core/utils/json.h"
 #include "core/utils/lanzar_sin_esperar.h"
@@ -41,23 +42,6 @@ namespace tvx {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// How a request ended: its failure, or null when it went through.
-struct Desenlace
-{
-    std::exception_ptr falla;
-};
-
-template <typename T> QCoro::Task<Desenlace> fallaDe(QCoro::Task<T> pedido)
-{
-    Desenlace desenlace;
-    try {
-        co_await std::move(pedido);
-    } catch (...) {
-        desenlace.falla = std::current_exception();
-    }
-    co_return desenlace;
-}
 
 QWidget *tarjetaMensaje(QLabel *&texto, QRgb color)
 {

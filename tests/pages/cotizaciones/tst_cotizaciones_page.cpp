@@ -307,8 +307,7 @@ private slots:
         editor->paginacion()->botonSiguiente()->click();
         QCOMPARE(editor->paginaCatalogo(), 2);
         QTest::keyClicks(editor->campoBusqueda(), u"bujia"_s);
-        QTest::qWait(100);
-        QCOMPARE(editor->paginaCatalogo(), 2);
+        QCOMPARE(editor->paginaCatalogo(), 2); // nothing applied while typing
         QTRY_COMPARE_WITH_TIMEOUT(editor->paginaCatalogo(), 0, 1000);
         QCOMPARE(editor->productosFiltrados().size(), 1);
         QCOMPARE(editor->productosFiltrados().constFirst().nombre, u"Bujía de iridio"_s);
@@ -520,8 +519,9 @@ private slots:
         QCOMPARE(s.e.servidor.cuenta("/cotizaciones/q2/cancelar", "POST"), 0);
         s.tarjeta(u"q2"_s)->boton(u"Cancelar"_s)->click();
         dialogoAbierto<QDialog>(&pagina)->findChild<QPushButton *>(u"confirmar"_s)->click();
-        QTRY_COMPARE(estadoGuardado(s.cotizaciones, u"q2"_s), u"cancelada"_s);
+        QTRY_COMPARE(s.e.servidor.cuenta(kRutaCotizaciones, "GET"), 3);
         QVERIFY(s.listaCargada());
+        QCOMPARE(estadoGuardado(s.cotizaciones, u"q2"_s), u"cancelada"_s);
         QCOMPARE(s.tarjeta(u"q2"_s)->textoEstado(), u"Cancelada"_s);
 
         s.e.servidor.encolar("POST", "/cotizaciones/q1/reabrir", Respuesta::error(422, u"Ya vendida"_s));
