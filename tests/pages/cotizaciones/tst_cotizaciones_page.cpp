@@ -93,7 +93,7 @@ struct Escena
 template <class D> D *dialogoAbierto(QWidget *padre)
 {
     D *encontrado = nullptr;
-    QTest::qWaitFor(
+    const bool abierto = QTest::qWaitFor(
         [&] {
             for (D *d : padre->findChildren<D *>())
                 if (d->isVisible())
@@ -101,7 +101,7 @@ template <class D> D *dialogoAbierto(QWidget *padre)
             return encontrado != nullptr;
         },
         5000);
-    return encontrado;
+    return abierto ? encontrado : nullptr;
 }
 
 // The one on screen: a redraw leaves the old widgets behind until their deletion runs.
