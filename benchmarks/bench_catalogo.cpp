@@ -3,6 +3,7 @@
 // text match over the same search texts (the ratio shows what the page adds). Also the time to
 // build the filter panel's option lists and the resident memory once the list is loaded.
 // Goal: one frame (16 ms) a keystroke.
+#include "catalogo_bench.h"
 #include "core/network/api_service.h"
 #include "core/plataforma/almacen_secretos.h"
 #include "core/plataforma/preferencias.h"
@@ -25,38 +26,6 @@ using namespace tvx;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QList<Producto> catalogo(int n)
-{
-    const QStringList marcas{u"NGK"_s, u"Bosch"_s, u"Denso"_s, u"Gonher"_s, u"Monroe"_s};
-    const QStringList piezas{u"Bujía de iridio"_s, u"Filtro de aceite"_s, u"Balata delantera"_s,
-                             u"Amortiguador trasero"_s, u"Banda de distribución"_s};
-    const QStringList autos{u"Nissan"_s, u"Chevrolet"_s, u"Volkswagen"_s, u"Ford"_s};
-    const QStringList modelos{u"Versa"_s, u"Aveo"_s, u"Jetta"_s, u"Fiesta"_s, u"Tsuru"_s};
-    QList<Producto> productos;
-    productos.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        Producto p;
-        p.idProducto = QString::number(i + 1);
-        p.nombre = piezas[i % piezas.size()] + u" modelo %1"_s.arg(i);
-        p.sku = u"SKU-%1"_s.arg(i, 6, 10, QLatin1Char('0'));
-        p.numeroParteOem = u"OEM%1"_s.arg(i * 7);
-        p.marca = marcas[(i / 5) % marcas.size()];
-        p.categoria = u"Categoría %1"_s.arg(i % 12);
-        p.precioVenta = 50 + (i % 900);
-        p.stockActual = i % 40;
-        for (int j = 0; j < 3; ++j) {
-            CompatibilidadVehiculo c;
-            c.marca = autos[(i + j) % autos.size()];
-            c.modelo = modelos[(i * 3 + j) % modelos.size()];
-            c.anioDesde = 2000 + (i + j * 5) % 20;
-            c.anioHasta = c.anioDesde + 4;
-            p.compatibilidades.append(c);
-        }
-        productos.append(p);
-    }
-    return productos;
-}
 
 double mediana(QList<double> ms)
 {
@@ -103,7 +72,7 @@ int main(int argc, char **argv)
         app.processEvents(QEventLoop::AllEvents, 20);
 
     const int n = 20000;
-    QList<Producto> productos = catalogo(n);
+    QList<Producto> productos = bench::catalogo(n);
     QElapsedTimer reloj;
     reloj.start();
     pagina.establecerProductos(productos);

@@ -11,7 +11,7 @@ $SUDO apt-get install -y --no-install-recommends \
     qt6-websockets-dev qt6-multimedia-dev libqt6svg6-dev \
     qcoro-qt6-dev nlohmann-json3-dev qtkeychain-qt6-dev libxlsxwriter-dev \
     libssl-dev openssl \
-    fonts-liberation2 fonts-dejavu-core poppler-utils \
+    fonts-liberation2 fonts-dejavu-core fonts-noto-color-emoji poppler-utils \
     python3-openpyxl \
     gnome-keyring dbus dbus-x11 libsecret-tools \
     xvfb xauth \

@@ -9,6 +9,7 @@
 #include "pages/cuenta/seguridad_cuenta_page.h"
 #include "pages/dashboard/dashboard_page.h"
 #include "pages/devoluciones/devoluciones_page.h"
+#include "pages/inventario/inventario_page.h"
 #include "pages/dispositivos/dispositivos_page.h"
 #include "pages/legal/legal_page.h"
 #include "pages/productos/productos_page.h"
@@ -77,7 +78,8 @@ const QList<EntradaSeccion> &tablaSecciones()
         {Seccion::compras, u"Compras"_s, u"receipt_long"_s, almacen},
         {Seccion::cuentasPorCobrar, u"Cuentas por cobrar"_s, u"account_balance_wallet"_s, admin},
         {Seccion::cuentasPorPagar, u"Cuentas por pagar"_s, u"payments"_s, admin},
-        {Seccion::inventario, u"Inventario"_s, u"inventory_2"_s, todos},
+        {Seccion::inventario, u"Inventario"_s, u"inventory_2"_s, todos, false,
+         conIdEmpresa<InventarioPage>},
         {Seccion::clientes, u"Clientes"_s, u"people"_s, todos, false, conEmpresa<ClientesPage>},
         {Seccion::proveedores, u"Proveedores"_s, u"local_shipping"_s, almacen, false,
          conEmpresa<ProveedoresPage>},

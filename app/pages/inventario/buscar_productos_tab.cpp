@@ -1,0 +1,334 @@
+#include "pages/inventario/buscar_productos_tab.h"
+
+#include "core/services/producto_service.h"
+#include "core/utils/formato.h"
+#include "core/utils/lanzar_sin_esperar.h"
+#include "core/widgets/ayuda_pagina.h"
+#include "core/widgets/campo_info.h"
+#include "core/widgets/debounceador.h"
+#include "core/widgets/flujo_layout.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/info_chip.h"
+#include "core/widgets/panel_filtros_producto.h"
+#include "core/widgets/pildoras.h"
+#include "core/widgets/tema.h"
+#include "pages/productos/productos_page.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tvx {
+
+namespace {
+
+QLabel *pildora(const QString &texto, QRgb color, QWidget *padre)
+{
+    auto *p = crearPildora(texto, padre);
+    colorearEtiqueta(p, QColor(color));
+    return p;
+}
+
+} // namespace
+
+QString BuscarProductosTab::textoAyuda()
+{
+    return u"Aquí ves y buscas todos los productos de tu catálogo, con su stock actual, precio y "
+           "ubicación, exactamente los mismos productos que registras en Catálogo, tengan o no "
+           "stock disponible.\n\n"
+           "Escribe cualquier parte del producto, como nombre, SKU, código de barras, número de "
+           "parte OEM, marca, categoría, ubicación en el almacén, o el vehículo al que le queda, y "
+           "la lista se filtra sola, letra por letra, sin importar mayúsculas, minúsculas o el "
+           "orden de las palabras.\n\n"
+           "Usa el panel Filtros avanzados para acotar por precio, categoría, si tiene o no stock, "
+           "o por marca, modelo y año de vehículo compatible."_s;
+}
+
+QRgb BuscarProductosTab::colorStock(qint64 stock)
+{
+    if (stock == 0)
+        return 0xFFEF4444;
+    if (stock >= 1 && stock <= limiteStockBajo)
+        return 0xFFF59E0B;
+    return 0xFF22C55E;
+}
+
+BuscarProductosTab::BuscarProductosTab(QString companyId, ProductoService *servicio,
+                                       QWidget *padre)
+    : PestanaInventario(padre), _companyId(std::move(companyId)), _servicio(servicio),
+      _lista(&ProductosPage::camposBusqueda, [](const Producto &p) { return p.idProducto; }),
+      _debounce(new Debounceador(this))
+{
+    setObjectName(u"buscarProductosTab"_s);
+    auto *cabecera = new QWidget;
+    auto *columna = new QVBoxLayout(cabecera);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->setSpacing(8);
+    auto *fila = new QHBoxLayout;
+    _busqueda = new QLineEdit;
+    _busqueda->setObjectName(u"busqueda"_s);
+    _busqueda->setPlaceholderText(u"Nombre, SKU, código de barras, No. parte OEM, marca, "
+                                  "categoría, ubicación o vehículo..."_s);
+    _busqueda->addAction(icono(Icono::buscar), QLineEdit::LeadingPosition);
+    _busqueda->setClearButtonEnabled(true);
+    connect(_busqueda, &QLineEdit::textChanged, this,
+            [this] { _debounce->ejecutar([this] { buscarAhora(); }); });
+    fila->addWidget(_busqueda, 1);
+    fila->addWidget(botonAyuda(textoAyuda(), u"Buscar productos"_s));
+    columna->addLayout(fila);
+    _panel = new PanelFiltrosProducto({}, _filtros,
+                                      [this](const FiltrosProducto &f) { aplicarFiltros(f); });
+    columna->addWidget(_panel);
+    agregarArriba(cabecera);
+
+    _progreso = new QProgressBar;
+    _progreso->setObjectName(u"progreso"_s);
+    _progreso->setRange(0, 0);
+    _progreso->setTextVisible(false);
+    _progreso->setFixedHeight(3);
+    agregarArriba(_progreso);
+
+    // This tab's failure is amber with its own "Reintentar"; the shared red line stays unused.
+    _filaError = new QWidget;
+    auto *filaError = new QHBoxLayout(_filaError);
+    filaError->setContentsMargins(0, 0, 0, 0);
+    _textoError = crearEtiqueta(QString());
+    _textoError->setObjectName(u"errorBusqueda"_s);
+    colorearEtiqueta(_textoError, QColor(0xFFF59E0B));
+    filaError->addWidget(_textoError, 1);
+    _reintentar = crearBoton(u"Reintentar"_s, VarianteBoton::texto);
+    _reintentar->setObjectName(u"reintentar"_s);
+    connect(_reintentar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(cargar()); });
+    filaError->addWidget(_reintentar);
+    agregarArriba(_filaError);
+
+    _conteo = crearEtiqueta(QString());
+    _conteo->setObjectName(u"conteo"_s);
+    colorearEtiqueta(_conteo, QColor(colores::textoSecundario));
+    agregarArriba(_conteo);
+
+    establecerIconoVacio(Icono::buscar);
+    lanzarSinEsperar(cargar());
+}
+
+QCoro::Task<> BuscarProductosTab::cargar()
+{
+    QPointer<BuscarProductosTab> self(this);
+    const int numero = _guardia.iniciar();
+    _error.reset();
+    pintar();
+    std::optional<QList<Producto>> productos;
+    std::exception_ptr falla;
+    try {
+        productos = co_await _servicio->obtenerProductos(_companyId);
+    } catch (...) {
+        falla = std::current_exception();
+    }
+    if (!self || !_guardia.terminar(numero))
+        co_return;
+    if (productos) {
+        establecerProductos(std::move(*productos));
+        co_return;
+    }
+    _error = errorDeCarga(falla);
+    pintar();
+}
+
+void BuscarProductosTab::establecerProductos(QList<Producto> productos)
+{
+    _lista.establecer(std::move(productos));
+    _panel->establecerProductos(_lista.items());
+    pintar();
+}
+
+void BuscarProductosTab::buscarAhora()
+{
+    _debounce->dispose();
+    _lista.establecerConsulta(_busqueda->text());
+    _lote.reiniciar();
+    pintar();
+}
+
+QList<qsizetype> BuscarProductosTab::_indicesFiltrados() const
+{
+    QList<qsizetype> indices = _lista.indicesFiltrados();
+    if (_filtros.cantidadActivos() > 0) {
+        const QList<Producto> &items = _lista.items();
+        indices.removeIf([&](qsizetype i) { return !_filtros.coincide(items.at(i)); });
+    }
+    return indices;
+}
+
+QList<Producto> BuscarProductosTab::productosFiltrados() const
+{
+    QList<Producto> filtrados;
+    for (const qsizetype i : _indicesFiltrados())
+        filtrados.append(_lista.items().at(i));
+    return filtrados;
+}
+
+void BuscarProductosTab::aplicarFiltros(const FiltrosProducto &filtros)
+{
+    _filtros = filtros;
+    _panel->establecerFiltros(filtros);
+    _lote.reiniciar();
+    pintar();
+}
+
+void BuscarProductosTab::pintar()
+{
+    _progreso->setVisible(cargando());
+    _filaError->setVisible(_error.has_value());
+    _textoError->setText(_error.value_or(QString()));
+    // Positions only: the products of the current page are the only ones copied.
+    const QList<qsizetype> filtrados = _indicesFiltrados();
+    _conteo->setVisible(!filtrados.isEmpty());
+    _conteo->setText(formatearEntero(filtrados.size()) + u" de "_s +
+                     formatearEntero(productos().size()) + u" producto(s)"_s);
+    QString vacio;
+    if (cargando())
+        vacio = u"Cargando productos..."_s;
+    else if (productos().isEmpty())
+        vacio = u"Todavía no hay productos en tu catálogo."_s;
+    else
+        vacio = u"Ningún producto coincide con la búsqueda o los filtros."_s;
+    pintarLista<qsizetype>(
+        std::nullopt, filtrados, [this](qsizetype i) { return _tarjeta(productos().at(i)); },
+        vacio);
+}
+
+QWidget *BuscarProductosTab::_tarjeta(const Producto &p)
+{
+    auto *tarjeta = new QFrame;
+    tarjeta->setObjectName(u"tarjetaBusqueda"_s);
+    marcarComoTarjeta(tarjeta);
+    auto *columna = new QVBoxLayout(tarjeta);
+    columna->setContentsMargins(16, 12, 16, 12);
+    columna->setSpacing(8);
+
+    auto *arriba = new QHBoxLayout;
+    arriba->setSpacing(8);
+    auto *nombre = crearEtiqueta(p.nombre, tarjeta);
+    nombre->setObjectName(u"nombre"_s);
+    nombre->setFont(fuente(tema::textoNormal, QFont::Bold));
+    arriba->addWidget(nombre, 1);
+    QPointer<BuscarProductosTab> self(this);
+    arriba->addWidget(botonInfo(
+                          [self, p] {
+                              if (self)
+                                  self->mostrarInfo(p);
+                          },
+                          u"Ver información completa"_s, tarjeta),
+                      0, Qt::AlignTop);
+    auto *precioStock = new QVBoxLayout;
+    precioStock->setSpacing(2);
+    auto *precio = crearEtiqueta(formatearMoneda(p.precioVenta), tarjeta);
+    precio->setObjectName(u"precio"_s);
+    precio->setFont(fuente(tema::textoNormal, QFont::Bold));
+    precio->setAlignment(Qt::AlignRight);
+    precioStock->addWidget(precio);
+    const QRgb color = colorStock(p.stockActual);
+    auto *lineaStock = new QHBoxLayout;
+    lineaStock->addStretch(1);
+    auto *iconoStock = new QLabel(tarjeta);
+    iconoStock->setPixmap(pixmapIcono(p.stockActual == 0 ? Icono::error : Icono::caja, 14,
+                                      QColor(color), tarjeta->devicePixelRatioF()));
+    lineaStock->addWidget(iconoStock);
+    auto *stock = crearEtiqueta(p.stockActual == 0
+                                    ? u"Sin stock"_s
+                                    : formatearEntero(p.stockActual) + u" en stock"_s,
+                                tarjeta);
+    stock->setObjectName(u"stock"_s);
+    stock->setWordWrap(false);
+    colorearEtiqueta(stock, QColor(color));
+    lineaStock->addWidget(stock);
+    precioStock->addLayout(lineaStock);
+    arriba->addLayout(precioStock);
+    columna->addLayout(arriba);
+
+    QList<std::pair<Icono, QString>> chips;
+    if (p.marca)
+        chips.append({Icono::camion, *p.marca});
+    if (p.sku)
+        chips.append({Icono::etiqueta, u"SKU: "_s + *p.sku});
+    if (p.numeroParteOem)
+        chips.append({Icono::etiquetaPrecio, u"OEM: "_s + *p.numeroParteOem});
+    if (p.categoria)
+        chips.append({Icono::categoria, *p.categoria});
+    if (!chips.isEmpty()) {
+        auto *fila = new QWidget(tarjeta);
+        auto *flujo = new FlujoLayout(fila, 6, 6);
+        for (const auto &[cual, texto] : chips)
+            flujo->addWidget(new InfoChip(cual, texto, fila));
+        columna->addWidget(fila);
+    }
+    if (const auto ubicacion = p.ubicacionCompleta())
+        columna->addWidget(lineaUbicacion(*ubicacion));
+    if (!p.compatibilidades.isEmpty()) {
+        columna->addWidget(divisor(tarjeta));
+        auto *fila = new QWidget(tarjeta);
+        auto *flujo = new FlujoLayout(fila, 6, 6);
+        for (const CompatibilidadVehiculo &c : p.compatibilidades)
+            flujo->addWidget(pildora(c.resumen(), 0xFFC4B5FD, fila));
+        columna->addWidget(fila);
+    }
+    if (!p.equivalencias.isEmpty()) {
+        auto *fila = new QWidget(tarjeta);
+        auto *flujo = new FlujoLayout(fila, 6, 6);
+        for (const EquivalenciaProducto &e : p.equivalencias)
+            flujo->addWidget(pildora(e.tipo + u": "_s + e.numeroParte, 0xFF7DD3FC, fila));
+        columna->addWidget(fila);
+    }
+    return tarjeta;
+}
+
+QDialog *BuscarProductosTab::mostrarInfo(const Producto &p)
+{
+    const auto texto = [](const std::optional<QString> &valor) { return valor.value_or(QString()); };
+    const QList<CampoInfo> filas{
+        {u"SKU"_s, texto(p.sku)},
+        {u"Código de barras"_s, texto(p.codigoBarras)},
+        {u"Número de parte OEM"_s, texto(p.numeroParteOem)},
+        {u"Marca"_s, texto(p.marca)},
+        {u"Categoría"_s, texto(p.categoria)},
+        {u"Ubicación"_s, texto(p.ubicacionCompleta())},
+        {u"Precio de venta"_s, formatearMoneda(p.precioVenta)},
+        {u"Stock actual"_s, formatearEntero(p.stockActual) + u" unidades"_s},
+        {u"Stock mínimo"_s,
+         p.stockMinimo >= 1 ? formatearEntero(p.stockMinimo) + u" unidades"_s : QString()},
+        {u"Observaciones"_s, texto(p.observaciones)},
+    };
+    OpcionesInfoDetalle opciones;
+    if (!p.componentesKit.isEmpty()) {
+        auto *lineas = new QWidget;
+        auto *columna = new QVBoxLayout(lineas);
+        columna->setContentsMargins(0, 0, 0, 0);
+        columna->setSpacing(4);
+        for (const ComponenteKit &componente : p.componentesKit) {
+            const auto encontrado =
+                std::find_if(productos().cbegin(), productos().cend(), [&](const Producto &otro) {
+                    return otro.idProducto == componente.idProducto;
+                });
+            const QString nombre =
+                encontrado != productos().cend() ? encontrado->nombre : u"Producto no encontrado"_s;
+            auto *linea =
+                crearEtiqueta(nombre + u" × "_s + QString::number(componente.cantidad), lineas);
+            linea->setObjectName(u"componente"_s);
+            columna->addWidget(linea);
+        }
+        opciones.extra.append(seccionInfo(u"Componentes del kit"_s, lineas));
+    }
+    return mostrarInfoDetalle(this, filas, Icono::categoria, p.nombre, std::move(opciones));
+}
+
+} // namespace tvx

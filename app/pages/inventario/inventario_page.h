@@ -1,0 +1,54 @@
+// Section 6, inventory: the tabs "Buscar productos", "Alertas de stock", "Sin movimiento" and
+// "Movimientos". A tab starts afresh each time it is shown; the movements tab's product filter
+// belongs to the page, so that "Ver movimientos" on a dead-stock card can lead there.
+#pragma once
+
+#include "pages/inventario/movimientos_tab.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+namespace tvx {
+
+class AlertasStockTab;
+class BuscarProductosTab;
+class InventarioService;
+class PestanasFrescas;
+class ProductoService;
+class SinMovimientoTab;
+
+class InventarioPage : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Pestana { buscar, alertas, sinMovimiento, movimientos };
+
+    explicit InventarioPage(QString companyId, QWidget *parent = nullptr);
+    ~InventarioPage() override;
+
+    const QString &companyId() const { return _companyId; }
+    PestanasFrescas *pestanas() const { return _pestanas; }
+    // The tab on screen, or null when another one is shown.
+    BuscarProductosTab *buscarProductos() const;
+    AlertasStockTab *alertasStock() const;
+    SinMovimientoTab *sinMovimiento() const;
+    MovimientosTab *movimientosTab() const;
+
+    const std::optional<FiltroProductoMovimientos> &filtroMovimientos() const { return _filtro; }
+    // Shows the movements of one product.
+    void verMovimientosDe(const QString &idProducto, const QString &nombre);
+    void quitarFiltroProductoMovimientos();
+
+private:
+    QString _companyId;
+    // One of each for the page's life, shared by the tabs and the adjustment dialog.
+    std::unique_ptr<InventarioService> _inventario;
+    std::unique_ptr<ProductoService> _productos;
+    std::optional<FiltroProductoMovimientos> _filtro;
+    PestanasFrescas *_pestanas;
+};
+
+} // namespace tvx

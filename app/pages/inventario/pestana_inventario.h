@@ -1,0 +1,104 @@
+// What the list tabs of the inventory page share: their own toolbar on top, the red error line,
+// the centred text of an empty list, and the cards of the current page (20 a page, in the
+// server's order) with the pager under them. The newest load wins; a tab that was left drops its
+// answers with it.
+#pragma once
+
+#include "core/widgets/guardia_carga.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/lote_visible.h"
+#include "core/widgets/tema.h"
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <utility>
+
+class QBoxLayout;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace tvx {
+
+class ControlPaginacion;
+class IndicadorCircular;
+
+class PestanaInventario : public QWidget
+{
+    Q_OBJECT
+public:
+    bool cargando() const { return _guardia.cargando(); }
+    int paginaActual() const { return _lote.pagina(); }
+    QLabel *textoError() const { return _error; }
+    // Shown only while the list is empty.
+    QLabel *textoVacio() const { return _vacio; }
+    ControlPaginacion *paginacion() const { return _paginacion; }
+    const QList<QWidget *> &tarjetas() const { return _tarjetas; }
+
+protected:
+    explicit PestanaInventario(QWidget *padre = nullptr);
+
+    // Above the error line, in order.
+    void agregarArriba(QWidget *widget);
+    // An icon over the empty text (none by default), e.g. the search tab's magnifier.
+    void establecerIconoVacio(std::optional<Icono> icono, QRgb color = colores::textoSecundario);
+    // A small spinner for the toolbar, shown while the newest load runs.
+    IndicadorCircular *crearIndicador();
+    // A choice (e.g. a period) whose every pick, the current one too, hands `alElegir` the
+    // item's value: choosing again is the way to retry a failed load.
+    QComboBox *crearEleccion(const QList<std::pair<QString, QVariant>> &opciones, int elegida,
+                             std::function<void(const QVariant &)> alElegir);
+    // A thin line between a card's body and its actions.
+    static QFrame *divisor(QWidget *padre);
+    // A card's location line: a pin and the text (named "ubicacion").
+    static QWidget *lineaUbicacion(const QString &texto);
+
+    // Draws everything from the tab's state.
+    virtual void pintar() = 0;
+    // The error line (none hides it) and the current page of `lista`, or `vacio` when it is empty.
+    template <typename T>
+    void pintarLista(const std::optional<QString> &error, const QList<T> &lista,
+                     const std::function<QWidget *(const T &)> &tarjeta, const QString &vacio)
+    {
+        const PaginaVisible<T> pagina = _lote.paginar(lista);
+        QList<QWidget *> nuevas;
+        for (const T &item : pagina.items)
+            nuevas.append(tarjeta(item));
+        _ponerLista(error, nuevas, vacio, pagina.desde, pagina.hasta, int(lista.size()),
+                    pagina.hayAnterior, pagina.haySiguiente);
+    }
+
+    GuardiaCarga _guardia;
+    LoteVisible _lote;
+
+private:
+    void _ponerLista(const std::optional<QString> &error, const QList<QWidget *> &tarjetas,
+                     const QString &vacio, int desde, int hasta, int total, bool hayAnterior,
+                     bool haySiguiente);
+    void _mover(bool adelante);
+
+    QVBoxLayout *_arriba;
+    QLabel *_error;
+    QWidget *_bloqueVacio;
+    QLabel *_iconoVacio;
+    QLabel *_vacio;
+    QScrollArea *_desplazable;
+    QVBoxLayout *_lista;
+    ControlPaginacion *_paginacion;
+    QList<QWidget *> _tarjetas;
+    QList<IndicadorCircular *> _indicadores;
+};
+
+// The failure text of a tab's load ("Ocurrió un error inesperado..." for anything unexpected,
+// which is also reported).
+QString errorDeCarga(const std::exception_ptr &falla);
+
+} // namespace tvx

@@ -1,0 +1,145 @@
+// The inventory's cost per keystroke with 20,000 products. The adjustment dialog searches at
+// every key with no pause: its worst key is a query that matches nothing (the whole catalog is
+// scanned), shown beside a bare coincideBusquedaPrecalculada loop over the same texts. And the
+// stock search tab, from a settled query to its first page of cards.
+// Goal: one frame (16 ms) a keystroke.
+#include "catalogo_bench.h"
+#include "core/network/api_service.h"
+#include "core/plataforma/almacen_secretos.h"
+#include "core/plataforma/preferencias.h"
+#include "core/services/inventario_service.h"
+#include "core/services/producto_service.h"
+#include "core/utils/busqueda.h"
+#include "core/widgets/campo_texto.h"
+#include "core/widgets/tema.h"
+#include "medidas_bench.h"
+#include "pages/inventario/buscar_productos_tab.h"
+#include "pages/inventario/dialogo_ajuste_inventario.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+
+using namespace tvx;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+template <class Pestana> void esperarCarga(QApplication &app, const Pestana &p)
+{
+    QElapsedTimer espera;
+    espera.start();
+    while (p.cargando() && espera.elapsed() < 15000)
+        app.processEvents(QEventLoop::AllEvents, 20);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    aplicarTema(app);
+
+    // Nothing of the user's is touched, and the loads fail at once: the lists are set directly.
+    QTemporaryDir carpeta;
+    usarPreferenciasEnArchivo(carpeta.filePath(u"preferencias.ini"_s));
+    establecerAlmacenSecretos(std::make_unique<AlmacenSecretosEnMemoria>());
+    QTcpServer cerrado;
+    cerrado.listen(QHostAddress::LocalHost);
+    const quint16 puerto = cerrado.serverPort();
+    cerrado.close();
+    ApiService::establecerUrlBaseParaPruebas(QUrl(u"http://127.0.0.1:%1"_s.arg(puerto)));
+
+    const int n = 20000;
+    const QList<Producto> productos = bench::catalogo(n);
+    ProductoService servicioProductos;
+    InventarioService servicioInventario;
+
+    // The adjustment dialog.
+    DialogoAjusteInventario dialogo(u"12"_s, &servicioInventario, &servicioProductos);
+    dialogo.show();
+    QElapsedTimer espera;
+    espera.start();
+    while (dialogo.cargandoCatalogo() && espera.elapsed() < 15000)
+        app.processEvents(QEventLoop::AllEvents, 20);
+    QElapsedTimer reloj;
+    reloj.start();
+    dialogo.establecerCatalogo(productos);
+    const double cargaDialogo = double(reloj.nsecsElapsed()) / 1e6;
+
+    const QStringList sinCoincidencia{u"zq"_s, u"zqx"_s, u"zqxw"_s, u"balata zqxw"_s};
+    QList<double> teclas;
+    for (int ronda = 0; ronda < 5; ++ronda) {
+        for (const QString &consulta : sinCoincidencia) {
+            reloj.restart();
+            dialogo.campoBusqueda()->establecerTexto(consulta); // redraws the results at once
+            app.processEvents();
+            teclas.append(double(reloj.nsecsElapsed()) / 1e6);
+        }
+    }
+    QStringList textos;
+    textos.reserve(n);
+    for (const Producto &p : productos)
+        textos.append(calcularTextoBusqueda({p.nombre, p.sku.value_or(QString()),
+                                             p.codigoBarras.value_or(QString()),
+                                             p.numeroParteOem.value_or(QString()),
+                                             p.marca.value_or(QString()),
+                                             p.categoria.value_or(QString())}));
+    QList<double> desnudo;
+    for (int ronda = 0; ronda < 5; ++ronda) {
+        for (const QString &consulta : sinCoincidencia) {
+            reloj.restart();
+            int coincidencias = 0;
+            for (const QString &texto : std::as_const(textos))
+                coincidencias += coincideBusquedaPrecalculada(consulta, texto) ? 1 : 0;
+            desnudo.append(double(reloj.nsecsElapsed()) / 1e6);
+            Q_UNUSED(coincidencias);
+        }
+    }
+    dialogo.hide();
+
+    // The stock search tab.
+    BuscarProductosTab tab(u"12"_s, &servicioProductos);
+    tab.resize(1280, 900);
+    tab.show();
+    esperarCarga(app, tab);
+    reloj.restart();
+    tab.establecerProductos(productos);
+    app.processEvents();
+    const double cargaPestana = double(reloj.nsecsElapsed()) / 1e6;
+    const QStringList consultas{u"b"_s,         u"ba"_s,           u"balata"_s, u"balata d"_s,
+                                u"balata del"_s, u"filtro bosch"_s, u"bujia ngk"_s, u"zz"_s};
+    QList<double> pasos;
+    for (int ronda = 0; ronda < 5; ++ronda) {
+        for (const QString &consulta : consultas) {
+            tab.campoBusqueda()->setText(consulta);
+            reloj.restart();
+            tab.buscarAhora();
+            app.processEvents();
+            pasos.append(double(reloj.nsecsElapsed()) / 1e6);
+        }
+    }
+
+    const double tecla = bench::mediana(teclas);
+    const double base = bench::mediana(desnudo);
+    const double paso = bench::mediana(pasos);
+    QTextStream out(stdout);
+    out << "productos: " << n << "\n"
+        << "diálogo de ajuste: catálogo puesto (textos de búsqueda) " << cargaDialogo << " ms\n"
+        << "diálogo de ajuste, tecla sin coincidencias: mediana " << tecla << " ms, peor "
+        << *std::max_element(teclas.cbegin(), teclas.cend()) << " ms (meta < 16 ms)\n"
+        << "coincideBusquedaPrecalculada sola sobre los mismos textos: mediana " << base
+        << " ms\n"
+        << "pestaña de búsqueda: lista puesta " << cargaPestana << " ms; consulta -> primera "
+        << "página: mediana " << paso << " ms, peor "
+        << *std::max_element(pasos.cbegin(), pasos.cend()) << " ms (meta < 16 ms)\n"
+        << "memoria residente: " << bench::memoriaResidenteKb() << " KiB\n";
+    return tecla < 16 && paso < 16 ? 0 : 1;
+}
