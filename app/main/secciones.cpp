@@ -5,6 +5,7 @@
 #include "pages/auditoria/bitacora_auditoria_page.h"
 #include "pages/clientes/clientes_page.h"
 #include "pages/configuracion/configuracion_page.h"
+#include "pages/cotizaciones/cotizaciones_page.h"
 #include "pages/cuenta/seguridad_cuenta_page.h"
 #include "pages/dashboard/dashboard_page.h"
 #include "pages/devoluciones/devoluciones_page.h"
@@ -73,7 +74,8 @@ const QList<EntradaSeccion> &tablaSecciones()
                  c.cerrarSesion, c.esDispositivoPin);
          }},
         {Seccion::ventas, u"Ventas"_s, u"point_of_sale"_s, caja, false, conEmpresa<VentasPage>},
-        {Seccion::cotizaciones, u"Cotizaciones"_s, u"description"_s, caja},
+        {Seccion::cotizaciones, u"Cotizaciones"_s, u"description"_s, caja, false,
+         conEmpresa<CotizacionesPage>},
         {Seccion::compras, u"Compras"_s, u"receipt_long"_s, almacen},
         {Seccion::cuentasPorCobrar, u"Cuentas por cobrar"_s, u"account_balance_wallet"_s, admin},
         {Seccion::cuentasPorPagar, u"Cuentas por pagar"_s, u"payments"_s, admin},
