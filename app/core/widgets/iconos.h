@@ -82,6 +82,8 @@ enum class Icono {
     chevronArriba,
     chevronAbajo,
     limpiar,
+    hoy,
+    tendenciaBaja,
 };
 
 // Disabled states draw the colour at 38 % opacity.
