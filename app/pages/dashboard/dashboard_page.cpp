@@ -70,14 +70,6 @@ bool sinAccesoALista(const std::exception_ptr &falla)
     return error && error->statusCode == 403;
 }
 
-QLabel *imagen(Icono cual, int tamano, QRgb color, QWidget *padre)
-{
-    auto *etiqueta = new QLabel(padre);
-    etiqueta->setPixmap(pixmapIcono(cual, tamano, QColor::fromRgba(color),
-                                    padre->devicePixelRatioF()));
-    return etiqueta;
-}
-
 } // namespace
 
 struct DashboardPage::Estado
@@ -358,7 +350,7 @@ QWidget *DashboardPage::_crearEncabezado()
     auto *fila = new QHBoxLayout(tarjeta);
     fila->setContentsMargins(20, 18, 20, 18);
     fila->setSpacing(14);
-    fila->addWidget(imagen(Icono::dashboard, 32, colores::primario, tarjeta), 0, Qt::AlignTop);
+    fila->addWidget(imagenIcono(Icono::dashboard, 32, QColor(colores::primario), tarjeta), 0, Qt::AlignTop);
 
     auto *textos = new QVBoxLayout;
     textos->setSpacing(4);
@@ -419,7 +411,7 @@ QWidget *DashboardPage::_crearTarjetaError()
     auto *fila = new QHBoxLayout(tarjeta);
     fila->setContentsMargins(18, 14, 18, 14);
     fila->setSpacing(12);
-    fila->addWidget(imagen(Icono::advertencia, 22, colores::error, tarjeta), 0, Qt::AlignVCenter);
+    fila->addWidget(imagenIcono(Icono::advertencia, 22, QColor(colores::error), tarjeta), 0, Qt::AlignVCenter);
     QLabel *texto = crearEtiqueta(*_estado->error, tarjeta);
     texto->setObjectName(u"textoError"_s);
     texto->setFont(fuente(tema::textoNormal, QFont::Bold));

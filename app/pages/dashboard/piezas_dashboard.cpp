@@ -33,14 +33,6 @@ constexpr int kTopProductosVisibles = 3;
 constexpr int kAnchoChipPago = 220;
 constexpr int kAnchoMinimoCifra = 110;
 
-QLabel *imagenIcono(Icono cual, int tamano, const QColor &color, QWidget *padre)
-{
-    auto *imagen = new QLabel(padre);
-    imagen->setPixmap(pixmapIcono(cual, tamano, color, padre ? padre->devicePixelRatioF() : 1.0));
-    imagen->setFixedSize(tamano, tamano);
-    return imagen;
-}
-
 // An icon on a tinted rounded square, painted (no style sheet of its own).
 class MosaicoIcono : public QWidget
 {
@@ -116,6 +108,14 @@ QWidget *cifra(const QString &valor, const QString &etiqueta, QRgb acento, const
 }
 
 } // namespace
+
+QLabel *imagenIcono(Icono cual, int tamano, const QColor &color, QWidget *padre)
+{
+    auto *imagen = new QLabel(padre);
+    imagen->setPixmap(pixmapIcono(cual, tamano, color, padre ? padre->devicePixelRatioF() : 1.0));
+    imagen->setFixedSize(tamano, tamano);
+    return imagen;
+}
 
 // ---- BarraProgreso -------------------------------------------------------------------------
 

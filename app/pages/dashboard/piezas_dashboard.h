@@ -20,6 +20,9 @@ struct DashboardResumen;
 struct Producto;
 struct ResumenAlertas;
 
+// An icon as a label of its size.
+QLabel *imagenIcono(Icono cual, int tamano, const QColor &color, QWidget *padre);
+
 // A rounded bar filled to a share from 0 to 1.
 class BarraProgreso : public QWidget
 {

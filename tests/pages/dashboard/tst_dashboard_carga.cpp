@@ -4,6 +4,7 @@
 #include <QToolButton>
 
 using namespace tvx;
+using namespace Qt::StringLiterals;
 using namespace tvx::test;
 using namespace std::chrono_literals;
 
@@ -153,9 +154,9 @@ private slots:
     {
         QTest::addColumn<QString>("ruta");
         QTest::addColumn<QString>("pieza");
-        QTest::newRow("resumen") << kExtras[0] << "resumenVentasHoy";
-        QTest::newRow("alertas de stock") << kExtras[1] << "bannerAlertas";
-        QTest::newRow("primeros pasos") << kExtras[2] << "tarjetaOnboarding";
+        QTest::newRow("resumen") << kExtras[0] << u"resumenVentasHoy"_s;
+        QTest::newRow("alertas de stock") << kExtras[1] << u"bannerAlertas"_s;
+        QTest::newRow("primeros pasos") << kExtras[2] << u"tarjetaOnboarding"_s;
     }
 
     void extrasQueFallan()
@@ -252,8 +253,8 @@ private slots:
             filas << fila->property("etiqueta").toString();
             valores << fila->findChild<QLabel *>(QStringLiteral("valorSnapshot"))->text();
         }
-        QCOMPARE(filas, (QStringList{"Salud del stock", "Cobertura operativa", "Inventario cargado",
-                                     "Clientes activos", "Proveedores activos"}));
+        QCOMPARE(filas, (QStringList{u"Salud del stock"_s, u"Cobertura operativa"_s, u"Inventario cargado"_s,
+                                     u"Clientes activos"_s, u"Proveedores activos"_s}));
         QCOMPARE(valores[1], QStringLiteral("100%"));
     }
 

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 using namespace tvx;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -51,43 +52,43 @@ private slots:
         // 6 is not low; -3 takes 30 off the value.
         QTest::newRow("bordes del stock bajo")
             << QList<qint64>{10, 6, 5, 0, -3} << 1 << 1 << 1 << qint64(3) << qint64(18)
-            << "$180.00" << "40%" << "100%" << QStringList{"P5", "P4", "P3"}
-            << QStringList{"3 productos con stock bajo."};
+            << u"$180.00"_s << u"40%"_s << u"100%"_s << QStringList{u"P5"_s, u"P4"_s, u"P3"_s}
+            << QStringList{u"3 productos con stock bajo."_s};
         QTest::newRow("ocho bajos: los cinco menores")
             << QList<qint64>{3, 5, -1, 4, 0, 2, 1, -2, 9} << 1 << 1 << 1 << qint64(8)
-            << qint64(21) << "$210.00" << "11%" << "100%"
-            << QStringList{"P8", "P3", "P5", "P7", "P6"}
-            << QStringList{"8 productos con stock bajo."};
+            << qint64(21) << u"$210.00"_s << u"11%"_s << u"100%"_s
+            << QStringList{u"P8"_s, u"P3"_s, u"P5"_s, u"P7"_s, u"P6"_s}
+            << QStringList{u"8 productos con stock bajo."_s};
         // Equal stocks keep the server's order.
         QTest::newRow("empates en el orden del servidor")
-            << QList<qint64>{2, 1, 2, 1} << 1 << 1 << 1 << qint64(4) << qint64(6) << "$60.00"
-            << "0%" << "100%" << QStringList{"P2", "P4", "P1", "P3"}
-            << QStringList{"4 productos con stock bajo."};
+            << QList<qint64>{2, 1, 2, 1} << 1 << 1 << 1 << qint64(4) << qint64(6) << u"$60.00"_s
+            << u"0%"_s << u"100%"_s << QStringList{u"P2"_s, u"P4"_s, u"P1"_s, u"P3"_s}
+            << QStringList{u"4 productos con stock bajo."_s};
         QTest::newRow("sin nada") << QList<qint64>{} << 0 << 0 << 0 << qint64(0) << qint64(0)
-                                  << "$0.00" << "0%" << "0%" << QStringList{}
-                                  << QStringList{"Aún no hay clientes registrados.",
-                                                 "Aún no hay proveedores registrados.",
-                                                 "No hay usuarios disponibles para esta empresa.",
-                                                 "El inventario aún está vacío."};
+                                  << u"$0.00"_s << u"0%"_s << u"0%"_s << QStringList{}
+                                  << QStringList{u"Aún no hay clientes registrados."_s,
+                                                 u"Aún no hay proveedores registrados."_s,
+                                                 u"No hay usuarios disponibles para esta empresa."_s,
+                                                 u"El inventario aún está vacío."_s};
         QTest::newRow("productos y usuarios") << QList<qint64>{8} << 0 << 0 << 2 << qint64(0)
-                                              << qint64(8) << "$80.00" << "100%" << "50%"
+                                              << qint64(8) << u"$80.00"_s << u"100%"_s << u"50%"_s
                                               << QStringList{}
-                                              << QStringList{"Aún no hay clientes registrados.",
-                                                             "Aún no hay proveedores registrados."};
+                                              << QStringList{u"Aún no hay clientes registrados."_s,
+                                                             u"Aún no hay proveedores registrados."_s};
         QTest::newRow("tres con uno bajo") << QList<qint64>{7, 1, 20} << 1 << 1 << 1 << qint64(1)
-                                           << qint64(28) << "$280.00" << "67%" << "100%"
-                                           << QStringList{"P2"}
-                                           << QStringList{"1 productos con stock bajo."};
+                                           << qint64(28) << u"$280.00"_s << u"67%"_s << u"100%"_s
+                                           << QStringList{u"P2"_s}
+                                           << QStringList{u"1 productos con stock bajo."_s};
         QTest::newRow("todo en orden") << QList<qint64>{6, 40} << 3 << 2 << 1 << qint64(0)
-                                       << qint64(46) << "$460.00" << "100%" << "100%"
+                                       << qint64(46) << u"$460.00"_s << u"100%"_s << u"100%"_s
                                        << QStringList{} << QStringList{todoBien};
         // A role without the users list: three lists count, no users alert.
         QTest::newRow("usuarios sin acceso") << QList<qint64>{6} << 1 << 1 << -1 << qint64(0)
-                                             << qint64(6) << "$60.00" << "100%" << "100%"
+                                             << qint64(6) << u"$60.00"_s << u"100%"_s << u"100%"_s
                                              << QStringList{} << QStringList{todoBien};
         QTest::newRow("usuarios sin acceso y sin clientes")
-            << QList<qint64>{6} << 0 << 1 << -1 << qint64(0) << qint64(6) << "$60.00" << "100%"
-            << "67%" << QStringList{} << QStringList{"Aún no hay clientes registrados."};
+            << QList<qint64>{6} << 0 << 1 << -1 << qint64(0) << qint64(6) << u"$60.00"_s << u"100%"_s
+            << u"67%"_s << QStringList{} << QStringList{u"Aún no hay clientes registrados."_s};
     }
 
     void cifras()
@@ -152,12 +153,12 @@ private slots:
         QTest::addColumn<double>("valor");
         QTest::addColumn<QString>("texto");
         QTest::addColumn<bool>("alza");
-        QTest::newRow("cero") << 0.0 << "+0.0" << true;
-        QTest::newRow("cero negativo") << -0.0 << "+0.0" << true;
-        QTest::newRow("baja") << -12.34 << "-12.3" << false;
-        QTest::newRow("baja que redondea a cero") << -0.04 << "-0.0" << false;
-        QTest::newRow("alza") << 7.06 << "+7.1" << true;
-        QTest::newRow("no es número") << std::nan("") << "nan" << false;
+        QTest::newRow("cero") << 0.0 << u"+0.0"_s << true;
+        QTest::newRow("cero negativo") << -0.0 << u"+0.0"_s << true;
+        QTest::newRow("baja") << -12.34 << u"-12.3"_s << false;
+        QTest::newRow("baja que redondea a cero") << -0.04 << u"-0.0"_s << false;
+        QTest::newRow("alza") << 7.06 << u"+7.1"_s << true;
+        QTest::newRow("no es número") << std::nan("") << u"nan"_s << false;
     }
 
     // One decimal and a point, also under a locale that writes a comma.

@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 using namespace tvx;
+using namespace Qt::StringLiterals;
 using namespace tvx::test;
 
 namespace {
@@ -31,13 +32,13 @@ private slots:
         QTest::addColumn<QString>("titulo");
         QTest::addColumn<QString>("contadores");
         QTest::newRow("crítico y bajos") << QList<qint64>{4, 0, 1, 3}
-                                         << "4 producto(s) con stock bajo"
-                                         << "1 en nivel crítico · 3 bajo";
+                                         << u"4 producto(s) con stock bajo"_s
+                                         << u"1 en nivel crítico · 3 bajo"_s;
         QTest::newRow("los tres, agrupados")
-            << QList<qint64>{2500, 1200, 300, 1000} << "2,500 producto(s) con stock bajo"
-            << "1,200 sin stock · 300 en nivel crítico · 1,000 bajo";
+            << QList<qint64>{2500, 1200, 300, 1000} << u"2,500 producto(s) con stock bajo"_s
+            << u"1,200 sin stock · 300 en nivel crítico · 1,000 bajo"_s;
         QTest::newRow("sin contadores") << QList<qint64>{1, 0, 0, 0}
-                                        << "1 producto(s) con stock bajo" << "";
+                                        << u"1 producto(s) con stock bajo"_s << u""_s;
     }
 
     void banner()
@@ -83,11 +84,11 @@ private slots:
         QTest::addColumn<QByteArray>("variacion"); // JSON; empty: the key is absent
         QTest::addColumn<QString>("texto");
         QTest::addColumn<bool>("alza");
-        QTest::newRow("cero") << QByteArray("0") << "+0.0% vs. ayer" << true;
-        QTest::newRow("baja") << QByteArray("-12.34") << "-12.3% vs. ayer" << false;
-        QTest::newRow("alza") << QByteArray("8.46") << "+8.5% vs. ayer" << true;
-        QTest::newRow("ausente") << QByteArray() << "" << false;
-        QTest::newRow("nula") << QByteArray("null") << "" << false;
+        QTest::newRow("cero") << QByteArray("0") << u"+0.0% vs. ayer"_s << true;
+        QTest::newRow("baja") << QByteArray("-12.34") << u"-12.3% vs. ayer"_s << false;
+        QTest::newRow("alza") << QByteArray("8.46") << u"+8.5% vs. ayer"_s << true;
+        QTest::newRow("ausente") << QByteArray() << u""_s << false;
+        QTest::newRow("nula") << QByteArray("null") << u""_s << false;
     }
 
     void tendencia()
@@ -130,16 +131,16 @@ private slots:
             cifras << tarjeta.findChild<QWidget *>(QString::fromLatin1(nombre))
                           ->findChild<QLabel *>(QStringLiteral("valorCifra"))
                           ->text();
-        QCOMPARE(cifras, (QStringList{"1,234", "$15,230.50", "$4,210.25"}));
+        QCOMPARE(cifras, (QStringList{u"1,234"_s, u"$15,230.50"_s, u"$4,210.25"_s}));
         QCOMPARE(textosDe(&tarjeta, QStringLiteral("notaSinCosto")),
                  QStringList{QStringLiteral(
                      "Utilidad calculada sin 2 línea(s) sin costo registrado.")});
         QStringList chips;
         for (QLabel *l : tarjeta.findChildren<QLabel *>(QStringLiteral("textoMetodoPago")))
             chips << static_cast<EtiquetaRecortada *>(l)->textoCompleto();
-        QCOMPARE(chips, (QStringList{"Transferencia: $1,500.00", "vales_despensa: $250.50"}));
+        QCOMPARE(chips, (QStringList{u"Transferencia: $1,500.00"_s, u"vales_despensa: $250.50"_s}));
         QCOMPARE(textosDe(&tarjeta, QStringLiteral("unidadesTop")),
-                 (QStringList{"1,000 uds.", "2,000 uds.", "3,000 uds."}));
+                 (QStringList{u"1,000 uds."_s, u"2,000 uds."_s, u"3,000 uds."_s}));
         tarjeta.findChild<QPushButton *>(QStringLiteral("verReportes"))->click();
         QCOMPARE(reportes, 1);
 
@@ -184,8 +185,8 @@ private slots:
             etiquetas << b->text();
             b->click();
         }
-        QCOMPARE(etiquetas, (QStringList{"Nueva venta", "Compras", "Cuentas por cobrar",
-                                         "Cuentas por pagar", "Inventario", "Clientes"}));
+        QCOMPARE(etiquetas, (QStringList{u"Nueva venta"_s, u"Compras"_s, u"Cuentas por cobrar"_s,
+                                         u"Cuentas por pagar"_s, u"Inventario"_s, u"Clientes"_s}));
         QCOMPARE(p.secciones, (QList<int>{1, 3, 4, 5, 6, 7}));
         p.secciones.clear();
         p.pieza<QPushButton>(QStringLiteral("nuevaVenta"))->click();
