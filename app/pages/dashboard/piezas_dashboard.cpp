@@ -345,6 +345,8 @@ ResumenVentasHoyCard::ResumenVentasHoyCard(const DashboardResumen &resumen,
             auto *texto = new EtiquetaRecortada(
                 etiquetaMetodoPago(pago.metodoPago) + u": "_s + formatearMoneda(pago.monto), chip);
             texto->setObjectName(u"textoMetodoPago"_s);
+            // Its own width up to the chip's cap, then the ellipsis.
+            texto->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
             texto->setMaximumWidth(kAnchoChipPago - 24);
             fila->addWidget(texto);
             chip->setMaximumWidth(kAnchoChipPago);

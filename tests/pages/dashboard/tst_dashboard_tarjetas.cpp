@@ -139,6 +139,14 @@ private slots:
         for (QLabel *l : tarjeta.findChildren<QLabel *>(QStringLiteral("textoMetodoPago")))
             chips << static_cast<EtiquetaRecortada *>(l)->textoCompleto();
         QCOMPARE(chips, (QStringList{u"Transferencia: $1,500.00"_s, u"vales_despensa: $250.50"_s}));
+        // Each chip shows its whole text when it fits in 220, and never grows past it.
+        tarjeta.resize(900, 700);
+        tarjeta.show();
+        for (QWidget *chip : tarjeta.findChildren<QWidget *>(QStringLiteral("chipMetodoPago"))) {
+            auto *texto = chip->findChild<EtiquetaRecortada *>();
+            QTRY_COMPARE(texto->text(), texto->textoCompleto());
+            QVERIFY(chip->width() <= 220);
+        }
         QCOMPARE(textosDe(&tarjeta, QStringLiteral("unidadesTop")),
                  (QStringList{u"1,000 uds."_s, u"2,000 uds."_s, u"3,000 uds."_s}));
         tarjeta.findChild<QPushButton *>(QStringLiteral("verReportes"))->click();
