@@ -82,6 +82,23 @@ std::optional<QString> CompraLine::errorPrecio(const QString &texto)
     return u"Escribe un precio válido."_s;
 }
 
+qsizetype CompraLine::indiceDe(const QList<CompraLine> &lineas, const QString &idProducto)
+{
+    for (qsizetype i = 0; i < lineas.size(); ++i)
+        if (lineas.at(i).producto().idProducto == idProducto)
+            return i;
+    return -1;
+}
+
+void CompraLine::agregar(QList<CompraLine> &lineas, const Producto &producto)
+{
+    const qsizetype i = indiceDe(lineas, producto.idProducto);
+    if (i >= 0)
+        lineas[i].establecerCantidad(lineas.at(i).cantidad() + 1);
+    else
+        lineas.append(CompraLine(producto));
+}
+
 double totalLineas(const QList<CompraLine> &lineas)
 {
     double total = 0;

@@ -39,6 +39,11 @@ public:
     static std::optional<double> leerDecimal(const QString &texto);
     static QString textoDecimal(double valor) { return QString::number(valor, 'f', 2); }
 
+    // The line of a product, or -1.
+    static qsizetype indiceDe(const QList<CompraLine> &lineas, const QString &idProducto);
+    // A product chosen again raises its line by one; a new one is appended.
+    static void agregar(QList<CompraLine> &lineas, const Producto &producto);
+
     static std::optional<QString> errorCantidad(const QString &texto);
     // The purchase's cost and sale-price checks, for a text that is not blank.
     static std::optional<QString> errorCosto(const QString &texto);

@@ -10,6 +10,7 @@
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
 #include "core/widgets/utilidades_layout.h"
+#include "pages/compras/campo_de_linea.h"
 #include "pages/compras/compras_service.h"
 #include "pages/compras/tarjeta_producto_compra.h"
 
@@ -128,16 +129,7 @@ void DialogoNuevaOrden::_pintarResultados()
 
 void DialogoNuevaOrden::agregar(const Producto &producto)
 {
-    bool sumada = false;
-    for (CompraLine &linea : _lineas) {
-        if (linea.producto().idProducto == producto.idProducto) {
-            linea.establecerCantidad(linea.cantidad() + 1);
-            sumada = true;
-            break;
-        }
-    }
-    if (!sumada)
-        _lineas.append(CompraLine(producto));
+    CompraLine::agregar(_lineas, producto);
     _pintarLineas();
     _busqueda->clear();
 }
@@ -166,12 +158,6 @@ QWidget *DialogoNuevaOrden::_tarjetaLinea(qsizetype indice)
 {
     const CompraLine &linea = _lineas.at(indice);
     const QString id = linea.producto().idProducto;
-    auto indiceDe = [this, id]() -> qsizetype {
-        for (qsizetype i = 0; i < _lineas.size(); ++i)
-            if (_lineas.at(i).producto().idProducto == id)
-                return i;
-        return -1;
-    };
     auto *tarjeta = new QFrame;
     tarjeta->setObjectName(u"lineaOrden"_s);
     marcarComoTarjeta(tarjeta);
@@ -186,8 +172,8 @@ QWidget *DialogoNuevaOrden::_tarjetaLinea(qsizetype indice)
     quitar->setObjectName(u"quitar"_s);
     quitar->setIcon(icono(Icono::cerrar));
     quitar->setToolTip(u"Quitar"_s);
-    connect(quitar, &QToolButton::clicked, this, [this, indiceDe] {
-        const qsizetype i = indiceDe();
+    connect(quitar, &QToolButton::clicked, this, [this, id] {
+        const qsizetype i = CompraLine::indiceDe(_lineas, id);
         if (i >= 0) {
             _lineas.removeAt(i);
             _pintarLineas();
@@ -198,31 +184,20 @@ QWidget *DialogoNuevaOrden::_tarjetaLinea(qsizetype indice)
 
     auto *campos = new QHBoxLayout;
     campos->setSpacing(10);
-    auto *cantidad = new CampoTexto({.texto = linea.textoCantidad,
-                                     .etiqueta = u"Cant."_s,
-                                     .requerido = true,
-                                     .teclado = Qt::ImhDigitsOnly,
-                                     .validacionExtra = &CompraLine::errorCantidad,
-                                     .alCambiar = [this, indiceDe](const QString &texto) {
-                                         const qsizetype i = indiceDe();
-                                         if (i >= 0) {
-                                             _lineas[i].textoCantidad = texto;
-                                             _actualizarTotal();
-                                         }
-                                     }});
+    const auto redibujar = [this] { _actualizarTotal(); };
+    auto *cantidad = campoDeLinea(&_lineas, id, &CompraLine::textoCantidad,
+                                  {.etiqueta = u"Cant."_s,
+                                   .requerido = true,
+                                   .teclado = Qt::ImhDigitsOnly,
+                                   .validacionExtra = &CompraLine::errorCantidad},
+                                  redibujar);
     cantidad->setObjectName(u"cantidad"_s);
-    auto *costo = new CampoTexto({.texto = linea.textoCosto,
-                                  .etiqueta = u"Costo"_s,
-                                  .requerido = true,
-                                  .teclado = Qt::ImhFormattedNumbersOnly,
-                                  .validacionExtra = &errorCostoOrden,
-                                  .alCambiar = [this, indiceDe](const QString &texto) {
-                                      const qsizetype i = indiceDe();
-                                      if (i >= 0) {
-                                          _lineas[i].textoCosto = texto;
-                                          _actualizarTotal();
-                                      }
-                                  }});
+    auto *costo = campoDeLinea(&_lineas, id, &CompraLine::textoCosto,
+                               {.etiqueta = u"Costo"_s,
+                                .requerido = true,
+                                .teclado = Qt::ImhFormattedNumbersOnly,
+                                .validacionExtra = &errorCostoOrden},
+                               redibujar);
     costo->setObjectName(u"costo"_s);
     campos->addWidget(cantidad, 1);
     campos->addWidget(costo, 2);

@@ -1,17 +1,14 @@
 #include "pages/compras/historial_compras.h"
 
 #include "core/utils/formato.h"
-#include "core/widgets/control_paginacion.h"
-#include "core/widgets/dialogos.h"
 #include "core/widgets/etiqueta_lineas.h"
 #include "core/widgets/etiqueta_recortada.h"
 #include "core/widgets/tarjeta_desplegable.h"
 #include "core/widgets/tema.h"
-#include "core/widgets/utilidades_layout.h"
+#include "pages/compras/lista_paginada.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -28,52 +25,36 @@ HistorialCompras::HistorialCompras(QWidget *padre) : QWidget(padre)
     colorearEtiqueta(_vacio, QColor(colores::textoSecundario));
     raiz->addWidget(_vacio, 1);
 
-    _desplazable = new QScrollArea;
-    _desplazable->setWidgetResizable(true);
-    _desplazable->setFrameShape(QFrame::NoFrame);
-    auto *contenido = new QWidget;
-    auto *columna = new QVBoxLayout(contenido);
-    columna->setContentsMargins(0, 0, 8, 0);
-    columna->setSpacing(10);
-    _lista = new QVBoxLayout;
-    _lista->setSpacing(10);
-    columna->addLayout(_lista);
-    _paginacion = new ControlPaginacion(
-        0, 0, 0, false, false, [this] { _mover(false); }, [this] { _mover(true); });
-    columna->addWidget(_paginacion);
-    columna->addStretch(1);
-    _desplazable->setWidget(contenido);
-    raiz->addWidget(_desplazable, 1);
+    _lista = new ListaPaginada([this] { _pintar(); });
+    raiz->addWidget(_lista, 1);
     _pintar();
 }
 
 void HistorialCompras::establecer(QList<Compra> compras)
 {
     _compras = std::move(compras);
-    _lote.reiniciar();
+    _lista->lote().reiniciar();
     _pintar();
 }
 
-void HistorialCompras::_mover(bool adelante)
+ControlPaginacion *HistorialCompras::paginacion() const
 {
-    adelante ? _lote.avanzar() : _lote.retroceder();
-    _pintar();
-    desplazarArriba(_desplazable);
+    return _lista->paginacion();
 }
 
 void HistorialCompras::_pintar()
 {
-    vaciarLayout(_lista);
     _tarjetas.clear();
     _vacio->setVisible(_compras.isEmpty());
-    _desplazable->setVisible(!_compras.isEmpty());
-    const PaginaVisible<Compra> pagina = _lote.paginar(_compras);
+    _lista->setVisible(!_compras.isEmpty());
+    const PaginaVisible<Compra> pagina = _lista->lote().paginar(_compras);
+    QList<QWidget *> tarjetas;
     for (const Compra &compra : pagina.items) {
         TarjetaDesplegable *tarjeta = tarjetaCompra(compra);
-        _lista->addWidget(tarjeta);
+        tarjetas.append(tarjeta);
         _tarjetas.append(tarjeta);
     }
-    _paginacion->actualizar(pagina, _compras.size());
+    _lista->mostrar(tarjetas, pagina, _compras.size());
 }
 
 QString HistorialCompras::formatearProductosComprados(const QList<DetalleCompra> &detalles)

@@ -2,19 +2,17 @@
 // opens to show the reference and the lines.
 #pragma once
 
-#include "core/widgets/lote_visible.h"
 #include "pages/compras/compra.h"
 
 #include <QList>
 #include <QWidget>
 
 class QLabel;
-class QScrollArea;
-class QVBoxLayout;
 
 namespace tvx {
 
 class ControlPaginacion;
+class ListaPaginada;
 class TarjetaDesplegable;
 
 class HistorialCompras : public QWidget
@@ -27,7 +25,7 @@ public:
     void establecer(QList<Compra> compras);
 
     QLabel *textoVacio() const { return _vacio; }
-    ControlPaginacion *paginacion() const { return _paginacion; }
+    ControlPaginacion *paginacion() const;
     const QList<TarjetaDesplegable *> &tarjetas() const { return _tarjetas; }
 
     static TarjetaDesplegable *tarjetaCompra(const Compra &compra);
@@ -36,14 +34,10 @@ public:
 
 private:
     void _pintar();
-    void _mover(bool adelante);
 
     QList<Compra> _compras;
-    LoteVisible _lote;
     QLabel *_vacio;
-    QScrollArea *_desplazable;
-    QVBoxLayout *_lista;
-    ControlPaginacion *_paginacion;
+    ListaPaginada *_lista;
     QList<TarjetaDesplegable *> _tarjetas;
 };
 

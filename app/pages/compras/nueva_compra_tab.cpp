@@ -3,12 +3,12 @@
 #include "core/utils/formato.h"
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
-#include "core/widgets/control_paginacion.h"
-#include "core/widgets/dialogos.h"
 #include "core/widgets/etiqueta_recortada.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
 #include "core/widgets/utilidades_layout.h"
+#include "pages/compras/campo_de_linea.h"
+#include "pages/compras/lista_paginada.h"
 #include "pages/compras/tarjeta_producto_compra.h"
 
 #include <QBoxLayout>
@@ -58,26 +58,12 @@ NuevaCompraTab::NuevaCompraTab(QWidget *padre) : QWidget(padre)
     _busqueda->setClearButtonEnabled(true);
     connect(_busqueda, &QLineEdit::textChanged, this, [this](const QString &texto) {
         _consulta = texto.trimmed();
-        _lote.reiniciar();
+        _listaProductos->lote().reiniciar();
         _pintarLista();
     });
     columnaLista->addWidget(_busqueda);
-    _desplazableLista = new QScrollArea;
-    _desplazableLista->setWidgetResizable(true);
-    _desplazableLista->setFrameShape(QFrame::NoFrame);
-    auto *contenidoLista = new QWidget;
-    auto *columnaTarjetas = new QVBoxLayout(contenidoLista);
-    columnaTarjetas->setContentsMargins(0, 0, 8, 0);
-    columnaTarjetas->setSpacing(8);
-    _listaProductos = new QVBoxLayout;
-    _listaProductos->setSpacing(8);
-    columnaTarjetas->addLayout(_listaProductos);
-    _paginacion = new ControlPaginacion(
-        0, 0, 0, false, false, [this] { _mover(false); }, [this] { _mover(true); });
-    columnaTarjetas->addWidget(_paginacion);
-    columnaTarjetas->addStretch(1);
-    _desplazableLista->setWidget(contenidoLista);
-    columnaLista->addWidget(_desplazableLista, 1);
+    _listaProductos = new ListaPaginada([this] { _pintarLista(); });
+    columnaLista->addWidget(_listaProductos, 1);
     _reparto->addWidget(_panelLista, 1);
 
     _panelFormulario = new QScrollArea;
@@ -203,41 +189,32 @@ void NuevaCompraTab::establecerDatos(CatalogoCompras catalogo, QList<Proveedor> 
     _pintarLista();
 }
 
-void NuevaCompraTab::_mover(bool adelante)
+ControlPaginacion *NuevaCompraTab::paginacion() const
 {
-    adelante ? _lote.avanzar() : _lote.retroceder();
-    _pintarLista();
-    desplazarArriba(_desplazableLista);
+    return _listaProductos->paginacion();
 }
 
 void NuevaCompraTab::_pintarLista()
 {
     const QList<qsizetype> indices = _catalogo.buscar(_consulta);
-    const PaginaVisible<qsizetype> pagina = _lote.paginar(indices);
-    vaciarLayout(_listaProductos);
+    const PaginaVisible<qsizetype> pagina = _listaProductos->lote().paginar(indices);
     _tarjetas.clear();
+    QList<QWidget *> tarjetas;
     for (const qsizetype i : pagina.items) {
         const Producto &producto = _catalogo.productos().at(i);
         auto *tarjeta = new TarjetaProductoCompra(producto, detalleProducto(producto),
                                                   formatearMoneda(producto.precioVenta));
         connect(tarjeta, &TarjetaProductoCompra::elegida, this,
                 [this, producto] { agregarProducto(producto); });
-        _listaProductos->addWidget(tarjeta);
+        tarjetas.append(tarjeta);
         _tarjetas.append(tarjeta);
     }
-    _paginacion->actualizar(pagina, indices.size());
+    _listaProductos->mostrar(tarjetas, pagina, indices.size());
 }
 
 void NuevaCompraTab::agregarProducto(const Producto &producto)
 {
-    for (CompraLine &linea : _lineas) {
-        if (linea.producto().idProducto == producto.idProducto) {
-            linea.establecerCantidad(linea.cantidad() + 1);
-            _pintarLineas();
-            return;
-        }
-    }
-    _lineas.append(CompraLine(producto));
+    CompraLine::agregar(_lineas, producto);
     _pintarLineas();
 }
 
@@ -284,12 +261,7 @@ QWidget *NuevaCompraTab::_tarjetaLinea(qsizetype indice)
     quitar->setIcon(icono(Icono::cerrar, QColor(colores::error)));
     quitar->setToolTip(u"Quitar"_s);
     const QString id = linea.producto().idProducto;
-    auto indiceDe = [this, id]() -> qsizetype {
-        for (qsizetype i = 0; i < _lineas.size(); ++i)
-            if (_lineas.at(i).producto().idProducto == id)
-                return i;
-        return -1;
-    };
+    auto indiceDe = [this, id] { return CompraLine::indiceDe(_lineas, id); };
     connect(quitar, &QToolButton::clicked, this, [this, indiceDe] {
         const qsizetype i = indiceDe();
         if (i < 0)
@@ -347,33 +319,20 @@ QWidget *NuevaCompraTab::_tarjetaLinea(qsizetype indice)
 
     auto *campos = new QHBoxLayout;
     campos->setSpacing(10);
-    auto *costo = new CampoTexto(
-        {.texto = linea.textoCosto,
-         .etiqueta = u"Costo unit."_s,
-         .requerido = true,
-         .teclado = Qt::ImhFormattedNumbersOnly,
-         .validacionExtra = &CompraLine::errorCosto,
-         .alCambiar = [this, indiceDe](const QString &texto) {
-             const qsizetype i = indiceDe();
-             if (i >= 0) {
-                 _lineas[i].textoCosto = texto;
-                 _actualizarTotales();
-             }
-         }});
+    const auto redibujar = [this] { _actualizarTotales(); };
+    auto *costo = campoDeLinea(&_lineas, id, &CompraLine::textoCosto,
+                               {.etiqueta = u"Costo unit."_s,
+                                .requerido = true,
+                                .teclado = Qt::ImhFormattedNumbersOnly,
+                                .validacionExtra = &CompraLine::errorCosto},
+                               redibujar);
     costo->setObjectName(u"costo"_s);
-    auto *precio = new CampoTexto(
-        {.texto = linea.textoPrecio,
-         .etiqueta = u"P. venta"_s,
-         .requerido = true,
-         .teclado = Qt::ImhFormattedNumbersOnly,
-         .validacionExtra = &CompraLine::errorPrecio,
-         .alCambiar = [this, indiceDe](const QString &texto) {
-             const qsizetype i = indiceDe();
-             if (i >= 0) {
-                 _lineas[i].textoPrecio = texto;
-                 _actualizarTotales();
-             }
-         }});
+    auto *precio = campoDeLinea(&_lineas, id, &CompraLine::textoPrecio,
+                                {.etiqueta = u"P. venta"_s,
+                                 .requerido = true,
+                                 .teclado = Qt::ImhFormattedNumbersOnly,
+                                 .validacionExtra = &CompraLine::errorPrecio},
+                                redibujar);
     precio->setObjectName(u"precio"_s);
     campos->addWidget(costo, 1);
     campos->addWidget(precio, 1);

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "core/models/proveedor.h"
-#include "core/widgets/lote_visible.h"
 #include "pages/compras/catalogo_compras.h"
 #include "pages/compras/compra_line.h"
 
@@ -27,6 +26,7 @@ namespace tvx {
 class CampoDropdownBase;
 class CampoTexto;
 class ControlPaginacion;
+class ListaPaginada;
 class TarjetaProductoCompra;
 template <typename T> class CampoDropdown;
 
@@ -59,7 +59,7 @@ public:
 
     QLineEdit *busqueda() const { return _busqueda; }
     const QList<TarjetaProductoCompra *> &tarjetas() const { return _tarjetas; }
-    ControlPaginacion *paginacion() const { return _paginacion; }
+    ControlPaginacion *paginacion() const;
     CampoDropdown<QString> *proveedor() const { return _proveedor; }
     CampoTexto *campoReferencia() const { return _referencia; }
     QCheckBox *casillaCxp() const { return _cxp; }
@@ -78,7 +78,6 @@ protected:
 
 private:
     void _pintarLista();
-    void _mover(bool adelante);
     void _pintarLineas();
     void _actualizarTotales();
     void _armarProveedores();
@@ -91,7 +90,6 @@ private:
     std::optional<QString> _idProveedor;
     QString _consulta;
     qint64 _diasCredito = 30;
-    LoteVisible _lote;
     bool _ladoALado = true;
     bool _acomodado = false;
     bool _registrando = false;
@@ -99,9 +97,7 @@ private:
     QBoxLayout *_reparto;
     QWidget *_panelLista;
     QLineEdit *_busqueda;
-    QScrollArea *_desplazableLista;
-    QVBoxLayout *_listaProductos;
-    ControlPaginacion *_paginacion;
+    ListaPaginada *_listaProductos;
     QList<TarjetaProductoCompra *> _tarjetas;
 
     QScrollArea *_panelFormulario;

@@ -6,7 +6,6 @@
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/barra_mensaje.h"
-#include "core/widgets/control_paginacion.h"
 #include "core/widgets/dialogo_ayuda.h"
 #include "core/widgets/dialogo_guardado.h"
 #include "core/widgets/dialogos.h"
@@ -14,17 +13,16 @@
 #include "core/widgets/iconos.h"
 #include "core/widgets/indicador_circular.h"
 #include "core/widgets/tema.h"
-#include "core/widgets/utilidades_layout.h"
 #include "pages/compras/compras_service.h"
 #include "pages/compras/dialogo_nueva_orden.h"
 #include "pages/compras/dialogo_recibir_orden.h"
+#include "pages/compras/lista_paginada.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -107,22 +105,8 @@ OrdenesTab::OrdenesTab(QString companyId, ComprasService *servicio, CatalogoComp
     colorearEtiqueta(_vacio, QColor(colores::textoSecundario));
     raiz->addWidget(_vacio, 1);
 
-    _desplazable = new QScrollArea;
-    _desplazable->setWidgetResizable(true);
-    _desplazable->setFrameShape(QFrame::NoFrame);
-    auto *contenido = new QWidget;
-    auto *columna = new QVBoxLayout(contenido);
-    columna->setContentsMargins(0, 0, 8, 0);
-    columna->setSpacing(10);
-    _lista = new QVBoxLayout;
-    _lista->setSpacing(10);
-    columna->addLayout(_lista);
-    _paginacion = new ControlPaginacion(
-        0, 0, 0, false, false, [this] { _mover(false); }, [this] { _mover(true); });
-    columna->addWidget(_paginacion);
-    columna->addStretch(1);
-    _desplazable->setWidget(contenido);
-    raiz->addWidget(_desplazable, 1);
+    _lista = new ListaPaginada([this] { _pintar(); });
+    raiz->addWidget(_lista, 1);
 
     _pintar();
     lanzarSinEsperar(cargar());
@@ -187,34 +171,18 @@ QString OrdenesTab::nombreProveedor(const std::optional<QString> &idProveedor) c
     return u"Proveedor"_s;
 }
 
-void OrdenesTab::_mover(bool adelante)
-{
-    adelante ? _lote.avanzar() : _lote.retroceder();
-    _pintar();
-    desplazarArriba(_desplazable);
-}
-
 void OrdenesTab::_pintar()
 {
     _encabezado->setText(formatearEntero(_ordenes.size()) + u" orden(es) pendiente(s)"_s);
     _indicador->setVisible(cargando());
-    vaciarLayout(_lista);
     _tarjetas.clear();
-    if (_ordenes.isEmpty()) {
-        _vacio->setText(cargando() ? u"Cargando..."_s : u"Sin órdenes pendientes de recibir"_s);
-        _vacio->show();
-        _desplazable->hide();
-        return;
-    }
-    _vacio->hide();
-    _desplazable->show();
-    const PaginaVisible<Compra> pagina = _lote.paginar(_ordenes);
-    for (const Compra &orden : pagina.items) {
-        QWidget *tarjeta = _tarjeta(orden);
-        _lista->addWidget(tarjeta);
-        _tarjetas.append(tarjeta);
-    }
-    _paginacion->actualizar(pagina, _ordenes.size());
+    const PaginaVisible<Compra> pagina = _lista->lote().paginar(_ordenes);
+    for (const Compra &orden : pagina.items)
+        _tarjetas.append(_tarjeta(orden));
+    _lista->mostrar(_tarjetas, pagina, _ordenes.size());
+    _vacio->setText(cargando() ? u"Cargando..."_s : u"Sin órdenes pendientes de recibir"_s);
+    _vacio->setVisible(_ordenes.isEmpty());
+    _lista->setVisible(!_ordenes.isEmpty());
 }
 
 QWidget *OrdenesTab::_tarjeta(const Compra &orden)

@@ -5,7 +5,6 @@
 
 #include "core/models/proveedor.h"
 #include "core/widgets/guardia_carga.h"
-#include "core/widgets/lote_visible.h"
 #include "pages/compras/catalogo_compras.h"
 #include "pages/compras/compra.h"
 
@@ -17,14 +16,12 @@
 
 class QLabel;
 class QPushButton;
-class QScrollArea;
-class QVBoxLayout;
 
 namespace tvx {
 
 class ComprasService;
-class ControlPaginacion;
 class IndicadorCircular;
+class ListaPaginada;
 
 class OrdenesTab : public QWidget
 {
@@ -57,7 +54,6 @@ signals:
 
 private:
     void _pintar();
-    void _mover(bool adelante);
     QWidget *_tarjeta(const Compra &orden);
 
     QString _companyId;
@@ -65,7 +61,6 @@ private:
     CatalogoCompras _catalogo;
     QList<Proveedor> _proveedores;
     QList<Compra> _ordenes;
-    LoteVisible _lote;
     GuardiaCarga _guardia;
 
     QLabel *_encabezado;
@@ -73,9 +68,7 @@ private:
     QPushButton *_nueva;
     QLabel *_error;
     QLabel *_vacio;
-    QScrollArea *_desplazable;
-    QVBoxLayout *_lista;
-    ControlPaginacion *_paginacion;
+    ListaPaginada *_lista;
     QList<QWidget *> _tarjetas;
 };
 
