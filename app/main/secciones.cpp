@@ -4,6 +4,7 @@
 #include "pages/admin/panel_super_admin_page.h"
 #include "pages/auditoria/bitacora_auditoria_page.h"
 #include "pages/clientes/clientes_page.h"
+#include "pages/compras/compras_page.h"
 #include "pages/configuracion/configuracion_page.h"
 #include "pages/cotizaciones/cotizaciones_page.h"
 #include "pages/cuenta/seguridad_cuenta_page.h"
@@ -76,7 +77,8 @@ const QList<EntradaSeccion> &tablaSecciones()
         {Seccion::ventas, u"Ventas"_s, u"point_of_sale"_s, caja, false, conEmpresa<VentasPage>},
         {Seccion::cotizaciones, u"Cotizaciones"_s, u"description"_s, caja, false,
          conEmpresa<CotizacionesPage>},
-        {Seccion::compras, u"Compras"_s, u"receipt_long"_s, almacen},
+        {Seccion::compras, u"Compras"_s, u"receipt_long"_s, almacen, false,
+         conIdEmpresa<ComprasPage>},
         {Seccion::cuentasPorCobrar, u"Cuentas por cobrar"_s, u"account_balance_wallet"_s, admin},
         {Seccion::cuentasPorPagar, u"Cuentas por pagar"_s, u"payments"_s, admin},
         {Seccion::inventario, u"Inventario"_s, u"inventory_2"_s, todos, false,
