@@ -316,7 +316,6 @@ PaginaCuentasBase::armarTarjeta(const QString &titulo, const QString &concepto,
     auto *derecha = new QVBoxLayout;
     derecha->setSpacing(4);
     auto *chip = new EtiquetaInsignia(estado.toUpper(), color);
-    chip->setObjectName(u"estado"_s);
     derecha->addWidget(chip, 0, Qt::AlignRight);
     QLabel *monto = textoFijo(formatearMoneda(saldo), u"saldo"_s, tema::textoNormal, QFont::Bold);
     monto->setWordWrap(false);
