@@ -11,6 +11,7 @@
 #include "formularios_prueba.h"
 #include "pages/cuentas_por_cobrar/pagina_cuentas.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QtTest>
 
@@ -54,6 +55,16 @@ inline Json cuentasNumeradas(const RutasLedger &r, int n)
     for (int i = 1; i <= n; ++i)
         lista.push_back(cuentaJson(r, QStringLiteral("a%1").arg(i), QStringLiteral("c1"), QStringLiteral("pendiente")));
     return lista;
+}
+
+// Whether a field (or any widget) shows a label with exactly this text.
+inline bool muestraTexto(const QWidget *w, const QString &texto)
+{
+    const auto etiquetas = w->findChildren<QLabel *>();
+    for (const QLabel *e : etiquetas)
+        if (e->text() == texto)
+            return true;
+    return false;
 }
 
 template <class Pagina> struct EscenaCuentas
@@ -112,7 +123,8 @@ template <class Pagina> struct EscenaCuentas
     DialogoGuardado *esperarDialogo()
     {
         QDialog *d = nullptr;
-        QTest::qWaitFor([&] { return (d = dialogoVisible(pagina.get())) != nullptr; });
+        if (!QTest::qWaitFor([&] { return (d = dialogoVisible(pagina.get())) != nullptr; }))
+            return nullptr;
         return qobject_cast<DialogoGuardado *>(d);
     }
 

@@ -169,24 +169,24 @@ private slots:
         QCOMPARE(tieneColor(fecha, 0xFFF44336), rojo);
     }
 
-    // 25 accounts: the pager shows, "Siguientes" scrolls up, and unticking "Solo pendientes"
-    // asks again from the first page.
+    // More than 20 accounts: the pager shows, "Siguientes" scrolls up, and unticking "Solo
+    // pendientes" asks again from the first page.
     void paginasYPendientes()
     {
         Escena s(kCxC);
-        QVERIFY(s.abrir(cuentasNumeradas(kCxC, 25), clientes(), resumen()));
+        QVERIFY(s.abrir(cuentasNumeradas(kCxC, 45), clientes(), resumen()));
         QCOMPARE(s.e.servidor.solicitudesA(kCxC.cuentas).constFirst().consultaCruda,
                  "solo_pendientes=true"_ba);
         ControlPaginacion *pager = s.pagina->paginacion();
         QVERIFY(pager->isVisibleTo(s.pagina.get()));
-        QCOMPARE(pager->textoRango(), u"1–20 de 25"_s);
+        QCOMPARE(pager->textoRango(), u"1–20 de 45"_s);
 
         QScrollBar *barra = s.pagina->areaDesplazable()->verticalScrollBar();
         QVERIFY(QTest::qWaitFor([&] { return barra->maximum() > 0; }));
         barra->setValue(barra->maximum());
         pager->botonSiguiente()->click();
         QCOMPARE(s.pagina->paginaActual(), 1);
-        QCOMPARE(s.pagina->tarjetas().size(), 5);
+        QCOMPARE(pager->textoRango(), u"21–40 de 45"_s);
         QVERIFY(QTest::qWaitFor([&] { return barra->value() == 0; }));
 
         s.pagina->casillaPendientes()->click();
@@ -320,17 +320,27 @@ private slots:
         QVERIFY(d->isVisible());
         QCOMPARE(campo(d, "monto")->texto(), u"100"_s);
         QVERIFY(d->botonAceptar()->isEnabled());
-        QCOMPARE(s.posts().constLast().json->value("referencia", ""), "SPEI 9");
+        QCOMPARE(deStd(s.posts().constLast().json->value("referencia", "")), u"SPEI 9"_s);
         d->reject();
     }
 
     // The stored user must be among the company's users: nobody else is credited.
+    void usuarioQuePaga_data()
+    {
+        QTest::addColumn<std::optional<QString>>("guardado");
+        QTest::addColumn<Json>("usuarios");
+        QTest::newRow("ausente de la empresa")
+            << std::optional(u"u7"_s)
+            << parsearJson(R"([{"id_usuario": "u1", "nombre": "Dueño"}])");
+        QTest::newRow("sin sesión guardada") << std::optional<QString>() << usuariosTienda();
+    }
     void usuarioQuePaga()
     {
+        QFETCH(std::optional<QString>, guardado);
+        QFETCH(Json, usuarios);
         Escena s(kCxC);
-        const Json sinAna = parsearJson(R"([{"id_usuario": "u1", "nombre": "Dueño"}])");
         QVERIFY(s.abrir(Json::array({cuenta(u"a1"_s, u"parcial"_s)}), clientes(), resumen(),
-                        u"u7"_s, sinAna));
+                        guardado, usuarios));
         QVERIFY(!s.pagina->usuarioActual());
         DialogoGuardado *d = s.abrirPago(0);
         QVERIFY(d);
@@ -342,11 +352,6 @@ private slots:
         QCOMPARE(d->avisoError()->texto(),
                  u"No se pudo identificar al usuario que registra el pago. Vuelve a iniciar sesión."_s);
         d->reject();
-
-        Escena sinSesion(kCxC);
-        QVERIFY(sinSesion.abrir(Json::array({cuenta(u"a1"_s, u"parcial"_s)}), clientes(),
-                                resumen(), std::nullopt));
-        QVERIFY(!sinSesion.pagina->usuarioActual());
     }
 
     // The server applied the payment though its answer does not decode: reported, reloaded,
@@ -404,7 +409,7 @@ private slots:
         QVERIFY(d);
         QCOMPARE(d->findChild<QLabel *>(u"titulo"_s)->text(), u"Nueva cuenta por cobrar"_s);
         QCOMPARE(campo(d, "dias")->texto(), u"30"_s);
-        QCOMPARE(campo(d, "notas")->etiqueta()->text(), u"Notas (opcional)"_s);
+        QVERIFY(muestraTexto(campo(d, "notas"), u"Notas (opcional)"_s));
         auto *cliente = d->findChild<CampoDropdown<QString> *>(u"parte"_s);
         QCOMPARE(cliente->combo()->count(), 2);
         if (conCliente)

@@ -114,7 +114,7 @@ private slots:
         QPointer<DialogoGuardado> d = s.abrirPago(0);
         QVERIFY(d);
         QCOMPARE(d->findChild<QLabel *>(u"titulo"_s)->text(), u"Registrar pago al proveedor"_s);
-        QCOMPARE(campo(d, "monto")->etiqueta()->text(), u"Monto del pago"_s);
+        QVERIFY(muestraTexto(campo(d, "monto"), u"Monto del pago"_s));
         QCOMPARE(d->botonAceptar()->text(), u"Registrar pago"_s);
         campo(d, "monto")->establecerTexto(u"300"_s);
         d->findChild<CampoDropdown<QString> *>(u"metodo"_s)->establecerValor(u"cheque"_s);
@@ -136,9 +136,9 @@ private slots:
         QPointer<DialogoGuardado> d = s.abrirNueva();
         QVERIFY(d);
         QCOMPARE(d->findChild<QLabel *>(u"titulo"_s)->text(), u"Nueva cuenta por pagar"_s);
-        QCOMPARE(campo(d, "notas")->etiqueta()->text(), u"Notas"_s);
+        QVERIFY(muestraTexto(campo(d, "notas"), u"Notas"_s));
         auto *proveedor = d->findChild<CampoDropdown<QString> *>(u"parte"_s);
-        QCOMPARE(proveedor->etiqueta()->text(), u"Proveedor"_s);
+        QVERIFY(muestraTexto(proveedor, u"Proveedor"_s));
         QCOMPARE(proveedor->combo()->itemText(1), u"Distribuidora Bosch"_s);
         proveedor->establecerValor(u"pr2"_s);
         campo(d, "monto")->establecerTexto(u"5000"_s);
