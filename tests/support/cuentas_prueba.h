@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/network/user_session.h"
+#include "core/widgets/campo_texto.h"
 #include "core/widgets/dialogo_guardado.h"
 #include "core/widgets/tarjeta_desplegable.h"
 #include "entorno_pagina.h"
@@ -55,6 +56,18 @@ inline Json cuentasNumeradas(const RutasLedger &r, int n)
     for (int i = 1; i <= n; ++i)
         lista.push_back(cuentaJson(r, QStringLiteral("a%1").arg(i), QStringLiteral("c1"), QStringLiteral("pendiente")));
     return lista;
+}
+
+// The text of the named label under `raiz`, empty when there is none.
+inline QString textoDe(const QWidget *raiz, const char *nombre)
+{
+    const auto *etiqueta = raiz->findChild<QLabel *>(QString::fromLatin1(nombre));
+    return etiqueta ? etiqueta->text() : QString();
+}
+
+inline CampoTexto *campo(QWidget *dialogo, const char *nombre)
+{
+    return dialogo->findChild<CampoTexto *>(QString::fromLatin1(nombre));
 }
 
 // Whether a field (or any widget) shows a label with exactly this text.

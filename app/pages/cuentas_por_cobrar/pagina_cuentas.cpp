@@ -1,5 +1,6 @@
 #include "pages/cuentas_por_cobrar/pagina_cuentas.h"
 
+#include "core/network/network_exception.h"
 #include "core/utils/formato.h"
 #include "core/utils/json.h"
 #include "core/utils/lanzar_sin_esperar.h"
@@ -22,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -216,10 +218,29 @@ void PaginaCuentasBase::establecerError(std::optional<QString> error)
     _banda->setVisible(_error.has_value());
 }
 
-void PaginaCuentasBase::marcarAccion(bool enCurso)
+void PaginaCuentasBase::_marcarAccion(bool enCurso)
 {
     _acciones += enCurso ? 1 : -1;
     actualizarIndicador();
+}
+
+QCoro::Task<> PaginaCuentasBase::enAccion(QCoro::Task<> pedido)
+{
+    QPointer<PaginaCuentasBase> self(this);
+    _marcarAccion(true);
+    std::exception_ptr falla;
+    try {
+        co_await std::move(pedido);
+    } catch (...) {
+        falla = std::current_exception();
+    }
+    if (self) {
+        _marcarAccion(false);
+        if (falla)
+            establecerError(mensajeDeError(falla));
+    }
+    if (falla)
+        std::rethrow_exception(falla);
 }
 
 void PaginaCuentasBase::actualizarIndicador()

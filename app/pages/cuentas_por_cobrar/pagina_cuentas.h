@@ -102,7 +102,9 @@ protected:
     // The newest load's outcome: the paying user from the stored id, the band and the pager.
     void aplicarCarga(std::optional<QString> idActivo, QList<Usuario> usuarios);
     void establecerError(std::optional<QString> error);
-    void marcarAccion(bool enCurso);
+    // Runs a payment or a new account: the spinner while it runs, a failure in the band and
+    // thrown on to the dialog, which stays open.
+    QCoro::Task<> enAccion(QCoro::Task<> pedido);
     void actualizarIndicador();
 
     // Rebuilds the list tab from the current page of accounts.
@@ -160,6 +162,7 @@ protected:
 
 private:
     void _mover(bool adelante);
+    void _marcarAccion(bool enCurso);
 
     QString _companyId;
     TextosCuentas _textos;

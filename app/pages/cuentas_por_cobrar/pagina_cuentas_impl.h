@@ -44,6 +44,11 @@ template <typename T> QCoro::Task<Resultado<T>> capturar(QCoro::Task<T> tarea)
     co_return r;
 }
 
+template <typename T> QCoro::Task<> sinValor(QCoro::Task<T> tarea)
+{
+    co_await std::move(tarea);
+}
+
 inline QString textoSinUsuario()
 {
     return QStringLiteral("No se pudo identificar al usuario que registra el pago. Vuelve a "
@@ -207,23 +212,10 @@ template <class Rasgos>
 QCoro::Task<> PaginaCuentas<Rasgos>::_pagar(QString idCuenta, QString idUsuario, QString metodo,
                                             std::optional<QString> referencia, double monto)
 {
-    QPointer<PaginaCuentasBase> self(this);
-    marcarAccion(true);
-    std::exception_ptr falla;
-    try {
-        // A 2xx whose answer does not decode comes back as none, already reported.
-        co_await _estado->servicio.registrarPagoCuenta(idCuenta, idUsuario, metodo, referencia,
-                                                       monto);
-    } catch (...) {
-        falla = std::current_exception();
-    }
-    if (self) {
-        marcarAccion(false);
-        if (falla)
-            establecerError(mensajeDeError(falla));
-    }
-    if (falla)
-        std::rethrow_exception(falla);
+    // A 2xx whose answer does not decode comes back as none, already reported.
+    return enAccion(detalle_cuentas::sinValor(_estado->servicio.registrarPagoCuenta(
+        std::move(idCuenta), std::move(idUsuario), std::move(metodo), std::move(referencia),
+        monto)));
 }
 
 template <class Rasgos> QCoro::Task<> PaginaCuentas<Rasgos>::abrirNuevaCuenta()
@@ -254,22 +246,8 @@ template <class Rasgos>
 QCoro::Task<> PaginaCuentas<Rasgos>::_crear(QString idParte, QString concepto, double monto,
                                             qint64 dias, std::optional<QString> notas)
 {
-    QPointer<PaginaCuentasBase> self(this);
-    marcarAccion(true);
-    std::exception_ptr falla;
-    try {
-        co_await _estado->servicio.crearCuenta(companyId(), idParte, concepto, monto, dias,
-                                               notas);
-    } catch (...) {
-        falla = std::current_exception();
-    }
-    if (self) {
-        marcarAccion(false);
-        if (falla)
-            establecerError(mensajeDeError(falla));
-    }
-    if (falla)
-        std::rethrow_exception(falla);
+    return enAccion(detalle_cuentas::sinValor(_estado->servicio.crearCuenta(
+        companyId(), std::move(idParte), std::move(concepto), monto, dias, std::move(notas))));
 }
 
 } // namespace tvx

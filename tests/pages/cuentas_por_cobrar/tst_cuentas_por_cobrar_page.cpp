@@ -67,17 +67,6 @@ bool tieneColorFondo(const QLabel *banda)
            banda->palette().color(QPalette::WindowText) == QColor(Qt::white);
 }
 
-QString textoDe(const QWidget *raiz, const char *nombre)
-{
-    const auto *etiqueta = raiz->findChild<QLabel *>(QString::fromLatin1(nombre));
-    return etiqueta ? etiqueta->text() : QString();
-}
-
-CampoTexto *campo(QWidget *dialogo, const char *nombre)
-{
-    return dialogo->findChild<CampoTexto *>(QString::fromLatin1(nombre));
-}
-
 } // namespace
 
 class TstCuentasPorCobrarPage : public QObject

@@ -42,17 +42,6 @@ Json cuenta(const QString &id, const QString &proveedor, Json extra = Json::obje
     return cuentaJson(kCxP, id, proveedor, u"parcial"_s, std::move(extra));
 }
 
-QString textoDe(const QWidget *raiz, const char *nombre)
-{
-    const auto *etiqueta = raiz->findChild<QLabel *>(QString::fromLatin1(nombre));
-    return etiqueta ? etiqueta->text() : QString();
-}
-
-CampoTexto *campo(QWidget *dialogo, const char *nombre)
-{
-    return dialogo->findChild<CampoTexto *>(QString::fromLatin1(nombre));
-}
-
 } // namespace
 
 class TstCuentasPorPagarPage : public QObject
