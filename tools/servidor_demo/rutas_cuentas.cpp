@@ -60,7 +60,7 @@ void sembrarCuenta(ContextoDemo &ctx, const char *ledger, const QString &id, con
     for (const auto &[cuanto, metodo] : pagos) {
         ++n;
         ctx.sql(u"INSERT INTO pagos_saldo VALUES (?,?,?,?,NULL,?,?)"_s,
-                {id + u"-p"_s + QString::number(n), id, cuanto, QString::fromLatin1(metodo),
+                {QString(id + u"-p"_s + QString::number(n)), id, cuanto, QString::fromLatin1(metodo),
                  haceHorasIso(emitidaHaceDias * 24 - n * 72), u"demo"_s});
     }
 }
@@ -209,7 +209,7 @@ void registrarLedger(ContextoDemo &ctx, const Ledger &l)
                                                   {"por_vencer_7dias", proximas},
                                                   {l.claveMes, delMes}});
                   });
-    ctx.protegida("POST", u"/"_s + recurso,
+    ctx.protegida("POST", Ruta(QString(u"/"_s + recurso)),
                   [&ctx, &l](const Solicitud &s, const UsuarioDemo &usuario) {
                       const QString recurso = QString::fromLatin1(l.recurso);
                       const Json &cuerpo = cuerpoObjeto(s);
@@ -273,7 +273,7 @@ void registrarLedger(ContextoDemo &ctx, const Ledger &l)
                     : QVariant();
             ctx.enTransaccion([&] {
                 ctx.sql(u"INSERT INTO pagos_saldo VALUES (?,?,?,?,?,?,?)"_s,
-                        {u"pago-"_s + nuevoUuid(), id, monto, metodo, referencia, ahoraIso(),
+                        {QString(u"pago-"_s + nuevoUuid()), id, monto, metodo, referencia, ahoraIso(),
                          quien});
                 registrarAuditoria(ctx, usuario, u"pago_"_s + recurso,
                                    QString::number(monto, 'f', 2) + u" a "_s + id);
