@@ -52,11 +52,14 @@ void ponerPrefijoPeso(CampoTexto *campo)
     linea->setTextMargins(margenes);
 }
 
+// Required fields are checked by the dialog's own gate before sending, which refuses silently;
+// the flag only tells the user which ones matter.
 CampoTexto *campo(const QString &etiqueta, const QString &texto = {},
-                  Qt::InputMethodHints teclado = Qt::ImhNone)
+                  Qt::InputMethodHints teclado = Qt::ImhNone, bool requerido = false)
 {
     OpcionesCampoTexto opciones;
     opciones.etiqueta = etiqueta;
+    opciones.requerido = requerido;
     opciones.texto = texto;
     opciones.teclado = teclado;
     return new CampoTexto(std::move(opciones));
@@ -381,11 +384,11 @@ PaginaCuentasBase::FormularioPago PaginaCuentasBase::armarDialogoPago(const QStr
     f.dialogo->setObjectName(u"dialogoPago"_s);
     QVBoxLayout *col = f.dialogo->contenido();
     col->addWidget(textoFijo(u"Saldo pendiente: "_s + formatearMoneda(saldo), u"saldoPendiente"_s));
-    f.monto = campo(_textos.etiquetaMonto, {}, Qt::ImhFormattedNumbersOnly);
+    f.monto = campo(_textos.etiquetaMonto, {}, Qt::ImhFormattedNumbersOnly, true);
     f.monto->setObjectName(u"monto"_s);
     ponerPrefijoPeso(f.monto);
     col->addWidget(f.monto);
-    f.metodo = new CampoDropdown<QString>(u"efectivo"_s, u"Método de pago"_s, false, {},
+    f.metodo = new CampoDropdown<QString>(u"efectivo"_s, u"Método de pago"_s, true, {},
                                           metodosPago());
     f.metodo->setObjectName(u"metodo"_s);
     col->addWidget(f.metodo);
@@ -406,16 +409,16 @@ PaginaCuentasBase::armarDialogoNueva(const QList<QPair<QString, QString>> &parte
     QList<EntradaDropdown<QString>> entradas;
     for (const auto &[id, nombre] : partes)
         entradas.append({id, nombre});
-    f.parte = new CampoDropdown<QString>(std::nullopt, _textos.etiquetaParte, false, {},
+    f.parte = new CampoDropdown<QString>(std::nullopt, _textos.etiquetaParte, true, {},
                                          std::move(entradas));
     f.parte->setObjectName(u"parte"_s);
     col->addWidget(f.parte);
-    f.concepto = campo(u"Concepto"_s);
+    f.concepto = campo(u"Concepto"_s, {}, Qt::ImhNone, true);
     f.concepto->setObjectName(u"concepto"_s);
     col->addWidget(f.concepto);
     auto *fila = new QHBoxLayout;
     fila->setSpacing(12);
-    f.monto = campo(u"Monto"_s, {}, Qt::ImhFormattedNumbersOnly);
+    f.monto = campo(u"Monto"_s, {}, Qt::ImhFormattedNumbersOnly, true);
     f.monto->setObjectName(u"monto"_s);
     ponerPrefijoPeso(f.monto);
     fila->addWidget(f.monto, 1);
