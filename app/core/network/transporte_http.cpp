@@ -9,6 +9,9 @@
 
 #include <qcoro/qcorosignal.h>
 
+#include <algorithm>
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace tvx {
@@ -70,6 +73,18 @@ QNetworkReply *lanzar(QNetworkAccessManager &red, const QNetworkRequest &solicit
         return red.sendCustomRequest(sinCuerpo, peticion.metodo);
     }
     return red.sendCustomRequest(solicitud, peticion.metodo, peticion.cuerpo);
+}
+
+// Appends at most one slice of what has arrived: first touches of fresh memory are what a
+// large copy costs, and a slice of them stays well under a frame.
+void tomarTrozo(QNetworkReply &reply, QByteArray &leido)
+{
+    constexpr qint64 rebanada = 1024 * 1024;
+    const qint64 cuanto = std::min(reply.bytesAvailable(), rebanada);
+    const qsizetype antes = leido.size();
+    leido.resize(antes + qsizetype(cuanto));
+    const qint64 copiados = reply.read(leido.data() + antes, cuanto);
+    leido.resize(antes + qsizetype(std::max<qint64>(0, copiados)));
 }
 
 bool esErrorDeRed(QNetworkReply::NetworkError error)
@@ -155,9 +170,13 @@ QCoro::Task<RespuestaHttp> enviarUnaVez(QNetworkAccessManager &red, PeticionHttp
     bool conectada = false;
     bool enviada = false;
     bool erroresCertificado = false;
-    QTimer tConexion, tEnvio, tRecepcion, tTotal;
-    for (QTimer *t : {&tConexion, &tEnvio, &tRecepcion, &tTotal})
+    QTimer tConexion, tEnvio, tRecepcion, tTotal, tToma;
+    for (QTimer *t : {&tConexion, &tEnvio, &tRecepcion, &tTotal, &tToma})
         t->setSingleShot(true);
+    // The next slice of a large answer waits for a timer, not a posted call: posted calls run
+    // back to back in one pass, so other timers and input would wait for the whole answer.
+    tToma.setInterval(0);
+    QByteArray leido;
     // Receiver of every connection below; declared last, so it goes first and cuts them all
     // before the flags and timers they touch.
     QObject contexto;
@@ -239,7 +258,33 @@ QCoro::Task<RespuestaHttp> enviarUnaVez(QNetworkAccessManager &red, PeticionHttp
             alRecibir();
         vigilarTamano(0, reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
     });
-    QObject::connect(reply, &QNetworkReply::readyRead, &contexto, alRecibir);
+    // The answer is taken as it arrives, a slice at a time with the event loop turning between
+    // slices: copying a large one out in one piece would stall the interface meanwhile.
+    std::function<void()> tomar = [&] {
+        if (reply->bytesAvailable() <= 0 || motivoAborto)
+            return;
+        if (leido.size() + reply->bytesAvailable() > limite) {
+            abortarPor(TipoFallaHttp::cuerpoExcesivo);
+            return;
+        }
+        if (leido.isEmpty()) {
+            const qint64 anunciado = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            if (anunciado > 0 && anunciado <= limite)
+                leido.reserve(qsizetype(anunciado));
+        }
+        tomarTrozo(*reply, leido);
+        if (reply->bytesAvailable() > 0)
+            tToma.start();
+    };
+    QObject::connect(&tToma, &QTimer::timeout, &contexto, [&] { tomar(); });
+    QObject::connect(reply, &QNetworkReply::readyRead, &contexto, [&] {
+        alRecibir();
+        // Data comes in many posted events handled in one pass; copying in each would add up.
+        if (!tToma.isActive())
+            tToma.start();
+    });
+    // Only the last answer of a redirection is the reply's.
+    QObject::connect(reply, &QNetworkReply::redirected, &contexto, [&] { leido.clear(); });
     QObject::connect(reply, &QNetworkReply::downloadProgress, &contexto,
                      [&](qint64 recibidos, qint64 total) {
                          if (recibidos > 0)
@@ -274,14 +319,21 @@ QCoro::Task<RespuestaHttp> enviarUnaVez(QNetworkAccessManager &red, PeticionHttp
         const int status = atributoStatus.toInt();
         const bool exito = status >= 200 && status <= 299;
         // An answer may arrive whole before any progress is reported.
-        if (reply->bytesAvailable() > limite)
+        if (leido.size() + reply->bytesAvailable() > limite)
             throw falla(TipoFallaHttp::cuerpoExcesivo, u"Answer body above %1 bytes"_s.arg(limite));
+        while (reply->bytesAvailable() > 0) {
+            tomarTrozo(*reply, leido);
+            if (reply->bytesAvailable() > 0) {
+                auto turno = esperarSalvoCancelacion(std::chrono::milliseconds(0), nullptr);
+                co_await std::move(turno);
+            }
+        }
         if (exito && error == QNetworkReply::NoError)
-            co_return RespuestaHttp{status, reply->readAll()};
+            co_return RespuestaHttp{status, std::move(leido)};
         if (!exito) {
             ErrorHttp e = falla(TipoFallaHttp::respuestaError, reply->errorString());
             e.statusCode = status;
-            e.cuerpoRespuesta = reply->readAll();
+            e.cuerpoRespuesta = std::move(leido);
             throw e;
         }
         // A success whose body broke off on the way.

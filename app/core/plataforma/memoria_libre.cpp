@@ -1,5 +1,7 @@
 #include "core/plataforma/memoria_libre.h"
 
+#include <QThreadPool>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -19,8 +21,10 @@ LiberarAlSalir::~LiberarAlSalir()
     constexpr qsizetype umbral = 1024 * 1024;
     const bool grande = _datos.size() >= umbral;
     _datos = QByteArray();
+    // On a thread of its own: trimming a large heap takes a while, and the list it was read
+    // into is already waiting to be shown.
     if (grande)
-        devolverMemoriaLibre();
+        QThreadPool::globalInstance()->start([] { devolverMemoriaLibre(); });
 }
 
 } // namespace tvx

@@ -83,6 +83,7 @@ private slots:
         QTest::addColumn<int>("cuantos");
         QTest::newRow("lista corta") << 5;
         QTest::newRow("lista larga") << 450;
+        QTest::newRow("lista de muchos trozos") << 1500;
     }
 
     void copiaSinConexion()
@@ -119,6 +120,36 @@ private slots:
         QCOMPARE(huellas(guardada.datos), huellas(enLinea.datos));
         QCOMPARE(huellas(guardada.datos), huellas(leerLista<Producto>(respuesta)));
         QCOMPARE(guardada.textosBusqueda, enLinea.textosBusqueda);
+    }
+
+    // A large list is read in pieces; one unreadable item still fails all of it, as a short list
+    // does, and nothing replaces the offline copy.
+    void itemIlegibleFallaLaListaLarga_data()
+    {
+        QTest::addColumn<QByteArray>("malo");
+        QTest::newRow("sin nombre") << QByteArray(R"({"id_producto":"x"})");
+        QTest::newRow("no es objeto") << QByteArray("17");
+        QTest::newRow("json roto") << QByteArray(R"({"id_producto":"x",})");
+    }
+
+    void itemIlegibleFallaLaListaLarga()
+    {
+        QFETCH(QByteArray, malo);
+        EntornoPagina entorno;
+        QByteArray cuerpo = "[";
+        for (int i = 0; i < 1500; ++i) {
+            if (i)
+                cuerpo += ",\n";
+            cuerpo += i == 900 ? malo
+                               : QByteArray::fromStdString(
+                                     productoJson({u"p%1"_s.arg(i), u"Balata %1"_s.arg(i)}).dump());
+        }
+        cuerpo += "]";
+        QVERIFY(cuerpo.size() > 256 * 1024);
+        entorno.servidor.responder("GET", "/productos/12",
+                                   Respuesta::cruda(cuerpo, "application/json"));
+        QVERIFY_THROWS_EXCEPTION(ErrorDecodificacion, esperar(cargar()));
+        QVERIFY(!CatalogoCacheService::tieneDatos(u"productos"_s, u"12"_s));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "core/utils/items_arreglo_json.h"
 #include "core/utils/json.h"
 
 #include <QtTest>
@@ -8,6 +9,45 @@ class TstJson : public QObject
 {
     Q_OBJECT
 private slots:
+    // The items of an array's text, joined by "|", or "—" when the text is not one array.
+    void itemsDeArreglo_data()
+    {
+        QTest::addColumn<QByteArray>("texto");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("vacío") << QByteArray(" [ ] ") << QString();
+        QTest::newRow("valores") << QByteArray("[1, \"a\" ,true,null, -2.5e3]")
+                                 << QStringLiteral("1|\"a\"|true|null|-2.5e3");
+        QTest::newRow("anidados") << QByteArray("\n[ {\"a\":[1,2],\"b\":{\"c\":\"]\"}} ,[[]] ]\n")
+                                  << QStringLiteral("{\"a\":[1,2],\"b\":{\"c\":\"]\"}}|[[]]");
+        // An escaped quote, an escaped backslash before the closing quote, and both together.
+        QTest::newRow("comillas escapadas")
+            << QByteArray("[\"a\\\"],[\", \"b\\\\\", \"\\\\\\\"\"]")
+            << QStringLiteral("\"a\\\"],[\"|\"b\\\\\"|\"\\\\\\\"\"");
+        QTest::newRow("no es arreglo") << QByteArray("{\"a\":1}") << QStringLiteral("—");
+        QTest::newRow("sin cerrar") << QByteArray("[1,2") << QStringLiteral("—");
+        QTest::newRow("texto sin cerrar") << QByteArray("[\"abc]") << QStringLiteral("—");
+        QTest::newRow("coma final") << QByteArray("[1,2,]") << QStringLiteral("—");
+        QTest::newRow("item vacío") << QByteArray("[1,,2]") << QStringLiteral("—");
+        QTest::newRow("algo después") << QByteArray("[1] x") << QStringLiteral("—");
+        QTest::newRow("llave de más") << QByteArray("[1}") << QStringLiteral("—");
+        QTest::newRow("nada") << QByteArray("  ") << QStringLiteral("—");
+    }
+    void itemsDeArreglo()
+    {
+        QFETCH(QByteArray, texto);
+        QFETCH(QString, esperado);
+        const auto items = itemsDeArregloJson(texto);
+        if (esperado == u"—") {
+            QVERIFY(!items);
+            return;
+        }
+        QVERIFY(items);
+        QStringList partes;
+        for (const RangoItemJson &r : *items)
+            partes.append(QString::fromUtf8(texto.mid(r.inicio, r.fin - r.inicio)));
+        QCOMPARE(partes.join(u'|'), esperado);
+    }
+
     void formaTexto_data()
     {
         QTest::addColumn<QByteArray>("json");
