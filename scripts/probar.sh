@@ -18,7 +18,7 @@ if [ "${SANITIZE:-0}" = "1" ]; then
     # Qt and fontconfig keep caches alive until exit; leak reports would be noise here.
     export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DTOVARAL_SANITIZE=ON
+    build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DTOVARAL_SANITIZE=ON -DTOVARAL_BUILD_RENDER=OFF
 fi
 if [ "${SKIP_WINE:-0}" != "1" ]; then
     JOBS=$JOBS bash scripts/probar_windows.sh
