@@ -106,7 +106,10 @@ NuevoRmaView::NuevoRmaView(QString companyId, GarantiasService *garantias, Venta
     auto *formulario = new QWidget;
     formulario->setObjectName(u"formulario"_s);
     formulario->setMaximumWidth(anchoMaximo);
-    centrado->addWidget(formulario, 1, Qt::AlignTop | Qt::AlignHCenter);
+    // Up to 640 wide, centred: the side stretches take what is left.
+    centrado->addStretch(1);
+    centrado->addWidget(formulario, 1000, Qt::AlignTop);
+    centrado->addStretch(1);
     desplazable->setWidget(marco);
     raiz->addWidget(desplazable);
 

@@ -12,6 +12,7 @@
 #include "pages/garantias/dialogos_rma.h"
 #include "pages/garantias/estados_garantia.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,6 +40,28 @@ QLabel *etiquetaGris(const QString &texto, const char *nombre)
     return etiqueta;
 }
 
+// The state's pill, at most 110 wide: a longer label gets smaller type rather than cut.
+QLabel *insigniaEstado(const QString &estado)
+{
+    const QRgb color = colorEstadoRma(estado);
+    auto *insignia = new EtiquetaInsignia(labelEstadoRma(estado), color);
+    insignia->setStyleSheet(
+        u"QLabel#tvxInsignia { color: %1; background: %2; border: 1px solid %3; "
+        "border-radius: 6px; padding: 3px 8px; }"_s.arg(
+            QColor(color).name(QColor::HexArgb),
+            colorConOpacidad(color, 0.15).name(QColor::HexArgb),
+            colorConOpacidad(color, 0.40).name(QColor::HexArgb)));
+    constexpr int ancho = 110;
+    constexpr int relleno = 18;
+    QFont letra = insignia->font();
+    while (letra.pixelSize() > 8 &&
+           QFontMetrics(letra).horizontalAdvance(insignia->text()) > ancho - relleno)
+        letra.setPixelSize(letra.pixelSize() - 1);
+    insignia->setFont(letra);
+    insignia->setMaximumWidth(ancho);
+    return insignia;
+}
+
 } // namespace
 
 TarjetaRma::TarjetaRma(RMA rma, GarantiasService *servicio,
@@ -53,10 +76,7 @@ TarjetaRma::TarjetaRma(RMA rma, GarantiasService *servicio,
     cabeza->setSpacing(4);
     auto *fila = new QHBoxLayout;
     fila->setSpacing(10);
-    auto *insignia = new EtiquetaInsignia(labelEstadoRma(_rma.estado), colorEstadoRma(_rma.estado));
-    insignia->setObjectName(u"insignia"_s);
-    insignia->setMaximumWidth(110);
-    fila->addWidget(insignia, 0, Qt::AlignTop);
+    fila->addWidget(insigniaEstado(_rma.estado), 0, Qt::AlignTop);
     auto *titulo = new EtiquetaLineas(_rma.folio.value_or(u"—"_s) + u"  ·  "_s +
                                           _rma.nombreProducto,
                                       2);

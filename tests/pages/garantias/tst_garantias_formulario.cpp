@@ -92,7 +92,7 @@ private slots:
         PaginaGarantias p;
         QVERIFY(p.abrirRma());
         NuevoRmaView *f = p.formulario();
-        QVERIFY(f->findChild<QWidget *>(u"formulario"_s)->width() <= 640);
+        QCOMPARE(f->findChild<QWidget *>(u"formulario"_s)->width(), 640);
         escribir(f->busqueda(), u"bujia"_s);
         f->elegirCoincidencia(0);
         QCOMPARE(f->busqueda()->text(), u"Bujía iridio"_s);

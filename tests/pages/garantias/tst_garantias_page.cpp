@@ -6,6 +6,7 @@
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/control_paginacion.h"
+#include "core/widgets/dialogo_ayuda.h"
 #include "core/widgets/etiqueta_lineas.h"
 #include "garantias_prueba.h"
 #include "pages/garantias/dialogos_rma.h"
@@ -212,7 +213,7 @@ private slots:
         TarjetaRma *t = p.tarjeta(u"R1"_s);
         QCOMPARE(t->findChild<EtiquetaLineas *>(u"titulo"_s)->texto(),
                  u"RMA-R1  ·  Alternador 12V"_s);
-        QCOMPARE(textoDe(t, u"insignia"_s), u"RESUELTA"_s);
+        QCOMPARE(t->findChild<EtiquetaInsignia *>()->text(), u"RESUELTA"_s);
         QCOMPARE(textoDe(t, u"subtitulo"_s), u"Taller Ruiz · 01/05/24 10:30"_s);
         t->establecerExpandida(true);
         QCOMPARE(textoDe(t, u"motivo"_s), u"Motivo: No carga"_s);
@@ -231,7 +232,7 @@ private slots:
         TarjetaRma *otra = p.tarjeta(u"R2"_s);
         QCOMPARE(otra->findChild<EtiquetaLineas *>(u"titulo"_s)->texto(),
                  u"—  ·  Alternador 12V"_s);
-        QCOMPARE(textoDe(otra, u"insignia"_s), u"EN_BODEGA"_s);
+        QCOMPARE(otra->findChild<EtiquetaInsignia *>()->text(), u"EN_BODEGA"_s);
         QCOMPARE(textoDe(otra, u"subtitulo"_s), u"Sin cliente · —"_s);
         QVERIFY(!otra->findChild<QLabel *>(u"resolucion"_s));
         QVERIFY(!otra->findChild<QLabel *>(u"encabezadoHistorial"_s));
