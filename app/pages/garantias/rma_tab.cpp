@@ -189,7 +189,9 @@ QCoro::Task<> RmaTab::refrescarLista()
     std::exception_ptr falla;
     try {
         rmas = co_await _garantias->listar(_companyId);
-        resumen = co_await _garantias->obtenerResumen(_companyId);
+        // The tab (and its service) may be gone by now.
+        if (self)
+            resumen = co_await _garantias->obtenerResumen(_companyId);
     } catch (...) {
         falla = std::current_exception();
     }
