@@ -34,6 +34,7 @@ Json productos(int n)
                              {"codigo_barras", "750" + std::to_string(1000000 + i)},
                              {"marca", marcas[i % 6]},
                              {"categoria", i % 2 ? "Frenos" : "Motor"},
+                             {"precio_compra", 60.0 + i % 500},
                              {"precio_venta", 100.0 + i % 900},
                              {"stock_actual", i % 40}});
     return lista;
