@@ -176,8 +176,10 @@ private slots:
                  R"("monto_original":1200.0,"dias_credito":30,"notas":"Firmó pagaré"})"_ba);
 
         esperar(_cxp.crearCuentaPagar(u"e1"_s, u"pr1"_s, u"Balatas"_s, 99.5, -5, std::nullopt));
-        QCOMPARE(_servidor->ultima().ruta, u"/cxp"_s);
-        QCOMPARE(_servidor->ultima().cuerpo,
+        // The "{}" answer is reported on its own; once it is in, the log's last entry is ours again.
+        QTRY_COMPARE(_servidor->cuenta(Ruta("/errores/reportar-cliente")), 1);
+        QCOMPARE(_servidor->solicitudesA(Ruta("/cxp"), "POST").size(), 1);
+        QCOMPARE(_servidor->solicitudesA(Ruta("/cxp"), "POST").constFirst().cuerpo,
                  R"({"id_empresa":"e1","id_proveedor":"pr1","concepto":"Balatas",)"
                  R"("monto_original":99.5,"dias_credito":-5})"_ba);
 
