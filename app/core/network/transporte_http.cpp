@@ -10,7 +10,6 @@
 #include <qcoro/qcorosignal.h>
 
 #include <algorithm>
-#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -260,7 +259,7 @@ QCoro::Task<RespuestaHttp> enviarUnaVez(QNetworkAccessManager &red, PeticionHttp
     });
     // The answer is taken as it arrives, a slice at a time with the event loop turning between
     // slices: copying a large one out in one piece would stall the interface meanwhile.
-    std::function<void()> tomar = [&] {
+    QObject::connect(&tToma, &QTimer::timeout, &contexto, [&] {
         if (reply->bytesAvailable() <= 0 || motivoAborto)
             return;
         if (leido.size() + reply->bytesAvailable() > limite) {
@@ -275,8 +274,7 @@ QCoro::Task<RespuestaHttp> enviarUnaVez(QNetworkAccessManager &red, PeticionHttp
         tomarTrozo(*reply, leido);
         if (reply->bytesAvailable() > 0)
             tToma.start();
-    };
-    QObject::connect(&tToma, &QTimer::timeout, &contexto, [&] { tomar(); });
+    });
     QObject::connect(reply, &QNetworkReply::readyRead, &contexto, [&] {
         alRecibir();
         // Data comes in many posted events handled in one pass; copying in each would add up.

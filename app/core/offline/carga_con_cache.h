@@ -48,6 +48,17 @@ template <typename T> DecodificadorLista<T> decodificadorDe()
 
 namespace detalle {
 
+// The search text of each item, lined up with the items.
+template <typename T>
+QList<QString> textosDe(const QList<T> &datos, const CamposBusqueda<T> &campos)
+{
+    QList<QString> textos;
+    textos.reserve(datos.size());
+    for (const T &dato : datos)
+        textos.append(calcularTextoBusqueda(campos(dato)));
+    return textos;
+}
+
 // Below this an answer is parsed as one tree: splitting it would cost more than it saves.
 inline constexpr qsizetype kMinimoEnTrozos = 256 * 1024;
 inline constexpr qsizetype kItemsPorTrozo = 256;
@@ -88,11 +99,8 @@ std::optional<CargaConCache<T>> leerEnTrozos(const QByteArray &cuerpo,
                 lista.push_back(std::move(item));
             }
             trozo.datos = decodificar(lista);
-            if (campos) {
-                trozo.textos.reserve(trozo.datos.size());
-                for (const T &dato : std::as_const(trozo.datos))
-                    trozo.textos.append(calcularTextoBusqueda(campos(dato)));
-            }
+            if (campos)
+                trozo.textos = textosDe(trozo.datos, campos);
         } catch (...) {
             trozo.fallo = true;
         }
@@ -133,11 +141,8 @@ CargaConCache<T> leerCuerpo(const QByteArray &cuerpo, const DecodificadorLista<T
         const Json lista = decodificarCuerpo(cuerpo);
         carga.datos = decodificar(comoLista(lista));
     }
-    if (campos) {
-        carga.textosBusqueda.reserve(carga.datos.size());
-        for (const T &item : std::as_const(carga.datos))
-            carga.textosBusqueda.append(calcularTextoBusqueda(campos(item)));
-    }
+    if (campos)
+        carga.textosBusqueda = textosDe(carga.datos, campos);
     return carga;
 }
 
