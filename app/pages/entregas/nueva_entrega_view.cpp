@@ -346,8 +346,10 @@ QCoro::Task<> NuevaEntregaView::crear()
     }
     _reiniciar();
     // The page reloads its board and shows it, which replaces this form.
-    if (_alCrear)
-        _alCrear();
+    // A copy: showing the board may delete this form, and its members with it.
+    const std::function<void()> alCrear = _alCrear;
+    if (alCrear)
+        alCrear();
 }
 
 } // namespace tvx

@@ -71,6 +71,15 @@ struct PaginaEntregas
     }
 
     int lecturas() const { return e.servidor.cuenta("/entregas/12", "GET"); }
+    // The reads of the pending collections: the last of a reload's four.
+    int ultimasLecturas() const { return e.servidor.cuenta("/entregas/12/cobros-pendientes", "GET"); }
+    // Until a reload started after `antes` reads has stored its answers.
+    bool esperarRecarga(int antes) const
+    {
+        const bool hecho = QTest::qWaitFor([&] { return ultimasLecturas() > antes; }, 10000);
+        QTest::qWait(50);
+        return hecho;
+    }
 
     QList<TarjetaEntrega *> tarjetas() const
     {

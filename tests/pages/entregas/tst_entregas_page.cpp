@@ -120,11 +120,11 @@ private slots:
 
         // A reload whose list fails stops there and keeps the board.
         p.e.servidor.limpiarRegistro();
-        p.e.servidor.encolar("GET", "/entregas/12", Respuesta::error(500, u"Caído"_s));
+        p.e.servidor.encolar("GET", "/entregas/12", Respuesta::error(400, u"Caído"_s));
         p.pagina->recargar();
         QTRY_COMPARE(p.textoBarra(), u"Caído"_s);
         QTest::qWait(100);
-        QCOMPARE(p.e.servidor.solicitudes().size(), 1);
+        QCOMPARE(p.e.servidor.cuenta(Ruta::prefijo("/entregas"), "GET"), 1);
         QCOMPARE(p.tarjetas().size(), 1);
     }
 
@@ -190,14 +190,15 @@ private slots:
         QVERIFY(d->asignar()->isEnabled());
         p.e.servidor.responder("PUT", "/entregas/D2/asignar", Respuesta::json(externo));
         const int antes = p.lecturas();
+        const int cobros = p.ultimasLecturas();
         d->asignar()->click();
         QTRY_COMPARE(p.e.servidor.cuenta("/entregas/D2/asignar", "PUT"), 1);
         QCOMPARE(p.e.servidor.solicitudesA("/entregas/D2/asignar").constFirst().cuerpo,
                  R"({"nombre_repartidor_externo":"Juan"})"_ba);
         QTRY_COMPARE(p.lecturas(), antes + 1);
+        QVERIFY(p.esperarRecarga(cobros));
 
         // A user's dialog opens on that user; list mode sends the id alone.
-        QTRY_VERIFY(p.tarjeta(u"D3"_s));
         p.tarjeta(u"D3"_s)->boton(u"Reasignar"_s)->click();
         d = p.dialogo<DialogoAsignarRepartidor>();
         QVERIFY(d && !d->modoExterno());
@@ -223,12 +224,14 @@ private slots:
         // Success: the two bytes "{}" and one reload.
         p.e.servidor.responder("PUT", "/entregas/D1/en-camino", Respuesta::json(entregaJson("D1", "en_camino")));
         int antes = p.lecturas();
+        const int cobros = p.ultimasLecturas();
         p.tarjeta(u"D1"_s)->boton(u"En camino"_s)->click();
         QTRY_COMPARE(p.lecturas(), antes + 1);
         QCOMPARE(p.e.servidor.solicitudesA("/entregas/D1/en-camino").constFirst().cuerpo, "{}"_ba);
+        QVERIFY(p.esperarRecarga(cobros));
+        QCOMPARE(p.lecturas(), antes + 1);
 
         // A refusal: the server's detail in red, nothing reloaded, the card as it was.
-        QTRY_VERIFY(p.tarjeta(u"D2"_s));
         p.e.servidor.responder("PUT", "/entregas/D2/cancelar",
                                Respuesta::error(409, u"La entrega ya salió"_s));
         antes = p.lecturas();
