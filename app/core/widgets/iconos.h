@@ -82,6 +82,9 @@ enum class Icono {
     chevronArriba,
     chevronAbajo,
     limpiar,
+    calendario,
+    hoy,
+    tendenciaBaja,
 };
 
 // Disabled states draw the colour at 38 % opacity.
