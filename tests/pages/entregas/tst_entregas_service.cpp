@@ -19,10 +19,10 @@ const Json kEntrega = Json::parse(R"({"id_entrega": "D1", "id_venta": "V1", "fol
     "cobrado": false, "fecha_asignacion": "2024-05-01T16:30:00Z"})");
 
 // kEntrega with `cambios` merged in; a value "<sin>" removes its key.
-Json con(const char *cambios)
+Json con(const QByteArray &cambios)
 {
     Json base = kEntrega;
-    const Json parche = Json::parse(cambios);
+    const Json parche = Json::parse(cambios.constData());
     for (auto it = parche.begin(); it != parche.end(); ++it) {
         if (it.value() == Json("<sin>"))
             base.erase(it.key());
