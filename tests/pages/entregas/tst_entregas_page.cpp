@@ -93,7 +93,7 @@ private slots:
     void primeraCargaFallida()
     {
         PaginaEntregas p(varias(2, "por_surtir"));
-        p.e.servidor.responder("GET", "/entregas/12", Respuesta::error(500, u"Sin base"_s));
+        p.e.servidor.responder("GET", "/entregas/12", Respuesta::error(400, u"Sin base"_s));
         p.abrir();
         QCOMPARE(p.textos(u"sinEntregas"_s).size(), 3);
         QVERIFY(!p.pagina->resumen());
