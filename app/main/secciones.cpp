@@ -12,6 +12,7 @@
 #include "pages/cuenta/seguridad_cuenta_page.h"
 #include "pages/dashboard/dashboard_page.h"
 #include "pages/devoluciones/devoluciones_page.h"
+#include "pages/entregas/entregas_page.h"
 #include "pages/facturacion/facturacion_page.h"
 #include "pages/inventario/inventario_page.h"
 #include "pages/dispositivos/dispositivos_page.h"
@@ -104,7 +105,8 @@ const QList<EntradaSeccion> &tablaSecciones()
          }, true},
         {Seccion::garantias, u"Garantías"_s, u"verified_user"_s, caja, false,
          conEmpresa<GarantiasPage>},
-        {Seccion::entregas, u"Entregas"_s, u"local_shipping"_s, caja},
+        {Seccion::entregas, u"Entregas"_s, u"local_shipping"_s, caja, false,
+         conIdEmpresa<EntregasPage>},
         {Seccion::reportes, u"Reportes"_s, u"bar_chart"_s, admin, false,
          [](const ContextoSeccion &c) -> QWidget * {
              return new ReportesPage(c.idEmpresa, c.nombreEmpresa, c.zonaHoraria);

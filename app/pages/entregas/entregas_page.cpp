@@ -1,0 +1,276 @@
+#include "pages/entregas/entregas_page.h"
+
+#include "core/network/network_exception.h"
+#include "core/network/reporte_errores.h"
+#include "core/services/venta_service.h"
+#include "core/utils/formato.h"
+#include "core/utils/lanzar_sin_esperar.h"
+#include "core/widgets/barra_mensaje.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/indicador_circular.h"
+#include "core/widgets/pestanas_frescas.h"
+#include "core/widgets/tema.h"
+#include "core/widgets/utilidades_layout.h"
+#include "pages/entregas/nueva_entrega_view.h"
+#include "pages/entregas/tablero_entregas.h"
+
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPointer>
+#include <QShortcut>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorotask.h>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tvx {
+
+namespace {
+
+constexpr QRgb kNaranja = 0xFFF97316;
+
+// A counter chip: the value in bold in its colour, then the label.
+QWidget *chip(const QString &valor, const QString &etiqueta, QRgb color)
+{
+    auto *marco = new QFrame;
+    marco->setObjectName(u"chip"_s);
+    marco->setStyleSheet(u"#chip { background: %1; border-radius: 12px; }"_s.arg(
+        colorConOpacidad(color, 0.14).name(QColor::HexArgb)));
+    auto *fila = new QHBoxLayout(marco);
+    fila->setContentsMargins(12, 6, 12, 6);
+    fila->setSpacing(6);
+    QLabel *numero = crearEtiqueta(valor);
+    numero->setFont(fuente(tema::textoNormal, QFont::Bold));
+    colorearEtiqueta(numero, QColor(color));
+    fila->addWidget(numero);
+    fila->addWidget(crearEtiqueta(etiqueta));
+    return marco;
+}
+
+} // namespace
+
+QColor colorEstadoEntrega(const QString &estado)
+{
+    if (estado == estado_entrega::porSurtir)
+        return QColor(0xFFF59E0B);
+    if (estado == estado_entrega::enCamino)
+        return QColor(0xFF38BDF8);
+    if (estado == estado_entrega::entregado)
+        return QColor(0xFF22C55E);
+    if (estado == estado_entrega::cancelada)
+        return QColor(0xFFEF4444);
+    return QColor(0xFF9CA3AF);
+}
+
+ColumnasEntregas ColumnasEntregas::repartir(const QList<Entrega> &entregas)
+{
+    ColumnasEntregas c;
+    for (const Entrega &e : entregas) {
+        if (e.estado == estado_entrega::porSurtir) {
+            if (c.porSurtir.size() < kTopePorSurtir)
+                c.porSurtir.append(e);
+        } else if (e.estado == estado_entrega::enCamino) {
+            if (c.enCamino.size() < kTopeEnCamino)
+                c.enCamino.append(e);
+        } else if (e.estado == estado_entrega::entregado) {
+            if (c.entregadas.size() < kTopeEntregadas)
+                c.entregadas.append(e);
+        }
+    }
+    return c;
+}
+
+EntregasPage::EntregasPage(QString companyId, QWidget *parent)
+    : QWidget(parent), _companyId(std::move(companyId)),
+      _servicio(std::make_unique<EntregasService>()), _ventas(std::make_unique<VentaService>())
+{
+    auto *columna = new QVBoxLayout(this);
+    columna->setContentsMargins(24, 20, 24, 20);
+    columna->setSpacing(12);
+
+    auto *banda = new QHBoxLayout;
+    banda->setSpacing(12);
+    auto *simbolo = new QLabel;
+    simbolo->setPixmap(
+        pixmapIcono(Icono::camion, 28, QColor(colores::primario), devicePixelRatioF()));
+    banda->addWidget(simbolo);
+    auto *titulo = new QLabel(u"Entregas"_s);
+    titulo->setFont(fuente(tema::textoTitulo, QFont::Bold));
+    banda->addWidget(titulo);
+    _indicador = new IndicadorCircular(18);
+    _indicador->hide();
+    banda->addWidget(_indicador);
+    banda->addStretch(1);
+    auto *refrescar = new QToolButton;
+    refrescar->setObjectName(u"recargar"_s);
+    refrescar->setIcon(icono(Icono::refrescar));
+    refrescar->setToolTip(u"Recargar"_s);
+    refrescar->setAutoRaise(true);
+    connect(refrescar, &QToolButton::clicked, this, &EntregasPage::recargar);
+    banda->addWidget(refrescar);
+    columna->addLayout(banda);
+
+    _chips = new QWidget;
+    _filaChips = new QHBoxLayout(_chips);
+    _filaChips->setContentsMargins(0, 0, 0, 0);
+    _filaChips->setSpacing(8);
+    columna->addWidget(_chips);
+
+    _pestanas = new PestanasFrescas;
+    _pestanas->agregarPestana(
+        u"Tablero"_s, [this] { return new TableroEntregas(this); }, icono(Icono::camion));
+    _pestanas->agregarPestana(
+        u"Nueva entrega"_s,
+        [this] {
+            QPointer<EntregasPage> self(this);
+            return new NuevaEntregaView(_companyId, _servicio.get(), _ventas.get(), [self] {
+                if (!self)
+                    return;
+                lanzarSinEsperar(self->refrescarTablero());
+                self->_pestanas->mostrarPestana(0);
+            });
+        },
+        icono(Icono::agregar));
+    columna->addWidget(_pestanas, 1);
+
+    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    f5->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f5, &QShortcut::activated, this, &EntregasPage::recargar);
+
+    _pintarChips();
+    lanzarSinEsperar(cargarTodo());
+}
+
+EntregasPage::~EntregasPage() = default;
+
+TableroEntregas *EntregasPage::tablero() const
+{
+    return qobject_cast<TableroEntregas *>(_pestanas->contenidoActual());
+}
+
+NuevaEntregaView *EntregasPage::nuevaEntrega() const
+{
+    return qobject_cast<NuevaEntregaView *>(_pestanas->contenidoActual());
+}
+
+bool EntregasPage::anchoAmplio() const
+{
+    return window()->width() >= 900;
+}
+
+void EntregasPage::recargar()
+{
+    lanzarSinEsperar(refrescarTablero());
+}
+
+QCoro::Task<> EntregasPage::cargarTodo()
+{
+    QPointer<EntregasPage> self(this);
+    const int numero = _guardia.iniciar();
+    _cargando = true;
+    _indicador->show();
+    EntregasService *s = _servicio.get();
+    const QString id = _companyId;
+    // Started together: each task runs up to its request before the next is made.
+    QCoro::Task<QList<RepartidorInfo>> repartidores = s->listarRepartidores(id);
+    QCoro::Task<QList<Entrega>> entregas = s->listar(id);
+    QCoro::Task<ResumenEntregas> resumen = s->obtenerResumen(id);
+    QCoro::Task<QList<CobroPendienteRepartidor>> cobros = s->obtenerCobrosPendientes(id);
+    std::optional<QList<RepartidorInfo>> r;
+    std::optional<QList<Entrega>> e;
+    std::optional<ResumenEntregas> m;
+    std::optional<QList<CobroPendienteRepartidor>> c;
+    std::exception_ptr falla;
+    // Each one is awaited even after a failure, so none is left running unobserved.
+    try { r = co_await std::move(repartidores); } catch (...) { falla = std::current_exception(); }
+    try { e = co_await std::move(entregas); } catch (...) { if (!falla) falla = std::current_exception(); }
+    try { m = co_await std::move(resumen); } catch (...) { if (!falla) falla = std::current_exception(); }
+    try { c = co_await std::move(cobros); } catch (...) { if (!falla) falla = std::current_exception(); }
+    if (!self)
+        co_return;
+    if (_guardia.terminar(numero)) {
+        if (falla)
+            _fallo(falla);
+        else
+            _guardar(std::move(*r), std::move(*e), std::move(*m), std::move(*c));
+    }
+    // The spinner belongs to the first load alone; reloads leave it be.
+    _cargando = false;
+    _indicador->hide();
+}
+
+QCoro::Task<> EntregasPage::refrescarTablero()
+{
+    QPointer<EntregasPage> self(this);
+    const int numero = _guardia.iniciar();
+    EntregasService *s = _servicio.get();
+    const QString id = _companyId;
+    try {
+        QList<Entrega> entregas = co_await s->listar(id);
+        if (!self)
+            co_return;
+        QList<RepartidorInfo> repartidores = co_await s->listarRepartidores(id);
+        if (!self)
+            co_return;
+        ResumenEntregas resumen = co_await s->obtenerResumen(id);
+        if (!self)
+            co_return;
+        QList<CobroPendienteRepartidor> cobros = co_await s->obtenerCobrosPendientes(id);
+        if (!self || !_guardia.terminar(numero))
+            co_return;
+        _guardar(std::move(repartidores), std::move(entregas), resumen, std::move(cobros));
+    } catch (...) {
+        if (self && _guardia.terminar(numero))
+            _fallo(std::current_exception());
+    }
+}
+
+void EntregasPage::_guardar(QList<RepartidorInfo> repartidores, QList<Entrega> entregas,
+                            ResumenEntregas resumen, QList<CobroPendienteRepartidor> cobros)
+{
+    _repartidores = std::move(repartidores);
+    _entregas = std::move(entregas);
+    _resumen = resumen;
+    _cobros = std::move(cobros);
+    _pintar();
+}
+
+void EntregasPage::_fallo(const std::exception_ptr &falla)
+{
+    reportarSalvoConexion(falla);
+    mostrarMensajeAcento(this, mensajeDeError(falla), TipoMensaje::error);
+}
+
+void EntregasPage::_pintar()
+{
+    _pintarChips();
+    if (TableroEntregas *t = tablero())
+        t->mostrar();
+}
+
+void EntregasPage::_pintarChips()
+{
+    vaciarLayout(_filaChips);
+    if (_resumen) {
+        _filaChips->addWidget(
+            chip(formatearEntero(_resumen->porSurtir), u"Por surtir"_s, 0xFFF59E0B));
+        _filaChips->addWidget(
+            chip(formatearEntero(_resumen->enCamino), u"En camino"_s, 0xFF38BDF8));
+        _filaChips->addWidget(
+            chip(formatearEntero(_resumen->entregadasHoy), u"Entregadas hoy"_s, 0xFF22C55E));
+    }
+    for (const CobroPendienteRepartidor &c : _cobros) {
+        QString etiqueta = c.nombre;
+        if (c.esExterno)
+            etiqueta += u" (externo)"_s;
+        etiqueta += u" · "_s + formatearEntero(c.cantidadEntregas) + u" por cobrar"_s;
+        _filaChips->addWidget(chip(formatearMoneda(c.montoTotal), etiqueta, kNaranja));
+    }
+    _filaChips->addStretch(1);
+    _chips->setVisible(_resumen || !_cobros.isEmpty());
+}
+
+} // namespace tvx

@@ -1,0 +1,102 @@
+// Section 13, deliveries: the server's counters of the day, the collections still owed by each
+// driver, the board of deliveries by state with the actions each state allows, and the tab that
+// turns a recent sale into a delivery. After every action the page reloads all from the server.
+#pragma once
+
+#include "core/printing/impresion_service.h"
+#include "core/widgets/guardia_carga.h"
+#include "pages/entregas/entregas_service.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+class QHBoxLayout;
+class QToolButton;
+
+namespace tvx {
+
+class IndicadorCircular;
+class NuevaEntregaView;
+class PestanasFrescas;
+class TableroEntregas;
+class VentaService;
+
+// The colour of a state, for its column and the driver icon of its cards.
+QColor colorEstadoEntrega(const QString &estado);
+
+// The three columns of the board: what is shown of a list of deliveries, in the order received.
+struct ColumnasEntregas
+{
+    QList<Entrega> porSurtir;
+    QList<Entrega> enCamino;
+    QList<Entrega> entregadas;
+
+    static constexpr int kTopePorSurtir = 50;
+    static constexpr int kTopeEnCamino = 50;
+    static constexpr int kTopeEntregadas = 20;
+    // Cancelled deliveries and states outside the four are left out.
+    static ColumnasEntregas repartir(const QList<Entrega> &entregas);
+};
+
+class EntregasPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit EntregasPage(QString companyId, QWidget *parent = nullptr);
+    ~EntregasPage() override;
+
+    const QString &companyId() const { return _companyId; }
+    EntregasService *servicio() const { return _servicio.get(); }
+    ImpresionService *impresion() { return &_impresion; }
+    PestanasFrescas *pestanas() const { return _pestanas; }
+    TableroEntregas *tablero() const;
+    NuevaEntregaView *nuevaEntrega() const;
+
+    const QList<Entrega> &entregas() const { return _entregas; }
+    const QList<RepartidorInfo> &repartidores() const { return _repartidores; }
+    const std::optional<ResumenEntregas> &resumen() const { return _resumen; }
+    const QList<CobroPendienteRepartidor> &cobrosPendientes() const { return _cobros; }
+    bool cargando() const { return _cargando; }
+    // At least 900 logical pixels of window: the columns stand side by side.
+    bool anchoAmplio() const;
+
+    // The first load: the four reads at once.
+    QCoro::Task<> cargarTodo();
+    // The reload: the four reads one after another, stopping at the first failure. Only the
+    // newest reload (or first load) stores its answers.
+    QCoro::Task<> refrescarTablero();
+    // The refresh button and F5.
+    void recargar();
+
+private:
+    void _guardar(QList<RepartidorInfo> repartidores, QList<Entrega> entregas,
+                  ResumenEntregas resumen, QList<CobroPendienteRepartidor> cobros);
+    void _fallo(const std::exception_ptr &falla);
+    void _pintar();
+    void _pintarChips();
+
+    QString _companyId;
+    std::unique_ptr<EntregasService> _servicio;
+    std::unique_ptr<VentaService> _ventas;
+    ImpresionService _impresion;
+    GuardiaCarga _guardia;
+    bool _cargando = false;
+    QList<RepartidorInfo> _repartidores;
+    QList<Entrega> _entregas;
+    std::optional<ResumenEntregas> _resumen;
+    QList<CobroPendienteRepartidor> _cobros;
+
+    IndicadorCircular *_indicador = nullptr;
+    QWidget *_chips = nullptr;
+    QHBoxLayout *_filaChips = nullptr;
+    PestanasFrescas *_pestanas = nullptr;
+};
+
+} // namespace tvx

@@ -1,0 +1,355 @@
+#include "pages/entregas/nueva_entrega_view.h"
+
+#include "core/network/escritura_hecha.h"
+#include "core/network/network_exception.h"
+#include "core/network/reporte_errores.h"
+#include "core/services/venta_service.h"
+#include "core/utils/formato.h"
+#include "core/utils/json.h"
+#include "core/utils/lanzar_sin_esperar.h"
+#include "core/widgets/barra_mensaje.h"
+#include "core/widgets/campo_texto.h"
+#include "core/widgets/etiqueta_recortada.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/indicador_circular.h"
+#include "core/widgets/tema.h"
+#include "core/widgets/utilidades_layout.h"
+#include "pages/entregas/entregas_service.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tvx {
+
+namespace {
+
+constexpr QRgb kMorado = 0xFF7C5CFF;
+constexpr QRgb kVerde = 0xFF22C55E;
+
+// One sale of the list; a click selects it.
+class FilaVenta : public QFrame
+{
+public:
+    FilaVenta(const VentaLookup &venta, bool elegida, std::function<void()> alElegir)
+        : _alElegir(std::move(alElegir))
+    {
+        setObjectName(u"filaVenta"_s);
+        setCursor(Qt::PointingHandCursor);
+        if (elegida)
+            setStyleSheet(u"#filaVenta { background: %1; border-radius: 10px; }"_s.arg(
+                colorConOpacidad(kMorado, 0.12).name(QColor::HexArgb)));
+        auto *fila = new QHBoxLayout(this);
+        fila->setContentsMargins(10, 6, 10, 6);
+        auto *marca = new QLabel;
+        marca->setPixmap(pixmapIcono(elegida ? Icono::exito : Icono::circuloVacio, 18,
+                                     elegida ? QColor(kMorado)
+                                             : colorConOpacidad(colores::gris, 0.6),
+                                     devicePixelRatioF()));
+        fila->addWidget(marca);
+        auto *textos = new QVBoxLayout;
+        textos->setSpacing(2);
+        auto *titulo = new EtiquetaRecortada(venta.folioDisplay + u" · "_s
+                                             + venta.nombreCliente.value_or(u"Mostrador"_s));
+        titulo->setObjectName(u"tituloVenta"_s);
+        textos->addWidget(titulo);
+        QLabel *detalle = crearEtiqueta(
+            formatearInstante(venta.fechaVenta.value_or(QDateTime()), u"dd/MM HH:mm"_s)
+            + u" · "_s + formatearEntero(venta.detalles.size()) + u" producto(s)"_s);
+        detalle->setObjectName(u"detalleVenta"_s);
+        detalle->setFont(fuente(tema::textoPequeno));
+        colorearEtiqueta(detalle, QColor(colores::gris));
+        textos->addWidget(detalle);
+        fila->addLayout(textos, 1);
+        QLabel *total = crearEtiqueta(formatearMoneda(venta.total));
+        colorearEtiqueta(total, QColor(kVerde));
+        fila->addWidget(total);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *evento) override
+    {
+        if (evento->button() == Qt::LeftButton && rect().contains(evento->pos()))
+            _alElegir();
+    }
+
+private:
+    std::function<void()> _alElegir;
+};
+
+// Typed decimals: "," may be the point; NaN, infinities and exponents are not numbers.
+std::optional<double> leerNumero(const QString &texto)
+{
+    return parsearDecimal(texto.trimmed());
+}
+
+std::optional<QString> siHay(const QString &texto)
+{
+    const QString limpio = texto.trimmed();
+    return limpio.isEmpty() ? std::nullopt : std::optional<QString>(limpio);
+}
+
+} // namespace
+
+NuevaEntregaView::NuevaEntregaView(QString companyId, EntregasService *entregas,
+                                   VentaService *ventas, std::function<void()> alCrear,
+                                   QWidget *padre)
+    : QWidget(padre), _companyId(std::move(companyId)), _entregas(entregas),
+      _servicioVentas(ventas), _alCrear(std::move(alCrear))
+{
+    auto *exterior = new QVBoxLayout(this);
+    exterior->setContentsMargins(0, 0, 0, 0);
+    auto *desplazable = new QScrollArea;
+    desplazable->setWidgetResizable(true);
+    desplazable->setFrameShape(QFrame::NoFrame);
+    exterior->addWidget(desplazable);
+    auto *lienzo = new QWidget;
+    auto *centro = new QHBoxLayout(lienzo);
+    auto *formulario = new QWidget;
+    formulario->setMaximumWidth(640);
+    centro->addWidget(formulario, 1, Qt::AlignTop | Qt::AlignHCenter);
+    desplazable->setWidget(lienzo);
+    auto *columna = new QVBoxLayout(formulario);
+    columna->setSpacing(12);
+
+    auto *cabecera = new QHBoxLayout;
+    auto *titulo = new QLabel(u"Selecciona la venta a despachar"_s);
+    titulo->setFont(fuente(tema::textoNormal, QFont::Bold));
+    cabecera->addWidget(titulo);
+    _indicador = new IndicadorCircular(16);
+    _indicador->hide();
+    cabecera->addWidget(_indicador);
+    cabecera->addStretch(1);
+    auto *refrescar = new QToolButton;
+    refrescar->setObjectName(u"recargarVentas"_s);
+    refrescar->setIcon(icono(Icono::refrescar));
+    refrescar->setToolTip(u"Recargar"_s);
+    refrescar->setAutoRaise(true);
+    connect(refrescar, &QToolButton::clicked, this, [this] { lanzarSinEsperar(buscarVentas()); });
+    cabecera->addWidget(refrescar);
+    columna->addLayout(cabecera);
+
+    auto *caja = new QScrollArea;
+    caja->setWidgetResizable(true);
+    caja->setMaximumHeight(260);
+    auto *contenido = new QWidget;
+    _lista = new QVBoxLayout(contenido);
+    _lista->setContentsMargins(4, 4, 4, 4);
+    _lista->setSpacing(2);
+    caja->setWidget(contenido);
+    columna->addWidget(caja);
+
+    const auto numeroValido = [](double minimo, bool incluyeMinimo, QString mensaje) {
+        return [=](const QString &texto) -> std::optional<QString> {
+            if (texto.trimmed().isEmpty())
+                return std::nullopt;
+            const std::optional<double> n = leerNumero(texto);
+            if (n && (incluyeMinimo ? *n >= minimo : *n > minimo))
+                return std::nullopt;
+            return mensaje;
+        };
+    };
+
+    _direccion = new CampoTexto({.etiqueta = u"Dirección de entrega"_s, .lineas = 2});
+    columna->addWidget(_direccion);
+
+    auto *contacto = new QHBoxLayout;
+    _telefono = new CampoTexto(
+        {.etiqueta = u"Teléfono de contacto"_s, .teclado = Qt::ImhDialableCharactersOnly});
+    contacto->addWidget(_telefono, 1);
+    _costo = new CampoTexto({.texto = u"0"_s,
+                             .etiqueta = u"Costo envío"_s,
+                             .teclado = Qt::ImhFormattedNumbersOnly,
+                             .validacionExtra = numeroValido(0, true, u"Costo inválido."_s)});
+    _costo->setFixedWidth(130);
+    contacto->addWidget(_costo, 0, Qt::AlignTop);
+    columna->addLayout(contacto);
+
+    _cod = new QCheckBox(u"Cobro contra entrega"_s);
+    _cod->setFont(fuente(tema::textoNormal, QFont::Bold));
+    columna->addWidget(_cod);
+    auto *explicacion =
+        new QLabel(u"El repartidor cobra al entregar, en vez de haberse pagado ya en el mostrador."_s);
+    explicacion->setWordWrap(true);
+    explicacion->setFont(fuente(tema::textoPequeno));
+    colorearEtiqueta(explicacion, QColor(colores::gris));
+    columna->addWidget(explicacion);
+
+    _filaCobro = new QWidget;
+    auto *cobro = new QHBoxLayout(_filaCobro);
+    cobro->setContentsMargins(0, 0, 0, 0);
+    _monto = new CampoTexto({.etiqueta = u"Monto a cobrar"_s,
+                             .ayuda = u"Vacío = total de la venta + envío"_s,
+                             .teclado = Qt::ImhFormattedNumbersOnly,
+                             .validacionExtra = numeroValido(0, false, u"Monto inválido."_s)});
+    cobro->addWidget(_monto, 1);
+    auto *metodo = new QWidget;
+    metodo->setFixedWidth(160);
+    auto *capasMetodo = new QVBoxLayout(metodo);
+    capasMetodo->setContentsMargins(0, 0, 0, 0);
+    auto *tituloMetodo = new QLabel(u"Método esperado"_s);
+    tituloMetodo->setFont(fuente(tema::textoPequeno));
+    capasMetodo->addWidget(tituloMetodo);
+    _metodo = new QComboBox;
+    for (const MetodoCobro &m : metodosCobro())
+        _metodo->addItem(m.texto, m.valor);
+    capasMetodo->addWidget(_metodo);
+    capasMetodo->addStretch(1);
+    cobro->addWidget(metodo, 0, Qt::AlignTop);
+    _filaCobro->hide();
+    columna->addWidget(_filaCobro);
+    // Unticking hides the amount and the method but keeps what was typed.
+    connect(_cod, &QCheckBox::toggled, _filaCobro, &QWidget::setVisible);
+
+    _notas = new CampoTexto({.etiqueta = u"Notas"_s});
+    columna->addWidget(_notas);
+
+    _crear = crearBoton(u"Crear entrega"_s);
+    _crear->setObjectName(u"crearEntrega"_s);
+    _crear->setIcon(icono(Icono::camion, QColor(colores::blanco)));
+    connect(_crear, &QPushButton::clicked, this, [this] { lanzarSinEsperar(crear()); });
+    columna->addWidget(_crear);
+    columna->addStretch(1);
+
+    _pintarVentas();
+    lanzarSinEsperar(buscarVentas());
+}
+
+NuevaEntregaView::~NuevaEntregaView() = default;
+
+void NuevaEntregaView::_error(const QString &texto)
+{
+    mostrarMensajeAcento(this, texto, TipoMensaje::error);
+}
+
+QCoro::Task<> NuevaEntregaView::buscarVentas()
+{
+    QPointer<NuevaEntregaView> self(this);
+    const int numero = _guardia.iniciar();
+    _indicador->show();
+    std::optional<QList<VentaLookup>> ventas;
+    std::exception_ptr falla;
+    try {
+        ventas = co_await _servicioVentas->obtenerVentas(_companyId, 14, 30);
+    } catch (...) {
+        falla = std::current_exception();
+    }
+    if (!self || !_guardia.terminar(numero))
+        co_return;
+    _indicador->hide();
+    if (!ventas) {
+        reportarSalvoConexion(falla);
+        _error(mensajeDeError(falla));
+        co_return;
+    }
+    // The chosen sale stays chosen even when the new list no longer holds it.
+    _ventas = std::move(*ventas);
+    _pintarVentas();
+}
+
+void NuevaEntregaView::elegirVenta(const VentaLookup &venta)
+{
+    if (_elegida && _elegida->idVenta == venta.idVenta)
+        return;
+    _elegida = venta;
+    _pintarVentas();
+}
+
+void NuevaEntregaView::_pintarVentas()
+{
+    vaciarLayout(_lista);
+    if (_ventas.isEmpty()) {
+        QLabel *vacio = crearEtiqueta(u"No hay ventas recientes"_s);
+        vacio->setObjectName(u"sinVentas"_s);
+        colorearEtiqueta(vacio, QColor(colores::gris));
+        _lista->addWidget(vacio);
+    }
+    for (const VentaLookup &venta : _ventas) {
+        const bool elegida = _elegida && _elegida->idVenta == venta.idVenta;
+        _lista->addWidget(new FilaVenta(venta, elegida, [this, venta] { elegirVenta(venta); }));
+    }
+    _lista->addStretch(1);
+}
+
+void NuevaEntregaView::_pintarBoton()
+{
+    _crear->setEnabled(!_creando);
+    _crear->setText(_creando ? u"Creando..."_s : u"Crear entrega"_s);
+}
+
+void NuevaEntregaView::_reiniciar()
+{
+    _elegida.reset();
+    _direccion->establecerTexto(QString());
+    _telefono->establecerTexto(QString());
+    _notas->establecerTexto(QString());
+    _monto->establecerTexto(QString());
+    _costo->establecerTexto(u"0"_s);
+    _cod->setChecked(false);
+    _metodo->setCurrentIndex(0);
+    _pintarVentas();
+}
+
+QCoro::Task<> NuevaEntregaView::crear()
+{
+    if (_creando)
+        co_return;
+    // Both checks run, so each field shows its own message.
+    const bool costoBien = !_costo->validar();
+    const bool montoBien = !_cod->isChecked() || !_monto->validar();
+    if (!costoBien || !montoBien)
+        co_return;
+    if (!_elegida) {
+        _error(u"Selecciona la venta a despachar"_s);
+        co_return;
+    }
+    QPointer<NuevaEntregaView> self(this);
+    _creando = true;
+    _pintarBoton();
+
+    NuevaEntrega nueva{.idEmpresa = _companyId, .idVenta = _elegida->idVenta};
+    nueva.direccionEntrega = siHay(_direccion->texto());
+    nueva.telefonoContacto = siHay(_telefono->texto());
+    nueva.costoEnvio = leerNumero(_costo->texto()).value_or(0);
+    nueva.notas = siHay(_notas->texto());
+    nueva.requiereCobro = _cod->isChecked();
+    if (nueva.requiereCobro) {
+        nueva.montoACobrar = leerNumero(_monto->texto());
+        QString metodo = _metodo->currentData().toString();
+        nueva.metodoCobroEsperado = metodo.isEmpty() ? kMetodoCobroPorDefecto : metodo;
+    }
+
+    std::exception_ptr falla;
+    try {
+        // A 2xx answer that cannot be read is reported inside: the delivery exists.
+        co_await escribir(_entregas->crear(std::move(nueva)));
+    } catch (...) {
+        falla = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    _creando = false;
+    _pintarBoton();
+    if (falla) {
+        reportarSalvoConexion(falla);
+        _error(mensajeDeError(falla));
+        co_return;
+    }
+    _reiniciar();
+    // The page reloads its board and shows it, which replaces this form.
+    // A copy: showing the board may delete this form, and its members with it.
+    const std::function<void()> alCrear = _alCrear;
+    if (alCrear)
+        alCrear();
+}
+
+} // namespace tvx

@@ -1,0 +1,76 @@
+// The board of the deliveries page and its cards. Both hold nothing of their own: the page
+// rebuilds them from its lists after each load.
+#pragma once
+
+#include "core/widgets/iconos.h"
+#include "pages/entregas/entregas_service.h"
+
+#include <QFrame>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+
+class QPushButton;
+class QVBoxLayout;
+
+namespace tvx {
+
+class EntregasPage;
+
+class TableroEntregas : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TableroEntregas(EntregasPage *pagina, QWidget *padre = nullptr);
+
+    // Draws the page's deliveries again.
+    void mostrar();
+    bool ladoALado() const { return _ladoALado; }
+
+protected:
+    void resizeEvent(QResizeEvent *evento) override;
+    void showEvent(QShowEvent *evento) override;
+
+private:
+    QWidget *_columna(const QString &titulo, QRgb color, const QList<Entrega> &entregas);
+
+    EntregasPage *_pagina;
+    QVBoxLayout *_zona;
+    bool _ladoALado = false;
+};
+
+class TarjetaEntrega : public QFrame
+{
+    Q_OBJECT
+public:
+    TarjetaEntrega(EntregasPage *pagina, Entrega entrega, QWidget *padre = nullptr);
+
+    const Entrega &entrega() const { return _entrega; }
+    // The action buttons by their labels, in their order.
+    QList<QPushButton *> botones() const { return _botones; }
+    QPushButton *boton(const QString &texto) const;
+
+    // Runs one write for the card's delivery; on success the page reloads. The card's buttons
+    // stay off until the request ends, so a double click sends one.
+    QCoro::Task<> ejecutar(std::function<QCoro::Task<Entrega>()> accion);
+    QCoro::Task<> dialogoAsignar();
+    QCoro::Task<> dialogoConfirmarCobro();
+    QCoro::Task<> imprimirComprobante();
+
+private:
+    QPushButton *_miniBtn(const QString &texto, Icono icono, QRgb color,
+                          std::function<void()> accion);
+    void _ocupar(bool ocupado);
+    void _error(const QString &texto);
+
+    QPointer<EntregasPage> _pagina;
+    Entrega _entrega;
+    QList<QPushButton *> _botones;
+    bool _ocupado = false;
+};
+
+} // namespace tvx

@@ -1,0 +1,129 @@
+// What the deliveries page tests share: deliveries as the server sends them and the page shown
+// against the fake server with its first load done.
+#pragma once
+
+#include "core/widgets/barra_mensaje.h"
+#include "entorno_pagina.h"
+#include "pages/entregas/entregas_page.h"
+#include "pages/entregas/tablero_entregas.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+namespace tvx::test {
+
+inline Json entregaJson(const std::string &id, const char *estado)
+{
+    return Json{{"id_entrega", id},
+                {"id_venta", "V-" + id},
+                {"folio", "F-" + id},
+                {"estado", estado},
+                {"nombre_cliente", "Taller Ruiz"},
+                {"total_venta", 350.5},
+                {"fecha_asignacion", "2024-05-01T16:30:00Z"}};
+}
+
+inline Json repartidoresJson()
+{
+    return Json::array({Json{{"id_usuario", "U5"}, {"nombre", "Ana"}, {"es_repartidor", false},
+                             {"entregas_activas", 0}},
+                        Json{{"id_usuario", "U7"}, {"nombre", "Luis"}, {"es_repartidor", true},
+                             {"entregas_activas", 2}}});
+}
+
+inline Json resumenJson(int porSurtir = 3)
+{
+    return Json{{"por_surtir", porSurtir}, {"en_camino", 1}, {"entregadas_hoy", 4}};
+}
+
+struct PaginaEntregas
+{
+    // Scripts the four reads; `abrir` then shows the page.
+    explicit PaginaEntregas(const Json &entregas = Json::array(), const Json &cobros = Json::array())
+    {
+        guion(entregas, cobros);
+    }
+    ~PaginaEntregas() { pagina.reset(); }
+
+    void guion(const Json &entregas, const Json &cobros = Json::array(),
+               std::chrono::milliseconds demora = {})
+    {
+        e.servidor.responder("GET", "/entregas/12", Respuesta::json(entregas).conDemora(demora));
+        e.servidor.responder("GET", "/entregas/repartidores/12",
+                             Respuesta::json(repartidoresJson()).conDemora(demora));
+        e.servidor.responder("GET", "/entregas/resumen/12",
+                             Respuesta::json(resumenJson()).conDemora(demora));
+        e.servidor.responder("GET", "/entregas/12/cobros-pendientes",
+                             Respuesta::json(cobros).conDemora(demora));
+    }
+
+    void abrir(int ancho = 1280, bool esperarCarga = true)
+    {
+        pagina = std::make_unique<EntregasPage>(QStringLiteral("12"));
+        pagina->resize(ancho, 800);
+        pagina->show();
+        QVERIFY(QTest::qWaitForWindowExposed(pagina.get()));
+        if (esperarCarga)
+            QVERIFY(QTest::qWaitFor([this] { return !pagina->cargando(); }, 20000));
+    }
+
+    int lecturas() const { return e.servidor.cuenta("/entregas/12", "GET"); }
+    // The reads of the pending collections: the last of a reload's four.
+    int ultimasLecturas() const { return e.servidor.cuenta("/entregas/12/cobros-pendientes", "GET"); }
+    // Until a reload started after `antes` reads has stored its answers.
+    bool esperarRecarga(int antes) const
+    {
+        const bool hecho = QTest::qWaitFor([&] { return ultimasLecturas() > antes; }, 10000);
+        QTest::qWait(50);
+        return hecho;
+    }
+
+    QList<TarjetaEntrega *> tarjetas() const
+    {
+        return pagina->findChildren<TarjetaEntrega *>();
+    }
+
+    TarjetaEntrega *tarjeta(const QString &id) const
+    {
+        for (TarjetaEntrega *t : tarjetas())
+            if (t->entrega().idEntrega == id)
+                return t;
+        return nullptr;
+    }
+
+    QStringList textos(const QString &nombre) const
+    {
+        QStringList lista;
+        for (QLabel *l : pagina->findChildren<QLabel *>(nombre))
+            lista.append(l->text());
+        return lista;
+    }
+
+    template <class D> D *dialogo() const
+    {
+        D *encontrado = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (D *d : pagina->findChildren<D *>())
+                    if (d->isVisible())
+                        encontrado = d;
+                return encontrado != nullptr;
+            },
+            5000);
+        return encontrado;
+    }
+
+    QString textoBarra() const
+    {
+        BarraMensaje *barra = barraActual(pagina.get());
+        return barra ? barra->texto() : QString();
+    }
+
+    EntornoPagina e;
+    std::unique_ptr<EntregasPage> pagina;
+};
+
+} // namespace tvx::test

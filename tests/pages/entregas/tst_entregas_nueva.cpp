@@ -1,0 +1,219 @@
+// The new-delivery tab against the fake server: the recent sales, the form's checks, the body it
+// sends, and what success and failure leave behind.
+#include "core/utils/fechas.h"
+#include "core/widgets/campo_texto.h"
+#include "core/widgets/etiqueta_recortada.h"
+#include "core/widgets/pestanas_frescas.h"
+#include "entregas_prueba.h"
+#include "pages/entregas/nueva_entrega_view.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+
+using namespace tvx;
+using namespace tvx::test;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+Json venta(const char *id, const char *folio, std::optional<const char *> cliente, int lineas)
+{
+    Json detalles = Json::array();
+    for (int i = 0; i < lineas; ++i)
+        detalles.push_back(Json{{"id_detalle", std::string(id) + std::to_string(i)},
+                                {"id_producto", "p"},
+                                {"nombre_producto", "Balata"},
+                                {"cantidad", 5},
+                                {"precio_unitario", 10},
+                                {"subtotal", 50}});
+    Json v{{"id_venta", id}, {"folio_display", folio}, {"total", 150.5},
+           {"estado", "completada"}, {"fecha_venta", "2024-05-01T16:30:00Z"},
+           {"detalles", detalles}};
+    if (cliente)
+        v["nombre_cliente"] = *cliente;
+    return v;
+}
+
+struct Formulario
+{
+    explicit Formulario(PaginaEntregas &p) : p(p)
+    {
+        p.e.servidor.responder("GET", "/ventas/12",
+                               Respuesta::json(Json::array({venta("V1", "V-101", std::nullopt, 3),
+                                                            venta("V2", "V-102", "Taller Ruiz", 1)})));
+        p.abrir();
+        p.pagina->pestanas()->mostrarPestana(1);
+        v = p.pagina->nuevaEntrega();
+        QVERIFY(v);
+        QVERIFY(QTest::qWaitFor([this] { return !v->cargandoVentas(); }, 10000));
+    }
+
+    void elegir(const char *id)
+    {
+        for (const VentaLookup &venta : v->ventas())
+            if (venta.idVenta == QString::fromUtf8(id))
+                v->elegirVenta(venta);
+    }
+
+    QStringList errores() const
+    {
+        QStringList lista;
+        for (CampoTexto *c : v->findChildren<CampoTexto *>())
+            if (!c->error().isEmpty())
+                lista.append(c->error());
+        return lista;
+    }
+
+    PaginaEntregas &p;
+    NuevaEntregaView *v = nullptr;
+};
+
+} // namespace
+
+class TstEntregasNueva : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { establecerZonaHorariaActiva(u"America/Mexico_City"_s); }
+
+    void listaDeVentas()
+    {
+        PaginaEntregas p;
+        Formulario f(p);
+        const Solicitud s = p.e.servidor.solicitudesA("/ventas/12").constFirst();
+        QCOMPARE(s.consultaCruda, "dias=14&limit=30&solo_con_casco_pendiente=false"_ba);
+        QStringList titulos;
+        for (EtiquetaRecortada *e : f.v->findChildren<EtiquetaRecortada *>(u"tituloVenta"_s))
+            titulos.append(e->textoCompleto());
+        QCOMPARE(titulos, (QStringList{u"V-101 · Mostrador"_s, u"V-102 · Taller Ruiz"_s}));
+        QStringList detalles;
+        for (QLabel *l : f.v->findChildren<QLabel *>(u"detalleVenta"_s))
+            detalles.append(l->text());
+        QCOMPARE(detalles.constFirst(), u"01/05 10:30 · 3 producto(s)"_s);
+    }
+
+    void validacion_data()
+    {
+        QTest::addColumn<bool>("conVenta");
+        QTest::addColumn<QString>("costo");
+        QTest::addColumn<bool>("cobro");
+        QTest::addColumn<QString>("monto");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("sin venta") << false << u"0"_s << false << QString()
+                                   << u"Selecciona la venta a despachar"_s;
+        QTest::newRow("sin venta, costo negativo") << false << u"-5"_s << false << QString()
+                                                   << u"Costo inválido."_s;
+        QTest::newRow("costo en letras") << true << u"abc"_s << false << QString()
+                                         << u"Costo inválido."_s;
+        QTest::newRow("costo 1e999") << true << u"1e999"_s << false << QString()
+                                     << u"Costo inválido."_s;
+        QTest::newRow("monto cero") << true << u"0"_s << true << u"0"_s << u"Monto inválido."_s;
+        QTest::newRow("monto negativo") << true << u"0"_s << true << u"-3"_s
+                                        << u"Monto inválido."_s;
+    }
+
+    void validacion()
+    {
+        QFETCH(bool, conVenta);
+        QFETCH(QString, costo);
+        QFETCH(bool, cobro);
+        QFETCH(QString, monto);
+        QFETCH(QString, error);
+        PaginaEntregas p;
+        Formulario f(p);
+        if (conVenta)
+            f.elegir("V1");
+        f.v->costo()->establecerTexto(costo);
+        f.v->cobroContraEntrega()->setChecked(cobro);
+        f.v->monto()->establecerTexto(monto);
+        f.v->botonCrear()->click();
+        QTest::qWait(50);
+        if (error == u"Selecciona la venta a despachar"_s) {
+            QTRY_COMPARE(barraActual(f.v) ? barraActual(f.v)->texto() : QString(), error);
+            QVERIFY(f.errores().isEmpty());
+        } else {
+            QCOMPARE(f.errores(), QStringList{error});
+            QVERIFY(!barraActual(f.v));
+        }
+        QCOMPARE(p.e.servidor.cuenta("/entregas", "POST"), 0);
+    }
+
+    void cuerpo_data()
+    {
+        QTest::addColumn<QString>("costo");
+        QTest::addColumn<bool>("cobro");
+        QTest::addColumn<QString>("monto");
+        QTest::addColumn<QString>("direccion");
+        QTest::addColumn<QByteArray>("esperado");
+        QTest::newRow("costo vacio") << QString() << false << QString() << u"   "_s
+                                     << R"({"id_empresa":"12","id_venta":"V1","costo_envio":0.0,"requiere_cobro":false})"_ba;
+        QTest::newRow("costo con coma") << u"12,5"_s << false << QString() << u" Calle 1 "_s
+                                        << R"({"id_empresa":"12","id_venta":"V1","direccion_entrega":"Calle 1","costo_envio":12.5,"requiere_cobro":false})"_ba;
+        QTest::newRow("cobro sin monto") << u"0"_s << true << QString() << QString()
+                                         << R"({"id_empresa":"12","id_venta":"V1","costo_envio":0.0,"requiere_cobro":true,"metodo_cobro_esperado":"efectivo"})"_ba;
+        QTest::newRow("cobro con monto") << u"0"_s << true << u"400"_s << QString()
+                                         << R"({"id_empresa":"12","id_venta":"V1","costo_envio":0.0,"requiere_cobro":true,"monto_a_cobrar":400.0,"metodo_cobro_esperado":"efectivo"})"_ba;
+        // Unticked after typing: neither amount nor method.
+        QTest::newRow("cobro desmarcado") << u"0"_s << false << u"400"_s << QString()
+                                          << R"({"id_empresa":"12","id_venta":"V1","costo_envio":0.0,"requiere_cobro":false})"_ba;
+    }
+
+    void cuerpo()
+    {
+        QFETCH(QString, costo);
+        QFETCH(bool, cobro);
+        QFETCH(QString, monto);
+        QFETCH(QString, direccion);
+        QFETCH(QByteArray, esperado);
+        PaginaEntregas p;
+        Formulario f(p);
+        p.e.servidor.responder("POST", "/entregas",
+                               Respuesta::json(entregaJson("D9", "por_surtir")));
+        f.elegir("V1");
+        f.v->costo()->establecerTexto(costo);
+        f.v->cobroContraEntrega()->setChecked(true);
+        f.v->monto()->establecerTexto(monto);
+        f.v->cobroContraEntrega()->setChecked(cobro);
+        f.v->direccion()->establecerTexto(direccion);
+        const int antes = p.lecturas();
+        f.v->botonCrear()->click();
+        QTRY_COMPARE(p.e.servidor.cuenta("/entregas", "POST"), 1);
+        QCOMPARE(p.e.servidor.solicitudesA("/entregas", "POST").constFirst().cuerpo, esperado);
+        // Success: the board again, reloaded once.
+        QTRY_COMPARE(p.pagina->pestanas()->pestanaActual(), 0);
+        QTRY_COMPARE(p.lecturas(), antes + 1);
+        QTest::qWait(100);
+        QCOMPARE(p.lecturas(), antes + 1);
+    }
+
+    void fallaConservaLoEscrito()
+    {
+        PaginaEntregas p;
+        Formulario f(p);
+        p.e.servidor.responder("POST", "/entregas",
+                               Respuesta::error(400, u"La venta ya tiene entrega"_s).conDemora(300ms));
+        f.elegir("V2");
+        f.v->direccion()->establecerTexto(u"Calle 1"_s);
+        f.v->costo()->establecerTexto(u"30"_s);
+        f.v->cobroContraEntrega()->setChecked(true);
+        f.v->monto()->establecerTexto(u"99"_s);
+        f.v->metodo()->setCurrentIndex(2);
+        f.v->botonCrear()->click();
+        QVERIFY(!f.v->botonCrear()->isEnabled());
+        QCOMPARE(f.v->botonCrear()->text(), u"Creando..."_s);
+        QTRY_COMPARE(barraActual(f.v) ? barraActual(f.v)->texto() : QString(),
+                     u"La venta ya tiene entrega"_s);
+        QVERIFY(f.v->botonCrear()->isEnabled());
+        QCOMPARE(f.v->ventaElegida()->idVenta, u"V2"_s);
+        QCOMPARE(f.v->direccion()->texto(), u"Calle 1"_s);
+        QCOMPARE(f.v->costo()->texto(), u"30"_s);
+        QVERIFY(f.v->cobroContraEntrega()->isChecked());
+        QCOMPARE(f.v->monto()->texto(), u"99"_s);
+        QCOMPARE(f.v->metodo()->currentData().toString(), u"transferencia"_s);
+        QCOMPARE(p.pagina->pestanas()->pestanaActual(), 1);
+    }
+};
+
+QTEST_MAIN(TstEntregasNueva)
+#include "tst_entregas_nueva.moc"

@@ -1,0 +1,326 @@
+// The deliveries board against the fake server: the columns and their caps, the counters and the
+// pending collections, the cards and their actions, the two dialogs, the receipt, and the loads
+// whose order decides what is shown.
+#include "core/plataforma/dialogo_impresion.h"
+#include "core/utils/fechas.h"
+#include "entregas_prueba.h"
+#include "herramientas_pdf.h"
+#include "impresion_falsa.h"
+#include "pages/entregas/dialogos_entrega.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+using namespace tvx;
+using namespace tvx::test;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+Json varias(int cuantas, const char *estado, int desde = 0)
+{
+    Json lista = Json::array();
+    for (int i = 0; i < cuantas; ++i)
+        lista.push_back(entregaJson(std::string(estado) + std::to_string(desde + i), estado));
+    return lista;
+}
+
+Json unir(std::initializer_list<Json> listas)
+{
+    Json todo = Json::array();
+    for (const Json &l : listas)
+        for (const Json &e : l)
+            todo.push_back(e);
+    return todo;
+}
+
+} // namespace
+
+class TstEntregasPage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { establecerZonaHorariaActiva(u"America/Mexico_City"_s); }
+
+    void tableroYTopes()
+    {
+        Json rara = entregaJson("X1", "en_bodega");
+        PaginaEntregas p(unir({varias(70, "por_surtir"), varias(30, "entregado"),
+                               varias(2, "cancelada"), Json::array({rara})}),
+                         Json::array({Json{{"nombre", "Juan"}, {"es_externo", true},
+                                           {"cantidad_entregas", 2}, {"monto_total", "120.5"}}}));
+        p.e.servidor.responder("GET", "/entregas/resumen/12",
+                               Respuesta::json(resumenJson(70)));
+        p.abrir();
+        QCOMPARE(p.textos(u"tituloColumna"_s),
+                 (QStringList{u"Por surtir (50)"_s, u"En camino (0)"_s,
+                              u"Entregadas (recientes) (20)"_s}));
+        QCOMPARE(p.textos(u"sinEntregas"_s).size(), 1);
+        const QList<TarjetaEntrega *> tarjetas = p.tarjetas();
+        QCOMPARE(tarjetas.size(), 70);
+        // The first 50 in the server's order; nothing cancelled or unknown.
+        QVERIFY(p.tarjeta(u"por_surtir49"_s) && !p.tarjeta(u"por_surtir50"_s));
+        QVERIFY(p.tarjeta(u"entregado19"_s) && !p.tarjeta(u"entregado20"_s));
+        QVERIFY(!p.tarjeta(u"cancelada0"_s) && !p.tarjeta(u"X1"_s));
+        // The chip shows the server's count, not the cards.
+        QStringList textos;
+        for (QLabel *l : p.pagina->findChildren<QLabel *>())
+            textos.append(l->text());
+        QVERIFY(textos.contains(u"70"_s));
+        QVERIFY(textos.contains(u"Juan (externo) · 2 por cobrar"_s));
+        QVERIFY(textos.contains(u"$120.50"_s));
+    }
+
+    void ancho_data()
+    {
+        QTest::addColumn<int>("ancho");
+        QTest::addColumn<bool>("ladoALado");
+        QTest::newRow("899") << 899 << false;
+        QTest::newRow("900") << 900 << true;
+    }
+
+    void ancho()
+    {
+        QFETCH(int, ancho);
+        QFETCH(bool, ladoALado);
+        PaginaEntregas p(varias(2, "por_surtir"));
+        p.abrir(ancho);
+        QVERIFY(p.pagina->tablero());
+        QCOMPARE(p.pagina->tablero()->ladoALado(), ladoALado);
+    }
+
+    void primeraCargaFallida()
+    {
+        PaginaEntregas p(varias(2, "por_surtir"));
+        p.e.servidor.responder("GET", "/entregas/12", Respuesta::error(400, u"Sin base"_s));
+        p.abrir();
+        QCOMPARE(p.textos(u"sinEntregas"_s).size(), 3);
+        QVERIFY(!p.pagina->resumen());
+        QVERIFY(p.tarjetas().isEmpty());
+        QTRY_COMPARE(p.textoBarra(), u"Sin base"_s);
+        QVERIFY(!p.textos(u"tituloColumna"_s).isEmpty());
+        QStringList textos;
+        for (QLabel *l : p.pagina->findChildren<QLabel *>())
+            if (l->isVisible())
+                textos.append(l->text());
+        QVERIFY(!textos.contains(u"Por surtir"_s));
+    }
+
+    void cargasEnParaleloYEnSerie()
+    {
+        PaginaEntregas p;
+        p.guion(varias(1, "por_surtir"), Json::array(), 300ms);
+        p.abrir(1280, false);
+        // All four reach the server before any answers.
+        QVERIFY(QTest::qWaitFor([&] { return p.e.servidor.solicitudes().size() == 4; }, 5000));
+        QVERIFY(p.pagina->cargando());
+        QTRY_VERIFY_WITH_TIMEOUT(!p.pagina->cargando(), 10000);
+        QCOMPARE(p.tarjetas().size(), 1);
+
+        // A reload whose list fails stops there and keeps the board.
+        p.e.servidor.limpiarRegistro();
+        p.e.servidor.encolar("GET", "/entregas/12", Respuesta::error(400, u"Caído"_s));
+        p.pagina->recargar();
+        QTRY_COMPARE(p.textoBarra(), u"Caído"_s);
+        QTest::qWait(100);
+        QCOMPARE(p.e.servidor.cuenta(Ruta::prefijo("/entregas"), "GET"), 1);
+        QCOMPARE(p.tarjetas().size(), 1);
+    }
+
+    // Only the newest reload is shown, whichever finishes last.
+    void recargasSolapadas()
+    {
+        PaginaEntregas p(varias(1, "por_surtir"));
+        p.abrir();
+        p.e.servidor.encolar("GET", "/entregas/12",
+                             Respuesta::json(varias(3, "por_surtir")).conDemora(800ms));
+        p.e.servidor.encolar("GET", "/entregas/12", Respuesta::json(varias(2, "en_camino")));
+        p.pagina->recargar();
+        QVERIFY(QTest::qWaitFor([&] { return p.lecturas() == 2; }, 5000));
+        p.pagina->recargar();
+        QTRY_COMPARE(p.pagina->entregas().size(), 2);
+        QTest::qWait(1200);
+        QCOMPARE(p.pagina->entregas().size(), 2);
+        QCOMPARE(p.pagina->entregas().constFirst().estado, u"en_camino"_s);
+    }
+
+    void tarjetas()
+    {
+        Json sinRepartidor = entregaJson("D1", "por_surtir");
+        sinRepartidor.erase("fecha_asignacion");
+        sinRepartidor.erase("folio");
+        Json externo = entregaJson("D2", "en_camino");
+        externo["nombre_repartidor"] = "Juan";
+        externo["requiere_cobro"] = "true";
+        Json usuario = entregaJson("D3", "en_camino");
+        usuario["nombre_repartidor"] = "Luis";
+        usuario["id_repartidor"] = "U7";
+        usuario["requiere_cobro"] = true;
+        usuario["monto_a_cobrar"] = 400;
+        PaginaEntregas p(Json::array({sinRepartidor, externo, usuario}));
+        p.abrir();
+
+        TarjetaEntrega *t1 = p.tarjeta(u"D1"_s);
+        QCOMPARE(t1->findChild<QLabel *>(u"repartidor"_s)->text(), u"Sin asignar"_s);
+        QCOMPARE(t1->findChild<QLabel *>(u"fecha"_s)->text(), u"—"_s);
+        QCOMPARE(t1->findChild<QLabel *>(u"folio"_s)->text(), u"—"_s);
+        QStringList botones;
+        for (QPushButton *b : t1->botones())
+            botones.append(b->text());
+        QCOMPARE(botones,
+                 (QStringList{u"Asignar"_s, u"En camino"_s, u"Cancelar"_s, u"Comprobante"_s}));
+
+        TarjetaEntrega *t2 = p.tarjeta(u"D2"_s);
+        QCOMPARE(t2->findChild<QLabel *>(u"repartidor"_s)->text(), u"Juan (externo)"_s);
+        QVERIFY(t2->boton(u"Reasignar"_s));
+        QVERIFY(!t2->findChild<QLabel *>(u"chipCod"_s)); // "true" as text is no flag
+        QCOMPARE(p.tarjeta(u"D3"_s)->findChild<QLabel *>(u"chipCod"_s)->text(), u"COD $400.00"_s);
+        QCOMPARE(p.tarjeta(u"D3"_s)->findChild<QLabel *>(u"repartidor"_s)->text(), u"Luis"_s);
+
+        // The outside driver's dialog opens in outside mode with the name.
+        t2->boton(u"Reasignar"_s)->click();
+        auto *d = p.dialogo<DialogoAsignarRepartidor>();
+        QVERIFY(d);
+        QVERIFY(d->modoExterno());
+        QCOMPARE(d->nombre()->text(), u"Juan"_s);
+        d->nombre()->setText(u"   "_s);
+        QVERIFY(!d->asignar()->isEnabled());
+        d->nombre()->setText(u"  Juan "_s);
+        QVERIFY(d->asignar()->isEnabled());
+        p.e.servidor.responder("PUT", "/entregas/D2/asignar", Respuesta::json(externo));
+        const int antes = p.lecturas();
+        const int cobros = p.ultimasLecturas();
+        d->asignar()->click();
+        QTRY_COMPARE(p.e.servidor.cuenta("/entregas/D2/asignar", "PUT"), 1);
+        QCOMPARE(p.e.servidor.solicitudesA("/entregas/D2/asignar").constFirst().cuerpo,
+                 R"({"nombre_repartidor_externo":"Juan"})"_ba);
+        QTRY_COMPARE(p.lecturas(), antes + 1);
+        QVERIFY(p.esperarRecarga(cobros));
+
+        // A user's dialog opens on that user; list mode sends the id alone.
+        p.tarjeta(u"D3"_s)->boton(u"Reasignar"_s)->click();
+        d = p.dialogo<DialogoAsignarRepartidor>();
+        QVERIFY(d && !d->modoExterno());
+        QCOMPARE(d->lista()->currentData().toString(), u"U7"_s);
+        QCOMPARE(d->lista()->itemText(1), u"Luis ★  (2 activas)"_s);
+        p.e.servidor.responder("PUT", "/entregas/D3/asignar", Respuesta::json(usuario));
+        d->asignar()->click();
+        QTRY_COMPARE(p.e.servidor.cuenta("/entregas/D3/asignar", "PUT"), 1);
+        QCOMPARE(p.e.servidor.solicitudesA("/entregas/D3/asignar").constFirst().cuerpo,
+                 R"({"id_repartidor":"U7"})"_ba);
+    }
+
+    void acciones()
+    {
+        Json entregado = entregaJson("D4", "entregado");
+        entregado["requiere_cobro"] = true;
+        entregado["cobrado"] = false;
+        entregado["monto_a_cobrar"] = 150.5;
+        PaginaEntregas p(Json::array({entregaJson("D1", "por_surtir"),
+                                      entregaJson("D2", "en_camino"), entregado}));
+        p.abrir();
+
+        // Success: the two bytes "{}" and one reload.
+        p.e.servidor.responder("PUT", "/entregas/D1/en-camino", Respuesta::json(entregaJson("D1", "en_camino")));
+        int antes = p.lecturas();
+        const int cobros = p.ultimasLecturas();
+        p.tarjeta(u"D1"_s)->boton(u"En camino"_s)->click();
+        QTRY_COMPARE(p.lecturas(), antes + 1);
+        QCOMPARE(p.e.servidor.solicitudesA("/entregas/D1/en-camino").constFirst().cuerpo, "{}"_ba);
+        QVERIFY(p.esperarRecarga(cobros));
+        QCOMPARE(p.lecturas(), antes + 1);
+
+        // A refusal: the server's detail in red, nothing reloaded, the card as it was.
+        p.e.servidor.responder("PUT", "/entregas/D2/cancelar",
+                               Respuesta::error(409, u"La entrega ya salió"_s));
+        antes = p.lecturas();
+        p.tarjeta(u"D2"_s)->boton(u"Cancelar"_s)->click();
+        QTRY_COMPARE(p.textoBarra(), u"La entrega ya salió"_s);
+        QTest::qWait(100);
+        QCOMPARE(p.lecturas(), antes);
+        QVERIFY(p.tarjeta(u"D2"_s)->boton(u"Cancelar"_s)->isEnabled());
+
+        // A double click sends one request: the buttons are off until it ends.
+        p.e.servidor.responder("PUT", "/entregas/D2/entregado",
+                               Respuesta::json(entregaJson("D2", "entregado")).conDemora(500ms));
+        QPushButton *entregar = p.tarjeta(u"D2"_s)->boton(u"Entregado"_s);
+        entregar->click();
+        QVERIFY(!entregar->isEnabled());
+        entregar->click();
+        QTRY_VERIFY_WITH_TIMEOUT(p.e.servidor.cuenta("/entregas/D2/entregado", "PUT") == 1, 3000);
+        QTest::qWait(700);
+        QCOMPARE(p.e.servidor.cuenta("/entregas/D2/entregado", "PUT"), 1);
+    }
+
+    void confirmarCobro_data()
+    {
+        QTest::addColumn<QString>("monto");
+        QTest::addColumn<bool>("habilitado");
+        QTest::newRow("cero") << u"0"_s << false;
+        QTest::newRow("vacio") << QString() << false;
+        QTest::newRow("letras") << u"abc"_s << false;
+        QTest::newRow("exponente") << u"1e999"_s << false;
+        QTest::newRow("coma") << u"150,5"_s << true;
+    }
+
+    void confirmarCobro()
+    {
+        QFETCH(QString, monto);
+        QFETCH(bool, habilitado);
+        Json entregado = entregaJson("D4", "entregado");
+        entregado["requiere_cobro"] = true;
+        entregado["monto_a_cobrar"] = 150.5;
+        PaginaEntregas p(Json::array({entregado}));
+        p.abrir();
+        p.tarjeta(u"D4"_s)->boton(u"Confirmar cobro"_s)->click();
+        auto *d = p.dialogo<DialogoConfirmarCobro>();
+        QVERIFY(d);
+        QCOMPARE(d->monto()->text(), u"150.50"_s);
+        QCOMPARE(d->metodo()->currentData().toString(), u"efectivo"_s);
+        d->monto()->setText(monto);
+        QCOMPARE(d->confirmar()->isEnabled(), habilitado);
+        if (!habilitado) {
+            d->reject();
+            return;
+        }
+        // A 2xx answer that is not JSON is still a recorded collection: no error, a reload.
+        p.e.servidor.responder("PUT", "/entregas/D4/confirmar-cobro",
+                               Respuesta::cruda("ok", "text/plain"));
+        const int antes = p.lecturas();
+        d->confirmar()->click();
+        QTRY_COMPARE(p.lecturas(), antes + 1);
+        QCOMPARE(p.e.servidor.solicitudesA("/entregas/D4/confirmar-cobro").constFirst().cuerpo,
+                 R"({"monto_cobrado":150.5,"metodo_cobro":"efectivo"})"_ba);
+        QTest::qWait(100);
+        QCOMPARE(p.textoBarra(), QString());
+    }
+
+    void comprobante()
+    {
+        Json sinFolio = entregaJson("D1", "por_surtir");
+        sinFolio.erase("folio");
+        sinFolio.erase("fecha_asignacion");
+        PaginaEntregas p(Json::array({sinFolio}));
+        p.e.servidor.responder("GET", "/impresion/empresa/12",
+                               Respuesta::json(Json{{"nombre", "Refacciones Ruiz"}}));
+        p.abrir();
+        auto dialogo = DialogoImpresionGrabador::instalar();
+        p.tarjeta(u"D1"_s)->boton(u"Comprobante"_s)->click();
+        QTRY_COMPARE(dialogo->trabajos.size(), 1);
+        const QString texto = textoPdf(dialogo->trabajos[0].pdf);
+        QVERIFY2(texto.contains(u"COMPROBANTE DE ENTREGA"_s), qPrintable(texto));
+        QVERIFY(texto.contains(u"Sin folio"_s));
+        QVERIFY(texto.contains(u"Fecha: —"_s));
+        QCOMPARE(p.textoBarra(), QString());
+
+        dialogo->respuesta = false;
+        p.tarjeta(u"D1"_s)->boton(u"Comprobante"_s)->click();
+        QTRY_COMPARE(p.textoBarra(), u"Se canceló la impresión"_s);
+        QCOMPARE(barraActual(p.pagina.get())->fondo(), QColor(colores::acentoRojo));
+        DialogoImpresion::establecer({});
+    }
+};
+
+QTEST_MAIN(TstEntregasPage)
+#include "tst_entregas_page.moc"
