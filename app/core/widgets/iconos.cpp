@@ -158,6 +158,8 @@ const char *trazos(Icono cual)
         return R"(<path d="M5.5 9.5L12 16l6.5-6.5"/>)";
     case Icono::limpiar:
         return R"(<circle cx="12" cy="12" r="9"/><path d="M9 9l6 6M15 9l-6 6"/>)";
+    case Icono::calendario:
+        return R"(<rect x="3.5" y="5" width="17" height="15.5" rx="2"/><path d="M3.5 10h17M8 3v4M16 3v4M8 14h.01M12 14h.01M16 14h.01M8 17.5h.01M12 17.5h.01"/>)";
     }
     return "";
 }

@@ -82,6 +82,7 @@ enum class Icono {
     chevronArriba,
     chevronAbajo,
     limpiar,
+    calendario,
 };
 
 // Disabled states draw the colour at 38 % opacity.
