@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -114,7 +115,7 @@ public:
     explicit Escenario(QWidget *ventana) : QObject(ventana)
     {
         establecerRelojParaPruebas(
-            [] { return QDateTime(QDate(2024, 5, 31), QTime(23, 50), QTimeZone::UTC); });
+            [] { return QDateTime(QDate(2024, 5, 31), QTime(23, 50), Qt::UTC); });
         _servidor = new ServidorFalso(this);
         _servidor->iniciar();
         _entorno = std::make_unique<EntornoAislado>(_servidor->url());
@@ -167,8 +168,13 @@ TVX_RENDER(reportes_corte_caja)
     ReportesPage *p = pagina(ventana, 0);
     QToolButton *boton = p->corteCaja()->botonExportar()->boton();
     QMenu *menu = p->corteCaja()->botonExportar()->menu();
-    menu->popup(boton->mapToGlobal(QPoint(0, boton->height())));
-    esperarHasta([menu] { return menu->isVisible(); });
+    // A popup is a window of its own and would miss the grab: it is drawn inside the page.
+    const QPoint debajo = p->mapFromGlobal(boton->mapToGlobal(QPoint(0, boton->height())));
+    menu->setParent(p, Qt::Widget);
+    menu->adjustSize();
+    menu->move(std::max(0, debajo.x() + boton->width() - menu->width()), debajo.y());
+    menu->show();
+    menu->raise();
     return p;
 }
 

@@ -196,7 +196,7 @@ class TstReportesPage : public QObject
 private slots:
     void init()
     {
-        _ahora = QDateTime(QDate(2024, 5, 31), QTime(12, 0), QTimeZone::UTC);
+        _ahora = QDateTime(QDate(2024, 5, 31), QTime(12, 0), Qt::UTC);
         establecerRelojParaPruebas([this] { return _ahora; });
         _e = std::make_unique<EntornoPagina>();
         _compartir = CompartirGrabador::instalar();
@@ -238,7 +238,7 @@ private slots:
         QVERIFY(tab->botonSiguiente()->isEnabled());
 
         // No lower limit on the arrow, though the picker starts in 2020.
-        tab->cambiarDia(-(QDate(2024, 5, 29).toJulianDay() - QDate(2020, 1, 1).toJulianDay()) - 1);
+        tab->cambiarDia(int(QDate(2019, 12, 31).toJulianDay() - tab->fecha().toJulianDay()));
         esperar();
         QCOMPARE(tab->fecha(), QDate(2019, 12, 31));
 
@@ -274,7 +274,7 @@ private slots:
     void hoySegunLaZona()
     {
         // 03:00 UTC on 1 June is still 31 May in Mexico City.
-        _ahora = QDateTime(QDate(2024, 6, 1), QTime(3, 0), QTimeZone::UTC);
+        _ahora = QDateTime(QDate(2024, 6, 1), QTime(3, 0), Qt::UTC);
         abrir();
         QCOMPARE(_pagina->corteCaja()->tituloDia()->text(), u"Hoy"_s);
         QCOMPARE(_pagina->corteCaja()->fecha(), QDate(2024, 5, 31));
@@ -464,7 +464,7 @@ private slots:
         QVERIFY(!tab->contenido()->isEnabled());
 
         // "Este mes" on the first of the month.
-        _ahora = QDateTime(QDate(2024, 5, 1), QTime(18, 0), QTimeZone::UTC);
+        _ahora = QDateTime(QDate(2024, 5, 1), QTime(18, 0), Qt::UTC);
         tab->chip(UtilidadTab::RangoPreset::mes)->click();
         esperar();
         QCOMPARE(ultimo("^/reportes/utilidad/12$"),
