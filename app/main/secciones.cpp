@@ -5,9 +5,11 @@
 #include "pages/auditoria/bitacora_auditoria_page.h"
 #include "pages/clientes/clientes_page.h"
 #include "pages/configuracion/configuracion_page.h"
+#include "pages/cotizaciones/cotizaciones_page.h"
 #include "pages/cuenta/seguridad_cuenta_page.h"
 #include "pages/dashboard/dashboard_page.h"
 #include "pages/devoluciones/devoluciones_page.h"
+#include "pages/facturacion/facturacion_page.h"
 #include "pages/inventario/inventario_page.h"
 #include "pages/dispositivos/dispositivos_page.h"
 #include "pages/legal/legal_page.h"
@@ -72,7 +74,8 @@ const QList<EntradaSeccion> &tablaSecciones()
                  c.cerrarSesion, c.esDispositivoPin);
          }},
         {Seccion::ventas, u"Ventas"_s, u"point_of_sale"_s, caja, false, conEmpresa<VentasPage>},
-        {Seccion::cotizaciones, u"Cotizaciones"_s, u"description"_s, caja},
+        {Seccion::cotizaciones, u"Cotizaciones"_s, u"description"_s, caja, false,
+         conEmpresa<CotizacionesPage>},
         {Seccion::compras, u"Compras"_s, u"receipt_long"_s, almacen},
         {Seccion::cuentasPorCobrar, u"Cuentas por cobrar"_s, u"account_balance_wallet"_s, admin},
         {Seccion::cuentasPorPagar, u"Cuentas por pagar"_s, u"payments"_s, admin},
@@ -100,7 +103,8 @@ const QList<EntradaSeccion> &tablaSecciones()
          }},
         {Seccion::devoluciones, u"Devoluciones"_s, u"assignment_return"_s, caja, false,
          conIdEmpresa<DevolucionesPage>},
-        {Seccion::facturacion, u"Facturación"_s, u"receipt_long"_s, todos},
+        {Seccion::facturacion, u"Facturación"_s, u"receipt_long"_s, todos, false,
+         conIdEmpresa<FacturacionPage>},
         {Seccion::legal, u"Legal"_s, u"shield"_s, todos, false,
          [](const ContextoSeccion &) -> QWidget * { return new LegalPage(); }},
         {Seccion::panelAdmin, u"Panel de administración"_s, u"admin_panel_settings"_s, todos, true,

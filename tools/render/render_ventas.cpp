@@ -6,6 +6,7 @@
 #include "core/plataforma/reproductor_audio.h"
 #include "entorno_pruebas.h"
 #include "pages/ventas/cart_item_card.h"
+#include "core/widgets/dialogo_elegir_cliente.h"
 #include "pages/ventas/dialogos_carrito.h"
 #include "pages/ventas/product_card.h"
 #include "pages/ventas/ventas_page.h"

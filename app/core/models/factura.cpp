@@ -38,7 +38,7 @@ Factura Factura::fromJson(const Json &json)
     f.mensajeError = leerTextoOpcional(json, "mensaje_error");
     f.esErrorAmbiguo = leerBandera(json, "es_error_ambiguo");
     f.estadoCancelacionPac = leerTextoOpcional(json, "estado_cancelacion_pac");
-    f.fechaCreacion = leerInstanteOAhora(json, "fecha_creacion");
+    f.fechaCreacion = leerInstanteOpcional(json, "fecha_creacion");
     leerListaOpcional<ConceptoFactura>(json, "conceptos");
     return f;
 }

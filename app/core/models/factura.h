@@ -33,7 +33,7 @@ struct Factura
     // Stamping failed in a way that leaves open whether the SAT has the invoice.
     bool esErrorAmbiguo = false;
     std::optional<QString> estadoCancelacionPac; // "cancelado" once done
-    QDateTime fechaCreacion;
+    std::optional<QDateTime> fechaCreacion; // none when missing or unreadable: shown as "—"
 
     static Factura fromJson(const Json &json);
     QString folioDisplay() const; // "A-125"

@@ -83,6 +83,8 @@ enum class Icono {
     chevronAbajo,
     limpiar,
     calendario,
+    hoy,
+    tendenciaBaja,
 };
 
 // Disabled states draw the colour at 38 % opacity.

@@ -1,70 +1,442 @@
 #include "pages/dashboard/dashboard_page.h"
 
+#include "core/models/cliente.h"
+#include "core/models/dashboard_resumen.h"
+#include "core/models/producto.h"
+#include "core/models/proveedor.h"
+#include "core/models/resultado_alertas.h"
+#include "core/models/usuario.h"
+#include "core/navigation/seccion.h"
+#include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
+#include "core/services/cliente_service.h"
+#include "core/services/inventario_service.h"
 #include "core/services/onboarding_dismiss.h"
 #include "core/services/onboarding_service.h"
-#include "core/utils/lanzar_sin_esperar.h"
-#include "core/widgets/pagina_no_disponible.h"
-#include "pages/dashboard/tarjeta_onboarding.h"
+#include "core/services/producto_service.h"
+#include "core/services/proveedor_service.h"
+#include "core/services/reportes_service.h"
+#include "core/services/usuario_service.h"
+#include "core/utils/formato.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/indicador_circular.h"
+#include "core/widgets/page_header.h"
+#include "core/widgets/responsive_card_grid.h"
+#include "core/widgets/tema.h"
+#include "core/widgets/utilidades_layout.h"
+#include "pages/dashboard/cifras_dashboard.h"
+#include "pages/dashboard/piezas_dashboard.h"
 
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace tvx {
+
+namespace {
+
+constexpr int kAnchoPanelesLado = 1100;
+constexpr int kAnchoMinimoMetrica = 260;
+constexpr int kEspacio = 16;
+
+// A request's answer or its failure, so that requests sent together are all awaited.
+template <typename T> struct Resultado
+{
+    std::optional<T> valor;
+    std::exception_ptr falla;
+};
+
+template <typename T> QCoro::Task<Resultado<T>> resultadoDe(QCoro::Task<T> pedido)
+{
+    Resultado<T> resultado;
+    try {
+        resultado.valor = co_await std::move(pedido);
+    } catch (...) {
+        resultado.falla = std::current_exception();
+    }
+    co_return resultado;
+}
+
+// The users list is an administrator's request; other roles get 403 for it.
+bool sinAccesoALista(const std::exception_ptr &falla)
+{
+    const std::optional<NetworkException> error = networkExceptionDe(falla);
+    return error && error->statusCode == 403;
+}
+
+} // namespace
+
+struct DashboardPage::Estado
+{
+    std::optional<QString> error;
+    QList<Producto> productos;
+    QList<Cliente> clientes;
+    QList<Proveedor> proveedores;
+    // None when this role may not read the users list.
+    std::optional<QList<Usuario>> usuarios{QList<Usuario>()};
+    std::optional<DashboardResumen> resumen;
+    std::optional<ResumenAlertas> resumenAlertas;
+    std::optional<EstadoOnboarding> estadoOnboarding;
+    bool onboardingOculto = false;
+    bool bannerCerrado = false;
+    std::optional<QDateTime> ultimaActualizacion;
+};
 
 DashboardPage::DashboardPage(QString companyId, QString companyName,
                              std::function<void(int)> onNavegar,
                              std::function<void()> onCerrarSesion, bool esDispositivoPin,
                              QWidget *parent)
-    : QWidget(parent), _companyId(std::move(companyId)), _companyName(std::move(companyName)),
+    : PaginaSeccion(u"Dashboard"_s, QString(), QString(), parent),
+      _companyId(std::move(companyId)), _companyName(std::move(companyName)),
       _onNavegar(std::move(onNavegar)), _onCerrarSesion(std::move(onCerrarSesion)),
-      _esDispositivoPin(esDispositivoPin)
+      _esDispositivoPin(esDispositivoPin), _estado(std::make_unique<Estado>())
 {
-    _contenido = new QVBoxLayout(this);
-    _contenido->setContentsMargins(20, 20, 20, 20);
-    _contenido->setSpacing(16);
-    _contenido->addWidget(new PaginaNoDisponible(QStringLiteral("Dashboard"), this), 1);
+    // The page draws its own header card, below the banner and the first-steps card.
+    encabezado()->hide();
+    _estado->onboardingOculto = OnboardingDismiss::estaOculto();
 
-    if (OnboardingDismiss::estaOculto())
-        QMetaObject::invokeMethod(this, &DashboardPage::onboardingResuelto, Qt::QueuedConnection);
-    else
-        lanzarSinEsperar(_cargarOnboarding());
+    auto *cuerpo = new QWidget;
+    _cuerpo = new QVBoxLayout(cuerpo);
+    _cuerpo->setContentsMargins(0, 0, 0, 0);
+    _cuerpo->setSpacing(kEspacio);
+    agregar(cuerpo);
+    _reconstruir();
 }
 
-QCoro::Task<> DashboardPage::_cargarOnboarding()
+DashboardPage::~DashboardPage() = default;
+
+void DashboardPage::establecerDispositivoPin(bool esDispositivoPin)
 {
-    QPointer self(this);
-    std::optional<EstadoOnboarding> estado;
-    try {
-        estado = co_await OnboardingService().obtenerEstado();
-    } catch (...) {
-        // The card is a help, not the page's purpose: without its state it stays out, quietly.
-        reportarSalvoConexion(std::current_exception());
-    }
-    if (!self)
-        co_return;
-    if (estado && (!estado->tieneProductos || !estado->tieneVentas)) {
-        _tarjeta = new TarjetaOnboarding(
-            *estado,
-            [this](int seccion) {
-                if (_onNavegar)
-                    _onNavegar(seccion);
-            },
-            [this] { _ocultarOnboarding(); }, this);
-        _contenido->insertWidget(0, _tarjeta);
-    }
-    emit onboardingResuelto();
+    if (_esDispositivoPin == esDispositivoPin)
+        return;
+    _esDispositivoPin = esDispositivoPin;
+    _reconstruir();
 }
 
-void DashboardPage::_ocultarOnboarding()
+CifrasDashboard DashboardPage::cifras() const
+{
+    return calcularCifras(_estado->productos, _estado->clientes, _estado->proveedores,
+                          _estado->usuarios);
+}
+
+QToolButton *DashboardPage::botonActualizar() const
+{
+    return _actualizar;
+}
+
+DashboardQuickActions *DashboardPage::accionesRapidas() const
+{
+    return _acciones;
+}
+
+PanelCard *DashboardPage::panelEstado() const
+{
+    return _panelEstado;
+}
+
+PanelCard *DashboardPage::panelAlertas() const
+{
+    return _panelAlertas;
+}
+
+std::optional<QString> DashboardPage::error() const
+{
+    return _estado->error;
+}
+
+void DashboardPage::cerrarBanner()
+{
+    _estado->bannerCerrado = true;
+    _reconstruir();
+}
+
+void DashboardPage::ocultarOnboarding()
 {
     OnboardingDismiss::ocultar();
-    if (_tarjeta) {
-        // Called from the card's own button: removed now, deleted once the click is over.
-        _tarjeta->hide();
-        _contenido->removeWidget(_tarjeta);
-        _tarjeta->deleteLater();
-        _tarjeta = nullptr;
+    _estado->onboardingOculto = true;
+    _reconstruir();
+}
+
+void DashboardPage::_navegar(int seccion)
+{
+    if (_onNavegar)
+        _onNavegar(seccion);
+}
+
+QCoro::Task<> DashboardPage::cargar()
+{
+    QPointer<DashboardPage> self(this);
+    const int numero = guardia().iniciar();
+    _estado->error.reset();
+    _estado->bannerCerrado = false;
+    _reconstruir();
+
+    // The four lists go out together.
+    ProductoService productoService;
+    ClienteService clienteService;
+    ProveedorService proveedorService;
+    UsuarioService usuarioService;
+    auto tareaProductos = resultadoDe(productoService.obtenerProductos(_companyId));
+    auto tareaClientes = resultadoDe(clienteService.obtenerClientes(_companyId));
+    auto tareaProveedores = resultadoDe(proveedorService.obtenerProveedores(_companyId));
+    auto tareaUsuarios = resultadoDe(usuarioService.obtenerUsuarios(_companyId));
+    Resultado<QList<Producto>> productos = co_await std::move(tareaProductos);
+    Resultado<QList<Cliente>> clientes = co_await std::move(tareaClientes);
+    Resultado<QList<Proveedor>> proveedores = co_await std::move(tareaProveedores);
+    Resultado<QList<Usuario>> usuarios = co_await std::move(tareaUsuarios);
+    if (!self || !guardia().vigente(numero))
+        co_return;
+
+    // Every role lands here: a role that may not read the users just goes without their figures.
+    const bool usuariosVedados = usuarios.falla && sinAccesoALista(usuarios.falla);
+    std::exception_ptr falla = productos.falla    ? productos.falla
+                               : clientes.falla    ? clientes.falla
+                               : proveedores.falla ? proveedores.falla
+                               : usuariosVedados   ? nullptr
+                                                   : usuarios.falla;
+    if (falla) {
+        reportarSalvoConexion(falla);
+        _estado->error = mensajeDeError(falla);
+        guardia().terminar(numero);
+        _reconstruir();
+        co_return;
     }
+    _estado->productos = std::move(*productos.valor);
+    _estado->clientes = std::move(*clientes.valor);
+    _estado->proveedores = std::move(*proveedores.valor);
+    _estado->usuarios = std::move(usuarios.valor);
+    _estado->ultimaActualizacion = QDateTime::currentDateTime();
+    _reconstruir();
+
+    // Then, one after the other, the three extras; each fails quietly and keeps its last value.
+    ReportesService reportesService;
+    auto tareaResumen = resultadoDe(reportesService.obtenerDashboard(_companyId));
+    Resultado<DashboardResumen> resumen = co_await std::move(tareaResumen);
+    if (!self || !guardia().vigente(numero))
+        co_return;
+    if (resumen.valor)
+        _estado->resumen = std::move(resumen.valor);
+    else
+        reportarSalvoConexion(resumen.falla);
+    _reconstruir();
+
+    InventarioService inventarioService;
+    auto tareaAlertas = resultadoDe(inventarioService.obtenerAlertasStock(_companyId));
+    Resultado<ResultadoAlertas> alertas = co_await std::move(tareaAlertas);
+    if (!self || !guardia().vigente(numero))
+        co_return;
+    if (alertas.valor)
+        _estado->resumenAlertas = alertas.valor->resumen;
+    else
+        reportarSalvoConexion(alertas.falla);
+    _reconstruir();
+
+    OnboardingService onboardingService;
+    auto tareaOnboarding = resultadoDe(onboardingService.obtenerEstado());
+    Resultado<EstadoOnboarding> onboarding = co_await std::move(tareaOnboarding);
+    if (!self || !guardia().terminar(numero))
+        co_return;
+    if (onboarding.valor)
+        _estado->estadoOnboarding = onboarding.valor;
+    else
+        reportarSalvoConexion(onboarding.falla);
+    _reconstruir();
+}
+
+void DashboardPage::_reconstruir()
+{
+    _tarjeta = nullptr;
+    _actualizar = nullptr;
+    _acciones = nullptr;
+    _panelEstado = nullptr;
+    _panelAlertas = nullptr;
+    _filaPaneles = nullptr;
+    vaciarLayout(_cuerpo);
+
+    const Estado &e = *_estado;
+    const CifrasDashboard c = cifras();
+    QWidget *cuerpo = _cuerpo->parentWidget();
+
+    if (e.resumenAlertas && e.resumenAlertas->totalAlertas >= 1 && !e.bannerCerrado)
+        _cuerpo->addWidget(new BannerAlertasStock(
+            *e.resumenAlertas, [this] { _navegar(kSeccionInventario); },
+            [this] { cerrarBanner(); }, cuerpo));
+
+    if (e.estadoOnboarding && !e.onboardingOculto &&
+        !(e.estadoOnboarding->tieneProductos && e.estadoOnboarding->tieneVentas)) {
+        _tarjeta = new TarjetaOnboarding(
+            *e.estadoOnboarding, [this](int seccion) { _navegar(seccion); },
+            [this] { ocultarOnboarding(); }, cuerpo);
+        _cuerpo->addWidget(_tarjeta);
+    }
+
+    _cuerpo->addWidget(_crearEncabezado());
+
+    if (e.resumen)
+        _cuerpo->addWidget(new ResumenVentasHoyCard(
+            *e.resumen, [this] { _navegar(int(Seccion::reportes)); }, cuerpo));
+    if (cargando())
+        _cuerpo->addWidget(_crearTarjetaCargando());
+    if (e.error)
+        _cuerpo->addWidget(_crearTarjetaError());
+
+    const QList<QWidget *> conteos{
+        new MetricCard(u"Productos"_s, formatearEntero(c.productosTotal), u"En inventario"_s,
+                       Icono::caja, colores::primario),
+        new MetricCard(u"Clientes"_s, formatearEntero(c.clientesTotal), u"Registrados"_s,
+                       Icono::personas, colores::terciario),
+        new MetricCard(u"Proveedores"_s, formatearEntero(c.proveedoresTotal), u"Activos"_s,
+                       Icono::camion, colores::aviso),
+        new MetricCard(u"Usuarios"_s,
+                       c.usuariosTotal ? formatearEntero(*c.usuariosTotal) : u"—"_s,
+                       u"Con acceso"_s, Icono::gafete, colores::secundario),
+    };
+    auto *rejillaConteos = new ResponsiveCardGrid(conteos, kAnchoMinimoMetrica, kEspacio, cuerpo);
+    rejillaConteos->setObjectName(u"rejillaConteos"_s);
+    _cuerpo->addWidget(rejillaConteos);
+    const QList<QWidget *> stock{
+        new MetricCard(u"Stock total"_s, formatearEntero(c.stockTotal), u"Unidades"_s,
+                       Icono::categoria, colores::informacion),
+        new MetricCard(u"Stock bajo"_s, formatearEntero(c.stockBajoTotal), u"Productos"_s,
+                       Icono::advertencia, colores::error),
+        new MetricCard(u"Inventario"_s, formatearMoneda(c.valorInventario), u"Valor estimado"_s,
+                       Icono::pagos, colores::exito),
+        new MetricCard(u"Salud catálogo"_s, textoPorcentaje(c.stockHealth), u"Stock sano"_s,
+                       Icono::tendenciaAlza, colores::primario),
+    };
+    auto *rejillaStock = new ResponsiveCardGrid(stock, kAnchoMinimoMetrica, kEspacio, cuerpo);
+    rejillaStock->setObjectName(u"rejillaStock"_s);
+    _cuerpo->addWidget(rejillaStock);
+
+    _acciones = new DashboardQuickActions([this](int seccion) { _navegar(seccion); },
+                                          _onCerrarSesion, _esDispositivoPin);
+    _cuerpo->addWidget(new PanelCard(u"Acciones rápidas"_s, _acciones, cuerpo));
+    _cuerpo->addWidget(new PanelCard(u"Productos críticos"_s,
+                                     new CriticalProductsList(c.productosCriticos), cuerpo));
+
+    QList<OperationalSnapshot::Fila> filas{
+        {u"Salud del stock"_s, Icono::exito, c.stockHealth},
+        {u"Cobertura operativa"_s, Icono::dashboard, c.operationalCoverage},
+        {u"Inventario cargado"_s, Icono::caja, c.productosTotal > 0 ? 1.0 : 0.0},
+        {u"Clientes activos"_s, Icono::personas, c.clientesTotal > 0 ? 1.0 : 0.0},
+        {u"Proveedores activos"_s, Icono::camion, c.proveedoresTotal > 0 ? 1.0 : 0.0},
+    };
+    if (c.usuariosTotal)
+        filas.append({u"Usuarios activos"_s, Icono::gafete, *c.usuariosTotal > 0 ? 1.0 : 0.0});
+    _filaPaneles = new QWidget(cuerpo);
+    _filaPaneles->setObjectName(u"filaPaneles"_s);
+    auto *fila = new QBoxLayout(QBoxLayout::TopToBottom, _filaPaneles);
+    fila->setContentsMargins(0, 0, 0, 0);
+    fila->setSpacing(kEspacio);
+    _panelEstado = new PanelCard(u"Estado operativo"_s, new OperationalSnapshot(filas));
+    _panelAlertas = new PanelCard(u"Alertas"_s, new AlertsList(c.alerts));
+    fila->addWidget(_panelEstado, 1);
+    fila->addWidget(_panelAlertas, 1);
+    _cuerpo->addWidget(_filaPaneles);
+    _acomodarPaneles();
+}
+
+QWidget *DashboardPage::_crearEncabezado()
+{
+    auto *tarjeta = new QFrame;
+    tarjeta->setObjectName(u"encabezadoDashboard"_s);
+    marcarComoTarjeta(tarjeta);
+    auto *fila = new QHBoxLayout(tarjeta);
+    fila->setContentsMargins(20, 18, 20, 18);
+    fila->setSpacing(14);
+    fila->addWidget(imagenIcono(Icono::dashboard, 32, QColor(colores::primario), tarjeta), 0, Qt::AlignTop);
+
+    auto *textos = new QVBoxLayout;
+    textos->setSpacing(4);
+    QLabel *titulo = crearEtiqueta(u"Dashboard"_s, tarjeta);
+    titulo->setFont(fuente(tema::textoTitulo, QFont::ExtraBold));
+    textos->addWidget(titulo);
+    QLabel *subtitulo =
+        crearEtiqueta(u"Vista general de la operación de "_s + _companyName + u'.', tarjeta);
+    subtitulo->setObjectName(u"subtituloDashboard"_s);
+    colorearEtiqueta(subtitulo, colorConOpacidad(colores::texto, 0.72));
+    textos->addWidget(subtitulo);
+    if (_estado->ultimaActualizacion) {
+        // The same words whatever the age of the data.
+        QLabel *actualizado = crearEtiqueta(u"Actualizado hace unos momentos"_s, tarjeta);
+        actualizado->setObjectName(u"actualizado"_s);
+        actualizado->setFont(fuente(tema::textoPequeno));
+        colorearEtiqueta(actualizado, QColor(colores::gris));
+        textos->addWidget(actualizado);
+    }
+    fila->addLayout(textos, 1);
+
+    _actualizar = new QToolButton(tarjeta);
+    _actualizar->setObjectName(u"actualizar"_s);
+    _actualizar->setToolTip(u"Actualizar"_s);
+    _actualizar->setIcon(icono(Icono::refrescar, QColor(colores::primario)));
+    _actualizar->setIconSize(QSize(22, 22));
+    _actualizar->setAutoRaise(true);
+    _actualizar->setEnabled(!cargando());
+    connect(_actualizar, &QToolButton::clicked, this, &PaginaSeccion::recargar);
+    fila->addWidget(_actualizar, 0, Qt::AlignVCenter);
+
+    QPushButton *nuevaVenta = crearBoton(u"Nueva venta"_s, VarianteBoton::lleno, tarjeta);
+    nuevaVenta->setObjectName(u"nuevaVenta"_s);
+    nuevaVenta->setIcon(icono(Icono::puntoDeVenta, QColor(colores::sobrePrimario)));
+    connect(nuevaVenta, &QPushButton::clicked, this, [this] { _navegar(kSeccionVentas); });
+    fila->addWidget(nuevaVenta, 0, Qt::AlignVCenter);
+    return tarjeta;
+}
+
+QWidget *DashboardPage::_crearTarjetaCargando()
+{
+    auto *tarjeta = new QFrame;
+    tarjeta->setObjectName(u"cargando"_s);
+    marcarComoTarjeta(tarjeta);
+    auto *fila = new QHBoxLayout(tarjeta);
+    fila->setContentsMargins(18, 22, 18, 22);
+    fila->addStretch(1);
+    fila->addWidget(new IndicadorCircular(32, tarjeta));
+    fila->addStretch(1);
+    return tarjeta;
+}
+
+QWidget *DashboardPage::_crearTarjetaError()
+{
+    auto *tarjeta = new QFrame;
+    tarjeta->setObjectName(u"avisoError"_s);
+    marcarComoTarjeta(tarjeta);
+    auto *fila = new QHBoxLayout(tarjeta);
+    fila->setContentsMargins(18, 14, 18, 14);
+    fila->setSpacing(12);
+    fila->addWidget(imagenIcono(Icono::advertencia, 22, QColor(colores::error), tarjeta), 0, Qt::AlignVCenter);
+    QLabel *texto = crearEtiqueta(*_estado->error, tarjeta);
+    texto->setObjectName(u"textoError"_s);
+    texto->setFont(fuente(tema::textoNormal, QFont::Bold));
+    colorearEtiqueta(texto, QColor(colores::error));
+    fila->addWidget(texto, 1);
+    QPushButton *reintentar = crearBoton(u"Reintentar"_s, VarianteBoton::contorno, tarjeta);
+    reintentar->setObjectName(u"reintentar"_s);
+    connect(reintentar, &QPushButton::clicked, this, &PaginaSeccion::recargar);
+    fila->addWidget(reintentar, 0, Qt::AlignVCenter);
+    return tarjeta;
+}
+
+void DashboardPage::_acomodarPaneles()
+{
+    if (!_filaPaneles)
+        return;
+    auto *fila = static_cast<QBoxLayout *>(_filaPaneles->layout());
+    fila->setDirection(window()->width() >= kAnchoPanelesLado ? QBoxLayout::LeftToRight
+                                                              : QBoxLayout::TopToBottom);
+}
+
+void DashboardPage::resizeEvent(QResizeEvent *evento)
+{
+    PaginaSeccion::resizeEvent(evento);
+    _acomodarPaneles();
 }
 
 } // namespace tvx

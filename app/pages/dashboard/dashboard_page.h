@@ -1,21 +1,28 @@
-// The shell's first page. Its summary is not part of this version; it already carries the
-// first-steps card for a new company.
+// The shell's first page, for every role: the company's counts and stock figures worked out from
+// its whole lists, today's sales, the stock alerts, shortcuts and the first-steps card.
 #pragma once
 
+#include "core/widgets/pagina_seccion.h"
 #include "pages/dashboard/tarjeta_onboarding.h"
 
 #include <QPointer>
-#include <QWidget>
-
-#include <qcoro/qcorotask.h>
+#include <QString>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
+class QBoxLayout;
+class QToolButton;
 class QVBoxLayout;
 
 namespace tvx {
 
-class DashboardPage : public QWidget
+struct CifrasDashboard;
+class DashboardQuickActions;
+class PanelCard;
+
+class DashboardPage : public PaginaSeccion
 {
     Q_OBJECT
     // The shell learns the pairing after the page may already be on screen.
@@ -24,28 +31,57 @@ public:
     DashboardPage(QString companyId, QString companyName, std::function<void(int)> onNavegar,
                   std::function<void()> onCerrarSesion, bool esDispositivoPin,
                   QWidget *parent = nullptr);
+    ~DashboardPage() override;
 
     const QString &companyId() const { return _companyId; }
     const QString &companyName() const { return _companyName; }
     bool esDispositivoPin() const { return _esDispositivoPin; }
-    void establecerDispositivoPin(bool esDispositivoPin) { _esDispositivoPin = esDispositivoPin; }
-    TarjetaOnboarding *tarjetaOnboarding() const { return _tarjeta; }
+    void establecerDispositivoPin(bool esDispositivoPin);
 
-signals:
-    // The first-steps state has been loaded (or its load failed) and the card placed or not.
-    void onboardingResuelto();
+    // The figures of what is loaded now.
+    CifrasDashboard cifras() const;
+    // The message of the last failed load of the lists.
+    std::optional<QString> error() const;
+
+    // The cards on screen now (rebuilt at every change of state).
+    TarjetaOnboarding *tarjetaOnboarding() const { return _tarjeta; }
+    QToolButton *botonActualizar() const;
+    DashboardQuickActions *accionesRapidas() const;
+    PanelCard *panelEstado() const;
+    PanelCard *panelAlertas() const;
+
+    void cerrarBanner();
+    void ocultarOnboarding();
+
+protected:
+    QCoro::Task<> cargar() override;
+    void resizeEvent(QResizeEvent *evento) override;
 
 private:
-    QCoro::Task<> _cargarOnboarding();
-    void _ocultarOnboarding();
+    QWidget *_crearEncabezado();
+    QWidget *_crearTarjetaError();
+    QWidget *_crearTarjetaCargando();
+    void _reconstruir();
+    void _acomodarPaneles();
+    void _navegar(int seccion);
 
     QString _companyId;
     QString _companyName;
     std::function<void(int)> _onNavegar;
     std::function<void()> _onCerrarSesion;
     bool _esDispositivoPin;
-    QVBoxLayout *_contenido = nullptr;
+
+    // What the page shows; every change of it rebuilds the cards.
+    struct Estado;
+    std::unique_ptr<Estado> _estado;
+
+    QVBoxLayout *_cuerpo = nullptr;
     QPointer<TarjetaOnboarding> _tarjeta;
+    QPointer<QToolButton> _actualizar;
+    QPointer<DashboardQuickActions> _acciones;
+    QPointer<PanelCard> _panelEstado;
+    QPointer<PanelCard> _panelAlertas;
+    QPointer<QWidget> _filaPaneles;
 };
 
 } // namespace tvx

@@ -1,6 +1,8 @@
 #include "pages/productos/productos_page.h"
 
+#include "core/network/escritura_hecha.h"
 #include "core/network/network_exception.h"
+#include "core/services/facturacion_service.h"
 #include "core/services/producto_service.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
@@ -15,6 +17,8 @@
 #include "core/widgets/panel_filtros_producto.h"
 #include "core/widgets/section_card.h"
 #include "core/widgets/tema.h"
+#include "pages/productos/dialogo_editor_producto.h"
+#include "pages/productos/dialogo_fiscal_producto.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -23,10 +27,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace tvx {
 
@@ -109,6 +115,20 @@ QString piezas(const QStringList &partes)
     return partes.join(u" · "_s);
 }
 
+// A member that is missing or not an object reads as an empty catalogue.
+CatalogoSat leerCatalogoSat(const Json &catalogos, const char *clave)
+{
+    CatalogoSat entradas;
+    if (!catalogos.is_object())
+        return entradas;
+    const auto miembro = catalogos.find(clave);
+    if (miembro == catalogos.end() || !miembro->is_object())
+        return entradas;
+    for (const auto &[codigo, descripcion] : miembro->items())
+        entradas.append({deStd(codigo), formaTexto(descripcion).value_or(QString())});
+    return entradas;
+}
+
 QCoro::Task<> borrarProducto(QString id)
 {
     ProductoService servicio;
@@ -141,6 +161,14 @@ ProductosPage::ProductosPage(QString companyId, QString companyName, bool puedeE
       _lista(&ProductosPage::camposBusqueda, [](const Producto &p) { return p.idProducto; })
 {
     setObjectName(u"productosPage"_s);
+    if (_puedeEditar) {
+        _nuevo = crearBoton(u"Nuevo producto"_s, VarianteBoton::lleno);
+        _nuevo->setObjectName(u"nuevoProducto"_s);
+        _nuevo->setIcon(icono(Icono::agregar, QColor(colores::sobrePrimario)));
+        connect(_nuevo, &QPushButton::clicked, this,
+                [this] { lanzarSinEsperar(abrirFormularioProducto()); });
+        agregarAccion(_nuevo);
+    }
     _chips = {agregarChip(Icono::caja, QString()), agregarChip(Icono::advertencia, QString()),
               agregarChip(Icono::error, QString()), agregarChip(Icono::pagos, QString())};
     agregarJuntoBusqueda(botonAyuda(textoAyudaBusqueda(), u"Buscar y filtrar"_s));
@@ -403,17 +431,31 @@ QWidget *ProductosPage::_tarjeta(const Producto &producto)
 
     if (_puedeEditar) {
         auto *acciones = new QHBoxLayout;
-        acciones->addStretch(1);
-        auto *eliminar = new QToolButton(tarjeta);
-        eliminar->setObjectName(u"eliminar"_s);
-        eliminar->setToolTip(u"Eliminar"_s);
-        eliminar->setIcon(tvx::icono(Icono::eliminar, QColor(colores::acentoRojo)));
-        eliminar->setIconSize(QSize(20, 20));
-        eliminar->setAutoRaise(true);
-        eliminar->setCursor(Qt::PointingHandCursor);
-        connect(eliminar, &QToolButton::clicked, this,
-                [this, producto] { lanzarSinEsperar(eliminarProducto(producto)); });
-        acciones->addWidget(eliminar);
+        acciones->setSpacing(4);
+        auto *editar = crearBoton(u"Editar"_s, VarianteBoton::contorno, tarjeta);
+        editar->setObjectName(u"editar"_s);
+        editar->setIcon(tvx::icono(Icono::editar, QColor(colores::primario)));
+        connect(editar, &QPushButton::clicked, this,
+                [this, producto] { lanzarSinEsperar(abrirFormularioProducto(producto)); });
+        acciones->addWidget(editar, 1);
+        const auto botonIcono = [&](const QString &nombre, const QString &ayuda, Icono cual,
+                                    QRgb color, std::function<QCoro::Task<>()> accion) {
+            auto *boton = new QToolButton(tarjeta);
+            boton->setObjectName(nombre);
+            boton->setToolTip(ayuda);
+            boton->setIcon(tvx::icono(cual, QColor(color)));
+            boton->setIconSize(QSize(20, 20));
+            boton->setAutoRaise(true);
+            boton->setCursor(Qt::PointingHandCursor);
+            connect(boton, &QToolButton::clicked, this,
+                    [accion = std::move(accion)] { lanzarSinEsperar(accion()); });
+            acciones->addWidget(boton);
+        };
+        botonIcono(u"configuracionFiscal"_s, u"Configuración fiscal"_s, Icono::recibo,
+                   colores::textoSecundario,
+                   [this, producto] { return abrirConfiguracionFiscal(producto); });
+        botonIcono(u"eliminar"_s, u"Eliminar"_s, Icono::eliminar, colores::acentoRojo,
+                   [this, producto] { return eliminarProducto(producto); });
         columna->addLayout(acciones);
     }
     columna->addStretch(1);
@@ -485,6 +527,71 @@ QCoro::Task<> ProductosPage::eliminarProducto(Producto producto)
     return eliminarConfirmado(
         u"producto"_s, producto.nombre, [id] { return borrarProducto(id); },
         u"Producto eliminado"_s);
+}
+
+QCoro::Task<> ProductosPage::abrirFormularioProducto(std::optional<Producto> producto)
+{
+    QPointer<ProductosPage> self(this);
+    const bool edita = producto.has_value();
+    QPointer<DialogoEditorProducto> dialogo =
+        new DialogoEditorProducto(_companyId, std::move(producto), productos(), this);
+    const int resultado = co_await esperarDialogo(dialogo);
+    const int omitidas = dialogo ? dialogo->filasOmitidas() : 0;
+    if (dialogo)
+        dialogo->deleteLater();
+    if (!self || resultado != QDialog::Accepted)
+        co_return;
+    QString mensaje = edita ? u"Producto actualizado"_s : u"Producto creado"_s;
+    if (omitidas > 0)
+        mensaje += u". Se omitieron "_s + QString::number(omitidas) +
+                   u" fila(s) incompleta(s) de compatibilidad, equivalencia o kit (les faltaban "
+                   "campos obligatorios de esa fila)."_s;
+    co_await recargarConMensaje(mensaje);
+}
+
+QCoro::Task<> ProductosPage::abrirConfiguracionFiscal(Producto producto)
+{
+    QPointer<ProductosPage> self(this);
+    Json catalogos;
+    QString error;
+    try {
+        FacturacionService servicio;
+        catalogos = co_await servicio.obtenerCatalogos();
+    } catch (...) {
+        error = mensajeDeError(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (!error.isEmpty()) {
+        mostrarMensajeAcento(this, error, TipoMensaje::error);
+        co_return;
+    }
+    QPointer<DialogoFiscalProducto> dialogo =
+        new DialogoFiscalProducto(producto, leerCatalogoSat(catalogos, "claves_unidad"),
+                                  leerCatalogoSat(catalogos, "claves_prod_serv_sugeridas"), this);
+    const int resultado = co_await esperarDialogo(dialogo);
+    if (!dialogo)
+        co_return;
+    const QString clave = dialogo->claveProdServ();
+    const QString unidad = dialogo->claveUnidad();
+    const bool exento = dialogo->ivaExento();
+    dialogo->deleteLater();
+    if (!self || resultado != QDialog::Accepted)
+        co_return;
+    try {
+        FacturacionService servicio;
+        co_await escribir(
+            servicio.actualizarConfigProducto(clave, unidad, producto.idProducto, exento));
+    } catch (...) {
+        error = mensajeDeError(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (!error.isEmpty()) {
+        mostrarMensajeAcento(this, error, TipoMensaje::error);
+        co_return;
+    }
+    co_await recargarConMensaje(u"Configuración fiscal guardada"_s);
 }
 
 } // namespace tvx

@@ -10,6 +10,7 @@
 #include <QString>
 
 class QDialog;
+class QPushButton;
 
 namespace tvx {
 
@@ -52,6 +53,13 @@ public:
     QDialog *mostrarInfoProducto(const Producto &producto);
     // Asks, deletes, reloads; the outcome shows in a message bar.
     QCoro::Task<> eliminarProducto(Producto producto);
+    // The product editor, creating without a product; after a save the list reloads and the
+    // outcome shows in green.
+    QCoro::Task<> abrirFormularioProducto(std::optional<Producto> producto = std::nullopt);
+    // Fetches the SAT catalogues, asks, then sends the product's invoicing keys and reloads.
+    QCoro::Task<> abrirConfiguracionFiscal(Producto producto);
+    // "Nuevo producto"; none without edit rights.
+    QPushButton *botonNuevo() const { return _nuevo; }
 
 protected:
     QCoro::Task<> cargar() override;
@@ -72,6 +80,7 @@ private:
     QList<InfoChip *> _chips;
     QWidget *_resumen;
     QList<InfoChip *> _chipsResumen;
+    QPushButton *_nuevo = nullptr;
 };
 
 } // namespace tvx

@@ -3,6 +3,7 @@
 #include "core/network/escritura_hecha.h"
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
+#include "core/utils/desenlace.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/utils/reportar_excepcion.h"
@@ -49,24 +50,6 @@ QStringList camposBusqueda(const Usuario &usuario)
 QString siNo(bool valor)
 {
     return valor ? u"Sí"_s : u"No"_s;
-}
-
-// How a request ended: its failure, or null when it went through. (A task cannot carry an
-// exception_ptr as its value.)
-struct Desenlace
-{
-    std::exception_ptr falla;
-};
-
-template <typename T> QCoro::Task<Desenlace> fallaDe(QCoro::Task<T> pedido)
-{
-    Desenlace desenlace;
-    try {
-        co_await std::move(pedido);
-    } catch (...) {
-        desenlace.falla = std::current_exception();
-    }
-    co_return desenlace;
 }
 
 } // namespace

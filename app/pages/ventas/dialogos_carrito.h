@@ -1,4 +1,4 @@
-// The cart's dialogs: typed quantity, manual price and the customer chooser.
+// The cart's dialogs: typed quantity and manual price.
 #pragma once
 
 #include "core/models/cliente.h"
@@ -12,7 +12,6 @@
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QPushButton;
 
 namespace tvx {
@@ -67,32 +66,6 @@ private:
     QPushButton *_aplicar;
     QPushButton *_quitar = nullptr;
     std::optional<Resultado> _resultado;
-};
-
-// The loaded customers, filtered on every keystroke by name, e-mail and phone; a click on a
-// row chooses it.
-class DialogoElegirCliente : public QDialog
-{
-    Q_OBJECT
-public:
-    DialogoElegirCliente(QList<Cliente> clientes, QWidget *padre = nullptr);
-    QLineEdit *campoBusqueda() const { return _busqueda; }
-    QListWidget *lista() const { return _lista; }
-    // The customers shown now, in the loaded order.
-    QList<Cliente> visibles() const;
-    bool mensajeVacioVisible() const;
-    std::optional<Cliente> elegido() const { return _elegido; }
-    void elegirFila(int fila);
-
-    static QCoro::Task<std::optional<Cliente>> pedir(QWidget *padre, QList<Cliente> clientes);
-
-private:
-    void _filtrar();
-    QList<Cliente> _clientes;
-    QLineEdit *_busqueda;
-    QListWidget *_lista;
-    QLabel *_vacio;
-    std::optional<Cliente> _elegido;
 };
 
 } // namespace tvx

@@ -18,6 +18,7 @@
 #include "core/widgets/utilidades_layout.h"
 #include "pages/ventas/cart_item_card.h"
 #include "pages/ventas/cobro_venta.h"
+#include "core/widgets/dialogo_elegir_cliente.h"
 #include "pages/ventas/dialogos_carrito.h"
 #include "pages/ventas/panel_carrito.h"
 #include "pages/ventas/piezas_ventas.h"

@@ -304,7 +304,7 @@ private slots:
         QCOMPARE(f.folioDisplay(), u"A-0"_s);
         QCOMPARE(f.estado, u"pendiente"_s);
         QCOMPARE(f.folioVentaDisplay, u"—"_s);
-        QCOMPARE(f.fechaCreacion, kAhora);
+        QVERIFY(!f.fechaCreacion); // never the moment of reading
         QCOMPARE(
             Factura::fromJson(con(kFactura, R"({"serie": "B", "folio": "125"})")).folioDisplay(),
             u"B-125"_s);

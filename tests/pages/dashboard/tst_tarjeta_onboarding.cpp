@@ -1,12 +1,11 @@
-#include "con_servidor.h"
 #include "core/services/onboarding_dismiss.h"
+#include "dashboard_prueba.h"
 #include "entorno_pruebas.h"
 #include "pages/dashboard/dashboard_page.h"
 #include "pages/dashboard/tarjeta_onboarding.h"
 #include "servidor_falso.h"
 
 #include <QLabel>
-#include <QSignalSpy>
 #include <QSettings>
 #include <QTest>
 #include <QToolButton>
@@ -36,20 +35,7 @@ class TstTarjetaOnboarding : public QObject
 {
     Q_OBJECT
 
-private:
-    ConServidor _servidor;
-
 private slots:
-    void init()
-    {
-        QVERIFY(_servidor.iniciar());
-    }
-
-    void cleanup()
-    {
-        _servidor.terminar();
-    }
-
     // Only the JSON true counts as done.
     void estadoDesdeJson()
     {
@@ -98,34 +84,40 @@ private slots:
         QCOMPARE(abiertas, (QList<int>{1, 16}));
     }
 
+    // Asked at the end of every load; once hidden on this PC it stays hidden, even for another
+    // company, though the state is still asked.
     void dashboardMuestraYOcultaLaTarjeta()
     {
-        _servidor->responder("GET", "/onboarding/estado",
-                             Respuesta::json(estadoJson(false, false, false, false, false)));
-        DashboardPage pagina(QStringLiteral("e1"), QStringLiteral("Refacciones Sol"), {}, {},
-                             false);
-        QSignalSpy resuelto(&pagina, &DashboardPage::onboardingResuelto);
-        pagina.resize(900, 700);
-        pagina.show();
-        QVERIFY(resuelto.wait(10000));
-        QVERIFY(pagina.tarjetaOnboarding());
-        QCOMPARE(pagina.tarjetaOnboarding()->textoProgreso(), QStringLiteral("0/5"));
+        PaginaDashboard p;
+        responderEmpresa(p.e.servidor);
+        p.e.servidor.responder("GET", "/onboarding/estado",
+                               Respuesta::json(estadoJson(false, false, false, false, false)));
+        QVERIFY(p.abrir(QSize(900, 700)));
+        QVERIFY(p.pagina->tarjetaOnboarding());
+        QCOMPARE(p.pagina->tarjetaOnboarding()->textoProgreso(), QStringLiteral("0/5"));
+        // Above the header card.
+        QVERIFY(p.pagina->tarjetaOnboarding()->mapTo(p.pagina.get(), QPoint()).y() <
+                p.pieza(QStringLiteral("encabezadoDashboard"))->mapTo(p.pagina.get(), QPoint()).y());
 
-        auto *ocultar = pagina.tarjetaOnboarding()->findChild<QToolButton *>(
+        auto *ocultar = p.pagina->tarjetaOnboarding()->findChild<QToolButton *>(
             QStringLiteral("ocultarOnboarding"));
         QCOMPARE(ocultar->toolTip(), QStringLiteral("Ocultar"));
         ocultar->click();
-        QVERIFY(!pagina.tarjetaOnboarding());
+        QVERIFY(!p.pagina->tarjetaOnboarding());
         QVERIFY(OnboardingDismiss::estaOculto());
         // Kept on disk for the next start of the app, whoever signs in.
-        QSettings guardadas(_servidor.entorno().rutaPreferencias(), QSettings::IniFormat);
+        QSettings guardadas(p.e.entorno().rutaPreferencias(), QSettings::IniFormat);
         QCOMPARE(guardadas.value(QStringLiteral("onboarding_oculto")).toBool(), true);
 
-        DashboardPage otra(QStringLiteral("e2"), QString(), {}, {}, false);
-        QSignalSpy otraResuelta(&otra, &DashboardPage::onboardingResuelto);
-        QVERIFY(otraResuelta.wait(10000));
+        QVERIFY(p.recargar());
+        QVERIFY(!p.pagina->tarjetaOnboarding());
+        QCOMPARE(p.e.servidor.cuenta("/onboarding/estado"), 2);
+
+        DashboardPage otra(QStringLiteral("E1"), QString(), {}, {}, false);
+        otra.show();
+        QVERIFY(EntornoPagina::esperarCarga(otra));
         QVERIFY(!otra.tarjetaOnboarding());
-        QCOMPARE(_servidor->cuenta("/onboarding/estado"), 1);
+        QCOMPARE(p.e.servidor.cuenta("/onboarding/estado"), 3);
     }
 
     void dashboardSinTarjeta_data()
@@ -142,23 +134,26 @@ private slots:
     {
         QFETCH(int, estado);
         QFETCH(QByteArray, cuerpo);
-        _servidor->responder("GET", "/onboarding/estado",
-                             Respuesta::cruda(cuerpo, "application/json", estado));
-        DashboardPage pagina(QStringLiteral("e1"), QString(), {}, {}, false);
-        QSignalSpy resuelto(&pagina, &DashboardPage::onboardingResuelto);
-        QVERIFY(resuelto.wait(10000));
-        QVERIFY(!pagina.tarjetaOnboarding());
+        PaginaDashboard p;
+        responderEmpresa(p.e.servidor);
+        p.e.servidor.responder("GET", "/onboarding/estado",
+                               Respuesta::cruda(cuerpo, "application/json", estado));
+        QVERIFY(p.abrir());
+        QVERIFY(!p.pagina->tarjetaOnboarding());
+        QVERIFY(!p.pagina->error());
     }
 
     // A page closed while the state is loading is left alone.
     void cerradaDuranteLaCarga()
     {
-        _servidor->responder("GET", "/onboarding/estado",
-                             Respuesta::json(estadoJson(false, false, false, false, false))
-                                 .conDemora(std::chrono::milliseconds(300)));
-        auto *pagina = new DashboardPage(QStringLiteral("e1"), QString(), {}, {}, false);
-        QVERIFY(_servidor->esperarSolicitudes(1));
-        delete pagina;
+        PaginaDashboard p;
+        responderEmpresa(p.e.servidor);
+        p.e.servidor.responder("GET", "/onboarding/estado",
+                               Respuesta::json(estadoJson(false, false, false, false, false))
+                                   .conDemora(std::chrono::milliseconds(300)));
+        p.pagina->show();
+        QTRY_COMPARE(p.e.servidor.cuenta("/onboarding/estado"), 1);
+        p.pagina.reset();
         QTest::qWait(600);
     }
 };

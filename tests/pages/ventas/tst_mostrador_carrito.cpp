@@ -3,6 +3,7 @@
 #include "core/widgets/empty_state_card.h"
 #include "mostrador_prueba.h"
 #include "pages/ventas/cart_item_card.h"
+#include "core/widgets/dialogo_elegir_cliente.h"
 #include "pages/ventas/dialogos_carrito.h"
 #include "pages/ventas/piezas_ventas.h"
 #include "pages/ventas/product_card.h"

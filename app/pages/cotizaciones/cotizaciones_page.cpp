@@ -1,0 +1,587 @@
+#include "pages/cotizaciones/cotizaciones_page.h"
+
+#include "core/network/escritura_hecha.h"
+#include "core/network/network_exception.h"
+#include "core/network/reporte_errores.h"
+#include "core/printing/impresion_service.h"
+#include "core/printing/pdf_builder.h"
+#include "core/printing/printer_service.h"
+#include "core/services/cliente_service.h"
+#include "core/services/producto_service.h"
+#include "core/utils/desenlace.h"
+#include "core/utils/formato.h"
+#include "core/utils/json.h"
+#include "core/utils/lanzar_sin_esperar.h"
+#include "core/utils/reportar_excepcion.h"
+#include "core/widgets/dialogos.h"
+#include "core/widgets/empty_state_card.h"
+#include "core/widgets/flujo_layout.h"
+#include "core/widgets/indicador_circular.h"
+#include "core/widgets/pildoras.h"
+#include "core/widgets/section_card.h"
+#include "core/widgets/tema.h"
+#include "core/widgets/utilidades_layout.h"
+#include "pages/cotizaciones/cotizacion_card.h"
+#include "pages/cotizaciones/dialogo_cobrar.h"
+#include "pages/cotizaciones/dialogo_convertir.h"
+#include "pages/cotizaciones/editor_cotizacion.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <climits>
+
+namespace tvx {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QWidget *tarjetaMensaje(QLabel *&texto, QRgb color)
+{
+    texto = crearEtiqueta(QString());
+    texto->setFont(fuente(tema::textoNormal, QFont::DemiBold));
+    colorearTexto(texto, QColor(color));
+    auto *tarjeta = new SectionCard(texto);
+    tarjeta->hide();
+    return tarjeta;
+}
+
+// "Cancelar cotización": true only for the red button; Esc and the close button are "Cerrar".
+class DialogoCancelarCotizacion : public QDialog
+{
+public:
+    DialogoCancelarCotizacion(const Cotizacion &cotizacion, QWidget *padre) : QDialog(padre)
+    {
+        setObjectName(u"dialogoCancelarCotizacion"_s);
+        QVBoxLayout *columna = armarDialogo(this, u"Cancelar cotización"_s);
+        auto *texto = crearEtiqueta(u"¿Seguro que deseas cancelar la cotización "_s +
+                                        cotizacion.folio.value_or(QString()) +
+                                        u"? Esto no se puede deshacer."_s,
+                                    this);
+        texto->setObjectName(u"texto"_s);
+        texto->setFixedWidth(dialogMaxWidth(padre, 420));
+        columna->addWidget(texto);
+        QHBoxLayout *botones = filaAcciones(columna);
+        auto *cerrar = crearBoton(u"Cerrar"_s, VarianteBoton::texto, this);
+        cerrar->setAutoDefault(false);
+        connect(cerrar, &QPushButton::clicked, this, &QDialog::reject);
+        botones->addWidget(cerrar);
+        auto *confirmar = crearBoton(u"Cancelar cotización"_s, VarianteBoton::lleno, this);
+        confirmar->setObjectName(u"confirmar"_s);
+        confirmar->setAutoDefault(false);
+        confirmar->setStyleSheet(u"QPushButton { background: %1; color: white; }"_s.arg(
+            QColor(colores::error).name()));
+        connect(confirmar, &QPushButton::clicked, this, [this] {
+            _confirmado = true;
+            accept();
+        });
+        botones->addWidget(confirmar);
+    }
+    std::optional<bool> confirmado() const { return _confirmado ? std::optional(true) : std::nullopt; }
+
+private:
+    bool _confirmado = false;
+};
+
+} // namespace
+
+CotizacionesPage::CotizacionesPage(QString companyId, QString companyName, QWidget *parent)
+    : PaginaSeccion(u"Cotizaciones"_s,
+                    u"Cotiza, aparta y convierte a venta cuando el cliente confirme."_s,
+                    companyName, parent),
+      _companyId(std::move(companyId))
+{
+    // "Recargar" is the catalogue's; F5 reloads everything.
+    disconnect(botonRecargar(), &QPushButton::clicked, this, &PaginaSeccion::recargar);
+    connect(botonRecargar(), &QPushButton::clicked, this,
+            [this] { lanzarSinEsperar(cargarProductos()); });
+
+    _tarjetaExito = tarjetaMensaje(_textoExito, colores::exito);
+    _textoExito->setObjectName(u"lineaExito"_s);
+    agregar(_tarjetaExito);
+    _tarjetaError = tarjetaMensaje(_textoError, colores::error);
+    _textoError->setObjectName(u"lineaError"_s);
+    agregar(_tarjetaError);
+
+    _editor = new EditorCotizacion(areaDesplazable());
+    connect(_editor, &EditorCotizacion::crearPedido, this,
+            [this] { lanzarSinEsperar(crearCotizacion()); });
+    agregar(_editor);
+
+    auto *cuerpo = new QWidget;
+    auto *columna = new QVBoxLayout(cuerpo);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->setSpacing(12);
+    auto *cabeza = new QHBoxLayout;
+    auto *titulo = crearEtiqueta(u"Cotizaciones registradas"_s);
+    titulo->setFont(fuente(tema::textoGrande, QFont::Bold));
+    cabeza->addWidget(titulo, 1);
+    _encontradas = crearEtiqueta(QString());
+    _encontradas->setObjectName(u"encontradas"_s);
+    colorearTexto(_encontradas, QColor(colores::textoSecundario));
+    cabeza->addWidget(_encontradas);
+    columna->addLayout(cabeza);
+    auto *chips = new QWidget;
+    _chips = new FlujoLayout(chips);
+    _chips->setContentsMargins(0, 0, 0, 0);
+    columna->addWidget(chips);
+    _lista = new QVBoxLayout;
+    _lista->setSpacing(12);
+    columna->addLayout(_lista);
+    agregar(new SectionCard(cuerpo));
+
+    connect(areaDesplazable()->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &CotizacionesPage::_alDesplazar);
+    connect(areaDesplazable()->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            &CotizacionesPage::_alDesplazar);
+
+    _pintarChips();
+    _pintarCotizaciones();
+}
+
+QList<CotizacionCard *> CotizacionesPage::tarjetas() const
+{
+    QList<CotizacionCard *> tarjetas;
+    for (const QPointer<CotizacionCard> &tarjeta : _tarjetas)
+        if (tarjeta)
+            tarjetas.append(tarjeta);
+    return tarjetas;
+}
+
+QList<QPushButton *> CotizacionesPage::chipsEstado() const
+{
+    return widgetsDe<QPushButton>(_chips);
+}
+
+QString CotizacionesPage::textoEncontradas() const
+{
+    return _encontradas->text();
+}
+
+QString CotizacionesPage::nombreCliente(const Cotizacion &cotizacion) const
+{
+    if (!cotizacion.idCliente)
+        return u"Público general"_s;
+    for (const Cliente &cliente : _clientes)
+        if (cliente.idCliente == *cotizacion.idCliente)
+            return cliente.nombre;
+    return u"Cliente"_s;
+}
+
+// ---- loads -------------------------------------------------------------------------------------
+
+QCoro::Task<> CotizacionesPage::cargar()
+{
+    QPointer<CotizacionesPage> self(this);
+    const int numero = guardia().iniciar();
+    auto clientes = _cargarClientes();
+    auto productos = cargarProductos();
+    auto niveles = _cargarNiveles();
+    auto cotizaciones = _cargarCotizaciones();
+    co_await std::move(clientes);
+    co_await std::move(productos);
+    co_await std::move(niveles);
+    co_await std::move(cotizaciones);
+    if (self)
+        guardia().terminar(numero);
+}
+
+QCoro::Task<> CotizacionesPage::cargarProductos()
+{
+    QPointer<CotizacionesPage> self(this);
+    const int numero = _guardiaProductos.iniciar();
+    _error.reset();
+    _pintarMensajes();
+    _pintarCargando();
+    std::optional<QList<Producto>> productos;
+    std::exception_ptr falla;
+    try {
+        ProductoService servicio;
+        productos = co_await servicio.obtenerProductos(_companyId);
+    } catch (...) {
+        falla = std::current_exception();
+    }
+    if (!self || !_guardiaProductos.terminar(numero))
+        co_return;
+    if (productos) {
+        _editor->establecerProductos(std::move(*productos));
+    } else {
+        reportarSalvoConexion(falla);
+        _error = mensajeDeError(falla);
+        _pintarMensajes();
+    }
+    _pintarCargando();
+}
+
+QCoro::Task<> CotizacionesPage::_cargarClientes()
+{
+    QPointer<CotizacionesPage> self(this);
+    const int numero = _guardiaClientes.iniciar();
+    _pintarCargando();
+    std::optional<QList<Cliente>> clientes;
+    std::exception_ptr falla;
+    try {
+        ClienteService servicio;
+        clientes = co_await servicio.obtenerClientes(_companyId);
+    } catch (...) {
+        falla = std::current_exception();
+    }
+    if (!self || !_guardiaClientes.terminar(numero))
+        co_return;
+    if (clientes) {
+        _clientes = std::move(*clientes);
+        _editor->establecerClientes(_clientes);
+        _pintarCotizaciones();
+    } else {
+        // The old list stays; quotes of unknown customers read "Cliente".
+        reportarSalvoConexion(falla);
+    }
+    _pintarCargando();
+}
+
+QCoro::Task<> CotizacionesPage::_cargarNiveles()
+{
+    QPointer<CotizacionesPage> self(this);
+    const int numero = _guardiaNiveles.iniciar();
+    _pintarCargando();
+    std::optional<QList<NivelPrecio>> niveles;
+    std::exception_ptr falla;
+    try {
+        niveles = co_await _servicio.obtenerNiveles(_companyId);
+    } catch (...) {
+        falla = std::current_exception();
+    }
+    if (!self || !_guardiaNiveles.terminar(numero))
+        co_return;
+    _pintarCargando();
+    if (niveles)
+        _editor->establecerNiveles(std::move(*niveles));
+    else
+        reportarSalvoConexion(falla);
+}
+
+QCoro::Task<> CotizacionesPage::_cargarCotizaciones()
+{
+    QPointer<CotizacionesPage> self(this);
+    const int numero = _guardiaCotizaciones.iniciar();
+    _ultimaCargaCotizaciones = numero;
+    _pintarCotizaciones();
+    std::optional<QList<Cotizacion>> cotizaciones;
+    std::exception_ptr falla;
+    try {
+        auto pedido = _servicio.obtenerCotizaciones(_companyId, _filtro);
+        cotizaciones = co_await std::move(pedido);
+    } catch (...) {
+        falla = std::current_exception();
+    }
+    if (!self || !_guardiaCotizaciones.terminar(numero))
+        co_return;
+    if (cotizaciones) {
+        _cotizaciones = std::move(*cotizaciones);
+        _bloqueadas.removeIf(
+            [numero](QHash<QString, int>::iterator it) { return it.value() <= numero; });
+    } else {
+        reportarSalvoConexion(falla);
+        _error = mensajeDeError(falla);
+        _pintarMensajes();
+    }
+    _pintarCotizaciones();
+}
+
+QCoro::Task<> CotizacionesPage::elegirFiltro(std::optional<QString> estado)
+{
+    _filtro = std::move(estado);
+    _pintarChips();
+    co_await _cargarCotizaciones();
+}
+
+// ---- the editor's create -----------------------------------------------------------------------
+
+QCoro::Task<> CotizacionesPage::crearCotizacion()
+{
+    if (_creando)
+        co_return;
+    if (_editor->carrito().isEmpty()) {
+        _error = u"Agrega al menos un producto"_s;
+        _pintarMensajes();
+        co_return;
+    }
+    QPointer<CotizacionesPage> self(this);
+    _creando = true;
+    _editor->establecerCreando(true);
+    _exito.reset();
+    _error.reset();
+    _pintarMensajes();
+
+    const QList<LineaCotizacion> enviadas = _editor->carrito();
+    Json detalles = Json::array();
+    for (const LineaCotizacion &linea : enviadas)
+        detalles.push_back(
+            Json{{"id_producto", aStd(linea.producto.idProducto)}, {"cantidad", linea.cantidad}});
+    std::optional<QString> idCliente;
+    if (_editor->clienteElegido())
+        idCliente = _editor->clienteElegido()->idCliente;
+    std::optional<QString> idNivel;
+    if (_editor->nivelElegido())
+        idNivel = _editor->nivelElegido()->idNivel;
+    auto pedido = escribir(_servicio.crearCotizacion(std::move(detalles), idCliente, _companyId,
+                                                     idNivel));
+    const std::exception_ptr falla = (co_await fallaDe(std::move(pedido))).falla;
+    if (!self)
+        co_return;
+    if (falla) {
+        _fallo(falla);
+    } else {
+        _editor->quitarEnviadas(enviadas);
+        _exito = u"Cotización creada correctamente"_s;
+        _pintarMensajes();
+        co_await _cargarCotizaciones();
+        if (!self)
+            co_return;
+    }
+    _creando = false;
+    _editor->establecerCreando(false);
+}
+
+// ---- actions on a quote ------------------------------------------------------------------------
+
+void CotizacionesPage::_fallo(const std::exception_ptr &falla)
+{
+    if (!esFallaDelPedido(falla))
+        reportarExcepcion(falla);
+    _error = mensajeDeError(falla);
+    _pintarMensajes();
+}
+
+void CotizacionesPage::_bloquear(const QString &idCotizacion)
+{
+    _bloqueadas.insert(idCotizacion, INT_MAX);
+    _pintarCotizaciones();
+}
+
+QCoro::Task<> CotizacionesPage::_recargarTrasEscribir(QString idCotizacion)
+{
+    auto recarga = _cargarCotizaciones();
+    // The load has taken its number before its first wait: only a list that new or newer shows
+    // the quote as it now is.
+    _bloqueadas.insert(idCotizacion, _ultimaCargaCotizaciones);
+    co_await std::move(recarga);
+}
+
+QCoro::Task<> CotizacionesPage::apartar(Cotizacion cotizacion)
+{
+    co_await _cambiarEstado(std::move(cotizacion), Accion::apartar);
+}
+
+QCoro::Task<> CotizacionesPage::reabrir(Cotizacion cotizacion)
+{
+    co_await _cambiarEstado(std::move(cotizacion), Accion::reabrir);
+}
+
+QCoro::Task<> CotizacionesPage::confirmarCancelar(Cotizacion cotizacion)
+{
+    QPointer<CotizacionesPage> self(this);
+    const std::optional<bool> confirmado =
+        co_await pedirDialogo(new DialogoCancelarCotizacion(cotizacion, this),
+                              &DialogoCancelarCotizacion::confirmado);
+    if (!self || !confirmado)
+        co_return;
+    co_await _cambiarEstado(std::move(cotizacion), Accion::cancelar);
+}
+
+QCoro::Task<> CotizacionesPage::_cambiarEstado(Cotizacion cotizacion, Accion accion)
+{
+    const QString id = cotizacion.idCotizacion;
+    if (_bloqueadas.contains(id))
+        co_return;
+    QPointer<CotizacionesPage> self(this);
+    _bloquear(id);
+    QCoro::Task<Cotizacion> pedido = accion == Accion::apartar ? _servicio.apartarCotizacion(id)
+                                     : accion == Accion::reabrir
+                                         ? _servicio.reabrirCotizacion(id)
+                                         : _servicio.cancelarCotizacion(id);
+    const std::exception_ptr falla = (co_await fallaDe(escribir(std::move(pedido)))).falla;
+    if (!self)
+        co_return;
+    if (falla) {
+        _bloqueadas.remove(id);
+        _fallo(falla);
+        _pintarCotizaciones();
+        co_return;
+    }
+    co_await _recargarTrasEscribir(id);
+}
+
+QCoro::Task<> CotizacionesPage::abrirDialogoConvertir(Cotizacion cotizacion)
+{
+    const QString id = cotizacion.idCotizacion;
+    if (lineasPendientes(cotizacion).isEmpty() || _bloqueadas.contains(id))
+        co_return;
+    QPointer<CotizacionesPage> self(this);
+    _bloquear(id);
+    const auto liberar = [self, id] {
+        if (!self)
+            return;
+        self->_bloqueadas.remove(id);
+        self->_pintarCotizaciones();
+    };
+    const std::optional<QList<ItemConversion>> elegidos =
+        co_await DialogoConvertir::pedir(this, cotizacion);
+    if (!self)
+        co_return;
+    if (!elegidos || elegidos->isEmpty()) {
+        liberar();
+        co_return;
+    }
+    const qint64 centavos = centavosACobrar(*elegidos);
+    const std::optional<PagoConversion> pago = co_await DialogoCobrar::pedir(this, centavos);
+    if (!self)
+        co_return;
+    if (!pago) {
+        liberar();
+        co_return;
+    }
+    Json items = Json::array();
+    for (const ItemConversion &item : *elegidos)
+        items.push_back(Json{{"id_detalle_cot", aStd(item.idDetalleCot)}, {"cantidad", item.cantidad}});
+    Json objetoPago = Json::object();
+    objetoPago["metodo_pago"] = aStd(pago->metodoPago);
+    objetoPago["monto"] = double(pago->centavos) / 100.0;
+    if (pago->centavosRecibidos)
+        objetoPago["monto_recibido"] = double(*pago->centavosRecibidos) / 100.0;
+    Json pagos = Json::array({objetoPago});
+    auto pedido = escribir(_servicio.convertirCotizacion(id, std::move(items), std::move(pagos)));
+    const std::exception_ptr falla = (co_await fallaDe(std::move(pedido))).falla;
+    if (!self)
+        co_return;
+    if (falla) {
+        _fallo(falla);
+        liberar();
+        co_return;
+    }
+    _exito = u"Cotización convertida en venta"_s;
+    _pintarMensajes();
+    co_await _recargarTrasEscribir(id);
+}
+
+QCoro::Task<> CotizacionesPage::imprimirCotizacion(Cotizacion cotizacion)
+{
+    QPointer<CotizacionesPage> self(this);
+    const QString cliente = nombreCliente(cotizacion);
+    try {
+        ImpresionService impresion;
+        const EmpresaTicketInfo empresa = co_await impresion.obtenerDatosEmpresa(_companyId);
+        if (!self)
+            co_return;
+        QList<ReciboLinea> lineas;
+        for (const DetalleCotizacionItem &detalle : cotizacion.detalles)
+            lineas.append({detalle.nombreProducto, detalle.cantidad, detalle.precioUnitario,
+                           detalle.subtotal});
+        DocumentoPdf documento = PdfBuilder::cotizacion(
+            empresa, cotizacion.fechaCotizacion, cotizacion.fechaVencimiento,
+            cotizacion.folio.value_or(u"Sin folio"_s), lineas, cliente, cotizacion.descuento,
+            cotizacion.subtotal, cotizacion.total, cotizacion.notas);
+        auto trabajo = PrinterService::imprimirConSistema(std::move(documento));
+        const ResultadoImpresion resultado = co_await std::move(trabajo);
+        if (!self)
+            co_return;
+        if (!resultado.ok) {
+            _error = resultado.mensaje.value_or(u"No se pudo imprimir"_s);
+            _pintarMensajes();
+        }
+    } catch (...) {
+        if (self)
+            _fallo(std::current_exception());
+    }
+}
+
+// ---- drawing -----------------------------------------------------------------------------------
+
+void CotizacionesPage::_pintarCargando()
+{
+    _editor->establecerCargando(_guardiaProductos.cargando(), _guardiaClientes.cargando(),
+                                _guardiaNiveles.cargando());
+    botonRecargar()->setEnabled(!_guardiaProductos.cargando());
+}
+
+void CotizacionesPage::_pintarMensajes()
+{
+    _textoExito->setText(_exito.value_or(QString()));
+    _tarjetaExito->setVisible(_exito.has_value());
+    _textoError->setText(_error.value_or(QString()));
+    _tarjetaError->setVisible(_error.has_value());
+}
+
+void CotizacionesPage::_pintarChips()
+{
+    vaciarLayout(_chips);
+    const auto agregarChip = [this](const QString &texto, std::optional<QString> valor) {
+        auto *chip = crearChipEleccion(texto, valor == _filtro);
+        connect(chip, &QPushButton::clicked, this,
+                [this, valor] { lanzarSinEsperar(elegirFiltro(valor)); });
+        _chips->addWidget(chip);
+    };
+    agregarChip(u"Todas"_s, std::nullopt);
+    for (const EstadoCotizacion &estado : estadosCotizacion())
+        agregarChip(estado.etiqueta, estado.valor);
+}
+
+void CotizacionesPage::_pintarCotizaciones()
+{
+    _encontradas->setText(formatearEntero(_cotizaciones.size()) + u" encontradas"_s);
+    vaciarLayout(_lista);
+    _tarjetas.clear();
+    _mostradas = 0;
+    if (_guardiaCotizaciones.cargando()) {
+        _mostradas = _cotizaciones.size(); // nothing to build under the spinner
+        _lista->addWidget(new IndicadorCircular(32), 0, Qt::AlignHCenter);
+        return;
+    }
+    if (_cotizaciones.isEmpty()) {
+        _lista->addWidget(
+            new EmptyStateCard(u"No hay cotizaciones para mostrar."_s, Icono::documento));
+        return;
+    }
+    _agregarTarjetas();
+}
+
+void CotizacionesPage::_agregarTarjetas()
+{
+    // The list is not paged: cards are built a batch at a time as the view nears its end, so a
+    // company with thousands of quotes opens at once.
+    constexpr int lote = 40;
+    const qsizetype hasta = qMin<qsizetype>(_cotizaciones.size(), _mostradas + lote);
+    for (; _mostradas < hasta; ++_mostradas) {
+        const Cotizacion &cotizacion = _cotizaciones.at(_mostradas);
+        auto *tarjeta = new CotizacionCard(cotizacion, nombreCliente(cotizacion),
+                                           _bloqueadas.contains(cotizacion.idCotizacion));
+        connect(tarjeta, &CotizacionCard::apartar, this,
+                [this, cotizacion] { lanzarSinEsperar(apartar(cotizacion)); });
+        connect(tarjeta, &CotizacionCard::reabrir, this,
+                [this, cotizacion] { lanzarSinEsperar(reabrir(cotizacion)); });
+        connect(tarjeta, &CotizacionCard::cancelar, this,
+                [this, cotizacion] { lanzarSinEsperar(confirmarCancelar(cotizacion)); });
+        connect(tarjeta, &CotizacionCard::convertir, this,
+                [this, cotizacion] { lanzarSinEsperar(abrirDialogoConvertir(cotizacion)); });
+        connect(tarjeta, &CotizacionCard::imprimir, this,
+                [this, cotizacion] { lanzarSinEsperar(imprimirCotizacion(cotizacion)); });
+        _lista->addWidget(tarjeta);
+        _tarjetas.append(tarjeta);
+    }
+}
+
+void CotizacionesPage::_alDesplazar()
+{
+    const QScrollBar *barra = areaDesplazable()->verticalScrollBar();
+    if (_mostradas < _cotizaciones.size() && barra->value() >= barra->maximum() - 800)
+        _agregarTarjetas();
+}
+
+} // namespace tvx

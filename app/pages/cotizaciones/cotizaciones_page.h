@@ -1,0 +1,110 @@
+// Quotes: the "Nueva cotización" editor, the company's quotes by state, and the actions on a
+// quote (reserve, reopen, cancel, print, convert to a sale).
+#pragma once
+
+#include "core/models/cliente.h"
+#include "core/models/cotizacion.h"
+#include "core/services/cotizacion_service.h"
+#include "core/widgets/guardia_carga.h"
+#include "core/widgets/pagina_seccion.h"
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace tvx {
+
+class CotizacionCard;
+class EditorCotizacion;
+class FlujoLayout;
+
+class CotizacionesPage : public PaginaSeccion
+{
+    Q_OBJECT
+public:
+    CotizacionesPage(QString companyId, QString companyName, QWidget *parent = nullptr);
+
+    const QString &companyId() const { return _companyId; }
+    EditorCotizacion *editor() const { return _editor; }
+    const QList<Cotizacion> &cotizaciones() const { return _cotizaciones; }
+    const std::optional<QString> &filtro() const { return _filtro; }
+    const std::optional<QString> &lineaExito() const { return _exito; }
+    const std::optional<QString> &lineaError() const { return _error; }
+    // The cards built so far, from the top (more are built as the view nears the end).
+    QList<CotizacionCard *> tarjetas() const;
+    QList<QPushButton *> chipsEstado() const;
+    QString textoEncontradas() const;
+    bool cargandoCotizaciones() const { return _guardiaCotizaciones.cargando(); }
+
+    // The customer's name as the list and the printed quote show it.
+    QString nombreCliente(const Cotizacion &cotizacion) const;
+
+    // The page's actions, as its buttons run them.
+    QCoro::Task<> elegirFiltro(std::optional<QString> estado);
+    QCoro::Task<> cargarProductos();
+    QCoro::Task<> crearCotizacion();
+    QCoro::Task<> apartar(Cotizacion cotizacion);
+    QCoro::Task<> reabrir(Cotizacion cotizacion);
+    QCoro::Task<> confirmarCancelar(Cotizacion cotizacion);
+    QCoro::Task<> imprimirCotizacion(Cotizacion cotizacion);
+    QCoro::Task<> abrirDialogoConvertir(Cotizacion cotizacion);
+
+protected:
+    // The four loads together; F5 and the first show run it.
+    QCoro::Task<> cargar() override;
+
+private:
+    enum class Accion { apartar, reabrir, cancelar };
+
+    QCoro::Task<> _cargarCotizaciones();
+    QCoro::Task<> _cargarClientes();
+    QCoro::Task<> _cargarNiveles();
+    QCoro::Task<> _cambiarEstado(Cotizacion cotizacion, Accion accion);
+    // A successful write of this quote: its card waits for a list loaded after it.
+    QCoro::Task<> _recargarTrasEscribir(QString idCotizacion);
+    void _bloquear(const QString &idCotizacion);
+    void _fallo(const std::exception_ptr &falla);
+    void _pintarCargando();
+    void _pintarMensajes();
+    void _pintarChips();
+    void _pintarCotizaciones();
+    void _agregarTarjetas();
+    void _alDesplazar();
+
+    QString _companyId;
+    CotizacionService _servicio;
+    QList<Cotizacion> _cotizaciones;
+    QList<Cliente> _clientes;
+    std::optional<QString> _filtro;
+    std::optional<QString> _exito;
+    std::optional<QString> _error;
+    bool _creando = false;
+    // Quotes whose change is on its way, to the number of the first quotes load that shows it.
+    QHash<QString, int> _bloqueadas;
+    int _ultimaCargaCotizaciones = 0;
+
+    GuardiaCarga _guardiaProductos;
+    GuardiaCarga _guardiaClientes;
+    GuardiaCarga _guardiaNiveles;
+    GuardiaCarga _guardiaCotizaciones;
+
+    QWidget *_tarjetaExito;
+    QLabel *_textoExito;
+    QWidget *_tarjetaError;
+    QLabel *_textoError;
+    EditorCotizacion *_editor;
+    QLabel *_encontradas;
+    FlujoLayout *_chips;
+    QVBoxLayout *_lista;
+    QList<QPointer<CotizacionCard>> _tarjetas;
+    qsizetype _mostradas = 0; // cards built so far, from the top of the list
+};
+
+} // namespace tvx

@@ -1,0 +1,463 @@
+#include "pages/cotizaciones/editor_cotizacion.h"
+
+#include "core/utils/formato.h"
+#include "core/utils/lanzar_sin_esperar.h"
+#include "core/widgets/control_paginacion.h"
+#include "core/widgets/debounceador.h"
+#include "core/widgets/dialogo_elegir_cliente.h"
+#include "core/widgets/dialogos.h"
+#include "core/widgets/empty_state_card.h"
+#include "core/widgets/etiqueta_lineas.h"
+#include "core/widgets/flujo_layout.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/indicador_circular.h"
+#include "core/widgets/pildoras.h"
+#include "core/widgets/section_card.h"
+#include "core/widgets/tema.h"
+#include "core/widgets/utilidades_layout.h"
+
+#include <QAbstractScrollArea>
+#include <QBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+
+#include <cmath>
+
+namespace tvx {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int anchoLadoALado = 1100;
+
+QStringList camposBusqueda(const Producto &p)
+{
+    return {p.nombre,
+            p.sku.value_or(QString()),
+            p.codigoBarras.value_or(QString()),
+            p.numeroParteOem.value_or(QString()),
+            p.marca.value_or(QString()),
+            p.categoria.value_or(QString())};
+}
+
+QLabel *etiquetaNegrita(const QString &texto, int tamano = tema::textoNormal)
+{
+    auto *etiqueta = crearEtiqueta(texto);
+    etiqueta->setFont(fuente(tamano, QFont::Bold));
+    return etiqueta;
+}
+
+QLabel *etiquetaGris(const QString &texto)
+{
+    auto *etiqueta = crearEtiqueta(texto);
+    colorearTexto(etiqueta, QColor(colores::textoSecundario));
+    return etiqueta;
+}
+
+QPushButton *botonIcono(Icono cual, const QString &nombre, QWidget *padre)
+{
+    auto *boton = new QPushButton(padre);
+    aplicarVariante(boton, VarianteBoton::texto);
+    boton->setIcon(icono(cual, QColor(colores::primario)));
+    boton->setAccessibleName(nombre);
+    boton->setToolTip(nombre);
+    boton->setAutoDefault(false);
+    return boton;
+}
+
+QPushButton *botonSigno(const QString &signo, const QString &nombre, QWidget *padre)
+{
+    auto *boton = crearBoton(signo, VarianteBoton::texto, padre);
+    boton->setAccessibleName(nombre);
+    boton->setAutoDefault(false);
+    return boton;
+}
+
+} // namespace
+
+QString etiquetaNivel(const NivelPrecio &nivel)
+{
+    if (!(nivel.descuentoPct > 0))
+        return nivel.nombre;
+    return nivel.nombre + u" (-"_s + QString::number(std::floor(nivel.descuentoPct + 0.5), 'f', 0) +
+           u"%)"_s;
+}
+
+EditorCotizacion::EditorCotizacion(QAbstractScrollArea *desplazable, QWidget *padre)
+    : QFrame(padre), _desplazable(desplazable),
+      _catalogo(camposBusqueda, [](const Producto &p) { return p.idProducto; })
+{
+    setObjectName(u"editorCotizacion"_s);
+    marcarComoTarjeta(this);
+    auto *columna = new QVBoxLayout(this);
+    columna->setContentsMargins(20, 18, 20, 18);
+    columna->setSpacing(10);
+    columna->addWidget(etiquetaNegrita(u"Nueva cotización"_s, tema::textoGrande));
+
+    columna->addWidget(etiquetaNegrita(u"Nivel de precio"_s));
+    auto *pista = etiquetaGris(u"Campo opcional."_s);
+    pista->setFont(fuente(tema::textoPequeno));
+    columna->addWidget(pista);
+    _progresoNiveles = new QProgressBar(this);
+    _progresoNiveles->setRange(0, 0);
+    _progresoNiveles->setTextVisible(false);
+    _progresoNiveles->setFixedHeight(4);
+    columna->addWidget(_progresoNiveles);
+    _sinNiveles =
+        etiquetaGris(u"Sin niveles configurados: se usará el precio de venta normal."_s);
+    columna->addWidget(_sinNiveles);
+    _chipsNiveles = new QWidget(this);
+    _flujoNiveles = new FlujoLayout(_chipsNiveles);
+    _flujoNiveles->setContentsMargins(0, 0, 0, 0);
+    columna->addWidget(_chipsNiveles);
+
+    columna->addWidget(etiquetaNegrita(u"Cliente opcional"_s));
+    auto *filaCliente = new QHBoxLayout;
+    filaCliente->setSpacing(8);
+    _chipPublico = crearChipEleccion(u"Público general"_s, true, this);
+    connect(_chipPublico, &QPushButton::clicked, this, [this] {
+        _cliente.reset();
+        _pintarCliente();
+    });
+    filaCliente->addWidget(_chipPublico);
+    _botonCliente = crearBoton(u"Elegir cliente"_s, VarianteBoton::tonal, this);
+    _botonCliente->setIcon(icono(Icono::persona, QColor(colores::primario)));
+    _botonCliente->setMaximumWidth(320);
+    connect(_botonCliente, &QPushButton::clicked, this, [this] { lanzarSinEsperar(elegirCliente()); });
+    filaCliente->addWidget(_botonCliente);
+    filaCliente->addStretch(1);
+    columna->addLayout(filaCliente);
+
+    _cargandoCatalogo = new IndicadorCircular(32, this);
+    columna->addWidget(_cargandoCatalogo, 0, Qt::AlignHCenter);
+
+    _paneles = new QWidget(this);
+    _disposicion = new QBoxLayout(QBoxLayout::TopToBottom, _paneles);
+    _disposicion->setContentsMargins(0, 0, 0, 0);
+    _disposicion->setSpacing(16);
+
+    // Catalogue.
+    auto *catalogo = new QWidget;
+    auto *columnaCatalogo = new QVBoxLayout(catalogo);
+    columnaCatalogo->setContentsMargins(0, 0, 0, 0);
+    columnaCatalogo->setSpacing(10);
+    auto *cabeza = new QHBoxLayout;
+    cabeza->addWidget(etiquetaNegrita(u"Productos"_s, 16), 1);
+    _visibles = etiquetaGris(QString());
+    _visibles->setObjectName(u"visibles"_s);
+    cabeza->addWidget(_visibles);
+    columnaCatalogo->addLayout(cabeza);
+    _busqueda = new QLineEdit(catalogo);
+    _busqueda->setPlaceholderText(u"Buscar producto"_s);
+    _busqueda->addAction(icono(Icono::buscar), QLineEdit::LeadingPosition);
+    _busqueda->setClearButtonEnabled(true);
+    columnaCatalogo->addWidget(_busqueda);
+    _filasCatalogo = new QVBoxLayout;
+    _filasCatalogo->setSpacing(8);
+    columnaCatalogo->addLayout(_filasCatalogo);
+    _paginacion = new ControlPaginacion(
+        0, 0, 0, false, false,
+        [this] {
+            _catalogo.retroceder();
+            _pintarCatalogo();
+            desplazarArriba(_desplazable);
+        },
+        [this] {
+            _catalogo.avanzar();
+            _pintarCatalogo();
+            desplazarArriba(_desplazable);
+        });
+    columnaCatalogo->addWidget(_paginacion);
+    _panelCatalogo = new SectionCard(catalogo);
+    _panelCatalogo->setObjectName(u"panelCatalogo"_s);
+
+    // Cart.
+    auto *carrito = new QWidget;
+    auto *columnaCarrito = new QVBoxLayout(carrito);
+    columnaCarrito->setContentsMargins(0, 0, 0, 0);
+    columnaCarrito->setSpacing(10);
+    auto *cabezaCarrito = new QHBoxLayout;
+    cabezaCarrito->addWidget(etiquetaNegrita(u"Carrito"_s, 16), 1);
+    _total = etiquetaNegrita(QString(), 15);
+    _total->setObjectName(u"totalCarrito"_s);
+    cabezaCarrito->addWidget(_total);
+    columnaCarrito->addLayout(cabezaCarrito);
+    _filasCarrito = new QVBoxLayout;
+    _filasCarrito->setSpacing(10);
+    columnaCarrito->addLayout(_filasCarrito);
+    _crear = crearBoton(u"Crear cotización"_s, VarianteBoton::lleno, carrito);
+    _crear->setObjectName(u"crearCotizacion"_s);
+    connect(_crear, &QPushButton::clicked, this, &EditorCotizacion::crearPedido);
+    columnaCarrito->addWidget(_crear);
+    _panelCarrito = new SectionCard(carrito);
+    _panelCarrito->setObjectName(u"panelCarrito"_s);
+
+    _disposicion->addWidget(_panelCatalogo, 3);
+    _disposicion->addWidget(_panelCarrito, 2);
+    columna->addWidget(_paneles);
+
+    _debounce = new Debounceador(this);
+    connect(_busqueda, &QLineEdit::textChanged, this, [this] {
+        _debounce->ejecutar([this] { _aplicarBusqueda(); });
+    });
+
+    establecerCargando(false, false, false);
+    _pintarNiveles();
+    _pintarCliente();
+    _pintarCatalogo();
+    _pintarCarrito();
+}
+
+EditorCotizacion::~EditorCotizacion()
+{
+    _debounce->dispose();
+}
+
+void EditorCotizacion::establecerProductos(QList<Producto> productos)
+{
+    _catalogo.establecer(std::move(productos));
+    _pintarCatalogo();
+}
+
+void EditorCotizacion::establecerClientes(QList<Cliente> clientes)
+{
+    _clientes = std::move(clientes);
+}
+
+void EditorCotizacion::establecerNiveles(QList<NivelPrecio> niveles)
+{
+    _niveles = std::move(niveles);
+    _nivel = _niveles.isEmpty() ? std::nullopt : std::optional(_niveles.constFirst());
+    _pintarNiveles();
+}
+
+void EditorCotizacion::establecerCargando(bool productos, bool clientes, bool niveles)
+{
+    _cargandoProductos = productos;
+    _cargandoClientes = clientes;
+    _cargandoNiveles = niveles;
+    _cargandoCatalogo->setVisible(productos);
+    _paneles->setVisible(!productos);
+    _botonCliente->setEnabled(!clientes);
+    _pintarNiveles();
+}
+
+void EditorCotizacion::establecerCreando(bool creando)
+{
+    _creando = creando;
+    _crear->setEnabled(!creando);
+    _crear->setText(creando ? u"Creando..."_s : u"Crear cotización"_s);
+}
+
+void EditorCotizacion::agregarAlCarrito(const Producto &producto)
+{
+    for (LineaCotizacion &linea : _carrito) {
+        if (linea.producto.idProducto == producto.idProducto) {
+            ++linea.cantidad;
+            _pintarCarrito();
+            return;
+        }
+    }
+    _carrito.append({producto, 1});
+    _pintarCarrito();
+}
+
+void EditorCotizacion::cambiarCantidad(const QString &idProducto, qint64 cantidad)
+{
+    if (cantidad <= 0)
+        return;
+    for (LineaCotizacion &linea : _carrito)
+        if (linea.producto.idProducto == idProducto)
+            linea.cantidad = cantidad;
+    _pintarCarrito();
+}
+
+void EditorCotizacion::quitarDelCarrito(const QString &idProducto)
+{
+    _carrito.removeIf(
+        [&](const LineaCotizacion &linea) { return linea.producto.idProducto == idProducto; });
+    _pintarCarrito();
+}
+
+void EditorCotizacion::quitarEnviadas(const QList<LineaCotizacion> &enviadas)
+{
+    _carrito.removeIf([&](const LineaCotizacion &linea) {
+        for (const LineaCotizacion &enviada : enviadas)
+            if (enviada.producto.idProducto == linea.producto.idProducto)
+                return enviada.cantidad == linea.cantidad;
+        return false;
+    });
+    _pintarCarrito();
+}
+
+double EditorCotizacion::total() const
+{
+    double suma = 0;
+    for (const LineaCotizacion &linea : _carrito)
+        suma += linea.producto.precioVenta * double(linea.cantidad);
+    return suma;
+}
+
+void EditorCotizacion::buscarAhora()
+{
+    _debounce->dispose();
+    _aplicarBusqueda();
+}
+
+void EditorCotizacion::_aplicarBusqueda()
+{
+    _catalogo.establecerConsulta(_busqueda->text());
+    _pintarCatalogo();
+}
+
+QList<QPushButton *> EditorCotizacion::chipsNivel() const
+{
+    return widgetsDe<QPushButton>(_flujoNiveles);
+}
+
+QString EditorCotizacion::textoTotal() const
+{
+    return _total->text();
+}
+
+QCoro::Task<> EditorCotizacion::elegirCliente()
+{
+    if (_clientes.isEmpty())
+        co_return;
+    QPointer<EditorCotizacion> self(this);
+    const std::optional<Cliente> elegido = co_await DialogoElegirCliente::pedir(this, _clientes);
+    if (!self || !elegido)
+        co_return;
+    _cliente = elegido;
+    _pintarCliente();
+}
+
+void EditorCotizacion::resizeEvent(QResizeEvent *evento)
+{
+    QFrame::resizeEvent(evento);
+    _acomodar();
+}
+
+void EditorCotizacion::_acomodar()
+{
+    const bool ancha = window()->width() >= anchoLadoALado;
+    const auto direccion = ancha ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (_disposicion->direction() != direccion)
+        _disposicion->setDirection(direccion);
+    _disposicion->setStretch(0, ancha ? 3 : 0);
+    _disposicion->setStretch(1, ancha ? 2 : 0);
+    _disposicion->setAlignment(_panelCarrito, ancha ? Qt::AlignTop : Qt::Alignment());
+}
+
+void EditorCotizacion::_pintarNiveles()
+{
+    _progresoNiveles->setVisible(_cargandoNiveles);
+    _sinNiveles->setVisible(!_cargandoNiveles && _niveles.isEmpty());
+    _chipsNiveles->setVisible(!_cargandoNiveles && !_niveles.isEmpty());
+    vaciarLayout(_flujoNiveles);
+    for (const NivelPrecio &nivel : std::as_const(_niveles)) {
+        const bool elegido = _nivel && _nivel->idNivel == nivel.idNivel;
+        auto *chip = crearChipEleccion(etiquetaNivel(nivel), elegido, _chipsNiveles);
+        connect(chip, &QPushButton::clicked, this, [this, nivel] {
+            _nivel = nivel;
+            _pintarNiveles();
+        });
+        _flujoNiveles->addWidget(chip);
+    }
+}
+
+void EditorCotizacion::_pintarCliente()
+{
+    _chipPublico->setChecked(!_cliente);
+    const QString texto = _cliente ? _cliente->nombre : u"Elegir cliente"_s;
+    _botonCliente->setText(
+        _botonCliente->fontMetrics().elidedText(texto, Qt::ElideRight, 260));
+    _botonCliente->setToolTip(_cliente ? _cliente->nombre : QString());
+}
+
+void EditorCotizacion::_pintarCatalogo()
+{
+    const QList<Producto> filtrados = _catalogo.filtrados();
+    const PaginaVisible<Producto> pagina = _catalogo.lote().paginar(filtrados);
+    _visibles->setText(formatearEntero(filtrados.size()) + u" visibles"_s);
+    vaciarLayout(_filasCatalogo);
+    if (filtrados.isEmpty()) {
+        _filasCatalogo->addWidget(new EmptyStateCard(
+            _catalogo.items().isEmpty() ? u"Carga productos para comenzar."_s
+                                        : u"No hay productos que coincidan con la búsqueda."_s,
+            Icono::categoria));
+    }
+    for (const Producto &producto : pagina.items) {
+        auto *fila = new QFrame;
+        fila->setObjectName(u"filaProducto"_s);
+        auto *renglon = new QHBoxLayout(fila);
+        renglon->setContentsMargins(0, 4, 0, 4);
+        auto *textos = new QVBoxLayout;
+        textos->setSpacing(2);
+        auto *nombre = new EtiquetaLineas(producto.nombre, 2, fila);
+        nombre->setFont(fuente(tema::textoNormal, QFont::Bold));
+        textos->addWidget(nombre);
+        textos->addWidget(etiquetaGris(u"Venta: "_s + formatearMoneda(producto.precioVenta) +
+                                       u" · Stock: "_s + formatearEntero(producto.stockActual)));
+        renglon->addLayout(textos, 1);
+        auto *agregar = crearBoton(u"Agregar"_s, VarianteBoton::tonal, fila);
+        connect(agregar, &QPushButton::clicked, this,
+                [this, producto] { agregarAlCarrito(producto); });
+        renglon->addWidget(agregar, 0, Qt::AlignVCenter);
+        _filasCatalogo->addWidget(fila);
+    }
+    _paginacion->actualizar(pagina, filtrados.size());
+}
+
+void EditorCotizacion::_pintarCarrito()
+{
+    _total->setText(u"Total: "_s + formatearMoneda(total()));
+    vaciarLayout(_filasCarrito);
+    if (_carrito.isEmpty())
+        _filasCarrito->addWidget(new EmptyStateCard(u"Todavía no agregas productos."_s));
+    for (const LineaCotizacion &linea : std::as_const(_carrito)) {
+        const QString id = linea.producto.idProducto;
+        auto *bloque = new QFrame;
+        bloque->setObjectName(u"lineaCarrito"_s);
+        auto *columna = new QVBoxLayout(bloque);
+        columna->setContentsMargins(0, 4, 0, 4);
+        columna->setSpacing(4);
+        auto *arriba = new QHBoxLayout;
+        auto *nombre = new EtiquetaLineas(linea.producto.nombre, 2, bloque);
+        nombre->setFont(fuente(tema::textoNormal, QFont::Bold));
+        arriba->addWidget(nombre, 1);
+        auto *quitar = botonIcono(Icono::eliminar, u"Quitar del carrito"_s, bloque);
+        quitar->setObjectName(u"quitar"_s);
+        connect(quitar, &QPushButton::clicked, this, [this, id] { quitarDelCarrito(id); });
+        arriba->addWidget(quitar);
+        columna->addLayout(arriba);
+        auto *abajo = new QHBoxLayout;
+        auto *subtotal = etiquetaGris(
+            u"Subtotal: "_s + formatearMoneda(linea.producto.precioVenta * double(linea.cantidad)));
+        subtotal->setObjectName(u"subtotalLinea"_s);
+        abajo->addWidget(subtotal, 1);
+        auto *menos = botonSigno(u"−"_s, u"Quitar una unidad"_s, bloque);
+        menos->setObjectName(u"menos"_s);
+        const qint64 cantidad = linea.cantidad;
+        connect(menos, &QPushButton::clicked, this,
+                [this, id, cantidad] { cambiarCantidad(id, cantidad - 1); });
+        abajo->addWidget(menos);
+        auto *numero = etiquetaNegrita(formatearEntero(cantidad));
+        numero->setObjectName(u"cantidad"_s);
+        abajo->addWidget(numero);
+        auto *mas = botonSigno(u"+"_s, u"Agregar una unidad"_s, bloque);
+        mas->setObjectName(u"mas"_s);
+        connect(mas, &QPushButton::clicked, this,
+                [this, id, cantidad] { cambiarCantidad(id, cantidad + 1); });
+        abajo->addWidget(mas);
+        columna->addLayout(abajo);
+        _filasCarrito->addWidget(bloque);
+    }
+}
+
+} // namespace tvx

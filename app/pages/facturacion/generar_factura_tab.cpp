@@ -1,0 +1,326 @@
+#include "pages/facturacion/generar_factura_tab.h"
+
+#include "core/network/escritura_hecha.h"
+#include "core/network/network_exception.h"
+#include "core/network/reporte_errores.h"
+#include "core/services/facturacion_service.h"
+#include "core/services/venta_service.h"
+#include "core/utils/formato.h"
+#include "core/utils/lanzar_sin_esperar.h"
+#include "core/utils/reportar_excepcion.h"
+#include "core/widgets/barra_mensaje.h"
+#include "core/widgets/campo_texto.h"
+#include "core/widgets/control_paginacion.h"
+#include "core/widgets/dialogos.h"
+#include "core/widgets/flujo_layout.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/indicador_circular.h"
+#include "core/widgets/tema.h"
+#include "core/widgets/utilidades_layout.h"
+#include "pages/facturacion/formato_facturacion.h"
+
+#include <QFrame>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tvx {
+
+namespace {
+
+constexpr qint64 kDias = 30;
+constexpr qint64 kLimite = 50;
+
+std::optional<qint64> folioEntero(const QString &texto)
+{
+    bool ok = false;
+    const qint64 n = texto.trimmed().toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return n;
+}
+
+QString textoRango(const RangoFechas &r)
+{
+    return r.desde.toString(u"dd/MM/yy"_s) + u" - "_s + r.hasta.toString(u"dd/MM/yy"_s);
+}
+
+} // namespace
+
+GenerarFacturaTab::GenerarFacturaTab(QString companyId, FacturacionService *servicio,
+                                     QWidget *padre)
+    : QWidget(padre), _companyId(std::move(companyId)), _servicio(servicio),
+      _ventasServicio(std::make_unique<VentaService>())
+{
+    auto *raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    raiz->setSpacing(10);
+
+    auto *barra = new QHBoxLayout;
+    barra->setSpacing(8);
+    auto *filtros = new QWidget;
+    auto *flujo = new FlujoLayout(filtros, 8, 8);
+    flujo->setContentsMargins(0, 0, 0, 0);
+
+    auto *buscar = new QToolButton;
+    buscar->setObjectName(u"botonBuscarFolio"_s);
+    buscar->setIcon(icono(Icono::buscar));
+    buscar->setToolTip(u"Buscar"_s);
+    buscar->setCursor(Qt::PointingHandCursor);
+    connect(buscar, &QToolButton::clicked, this, [this] { lanzarSinEsperar(cargar()); });
+    _folio = new CampoTexto({.etiqueta = u"Folio de venta"_s,
+                             .teclado = Qt::ImhDigitsOnly,
+                             .iconoInicial = Icono::etiqueta,
+                             .controlFinal = buscar,
+                             .alEnviar = [this](const QString &) { lanzarSinEsperar(cargar()); }});
+    _folio->setObjectName(u"campoFolio"_s);
+    _folio->lineEdit()->setPlaceholderText(u"Ej. 289"_s);
+    _folio->setFixedWidth(160);
+    flujo->addWidget(_folio);
+
+    _botonRango = crearBoton(u"Buscar por fecha"_s, VarianteBoton::contorno);
+    _botonRango->setObjectName(u"botonRango"_s);
+    _botonRango->setIcon(icono(Icono::calendario, QColor(colores::primario)));
+    connect(_botonRango, &QPushButton::clicked, this,
+            [this] { lanzarSinEsperar(elegirRangoFechas()); });
+    flujo->addWidget(_botonRango);
+
+    _quitar = crearBoton(u"Quitar filtros"_s, VarianteBoton::texto);
+    _quitar->setObjectName(u"botonQuitarFiltros"_s);
+    _quitar->setIcon(icono(Icono::cerrar, QColor(colores::primario)));
+    connect(_quitar, &QPushButton::clicked, this, &GenerarFacturaTab::limpiarFiltros);
+    flujo->addWidget(_quitar);
+    barra->addWidget(filtros, 1);
+
+    _indicador = new IndicadorCircular(18);
+    barra->addWidget(_indicador, 0, Qt::AlignTop);
+    _recargar = crearBoton(QString(), VarianteBoton::texto);
+    _recargar->setObjectName(u"botonRecargar"_s);
+    _recargar->setIcon(icono(Icono::refrescar));
+    _recargar->setToolTip(u"Recargar (F5)"_s);
+    connect(_recargar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(cargar()); });
+    barra->addWidget(_recargar, 0, Qt::AlignTop);
+    raiz->addLayout(barra);
+
+    const ListaFacturacion lista =
+        armarListaFacturacion(raiz, [this] { _mover(false); }, [this] { _mover(true); });
+    _vacio = lista.vacio;
+    _desplazable = lista.desplazable;
+    _lista = lista.lista;
+    _paginacion = lista.paginacion;
+
+    _pintar();
+    lanzarSinEsperar(cargar());
+}
+
+GenerarFacturaTab::~GenerarFacturaTab() = default;
+
+bool GenerarFacturaTab::hayFiltroActivo() const
+{
+    return !_folio->texto().trimmed().isEmpty() || _rango.has_value();
+}
+
+QCoro::Task<> GenerarFacturaTab::cargar()
+{
+    QPointer<GenerarFacturaTab> self(this);
+    const int numero = _guardia.iniciar();
+    _pintar();
+    FiltrosVentas filtros;
+    filtros.folio = folioEntero(_folio->texto());
+    // A folio names one sale: the range is not sent with it.
+    if (!filtros.folio && _rango) {
+        filtros.fechaDesde = _rango->desde;
+        filtros.fechaHasta = _rango->hasta;
+    }
+    std::optional<QList<VentaLookup>> ventas;
+    std::exception_ptr falla;
+    try {
+        ventas = co_await _ventasServicio->obtenerVentas(_companyId, kDias, kLimite,
+                                                         std::move(filtros));
+    } catch (...) {
+        falla = std::current_exception();
+    }
+    if (!self || !_guardia.terminar(numero))
+        co_return;
+    if (ventas) {
+        _ventas = std::move(*ventas);
+        _lote.reiniciar();
+    } else {
+        reportarSalvoConexion(falla);
+        mostrarMensaje(this, mensajeDeError(falla), TipoMensaje::error);
+    }
+    _pintar();
+}
+
+QCoro::Task<> GenerarFacturaTab::elegirRangoFechas()
+{
+    QPointer<GenerarFacturaTab> self(this);
+    const QDate hoy = hoyEnZonaActiva();
+    OpcionesRangoFechas opciones{QDate(hoy.year() - 5, 1, 1), hoy, _rango,
+                                 u"Buscar ventas entre estas fechas"_s};
+    const std::optional<RangoFechas> elegido =
+        co_await tvx::elegirRangoFechas(this, std::move(opciones));
+    if (!self || !elegido)
+        co_return;
+    establecerRango(elegido);
+}
+
+void GenerarFacturaTab::establecerRango(std::optional<RangoFechas> rango)
+{
+    _rango = std::move(rango);
+    lanzarSinEsperar(cargar());
+}
+
+void GenerarFacturaTab::limpiarFiltros()
+{
+    _folio->establecerTexto(QString());
+    _rango.reset();
+    lanzarSinEsperar(cargar());
+}
+
+QCoro::Task<> GenerarFacturaTab::generarPara(QString idVenta)
+{
+    if (_facturando)
+        co_return;
+    QPointer<GenerarFacturaTab> self(this);
+    _facturando = true;
+    _pintar();
+    std::optional<Factura> factura;
+    std::exception_ptr falla;
+    try {
+        factura = co_await _servicio->generar(_companyId, std::move(idVenta));
+    } catch (...) {
+        falla = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (factura) {
+        if (factura->estado == u"timbrada"_s)
+            mostrarMensaje(this,
+                           u"Factura "_s + factura->folioDisplay() + u" timbrada correctamente"_s,
+                           TipoMensaje::exito);
+        else
+            mostrarMensaje(this,
+                           u"La factura se guardó pero no se pudo timbrar: "_s +
+                               factura->mensajeError.value_or(QString()),
+                           TipoMensaje::error);
+    } else if (!esFallaDelPedido(falla)) {
+        // The server took the request and may have stamped it: a retry could stamp twice.
+        reportarExcepcion(falla);
+        mostrarMensaje(this, textoEnviadaSinRespuesta(), TipoMensaje::aviso);
+    } else {
+        reportarSalvoConexion(falla);
+        mostrarMensaje(this, mensajeDeError(falla), TipoMensaje::error);
+        _facturando = false;
+        _pintar();
+        co_return;
+    }
+    co_await cargar();
+    if (!self)
+        co_return;
+    _facturando = false;
+    _pintar();
+}
+
+void GenerarFacturaTab::_mover(bool adelante)
+{
+    if (adelante)
+        _lote.avanzar();
+    else
+        _lote.retroceder();
+    _pintar();
+    desplazarArriba(_desplazable);
+}
+
+void GenerarFacturaTab::_pintar()
+{
+    _botonRango->setText(_rango ? textoRango(*_rango) : u"Buscar por fecha"_s);
+    _quitar->setVisible(hayFiltroActivo());
+    const bool ocupado = buscando() || _facturando;
+    _indicador->setVisible(ocupado);
+    _recargar->setVisible(!ocupado);
+
+    vaciarLayout(_lista);
+    _tarjetas.clear();
+    if (_ventas.isEmpty()) {
+        _vacio->setText(buscando()           ? u"Buscando ventas..."_s
+                        : hayFiltroActivo() ? u"No se encontró ninguna venta con ese filtro"_s
+                                            : u"No hay ventas recientes"_s);
+        _vacio->show();
+        _desplazable->hide();
+        _paginacion->actualizar(0, 0, 0, false, false);
+        return;
+    }
+    _vacio->hide();
+    _desplazable->show();
+    const PaginaVisible<VentaLookup> pagina = _lote.paginar(_ventas);
+    for (const VentaLookup &v : pagina.items) {
+        TarjetaVista vista = _tarjeta(v);
+        _lista->addWidget(vista.tarjeta);
+        _tarjetas.append(vista);
+    }
+    if (buscando())
+        _paginacion->actualizar(0, 0, 0, false, false);
+    else
+        _paginacion->actualizar(pagina, _ventas.size());
+}
+
+GenerarFacturaTab::TarjetaVista GenerarFacturaTab::_tarjeta(const VentaLookup &venta)
+{
+    TarjetaVista vista;
+    vista.idVenta = venta.idVenta;
+    auto *tarjeta = new QFrame;
+    marcarComoTarjeta(tarjeta);
+    vista.tarjeta = tarjeta;
+    auto *fila = new QHBoxLayout(tarjeta);
+    fila->setContentsMargins(16, 12, 16, 12);
+    fila->setSpacing(12);
+
+    auto *textos = new QVBoxLayout;
+    textos->setSpacing(4);
+    vista.titulo = crearEtiqueta(venta.folioDisplay + u" · "_s +
+                                 venta.nombreCliente.value_or(u"Mostrador"_s));
+    vista.titulo->setObjectName(u"titulo"_s);
+    vista.titulo->setFont(fuente(tema::textoNormal, QFont::Bold));
+    vista.titulo->setMaximumHeight(vista.titulo->fontMetrics().lineSpacing() * 2 + 2);
+    textos->addWidget(vista.titulo);
+    const bool cancelada = venta.estaCancelada();
+    vista.fecha = crearEtiqueta(cancelada ? u"Venta cancelada — no se puede facturar"_s
+                                          : fechaFacturacion(venta.fechaVenta));
+    vista.fecha->setObjectName(u"fecha"_s);
+    vista.fecha->setFont(fuente(tema::textoPequeno));
+    colorearEtiqueta(vista.fecha, QColor(cancelada ? colores::error : colores::gris));
+    textos->addWidget(vista.fecha);
+    fila->addLayout(textos, 1);
+
+    vista.total = crearEtiqueta(formatearMoneda(venta.total));
+    vista.total->setObjectName(u"total"_s);
+    vista.total->setWordWrap(false);
+    vista.total->setFont(fuente(tema::textoGrande, QFont::Bold));
+    colorearEtiqueta(vista.total, QColor(colores::exito));
+    fila->addWidget(vista.total);
+
+    if (cancelada) {
+        auto *opacidad = new QGraphicsOpacityEffect(tarjeta);
+        opacidad->setOpacity(0.5);
+        tarjeta->setGraphicsEffect(opacidad);
+    } else {
+        vista.facturar = crearBoton(u"Facturar"_s, VarianteBoton::tonal);
+        vista.facturar->setObjectName(u"botonFacturar"_s);
+        vista.facturar->setEnabled(!_facturando);
+        const QString id = venta.idVenta;
+        connect(vista.facturar, &QPushButton::clicked, this,
+                [this, id] { lanzarSinEsperar(generarPara(id)); });
+        fila->addWidget(vista.facturar);
+    }
+    return vista;
+}
+
+} // namespace tvx

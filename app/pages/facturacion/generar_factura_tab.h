@@ -1,0 +1,97 @@
+// "Generar factura": the company's recent sales, or those of a folio or a date range, each with
+// "Facturar", which asks the server to build and stamp the sale's invoice.
+#pragma once
+
+#include "core/models/venta_lookup.h"
+#include "core/widgets/dialogo_rango_fechas.h"
+#include "core/widgets/guardia_carga.h"
+#include "core/widgets/lote_visible.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace tvx {
+
+class CampoTexto;
+class ControlPaginacion;
+class FacturacionService;
+class IndicadorCircular;
+class VentaService;
+
+class GenerarFacturaTab : public QWidget
+{
+    Q_OBJECT
+public:
+    // The service belongs to the page and outlives the tab.
+    GenerarFacturaTab(QString companyId, FacturacionService *servicio, QWidget *padre = nullptr);
+    ~GenerarFacturaTab() override;
+
+    struct TarjetaVista
+    {
+        QString idVenta;
+        QWidget *tarjeta = nullptr;
+        QLabel *titulo = nullptr;
+        QLabel *total = nullptr;
+        QLabel *fecha = nullptr; // the date, or the cancelled sale's note
+        QPushButton *facturar = nullptr;
+    };
+
+    const QList<VentaLookup> &ventas() const { return _ventas; }
+    bool buscando() const { return _guardia.cargando(); }
+    bool facturando() const { return _facturando; }
+    bool hayFiltroActivo() const;
+    const std::optional<RangoFechas> &rango() const { return _rango; }
+
+    CampoTexto *campoFolio() const { return _folio; }
+    QPushButton *botonRango() const { return _botonRango; }
+    QPushButton *botonQuitarFiltros() const { return _quitar; }
+    QPushButton *botonRecargar() const { return _recargar; }
+    QLabel *textoVacio() const { return _vacio; }
+    ControlPaginacion *paginacion() const { return _paginacion; }
+    const QList<TarjetaVista> &tarjetas() const { return _tarjetas; }
+
+    QCoro::Task<> cargar();
+    QCoro::Task<> elegirRangoFechas();
+    void establecerRango(std::optional<RangoFechas> rango); // as a confirmed picker, then fetch
+    void limpiarFiltros();
+    QCoro::Task<> generarPara(QString idVenta);
+
+private:
+    void _pintar();
+    void _mover(bool adelante);
+    TarjetaVista _tarjeta(const VentaLookup &venta);
+
+    QString _companyId;
+    FacturacionService *_servicio;
+    std::unique_ptr<VentaService> _ventasServicio;
+    QList<VentaLookup> _ventas;
+    LoteVisible _lote;
+    GuardiaCarga _guardia;
+    bool _facturando = false;
+    std::optional<RangoFechas> _rango;
+
+    CampoTexto *_folio;
+    QPushButton *_botonRango;
+    QPushButton *_quitar;
+    IndicadorCircular *_indicador;
+    QPushButton *_recargar;
+    QLabel *_vacio;
+    QScrollArea *_desplazable;
+    QVBoxLayout *_lista;
+    ControlPaginacion *_paginacion;
+    QList<TarjetaVista> _tarjetas;
+};
+
+} // namespace tvx

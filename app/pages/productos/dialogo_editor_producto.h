@@ -1,0 +1,114 @@
+// The product editor: a product's fields, the vehicles it fits, its equivalent numbers and, for a
+// kit, its components. It sends the product itself and stays open until the server took it; a
+// failure shows in the page's red bar with everything typed kept.
+#pragma once
+
+#include "core/models/producto.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+class QCheckBox;
+class QPushButton;
+class QScrollArea;
+class QStringListModel;
+class QVBoxLayout;
+
+namespace tvx {
+
+class CampoTexto;
+class CompatibilidadFormData;
+class EquivalenciaFormData;
+class KitComponenteFormData;
+
+// The kit component choices, built once per opening and shared by every "Componente" field: the
+// texts in one model, the ids beside them.
+struct CandidatosKit
+{
+    QStringListModel *modelo = nullptr;
+    QStringList ids;
+    QHash<QString, int> indices;
+
+    int indiceDe(const QString &id) const { return indices.value(id, -1); }
+};
+
+class DialogoEditorProducto : public QDialog
+{
+    Q_OBJECT
+public:
+    static QString textoAyuda();
+    static QString textoAyudaCompatibilidades();
+    static QString textoAyudaEquivalencias();
+    static QString textoAyudaKit();
+
+    // `pagina` receives the failures' red bar; `catalogo` gives the kit candidates, without the
+    // edited product.
+    DialogoEditorProducto(QString idEmpresa, std::optional<Producto> producto,
+                          const QList<Producto> &catalogo, QWidget *pagina);
+    ~DialogoEditorProducto() override;
+
+    bool editando() const { return _producto.has_value(); }
+    // Incomplete rows left out of the last save attempt.
+    int filasOmitidas() const { return _omitidas; }
+    bool ocupado() const { return _ocupado; }
+    const CandidatosKit &candidatos() const { return _candidatos; }
+
+    QPushButton *botonGuardar() const { return _guardar; }
+    QPushButton *botonCancelar() const { return _cancelar; }
+    QCheckBox *interruptorKit() const { return _esKit; }
+
+    // Checks the form and sends it; nothing while a request runs.
+    QCoro::Task<> guardar();
+
+public slots:
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *evento) override;
+
+private:
+    struct Seccion
+    {
+        QVBoxLayout *filas = nullptr;
+        QWidget *pista = nullptr;
+        QPushButton *agregar = nullptr;
+    };
+
+    Seccion _seccion(QVBoxLayout *columna, const QString &nombre, const QString &titulo,
+                     const QString &subtitulo, const QString &ayuda, const QString &pista);
+    void _agregarCompatibilidad(CompatibilidadFormData *fila);
+    void _agregarEquivalencia(EquivalenciaFormData *fila);
+    void _agregarComponente(KitComponenteFormData *fila);
+    void _quitar(QWidget *fila);
+    void _actualizarPistas();
+    void _marcarOcupado(bool ocupado);
+    std::optional<Producto> _producto;
+    QString _idEmpresa;
+    QPointer<QWidget> _pagina;
+    CandidatosKit _candidatos;
+    QList<CampoTexto *> _campos;
+    QCheckBox *_esKit = nullptr;
+    Seccion _compatibilidades;
+    Seccion _equivalencias;
+    Seccion _kit;
+    QList<CompatibilidadFormData *> _filasCompatibilidad;
+    QList<EquivalenciaFormData *> _filasEquivalencia;
+    QList<KitComponenteFormData *> _filasKit;
+    QScrollArea *_desplazable = nullptr;
+    QWidget *_formulario = nullptr;
+    QPushButton *_cancelar = nullptr;
+    QPushButton *_guardar = nullptr;
+    QString _textoGuardar;
+    int _omitidas = 0;
+    bool _ocupado = false;
+};
+
+} // namespace tvx

@@ -1,0 +1,169 @@
+// The quotes page: with 20,000 products, one catalogue search (the debounced step) through the
+// first page of rows on screen, beside a bare substring scan of the same texts; and 5,000 quotes
+// decoded and shown (the list is not paged), with the resident memory they take.
+#include "core/widgets/tema.h"
+#include "entorno_pruebas.h"
+#include "medidas_bench.h"
+#include "pages/cotizaciones/cotizaciones_page.h"
+#include "pages/cotizaciones/editor_cotizacion.h"
+#include "servidor_falso.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextStream>
+
+using namespace tvx;
+using namespace tvx::test;
+using namespace tvx::bench;
+
+namespace {
+
+Json productos(int n)
+{
+    const char *piezas[] = {"Balata", "Bujía", "Filtro de aceite", "Amortiguador", "Banda",
+                            "Rótula", "Bomba de agua", "Termostato"};
+    const char *marcas[] = {"Bosch", "NGK", "Gonher", "Monroe", "Gates", "Moog"};
+    Json lista = Json::array();
+    for (int i = 0; i < n; ++i)
+        lista.push_back(Json{{"id_producto", "p" + std::to_string(i)},
+                             {"nombre", std::string(piezas[i % 8]) + " " + std::to_string(i)},
+                             {"sku", "SKU-" + std::to_string(100000 + i)},
+                             {"codigo_barras", "750" + std::to_string(1000000 + i)},
+                             {"marca", marcas[i % 6]},
+                             {"categoria", i % 2 ? "Frenos" : "Motor"},
+                             {"precio_venta", 100.0 + i % 900},
+                             {"stock_actual", i % 40}});
+    return lista;
+}
+
+Json cotizaciones(int n)
+{
+    const char *estados[] = {"abierta", "apartada", "parcial", "vendida", "cancelada", "vencida"};
+    Json lista = Json::array();
+    for (int i = 0; i < n; ++i) {
+        Json detalles = Json::array();
+        for (int j = 0; j < 3; ++j)
+            detalles.push_back(Json{{"id_detalle_cot", "d" + std::to_string(i * 3 + j)},
+                                    {"nombre_producto", "Balata " + std::to_string(j)},
+                                    {"cantidad", 2},
+                                    {"precio_unitario", 120.5},
+                                    {"subtotal", 241.0},
+                                    {"cantidad_vendida", 0}});
+        lista.push_back(Json{{"id_cotizacion", "q" + std::to_string(i)},
+                             {"id_cliente", nullptr},
+                             {"folio", "COT-" + std::to_string(10000 + i)},
+                             {"estado", estados[i % 6]},
+                             {"subtotal", 723.0},
+                             {"descuento", 0},
+                             {"total", 723.0},
+                             {"notas", nullptr},
+                             {"fecha_cotizacion", "2026-12-14T16:00:00Z"},
+                             {"fecha_vencimiento", "2026-12-16T16:00:00Z"},
+                             {"detalles", detalles}});
+    }
+    return lista;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    aplicarTema(app);
+
+    const int nProductos = 20000;
+    const int nCotizaciones = 5000;
+    ServidorFalso servidor;
+    servidor.iniciar();
+    EntornoAislado entorno(servidor.url());
+    servidor.responder("GET", "/productos/12", Respuesta::json(productos(nProductos)));
+    servidor.responder("GET", "/clientes/12", Respuesta::json(Json::array()));
+    servidor.responder("GET", "/niveles_precio/12", Respuesta::json(Json::array()));
+    servidor.responder("GET", "/cotizaciones/12", Respuesta::json(cotizaciones(nCotizaciones)));
+
+    const qint64 antes = memoriaResidenteKb();
+    QElapsedTimer carga;
+    carga.start();
+    CotizacionesPage pagina(QStringLiteral("12"), QStringLiteral("Refaccionaria"));
+    pagina.resize(1280, 900);
+    pagina.show();
+    while ((pagina.cargando() || pagina.cotizaciones().size() < nCotizaciones) &&
+           carga.elapsed() < 120000)
+        app.processEvents(QEventLoop::AllEvents, 20);
+    app.processEvents();
+    const double msCarga = double(carga.nsecsElapsed()) / 1e6;
+    const qint64 tarjetasIniciales = pagina.tarjetas().size();
+    const qint64 despues = memoriaResidenteKb();
+
+    EditorCotizacion *editor = pagina.editor();
+    const QStringList consultas{QStringLiteral("b"),        QStringLiteral("bu"),
+                                QStringLiteral("bujia"),    QStringLiteral("bujia 1"),
+                                QStringLiteral("monroe"),   QStringLiteral("sku-1234"),
+                                QStringLiteral("frenos 9"), QStringLiteral("zzzz"),
+                                QString()};
+    // The bare scan runs over the same six fields, joined and lower-cased once, as the page's
+    // own texts are built once per load.
+    QStringList textos;
+    for (const Producto &p : editor->productosFiltrados())
+        textos.append(QStringList{p.nombre, p.sku.value_or(QString()),
+                                  p.codigoBarras.value_or(QString()),
+                                  p.numeroParteOem.value_or(QString()),
+                                  p.marca.value_or(QString()), p.categoria.value_or(QString())}
+                          .join(QStringLiteral(" | "))
+                          .toLower());
+    QList<double> paso;
+    QList<double> escaneo;
+    QElapsedTimer reloj;
+    int coincidencias = 0;
+    for (int ronda = 0; ronda < 5; ++ronda) {
+        for (const QString &consulta : consultas) {
+            editor->campoBusqueda()->setText(consulta);
+            reloj.restart();
+            editor->buscarAhora();
+            app.processEvents();
+            paso.append(double(reloj.nsecsElapsed()) / 1e6);
+
+            reloj.restart();
+            coincidencias = 0;
+            const QString q = consulta.toLower();
+            for (const QString &texto : std::as_const(textos))
+                if (texto.contains(q))
+                    ++coincidencias;
+            escaneo.append(double(reloj.nsecsElapsed()) / 1e6);
+        }
+    }
+    // What building every card costs: scroll to the end until all of them are there.
+    QElapsedTimer todas;
+    todas.start();
+    QScrollBar *barra = pagina.areaDesplazable()->verticalScrollBar();
+    while (pagina.tarjetas().size() < nCotizaciones && todas.elapsed() < 120000) {
+        barra->setValue(barra->maximum());
+        app.processEvents();
+    }
+    const double msTodas = double(todas.nsecsElapsed()) / 1e6;
+    const qint64 conTodas = memoriaResidenteKb();
+
+    QTextStream out(stdout);
+    out << "productos: " << textos.size() << "\n"
+        << "búsqueda -> primera página del catálogo: mediana " << mediana(paso)
+        << " ms (meta 16 ms)\n"
+        << "escaneo simple de subcadenas: mediana " << mediana(escaneo) << " ms\n"
+        << "cotizaciones: " << pagina.cotizaciones().size() << ", tarjetas al terminar la carga: "
+        << tarjetasIniciales << "\n"
+        << "abrir la página hasta tener todo a la vista: " << msCarga << " ms\n"
+        << "memoria residente de la página cargada: "
+        << (antes >= 0 && despues >= 0 ? QString::number((despues - antes) / 1024.0, 'f', 1)
+                                       : QStringLiteral("?"))
+        << " MiB\n"
+        << "construir las " << nCotizaciones << " tarjetas desplazándose hasta el final: " << msTodas
+        << " ms, memoria residente con todas: "
+        << (antes >= 0 && conTodas >= 0 ? QString::number((conTodas - antes) / 1024.0, 'f', 1)
+                                        : QStringLiteral("?"))
+        << " MiB\n";
+    return coincidencias < 0;
+}

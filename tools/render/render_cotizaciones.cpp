@@ -1,0 +1,144 @@
+// The quotes page with a card of every state and a cart, and its two conversion dialogs,
+// against a scripted server on loopback.
+#include "registro_render.h"
+
+#include "catalogo_prueba.h"
+#include "core/widgets/campo_texto.h"
+#include "cotizaciones_falsas.h"
+#include "entorno_pruebas.h"
+#include "pages/cotizaciones/cotizacion_card.h"
+#include "pages/cotizaciones/cotizaciones_page.h"
+#include "pages/cotizaciones/dialogo_cobrar.h"
+#include "pages/cotizaciones/dialogo_convertir.h"
+#include "pages/cotizaciones/editor_cotizacion.h"
+#include "servidor_falso.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <functional>
+#include <memory>
+
+using namespace tvx;
+using namespace tvx::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class Escenario : public QObject
+{
+public:
+    explicit Escenario(QWidget *ventana) : QObject(ventana)
+    {
+        _servidor = new ServidorFalso(this);
+        _servidor->iniciar();
+        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
+        _cotizaciones = std::make_unique<CotizacionesFalsas>(*_servidor);
+        _servidor->responder(
+            "GET", "/clientes/12",
+            Respuesta::json(Json::array({clienteJson(u"c1"_s, u"Lupita Ortega"_s),
+                                         clienteJson(u"c2"_s, u"Taller Mecánico Ruiz"_s)})));
+        _servidor->responder(
+            "GET", "/productos/12",
+            Respuesta::json(Json::array(
+                {productoJson({u"p1"_s, u"Balata delantera cerámica"_s, u"BD-220"_s, {}, 515, 12}),
+                 productoJson({u"p2"_s, u"Bujía de iridio NGK"_s, u"ILZKR7B"_s, {}, 189.5, 40}),
+                 productoJson({u"p3"_s, u"Filtro de aceite"_s, u"FA-1042"_s, {}, 95, 0}),
+                 productoJson({u"p4"_s, u"Amortiguador trasero"_s, u"AT-77"_s, {}, 1240, 4})})));
+        _servidor->responder("GET", "/niveles_precio/12",
+                             Respuesta::json(Json::array({nivelJson(u"n1"_s, u"Público"_s, 0),
+                                                          nivelJson(u"n2"_s, u"Taller"_s, 10),
+                                                          nivelJson(u"n3"_s, u"Mayoreo"_s, 12.5)})));
+        const QList<LineaFalsa> lineas = {{u"d1"_s, u"Amortiguador trasero"_s, 2, 1240},
+                                          {u"d2"_s, u"Balata delantera cerámica"_s, 1, 515}};
+        int n = 1;
+        for (const char *estado :
+             {"abierta", "apartada", "parcial", "vendida", "cancelada", "vencida", "en_revision"}) {
+            QList<LineaFalsa> propias = lineas;
+            if (QByteArrayView(estado) == "parcial")
+                propias[0].vendida = 1;
+            _cotizaciones->agregar(cotizacionJson(
+                u"q%1"_s.arg(n), QString::fromLatin1(estado), propias,
+                n == 3 ? std::nullopt : std::optional(u"COT-%1"_s.arg(1040 + n, 5, 10, QChar(u'0'))),
+                n % 2 ? std::optional(u"c1"_s) : std::nullopt));
+            ++n;
+        }
+    }
+
+private:
+    ServidorFalso *_servidor;
+    std::unique_ptr<EntornoAislado> _entorno;
+    std::unique_ptr<CotizacionesFalsas> _cotizaciones;
+};
+
+bool esperarQue(const std::function<bool()> &condicion)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    while (!condicion() && reloj.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condicion();
+}
+
+CotizacionesPage *paginaCotizaciones(QWidget *ventana, QSize tamano)
+{
+    new Escenario(ventana);
+    ventana->resize(tamano);
+    auto *pagina = new CotizacionesPage(u"12"_s, u"Refaccionaria El Pistón"_s, ventana);
+    pagina->resize(tamano);
+    pagina->show();
+    esperarQue([&] { return !pagina->cargando() && pagina->tarjetas().size() == 7; });
+    EditorCotizacion *editor = pagina->editor();
+    const QList<Producto> productos = editor->productosFiltrados();
+    editor->agregarAlCarrito(productos.at(0));
+    editor->agregarAlCarrito(productos.at(1));
+    editor->agregarAlCarrito(productos.at(1));
+    return pagina;
+}
+
+template <class D> D *dialogoAbierto(QWidget *pagina)
+{
+    esperarQue([&] { return pagina->findChild<D *>() && pagina->findChild<D *>()->isVisible(); });
+    return pagina->findChild<D *>();
+}
+
+DialogoConvertir *dialogoCantidades(QWidget *ventana)
+{
+    CotizacionesPage *pagina = paginaCotizaciones(ventana, QSize(1280, 900));
+    pagina->tarjetas().at(2)->boton(u"Convertir a venta"_s)->click();
+    return dialogoAbierto<DialogoConvertir>(pagina);
+}
+
+} // namespace
+
+TVX_RENDER(cotizaciones_1280)
+{
+    CotizacionesPage *pagina = paginaCotizaciones(ventana, QSize(1280, 2400));
+    return pagina;
+}
+
+TVX_RENDER(cotizaciones_900)
+{
+    return paginaCotizaciones(ventana, QSize(900, 3000));
+}
+
+TVX_RENDER(cotizaciones_dialogo_cantidades)
+{
+    DialogoConvertir *dialogo = dialogoCantidades(ventana);
+    dialogo->botonMenos(1)->click();
+    return dialogo;
+}
+
+TVX_RENDER(cotizaciones_dialogo_cobrar)
+{
+    DialogoConvertir *cantidades = dialogoCantidades(ventana);
+    auto *pagina = cantidades->parentWidget();
+    cantidades->botonConvertir()->click();
+    auto *cobro = dialogoAbierto<DialogoCobrar>(pagina);
+    QLineEdit *recibido = cobro->campoRecibido()->lineEdit();
+    recibido->setText(u"3000"_s);
+    emit recibido->textEdited(recibido->text());
+    return cobro;
+}

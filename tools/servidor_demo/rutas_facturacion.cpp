@@ -1,0 +1,255 @@
+// Electronic invoicing: the company's fiscal settings, invoicing a sale through the simulated
+// PAC, the invoice list and its cancellation, verification and confirmation.
+#include "contexto_demo.h"
+
+#include <QSqlQuery>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace tvx::demo {
+
+namespace {
+
+void crearTablas(ContextoDemo &ctx)
+{
+    ctx.sql(u"CREATE TABLE IF NOT EXISTS facturacion_config ("
+            "id_empresa TEXT PRIMARY KEY, datos TEXT NOT NULL)"_s);
+    ctx.sql(u"CREATE TABLE IF NOT EXISTS facturas ("
+            "id_factura TEXT PRIMARY KEY, id_empresa TEXT NOT NULL, id_venta TEXT NOT NULL,"
+            "fecha TEXT NOT NULL, datos TEXT NOT NULL)"_s);
+}
+
+Json configInicial()
+{
+    return Json{{"rfc", "TRU950101AB1"},
+                {"razon_social", "Refaccionaria Demo SA de CV"},
+                {"telefono", nullptr},
+                {"regimen_fiscal", "601"},
+                {"tasa_iva_default", 0.16},
+                {"pac_provider", "mock"},
+                {"pac_tiene_api_key", false},
+                {"pac_modo_pruebas", true},
+                {"serie_factura", "A"},
+                {"folio_factura_actual", 3},
+                {"datos_completos", true},
+                {"zona_horaria", "America/Mexico_City"},
+                {"codigo_postal", "06600"}};
+}
+
+bool conTexto(const Json &config, const char *clave)
+{
+    const auto it = config.find(clave);
+    return it != config.end() && it->is_string() && !it->get<std::string>().empty();
+}
+
+Json leerConfig(ContextoDemo &ctx, const QString &empresa)
+{
+    QSqlQuery q = ctx.sql(u"SELECT datos FROM facturacion_config WHERE id_empresa = ?"_s, {empresa});
+    Json config = q.next() ? parsearJson(q.value(0).toString().toUtf8()) : configInicial();
+    config["datos_completos"] = conTexto(config, "rfc") && conTexto(config, "razon_social") &&
+                                conTexto(config, "regimen_fiscal") &&
+                                conTexto(config, "codigo_postal");
+    return config;
+}
+
+void guardarConfig(ContextoDemo &ctx, const QString &empresa, const Json &config)
+{
+    ctx.sql(u"INSERT OR REPLACE INTO facturacion_config VALUES (?, ?)"_s,
+            {empresa, QString::fromStdString(config.dump())});
+}
+
+void guardarFactura(ContextoDemo &ctx, const QString &empresa, const Json &f)
+{
+    ctx.sql(u"INSERT OR REPLACE INTO facturas VALUES (?, ?, ?, ?, ?)"_s,
+            {QString::fromStdString(f["id_factura"].get<std::string>()), empresa,
+             QString::fromStdString(f["id_venta"].get<std::string>()),
+             QString::fromStdString(f["fecha_creacion"].get<std::string>()),
+             QString::fromStdString(f.dump())});
+}
+
+Json facturaDe(const QString &idVenta, const Json &venta, qint64 folio, const QString &fecha)
+{
+    const double total = venta.value("total", 0.0);
+    const double subtotal = std::round(total / 1.16 * 100) / 100;
+    Json f{{"id_factura", aStd(nuevoUuid())},
+           {"id_venta", aStd(idVenta)},
+           {"folio_venta_display", venta.value("folio_display", std::string("—"))},
+           {"serie", "A"},
+           {"folio", folio},
+           {"rfc_receptor", "XAXX010101000"},
+           {"razon_social_receptor",
+            venta.contains("nombre_cliente") && venta["nombre_cliente"].is_string()
+                ? venta["nombre_cliente"].get<std::string>()
+                : std::string("Público en general")},
+           {"subtotal", subtotal},
+           {"total_descuento", 0},
+           {"total_iva", std::round((total - subtotal) * 100) / 100},
+           {"total", total},
+           {"estado", "timbrada"},
+           {"uuid_fiscal", aStd(nuevoUuid().toUpper())},
+           {"es_error_ambiguo", false},
+           {"fecha_creacion", aStd(fecha)},
+           {"conceptos", Json::array()}};
+    return f;
+}
+
+void sembrar(ContextoDemo &ctx, const OpcionesSiembra &)
+{
+    const QString empresa = ContextoDemo::idEmpresaDemo();
+    guardarConfig(ctx, empresa, configInicial());
+    QSqlQuery q = ctx.sql(
+        u"SELECT id_venta, datos FROM ventas WHERE id_empresa = ? ORDER BY fecha LIMIT 3"_s,
+        {empresa});
+    qint64 folio = 0;
+    while (q.next()) {
+        ++folio;
+        Json f = facturaDe(q.value(0).toString(), parsearJson(q.value(1).toString().toUtf8()),
+                           folio, haceHorasIso(48.0 - folio));
+        if (folio == 2) {
+            f["estado"] = "cancelada";
+            f["estado_cancelacion_pac"] = "en_proceso";
+        } else if (folio == 3) {
+            // An uncertain stamping: the demo's way to show the confirmation.
+            f["estado"] = "error";
+            f.erase("uuid_fiscal");
+            f["es_error_ambiguo"] = true;
+            f["mensaje_error"] = "Tiempo de espera agotado con el PAC";
+        }
+        guardarFactura(ctx, empresa, f);
+    }
+}
+
+Json leerFactura(ContextoDemo &ctx, const UsuarioDemo &u, const QString &id)
+{
+    QSqlQuery q = ctx.sql(u"SELECT datos FROM facturas WHERE id_factura = ? AND id_empresa = ?"_s,
+                          {id, u.idEmpresa});
+    if (!q.next())
+        throw ErrorDemo(404, u"Factura no encontrada"_s);
+    return parsearJson(q.value(0).toString().toUtf8());
+}
+
+Respuesta generar(ContextoDemo &ctx, const Solicitud &s, const UsuarioDemo &u)
+{
+    const Json &cuerpo = cuerpoObjeto(s);
+    const QString empresa = textoRequerido(cuerpo, "id_empresa");
+    const QString idVenta = textoRequerido(cuerpo, "id_venta");
+    exigirEmpresa(u, empresa);
+    Json config = leerConfig(ctx, empresa);
+    if (!config["datos_completos"].get<bool>())
+        throw ErrorDemo(422, u"Completa los datos fiscales de la empresa antes de facturar"_s);
+    QSqlQuery q = ctx.sql(u"SELECT datos, estado FROM ventas WHERE id_venta = ? AND id_empresa = ?"_s,
+                          {idVenta, empresa});
+    if (!q.next())
+        throw ErrorDemo(404, u"Venta no encontrada"_s);
+    if (q.value(1).toString() == u"cancelada"_s)
+        throw ErrorDemo(422, u"La venta está cancelada"_s);
+    QSqlQuery previas = ctx.sql(u"SELECT datos FROM facturas WHERE id_venta = ?"_s, {idVenta});
+    while (previas.next()) {
+        const Json previa = parsearJson(previas.value(0).toString().toUtf8());
+        const std::string estado = previa.value("estado", std::string());
+        if (estado == "timbrada" || estado == "pendiente" ||
+            (estado == "error" && previa.value("es_error_ambiguo", false)))
+            throw ErrorDemo(422, u"La venta ya tiene una factura"_s);
+    }
+    const qint64 folio = config.value("folio_factura_actual", qint64(0)) + 1;
+    config["folio_factura_actual"] = folio;
+    Json f = facturaDe(idVenta, parsearJson(q.value(0).toString().toUtf8()), folio, ahoraIso());
+    f["serie"] = config.value("serie_factura", std::string("A"));
+    ctx.enTransaccion([&] {
+        guardarConfig(ctx, empresa, config);
+        guardarFactura(ctx, empresa, f);
+        registrarAuditoria(ctx, u, u"factura.generada"_s,
+                           QString::fromStdString(f["serie"].get<std::string>()) + u'-' +
+                               QString::number(folio));
+    });
+    return Respuesta::json(f);
+}
+
+Respuesta actualizar(ContextoDemo &ctx, const Solicitud &s, const UsuarioDemo &u,
+                     const std::function<void(Json &)> &cambio)
+{
+    Json f = leerFactura(ctx, u, segmentoRuta(s, 1));
+    cambio(f);
+    guardarFactura(ctx, u.idEmpresa, f);
+    return Respuesta::json(f);
+}
+
+void registrar(ContextoDemo &ctx)
+{
+    ctx.protegida("GET", Ruta::regex(u"^/facturacion/empresa/[^/]+$"_s),
+                  [&ctx](const Solicitud &s, const UsuarioDemo &u) {
+                      const QString empresa = segmentoRuta(s, 2);
+                      exigirEmpresa(u, empresa);
+                      return Respuesta::json(leerConfig(ctx, empresa));
+                  });
+    ctx.protegida("PUT", Ruta::regex(u"^/facturacion/empresa/[^/]+$"_s),
+                  [&ctx](const Solicitud &s, const UsuarioDemo &u) {
+                      const QString empresa = segmentoRuta(s, 2);
+                      exigirEmpresa(u, empresa);
+                      exigirAdministrador(u);
+                      Json config = leerConfig(ctx, empresa);
+                      for (const auto &[clave, valor] : cuerpoObjeto(s).items()) {
+                          // The credential is kept as "there is one", never echoed back.
+                          if (clave == "pac_api_key")
+                              config["pac_tiene_api_key"] = true;
+                          else if (config.contains(clave))
+                              config[clave] = valor;
+                      }
+                      guardarConfig(ctx, empresa, config);
+                      return Respuesta::json(leerConfig(ctx, empresa));
+                  });
+    ctx.protegida("POST", "/facturacion/generar",
+                  [&ctx](const Solicitud &s, const UsuarioDemo &u) { return generar(ctx, s, u); });
+    // Not the catalogues, which share the prefix.
+    ctx.protegida("GET", Ruta::regex(u"^/facturacion/(?!catalogos$)[^/]+$"_s),
+                  [&ctx](const Solicitud &s, const UsuarioDemo &u) {
+                      const QString empresa = segmentoRuta(s, 1);
+                      exigirEmpresa(u, empresa);
+                      QSqlQuery q = ctx.sql(u"SELECT datos FROM facturas WHERE id_empresa = ? "
+                                            "ORDER BY fecha DESC"_s,
+                                            {empresa});
+                      Json lista = Json::array();
+                      while (q.next())
+                          lista.push_back(parsearJson(q.value(0).toString().toUtf8()));
+                      return Respuesta::json(lista);
+                  });
+    ctx.protegida("POST", Ruta::regex(u"^/facturacion/[^/]+/cancelar$"_s),
+                  [&ctx](const Solicitud &s, const UsuarioDemo &u) {
+                      const QString motivo = textoRequerido(cuerpoObjeto(s), "motivo");
+                      return actualizar(ctx, s, u, [&motivo](Json &f) {
+                          if (f.value("estado", std::string()) != "timbrada")
+                              throw ErrorDemo(422, u"Solo se cancela una factura timbrada"_s);
+                          // Above $5,000 the receiver must accept: the PAC holds it pending.
+                          if (f.value("total", 0.0) > 5000) {
+                              f["estado_cancelacion_pac"] = "en_proceso";
+                          } else {
+                              f["estado"] = "cancelada";
+                              f["estado_cancelacion_pac"] = "cancelado";
+                          }
+                          f["motivo_cancelacion"] = aStd(motivo);
+                      });
+                  });
+    ctx.protegida("PUT", Ruta::regex(u"^/facturacion/[^/]+/verificar-cancelacion$"_s),
+                  [&ctx](const Solicitud &s, const UsuarioDemo &u) {
+                      return actualizar(ctx, s, u, [](Json &f) {
+                          f["estado"] = "cancelada";
+                          f["estado_cancelacion_pac"] = "cancelado";
+                      });
+                  });
+    ctx.protegida("PUT", Ruta::regex(u"^/facturacion/[^/]+/confirmar-no-timbrada$"_s),
+                  [&ctx](const Solicitud &s, const UsuarioDemo &u) {
+                      return actualizar(ctx, s, u, [](Json &f) {
+                          if (f.contains("uuid_fiscal") || f.value("estado", std::string()) == "timbrada")
+                              throw ErrorDemo(422, u"La factura está timbrada"_s);
+                          f["es_error_ambiguo"] = false;
+                      });
+                  });
+}
+
+const AltaModulo alta{ModuloDemo{"facturacion", 38, crearTablas, sembrar, registrar}};
+
+} // namespace
+
+} // namespace tvx::demo
