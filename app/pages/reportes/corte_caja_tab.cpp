@@ -54,15 +54,7 @@ CorteCajaTab::CorteCajaTab(QString companyId, QString companyName, QString zona,
       _zona(std::move(zona)), _servicio(std::make_unique<ReportesService>()),
       _fecha(hoyEnZona(_zona).date())
 {
-    auto *raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(0, 0, 0, 0);
-    auto *desplazable = new QScrollArea;
-    desplazable->setWidgetResizable(true);
-    desplazable->setFrameShape(QFrame::NoFrame);
-    auto *lienzo = new QWidget;
-    auto *columna = new QVBoxLayout(lienzo);
-    columna->setContentsMargins(0, 0, 8, 0);
-    columna->setSpacing(12);
+    QVBoxLayout *columna = lienzoReporte(this);
 
     QVBoxLayout *cabecera = nullptr;
     QFrame *tarjetaDia = tarjetaReporte(&cabecera);
@@ -108,11 +100,7 @@ CorteCajaTab::CorteCajaTab(QString companyId, QString companyName, QString zona,
 
     _exportar = new BotonExportar([this](const QString &f) { lanzarSinEsperar(exportar(f)); });
     fila->addWidget(_exportar);
-    auto *recargar = new QPushButton;
-    recargar->setObjectName(u"botonRecargar"_s);
-    recargar->setIcon(icono(Icono::refrescar));
-    recargar->setToolTip(u"Recargar (F5)"_s);
-    connect(recargar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(cargar()); });
+    QPushButton *recargar = botonRecargarReporte(this, [this] { lanzarSinEsperar(cargar()); });
     fila->addWidget(recargar);
     _indicador = new IndicadorCircular(18);
     _indicador->hide();
@@ -123,15 +111,7 @@ CorteCajaTab::CorteCajaTab(QString companyId, QString companyName, QString zona,
     _error->setObjectName(u"errorCorte"_s);
     columna->addWidget(_error);
 
-    _contenido = new QWidget;
-    _contenido->setObjectName(u"contenidoCorte"_s);
-    _columnaContenido = new QVBoxLayout(_contenido);
-    _columnaContenido->setContentsMargins(0, 0, 0, 0);
-    _columnaContenido->setSpacing(12);
-    columna->addWidget(_contenido);
-    columna->addStretch(1);
-    desplazable->setWidget(lienzo);
-    raiz->addWidget(desplazable);
+    _contenido = zonaContenidoReporte(columna, u"contenidoCorte"_s, &_columnaContenido);
 
     _pintar();
     lanzarSinEsperar(cargar());

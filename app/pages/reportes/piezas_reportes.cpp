@@ -1,10 +1,13 @@
 #include "pages/reportes/piezas_reportes.h"
 
 #include "core/widgets/etiqueta_recortada.h"
+#include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
 
 #include <QFrame>
 #include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -49,6 +52,44 @@ QFrame *tarjetaCifra(const QString &valor, const QString &etiqueta, std::optiona
     colorearEtiqueta(e, QColor(colores::textoSecundario));
     columna->addWidget(e);
     return marco;
+}
+
+QVBoxLayout *lienzoReporte(QWidget *tab)
+{
+    auto *raiz = new QVBoxLayout(tab);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    auto *desplazable = new QScrollArea;
+    desplazable->setWidgetResizable(true);
+    desplazable->setFrameShape(QFrame::NoFrame);
+    auto *lienzo = new QWidget;
+    auto *columna = new QVBoxLayout(lienzo);
+    columna->setContentsMargins(0, 0, 8, 0);
+    columna->setSpacing(12);
+    desplazable->setWidget(lienzo);
+    raiz->addWidget(desplazable);
+    return columna;
+}
+
+QPushButton *botonRecargarReporte(QWidget *tab, std::function<void()> recargar)
+{
+    auto *boton = new QPushButton;
+    boton->setObjectName(u"botonRecargar"_s);
+    boton->setIcon(icono(Icono::refrescar));
+    boton->setToolTip(u"Recargar (F5)"_s);
+    QObject::connect(boton, &QPushButton::clicked, tab, std::move(recargar));
+    return boton;
+}
+
+QWidget *zonaContenidoReporte(QVBoxLayout *columna, const QString &nombre, QVBoxLayout **interna)
+{
+    auto *zona = new QWidget;
+    zona->setObjectName(nombre);
+    *interna = new QVBoxLayout(zona);
+    (*interna)->setContentsMargins(0, 0, 0, 0);
+    (*interna)->setSpacing(12);
+    columna->addWidget(zona);
+    columna->addStretch(1);
+    return zona;
 }
 
 } // namespace tvx

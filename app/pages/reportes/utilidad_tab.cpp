@@ -41,15 +41,7 @@ UtilidadTab::UtilidadTab(QString companyId, QString companyName, QString zona, Q
     _inicio = hoy.addDays(-6);
     _fin = hoy;
 
-    auto *raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(0, 0, 0, 0);
-    auto *desplazable = new QScrollArea;
-    desplazable->setWidgetResizable(true);
-    desplazable->setFrameShape(QFrame::NoFrame);
-    auto *lienzo = new QWidget;
-    auto *columna = new QVBoxLayout(lienzo);
-    columna->setContentsMargins(0, 0, 8, 0);
-    columna->setSpacing(12);
+    QVBoxLayout *columna = lienzoReporte(this);
 
     auto *controles = new QWidget;
     auto *flujo = new FlujoLayout(controles);
@@ -74,11 +66,7 @@ UtilidadTab::UtilidadTab(QString companyId, QString companyName, QString zona, Q
     flujo->addWidget(_chipRango);
     _exportar = new BotonExportar([this](const QString &f) { lanzarSinEsperar(exportar(f)); });
     flujo->addWidget(_exportar);
-    auto *recargar = new QPushButton;
-    recargar->setObjectName(u"botonRecargar"_s);
-    recargar->setIcon(icono(Icono::refrescar));
-    recargar->setToolTip(u"Recargar (F5)"_s);
-    connect(recargar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(cargar()); });
+    QPushButton *recargar = botonRecargarReporte(this, [this] { lanzarSinEsperar(cargar()); });
     flujo->addWidget(recargar);
     _indicador = new IndicadorCircular(18);
     _indicador->hide();
@@ -89,15 +77,7 @@ UtilidadTab::UtilidadTab(QString companyId, QString companyName, QString zona, Q
     _error->setObjectName(u"errorUtilidad"_s);
     columna->addWidget(_error);
 
-    _contenido = new QWidget;
-    _contenido->setObjectName(u"contenidoUtilidad"_s);
-    _columnaContenido = new QVBoxLayout(_contenido);
-    _columnaContenido->setContentsMargins(0, 0, 0, 0);
-    _columnaContenido->setSpacing(12);
-    columna->addWidget(_contenido);
-    columna->addStretch(1);
-    desplazable->setWidget(lienzo);
-    raiz->addWidget(desplazable);
+    _contenido = zonaContenidoReporte(columna, u"contenidoUtilidad"_s, &_columnaContenido);
 
     _pintar();
     lanzarSinEsperar(cargar());

@@ -13,6 +13,7 @@
 #include "core/widgets/tema.h"
 #include "core/widgets/utilidades_layout.h"
 #include "pages/reportes/formato_reportes.h"
+#include "pages/reportes/piezas_reportes.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -36,11 +37,7 @@ VentasPorRevisarTab::VentasPorRevisarTab(QString companyId, QString zona, QWidge
     raiz->setSpacing(8);
     auto *arriba = new QHBoxLayout;
     arriba->addStretch(1);
-    auto *recargar = new QPushButton;
-    recargar->setObjectName(u"botonRecargar"_s);
-    recargar->setIcon(icono(Icono::refrescar));
-    recargar->setToolTip(u"Recargar (F5)"_s);
-    connect(recargar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(cargar()); });
+    QPushButton *recargar = botonRecargarReporte(this, [this] { lanzarSinEsperar(cargar()); });
     arriba->addWidget(recargar);
     raiz->addLayout(arriba);
 
