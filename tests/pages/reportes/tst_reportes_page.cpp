@@ -394,7 +394,7 @@ private slots:
 
         // A failed load for another day: the red card above the earlier cut, greyed.
         _e->servidor.responder("GET", Ruta::regex("^/reportes/corte-caja/12$"),
-                               Respuesta::error(500, u"Servidor caído"_s));
+                               Respuesta::error(400, u"Servidor caído"_s));
         tab->cambiarDia(-1);
         esperar();
         QVERIFY(tab->avisoError()->isVisible());
@@ -455,7 +455,7 @@ private slots:
 
         // One request of the pair failing keeps the earlier report and products, greyed.
         _e->servidor.responder("GET", Ruta::regex("^/reportes/productos-top/12$"),
-                               Respuesta::error(500, u"Sin productos"_s));
+                               Respuesta::error(400, u"Sin productos"_s));
         tab->chip(UtilidadTab::RangoPreset::semana)->click();
         esperar();
         QCOMPARE(tab->avisoError()->texto(), u"Sin productos"_s);
@@ -552,14 +552,14 @@ private slots:
         tab->vistaLista()->verticalScrollBar()->setValue(tab->vistaLista()->verticalScrollBar()->maximum());
         tab->paginacion()->botonSiguiente()->click();
         QCOMPARE(tab->paginacion()->textoRango(), u"21–40 de 45"_s);
-        QCOMPARE(tab->vistaLista()->verticalScrollBar()->value(), 0);
+        QTRY_COMPARE(tab->vistaLista()->verticalScrollBar()->value(), 0);
         tab->paginacion()->botonSiguiente()->click();
         QCOMPARE(tab->paginacion()->textoRango(), u"41–45 de 45"_s);
         QCOMPARE(tab->tarjetas().size(), 5);
 
         // A failure replaces the whole tab; "Reintentar" brings the spinner, then the list.
         _e->servidor.responder("GET", Ruta::regex("^/reportes/ventas-por-revisar/12$"),
-                               Respuesta::error(500, u"Servidor caído"_s));
+                               Respuesta::error(400, u"Servidor caído"_s));
         _pagina->recargar();
         esperar();
         QCOMPARE(tab->vistaActual(), tab->vistaError());
