@@ -1,29 +1,41 @@
+// Section 14, reports: the tabs "Corte de caja", "Utilidad" and "Ventas por revisar", each built
+// afresh when shown. Every date and time uses the company's zone handed in.
 #pragma once
 
-#include "core/widgets/pagina_no_disponible.h"
-#include <utility>
+#include <QString>
+#include <QWidget>
 
 namespace tvx {
 
-// Not in this version yet: says so plainly and keeps what the shell hands it.
-class ReportesPage : public PaginaNoDisponible
+class CorteCajaTab;
+class PestanasFrescas;
+class UtilidadTab;
+class VentasPorRevisarTab;
+
+class ReportesPage : public QWidget
 {
     Q_OBJECT
 public:
     ReportesPage(QString companyId, QString companyName, QString zonaHoraria,
-                 QWidget *parent = nullptr)
-        : PaginaNoDisponible(QStringLiteral("Reportes"), parent), _companyId(std::move(companyId)),
-          _companyName(std::move(companyName)), _zonaHoraria(std::move(zonaHoraria))
-    {}
+                 QWidget *parent = nullptr);
 
     const QString &companyId() const { return _companyId; }
     const QString &companyName() const { return _companyName; }
     const QString &zonaHoraria() const { return _zonaHoraria; }
 
+    PestanasFrescas *pestanas() const { return _pestanas; }
+    // The tab on screen, or null when another one is shown.
+    CorteCajaTab *corteCaja() const;
+    UtilidadTab *utilidad() const;
+    VentasPorRevisarTab *ventasPorRevisar() const;
+    // As F5: reloads the tab on screen.
+    void recargar();
+
 private:
     QString _companyId;
     QString _companyName;
     QString _zonaHoraria;
+    PestanasFrescas *_pestanas;
 };
 
 } // namespace tvx
