@@ -12,6 +12,7 @@
 #include "pages/facturacion/facturacion_page.h"
 #include "pages/inventario/inventario_page.h"
 #include "pages/dispositivos/dispositivos_page.h"
+#include "pages/garantias/garantias_page.h"
 #include "pages/legal/legal_page.h"
 #include "pages/productos/productos_page.h"
 #include "pages/proveedores/proveedores_page.h"
@@ -95,7 +96,8 @@ const QList<EntradaSeccion> &tablaSecciones()
              return new ProductosPage(c.idEmpresa, c.nombreEmpresa,
                                       c.rol == kAdministrador || c.rol == kAlmacenista);
          }, true},
-        {Seccion::garantias, u"Garantías"_s, u"verified_user"_s, caja},
+        {Seccion::garantias, u"Garantías"_s, u"verified_user"_s, caja, false,
+         conEmpresa<GarantiasPage>},
         {Seccion::entregas, u"Entregas"_s, u"local_shipping"_s, caja},
         {Seccion::reportes, u"Reportes"_s, u"bar_chart"_s, admin, false,
          [](const ContextoSeccion &c) -> QWidget * {
