@@ -4,8 +4,11 @@
 #include "pages/admin/panel_super_admin_page.h"
 #include "pages/auditoria/bitacora_auditoria_page.h"
 #include "pages/clientes/clientes_page.h"
+#include "pages/compras/compras_page.h"
 #include "pages/configuracion/configuracion_page.h"
 #include "pages/cotizaciones/cotizaciones_page.h"
+#include "pages/cuentas_por_cobrar/cuentas_por_cobrar_page.h"
+#include "pages/cuentas_por_pagar/cuentas_por_pagar_page.h"
 #include "pages/cuenta/seguridad_cuenta_page.h"
 #include "pages/dashboard/dashboard_page.h"
 #include "pages/devoluciones/devoluciones_page.h"
@@ -77,9 +80,12 @@ const QList<EntradaSeccion> &tablaSecciones()
         {Seccion::ventas, u"Ventas"_s, u"point_of_sale"_s, caja, false, conEmpresa<VentasPage>},
         {Seccion::cotizaciones, u"Cotizaciones"_s, u"description"_s, caja, false,
          conEmpresa<CotizacionesPage>},
-        {Seccion::compras, u"Compras"_s, u"receipt_long"_s, almacen},
-        {Seccion::cuentasPorCobrar, u"Cuentas por cobrar"_s, u"account_balance_wallet"_s, admin},
-        {Seccion::cuentasPorPagar, u"Cuentas por pagar"_s, u"payments"_s, admin},
+        {Seccion::compras, u"Compras"_s, u"receipt_long"_s, almacen, false,
+         conIdEmpresa<ComprasPage>},
+        {Seccion::cuentasPorCobrar, u"Cuentas por cobrar"_s, u"account_balance_wallet"_s, admin,
+         false, conIdEmpresa<CuentasPorCobrarPage>},
+        {Seccion::cuentasPorPagar, u"Cuentas por pagar"_s, u"payments"_s, admin, false,
+         conIdEmpresa<CuentasPorPagarPage>},
         {Seccion::inventario, u"Inventario"_s, u"inventory_2"_s, todos, false,
          conIdEmpresa<InventarioPage>},
         {Seccion::clientes, u"Clientes"_s, u"people"_s, todos, false, conEmpresa<ClientesPage>},
