@@ -156,7 +156,7 @@ private slots:
         QCOMPARE(lista.size(), 2);
         QCOMPARE(lista[1].requiereCasco, requiere);
         QCOMPARE(lista[1].montoCasco, monto);
-        QCOMPARE(lista[1].marca, std::optional<QString>(u"BOSCH"_s));
+        QCOMPARE(lista[1].marca.value_or(QString()), u"BOSCH"_s);
         QCOMPARE(_servidor->ultima().consultaCruda, "solo_activos=false"_ba);
     }
 
@@ -185,10 +185,11 @@ private slots:
         QFETCH(QString, ruta);
         QFETCH(QByteArray, consulta);
         QFETCH(QByteArray, cuerpo);
-        _servidor->responder("GET", "/cascos/E1", Respuesta::json(Json::array()));
+        // The newest matching script answers: the broad one first.
+        _servidor->responder("*", Ruta::prefijo("/cascos"), Respuesta::json(con(kCasco, "{}")));
         _servidor->responder("*", Ruta::prefijo("/cascos/config/"),
                              Respuesta::json(con(kConfig, "{}")));
-        _servidor->responder("*", Ruta::prefijo("/cascos"), Respuesta::json(con(kCasco, "{}")));
+        _servidor->responder("GET", "/cascos/E1", Respuesta::json(Json::array()));
         switch (pedido) {
         case 0: esperar(_servicio.listar(u"E1"_s, u"devuelto"_s)); break;
         case 1: esperar(_servicio.cobrar(u"E1"_s, u"P1"_s, u"V1"_s, 150.5)); break;
