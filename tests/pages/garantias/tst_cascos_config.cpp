@@ -197,6 +197,7 @@ private slots:
         QCOMPARE(v->visibles().size(), 5000);
         QVERIFY(v->filas().size() < 40);
         FilaConfigCasco *p0 = v->fila(u"P0"_s);
+        p0->interruptor()->click(); // the amount takes typing only with the switch on
         p0->monto()->selectAll();
         QTest::keyClicks(p0->monto(), u"12"_s);
         v->barra()->setValue(v->barra()->maximum());
@@ -204,6 +205,7 @@ private slots:
         QVERIFY(!v->fila(u"P0"_s));
         v->barra()->setValue(0);
         QCOMPARE(v->fila(u"P0"_s)->monto()->text(), u"12"_s);
+        QVERIFY(v->fila(u"P0"_s)->interruptor()->isChecked());
         QCOMPARE(v->fila(u"P1"_s)->monto()->text(), u"0.00"_s);
     }
 };
