@@ -58,14 +58,39 @@ QString fechaGarantias(const std::optional<QDateTime> &instante)
     return formatearInstante(instante.value_or(QDateTime()), u"dd/MM/yy HH:mm"_s);
 }
 
-BarraMensaje *errorGarantias(QWidget *pagina, const QString &texto)
+QRgb colorEstadoCasco(const QString &codigo)
+{
+    if (codigo == u"devuelto")
+        return 0xFF22C55E;
+    if (codigo == u"perdido")
+        return 0xFF6B7280;
+    if (codigo == u"cancelado")
+        return 0xFFEF4444;
+    return 0xFFF59E0B;
+}
+
+namespace {
+
+BarraMensaje *barraGarantias(QWidget *pagina, const QString &texto, QRgb color)
 {
     if (!pagina)
         return nullptr;
     if (BarraMensaje *anterior = barraActual(pagina))
         anterior->cerrar();
-    return new BarraMensaje(pagina, QString(), texto, QColor(kRojoBarraGarantias), std::nullopt,
+    return new BarraMensaje(pagina, QString(), texto, QColor(color), std::nullopt,
                             BarraMensaje::duracionNormal);
+}
+
+} // namespace
+
+BarraMensaje *errorGarantias(QWidget *pagina, const QString &texto)
+{
+    return barraGarantias(pagina, texto, kRojoBarraGarantias);
+}
+
+BarraMensaje *exitoGarantias(QWidget *pagina, const QString &texto)
+{
+    return barraGarantias(pagina, texto, kVerdeBarraGarantias);
 }
 
 } // namespace tvx

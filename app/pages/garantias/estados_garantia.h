@@ -24,7 +24,13 @@ QString fmtGarantias(double monto);
 // "dd/MM/yy HH:mm" in the active zone; "—" for an unknown date.
 QString fechaGarantias(const std::optional<QDateTime> &instante);
 
+// A core state's colour: amber for "pendiente" and any unknown code.
+QRgb colorEstadoCasco(const QString &codigo);
+
 inline constexpr QRgb kRojoBarraGarantias = 0xFFD32F2F;
+inline constexpr QRgb kVerdeBarraGarantias = 0xFF388E3C;
+// The green bar of a done charge, in the same place as the red one.
+BarraMensaje *exitoGarantias(QWidget *pagina, const QString &texto);
 // A red bar at the bottom of `pagina` (nothing when it is gone), taking the place of the one
 // on screen.
 BarraMensaje *errorGarantias(QWidget *pagina, const QString &texto);

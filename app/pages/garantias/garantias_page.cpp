@@ -4,6 +4,7 @@
 #include "core/widgets/iconos.h"
 #include "core/widgets/pestanas_frescas.h"
 #include "core/widgets/tema.h"
+#include "pages/garantias/cascos_tab.h"
 #include "pages/garantias/rma_tab.h"
 
 #include <QHBoxLayout>
@@ -40,7 +41,7 @@ GarantiasPage::GarantiasPage(QString companyId, QString companyName, QWidget *pa
 
     _pestanas = new PestanasFrescas;
     _pestanas->agregarPestana(
-        u"Cascos"_s, [this] { return crearPestanaCascos(); }, icono(Icono::devolucion));
+        u"Cascos"_s, [this] { return new CascosTab(_companyId); }, icono(Icono::devolucion));
     _pestanas->agregarPestana(
         u"RMA / Garantías"_s, [this] { return new RmaTab(_companyId); }, icono(Icono::escudoCheck));
     columna->addWidget(_pestanas, 1);
@@ -51,13 +52,9 @@ RmaTab *GarantiasPage::rma() const
     return qobject_cast<RmaTab *>(_pestanas->contenidoActual());
 }
 
-QWidget *GarantiasPage::crearPestanaCascos()
+CascosTab *GarantiasPage::cascos() const
 {
-    auto *vacia = crearEtiqueta(u"Cascos"_s);
-    vacia->setObjectName(u"cascosPendiente"_s);
-    vacia->setAlignment(Qt::AlignCenter);
-    colorearEtiqueta(vacia, QColor(colores::textoSecundario));
-    return vacia;
+    return qobject_cast<CascosTab *>(_pestanas->contenidoActual());
 }
 
 } // namespace tvx

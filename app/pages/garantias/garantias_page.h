@@ -7,6 +7,7 @@
 
 namespace tvx {
 
+class CascosTab;
 class PestanasFrescas;
 class RmaTab;
 
@@ -20,14 +21,12 @@ public:
     PestanasFrescas *pestanas() const { return _pestanas; }
     // The claims tab while it is on screen, else null.
     RmaTab *rma() const;
+    CascosTab *cascos() const;
 
     static constexpr int indiceCascos = 0;
     static constexpr int indiceRma = 1;
 
 private:
-    // The content of "Cascos".
-    QWidget *crearPestanaCascos();
-
     QString _companyId;
     QString _companyName; // shown nowhere
     PestanasFrescas *_pestanas;

@@ -183,4 +183,108 @@ QCoro::Task<RMA> GarantiasService::cancelar(QString idRma)
         ApiService::client().put(rutaRma(idRma, u"cancelar"_s), Json::object()));
 }
 
+Casco Casco::fromJson(const Json &json)
+{
+    Casco c;
+    c.idCasco = leerTextoO(json, "id_casco", QString());
+    c.idVenta = leerTextoO(json, "id_venta", QString());
+    c.idProducto = leerTextoO(json, "id_producto", QString());
+    c.nombreProducto = leerTextoO(json, "nombre_producto", u"—"_s);
+    c.idCliente = leerTextoOpcional(json, "id_cliente");
+    c.nombreCliente = leerTextoOpcional(json, "nombre_cliente");
+    c.monto = leerDecimal(json, "monto");
+    c.estado = leerTextoO(json, "estado", u"pendiente"_s);
+    c.fechaCobro = leerInstanteOpcional(json, "fecha_cobro");
+    c.fechaResolucion = leerInstanteOpcional(json, "fecha_resolucion");
+    c.notas = leerTextoOpcional(json, "notas");
+    return c;
+}
+
+ResumenCascos ResumenCascos::fromJson(const Json &json)
+{
+    ResumenCascos r;
+    r.totalPendientes = leerEntero(json, "total_pendientes");
+    r.pasivoPendiente = leerDecimal(json, "pasivo_pendiente");
+    r.devueltosMes = leerEntero(json, "devueltos_mes");
+    r.perdidosMes = leerEntero(json, "perdidos_mes");
+    return r;
+}
+
+ProductoCascoConfig ProductoCascoConfig::fromJson(const Json &json)
+{
+    ProductoCascoConfig c;
+    c.idProducto = leerTextoO(json, "id_producto", QString());
+    c.nombre = leerTextoO(json, "nombre", QString());
+    c.sku = leerTextoOpcional(json, "sku");
+    c.marca = leerTextoOpcional(json, "marca");
+    c.precioVenta = leerDecimal(json, "precio_venta");
+    c.requiereCasco = leerBandera(json, "requiere_casco");
+    c.montoCasco = leerDecimalO(json, "monto_casco", 0);
+    return c;
+}
+
+QCoro::Task<ResumenCascos> CascosService::obtenerResumen(QString idEmpresa)
+{
+    const Json respuesta =
+        co_await ApiService::client().get(u"/cascos/resumen/"_s + segmento(idEmpresa));
+    co_return ResumenCascos::fromJson(comoObjeto(respuesta));
+}
+
+QCoro::Task<QList<Casco>> CascosService::listar(QString idEmpresa, QString estado)
+{
+    OpcionesSolicitud opciones;
+    opciones.consulta.append({u"estado"_s, estado});
+    const Json respuesta = co_await ApiService::client().get(u"/cascos/"_s + segmento(idEmpresa),
+                                                             std::move(opciones));
+    co_return leerLista<Casco>(respuesta);
+}
+
+QCoro::Task<Casco> CascosService::cobrar(QString idEmpresa, QString idProducto, QString idVenta,
+                                         double monto)
+{
+    Json cuerpo = Json::object();
+    cuerpo["id_empresa"] = jsonDe(idEmpresa);
+    cuerpo["id_venta"] = jsonDe(idVenta);
+    cuerpo["id_producto"] = jsonDe(idProducto);
+    cuerpo["monto"] = monto;
+    const Json respuesta = co_await ApiService::client().post(u"/cascos"_s, std::move(cuerpo));
+    co_return Casco::fromJson(comoObjeto(respuesta));
+}
+
+QCoro::Task<Casco> CascosService::devolver(QString idCasco)
+{
+    const Json respuesta = co_await ApiService::client().put(
+        u"/cascos/"_s + segmento(idCasco) + u"/devolver"_s, Json::object());
+    co_return Casco::fromJson(comoObjeto(respuesta));
+}
+
+QCoro::Task<Casco> CascosService::marcarPerdido(QString idCasco)
+{
+    const Json respuesta = co_await ApiService::client().put(
+        u"/cascos/"_s + segmento(idCasco) + u"/marcar-perdido"_s, Json::object());
+    co_return Casco::fromJson(comoObjeto(respuesta));
+}
+
+QCoro::Task<QList<ProductoCascoConfig>> CascosService::obtenerConfig(QString idEmpresa)
+{
+    OpcionesSolicitud opciones;
+    opciones.consulta.append({u"solo_activos"_s, u"false"_s});
+    const Json respuesta = co_await ApiService::client().get(
+        u"/cascos/config/"_s + segmento(idEmpresa), std::move(opciones));
+    co_return leerLista<ProductoCascoConfig>(respuesta);
+}
+
+QCoro::Task<ProductoCascoConfig> CascosService::actualizarConfig(QString idProducto,
+                                                                 bool requiereCasco,
+                                                                 double montoCasco)
+{
+    // The server checks that the product belongs to the caller's company.
+    Json cuerpo = Json::object();
+    cuerpo["requiere_casco"] = requiereCasco;
+    cuerpo["monto_casco"] = montoCasco;
+    const Json respuesta = co_await ApiService::client().put(
+        u"/cascos/config/"_s + segmento(idProducto), std::move(cuerpo));
+    co_return ProductoCascoConfig::fromJson(comoObjeto(respuesta));
+}
+
 } // namespace tvx

@@ -105,4 +105,63 @@ public:
     QCoro::Task<RMA> cancelar(QString idRma);
 };
 
+// One core charge. The server owns its state: "pendiente", "devuelto", "perdido", "cancelado".
+struct Casco
+{
+    QString idCasco;
+    QString idVenta;
+    QString idProducto;
+    QString nombreProducto; // "—" when the server sent none
+    std::optional<QString> idCliente;
+    std::optional<QString> nombreCliente; // none for a counter sale
+    double monto = 0;
+    QString estado; // "pendiente" when the server sent none
+    // None when missing or unreadable: it shows "—", never the moment of reading.
+    std::optional<QDateTime> fechaCobro;
+    std::optional<QDateTime> fechaResolucion;
+    std::optional<QString> notas;
+
+    static Casco fromJson(const Json &json);
+};
+
+// The company's core counters; every key is required.
+struct ResumenCascos
+{
+    qint64 totalPendientes = 0;
+    double pasivoPendiente = 0;
+    qint64 devueltosMes = 0;
+    qint64 perdidosMes = 0;
+
+    static ResumenCascos fromJson(const Json &json);
+};
+
+// One product's core setting.
+struct ProductoCascoConfig
+{
+    QString idProducto;
+    QString nombre;
+    std::optional<QString> sku;
+    std::optional<QString> marca;
+    double precioVenta = 0; // required, though nothing shows it
+    bool requiereCasco = false;
+    double montoCasco = 0;
+
+    static ProductoCascoConfig fromJson(const Json &json);
+};
+
+// Core charges and settings. Every write answers with its record; one that cannot be read fails
+// with ErrorDecodificacion although the server has applied it (callers go through `escribir`).
+class CascosService
+{
+public:
+    QCoro::Task<ResumenCascos> obtenerResumen(QString idEmpresa);
+    QCoro::Task<QList<Casco>> listar(QString idEmpresa, QString estado);
+    QCoro::Task<Casco> cobrar(QString idEmpresa, QString idProducto, QString idVenta, double monto);
+    QCoro::Task<Casco> devolver(QString idCasco);
+    QCoro::Task<Casco> marcarPerdido(QString idCasco);
+    QCoro::Task<QList<ProductoCascoConfig>> obtenerConfig(QString idEmpresa);
+    QCoro::Task<ProductoCascoConfig> actualizarConfig(QString idProducto, bool requiereCasco,
+                                                      double montoCasco);
+};
+
 } // namespace tvx

@@ -126,7 +126,8 @@ private slots:
         QVERIFY(f->buscandoVentas());
         QVERIFY(f->campoVenta());
         QTRY_VERIFY(!f->buscandoVentas());
-        QCOMPARE(p.e.servidor.solicitudesA("/ventas/E1").value(0).consultaCruda,
+        // The cores tab, shown first, searched the sales before.
+        QCOMPARE(p.e.servidor.solicitudesA("/ventas/E1").constLast().consultaCruda,
                  "dias=180&limit=20&solo_con_casco_pendiente=false&id_cliente=C1"_ba);
         QCOMPARE(textosCombo(f->campoVenta()->combo()),
                  (QStringList{u"Sin venta asociada"_s, u"F-12 · $1,234.50 · 01/05/24 10:30"_s,

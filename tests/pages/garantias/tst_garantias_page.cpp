@@ -59,7 +59,7 @@ class TstGarantiasPage : public QObject
 private slots:
     void initTestCase() { establecerZonaHorariaActiva(u"America/Mexico_City"_s); }
 
-    // The page opens on "Cascos" without a request; the claims tab starts all five together
+    // The page opens on "Cascos" without a claims request; the claims tab starts all five together
     // and shows the counters.
     void abreEnCascosYCargaJuntas()
     {
@@ -68,8 +68,10 @@ private slots:
         QCOMPARE(p.pagina->pestanas()->barra()->tabText(0), u"Cascos"_s);
         QCOMPARE(p.pagina->pestanas()->barra()->tabText(1), u"RMA / Garantías"_s);
         QVERIFY(!p.tab());
-        QTest::qWait(50);
-        QCOMPARE(p.e.servidor.total(), 0);
+        // Only the cores tab asks for anything while it is on screen.
+        QTest::qWait(200);
+        QCOMPARE(p.e.servidor.cuenta(Ruta::prefijo("/rma")), 0);
+        p.e.servidor.limpiarRegistro();
 
         // Each answer takes a second: five arriving before the first answer were sent together.
         for (const char *ruta : {"/clientes/E1", "/productos/E1", "/proveedores/E1", "/rma/E1",

@@ -1,0 +1,244 @@
+#include "pages/garantias/cascos_pendientes_view.h"
+
+#include "core/network/escritura_hecha.h"
+#include "core/network/network_exception.h"
+#include "core/network/reporte_errores.h"
+#include "core/utils/lanzar_sin_esperar.h"
+#include "core/widgets/control_paginacion.h"
+#include "core/widgets/dialogos.h"
+#include "core/widgets/etiqueta_lineas.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/indicador_circular.h"
+#include "core/widgets/tema.h"
+#include "core/widgets/utilidades_layout.h"
+#include "pages/garantias/estados_garantia.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tvx {
+
+namespace {
+
+struct EstadoCasco
+{
+    const char16_t *etiqueta;
+    const char16_t *codigo;
+};
+
+constexpr EstadoCasco kEstados[] = {{u"Pendiente", u"pendiente"},
+                                    {u"Devuelto", u"devuelto"},
+                                    {u"Perdido", u"perdido"},
+                                    {u"Cancelado", u"cancelado"}};
+
+QPushButton *miniBoton(const QString &texto, Icono cual, QRgb color)
+{
+    auto *boton = new QPushButton(icono(cual, QColor(color)), texto);
+    boton->setFont(fuente(tema::textoPequeno));
+    QColor fondo(color);
+    fondo.setAlphaF(0.12);
+    boton->setStyleSheet(u"QPushButton { color: %1; background: %2; border: none; "
+                         u"border-radius: 6px; padding: 3px 8px; }"_s
+                             .arg(QColor(color).name(), fondo.name(QColor::HexArgb)));
+    return boton;
+}
+
+} // namespace
+
+CascosPendientesView::CascosPendientesView(QString companyId, CascosService *cascos,
+                                           std::function<QCoro::Task<>()> alCambiar,
+                                           QWidget *superficie, QWidget *padre)
+    : QWidget(padre), _companyId(std::move(companyId)), _servicio(cascos),
+      _alCambiar(std::move(alCambiar)), _superficie(superficie)
+{
+    auto *raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(0, 8, 0, 0);
+    raiz->setSpacing(10);
+
+    auto *encabezado = new QHBoxLayout;
+    encabezado->addWidget(crearEtiqueta(u"Estado:"_s));
+    _selector = new QComboBox;
+    for (const EstadoCasco &e : kEstados)
+        _selector->addItem(QString::fromUtf16(e.etiqueta), QString::fromUtf16(e.codigo));
+    encabezado->addWidget(_selector);
+    _indicador = new IndicadorCircular(18);
+    _indicador->hide();
+    encabezado->addWidget(_indicador);
+    encabezado->addStretch(1);
+    raiz->addLayout(encabezado);
+
+    _vacio = crearEtiqueta(u"Sin registros"_s);
+    _vacio->setAlignment(Qt::AlignCenter);
+    colorearEtiqueta(_vacio, QColor(colores::textoSecundario));
+    raiz->addWidget(_vacio, 1);
+
+    _desplazable = new QScrollArea;
+    _desplazable->setWidgetResizable(true);
+    _desplazable->setFrameShape(QFrame::NoFrame);
+    auto *contenido = new QWidget;
+    auto *columna = new QVBoxLayout(contenido);
+    columna->setContentsMargins(0, 0, 8, 0);
+    columna->setSpacing(10);
+    _lista = new QVBoxLayout;
+    _lista->setSpacing(8);
+    columna->addLayout(_lista);
+    _paginacion = new ControlPaginacion(
+        0, 0, 0, false, false, [this] { _mover(false); }, [this] { _mover(true); });
+    columna->addWidget(_paginacion);
+    columna->addStretch(1);
+    _desplazable->setWidget(contenido);
+    raiz->addWidget(_desplazable, 1);
+
+    connect(_selector, &QComboBox::currentIndexChanged, this, [this] {
+        const QString codigo = _selector->currentData().toString();
+        _estado = codigo.isEmpty() ? u"pendiente"_s : codigo;
+        lanzarSinEsperar(cargar());
+    });
+
+    _pintar();
+    lanzarSinEsperar(cargar());
+}
+
+QCoro::Task<> CascosPendientesView::cargar()
+{
+    QPointer<CascosPendientesView> self(this);
+    const int numero = _guardia.iniciar();
+    _indicador->show();
+    std::optional<QList<Casco>> cascos;
+    std::exception_ptr falla;
+    try {
+        cascos = co_await _servicio->listar(_companyId, _estado);
+    } catch (...) {
+        falla = std::current_exception();
+    }
+    if (!self || !_guardia.terminar(numero))
+        co_return;
+    _indicador->hide();
+    if (falla) {
+        reportarSalvoConexion(falla);
+        errorGarantias(_superficie, mensajeDeError(falla));
+        co_return;
+    }
+    _cascos = std::move(*cascos);
+    _lote.reiniciar();
+    _pintar();
+}
+
+QCoro::Task<> CascosPendientesView::accion(QString idCasco, bool devolver,
+                                           QList<QPointer<QWidget>> botones)
+{
+    QPointer<CascosPendientesView> self(this);
+    for (const QPointer<QWidget> &b : botones)
+        if (b)
+            b->setEnabled(false);
+    try {
+        if (devolver)
+            co_await escribir(_servicio->devolver(idCasco));
+        else
+            co_await escribir(_servicio->marcarPerdido(idCasco));
+    } catch (...) {
+        const std::exception_ptr falla = std::current_exception();
+        if (!self)
+            co_return;
+        reportarSalvoConexion(falla);
+        for (const QPointer<QWidget> &b : botones)
+            if (b)
+                b->setEnabled(true);
+        errorGarantias(_superficie, mensajeDeError(falla));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    lanzarSinEsperar(_alCambiar());
+    lanzarSinEsperar(cargar());
+}
+
+void CascosPendientesView::_mover(bool adelante)
+{
+    if (adelante)
+        _lote.avanzar();
+    else
+        _lote.retroceder();
+    _pintar();
+    desplazarArriba(_desplazable);
+}
+
+void CascosPendientesView::_pintar()
+{
+    vaciarLayout(_lista);
+    _tarjetas.clear();
+    const bool vacia = _cascos.isEmpty();
+    _vacio->setVisible(vacia);
+    _desplazable->setVisible(!vacia);
+    const PaginaVisible<Casco> pagina = _lote.paginar(_cascos);
+    _paginacion->actualizar(pagina, _cascos.size());
+    _paginacion->setVisible(_cascos.size() > LoteVisible::tamanoPagina);
+    for (const Casco &casco : pagina.items) {
+        QFrame *tarjeta = _tarjeta(casco);
+        _tarjetas.append(tarjeta);
+        _lista->addWidget(tarjeta);
+    }
+}
+
+QFrame *CascosPendientesView::_tarjeta(const Casco &casco)
+{
+    const QRgb color = colorEstadoCasco(casco.estado);
+    auto *tarjeta = new QFrame;
+    marcarComoTarjeta(tarjeta);
+    auto *fila = new QHBoxLayout(tarjeta);
+    fila->setContentsMargins(0, 0, 12, 0);
+    fila->setSpacing(12);
+    auto *barra = new QFrame;
+    barra->setFixedWidth(4);
+    barra->setStyleSheet(u"background: %1; border: none;"_s.arg(QColor(color).name()));
+    fila->addWidget(barra);
+
+    auto *textos = new QVBoxLayout;
+    textos->setContentsMargins(0, 10, 0, 10);
+    textos->setSpacing(2);
+    auto *nombre = new EtiquetaLineas(casco.nombreProducto, 2);
+    nombre->setFont(fuente(tema::textoNormal, QFont::DemiBold));
+    textos->addWidget(nombre);
+    auto *detalle = crearEtiqueta(casco.nombreCliente.value_or(u"Mostrador"_s) + u" · "_s +
+                                  fechaGarantias(casco.fechaCobro));
+    detalle->setObjectName(u"detalle"_s);
+    detalle->setWordWrap(false);
+    detalle->setFont(fuente(tema::textoPequeno));
+    colorearEtiqueta(detalle, QColor(colores::textoSecundario));
+    textos->addWidget(detalle);
+    fila->addLayout(textos, 1);
+
+    auto *derecha = new QVBoxLayout;
+    derecha->setContentsMargins(0, 10, 0, 10);
+    auto *monto = crearEtiqueta(fmtGarantias(casco.monto));
+    monto->setObjectName(u"monto"_s);
+    monto->setFont(fuente(tema::textoNormal, QFont::Bold));
+    colorearEtiqueta(monto, QColor(color));
+    derecha->addWidget(monto, 0, Qt::AlignRight);
+    if (casco.estado == u"pendiente") {
+        auto *botones = new QHBoxLayout;
+        QPushButton *devolver = miniBoton(u"Devolver"_s, Icono::exito, 0xFF22C55E);
+        devolver->setObjectName(u"devolver"_s);
+        QPushButton *perdido = miniBoton(u"Perdido"_s, Icono::cerrar, 0xFF6B7280);
+        perdido->setObjectName(u"perdido"_s);
+        botones->addWidget(devolver);
+        botones->addWidget(perdido);
+        derecha->addLayout(botones);
+        const QList<QPointer<QWidget>> ambos{devolver, perdido};
+        const QString id = casco.idCasco;
+        connect(devolver, &QPushButton::clicked, this,
+                [this, id, ambos] { lanzarSinEsperar(accion(id, true, ambos)); });
+        connect(perdido, &QPushButton::clicked, this,
+                [this, id, ambos] { lanzarSinEsperar(accion(id, false, ambos)); });
+    }
+    fila->addLayout(derecha);
+    return tarjeta;
+}
+
+} // namespace tvx

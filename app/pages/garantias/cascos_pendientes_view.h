@@ -1,0 +1,73 @@
+// "Pendientes": the company's core charges in one state, 20 to a page, in the server's order.
+// A pending charge offers "Devolver" and "Perdido"; the server moves it and the list reloads.
+#pragma once
+
+#include "core/widgets/guardia_carga.h"
+#include "core/widgets/lote_visible.h"
+#include "pages/garantias/garantias_service.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace tvx {
+
+class ControlPaginacion;
+class IndicadorCircular;
+
+class CascosPendientesView : public QWidget
+{
+    Q_OBJECT
+public:
+    // `alCambiar` reloads the tab's counters; `superficie` holds the message bars.
+    CascosPendientesView(QString companyId, CascosService *cascos,
+                         std::function<QCoro::Task<>()> alCambiar, QWidget *superficie,
+                         QWidget *padre = nullptr);
+
+    bool cargando() const { return _guardia.cargando(); }
+    const QString &estado() const { return _estado; }
+    const QList<Casco> &cascos() const { return _cascos; }
+    int pagina() const { return _lote.pagina(); }
+    QComboBox *selectorEstado() const { return _selector; }
+    QLabel *textoVacio() const { return _vacio; }
+    IndicadorCircular *indicador() const { return _indicador; }
+    ControlPaginacion *paginacion() const { return _paginacion; }
+    const QList<QFrame *> &tarjetas() const { return _tarjetas; }
+
+    QCoro::Task<> cargar();
+    // "devolver" or "perdido" on one charge.
+    QCoro::Task<> accion(QString idCasco, bool devolver, QList<QPointer<QWidget>> botones);
+
+private:
+    void _pintar();
+    void _mover(bool adelante);
+    QFrame *_tarjeta(const Casco &casco);
+
+    QString _companyId;
+    CascosService *_servicio;
+    std::function<QCoro::Task<>()> _alCambiar;
+    QWidget *_superficie;
+    GuardiaCarga _guardia;
+    QString _estado = QStringLiteral("pendiente");
+    QList<Casco> _cascos;
+    LoteVisible _lote;
+
+    QComboBox *_selector;
+    IndicadorCircular *_indicador;
+    QLabel *_vacio;
+    QScrollArea *_desplazable;
+    QVBoxLayout *_lista;
+    ControlPaginacion *_paginacion;
+    QList<QFrame *> _tarjetas;
+};
+
+} // namespace tvx
