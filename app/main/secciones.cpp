@@ -5,7 +5,12 @@
 #include "pages/auditoria/bitacora_auditoria_page.h"
 #include "pages/clientes/clientes_page.h"
 #include "pages/configuracion/configuracion_page.h"
+<<<<<<< HEAD
 #include "pages/cotizaciones/cotizaciones_page.h"
+=======
+#include "pages/cuentas_por_cobrar/cuentas_por_cobrar_page.h"
+#include "pages/cuentas_por_pagar/cuentas_por_pagar_page.h"
+>>>>>>> h/cuentas
 #include "pages/cuenta/seguridad_cuenta_page.h"
 #include "pages/dashboard/dashboard_page.h"
 #include "pages/devoluciones/devoluciones_page.h"
@@ -77,10 +82,18 @@ const QList<EntradaSeccion> &tablaSecciones()
         {Seccion::cotizaciones, u"Cotizaciones"_s, u"description"_s, caja, false,
          conEmpresa<CotizacionesPage>},
         {Seccion::compras, u"Compras"_s, u"receipt_long"_s, almacen},
+<<<<<<< HEAD
         {Seccion::cuentasPorCobrar, u"Cuentas por cobrar"_s, u"account_balance_wallet"_s, admin},
         {Seccion::cuentasPorPagar, u"Cuentas por pagar"_s, u"payments"_s, admin},
         {Seccion::inventario, u"Inventario"_s, u"inventory_2"_s, todos, false,
          conIdEmpresa<InventarioPage>},
+=======
+        {Seccion::cuentasPorCobrar, u"Cuentas por cobrar"_s, u"account_balance_wallet"_s, admin,
+         false, conIdEmpresa<CuentasPorCobrarPage>},
+        {Seccion::cuentasPorPagar, u"Cuentas por pagar"_s, u"payments"_s, admin, false,
+         conIdEmpresa<CuentasPorPagarPage>},
+        {Seccion::inventario, u"Inventario"_s, u"inventory_2"_s, todos},
+>>>>>>> h/cuentas
         {Seccion::clientes, u"Clientes"_s, u"people"_s, todos, false, conEmpresa<ClientesPage>},
         {Seccion::proveedores, u"Proveedores"_s, u"local_shipping"_s, almacen, false,
          conEmpresa<ProveedoresPage>},

@@ -1,0 +1,468 @@
+#include "pages/cuentas_por_cobrar/pagina_cuentas.h"
+
+#include "core/network/network_exception.h"
+#include "core/utils/formato.h"
+#include "core/utils/json.h"
+#include "core/utils/lanzar_sin_esperar.h"
+#include "core/widgets/caja_aviso.h"
+#include "core/widgets/campo_dropdown.h"
+#include "core/widgets/campo_texto.h"
+#include "core/widgets/control_paginacion.h"
+#include "core/widgets/dialogo_ayuda.h"
+#include "core/widgets/dialogo_guardado.h"
+#include "core/widgets/dialogos.h"
+#include "core/widgets/etiqueta_lineas.h"
+#include "core/widgets/etiqueta_recortada.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/indicador_circular.h"
+#include "core/widgets/tarjeta_desplegable.h"
+#include "core/widgets/tema.h"
+#include "core/widgets/utilidades_layout.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tvx {
+
+namespace {
+
+constexpr int kLargoTituloAbono = 30;
+constexpr qint64 kDiasCreditoPorDefecto = 30;
+
+// "$" inside the amount field, before what is typed.
+void ponerPrefijoPeso(CampoTexto *campo)
+{
+    QLineEdit *linea = campo->lineEdit();
+    auto *prefijo = new QLabel(u"$"_s, linea);
+    colorearTexto(prefijo, QColor(colores::textoSecundario));
+    prefijo->move(12, 0);
+    prefijo->setFixedHeight(linea->sizeHint().height());
+    prefijo->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    QMargins margenes = linea->textMargins();
+    margenes.setLeft(margenes.left() + 14);
+    linea->setTextMargins(margenes);
+}
+
+// Required fields are checked by the dialog's own gate before sending, which refuses silently;
+// the flag only tells the user which ones matter.
+CampoTexto *campo(const QString &etiqueta, const QString &texto = {},
+                  Qt::InputMethodHints teclado = Qt::ImhNone, bool requerido = false)
+{
+    OpcionesCampoTexto opciones;
+    opciones.etiqueta = etiqueta;
+    opciones.requerido = requerido;
+    opciones.texto = texto;
+    opciones.teclado = teclado;
+    return new CampoTexto(std::move(opciones));
+}
+
+QList<EntradaDropdown<QString>> metodosPago()
+{
+    QList<EntradaDropdown<QString>> metodos;
+    for (const QString &m :
+         {u"efectivo"_s, u"transferencia"_s, u"tarjeta"_s, u"cheque"_s, u"otro"_s})
+        metodos.append({m, m});
+    return metodos;
+}
+
+QLabel *textoFijo(const QString &texto, const QString &nombre, int tamano = tema::textoNormal,
+                  QFont::Weight peso = QFont::Normal)
+{
+    QLabel *etiqueta = crearEtiqueta(texto);
+    etiqueta->setObjectName(nombre);
+    etiqueta->setFont(fuente(tamano, peso));
+    return etiqueta;
+}
+
+} // namespace
+
+PaginaCuentasBase::PaginaCuentasBase(QString companyId, TextosCuentas textos, QWidget *padre)
+    : PaginaSeccion(textos.titulo, QString(), QString(), padre), _companyId(std::move(companyId)),
+      _textos(std::move(textos))
+{
+    _indicador = new IndicadorCircular(18);
+    _indicador->setObjectName(u"indicadorCarga"_s);
+    _indicador->hide();
+    agregarAccion(_indicador);
+    _botonNueva = crearBoton(_textos.botonNueva, VarianteBoton::lleno);
+    _botonNueva->setObjectName(u"nuevaCuenta"_s);
+    _botonNueva->setIcon(icono(Icono::agregar));
+    connect(_botonNueva, &QPushButton::clicked, this,
+            [this] { lanzarSinEsperar(abrirNuevaCuenta()); });
+    agregarAccion(_botonNueva);
+
+    _banda = crearEtiqueta(QString());
+    _banda->setObjectName(u"bandaError"_s);
+    _banda->setAutoFillBackground(true);
+    QPalette paleta = _banda->palette();
+    paleta.setColor(QPalette::Window, QColor(colorBanda));
+    paleta.setColor(QPalette::WindowText, QColor(colores::blanco));
+    _banda->setPalette(paleta);
+    _banda->setContentsMargins(16, 12, 16, 12);
+    _banda->hide();
+    agregar(_banda);
+
+    _pestanas = new QTabWidget;
+    _pestanas->setObjectName(u"pestanasCuentas"_s);
+    _pestanas->setDocumentMode(true);
+
+    // "Cuentas"
+    auto *cuentas = new QWidget;
+    auto *columna = new QVBoxLayout(cuentas);
+    columna->setContentsMargins(0, 12, 0, 0);
+    columna->setSpacing(10);
+    auto *fila = new QHBoxLayout;
+    _casilla = new QCheckBox(u"Solo pendientes"_s);
+    _casilla->setObjectName(u"soloPendientes"_s);
+    _casilla->setChecked(true);
+    connect(_casilla, &QCheckBox::toggled, this, [this](bool marcada) {
+        _soloPendientes = marcada;
+        _lote.reiniciar();
+        recargar();
+    });
+    fila->addWidget(_casilla);
+    fila->addStretch(1);
+    _contador = crearEtiqueta(QString());
+    _contador->setObjectName(u"contador"_s);
+    _contador->setWordWrap(false);
+    colorearEtiqueta(_contador, QColor(colores::textoSecundario));
+    fila->addWidget(_contador);
+    columna->addLayout(fila);
+    _vacio = crearEtiqueta(_textos.vacio);
+    _vacio->setObjectName(u"vacio"_s);
+    _vacio->setAlignment(Qt::AlignCenter);
+    _vacio->setMinimumHeight(160);
+    colorearEtiqueta(_vacio, QColor(colores::textoSecundario));
+    columna->addWidget(_vacio);
+    _lista = new QVBoxLayout;
+    _lista->setSpacing(10);
+    columna->addLayout(_lista);
+    _paginacion = new ControlPaginacion(
+        0, 0, 0, false, false, [this] { _mover(false); }, [this] { _mover(true); });
+    columna->addWidget(_paginacion);
+    columna->addStretch(1);
+    _pestanas->addTab(cuentas, u"Cuentas"_s);
+
+    // "Resumen"
+    auto *resumen = new QWidget;
+    auto *columnaResumen = new QVBoxLayout(resumen);
+    columnaResumen->setContentsMargins(0, 16, 0, 0);
+    columnaResumen->setSpacing(12);
+    _esperaResumen = new IndicadorCircular(32);
+    _esperaResumen->setObjectName(u"esperaResumen"_s);
+    columnaResumen->addWidget(_esperaResumen, 0, Qt::AlignHCenter);
+    _figuras = new QWidget;
+    _figuras->setObjectName(u"figurasResumen"_s);
+    auto *columnaFiguras = new QVBoxLayout(_figuras);
+    columnaFiguras->setContentsMargins(0, 0, 0, 0);
+    columnaFiguras->setSpacing(12);
+    _tituloResumen = textoFijo(_textos.tituloResumen, u"tituloResumen"_s, tema::textoGrande,
+                               QFont::Bold);
+    columnaFiguras->addWidget(_tituloResumen);
+    auto *filaFiguras = new QHBoxLayout;
+    filaFiguras->setSpacing(12);
+    columnaFiguras->addLayout(filaFiguras);
+    _figuras->hide();
+    columnaResumen->addWidget(_figuras);
+    columnaResumen->addStretch(1);
+    _pestanas->addTab(resumen, u"Resumen"_s);
+
+    agregar(_pestanas, 1);
+    pintarCuentas({}, 0, 0, 0, false, false);
+}
+
+QRgb PaginaCuentasBase::colorEstado(const QString &estado)
+{
+    if (estado == u"pagada"_s)
+        return 0xFF22C55E;
+    if (estado == u"parcial"_s)
+        return 0xFF38BDF8;
+    if (estado == u"vencida"_s)
+        return 0xFFEF4444;
+    if (estado == u"cancelada"_s)
+        return 0xFF6B7280;
+    return 0xFFF59E0B;
+}
+
+QString PaginaCuentasBase::tituloAbono(const QString &concepto)
+{
+    const QString texto =
+        concepto.size() > kLargoTituloAbono ? concepto.left(kLargoTituloAbono) + u"…"_s : concepto;
+    return u"Abonar a: "_s + texto;
+}
+
+void PaginaCuentasBase::aplicarCarga(std::optional<QString> idActivo, QList<Usuario> usuarios)
+{
+    // Only the signed-in user may be credited; without a match nobody is.
+    _usuarioActual.reset();
+    if (idActivo) {
+        for (const Usuario &u : usuarios) {
+            if (u.idUsuario == *idActivo) {
+                _usuarioActual = u;
+                break;
+            }
+        }
+    }
+}
+
+void PaginaCuentasBase::establecerError(std::optional<QString> error)
+{
+    _error = std::move(error);
+    _banda->setText(_error.value_or(QString()));
+    _banda->setVisible(_error.has_value());
+}
+
+void PaginaCuentasBase::_marcarAccion(bool enCurso)
+{
+    _acciones += enCurso ? 1 : -1;
+    actualizarIndicador();
+}
+
+QCoro::Task<> PaginaCuentasBase::enAccion(QCoro::Task<> pedido)
+{
+    QPointer<PaginaCuentasBase> self(this);
+    _marcarAccion(true);
+    std::exception_ptr falla;
+    try {
+        co_await std::move(pedido);
+    } catch (...) {
+        falla = std::current_exception();
+    }
+    if (self) {
+        _marcarAccion(false);
+        if (falla)
+            establecerError(mensajeDeError(falla));
+    }
+    if (falla)
+        std::rethrow_exception(falla);
+}
+
+void PaginaCuentasBase::actualizarIndicador()
+{
+    _indicador->setVisible(ocupada());
+}
+
+void PaginaCuentasBase::_mover(bool adelante)
+{
+    if (adelante)
+        _lote.avanzar();
+    else
+        _lote.retroceder();
+    repintarCuentas();
+    desplazarArriba(areaDesplazable());
+}
+
+void PaginaCuentasBase::pintarCuentas(const QList<TarjetaDesplegable *> &tarjetas, int total,
+                                      int desde, int hasta, bool hayAnterior, bool haySiguiente)
+{
+    _contador->setText(formatearEntero(total) + u" cuenta(s)"_s);
+    vaciarLayout(_lista);
+    _tarjetas = tarjetas;
+    for (TarjetaDesplegable *t : tarjetas)
+        _lista->addWidget(t);
+    _vacio->setVisible(total == 0);
+    _paginacion->actualizar(desde, hasta, total, hayAnterior, haySiguiente);
+}
+
+void PaginaCuentasBase::pintarResumen(const std::optional<QList<FiguraResumen>> &figuras)
+{
+    _esperaResumen->setVisible(!figuras);
+    _figuras->setVisible(figuras.has_value());
+    if (!figuras)
+        return;
+    auto *fila = qobject_cast<QHBoxLayout *>(_figuras->layout()->itemAt(1)->layout());
+    vaciarLayout(fila);
+    for (const FiguraResumen &f : *figuras) {
+        auto *tarjeta = new QFrame;
+        tarjeta->setObjectName(u"figura"_s);
+        marcarComoTarjeta(tarjeta);
+        auto *col = new QVBoxLayout(tarjeta);
+        col->setContentsMargins(16, 14, 16, 14);
+        col->setSpacing(6);
+        QLabel *titulo = textoFijo(f.titulo, u"tituloFigura"_s, tema::textoPequeno);
+        colorearEtiqueta(titulo, QColor(colores::textoSecundario));
+        col->addWidget(titulo);
+        QLabel *valor = textoFijo(f.valor, u"valorFigura"_s, tema::textoGrande, QFont::Bold);
+        colorearEtiqueta(valor, QColor(f.color));
+        col->addWidget(valor);
+        fila->addWidget(tarjeta, 1);
+    }
+}
+
+PaginaCuentasBase::PiezasTarjeta
+PaginaCuentasBase::armarTarjeta(const QString &titulo, const QString &concepto,
+                                const std::optional<QDateTime> &vence, bool vencida,
+                                const QString &estado, double saldo, double original,
+                                double pagado)
+{
+    const QRgb color = colorEstado(estado);
+    auto *encabezado = new QWidget;
+    auto *fila = new QHBoxLayout(encabezado);
+    fila->setContentsMargins(0, 0, 0, 0);
+    fila->setSpacing(12);
+    auto *barra = new QFrame;
+    barra->setObjectName(u"barraEstado"_s);
+    barra->setFixedWidth(4);
+    barra->setAutoFillBackground(true);
+    QPalette paleta = barra->palette();
+    paleta.setColor(QPalette::Window, QColor(color));
+    barra->setPalette(paleta);
+    fila->addWidget(barra);
+
+    auto *textos = new QVBoxLayout;
+    textos->setSpacing(2);
+    auto *nombre = new EtiquetaLineas(titulo, 2);
+    nombre->setObjectName(u"titulo"_s);
+    nombre->setFont(fuente(tema::textoNormal, QFont::Bold));
+    textos->addWidget(nombre);
+    auto *subtitulo = new EtiquetaRecortada(concepto);
+    subtitulo->setObjectName(u"concepto"_s);
+    subtitulo->setFont(fuente(tema::textoPequeno));
+    colorearEtiqueta(subtitulo, QColor(colores::textoSecundario));
+    textos->addWidget(subtitulo);
+    if (vence) {
+        QLabel *fecha = textoFijo(u"Vence: "_s + formatearInstante(*vence, u"dd/MM/yy"_s),
+                                  u"vence"_s, tema::textoPequeno);
+        colorearEtiqueta(fecha, vencida ? QColor(colorVencida) : QColor(colores::gris));
+        textos->addWidget(fecha);
+    }
+    fila->addLayout(textos, 1);
+
+    auto *derecha = new QVBoxLayout;
+    derecha->setSpacing(4);
+    auto *chip = new EtiquetaInsignia(estado.toUpper(), color);
+    derecha->addWidget(chip, 0, Qt::AlignRight);
+    QLabel *monto = textoFijo(formatearMoneda(saldo), u"saldo"_s, tema::textoNormal, QFont::Bold);
+    monto->setWordWrap(false);
+    monto->setAlignment(Qt::AlignRight);
+    derecha->addWidget(monto, 0, Qt::AlignRight);
+    fila->addLayout(derecha);
+
+    auto *cuerpo = new QWidget;
+    auto *columna = new QVBoxLayout(cuerpo);
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->setSpacing(4);
+    columna->addWidget(textoFijo(u"Original: "_s + formatearMoneda(original), u"original"_s));
+    columna->addWidget(textoFijo(u"Pagado: "_s + formatearMoneda(pagado), u"pagado"_s));
+    return {new TarjetaDesplegable(encabezado, cuerpo), columna};
+}
+
+void PaginaCuentasBase::agregarPago(QVBoxLayout *cuerpo, const std::optional<QDateTime> &fecha,
+                                    const QString &metodo, double monto)
+{
+    auto *fila = new QWidget;
+    fila->setObjectName(u"pago"_s);
+    auto *h = new QHBoxLayout(fila);
+    h->setContentsMargins(8, 0, 0, 0);
+    QLabel *cuando =
+        textoFijo(formatearInstante(fecha.value_or(QDateTime()), u"dd/MM/yy"_s), u"fechaPago"_s);
+    cuando->setWordWrap(false);
+    h->addWidget(cuando);
+    QLabel *como = textoFijo(metodo, u"metodoPago"_s);
+    colorearEtiqueta(como, QColor(colores::textoSecundario));
+    h->addWidget(como, 1);
+    QLabel *cuanto = textoFijo(formatearMoneda(monto), u"montoPago"_s);
+    cuanto->setWordWrap(false);
+    h->addWidget(cuanto);
+    cuerpo->addWidget(fila);
+}
+
+PaginaCuentasBase::FormularioPago PaginaCuentasBase::armarDialogoPago(const QString &titulo,
+                                                                      double saldo)
+{
+    FormularioPago f;
+    f.dialogo = new DialogoGuardado(titulo, _textos.botonPago, 420, this);
+    f.dialogo->setObjectName(u"dialogoPago"_s);
+    QVBoxLayout *col = f.dialogo->contenido();
+    col->addWidget(textoFijo(u"Saldo pendiente: "_s + formatearMoneda(saldo), u"saldoPendiente"_s));
+    f.monto = campo(_textos.etiquetaMonto, {}, Qt::ImhFormattedNumbersOnly, true);
+    f.monto->setObjectName(u"monto"_s);
+    ponerPrefijoPeso(f.monto);
+    col->addWidget(f.monto);
+    f.metodo = new CampoDropdown<QString>(u"efectivo"_s, u"Método de pago"_s, true, {},
+                                          metodosPago());
+    f.metodo->setObjectName(u"metodo"_s);
+    col->addWidget(f.metodo);
+    f.referencia = campo(u"Referencia (opcional)"_s);
+    f.referencia->setObjectName(u"referencia"_s);
+    col->addWidget(f.referencia);
+    enfocarAlAbrir(f.monto->lineEdit());
+    return f;
+}
+
+PaginaCuentasBase::FormularioNueva
+PaginaCuentasBase::armarDialogoNueva(const QList<QPair<QString, QString>> &partes)
+{
+    FormularioNueva f;
+    f.dialogo = new DialogoGuardado(_textos.tituloNueva, u"Crear cuenta"_s, 420, this);
+    f.dialogo->setObjectName(u"dialogoNueva"_s);
+    QVBoxLayout *col = f.dialogo->contenido();
+    QList<EntradaDropdown<QString>> entradas;
+    for (const auto &[id, nombre] : partes)
+        entradas.append({id, nombre});
+    f.parte = new CampoDropdown<QString>(std::nullopt, _textos.etiquetaParte, true, {},
+                                         std::move(entradas));
+    f.parte->setObjectName(u"parte"_s);
+    col->addWidget(f.parte);
+    f.concepto = campo(u"Concepto"_s, {}, Qt::ImhNone, true);
+    f.concepto->setObjectName(u"concepto"_s);
+    col->addWidget(f.concepto);
+    auto *fila = new QHBoxLayout;
+    fila->setSpacing(12);
+    f.monto = campo(u"Monto"_s, {}, Qt::ImhFormattedNumbersOnly, true);
+    f.monto->setObjectName(u"monto"_s);
+    ponerPrefijoPeso(f.monto);
+    fila->addWidget(f.monto, 1);
+    f.dias = campo(u"Días crédito"_s, QString::number(kDiasCreditoPorDefecto), Qt::ImhDigitsOnly);
+    f.dias->setObjectName(u"dias"_s);
+    fila->addWidget(f.dias, 1);
+    col->addLayout(fila);
+    f.notas = campo(_textos.etiquetaNotas);
+    f.notas->setObjectName(u"notas"_s);
+    col->addWidget(f.notas);
+    return f;
+}
+
+void PaginaCuentasBase::enviarSolo(DialogoGuardado *dialogo, std::function<bool()> listo)
+{
+    QPushButton *aceptar = dialogo->botonAceptar();
+    QObject::disconnect(aceptar, &QPushButton::clicked, dialogo, nullptr);
+    QObject::connect(aceptar, &QPushButton::clicked, dialogo, [dialogo, listo = std::move(listo)] {
+        if (!dialogo->ocupado() && listo())
+            lanzarSinEsperar(dialogo->enviar());
+    });
+}
+
+std::optional<double> PaginaCuentasBase::leerMonto(const QString &texto)
+{
+    QString punto = texto.trimmed();
+    punto.replace(u',', u'.');
+    const std::optional<double> monto = parsearDecimal(punto);
+    if (!monto || !(*monto > 0))
+        return std::nullopt;
+    return monto;
+}
+
+qint64 PaginaCuentasBase::leerDiasCredito(const QString &texto)
+{
+    bool ok = false;
+    const qint64 dias = texto.trimmed().toLongLong(&ok);
+    return ok ? dias : kDiasCreditoPorDefecto;
+}
+
+std::optional<QString> PaginaCuentasBase::textoOpcional(const QString &texto)
+{
+    const QString limpio = texto.trimmed();
+    return limpio.isEmpty() ? std::nullopt : std::optional<QString>(limpio);
+}
+
+} // namespace tvx

@@ -1,0 +1,217 @@
+// The frame the receivables and payables pages share: the header with its actions, the red band
+// that shows every failure over the last loaded data, the tabs "Cuentas" and "Resumen", and the
+// payment and new-account dialogs. What depends on the ledger comes from a traits struct
+// through PaginaCuentas<Rasgos>.
+#pragma once
+
+#include "core/models/usuario.h"
+#include "core/widgets/lote_visible.h"
+#include "core/widgets/pagina_seccion.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QRgb>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QVBoxLayout;
+
+namespace tvx {
+
+class CampoTexto;
+class ControlPaginacion;
+class DialogoGuardado;
+class IndicadorCircular;
+class TarjetaDesplegable;
+template <typename T> class CampoDropdown;
+
+// The texts in which the two pages differ.
+struct TextosCuentas
+{
+    QString titulo;
+    QString botonNueva;
+    QString vacio;
+    QString tituloNueva;
+    QString etiquetaParte;
+    QString etiquetaNotas;
+    QString etiquetaMonto;
+    QString botonPago;
+    QString encabezadoPagos;
+    QString tituloResumen;
+};
+
+// One figure of the summary tab.
+struct FiguraResumen
+{
+    QString titulo;
+    QString valor;
+    QRgb color;
+};
+
+class PaginaCuentasBase : public PaginaSeccion
+{
+    Q_OBJECT
+public:
+    static constexpr QRgb colorBanda = 0xFFB71C1C;
+    static constexpr QRgb colorVencida = 0xFFF44336;
+
+    const QString &companyId() const { return _companyId; }
+    const TextosCuentas &textos() const { return _textos; }
+
+    // The state colour of a chip and of the card's leading bar.
+    static QRgb colorEstado(const QString &estado);
+    // "Abonar a: <concepto>", the concept cut to 30 characters.
+    static QString tituloAbono(const QString &concepto);
+
+    // The user payments are credited to: the stored active user, found among the company's.
+    const std::optional<Usuario> &usuarioActual() const { return _usuarioActual; }
+    const std::optional<QString> &error() const { return _error; }
+    bool soloPendientes() const { return _soloPendientes; }
+    int paginaActual() const { return _lote.pagina(); }
+    // A load, a payment or a new account is under way.
+    bool ocupada() const { return cargando() || _acciones > 0; }
+
+    QLabel *bandaError() const { return _banda; }
+    IndicadorCircular *indicador() const { return _indicador; }
+    QPushButton *botonNuevaCuenta() const { return _botonNueva; }
+    QTabWidget *pestanas() const { return _pestanas; }
+    QCheckBox *casillaPendientes() const { return _casilla; }
+    QLabel *contador() const { return _contador; }
+    QLabel *textoVacio() const { return _vacio; }
+    ControlPaginacion *paginacion() const { return _paginacion; }
+    const QList<TarjetaDesplegable *> &tarjetas() const { return _tarjetas; }
+    // The summary tab's spinner (shown until a summary arrives) and its figures.
+    IndicadorCircular *esperaResumen() const { return _esperaResumen; }
+    QWidget *figurasResumen() const { return _figuras; }
+
+signals:
+    // A payment or new-account dialog has closed and what it started has ended.
+    void accionTerminada();
+
+protected:
+    PaginaCuentasBase(QString companyId, TextosCuentas textos, QWidget *padre);
+
+    // The newest load's outcome: the paying user from the stored id, the band and the pager.
+    void aplicarCarga(std::optional<QString> idActivo, QList<Usuario> usuarios);
+    void establecerError(std::optional<QString> error);
+    // Runs a payment or a new account: the spinner while it runs, a failure in the band and
+    // thrown on to the dialog, which stays open.
+    QCoro::Task<> enAccion(QCoro::Task<> pedido);
+    void actualizarIndicador();
+
+    // Rebuilds the list tab from the current page of accounts.
+    void pintarCuentas(const QList<TarjetaDesplegable *> &tarjetas, int total, int desde, int hasta,
+                       bool hayAnterior, bool haySiguiente);
+    void pintarResumen(const std::optional<QList<FiguraResumen>> &figuras);
+
+    // One account's card: leading bar, title, concept and due date, state chip and balance;
+    // the body is filled by the caller, which ends it with the payment button when allowed.
+    struct PiezasTarjeta
+    {
+        TarjetaDesplegable *tarjeta;
+        QVBoxLayout *cuerpo;
+    };
+    PiezasTarjeta armarTarjeta(const QString &titulo, const QString &concepto,
+                               const std::optional<QDateTime> &vence, bool vencida,
+                               const QString &estado, double saldo, double original,
+                               double pagado);
+    void agregarPago(QVBoxLayout *cuerpo, const std::optional<QDateTime> &fecha,
+                     const QString &metodo, double monto);
+
+    // The dialogs' fields; the caller sets what is sent.
+    struct FormularioPago
+    {
+        DialogoGuardado *dialogo;
+        CampoTexto *monto;
+        CampoDropdown<QString> *metodo;
+        CampoTexto *referencia;
+    };
+    FormularioPago armarDialogoPago(const QString &titulo, double saldo);
+    struct FormularioNueva
+    {
+        DialogoGuardado *dialogo;
+        CampoDropdown<QString> *parte;
+        CampoTexto *concepto;
+        CampoTexto *monto;
+        CampoTexto *dias;
+        CampoTexto *notas;
+    };
+    FormularioNueva armarDialogoNueva(const QList<QPair<QString, QString>> &partes);
+    // Sends through the dialog only when `listo` says so; otherwise nothing happens.
+    static void enviarSolo(DialogoGuardado *dialogo, std::function<bool()> listo);
+
+    // "150,5" and "150.5" read 150.5; none for anything else, zero or less included.
+    static std::optional<double> leerMonto(const QString &texto);
+    // Any integer; 30 for anything else (an emptied field included).
+    static qint64 leerDiasCredito(const QString &texto);
+    static std::optional<QString> textoOpcional(const QString &texto);
+
+    // The list tab moves a page; its owner repaints.
+    virtual void repintarCuentas() = 0;
+    virtual QCoro::Task<> abrirNuevaCuenta() = 0;
+
+    LoteVisible &lote() { return _lote; }
+
+private:
+    void _mover(bool adelante);
+    void _marcarAccion(bool enCurso);
+
+    QString _companyId;
+    TextosCuentas _textos;
+    std::optional<Usuario> _usuarioActual;
+    std::optional<QString> _error;
+    bool _soloPendientes = true;
+    int _acciones = 0;
+    LoteVisible _lote;
+
+    IndicadorCircular *_indicador;
+    QPushButton *_botonNueva;
+    QLabel *_banda;
+    QTabWidget *_pestanas;
+    QCheckBox *_casilla;
+    QLabel *_contador;
+    QLabel *_vacio;
+    QVBoxLayout *_lista;
+    ControlPaginacion *_paginacion;
+    QList<TarjetaDesplegable *> _tarjetas;
+    IndicadorCircular *_esperaResumen;
+    QWidget *_figuras;
+    QLabel *_tituloResumen;
+    QList<QWidget *> _tarjetasResumen;
+};
+
+// The ledger's part: its accounts, parties and summary, loaded together with the users.
+template <class Rasgos> class PaginaCuentas : public PaginaCuentasBase
+{
+public:
+    ~PaginaCuentas() override;
+
+    qsizetype cantidadCuentas() const;
+
+protected:
+    PaginaCuentas(QString companyId, QWidget *padre);
+
+    QCoro::Task<> cargar() override;
+    void repintarCuentas() override;
+    QCoro::Task<> abrirNuevaCuenta() override;
+
+private:
+    QCoro::Task<> _abrirPago(QString idCuenta, QString titulo, double saldo);
+    QCoro::Task<> _pagar(QString idCuenta, QString idUsuario, QString metodo,
+                         std::optional<QString> referencia, double monto);
+    QCoro::Task<> _crear(QString idParte, QString concepto, double monto, qint64 dias,
+                         std::optional<QString> notas);
+
+    struct Estado;
+    std::unique_ptr<Estado> _estado;
+};
+
+} // namespace tvx

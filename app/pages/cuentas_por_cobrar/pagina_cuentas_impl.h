@@ -1,0 +1,253 @@
+// The ledger-dependent half of the accounts pages, included only by the two pages' sources,
+// which instantiate it with their traits.
+#pragma once
+
+#include "core/network/network_exception.h"
+#include "core/network/reporte_errores.h"
+#include "core/network/user_session.h"
+#include "core/services/usuario_service.h"
+#include "core/utils/lanzar_sin_esperar.h"
+#include "core/widgets/caja_aviso.h"
+#include "core/widgets/campo_dropdown.h"
+#include "core/widgets/campo_texto.h"
+#include "core/widgets/dialogo_guardado.h"
+#include "core/widgets/tarjeta_desplegable.h"
+#include "core/widgets/tema.h"
+#include "pages/cuentas_por_cobrar/pagina_cuentas.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace tvx {
+
+namespace detalle_cuentas {
+
+// A request's answer or its failure, so that several started together are all awaited.
+template <typename T> struct Resultado
+{
+    std::optional<T> valor;
+    std::exception_ptr falla;
+};
+
+template <typename T> QCoro::Task<Resultado<T>> capturar(QCoro::Task<T> tarea)
+{
+    Resultado<T> r;
+    try {
+        r.valor = co_await std::move(tarea);
+    } catch (...) {
+        r.falla = std::current_exception();
+    }
+    co_return r;
+}
+
+template <typename T> QCoro::Task<> sinValor(QCoro::Task<T> tarea)
+{
+    co_await std::move(tarea);
+}
+
+inline QString textoSinUsuario()
+{
+    return QStringLiteral("No se pudo identificar al usuario que registra el pago. Vuelve a "
+                          "iniciar sesión.");
+}
+
+} // namespace detalle_cuentas
+
+template <class Rasgos> struct PaginaCuentas<Rasgos>::Estado
+{
+    typename Rasgos::Servicio servicio;
+    typename Rasgos::ServicioPartes servicioPartes;
+    UsuarioService usuarios;
+    UserSession sesion;
+    QList<typename Rasgos::Cuenta> cuentas;
+    QList<typename Rasgos::Parte> partes;
+    std::optional<typename Rasgos::Resumen> resumen;
+};
+
+template <class Rasgos>
+PaginaCuentas<Rasgos>::PaginaCuentas(QString companyId, QWidget *padre)
+    : PaginaCuentasBase(std::move(companyId), Rasgos::textos(), padre),
+      _estado(std::make_unique<Estado>())
+{
+    pintarResumen(std::nullopt);
+}
+
+template <class Rasgos> PaginaCuentas<Rasgos>::~PaginaCuentas() = default;
+
+template <class Rasgos> qsizetype PaginaCuentas<Rasgos>::cantidadCuentas() const
+{
+    return _estado->cuentas.size();
+}
+
+template <class Rasgos> QCoro::Task<> PaginaCuentas<Rasgos>::cargar()
+{
+    using namespace detalle_cuentas;
+    QPointer<PaginaCuentasBase> self(this);
+    const int numero = guardia().iniciar();
+    establecerError(std::nullopt);
+    actualizarIndicador();
+
+    std::optional<QString> idActivo;
+    try {
+        if (const std::optional<UsuarioActivo> activo = co_await _estado->sesion.cargar())
+            idActivo = activo->id;
+    } catch (...) {
+        reportarSalvoConexion(std::current_exception());
+    }
+    if (!self || !guardia().vigente(numero))
+        co_return;
+
+    // The four start together; each is awaited, so none outlives its answer unread.
+    Estado &e = *_estado;
+    const QString empresa = companyId();
+    auto tareaCuentas = capturar(e.servicio.listarCuentas(empresa, soloPendientes()));
+    auto tareaPartes = capturar(Rasgos::obtenerPartes(e.servicioPartes, empresa));
+    auto tareaUsuarios = capturar(e.usuarios.obtenerUsuarios(empresa));
+    auto tareaResumen = capturar(e.servicio.obtenerResumen(empresa));
+    auto cuentas = co_await std::move(tareaCuentas);
+    auto partes = co_await std::move(tareaPartes);
+    auto usuarios = co_await std::move(tareaUsuarios);
+    auto resumen = co_await std::move(tareaResumen);
+    if (!self || !guardia().terminar(numero))
+        co_return;
+
+    std::exception_ptr falla = cuentas.falla;
+    for (const std::exception_ptr &otra : {partes.falla, usuarios.falla, resumen.falla}) {
+        if (!falla)
+            falla = otra;
+    }
+    if (falla) {
+        reportarSalvoConexion(falla);
+        establecerError(mensajeDeError(falla));
+    } else {
+        _estado->cuentas = std::move(*cuentas.valor);
+        _estado->partes = std::move(*partes.valor);
+        _estado->resumen = std::move(*resumen.valor);
+        aplicarCarga(idActivo, std::move(*usuarios.valor));
+    }
+    lote().reiniciar();
+    repintarCuentas();
+    pintarResumen(_estado->resumen
+                      ? std::optional<QList<FiguraResumen>>(Rasgos::figuras(*_estado->resumen))
+                      : std::nullopt);
+    actualizarIndicador();
+}
+
+template <class Rasgos> void PaginaCuentas<Rasgos>::repintarCuentas()
+{
+    using Cuenta = typename Rasgos::Cuenta;
+    const Estado &e = *_estado;
+    const PaginaVisible<Cuenta> pagina = lote().paginar(e.cuentas);
+    QList<TarjetaDesplegable *> tarjetas;
+    for (const Cuenta &c : pagina.items) {
+        const QString &idParte = Rasgos::idParteDe(c);
+        QString titulo = idParte.left(8);
+        for (const auto &p : e.partes) {
+            if (Rasgos::idParte(p) == idParte) {
+                titulo = p.nombre;
+                break;
+            }
+        }
+        PiezasTarjeta piezas = armarTarjeta(titulo, c.concepto, c.fechaVencimiento,
+                                            c.estaVencida(), c.estado, c.saldo, c.montoOriginal,
+                                            c.montoPagado);
+        if (const std::optional<QString> linea = Rasgos::lineaExtra(c)) {
+            QLabel *extra = crearEtiqueta(*linea);
+            extra->setObjectName(QStringLiteral("lineaExtra"));
+            piezas.cuerpo->addWidget(extra);
+        }
+        if (!c.pagos.isEmpty()) {
+            QLabel *encabezado = crearEtiqueta(textos().encabezadoPagos);
+            encabezado->setObjectName(QStringLiteral("encabezadoPagos"));
+            encabezado->setFont(fuente(tema::textoNormal, QFont::Bold));
+            piezas.cuerpo->addWidget(encabezado);
+            for (const auto &pago : c.pagos)
+                agregarPago(piezas.cuerpo, pago.fechaPago, pago.metodoPago, pago.monto);
+        }
+        if (c.admitePagos()) {
+            QPushButton *boton = crearBoton(textos().botonPago, VarianteBoton::tonal);
+            boton->setObjectName(QStringLiteral("botonPago"));
+            connect(boton, &QPushButton::clicked, this,
+                    [this, id = Rasgos::idCuenta(c), titulo = Rasgos::tituloPago(c),
+                     saldo = c.saldo] { lanzarSinEsperar(_abrirPago(id, titulo, saldo)); });
+            piezas.cuerpo->addWidget(boton);
+        }
+        tarjetas.append(piezas.tarjeta);
+    }
+    pintarCuentas(tarjetas, static_cast<int>(e.cuentas.size()), pagina.desde, pagina.hasta,
+                  pagina.hayAnterior, pagina.haySiguiente);
+}
+
+template <class Rasgos>
+QCoro::Task<> PaginaCuentas<Rasgos>::_abrirPago(QString idCuenta, QString titulo, double saldo)
+{
+    QPointer<PaginaCuentasBase> self(this);
+    const FormularioPago f = armarDialogoPago(titulo, saldo);
+    enviarSolo(f.dialogo, [this, f] {
+        if (!leerMonto(f.monto->texto()))
+            return false;
+        if (!usuarioActual()) {
+            f.dialogo->avisoError()->mostrar(detalle_cuentas::textoSinUsuario());
+            return false;
+        }
+        return true;
+    });
+    f.dialogo->establecerGuardar([this, f, idCuenta] {
+        return _pagar(idCuenta, usuarioActual()->idUsuario, f.metodo->valor().value_or(QString()),
+                      textoOpcional(f.referencia->texto()), *leerMonto(f.monto->texto()));
+    });
+    const bool hecho = co_await esperarGuardado(f.dialogo);
+    if (!self)
+        co_return;
+    if (hecho)
+        recargar();
+    emit accionTerminada();
+}
+
+template <class Rasgos>
+QCoro::Task<> PaginaCuentas<Rasgos>::_pagar(QString idCuenta, QString idUsuario, QString metodo,
+                                            std::optional<QString> referencia, double monto)
+{
+    // A 2xx whose answer does not decode comes back as none, already reported.
+    return enAccion(detalle_cuentas::sinValor(_estado->servicio.registrarPagoCuenta(
+        std::move(idCuenta), std::move(idUsuario), std::move(metodo), std::move(referencia),
+        monto)));
+}
+
+template <class Rasgos> QCoro::Task<> PaginaCuentas<Rasgos>::abrirNuevaCuenta()
+{
+    QPointer<PaginaCuentasBase> self(this);
+    QList<QPair<QString, QString>> partes;
+    for (const auto &p : _estado->partes)
+        partes.append({Rasgos::idParte(p), p.nombre});
+    const FormularioNueva f = armarDialogoNueva(partes);
+    enviarSolo(f.dialogo, [f] {
+        return f.parte->valor().has_value() && leerMonto(f.monto->texto()).has_value() &&
+               !f.concepto->texto().trimmed().isEmpty();
+    });
+    f.dialogo->establecerGuardar([this, f] {
+        return _crear(*f.parte->valor(), f.concepto->texto().trimmed(),
+                      *leerMonto(f.monto->texto()), leerDiasCredito(f.dias->texto()),
+                      textoOpcional(f.notas->texto()));
+    });
+    const bool hecho = co_await esperarGuardado(f.dialogo);
+    if (!self)
+        co_return;
+    if (hecho)
+        recargar();
+    emit accionTerminada();
+}
+
+template <class Rasgos>
+QCoro::Task<> PaginaCuentas<Rasgos>::_crear(QString idParte, QString concepto, double monto,
+                                            qint64 dias, std::optional<QString> notas)
+{
+    return enAccion(detalle_cuentas::sinValor(_estado->servicio.crearCuenta(
+        companyId(), std::move(idParte), std::move(concepto), monto, dias, std::move(notas))));
+}
+
+} // namespace tvx
