@@ -4,19 +4,18 @@
 #include "pages/admin/panel_super_admin_page.h"
 #include "pages/auditoria/bitacora_auditoria_page.h"
 #include "pages/clientes/clientes_page.h"
+#include "pages/compras/compras_page.h"
 #include "pages/configuracion/configuracion_page.h"
-<<<<<<< HEAD
 #include "pages/cotizaciones/cotizaciones_page.h"
-=======
 #include "pages/cuentas_por_cobrar/cuentas_por_cobrar_page.h"
 #include "pages/cuentas_por_pagar/cuentas_por_pagar_page.h"
->>>>>>> h/cuentas
 #include "pages/cuenta/seguridad_cuenta_page.h"
 #include "pages/dashboard/dashboard_page.h"
 #include "pages/devoluciones/devoluciones_page.h"
 #include "pages/facturacion/facturacion_page.h"
 #include "pages/inventario/inventario_page.h"
 #include "pages/dispositivos/dispositivos_page.h"
+#include "pages/garantias/garantias_page.h"
 #include "pages/legal/legal_page.h"
 #include "pages/productos/productos_page.h"
 #include "pages/proveedores/proveedores_page.h"
@@ -81,19 +80,14 @@ const QList<EntradaSeccion> &tablaSecciones()
         {Seccion::ventas, u"Ventas"_s, u"point_of_sale"_s, caja, false, conEmpresa<VentasPage>},
         {Seccion::cotizaciones, u"Cotizaciones"_s, u"description"_s, caja, false,
          conEmpresa<CotizacionesPage>},
-        {Seccion::compras, u"Compras"_s, u"receipt_long"_s, almacen},
-<<<<<<< HEAD
-        {Seccion::cuentasPorCobrar, u"Cuentas por cobrar"_s, u"account_balance_wallet"_s, admin},
-        {Seccion::cuentasPorPagar, u"Cuentas por pagar"_s, u"payments"_s, admin},
-        {Seccion::inventario, u"Inventario"_s, u"inventory_2"_s, todos, false,
-         conIdEmpresa<InventarioPage>},
-=======
+        {Seccion::compras, u"Compras"_s, u"receipt_long"_s, almacen, false,
+         conIdEmpresa<ComprasPage>},
         {Seccion::cuentasPorCobrar, u"Cuentas por cobrar"_s, u"account_balance_wallet"_s, admin,
          false, conIdEmpresa<CuentasPorCobrarPage>},
         {Seccion::cuentasPorPagar, u"Cuentas por pagar"_s, u"payments"_s, admin, false,
          conIdEmpresa<CuentasPorPagarPage>},
-        {Seccion::inventario, u"Inventario"_s, u"inventory_2"_s, todos},
->>>>>>> h/cuentas
+        {Seccion::inventario, u"Inventario"_s, u"inventory_2"_s, todos, false,
+         conIdEmpresa<InventarioPage>},
         {Seccion::clientes, u"Clientes"_s, u"people"_s, todos, false, conEmpresa<ClientesPage>},
         {Seccion::proveedores, u"Proveedores"_s, u"local_shipping"_s, almacen, false,
          conEmpresa<ProveedoresPage>},
@@ -108,7 +102,8 @@ const QList<EntradaSeccion> &tablaSecciones()
              return new ProductosPage(c.idEmpresa, c.nombreEmpresa,
                                       c.rol == kAdministrador || c.rol == kAlmacenista);
          }, true},
-        {Seccion::garantias, u"Garantías"_s, u"verified_user"_s, caja},
+        {Seccion::garantias, u"Garantías"_s, u"verified_user"_s, caja, false,
+         conEmpresa<GarantiasPage>},
         {Seccion::entregas, u"Entregas"_s, u"local_shipping"_s, caja},
         {Seccion::reportes, u"Reportes"_s, u"bar_chart"_s, admin, false,
          [](const ContextoSeccion &c) -> QWidget * {

@@ -1,0 +1,36 @@
+#include "pages/compras/catalogo_compras.h"
+
+#include "core/utils/busqueda.h"
+#include "pages/ventas/selector_productos.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace tvx {
+
+CatalogoCompras::CatalogoCompras(QList<Producto> productos) : _productos(std::move(productos))
+{
+    _textos.reserve(_productos.size());
+    for (const Producto &p : std::as_const(_productos))
+        _textos.append(calcularTextoBusqueda(SelectorProductos::camposBusqueda(p)));
+}
+
+QList<qsizetype> CatalogoCompras::buscar(const QString &consulta) const
+{
+    const ConsultaBusqueda busqueda(consulta);
+    QList<qsizetype> indices;
+    if (busqueda.vacia()) {
+        indices.resize(_productos.size());
+        std::iota(indices.begin(), indices.end(), qsizetype(0));
+    } else {
+        for (qsizetype i = 0; i < _textos.size(); ++i)
+            if (busqueda.coincide(_textos.at(i)))
+                indices.append(i);
+    }
+    std::stable_sort(indices.begin(), indices.end(), [this](qsizetype a, qsizetype b) {
+        return _productos.at(a).stockActual < _productos.at(b).stockActual;
+    });
+    return indices;
+}
+
+} // namespace tvx

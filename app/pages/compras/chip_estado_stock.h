@@ -1,0 +1,24 @@
+// The stock chip beside a product's name in the purchase lists: "Sin stock" at 0, "Stock bajo"
+// from 1 to 5. Other stocks, negative ones included, get no chip.
+#pragma once
+
+#include "core/widgets/dialogo_ayuda.h"
+
+namespace tvx {
+
+class ChipEstadoStock : public EtiquetaInsignia
+{
+    Q_OBJECT
+public:
+    explicit ChipEstadoStock(bool sinStock, QWidget *padre = nullptr);
+
+    bool sinStock() const { return _sinStock; }
+
+    // The chip for a stock, or null when it shows none.
+    static ChipEstadoStock *paraStock(qint64 stock);
+
+private:
+    bool _sinStock;
+};
+
+} // namespace tvx

@@ -1,0 +1,257 @@
+#include "pages/compras/compras_page.h"
+
+#include "core/network/escritura_hecha.h"
+#include "core/network/network_exception.h"
+#include "core/network/reporte_errores.h"
+#include "core/services/producto_service.h"
+#include "core/services/proveedor_service.h"
+#include "core/utils/lanzar_sin_esperar.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/indicador_circular.h"
+#include "core/widgets/tema.h"
+#include "pages/compras/compras_service.h"
+#include "pages/compras/historial_compras.h"
+#include "pages/compras/nueva_compra_tab.h"
+#include "pages/compras/ordenes_tab.h"
+
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tvx {
+
+namespace {
+
+constexpr QRgb kFondoError = 0xFFB71C1C;
+constexpr QRgb kFondoExito = 0xFF1B5E20;
+
+QLabel *barra(QRgb fondo, const QString &nombre)
+{
+    auto *etiqueta = crearEtiqueta(QString());
+    etiqueta->setObjectName(nombre);
+    etiqueta->setContentsMargins(14, 10, 14, 10);
+    etiqueta->setAutoFillBackground(true);
+    QPalette paleta = etiqueta->palette();
+    paleta.setColor(QPalette::Window, QColor(fondo));
+    paleta.setColor(QPalette::WindowText, Qt::white);
+    etiqueta->setPalette(paleta);
+    etiqueta->hide();
+    return etiqueta;
+}
+
+// The failure of one of the three loads, kept until all have ended.
+template <typename T>
+QCoro::Task<std::optional<T>> esperarCon(QCoro::Task<T> tarea, std::exception_ptr &falla)
+{
+    try {
+        co_return co_await std::move(tarea);
+    } catch (...) {
+        if (!falla)
+            falla = std::current_exception();
+    }
+    co_return std::nullopt;
+}
+
+} // namespace
+
+ComprasPage::ComprasPage(QString companyId, QWidget *parent)
+    : QWidget(parent), _companyId(std::move(companyId)),
+      _servicio(std::make_unique<ComprasService>())
+{
+    setObjectName(u"comprasPage"_s);
+    auto *columna = new QVBoxLayout(this);
+    columna->setContentsMargins(24, 20, 24, 20);
+    columna->setSpacing(12);
+
+    auto *cabecera = new QHBoxLayout;
+    cabecera->setSpacing(12);
+    auto *simbolo = new QLabel;
+    simbolo->setPixmap(
+        pixmapIcono(Icono::recibo, 28, QColor(colores::semilla), devicePixelRatioF()));
+    cabecera->addWidget(simbolo);
+    auto *titulo = new QLabel(u"Compras"_s);
+    titulo->setFont(fuente(tema::textoTitulo, QFont::Bold));
+    cabecera->addWidget(titulo);
+    _indicador = new IndicadorCircular(18);
+    _indicador->hide();
+    cabecera->addWidget(_indicador);
+    cabecera->addStretch(1);
+    _recargar = crearBoton(u"Recargar"_s, VarianteBoton::tonal);
+    _recargar->setObjectName(u"recargar"_s);
+    _recargar->setIcon(icono(Icono::refrescar));
+    _recargar->setToolTip(u"Recargar (F5)"_s);
+    connect(_recargar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(cargar()); });
+    cabecera->addWidget(_recargar);
+    columna->addLayout(cabecera);
+
+    _pestanas = new QTabBar;
+    _pestanas->setObjectName(u"pestanas"_s);
+    _pestanas->setExpanding(false);
+    _pestanas->setDrawBase(false);
+    _pestanas->addTab(u"Nueva compra"_s);
+    _pestanas->addTab(u"Órdenes de compra"_s);
+    _pestanas->addTab(u"Historial"_s);
+    columna->addWidget(_pestanas);
+
+    _barraError = barra(kFondoError, u"barraError"_s);
+    columna->addWidget(_barraError);
+    _barraExito = barra(kFondoExito, u"barraExito"_s);
+    columna->addWidget(_barraExito);
+
+    _pila = new QStackedWidget;
+    _nueva = new NuevaCompraTab;
+    connect(_nueva, &NuevaCompraTab::registrarPedido, this,
+            [this] { lanzarSinEsperar(registrarCompra()); });
+    _pila->addWidget(_nueva);
+    _zonaOrdenes = new QWidget;
+    auto *zona = new QVBoxLayout(_zonaOrdenes);
+    zona->setContentsMargins(0, 0, 0, 0);
+    _pila->addWidget(_zonaOrdenes);
+    _historial = new HistorialCompras;
+    _pila->addWidget(_historial);
+    columna->addWidget(_pila, 1);
+    connect(_pestanas, &QTabBar::currentChanged, this, &ComprasPage::_mostrarPestana);
+
+    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    f5->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f5, &QShortcut::activated, this, [this] { lanzarSinEsperar(cargar()); });
+}
+
+ComprasPage::~ComprasPage() = default;
+
+OrdenesTab *ComprasPage::ordenesTab() const
+{
+    return _ordenes.data();
+}
+
+void ComprasPage::showEvent(QShowEvent *evento)
+{
+    QWidget::showEvent(evento);
+    if (_mostrada)
+        return;
+    _mostrada = true;
+    lanzarSinEsperar(cargar());
+}
+
+void ComprasPage::_mostrarPestana(int indice)
+{
+    if (_ordenes)
+        delete _ordenes.data();
+    if (indice == ordenes) {
+        _ordenes = new OrdenesTab(_companyId, _servicio.get(), _catalogo, _proveedores);
+        _zonaOrdenes->layout()->addWidget(_ordenes);
+    }
+    _pila->setCurrentIndex(indice);
+}
+
+void ComprasPage::_pintarIndicador()
+{
+    _indicador->setVisible(cargando());
+}
+
+void ComprasPage::_mostrarError(const QString &texto)
+{
+    _barraError->setText(texto);
+    _barraError->setVisible(!texto.isEmpty());
+}
+
+void ComprasPage::_mostrarExito(const QString &texto)
+{
+    _barraExito->setText(texto);
+    _barraExito->setVisible(!texto.isEmpty());
+}
+
+QCoro::Task<> ComprasPage::cargar()
+{
+    QPointer<ComprasPage> self(this);
+    const int numero = _guardia.iniciar();
+    _mostrarError(QString());
+    _pintarIndicador();
+    ProductoService productos;
+    ProveedorService proveedores;
+    ComprasService compras;
+    const QString empresa = _companyId;
+    std::exception_ptr falla;
+    // Started together, then awaited one by one.
+    QCoro::Task<std::optional<QList<Producto>>> tareaProductos =
+        esperarCon(productos.obtenerProductos(empresa), falla);
+    QCoro::Task<std::optional<QList<Proveedor>>> tareaProveedores =
+        esperarCon(proveedores.obtenerProveedores(empresa), falla);
+    QCoro::Task<std::optional<QList<Compra>>> tareaCompras =
+        esperarCon(compras.listarCompras(empresa, 30), falla);
+    std::optional<QList<Producto>> listaProductos = co_await std::move(tareaProductos);
+    std::optional<QList<Proveedor>> listaProveedores = co_await std::move(tareaProveedores);
+    std::optional<QList<Compra>> listaCompras = co_await std::move(tareaCompras);
+    if (!self)
+        co_return;
+    if (_guardia.terminar(numero)) {
+        if (falla) {
+            reportarSalvoConexion(falla);
+            _mostrarError(mensajeDeError(falla));
+        } else {
+            _catalogo = CatalogoCompras(std::move(*listaProductos));
+            _proveedores = std::move(*listaProveedores);
+            _compras = std::move(*listaCompras);
+            _nueva->establecerDatos(_catalogo, _proveedores);
+            _historial->establecer(_compras);
+        }
+        _pintarIndicador();
+    }
+    emit cargaTerminada();
+}
+
+QCoro::Task<> ComprasPage::registrarCompra()
+{
+    if (_registrando || !_nueva->validar())
+        co_return;
+    if (_nueva->lineas().isEmpty()) {
+        _mostrarError(u"Agrega al menos un producto"_s);
+        co_return;
+    }
+    QPointer<ComprasPage> self(this);
+    _registrando = true;
+    _nueva->establecerRegistrando(true);
+    _mostrarError(QString());
+    _mostrarExito(QString());
+    QList<LineaCompraNueva> lineas;
+    for (const CompraLine &l : _nueva->lineas())
+        lineas.append(LineaCompraNueva{l.producto().idProducto, l.cantidad(), l.costoUnitario(),
+                                       l.precioVentaNuevo()});
+    const QString empresa = _companyId;
+    const std::optional<QString> proveedor = _nueva->idProveedor();
+    const std::optional<QString> referencia = _nueva->referencia();
+    const bool cxp = _nueva->generarCxp();
+    const qint64 dias = _nueva->diasCredito();
+    const std::optional<QString> sinNotas; // a direct purchase carries no notes
+    ComprasService *servicio = _servicio.get();
+    std::exception_ptr falla;
+    try {
+        co_await escribir(
+            servicio->registrarCompra(empresa, proveedor, referencia, sinNotas, cxp, dias, lineas));
+    } catch (...) {
+        falla = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (falla) {
+        _mostrarError(mensajeDeError(falla));
+    } else {
+        _nueva->limpiarTrasRegistro();
+        _mostrarExito(u"Compra registrada y stock actualizado correctamente"_s);
+        co_await cargar();
+        if (!self)
+            co_return;
+        _pestanas->setCurrentIndex(historial);
+    }
+    _registrando = false;
+    _nueva->establecerRegistrando(false);
+}
+
+} // namespace tvx

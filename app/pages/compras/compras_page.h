@@ -1,0 +1,100 @@
+// Section 3, purchases: "Nueva compra" (register goods that already arrived), "Órdenes de
+// compra" (open orders, built anew each time it is shown) and "Historial" (the last 30
+// purchases). The page loads the catalogue, the suppliers and the history together; the orders
+// tab offers what the page last loaded.
+#pragma once
+
+#include "core/models/proveedor.h"
+#include "core/widgets/guardia_carga.h"
+#include "pages/compras/catalogo_compras.h"
+#include "pages/compras/compra.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTabBar;
+class QVBoxLayout;
+
+namespace tvx {
+
+class ComprasService;
+class HistorialCompras;
+class IndicadorCircular;
+class NuevaCompraTab;
+class OrdenesTab;
+
+class ComprasPage : public QWidget
+{
+    Q_OBJECT
+public:
+    enum Pestana { nuevaCompra = 0, ordenes = 1, historial = 2 };
+
+    explicit ComprasPage(QString companyId, QWidget *parent = nullptr);
+    ~ComprasPage() override;
+
+    const QString &companyId() const { return _companyId; }
+
+    // Every call starts a new load at once; the newest one sets the lists.
+    QCoro::Task<> cargar();
+    QCoro::Task<> registrarCompra();
+
+    bool cargando() const { return _guardia.cargando(); }
+    bool registrando() const { return _registrando; }
+    const CatalogoCompras &catalogo() const { return _catalogo; }
+    const QList<Proveedor> &proveedores() const { return _proveedores; }
+    const QList<Compra> &compras() const { return _compras; }
+
+    QTabBar *pestanas() const { return _pestanas; }
+    NuevaCompraTab *nueva() const { return _nueva; }
+    HistorialCompras *historialCompras() const { return _historial; }
+    // Null unless the orders tab is on screen.
+    OrdenesTab *ordenesTab() const;
+    QPushButton *botonRecargar() const { return _recargar; }
+    // The red and green bars under the header; hidden when unset.
+    QLabel *barraError() const { return _barraError; }
+    QLabel *barraExito() const { return _barraExito; }
+
+signals:
+    // A load has ended (a stale one too).
+    void cargaTerminada();
+
+protected:
+    void showEvent(QShowEvent *evento) override;
+
+private:
+    void _mostrarPestana(int indice);
+    void _mostrarError(const QString &texto);
+    void _mostrarExito(const QString &texto);
+    void _pintarIndicador();
+
+    QString _companyId;
+    std::unique_ptr<ComprasService> _servicio;
+    GuardiaCarga _guardia;
+    CatalogoCompras _catalogo;
+    QList<Proveedor> _proveedores;
+    QList<Compra> _compras;
+    bool _registrando = false;
+    bool _mostrada = false;
+
+    IndicadorCircular *_indicador;
+    QPushButton *_recargar;
+    QLabel *_barraError;
+    QLabel *_barraExito;
+    QTabBar *_pestanas;
+    QStackedWidget *_pila;
+    NuevaCompraTab *_nueva;
+    QWidget *_zonaOrdenes;
+    QPointer<OrdenesTab> _ordenes;
+    HistorialCompras *_historial;
+};
+
+} // namespace tvx

@@ -1,0 +1,99 @@
+#include "pages/compras/dialogo_recibir_orden.h"
+
+#include "core/network/escritura_hecha.h"
+#include "core/utils/formato.h"
+#include "core/utils/lanzar_sin_esperar.h"
+#include "core/widgets/caja_aviso.h"
+#include "core/widgets/etiqueta_recortada.h"
+#include "core/widgets/tema.h"
+#include "pages/compras/compras_service.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tvx {
+
+namespace {
+
+QCoro::Task<> enviarRecepcion(ComprasService *servicio, QString idCompra,
+                              QList<LineaRecibida> lineas)
+{
+    co_await escribir(servicio->recibirOrden(std::move(idCompra), std::move(lineas)));
+}
+
+} // namespace
+
+DialogoRecibirOrden::DialogoRecibirOrden(ComprasService *servicio, Compra orden, QWidget *padre)
+    : DialogoGuardado(u"Recibir orden "_s + orden.folio.value_or(QString()),
+                      u"Confirmar recepción"_s, 460, padre),
+      _servicio(servicio), _orden(std::move(orden))
+{
+    setObjectName(u"dialogoRecibirOrden"_s);
+    auto *indicacion = crearEtiqueta(u"Cuánto llegó de cada producto:"_s);
+    contenido()->addWidget(indicacion);
+    for (const DetalleCompra &d : std::as_const(_orden.detalles)) {
+        if (!d.pendiente())
+            continue;
+        _pendientes.append(d);
+        auto *fila = new QHBoxLayout;
+        auto *textos = new QVBoxLayout;
+        textos->setSpacing(2);
+        auto *nombre = new EtiquetaRecortada(d.nombreProducto);
+        nombre->setFont(fuente(tema::textoNormal, QFont::DemiBold));
+        textos->addWidget(nombre);
+        auto *pendiente = new QLabel(u"Pendiente: "_s + formatearEntero(d.cantidadPendiente()) +
+                                     u" de "_s + formatearEntero(d.cantidad));
+        pendiente->setObjectName(u"pendiente"_s);
+        pendiente->setFont(fuente(tema::textoPequeno));
+        colorearEtiqueta(pendiente, QColor(colores::textoSecundario));
+        textos->addWidget(pendiente);
+        fila->addLayout(textos, 1);
+        auto *recibe = new QLineEdit(QString::number(d.cantidadPendiente()));
+        recibe->setObjectName(u"recibe"_s);
+        recibe->setPlaceholderText(u"Recibe"_s);
+        recibe->setToolTip(u"Recibe"_s);
+        recibe->setInputMethodHints(Qt::ImhDigitsOnly);
+        recibe->setFixedWidth(90);
+        fila->addWidget(recibe);
+        _campos.append(recibe);
+        contenido()->addLayout(fila);
+    }
+    disconnect(botonAceptar(), &QPushButton::clicked, this, nullptr);
+    connect(botonAceptar(), &QPushButton::clicked, this, &DialogoRecibirOrden::confirmar);
+}
+
+void DialogoRecibirOrden::confirmar()
+{
+    if (ocupado())
+        return;
+    QList<LineaRecibida> lineas;
+    for (qsizetype i = 0; i < _pendientes.size(); ++i) {
+        const DetalleCompra &d = _pendientes.at(i);
+        bool ok = false;
+        const qint64 cantidad = _campos.at(i)->text().trimmed().toLongLong(&ok);
+        if (!ok || cantidad < 1)
+            continue;
+        if (cantidad > d.cantidadPendiente()) {
+            avisoError()->mostrar(u"No puedes recibir más de "_s +
+                                  formatearEntero(d.cantidadPendiente()) + u" de \""_s +
+                                  d.nombreProducto + u"\""_s);
+            return;
+        }
+        lineas.append(LineaRecibida{d.idDetalleCompra, cantidad});
+    }
+    if (lineas.isEmpty()) {
+        avisoError()->mostrar(u"Indica al menos una cantidad a recibir"_s);
+        return;
+    }
+    establecerGuardar([servicio = _servicio, id = _orden.idCompra, lineas] {
+        return enviarRecepcion(servicio, id, lineas);
+    });
+    lanzarSinEsperar(enviar());
+}
+
+} // namespace tvx

@@ -1,0 +1,296 @@
+#include "pages/compras/ordenes_tab.h"
+
+#include "core/network/escritura_hecha.h"
+#include "core/network/network_exception.h"
+#include "core/network/reporte_errores.h"
+#include "core/utils/formato.h"
+#include "core/utils/lanzar_sin_esperar.h"
+#include "core/widgets/barra_mensaje.h"
+#include "core/widgets/dialogo_ayuda.h"
+#include "core/widgets/dialogo_guardado.h"
+#include "core/widgets/dialogos.h"
+#include "core/widgets/etiqueta_recortada.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/indicador_circular.h"
+#include "core/widgets/tema.h"
+#include "pages/compras/compras_service.h"
+#include "pages/compras/dialogo_nueva_orden.h"
+#include "pages/compras/dialogo_recibir_orden.h"
+#include "pages/compras/lista_paginada.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tvx {
+
+namespace {
+
+constexpr QRgb kAmbar = 0xFFF59E0B;
+constexpr QRgb kCielo = 0xFF38BDF8;
+
+// "Cerrar" or "Cancelar orden"; true only for the latter.
+QCoro::Task<bool> confirmarCancelacion(QWidget *contexto, QString folio)
+{
+    QPointer<QDialog> dialogo = new QDialog(contexto);
+    dialogo->setObjectName(u"confirmarCancelacion"_s);
+    QVBoxLayout *columna = armarDialogo(dialogo, u"Cancelar orden de compra"_s);
+    auto *texto = crearEtiqueta(u"¿Seguro que deseas cancelar la orden "_s + folio +
+                                    u"? Esto no se puede deshacer."_s,
+                                dialogo);
+    texto->setObjectName(u"mensaje"_s);
+    texto->setFixedWidth(dialogMaxWidth(contexto, 420));
+    columna->addWidget(texto);
+    QHBoxLayout *botones = filaAcciones(columna);
+    auto *cerrar = crearBoton(u"Cerrar"_s, VarianteBoton::texto, dialogo);
+    cerrar->setObjectName(u"cerrar"_s);
+    auto *confirmar = crearBoton(u"Cancelar orden"_s, VarianteBoton::lleno, dialogo);
+    confirmar->setObjectName(u"cancelarOrden"_s);
+    confirmar->setStyleSheet(u"QPushButton { background: %1; color: white; }"_s.arg(
+        QColor(colores::error).name()));
+    cerrar->setAutoDefault(false);
+    confirmar->setAutoDefault(false);
+    QObject::connect(cerrar, &QPushButton::clicked, dialogo, &QDialog::reject);
+    QObject::connect(confirmar, &QPushButton::clicked, dialogo, &QDialog::accept);
+    botones->addWidget(cerrar);
+    botones->addWidget(confirmar);
+    const int resultado = co_await esperarDialogo(dialogo);
+    if (dialogo)
+        dialogo->deleteLater();
+    co_return resultado == QDialog::Accepted;
+}
+
+} // namespace
+
+OrdenesTab::OrdenesTab(QString companyId, ComprasService *servicio, CatalogoCompras catalogo,
+                       QList<Proveedor> proveedores, QWidget *padre)
+    : QWidget(padre), _companyId(std::move(companyId)), _servicio(servicio),
+      _catalogo(std::move(catalogo)), _proveedores(std::move(proveedores))
+{
+    auto *raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    raiz->setSpacing(10);
+    auto *cabecera = new QHBoxLayout;
+    _encabezado = new QLabel;
+    _encabezado->setObjectName(u"encabezado"_s);
+    _encabezado->setFont(fuente(tema::textoGrande, QFont::Bold));
+    cabecera->addWidget(_encabezado);
+    _indicador = new IndicadorCircular(18);
+    _indicador->hide();
+    cabecera->addWidget(_indicador);
+    cabecera->addStretch(1);
+    _nueva = crearBoton(u"Nueva orden"_s);
+    _nueva->setObjectName(u"nuevaOrden"_s);
+    _nueva->setIcon(icono(Icono::agregar, QColor(colores::sobrePrimario)));
+    connect(_nueva, &QPushButton::clicked, this, [this] { lanzarSinEsperar(nuevaOrden()); });
+    cabecera->addWidget(_nueva);
+    raiz->addLayout(cabecera);
+
+    _error = crearEtiqueta(QString());
+    _error->setObjectName(u"error"_s);
+    colorearEtiqueta(_error, QColor(colores::error));
+    _error->hide();
+    raiz->addWidget(_error);
+
+    _vacio = crearEtiqueta(QString());
+    _vacio->setObjectName(u"vacio"_s);
+    _vacio->setAlignment(Qt::AlignCenter);
+    colorearEtiqueta(_vacio, QColor(colores::textoSecundario));
+    raiz->addWidget(_vacio, 1);
+
+    _lista = new ListaPaginada([this] { _pintar(); });
+    raiz->addWidget(_lista, 1);
+
+    _pintar();
+    lanzarSinEsperar(cargar());
+}
+
+QList<Compra> OrdenesTab::ordenar(QList<Compra> pendientes, const QList<Compra> &parciales)
+{
+    pendientes.append(parciales);
+    std::stable_sort(pendientes.begin(), pendientes.end(), [](const Compra &a, const Compra &b) {
+        const bool conA = a.fechaCompra && a.fechaCompra->isValid();
+        const bool conB = b.fechaCompra && b.fechaCompra->isValid();
+        if (conA != conB)
+            return conA;
+        return conA && *a.fechaCompra > *b.fechaCompra;
+    });
+    return pendientes;
+}
+
+QCoro::Task<> OrdenesTab::cargar()
+{
+    QPointer<OrdenesTab> self(this);
+    const int numero = _guardia.iniciar();
+    _error->hide();
+    _pintar();
+    std::optional<QList<Compra>> ordenes;
+    std::exception_ptr falla;
+    try {
+        ComprasService *servicio = _servicio;
+        const QString empresa = _companyId;
+        const QList<Compra> pendientes =
+            co_await servicio->listarCompras(empresa, 50, Compra::estadoPendiente());
+        if (!self)
+            co_return;
+        const QList<Compra> parciales =
+            co_await servicio->listarCompras(empresa, 50, Compra::estadoParcial());
+        ordenes = ordenar(pendientes, parciales);
+    } catch (...) {
+        falla = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (_guardia.terminar(numero)) {
+        if (ordenes) {
+            _ordenes = std::move(*ordenes);
+        } else {
+            reportarSalvoConexion(falla);
+            _error->setText(mensajeDeError(falla));
+            _error->show();
+        }
+        _pintar();
+    }
+    emit cargaTerminada();
+}
+
+QString OrdenesTab::nombreProveedor(const std::optional<QString> &idProveedor) const
+{
+    if (!idProveedor)
+        return u"Sin proveedor"_s;
+    for (const Proveedor &p : _proveedores)
+        if (p.idProveedor == *idProveedor)
+            return p.nombre;
+    return u"Proveedor"_s;
+}
+
+void OrdenesTab::_pintar()
+{
+    _encabezado->setText(formatearEntero(_ordenes.size()) + u" orden(es) pendiente(s)"_s);
+    _indicador->setVisible(cargando());
+    _tarjetas.clear();
+    const PaginaVisible<Compra> pagina = _lista->lote().paginar(_ordenes);
+    for (const Compra &orden : pagina.items)
+        _tarjetas.append(_tarjeta(orden));
+    _lista->mostrar(_tarjetas, pagina, _ordenes.size());
+    _vacio->setText(cargando() ? u"Cargando..."_s : u"Sin órdenes pendientes de recibir"_s);
+    _vacio->setVisible(_ordenes.isEmpty());
+    _lista->setVisible(!_ordenes.isEmpty());
+}
+
+QWidget *OrdenesTab::_tarjeta(const Compra &orden)
+{
+    auto *tarjeta = new QFrame;
+    tarjeta->setObjectName(u"tarjetaOrden"_s);
+    marcarComoTarjeta(tarjeta);
+    auto *columna = new QVBoxLayout(tarjeta);
+    columna->setContentsMargins(16, 12, 16, 12);
+    columna->setSpacing(8);
+
+    auto *arriba = new QHBoxLayout;
+    auto *textos = new QVBoxLayout;
+    textos->setSpacing(2);
+    auto *folio = new EtiquetaRecortada(orden.folio.value_or(u"—"_s));
+    folio->setObjectName(u"folio"_s);
+    folio->setFont(fuente(tema::textoNormal, QFont::Bold));
+    textos->addWidget(folio);
+    auto *proveedor = new EtiquetaRecortada(nombreProveedor(orden.idProveedor));
+    proveedor->setObjectName(u"proveedor"_s);
+    colorearEtiqueta(proveedor, QColor(colores::textoSecundario));
+    textos->addWidget(proveedor);
+    arriba->addLayout(textos, 1);
+    const bool parcial = orden.estado == Compra::estadoParcial();
+    auto *estado = new EtiquetaInsignia(orden.estado.toUpper(), parcial ? kCielo : kAmbar);
+    estado->setProperty("color", QColor(parcial ? kCielo : kAmbar));
+    arriba->addWidget(estado, 0, Qt::AlignTop);
+    columna->addLayout(arriba);
+
+    qint64 pedidas = 0;
+    qint64 recibidas = 0;
+    for (const DetalleCompra &d : orden.detalles) {
+        pedidas += d.cantidad;
+        recibidas += d.cantidadRecibida;
+    }
+    auto *avance = crearEtiqueta(formatearEntero(recibidas) + u" de "_s + formatearEntero(pedidas) +
+                                 u" piezas recibidas · Total: "_s + formatearMoneda(orden.total));
+    avance->setObjectName(u"avance"_s);
+    columna->addWidget(avance);
+
+    auto *acciones = new QHBoxLayout;
+    acciones->addStretch(1);
+    if (orden.estado == Compra::estadoPendiente()) {
+        auto *cancelar = crearBoton(u"Cancelar"_s, VarianteBoton::contorno);
+        cancelar->setObjectName(u"cancelar"_s);
+        cancelar->setStyleSheet(u"QPushButton { color: %1; border-color: %1; }"_s.arg(
+            QColor(colores::error).name()));
+        connect(cancelar, &QPushButton::clicked, this,
+                [this, orden] { lanzarSinEsperar(this->cancelar(orden)); });
+        acciones->addWidget(cancelar);
+    }
+    auto *recibir = crearBoton(u"Recibir"_s, VarianteBoton::tonal);
+    recibir->setObjectName(u"recibir"_s);
+    recibir->setIcon(icono(Icono::caja));
+    connect(recibir, &QPushButton::clicked, this,
+            [this, orden] { lanzarSinEsperar(this->recibir(orden)); });
+    acciones->addWidget(recibir);
+    columna->addLayout(acciones);
+    return tarjeta;
+}
+
+QCoro::Task<> OrdenesTab::nuevaOrden()
+{
+    QPointer<OrdenesTab> self(this);
+    auto *dialogo =
+        new DialogoNuevaOrden(_companyId, _servicio, _catalogo, _proveedores, this);
+    const bool creada = co_await esperarGuardado(dialogo);
+    if (self && creada)
+        co_await cargar();
+}
+
+QCoro::Task<> OrdenesTab::recibir(Compra orden)
+{
+    QPointer<OrdenesTab> self(this);
+    auto *dialogo = new DialogoRecibirOrden(_servicio, std::move(orden), this);
+    const bool recibida = co_await esperarGuardado(dialogo);
+    if (self && recibida)
+        co_await cargar();
+}
+
+QCoro::Task<> OrdenesTab::cancelar(Compra orden)
+{
+    QPointer<OrdenesTab> self(this);
+    const bool si = co_await confirmarCancelacion(this, orden.folio.value_or(QString()));
+    if (!self || !si)
+        co_return;
+    // The card's buttons stay off while the request runs: one cancellation at a time.
+    setEnabled(false);
+    std::exception_ptr falla;
+    try {
+        ComprasService *servicio = _servicio;
+        const QString id = orden.idCompra;
+        co_await escribir(servicio->cancelarOrden(id));
+    } catch (...) {
+        falla = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    setEnabled(true);
+    if (!falla) {
+        lanzarSinEsperar(cargar());
+        co_return;
+    }
+    reportarSalvoConexion(falla);
+    if (BarraMensaje *anterior = barraActual(this))
+        anterior->cerrar();
+    new BarraMensaje(this, QString(), mensajeDeError(falla), QColor(kRojoPeligro), std::nullopt,
+                     BarraMensaje::duracionNormal);
+}
+
+} // namespace tvx

@@ -1,0 +1,75 @@
+// "Órdenes de compra": the open orders (pending, then partial, newest first), with the new-order,
+// receive and cancel actions. Built anew each time the tab comes into view; it offers the
+// page's catalogue and suppliers as the page last loaded them.
+#pragma once
+
+#include "core/models/proveedor.h"
+#include "core/widgets/guardia_carga.h"
+#include "pages/compras/catalogo_compras.h"
+#include "pages/compras/compra.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QPushButton;
+
+namespace tvx {
+
+class ComprasService;
+class IndicadorCircular;
+class ListaPaginada;
+
+class OrdenesTab : public QWidget
+{
+    Q_OBJECT
+public:
+    // The service belongs to the page and outlives the tab.
+    OrdenesTab(QString companyId, ComprasService *servicio, CatalogoCompras catalogo,
+               QList<Proveedor> proveedores, QWidget *padre = nullptr);
+
+    QCoro::Task<> cargar();
+    QCoro::Task<> nuevaOrden();
+    QCoro::Task<> recibir(Compra orden);
+    QCoro::Task<> cancelar(Compra orden);
+
+    // Pending before partial, newest first, undated last; ties keep the server's order.
+    static QList<Compra> ordenar(QList<Compra> pendientes, const QList<Compra> &parciales);
+    QString nombreProveedor(const std::optional<QString> &idProveedor) const;
+
+    bool cargando() const { return _guardia.cargando(); }
+    const QList<Compra> &ordenes() const { return _ordenes; }
+    QLabel *encabezado() const { return _encabezado; }
+    QLabel *textoError() const { return _error; }
+    QLabel *textoVacio() const { return _vacio; }
+    QPushButton *botonNueva() const { return _nueva; }
+    const QList<QWidget *> &tarjetas() const { return _tarjetas; }
+
+signals:
+    // A load ended (a stale one too).
+    void cargaTerminada();
+
+private:
+    void _pintar();
+    QWidget *_tarjeta(const Compra &orden);
+
+    QString _companyId;
+    ComprasService *_servicio;
+    CatalogoCompras _catalogo;
+    QList<Proveedor> _proveedores;
+    QList<Compra> _ordenes;
+    GuardiaCarga _guardia;
+
+    QLabel *_encabezado;
+    IndicadorCircular *_indicador;
+    QPushButton *_nueva;
+    QLabel *_error;
+    QLabel *_vacio;
+    ListaPaginada *_lista;
+    QList<QWidget *> _tarjetas;
+};
+
+} // namespace tvx

@@ -1,0 +1,71 @@
+#include "pages/garantias/estados_garantia.h"
+
+#include "core/utils/formato.h"
+#include "core/widgets/barra_mensaje.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tvx {
+
+namespace {
+
+struct EstadoRma
+{
+    const char16_t *codigo;
+    const char16_t *etiqueta;
+    QRgb color;
+};
+
+constexpr EstadoRma kEstados[] = {
+    {u"recibido", u"RECIBIDO", 0xFF38BDF8},
+    {u"revision_tecnica", u"REVISIÓN TÉCNICA", 0xFFF59E0B},
+    {u"enviado_proveedor", u"CON PROVEEDOR", 0xFF7C5CFF},
+    {u"aprobada", u"APROBADA", 0xFF22C55E},
+    {u"rechazada", u"RECHAZADA", 0xFFEF4444},
+    {u"resuelta", u"RESUELTA", 0xFF22C55E},
+    {u"cancelada", u"CANCELADA", 0xFF6B7280},
+};
+
+const EstadoRma *buscar(const QString &codigo)
+{
+    for (const EstadoRma &e : kEstados)
+        if (codigo == QStringView(e.codigo))
+            return &e;
+    return nullptr;
+}
+
+} // namespace
+
+QString labelEstadoRma(const QString &codigo)
+{
+    const EstadoRma *e = buscar(codigo);
+    return e ? QString::fromUtf16(e->etiqueta) : codigo.toUpper();
+}
+
+QRgb colorEstadoRma(const QString &codigo)
+{
+    const EstadoRma *e = buscar(codigo);
+    return e ? e->color : 0xFF9CA3AF;
+}
+
+QString fmtGarantias(double monto)
+{
+    return formatearMoneda(monto);
+}
+
+QString fechaGarantias(const std::optional<QDateTime> &instante)
+{
+    return formatearInstante(instante.value_or(QDateTime()), u"dd/MM/yy HH:mm"_s);
+}
+
+BarraMensaje *errorGarantias(QWidget *pagina, const QString &texto)
+{
+    if (!pagina)
+        return nullptr;
+    if (BarraMensaje *anterior = barraActual(pagina))
+        anterior->cerrar();
+    return new BarraMensaje(pagina, QString(), texto, QColor(kRojoBarraGarantias), std::nullopt,
+                            BarraMensaje::duracionNormal);
+}
+
+} // namespace tvx

@@ -1,0 +1,32 @@
+// What the warranties page's tabs share: the claim states' labels and colours, the page's money
+// and date formats and its red message bar.
+#pragma once
+
+#include <QColor>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace tvx {
+
+class BarraMensaje;
+
+// "RECIBIDO", "REVISIÓN TÉCNICA", ...; an unknown code in upper case. Exact, case-sensitive.
+QString labelEstadoRma(const QString &codigo);
+// The state's badge colour; light grey for an unknown code.
+QRgb colorEstadoRma(const QString &codigo);
+
+// Money as "$1,234.50".
+QString fmtGarantias(double monto);
+// "dd/MM/yy HH:mm" in the active zone; "—" for an unknown date.
+QString fechaGarantias(const std::optional<QDateTime> &instante);
+
+inline constexpr QRgb kRojoBarraGarantias = 0xFFD32F2F;
+// A red bar at the bottom of `pagina` (nothing when it is gone), taking the place of the one
+// on screen.
+BarraMensaje *errorGarantias(QWidget *pagina, const QString &texto);
+
+} // namespace tvx

@@ -1,0 +1,402 @@
+#include "pages/garantias/nuevo_rma_view.h"
+
+#include "core/network/escritura_hecha.h"
+#include "core/network/network_exception.h"
+#include "core/services/venta_service.h"
+#include "core/utils/busqueda.h"
+#include "core/utils/formato.h"
+#include "core/utils/lanzar_sin_esperar.h"
+#include "core/widgets/campo_dropdown.h"
+#include "core/widgets/campo_texto.h"
+#include "core/widgets/etiqueta_recortada.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/indicador_circular.h"
+#include "core/widgets/tema.h"
+#include "core/widgets/utilidades_layout.h"
+#include "pages/garantias/estados_garantia.h"
+#include "pages/garantias/garantias_service.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tvx {
+
+namespace {
+
+constexpr int anchoMaximo = 640;
+constexpr int altoCoincidencias = 200;
+constexpr QRgb kVioleta = 0xFF7C5CFF;
+constexpr QRgb kVerde = 0xFF22C55E;
+constexpr qint64 kDiasVentas = 180;
+constexpr qint64 kLimiteVentas = 20;
+
+std::optional<qint64> leerCantidad(const QString &texto)
+{
+    bool ok = false;
+    const qint64 n = texto.trimmed().toLongLong(&ok);
+    return ok && n >= 1 ? std::optional(n) : std::nullopt;
+}
+
+// "Cant.": required, and the only accepted value is a whole number of at least 1; a blank reads
+// as invalid too, so it gets the same message.
+class CampoCantidad : public CampoTexto
+{
+public:
+    CampoCantidad()
+        : CampoTexto({.texto = u"1"_s,
+                      .etiqueta = u"Cant."_s,
+                      .requerido = true,
+                      .teclado = Qt::ImhDigitsOnly})
+    {}
+
+    std::optional<QString> validar() override
+    {
+        std::optional<QString> error;
+        if (!leerCantidad(texto()))
+            error = u"Escribe una cantidad válida."_s;
+        mostrarError(error);
+        return error;
+    }
+};
+
+std::optional<QString> sinBlanco(const QString &texto)
+{
+    const QString limpio = texto.trimmed();
+    return limpio.isEmpty() ? std::nullopt : std::optional(limpio);
+}
+
+QString vacioANulo(const std::optional<QString> &valor)
+{
+    return valor.value_or(QString());
+}
+
+} // namespace
+
+NuevoRmaView::NuevoRmaView(QString companyId, GarantiasService *garantias, VentaService *ventas,
+                           QList<Cliente> clientes, QList<Producto> productos,
+                           QList<Proveedor> proveedores, std::function<void()> alRegistrar,
+                           QWidget *superficie, QWidget *padre)
+    : QWidget(padre), _companyId(std::move(companyId)), _garantias(garantias),
+      _ventasService(ventas), _clientes(std::move(clientes)), _productos(std::move(productos)),
+      _proveedores(std::move(proveedores)), _alRegistrar(std::move(alRegistrar)),
+      _superficie(superficie)
+{
+    // Prepared once: every keystroke scans the whole catalog.
+    _textos.reserve(_productos.size());
+    for (const Producto &p : _productos)
+        _textos.append(textoBusqueda(p));
+
+    auto *raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    auto *desplazable = new QScrollArea;
+    desplazable->setWidgetResizable(true);
+    desplazable->setFrameShape(QFrame::NoFrame);
+    auto *marco = new QWidget;
+    auto *centrado = new QHBoxLayout(marco);
+    centrado->setContentsMargins(0, 0, 8, 0);
+    auto *formulario = new QWidget;
+    formulario->setObjectName(u"formulario"_s);
+    formulario->setMaximumWidth(anchoMaximo);
+    // Up to 640 wide, centred: the side stretches take what is left.
+    centrado->addStretch(1);
+    centrado->addWidget(formulario, 1000, Qt::AlignTop);
+    centrado->addStretch(1);
+    desplazable->setWidget(marco);
+    raiz->addWidget(desplazable);
+
+    auto *columna = new QVBoxLayout(formulario);
+    columna->setContentsMargins(0, 4, 0, 16);
+    columna->setSpacing(12);
+
+    auto *titulo = crearEtiqueta(u"Recepción de garantía"_s);
+    titulo->setFont(fuente(tema::textoGrande, QFont::Bold));
+    columna->addWidget(titulo);
+
+    // Product search.
+    auto *etiquetaProducto = crearEtiqueta(u"Producto que se devuelve"_s);
+    etiquetaProducto->setFont(fuente(tema::textoPequeno, QFont::DemiBold));
+    colorearEtiqueta(etiquetaProducto, QColor(colores::textoSecundario));
+    columna->addWidget(etiquetaProducto);
+    _busqueda = new QLineEdit;
+    _busqueda->setObjectName(u"busquedaProducto"_s);
+    _busqueda->setAccessibleName(u"Producto que se devuelve"_s);
+    _busqueda->addAction(icono(Icono::buscar), QLineEdit::LeadingPosition);
+    _marca = _busqueda->addAction(icono(Icono::exito, QColor(kVerde)),
+                                  QLineEdit::TrailingPosition);
+    _marca->setVisible(false);
+    // A pick sets the text without counting as an edit; only typing forgets the product.
+    connect(_busqueda, &QLineEdit::textEdited, this, [this] {
+        _producto.reset();
+        _marca->setVisible(false);
+    });
+    connect(_busqueda, &QLineEdit::textChanged, this, [this] { _pintarCoincidencias(); });
+    columna->addWidget(_busqueda);
+    _coincidencias = new QListWidget;
+    _coincidencias->setObjectName(u"coincidencias"_s);
+    _coincidencias->setMaximumHeight(altoCoincidencias);
+    _coincidencias->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(_coincidencias, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { elegirCoincidencia(_coincidencias->row(item)); });
+    _coincidencias->hide();
+    columna->addWidget(_coincidencias);
+
+    // Customer and quantity.
+    auto *fila = new QHBoxLayout;
+    fila->setSpacing(12);
+    QList<EntradaDropdown<QString>> clientesLista{{QString(), u"Sin cliente"_s}};
+    for (const Cliente &c : _clientes)
+        clientesLista.append({c.idCliente, c.nombre});
+    _cliente = new CampoDropdown<QString>(
+        QString(), u"Cliente"_s, false, QString(), clientesLista,
+        [this](const std::optional<QString> &valor) {
+            lanzarSinEsperar(_buscarVentas(valor.value_or(QString())));
+        });
+    _cliente->combo()->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    fila->addWidget(_cliente, 1, Qt::AlignTop);
+    _cantidad = new CampoCantidad;
+    _cantidad->setFixedWidth(90);
+    fila->addWidget(_cantidad, 0, Qt::AlignTop);
+    columna->addLayout(fila);
+
+    _zonaVenta = new QVBoxLayout;
+    _zonaVenta->setContentsMargins(0, 0, 0, 0);
+    columna->addLayout(_zonaVenta);
+
+    QList<EntradaDropdown<QString>> proveedoresLista{{QString(), u"Sin especificar"_s}};
+    for (const Proveedor &p : _proveedores)
+        proveedoresLista.append({p.idProveedor, p.nombre});
+    _proveedor = new CampoDropdown<QString>(QString(), u"Proveedor original"_s, false,
+                                            u"Se usa para validar la garantía con el proveedor."_s,
+                                            proveedoresLista);
+    columna->addWidget(_proveedor);
+
+    _motivo = new CampoTexto({.etiqueta = u"Motivo de la garantía"_s,
+                              .requerido = true,
+                              .ayuda = u"Ej: no enciende, ruido anormal, fuga de aceite."_s,
+                              .lineas = 3});
+    columna->addWidget(_motivo);
+    _notas = new CampoTexto({.etiqueta = u"Notas adicionales"_s, .lineas = 2});
+    columna->addWidget(_notas);
+
+    auto *filaBoton = new QHBoxLayout;
+    _registrar = crearBoton(u"Registrar recepción"_s);
+    _registrar->setIcon(icono(Icono::guardar, QColor(colores::blanco)));
+    _registrar->setStyleSheet(
+        u"QPushButton { background: %1; color: white; }"_s.arg(QColor(kVioleta).name()));
+    connect(_registrar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(registrar()); });
+    filaBoton->addWidget(_registrar, 1);
+    _progreso = new IndicadorCircular(18);
+    _progreso->hide();
+    filaBoton->addWidget(_progreso);
+    columna->addLayout(filaBoton);
+    columna->addStretch(1);
+}
+
+QString NuevoRmaView::textoBusqueda(const Producto &p)
+{
+    return calcularTextoBusqueda({p.nombre, vacioANulo(p.sku), vacioANulo(p.codigoBarras),
+                                  vacioANulo(p.numeroParteOem), vacioANulo(p.marca),
+                                  vacioANulo(p.categoria)});
+}
+
+QList<int> NuevoRmaView::buscarCoincidencias(const QStringList &textos, const QString &consulta,
+                                             int maximo)
+{
+    QList<int> filas;
+    const ConsultaBusqueda busqueda(consulta);
+    if (busqueda.vacia())
+        return filas;
+    for (qsizetype i = 0; i < textos.size() && filas.size() < maximo; ++i)
+        if (busqueda.coincide(textos.at(i)))
+            filas.append(int(i));
+    return filas;
+}
+
+QList<Producto> NuevoRmaView::coincidencias() const
+{
+    QList<Producto> lista;
+    for (int i : _filas)
+        lista.append(_productos.at(i));
+    return lista;
+}
+
+void NuevoRmaView::_pintarCoincidencias()
+{
+    _filas = buscarCoincidencias(_textos, _busqueda->text());
+    _coincidencias->clear();
+    for (int i : _filas) {
+        const Producto &p = _productos.at(i);
+        auto *item = new QListWidgetItem(_coincidencias);
+        auto *celda = new QWidget;
+        auto *textos = new QVBoxLayout(celda);
+        textos->setContentsMargins(10, 6, 10, 6);
+        textos->setSpacing(2);
+        auto *nombre = new EtiquetaRecortada(p.nombre);
+        nombre->setObjectName(u"nombre"_s);
+        textos->addWidget(nombre);
+        if (p.marca && !p.marca->isEmpty()) {
+            auto *marca = new EtiquetaRecortada(*p.marca);
+            marca->setObjectName(u"marca"_s);
+            marca->setFont(fuente(tema::textoPequeno));
+            colorearEtiqueta(marca, QColor(colores::textoSecundario));
+            textos->addWidget(marca);
+        }
+        item->setSizeHint(celda->sizeHint());
+        _coincidencias->setItemWidget(item, celda);
+    }
+    _coincidencias->setVisible(!_filas.isEmpty());
+}
+
+void NuevoRmaView::elegirCoincidencia(int fila)
+{
+    if (fila < 0 || fila >= _filas.size())
+        return;
+    _producto = _productos.at(_filas.at(fila));
+    _busqueda->setText(_producto->nombre);
+    _marca->setVisible(true);
+}
+
+void NuevoRmaView::elegirCliente(const QString &idCliente)
+{
+    _cliente->establecerValor(idCliente);
+    lanzarSinEsperar(_buscarVentas(idCliente));
+}
+
+QString NuevoRmaView::textoVenta(const VentaLookup &venta)
+{
+    return venta.folioDisplay + u" · "_s + fmtGarantias(venta.total) + u" · "_s +
+           fechaGarantias(venta.fechaVenta);
+}
+
+QCoro::Task<> NuevoRmaView::_buscarVentas(QString idCliente)
+{
+    QPointer<NuevoRmaView> self(this);
+    _idCliente = idCliente.isEmpty() ? std::nullopt : std::optional(idCliente);
+    _idVenta.reset();
+    _ventas.clear();
+    if (!_idCliente) {
+        _guardiaVentas.descartar();
+        _pintarVenta();
+        co_return;
+    }
+    // Only the answer for the customer chosen last may fill the list.
+    const int numero = _guardiaVentas.iniciar();
+    _pintarVenta();
+    FiltrosVentas filtros;
+    filtros.idCliente = idCliente;
+    std::optional<QList<VentaLookup>> ventas;
+    std::exception_ptr falla;
+    try {
+        ventas = co_await _ventasService->obtenerVentas(_companyId, kDiasVentas, kLimiteVentas,
+                                                        filtros);
+    } catch (...) {
+        falla = std::current_exception();
+    }
+    if (!self || !_guardiaVentas.terminar(numero))
+        co_return;
+    if (ventas)
+        _ventas = std::move(*ventas);
+    else
+        errorGarantias(_superficie, mensajeDeError(falla));
+    _pintarVenta();
+}
+
+void NuevoRmaView::_pintarVenta()
+{
+    vaciarLayout(_zonaVenta);
+    _venta = nullptr;
+    if (!_idCliente)
+        return;
+    const bool buscando = buscandoVentas();
+    QList<EntradaDropdown<QString>> entradas{{QString(), u"Sin venta asociada"_s}};
+    for (const VentaLookup &v : _ventas)
+        entradas.append({v.idVenta, textoVenta(v)});
+    _venta = new CampoDropdown<QString>(
+        _idVenta.value_or(QString()), buscando ? u"Buscando ventas..."_s : u"Venta relacionada"_s,
+        false, buscando ? QString() : formatearEntero(_ventas.size()) + u" encontradas."_s,
+        entradas, [this](const std::optional<QString> &valor) {
+            const QString id = valor.value_or(QString());
+            _idVenta = id.isEmpty() ? std::nullopt : std::optional(id);
+        });
+    _venta->combo()->setFont(fuente(tema::textoPequeno));
+    _zonaVenta->addWidget(_venta);
+}
+
+void NuevoRmaView::_marcarGuardando(bool guardando)
+{
+    _guardando = guardando;
+    _registrar->setEnabled(!guardando);
+    _registrar->setText(guardando ? u"Registrando..."_s : u"Registrar recepción"_s);
+    _progreso->setVisible(guardando);
+}
+
+QCoro::Task<> NuevoRmaView::registrar()
+{
+    if (_guardando || !validarFormulario(this))
+        co_return;
+    if (!_producto) {
+        errorGarantias(_superficie, u"Selecciona el producto que se está devolviendo"_s);
+        co_return;
+    }
+    DatosNuevoRma datos;
+    datos.idEmpresa = _companyId;
+    datos.idProducto = _producto->idProducto;
+    datos.cantidad = leerCantidad(_cantidad->texto()).value_or(1);
+    datos.motivo = _motivo->texto().trimmed();
+    datos.idCliente = _idCliente;
+    datos.idVenta = _idCliente ? _idVenta : std::nullopt;
+    const QString proveedor = _proveedor->valor().value_or(QString());
+    if (!proveedor.isEmpty())
+        datos.idProveedor = proveedor;
+    datos.notas = sinBlanco(_notas->texto());
+
+    QPointer<NuevoRmaView> self(this);
+    _marcarGuardando(true);
+    std::exception_ptr falla;
+    try {
+        // A 2xx is a registered claim even when its answer cannot be read.
+        co_await escribir(_garantias->crear(datos));
+    } catch (...) {
+        falla = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    _marcarGuardando(false);
+    if (falla) {
+        errorGarantias(_superficie, mensajeDeError(falla));
+        co_return;
+    }
+    _vaciar();
+    // A copy: the callback moves to "Mis RMA", which drops this form.
+    const std::function<void()> alRegistrar = _alRegistrar;
+    if (alRegistrar)
+        alRegistrar();
+}
+
+void NuevoRmaView::_vaciar()
+{
+    _producto.reset();
+    _marca->setVisible(false);
+    _busqueda->clear();
+    _cliente->establecerValor(QString());
+    _idCliente.reset();
+    _idVenta.reset();
+    _ventas.clear();
+    _guardiaVentas.descartar();
+    _pintarVenta();
+    _proveedor->establecerValor(QString());
+    _cantidad->establecerTexto(u"1"_s);
+    _motivo->establecerTexto(QString());
+    _notas->establecerTexto(QString());
+}
+
+} // namespace tvx

@@ -1,0 +1,268 @@
+#include "pages/garantias/tarjeta_rma.h"
+
+#include "core/network/escritura_hecha.h"
+#include "core/network/network_exception.h"
+#include "core/utils/lanzar_sin_esperar.h"
+#include "core/widgets/dialogo_ayuda.h"
+#include "core/widgets/dialogos.h"
+#include "core/widgets/etiqueta_lineas.h"
+#include "core/widgets/flujo_layout.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/tema.h"
+#include "pages/garantias/dialogos_rma.h"
+#include "pages/garantias/estados_garantia.h"
+
+#include <QFontMetrics>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace tvx {
+
+namespace {
+
+constexpr QRgb kAmbar = 0xFFF59E0B;
+constexpr QRgb kVioleta = 0xFF7C5CFF;
+constexpr QRgb kVerde = 0xFF22C55E;
+constexpr QRgb kRojo = 0xFFEF4444;
+constexpr QRgb kRojoSuave = 0xFFE57373;
+
+QLabel *etiquetaGris(const QString &texto, const char *nombre)
+{
+    auto *etiqueta = crearEtiqueta(texto);
+    etiqueta->setObjectName(QString::fromLatin1(nombre));
+    etiqueta->setFont(fuente(tema::textoPequeno));
+    colorearEtiqueta(etiqueta, QColor(colores::textoSecundario));
+    return etiqueta;
+}
+
+// The state's pill, at most 110 wide: a longer label gets smaller type rather than cut.
+QLabel *insigniaEstado(const QString &estado)
+{
+    const QRgb color = colorEstadoRma(estado);
+    auto *insignia = new EtiquetaInsignia(labelEstadoRma(estado), color);
+    insignia->setStyleSheet(
+        u"QLabel#tvxInsignia { color: %1; background: %2; border: 1px solid %3; "
+        "border-radius: 6px; padding: 3px 8px; }"_s.arg(
+            QColor(color).name(QColor::HexArgb),
+            colorConOpacidad(color, 0.15).name(QColor::HexArgb),
+            colorConOpacidad(color, 0.40).name(QColor::HexArgb)));
+    constexpr int ancho = 110;
+    constexpr int relleno = 18;
+    QFont letra = insignia->font();
+    while (letra.pixelSize() > 8 &&
+           QFontMetrics(letra).horizontalAdvance(insignia->text()) > ancho - relleno)
+        letra.setPixelSize(letra.pixelSize() - 1);
+    insignia->setFont(letra);
+    insignia->setMaximumWidth(ancho);
+    return insignia;
+}
+
+} // namespace
+
+TarjetaRma::TarjetaRma(RMA rma, GarantiasService *servicio,
+                       std::function<QCoro::Task<>()> alCambiar, QWidget *superficie,
+                       QWidget *padre)
+    : TarjetaDesplegable(new QWidget, new QWidget, padre), _rma(std::move(rma)),
+      _servicio(servicio), _alCambiar(std::move(alCambiar)), _superficie(superficie)
+{
+    // Title: badge, then "<folio>  ·  <product>"; under it the customer and the date.
+    auto *cabeza = new QVBoxLayout(encabezado());
+    cabeza->setContentsMargins(0, 0, 0, 0);
+    cabeza->setSpacing(4);
+    auto *fila = new QHBoxLayout;
+    fila->setSpacing(10);
+    fila->addWidget(insigniaEstado(_rma.estado), 0, Qt::AlignTop);
+    auto *titulo = new EtiquetaLineas(_rma.folio.value_or(u"—"_s) + u"  ·  "_s +
+                                          _rma.nombreProducto,
+                                      2);
+    titulo->setObjectName(u"titulo"_s);
+    titulo->setFont(fuente(tema::textoNormal, QFont::Bold));
+    fila->addWidget(titulo, 1);
+    cabeza->addLayout(fila);
+    cabeza->addWidget(etiquetaGris(_rma.nombreCliente.value_or(u"Sin cliente"_s) + u" · "_s +
+                                       fechaGarantias(_rma.fechaRecepcion),
+                                   "subtitulo"));
+
+    auto *columna = new QVBoxLayout(cuerpo());
+    columna->setContentsMargins(0, 0, 0, 0);
+    columna->setSpacing(6);
+    auto *motivo = crearEtiqueta(u"Motivo: "_s + _rma.motivo);
+    motivo->setObjectName(u"motivo"_s);
+    columna->addWidget(motivo);
+    if (_rma.nombreProveedor) {
+        auto *proveedor = crearEtiqueta(u"Proveedor: "_s + *_rma.nombreProveedor);
+        proveedor->setObjectName(u"proveedor"_s);
+        colorearEtiqueta(proveedor, QColor(colores::textoSecundario));
+        columna->addWidget(proveedor);
+    }
+    if (_rma.dictamen) {
+        auto *dictamen = crearEtiqueta(u"Dictamen: "_s + *_rma.dictamen);
+        dictamen->setObjectName(u"dictamen"_s);
+        QFont cursiva = dictamen->font();
+        cursiva.setItalic(true);
+        dictamen->setFont(cursiva);
+        columna->addWidget(dictamen);
+    }
+    if (_rma.tipoResolucion) {
+        QString texto = u"Resolución: "_s + *_rma.tipoResolucion;
+        if (_rma.montoReembolso)
+            texto += u" — "_s + fmtGarantias(*_rma.montoReembolso);
+        auto *resolucion = crearEtiqueta(texto);
+        resolucion->setObjectName(u"resolucion"_s);
+        resolucion->setFont(fuente(tema::textoNormal, QFont::Bold));
+        colorearEtiqueta(resolucion, QColor(kVerde));
+        columna->addWidget(resolucion);
+    }
+    if (!_rma.historial.isEmpty()) {
+        auto *divisor = new QFrame;
+        divisor->setFrameShape(QFrame::HLine);
+        columna->addWidget(divisor);
+        columna->addWidget(etiquetaGris(u"Historial"_s, "encabezadoHistorial"));
+        for (const RMAHistorialItem &h : _rma.historial) {
+            auto *linea = new QHBoxLayout;
+            linea->setSpacing(10);
+            linea->addWidget(etiquetaGris(fechaGarantias(h.fecha), "fechaHistorial"));
+            auto *cambio = crearEtiqueta(labelEstadoRma(h.estadoNuevo) + u" · "_s +
+                                         h.nombreUsuario.value_or(QString()));
+            cambio->setObjectName(u"historial"_s);
+            linea->addWidget(cambio, 1);
+            columna->addLayout(linea);
+        }
+    }
+
+    auto *acciones = new FlujoLayout;
+    const QString id = _rma.idRma;
+    if (_rma.puedeRevisar())
+        acciones->addWidget(_agregarBoton(u"Iniciar revisión técnica"_s, Icono::buscar, kAmbar, [this, id] {
+            lanzarSinEsperar(_inmediata(boton(u"Iniciar revisión técnica"_s),
+                                        escribir(_servicio->pasarARevision(id))));
+        }));
+    if (_rma.puedeEnviarProveedor())
+        acciones->addWidget(_agregarBoton(u"Enviar a proveedor"_s, Icono::camion, kVioleta, [this, id] {
+            lanzarSinEsperar(_inmediata(boton(u"Enviar a proveedor"_s),
+                                        escribir(_servicio->enviarAProveedor(id))));
+        }));
+    if (_rma.puedeDictaminar()) {
+        for (const bool aprobar : {true, false}) {
+            const QString texto = aprobar ? u"Aprobar"_s : u"Rechazar"_s;
+            acciones->addWidget(_agregarBoton(texto, aprobar ? Icono::exito : Icono::error, aprobar ? kVerde : kRojo, [=, this] {
+                GarantiasService *servicio = _servicio;
+                auto *dialogo = new DialogoDictamen(
+                    aprobar,
+                    [servicio, id, aprobar](QString dictamen) {
+                        return escribir(servicio->emitirDictamen(id, aprobar, dictamen));
+                    },
+                    this);
+                lanzarSinEsperar(_conDialogo(boton(texto), dialogo));
+            }));
+        }
+    }
+    if (_rma.puedeResolver())
+        acciones->addWidget(_agregarBoton(u"Resolver"_s, Icono::escudoCheck, kVerde, [this, id] {
+            GarantiasService *servicio = _servicio;
+            auto *dialogo = new DialogoResolver(
+                _rma.estado == u"aprobada"_s,
+                [servicio, id](QString tipo, std::optional<double> monto,
+                               std::optional<QString> notas) {
+                    return escribir(servicio->resolver(id, tipo, monto, notas));
+                },
+                this);
+            lanzarSinEsperar(_conDialogo(boton(u"Resolver"_s), dialogo));
+        }));
+    if (_rma.estaAbierto())
+        acciones->addWidget(_agregarBoton(u"Cancelar"_s, Icono::cerrar, kRojoSuave, [this, id] {
+            lanzarSinEsperar(
+                _inmediata(boton(u"Cancelar"_s), escribir(_servicio->cancelar(id))));
+        }));
+    if (!_botones.isEmpty())
+        columna->addLayout(acciones);
+}
+
+QPushButton *TarjetaRma::boton(const QString &texto) const
+{
+    for (QPushButton *b : _botones)
+        if (b->property("accion").toString() == texto)
+            return b;
+    return nullptr;
+}
+
+QPushButton *TarjetaRma::_agregarBoton(const QString &texto, Icono simbolo, QRgb color,
+                                       std::function<void()> accion)
+{
+    QPushButton *b = crearBoton(texto, VarianteBoton::texto);
+    b->setProperty("accion", texto);
+    b->setIcon(icono(simbolo, QColor(color)));
+    QPalette paleta = b->palette();
+    paleta.setColor(QPalette::ButtonText, QColor(color));
+    b->setPalette(paleta);
+    connect(b, &QPushButton::clicked, this, [this, accion = std::move(accion)] {
+        if (!_ocupada)
+            accion();
+    });
+    _botones.append(b);
+    return b;
+}
+
+void TarjetaRma::_ocupar(QPushButton *pulsado, bool ocupada)
+{
+    _ocupada = ocupada;
+    for (QPushButton *b : _botones) {
+        if (b == pulsado)
+            botonEnCurso(b, ocupada, b->property("accion").toString());
+        else
+            b->setEnabled(!ocupada);
+    }
+}
+
+QCoro::Task<> TarjetaRma::_inmediata(QPushButton *pulsado, QCoro::Task<> pedido)
+{
+    QPointer<TarjetaRma> self(this);
+    _ocupar(pulsado, true);
+    std::exception_ptr falla;
+    try {
+        co_await std::move(pedido);
+    } catch (...) {
+        falla = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (falla) {
+        errorGarantias(_superficie, mensajeDeError(falla));
+        _ocupar(pulsado, false);
+        co_return;
+    }
+    co_await _recargar(pulsado);
+}
+
+QCoro::Task<> TarjetaRma::_conDialogo(QPushButton *pulsado, DialogoGuardado *dialogo)
+{
+    QPointer<TarjetaRma> self(this);
+    _ocupar(pulsado, true);
+    const bool hecho = co_await esperarGuardado(dialogo);
+    if (!self)
+        co_return;
+    if (!hecho) {
+        _ocupar(pulsado, false);
+        co_return;
+    }
+    co_await _recargar(pulsado);
+}
+
+QCoro::Task<> TarjetaRma::_recargar(QPushButton *pulsado)
+{
+    QPointer<TarjetaRma> self(this);
+    QPointer<QPushButton> boton(pulsado);
+    // A copy: the reload replaces the cards, this one included.
+    const std::function<QCoro::Task<>()> alCambiar = _alCambiar;
+    if (alCambiar)
+        co_await alCambiar();
+    if (self && boton)
+        _ocupar(boton, false);
+}
+
+} // namespace tvx

@@ -1,0 +1,384 @@
+// The orders tab of the purchases page against the fake server: the two list requests in turn,
+// the joined order, the cards, cancelling, receiving and the new-order dialog.
+#include "catalogo_prueba.h"
+#include "compras_page_prueba.h"
+#include "compras_prueba.h"
+#include "core/widgets/barra_mensaje.h"
+#include "core/widgets/caja_aviso.h"
+#include "core/widgets/campo_dropdown.h"
+#include "core/widgets/campo_texto.h"
+#include "core/widgets/dialogo_ayuda.h"
+#include "core/widgets/dialogos.h"
+#include "entorno_pagina.h"
+#include "formularios_prueba.h"
+#include "pages/compras/compras_page.h"
+#include "pages/compras/dialogo_nueva_orden.h"
+#include "pages/compras/dialogo_recibir_orden.h"
+#include "pages/compras/ordenes_tab.h"
+#include "pages/compras/tarjeta_producto_compra.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QtTest>
+
+using namespace tvx;
+using namespace tvx::test;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+namespace {
+
+Json orden(const QString &id, const QString &estado, const Json &fecha, const Json &proveedor,
+           const Json &detalles)
+{
+    Json o = compraJson(id, estado, detalles, fecha);
+    o["folio"] = aStd(u"OC-"_s + id);
+    o["id_proveedor"] = proveedor;
+    return o;
+}
+
+Json lineasTipicas()
+{
+    return Json::array({detalleCompraJson(u"d1"_s, u"p1"_s, u"Balata"_s, 10, 120, 3)});
+}
+
+// Pending: OC-1 (1 May) and OC-3 (no date); partial: OC-2 (3 May).
+void responderOrdenes(ServidorFalso &servidor, std::chrono::milliseconds demoraPendientes = 0ms)
+{
+    const Json pendientes = Json::array(
+        {orden(u"1"_s, u"pendiente"_s, "2024-05-01T10:00:00Z", "pr1", lineasTipicas()),
+         orden(u"3"_s, u"pendiente"_s, nullptr, nullptr, lineasTipicas())});
+    const Json parciales = Json::array(
+        {orden(u"2"_s, u"parcial"_s, "2024-05-03T10:00:00Z", "zz", lineasTipicas())});
+    servidor.responderCon("GET", "/compras/e1", [=](const Solicitud &s) {
+        if (s.consultaCruda.contains("estado=pendiente"))
+            return Respuesta::json(pendientes).conDemora(demoraPendientes);
+        if (s.consultaCruda.contains("estado=parcial"))
+            return Respuesta::json(parciales);
+        return Respuesta::json(Json::array());
+    });
+}
+
+Json catalogoOrdenes()
+{
+    Json lista = Json::array();
+    for (int i = 0; i < 12; ++i)
+        lista.push_back(productoCompra(u"p%1"_s.arg(i), u"Pieza %1"_s.arg(i), 12 - i, 10 + i, 30));
+    lista.push_back(productoCompra(u"b"_s, u"Balata"_s, 4, 100, 150));
+    return lista;
+}
+
+OrdenesTab *abrirOrdenes(ComprasPage &pagina)
+{
+    pagina.pestanas()->setCurrentIndex(ComprasPage::ordenes);
+    OrdenesTab *tab = pagina.ordenesTab();
+    if (!tab || !QTest::qWaitFor([tab] { return !tab->cargando(); }, 10000))
+        return nullptr;
+    return tab;
+}
+
+QWidget *tarjeta(OrdenesTab *tab, const QString &folio)
+{
+    for (QWidget *t : tab->tarjetas())
+        if (textosDe(t, u"folio"_s).value(0) == folio)
+            return t;
+    return nullptr;
+}
+
+template <class T> T *esperarDialogo(QWidget *raiz)
+{
+    T *dialogo = nullptr;
+    const bool visto = QTest::qWaitFor([&] {
+        dialogo = raiz->findChild<T *>();
+        return dialogo && dialogo->isVisible();
+    });
+    return visto ? dialogo : nullptr;
+}
+
+} // namespace
+
+class TstOrdenesCompra : public QObject
+{
+    Q_OBJECT
+private slots:
+    void listaYTarjetas()
+    {
+        EntornoPagina e;
+        responderCargas(e.servidor, catalogoOrdenes(), proveedoresTienda());
+        responderOrdenes(e.servidor, 300ms);
+        ComprasPage pagina(u"e1"_s);
+        QVERIFY(abrirPagina(pagina));
+        OrdenesTab *tab = abrirOrdenes(pagina);
+        QVERIFY(tab);
+
+        QStringList consultas;
+        for (const Solicitud &s : e.servidor.solicitudesA("/compras/e1"))
+            consultas << QString::fromUtf8(s.consultaCruda);
+        QCOMPARE(consultas, QStringList({u"limit=30"_s, u"limit=50&estado=pendiente"_s,
+                                         u"limit=50&estado=parcial"_s}));
+        QCOMPARE(tab->encabezado()->text(), u"3 orden(es) pendiente(s)"_s);
+        QStringList folios;
+        for (QWidget *t : tab->tarjetas())
+            folios << textosDe(t, u"folio"_s).value(0);
+        QCOMPARE(folios, QStringList({u"OC-2"_s, u"OC-1"_s, u"OC-3"_s}));
+
+        QWidget *parcial = tarjeta(tab, u"OC-2"_s);
+        auto *insignia = parcial->findChild<EtiquetaInsignia *>();
+        QCOMPARE(insignia->text(), u"PARCIAL"_s);
+        QCOMPARE(insignia->property("color").value<QColor>(), QColor(0xFF38BDF8));
+        QVERIFY(!botonConTexto(parcial, u"Cancelar"_s));
+        QVERIFY(botonConTexto(parcial, u"Recibir"_s));
+        QCOMPARE(textosDe(parcial, u"proveedor"_s), QStringList{u"Proveedor"_s});
+
+        QWidget *pendiente = tarjeta(tab, u"OC-1"_s);
+        insignia = pendiente->findChild<EtiquetaInsignia *>();
+        QCOMPARE(insignia->text(), u"PENDIENTE"_s);
+        QCOMPARE(insignia->property("color").value<QColor>(), QColor(0xFFF59E0B));
+        QVERIFY(botonConTexto(pendiente, u"Cancelar"_s));
+        QVERIFY(botonConTexto(pendiente, u"Recibir"_s));
+        QCOMPARE(textosDe(pendiente, u"proveedor"_s),
+                 QStringList{u"Refaccionaria Mayorista del Centro"_s});
+        QCOMPARE(textosDe(pendiente, u"avance"_s),
+                 QStringList{u"3 de 10 piezas recibidas · Total: $1,200.00"_s});
+        QCOMPARE(textosDe(tarjeta(tab, u"OC-3"_s), u"proveedor"_s),
+                 QStringList{u"Sin proveedor"_s});
+    }
+
+    void sinOrdenesYFalla()
+    {
+        EntornoPagina e;
+        responderCargas(e.servidor, catalogoOrdenes(), proveedoresTienda());
+        ComprasPage pagina(u"e1"_s);
+        QVERIFY(abrirPagina(pagina));
+        OrdenesTab *tab = abrirOrdenes(pagina);
+        QVERIFY(tab);
+        QCOMPARE(tab->textoVacio()->text(), u"Sin órdenes pendientes de recibir"_s);
+        e.servidor.responder("GET", "/compras/e1", Respuesta::error(500, u"Caído"_s));
+        // Coming back into view loads again.
+        pagina.pestanas()->setCurrentIndex(ComprasPage::historial);
+        tab = abrirOrdenes(pagina);
+        QVERIFY(tab);
+        QVERIFY(!tab->textoError()->isHidden());
+        QVERIFY(!tab->textoError()->text().isEmpty());
+    }
+
+    void cancelar_data()
+    {
+        QTest::addColumn<QString>("respuesta"); // "cerrar", "esc", "si" or "falla"
+        QTest::newRow("cerrar") << u"cerrar"_s;
+        QTest::newRow("esc") << u"esc"_s;
+        QTest::newRow("cancelar orden") << u"si"_s;
+        QTest::newRow("falla") << u"falla"_s;
+    }
+    void cancelar()
+    {
+        QFETCH(QString, respuesta);
+        EntornoPagina e;
+        responderCargas(e.servidor, catalogoOrdenes(), proveedoresTienda());
+        responderOrdenes(e.servidor);
+        e.servidor.responder("PUT", "/compras/1/cancelar",
+                             respuesta == u"falla"_s ? Respuesta::error(422, u"No se pudo"_s)
+                                                     : Respuesta::json(Json::object()));
+        ComprasPage pagina(u"e1"_s);
+        QVERIFY(abrirPagina(pagina));
+        OrdenesTab *tab = abrirOrdenes(pagina);
+        QVERIFY(tab);
+        const int cargasAntes = e.servidor.cuenta("/compras/e1", "GET");
+
+        botonConTexto(tarjeta(tab, u"OC-1"_s), u"Cancelar"_s)->click();
+        QDialog *dialogo = nullptr;
+        QTRY_VERIFY((dialogo = dialogoVisible(tab)));
+        QCOMPARE(dialogo->windowTitle(), u"Cancelar orden de compra"_s);
+        QCOMPARE(dialogo->findChild<QLabel *>(u"mensaje"_s)->text(),
+                 u"¿Seguro que deseas cancelar la orden OC-1? Esto no se puede deshacer."_s);
+        if (respuesta == u"cerrar"_s)
+            botonConTexto(dialogo, u"Cerrar"_s)->click();
+        else if (respuesta == u"esc"_s)
+            QTest::keyClick(dialogo, Qt::Key_Escape);
+        else
+            botonConTexto(dialogo, u"Cancelar orden"_s)->click();
+
+        if (respuesta == u"cerrar"_s || respuesta == u"esc"_s) {
+            QTRY_VERIFY(!dialogoVisible(tab));
+            QTest::qWait(100);
+            QCOMPARE(e.servidor.cuenta("/compras/1/cancelar"), 0);
+            return;
+        }
+        QTRY_COMPARE(e.servidor.cuenta("/compras/1/cancelar", "PUT"), 1);
+        QCOMPARE(e.servidor.solicitudesA("/compras/1/cancelar").constFirst().cuerpo, "{}"_ba);
+        if (respuesta == u"si"_s) {
+            QTRY_COMPARE(e.servidor.cuenta("/compras/e1", "GET"), cargasAntes + 2);
+            QTRY_VERIFY(!tab->cargando());
+            QVERIFY(!barraActual(tab));
+        } else {
+            BarraMensaje *barra = nullptr;
+            QTRY_VERIFY((barra = barraActual(tab)));
+            QCOMPARE(barra->fondo(), QColor(0xFFD32F2F));
+            QVERIFY(barra->texto().contains(u"No se pudo"_s));
+            QCOMPARE(e.servidor.cuenta("/compras/e1", "GET"), cargasAntes);
+        }
+    }
+
+    void recibir_data()
+    {
+        QTest::addColumn<QStringList>("textos");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QByteArray>("cuerpo");
+        QTest::newRow("todo lo pendiente")
+            << QStringList() << QString()
+            << R"({"detalles":[{"id_detalle_compra":"d1","cantidad_recibida_ahora":7},)"
+               R"({"id_detalle_compra":"d3","cantidad_recibida_ahora":5}]})"_ba;
+        QTest::newRow("parcial")
+            << QStringList({u"2"_s, u"0"_s}) << QString()
+            << R"({"detalles":[{"id_detalle_compra":"d1","cantidad_recibida_ahora":2}]})"_ba;
+        QTest::newRow("letras fuera")
+            << QStringList({u"abc"_s, u" 1 "_s}) << QString()
+            << R"({"detalles":[{"id_detalle_compra":"d3","cantidad_recibida_ahora":1}]})"_ba;
+        QTest::newRow("de más") << QStringList({u"8"_s, u"1"_s})
+                                << u"No puedes recibir más de 7 de \"Balata\""_s << QByteArray();
+        QTest::newRow("nada") << QStringList({u"0"_s, u""_s})
+                              << u"Indica al menos una cantidad a recibir"_s << QByteArray();
+    }
+    void recibir()
+    {
+        QFETCH(QStringList, textos);
+        QFETCH(QString, error);
+        QFETCH(QByteArray, cuerpo);
+        EntornoPagina e;
+        responderCargas(e.servidor, catalogoOrdenes(), proveedoresTienda());
+        const Json detalles =
+            Json::array({detalleCompraJson(u"d1"_s, u"p1"_s, u"Balata"_s, 10, 120, 3),
+                         detalleCompraJson(u"d2"_s, u"p2"_s, u"Filtro"_s, 2, 50, 2),
+                         detalleCompraJson(u"d3"_s, u"p3"_s, u"Bujía"_s, 5, 20)});
+        const Json lista =
+            Json::array({orden(u"1"_s, u"parcial"_s, "2024-05-01T10:00:00Z", "pr1", detalles)});
+        e.servidor.responderCon("GET", "/compras/e1", [=](const Solicitud &s) {
+            return Respuesta::json(s.consultaCruda.contains("parcial") ? lista : Json::array());
+        });
+        e.servidor.responder("PUT", "/compras/1/recibir", Respuesta::json(Json::object()));
+        ComprasPage pagina(u"e1"_s);
+        QVERIFY(abrirPagina(pagina));
+        OrdenesTab *tab = abrirOrdenes(pagina);
+        QVERIFY(tab);
+        const int cargasAntes = e.servidor.cuenta("/compras/e1", "GET");
+        botonConTexto(tarjeta(tab, u"OC-1"_s), u"Recibir"_s)->click();
+        auto *dialogo = esperarDialogo<DialogoRecibirOrden>(tab);
+        QVERIFY(dialogo);
+        QCOMPARE(dialogo->windowTitle(), u"Recibir orden OC-1"_s);
+        QCOMPARE(dialogo->campos().size(), 2);
+        QCOMPARE(dialogo->campos().at(0)->text(), u"7"_s);
+        QCOMPARE(dialogo->campos().at(1)->text(), u"5"_s);
+        QCOMPARE(textosDe(dialogo, u"pendiente"_s),
+                 QStringList({u"Pendiente: 7 de 10"_s, u"Pendiente: 5 de 5"_s}));
+        for (qsizetype i = 0; i < textos.size(); ++i)
+            teclear(dialogo->campos().at(i), textos.at(i));
+        dialogo->botonAceptar()->click();
+        if (!error.isEmpty()) {
+            QCOMPARE(dialogo->avisoError()->texto(), error);
+            QTest::qWait(100);
+            QCOMPARE(e.servidor.cuenta("/compras/1/recibir"), 0);
+            QVERIFY(dialogo->isVisible());
+            return;
+        }
+        QTRY_COMPARE(e.servidor.cuenta("/compras/1/recibir", "PUT"), 1);
+        QCOMPARE(e.servidor.solicitudesA("/compras/1/recibir").constFirst().cuerpo, cuerpo);
+        QTRY_COMPARE(e.servidor.cuenta("/compras/e1", "GET"), cargasAntes + 2);
+    }
+
+    void nuevaOrden()
+    {
+        EntornoPagina e;
+        responderCargas(e.servidor, catalogoOrdenes(), proveedoresTienda());
+        e.servidor.responder("POST", "/compras/orden",
+                             Respuesta::json(Json{{"sin", "forma"}}).conDemora(300ms));
+        ComprasPage pagina(u"e1"_s);
+        QVERIFY(abrirPagina(pagina));
+        OrdenesTab *tab = abrirOrdenes(pagina);
+        QVERIFY(tab);
+        const int cargasAntes = e.servidor.cuenta("/compras/e1", "GET");
+        tab->botonNueva()->click();
+        auto *dialogo = esperarDialogo<DialogoNuevaOrden>(tab);
+        QVERIFY(dialogo);
+        QCOMPARE(dialogo->windowTitle(), u"Nueva orden de compra"_s);
+        QCOMPARE(dialogo->proveedor()->combo()->count(), 3);
+
+        dialogo->botonAceptar()->click();
+        QCOMPARE(dialogo->proveedor()->error(), u"Este campo es obligatorio."_s);
+        elegir(dialogo->proveedor(), 0);
+        dialogo->botonAceptar()->click();
+        QCOMPARE(dialogo->avisoError()->texto(), u"Agrega al menos un producto"_s);
+
+        teclear(dialogo->busqueda(), u"   "_s);
+        QVERIFY(dialogo->resultados().isEmpty());
+        teclear(dialogo->busqueda(), u"pieza"_s);
+        QStringList ids;
+        for (TarjetaProductoCompra *r : dialogo->resultados())
+            ids << r->idProducto();
+        QCOMPARE(ids, QStringList({u"p11"_s, u"p10"_s, u"p9"_s, u"p8"_s, u"p7"_s, u"p6"_s,
+                                   u"p5"_s, u"p4"_s}));
+        QTest::mouseClick(dialogo->resultados().at(0), Qt::LeftButton, {}, QPoint(8, 8));
+        QCOMPARE(dialogo->busqueda()->text(), QString());
+        QTRY_VERIFY(dialogo->resultados().isEmpty());
+        teclear(dialogo->busqueda(), u"p11"_s); // not a searched field: nothing
+        QVERIFY(dialogo->resultados().isEmpty());
+        teclear(dialogo->busqueda(), u"pieza 11"_s);
+        QTest::mouseClick(dialogo->resultados().at(0), Qt::LeftButton, {}, QPoint(8, 8));
+        QCOMPARE(dialogo->lineas().size(), 1);
+        QCOMPARE(dialogo->lineas().at(0).cantidad(), 2);
+
+        QWidget *linea = dialogo->tarjetasLinea().at(0);
+        auto *cantidad = linea->findChild<CampoTexto *>(u"cantidad"_s);
+        auto *costo = linea->findChild<CampoTexto *>(u"costo"_s);
+        teclear(costo, u"0"_s);
+        teclear(cantidad, u"1O"_s);
+        dialogo->botonAceptar()->click();
+        QCOMPARE(costo->error(), u"Costo inválido."_s);
+        QCOMPARE(cantidad->error(), u"Escribe una cantidad válida."_s);
+        QCOMPARE(e.servidor.cuenta("/compras/orden"), 0);
+
+        teclear(costo, u"21,5"_s);
+        teclear(cantidad, u"4"_s);
+        QCOMPARE(dialogo->total()->text(), u"Total: $86.00"_s);
+        QPointer<DialogoNuevaOrden> vigilado(dialogo);
+        dialogo->botonAceptar()->click();
+        QTRY_COMPARE(e.servidor.cuenta("/compras/orden", "POST"), 1);
+        QVERIFY(!dialogo->botonAceptar()->isEnabled());
+        QTest::keyClick(dialogo, Qt::Key_Escape); // no closing while it saves
+        QVERIFY(dialogo->isVisible());
+        QCOMPARE(e.servidor.solicitudesA("/compras/orden").constFirst().cuerpo,
+                 R"({"id_empresa":"e1","id_proveedor":"pr1","detalles":[{"id_producto":"p11",)"
+                 R"("cantidad":4,"costo_unitario":21.5}]})"_ba);
+        // An answer that does not decode still created the order: the dialog closes.
+        QTRY_VERIFY(!vigilado || !vigilado->isVisible());
+        QTRY_COMPARE(e.servidor.cuenta("/compras/e1", "GET"), cargasAntes + 2);
+    }
+
+    void nuevaOrdenAntesDeCargar()
+    {
+        EntornoPagina e;
+        responderCargas(e.servidor, catalogoOrdenes(), proveedoresTienda());
+        e.servidor.responder("GET", "/productos/e1",
+                             Respuesta::json(catalogoOrdenes()).conDemora(1500ms));
+        ComprasPage pagina(u"e1"_s);
+        pagina.resize(1280, 900);
+        pagina.show();
+        pagina.pestanas()->setCurrentIndex(ComprasPage::ordenes);
+        OrdenesTab *tab = pagina.ordenesTab();
+        QVERIFY(tab);
+        tab->botonNueva()->click();
+        auto *dialogo = esperarDialogo<DialogoNuevaOrden>(tab);
+        QVERIFY(dialogo);
+        QCOMPARE(dialogo->proveedor()->combo()->count(), 0);
+        teclear(dialogo->busqueda(), u"Balata"_s);
+        QVERIFY(dialogo->resultados().isEmpty());
+        dialogo->reject();
+        QTRY_VERIFY(!pagina.cargando());
+    }
+};
+
+QTEST_MAIN(TstOrdenesCompra)
+#include "tst_ordenes_compra.moc"
