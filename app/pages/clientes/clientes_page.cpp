@@ -7,6 +7,7 @@
 #include "core/utils/fechas.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
+#include "core/widgets/asistente_importacion.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/campo_info.h"
 #include "core/widgets/dialogo_guardado.h"
@@ -61,6 +62,12 @@ ClientesPage::ClientesPage(QString companyId, QString companyName, QWidget *pare
       _lista(&ClientesPage::camposBusqueda, [](const Cliente &c) { return c.idCliente; })
 {
     setObjectName(u"clientesPage"_s);
+    _importar = crearBoton(u"Importar clientes"_s, VarianteBoton::contorno);
+    _importar->setObjectName(u"importarClientes"_s);
+    _importar->setIcon(icono(Icono::subir));
+    connect(_importar, &QPushButton::clicked, this,
+            [this] { lanzarSinEsperar(abrirImportacionClientes()); });
+    agregarAccion(_importar);
     _nuevo = crearBoton(u"Nuevo cliente"_s, VarianteBoton::lleno);
     _nuevo->setObjectName(u"nuevoCliente"_s);
     _nuevo->setIcon(icono(Icono::agregarPersona, QColor(colores::sobrePrimario)));
@@ -245,6 +252,23 @@ QCoro::Task<> ClientesPage::eliminarCliente(Cliente cliente)
     const QString id = cliente.idCliente;
     return eliminarConfirmado(
         u"cliente"_s, cliente.nombre, [id] { return borrarCliente(id); }, u"Cliente eliminado"_s);
+}
+
+QCoro::Task<> ClientesPage::abrirImportacionClientes()
+{
+    const RutinasArchivo rutinas = RutinasArchivo::actuales();
+    QPointer<ClientesPage> self(this);
+    co_await importarDesdePagina(
+        this, new ImportarClientesDialog(_companyId, rutinas.seleccionar, rutinas.guardar, this),
+        true, [self]() -> QCoro::Task<> {
+            if (!self)
+                co_return;
+            co_await self->cargar();
+            if (!self)
+                co_return;
+            self->_lista.lote().reiniciar();
+            self->redibujar();
+        });
 }
 
 } // namespace tvx

@@ -37,6 +37,9 @@ public:
     bool nivelesCargados() const { return _nivelesCargados; }
     QList<InfoChip *> chips() const { return _chips; }
     QPushButton *botonNuevo() const { return _nuevo; }
+    QPushButton *botonImportar() const { return _importar; }
+    // After customers changed the list reloads and goes back to its first page.
+    QCoro::Task<> abrirImportacionClientes();
 
     // Without a customer the dialog creates one; after a save the list reloads.
     QCoro::Task<> abrirFormularioCliente(std::optional<Cliente> cliente = std::nullopt);
@@ -67,6 +70,7 @@ private:
     bool _nivelesPedidos = false;
     QList<InfoChip *> _chips;
     QPushButton *_nuevo;
+    QPushButton *_importar;
 };
 
 } // namespace tvx

@@ -4,6 +4,7 @@
 #include "core/utils/formato.h"
 #include "core/utils/json.h"
 #include "core/utils/lanzar_sin_esperar.h"
+#include "core/widgets/asistente_importacion.h"
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
@@ -93,6 +94,12 @@ PaginaCuentasBase::PaginaCuentasBase(QString companyId, TextosCuentas textos, QW
     _indicador->setObjectName(u"indicadorCarga"_s);
     _indicador->hide();
     agregarAccion(_indicador);
+    _botonImportar = crearBoton(u"Importar saldos iniciales"_s, VarianteBoton::contorno);
+    _botonImportar->setObjectName(u"importarSaldos"_s);
+    _botonImportar->setIcon(icono(Icono::subir));
+    connect(_botonImportar, &QPushButton::clicked, this,
+            [this] { lanzarSinEsperar(abrirImportacionSaldos()); });
+    agregarAccion(_botonImportar);
     _botonNueva = crearBoton(_textos.botonNueva, VarianteBoton::lleno);
     _botonNueva->setObjectName(u"nuevaCuenta"_s);
     _botonNueva->setIcon(icono(Icono::agregar));
@@ -463,6 +470,15 @@ std::optional<QString> PaginaCuentasBase::textoOpcional(const QString &texto)
 {
     const QString limpio = texto.trimmed();
     return limpio.isEmpty() ? std::nullopt : std::optional<QString>(limpio);
+}
+
+QCoro::Task<> PaginaCuentasBase::abrirImportacionSaldos()
+{
+    QPointer<PaginaCuentasBase> self(this);
+    co_await importarDesdePagina(this, crearImportacion(), false, [self]() -> QCoro::Task<> {
+        if (self)
+            co_await self->cargar();
+    });
 }
 
 } // namespace tvx

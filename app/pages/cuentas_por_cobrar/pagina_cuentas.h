@@ -26,6 +26,7 @@ class QVBoxLayout;
 
 namespace tvx {
 
+class AsistenteImportacion;
 class CampoTexto;
 class ControlPaginacion;
 class DialogoGuardado;
@@ -82,6 +83,9 @@ public:
     QLabel *bandaError() const { return _banda; }
     IndicadorCircular *indicador() const { return _indicador; }
     QPushButton *botonNuevaCuenta() const { return _botonNueva; }
+    QPushButton *botonImportar() const { return _botonImportar; }
+    // Reloads after accounts were created (or may have been), then tells how many.
+    QCoro::Task<> abrirImportacionSaldos();
     QTabWidget *pestanas() const { return _pestanas; }
     QCheckBox *casillaPendientes() const { return _casilla; }
     QLabel *contador() const { return _contador; }
@@ -157,6 +161,7 @@ protected:
     // The list tab moves a page; its owner repaints.
     virtual void repintarCuentas() = 0;
     virtual QCoro::Task<> abrirNuevaCuenta() = 0;
+    virtual AsistenteImportacion *crearImportacion() = 0;
 
     LoteVisible &lote() { return _lote; }
 
@@ -174,6 +179,7 @@ private:
 
     IndicadorCircular *_indicador;
     QPushButton *_botonNueva;
+    QPushButton *_botonImportar;
     QLabel *_banda;
     QTabWidget *_pestanas;
     QCheckBox *_casilla;
@@ -202,6 +208,7 @@ protected:
     QCoro::Task<> cargar() override;
     void repintarCuentas() override;
     QCoro::Task<> abrirNuevaCuenta() override;
+    AsistenteImportacion *crearImportacion() override;
 
 private:
     QCoro::Task<> _abrirPago(QString idCuenta, QString titulo, double saldo);

@@ -7,6 +7,7 @@
 #include "core/network/user_session.h"
 #include "core/services/usuario_service.h"
 #include "core/utils/lanzar_sin_esperar.h"
+#include "core/widgets/asistente_importacion.h"
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
@@ -21,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <type_traits>
 
 namespace tvx {
 
@@ -81,6 +83,15 @@ template <class Rasgos> PaginaCuentas<Rasgos>::~PaginaCuentas() = default;
 template <class Rasgos> qsizetype PaginaCuentas<Rasgos>::cantidadCuentas() const
 {
     return _estado->cuentas.size();
+}
+
+template <class Rasgos> AsistenteImportacion *PaginaCuentas<Rasgos>::crearImportacion()
+{
+    const RutinasArchivo rutinas = RutinasArchivo::actuales();
+    if constexpr (std::is_same_v<Rasgos, RasgosCxC>)
+        return new ImportarSaldosCxCDialog(companyId(), rutinas.seleccionar, rutinas.guardar, this);
+    else
+        return new ImportarSaldosCxPDialog(companyId(), rutinas.seleccionar, rutinas.guardar, this);
 }
 
 template <class Rasgos> QCoro::Task<> PaginaCuentas<Rasgos>::cargar()

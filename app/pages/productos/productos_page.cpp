@@ -6,6 +6,7 @@
 #include "core/services/producto_service.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
+#include "core/widgets/asistente_importacion.h"
 #include "core/widgets/ayuda_pagina.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/campo_info.h"
@@ -162,6 +163,12 @@ ProductosPage::ProductosPage(QString companyId, QString companyName, bool puedeE
 {
     setObjectName(u"productosPage"_s);
     if (_puedeEditar) {
+        _importar = crearBoton(u"Importar productos"_s, VarianteBoton::contorno);
+        _importar->setObjectName(u"importarProductos"_s);
+        _importar->setIcon(icono(Icono::subir));
+        connect(_importar, &QPushButton::clicked, this,
+                [this] { lanzarSinEsperar(abrirImportacionProductos()); });
+        agregarAccion(_importar);
         _nuevo = crearBoton(u"Nuevo producto"_s, VarianteBoton::lleno);
         _nuevo->setObjectName(u"nuevoProducto"_s);
         _nuevo->setIcon(icono(Icono::agregar, QColor(colores::sobrePrimario)));
@@ -592,6 +599,23 @@ QCoro::Task<> ProductosPage::abrirConfiguracionFiscal(Producto producto)
         co_return;
     }
     co_await recargarConMensaje(u"Configuración fiscal guardada"_s);
+}
+
+QCoro::Task<> ProductosPage::abrirImportacionProductos()
+{
+    const RutinasArchivo rutinas = RutinasArchivo::actuales();
+    QPointer<ProductosPage> self(this);
+    co_await importarDesdePagina(
+        this, new ImportarProductosDialog(_companyId, rutinas.seleccionar, rutinas.guardar, this),
+        true, [self]() -> QCoro::Task<> {
+            if (!self)
+                co_return;
+            co_await self->cargar();
+            if (!self)
+                co_return;
+            self->_lista.lote().reiniciar();
+            self->redibujar();
+        });
 }
 
 } // namespace tvx

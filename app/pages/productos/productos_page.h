@@ -60,6 +60,9 @@ public:
     QCoro::Task<> abrirConfiguracionFiscal(Producto producto);
     // "Nuevo producto"; none without edit rights.
     QPushButton *botonNuevo() const { return _nuevo; }
+    QPushButton *botonImportar() const { return _importar; }
+    // After products changed the list reloads and goes back to its first page.
+    QCoro::Task<> abrirImportacionProductos();
 
 protected:
     QCoro::Task<> cargar() override;
@@ -68,6 +71,7 @@ protected:
     void alCambiarPagina(bool siguiente) override;
 
 private:
+    QPushButton *_importar = nullptr;
     QWidget *_tarjeta(const Producto &producto);
     void _actualizarCifras();
 

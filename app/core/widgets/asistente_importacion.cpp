@@ -1,0 +1,909 @@
+#include "core/widgets/asistente_importacion.h"
+
+#include "core/exportacion/csv.h"
+#include "core/network/api_service.h"
+#include "core/network/network_exception.h"
+#include "core/services/cliente_service.h"
+#include "core/services/cuentas_service.h"
+#include "core/services/producto_service.h"
+#include "core/utils/esperar_dialogo.h"
+#include "core/utils/formato.h"
+#include "core/utils/lanzar_sin_esperar.h"
+#include "core/utils/reportar_excepcion.h"
+#include "core/widgets/barra_mensaje.h"
+#include "core/widgets/control_paginacion.h"
+#include "core/widgets/dialogos.h"
+#include "core/widgets/flujo_layout.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/tema.h"
+#include "core/widgets/utilidades_layout.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace tvx {
+
+namespace {
+
+constexpr QRgb kAmbar = 0xFFF59E0B;
+constexpr QRgb kRojo = 0xFFF87171;
+constexpr QRgb kVerde = 0xFF22C55E;
+constexpr QRgb kCeleste = 0xFF38BDF8;
+
+QLabel *etiquetaColor(const QString &texto, QRgb color, const QString &nombre)
+{
+    auto *etiqueta = crearEtiqueta(texto);
+    colorearEtiqueta(etiqueta, QColor(color));
+    etiqueta->setObjectName(nombre);
+    return etiqueta;
+}
+
+QWidget *chipResultado(Icono cual, const QString &texto, QRgb color)
+{
+    auto *chip = new QFrame;
+    chip->setObjectName(u"chipResultado"_s);
+    const QColor base(color);
+    chip->setStyleSheet(u"QFrame#chipResultado { background: rgba(%1,%2,%3,31); border: 1px "
+                        "solid rgba(%1,%2,%3,89); border-radius: 14px; }"_s.arg(base.red())
+                            .arg(base.green())
+                            .arg(base.blue()));
+    auto *fila = new QHBoxLayout(chip);
+    fila->setContentsMargins(10, 4, 12, 4);
+    fila->setSpacing(6);
+    auto *imagen = new QLabel;
+    imagen->setPixmap(icono(cual, base).pixmap(16, 16));
+    fila->addWidget(imagen);
+    auto *etiqueta = crearEtiqueta(texto);
+    etiqueta->setObjectName(u"textoChip"_s);
+    etiqueta->setFont(fuente(tema::textoNormal, QFont::Bold));
+    etiqueta->setWordWrap(false);
+    colorearEtiqueta(etiqueta, base);
+    fila->addWidget(etiqueta);
+    return chip;
+}
+
+// Which failures leave the server's state unknown: the person stopped the upload, it timed out,
+// or the server answered 2xx with a summary that could not be read.
+enum class FinSubida { fallo, interrumpida, aplicadaSinResumen };
+
+FinSubida clasificar(const std::exception_ptr &falla)
+{
+    try {
+        std::rethrow_exception(falla);
+    } catch (const ErrorHttp &e) {
+        switch (e.tipo) {
+        case TipoFallaHttp::cancelado:
+        case TipoFallaHttp::tiempoEnvio:
+        case TipoFallaHttp::tiempoRecepcion:
+            return FinSubida::interrumpida;
+        default:
+            return FinSubida::fallo;
+        }
+    } catch (const NetworkException &) {
+        return FinSubida::fallo;
+    } catch (...) {
+        return FinSubida::aplicadaSinResumen;
+    }
+}
+
+template <class Resumen> CifrasImportacion cifrasDe(const Resumen &r);
+
+template <> CifrasImportacion cifrasDe(const ResumenImportacion &r)
+{
+    return {r.productosCreados, r.productosActualizados, r.filasConError, r.errores};
+}
+template <> CifrasImportacion cifrasDe(const ResumenImportacionClientes &r)
+{
+    return {r.clientesCreados, r.clientesActualizados, r.filasConError, r.errores};
+}
+template <> CifrasImportacion cifrasDe(const ResumenImportacionSaldos &r)
+{
+    return {r.cuentasCreadas, 0, r.filasConError, r.errores};
+}
+
+// The kind's import call, keeping its own summary for the dialog's typed result.
+template <class Resumen, class Llamada>
+auto importarCon(std::shared_ptr<std::optional<Resumen>> destino, Llamada llamada)
+{
+    return [destino, llamada](QByteArray bytes, QString nombre, MapeoColumnas mapeo,
+                              std::shared_ptr<Cancelacion> token) -> QCoro::Task<CifrasImportacion> {
+        Resumen resumen = co_await llamada(std::move(bytes), std::move(nombre), std::move(mapeo),
+                                           std::move(token));
+        *destino = resumen;
+        co_return cifrasDe(resumen);
+    };
+}
+
+const QString kTextoSubidaSaldos =
+    u"Importando saldos, puede tardar unos segundos con archivos grandes..."_s;
+
+TipoImportacion tipoSaldos(const QString &parte, const QString &modulo)
+{
+    TipoImportacion tipo;
+    tipo.titulo = u"Importar saldos iniciales"_s;
+    tipo.introduccion = u"El %1 debe existir ya en el sistema (impórtalo primero en %2 si hace "
+                        "falta). Cada fila crea un cargo nuevo -- no vuelvas a subir el mismo "
+                        "archivo o duplicarás los saldos."_s.arg(parte, modulo);
+    tipo.tituloSubida = u"Importando saldos"_s;
+    tipo.textoSubida = kTextoSubidaSaldos;
+    tipo.conActualizados = false;
+    tipo.sufijoCreados = u" creadas"_s;
+    return tipo;
+}
+
+} // namespace
+
+ArchivoSeleccionado ArchivoSeleccionado::enMemoria(QString nombre, QByteArray bytes)
+{
+    const qint64 tamano = bytes.size();
+    return {std::move(nombre), std::move(bytes), tamano};
+}
+
+std::optional<QString> extensionDe(const QString &nombre)
+{
+    const qsizetype punto = nombre.lastIndexOf(u'.');
+    if (punto < 0)
+        return std::nullopt;
+    return nombre.mid(punto + 1).toLower();
+}
+
+QByteArray textoPlantilla(const QList<QStringList> &filas)
+{
+    QStringList lineas;
+    for (const QStringList &fila : filas)
+        lineas.append(csvFila(fila));
+    return lineas.join(u'\n').toLatin1();
+}
+
+QCoro::Task<std::optional<ArchivoSeleccionado>> seleccionarArchivoReal()
+{
+    QPointer<QFileDialog> dialogo = new QFileDialog;
+    dialogo->setAcceptMode(QFileDialog::AcceptOpen);
+    dialogo->setFileMode(QFileDialog::ExistingFile);
+    dialogo->setNameFilter(u"CSV o Excel (*.csv *.xlsx)"_s);
+    const int resultado = co_await esperarDialogo(dialogo);
+    const QStringList elegidos = dialogo ? dialogo->selectedFiles() : QStringList();
+    if (dialogo)
+        dialogo->deleteLater();
+    if (resultado != QDialog::Accepted || elegidos.isEmpty())
+        co_return std::nullopt;
+    const QFileInfo info(elegidos.first());
+    ArchivoSeleccionado archivo{info.fileName(), {}, info.size()};
+    // A file over the limit is refused by its size alone: reading it could exhaust memory.
+    if (archivo.tamano > 0 && archivo.tamano <= kTamanoMaximoImportacion) {
+        QFile entrada(info.filePath());
+        if (!entrada.open(QIODevice::ReadOnly))
+            throw std::runtime_error(entrada.errorString().toStdString());
+        archivo.bytes = entrada.readAll();
+        archivo.tamano = archivo.bytes.size();
+    }
+    co_return archivo;
+}
+
+QCoro::Task<std::optional<QString>> guardarArchivoReal(QString nombreSugerido, QByteArray bytes)
+{
+    const qsizetype punto = nombreSugerido.lastIndexOf(u'.');
+    const QString extension = punto < 0 ? u"csv"_s : nombreSugerido.mid(punto + 1);
+    QPointer<QFileDialog> dialogo = new QFileDialog;
+    dialogo->setWindowTitle(u"Guardar plantilla de productos"_s);
+    dialogo->setAcceptMode(QFileDialog::AcceptSave);
+    dialogo->setFileMode(QFileDialog::AnyFile);
+    dialogo->selectFile(nombreSugerido);
+    dialogo->setDefaultSuffix(extension);
+    dialogo->setNameFilter(u"%1 (*.%2)"_s.arg(extension.toUpper(), extension));
+    const int resultado = co_await esperarDialogo(dialogo);
+    const QStringList elegidos = dialogo ? dialogo->selectedFiles() : QStringList();
+    if (dialogo)
+        dialogo->deleteLater();
+    if (resultado != QDialog::Accepted || elegidos.isEmpty())
+        co_return std::nullopt;
+    QSaveFile archivo(elegidos.first());
+    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(bytes) != bytes.size() ||
+        !archivo.commit())
+        throw std::runtime_error(archivo.errorString().toStdString());
+    co_return elegidos.first();
+}
+
+QPair<QString, bool> mensajeImportacion(const CifrasImportacion &cifras, bool conActualizados)
+{
+    QString texto = conActualizados
+                        ? u"%1 creados, %2 actualizados"_s.arg(formatearEntero(cifras.creados),
+                                                               formatearEntero(cifras.actualizados))
+                        : u"%1 creadas"_s.arg(formatearEntero(cifras.creados));
+    if (cifras.conError > 0)
+        texto += u", %1 con error"_s.arg(formatearEntero(cifras.conError));
+    const bool cambio = cifras.creados > 0 || (conActualizados && cifras.actualizados > 0);
+    return {texto, cifras.conError > 0 && !cambio};
+}
+
+FilaMapeoColumna::FilaMapeoColumna(const CampoImportacionInfo &campo,
+                                   const QStringList &encabezados,
+                                   std::optional<qint64> indiceSeleccionado,
+                                   std::function<void(std::optional<qint64>)> onChanged,
+                                   QWidget *padre)
+    : QWidget(padre)
+{
+    setObjectName(u"filaMapeo"_s);
+    auto *fila = new QHBoxLayout(this);
+    fila->setContentsMargins(0, 4, 0, 4);
+    auto *nombre = new QHBoxLayout;
+    auto *etiqueta = crearEtiqueta(campo.etiqueta);
+    etiqueta->setObjectName(u"etiquetaCampo"_s);
+    etiqueta->setFont(fuente(tema::textoNormal, QFont::Bold));
+    nombre->addWidget(etiqueta);
+    if (campo.obligatorio)
+        nombre->addWidget(etiquetaColor(u" *"_s, kRojo, u"obligatorio"_s));
+    nombre->addStretch();
+    fila->addLayout(nombre, 4);
+
+    auto *derecha = new QVBoxLayout;
+    _selector = new QComboBox;
+    _selector->setObjectName(u"selectorColumna"_s);
+    _selector->addItem(u"Sin asignar"_s, QVariant());
+    for (qsizetype i = 0; i < encabezados.size(); ++i)
+        _selector->addItem(encabezados.at(i), QVariant::fromValue<qint64>(i));
+    _selector->setCurrentIndex(indiceSeleccionado ? int(*indiceSeleccionado) + 1 : 0);
+    derecha->addWidget(_selector);
+    if (campo.obligatorio && !indiceSeleccionado) {
+        _falta = etiquetaColor(u"Falta asignar"_s, kRojo, u"faltaAsignar"_s);
+        _falta->setFont(fuente(tema::textoPequeno));
+        derecha->addWidget(_falta);
+    }
+    fila->addLayout(derecha, 5);
+    connect(_selector, &QComboBox::activated, this, [this, onChanged](int indice) {
+        const QVariant valor = _selector->itemData(indice);
+        onChanged(valor.isValid() ? std::optional<qint64>(valor.toLongLong()) : std::nullopt);
+    });
+}
+
+AsistenteImportacion::AsistenteImportacion(TipoImportacion tipo, SeleccionarArchivo seleccionar,
+                                           GuardarArchivo guardar, QWidget *padre)
+    : QDialog(padre), _tipo(std::move(tipo)), _seleccionar(std::move(seleccionar)),
+      _guardar(std::move(guardar))
+{
+    setObjectName(u"asistenteImportacion"_s);
+    setWindowTitle(_tipo.titulo);
+    setModal(true);
+    resize(dialogMaxWidth(padre, 560), dialogMaxHeight(padre, 640));
+    _columna = new QVBoxLayout(this);
+    _columna->setContentsMargins(24, 20, 24, 20);
+    auto *cabecera = new QHBoxLayout;
+    _titulo = new QLabel;
+    _titulo->setObjectName(u"titulo"_s);
+    _titulo->setTextFormat(Qt::PlainText);
+    _titulo->setFont(fuente(tema::textoGrande, QFont::Bold));
+    cabecera->addWidget(_titulo, 1);
+    _cerrar = new QPushButton;
+    _cerrar->setObjectName(u"cerrarAsistente"_s);
+    _cerrar->setIcon(icono(Icono::cerrar));
+    _cerrar->setToolTip(u"Cerrar"_s);
+    aplicarVariante(_cerrar, VarianteBoton::texto);
+    connect(_cerrar, &QPushButton::clicked, this, &AsistenteImportacion::reject);
+    cabecera->addWidget(_cerrar);
+    _columna->addLayout(cabecera);
+    _desplazable = new QScrollArea;
+    _desplazable->setObjectName(u"desplazableImportacion"_s);
+    _desplazable->setWidgetResizable(true);
+    _desplazable->setFrameShape(QFrame::NoFrame);
+    _columna->addWidget(_desplazable, 1);
+    _redibujar();
+}
+
+AsistenteImportacion::~AsistenteImportacion() = default;
+
+QString AsistenteImportacion::textoInterrumpida()
+{
+    return u"La importación se interrumpió y pudo haberse aplicado en parte. Revisa antes de "
+           "volver a subir el archivo."_s;
+}
+
+bool AsistenteImportacion::faltaAlgunObligatorioPorAsignar() const
+{
+    if (!_previsualizacion)
+        return false;
+    for (const CampoImportacionInfo &campo : _previsualizacion->campos) {
+        if (!campo.obligatorio)
+            continue;
+        const auto it = std::find_if(_mapeo.cbegin(), _mapeo.cend(),
+                                     [&](const auto &par) { return par.first == campo.campo; });
+        if (it == _mapeo.cend() || !it->second)
+            return true;
+    }
+    return false;
+}
+
+void AsistenteImportacion::reject()
+{
+    // While the upload runs its outcome must reach the page: "Cancelar" is the way out.
+    if (_estado == Estado::subiendo)
+        return;
+    _cerrarConResultado();
+}
+
+void AsistenteImportacion::closeEvent(QCloseEvent *evento)
+{
+    if (_estado == Estado::subiendo) {
+        evento->ignore();
+        return;
+    }
+    QDialog::closeEvent(evento);
+}
+
+void AsistenteImportacion::_cerrarConResultado()
+{
+    done(_cifras ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void AsistenteImportacion::_cambiarEstado(Estado estado)
+{
+    _estado = estado;
+    _redibujar();
+}
+
+QCoro::Task<> AsistenteImportacion::elegirArchivo()
+{
+    QPointer<AsistenteImportacion> self = this;
+    std::optional<ArchivoSeleccionado> elegido = co_await _seleccionar();
+    if (!self || !elegido || _estado != Estado::seleccion)
+        co_return;
+    const std::optional<QString> extension = extensionDe(elegido->nombre);
+    std::optional<QString> rechazo;
+    if (!extension || (*extension != u"csv"_s && *extension != u"xlsx"_s))
+        rechazo = u"Formato no soportado. Elige un archivo CSV o Excel (.xlsx)."_s;
+    else if (elegido->tamano > kTamanoMaximoImportacion)
+        rechazo = u"El archivo es demasiado grande (máximo 10 MB)."_s;
+    else if (elegido->tamano == 0)
+        rechazo = u"El archivo está vacío."_s;
+    if (rechazo) {
+        _archivo.reset();
+        _aviso = rechazo;
+        _redibujar();
+        co_return;
+    }
+    _archivo = std::move(elegido);
+    _aviso.reset();
+    _subidaHecha = false;
+    co_await _previsualizar();
+}
+
+QCoro::Task<> AsistenteImportacion::_previsualizar()
+{
+    if (!_archivo)
+        co_return;
+    QPointer<AsistenteImportacion> self = this;
+    _cambiarEstado(Estado::previsualizando);
+    std::optional<PrevisualizacionImportacion> respuesta;
+    QString falla;
+    try {
+        respuesta = co_await _tipo.previsualizar(_archivo->bytes, _archivo->nombre);
+    } catch (...) {
+        falla = mensajeDeError(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    if (!respuesta) {
+        _archivo.reset();
+        _aviso = falla;
+        _cambiarEstado(Estado::seleccion);
+        co_return;
+    }
+    _previsualizacion = std::move(respuesta);
+    _mapeo.clear();
+    const qsizetype columnas = _previsualizacion->encabezadosArchivo.size();
+    for (const CampoImportacionInfo &campo : _previsualizacion->campos) {
+        std::optional<qint64> indice = campo.columnaDetectadaIndice;
+        if (indice && (*indice < 0 || *indice >= columnas))
+            indice.reset();
+        _mapeo.append({campo.campo, indice});
+    }
+    _avisoMapeo.reset();
+    _cambiarEstado(Estado::mapeo);
+}
+
+void AsistenteImportacion::elegirOtroArchivo()
+{
+    _archivo.reset();
+    _previsualizacion.reset();
+    _mapeo.clear();
+    _avisoMapeo.reset();
+    _subidaHecha = false;
+    _cambiarEstado(Estado::seleccion);
+}
+
+QCoro::Task<> AsistenteImportacion::subirArchivo()
+{
+    if (!_archivo || faltaAlgunObligatorioPorAsignar() || _subidaHecha ||
+        _estado != Estado::mapeo)
+        co_return;
+    QPointer<AsistenteImportacion> self = this;
+    auto token = std::make_shared<Cancelacion>();
+    _tokenCancelacion = token;
+    _error.reset();
+    _avisoMapeo.reset();
+    _cambiarEstado(Estado::subiendo);
+    MapeoColumnas enviar;
+    for (const auto &[campo, indice] : std::as_const(_mapeo))
+        if (indice)
+            enviar.append({campo, *indice});
+    std::optional<CifrasImportacion> cifras;
+    std::exception_ptr falla;
+    try {
+        cifras = co_await _tipo.importar(_archivo->bytes, _archivo->nombre, enviar, token);
+    } catch (...) {
+        falla = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (cifras) {
+        _cifras = std::move(cifras);
+        _loteErrores.reiniciar();
+        _cambiarEstado(Estado::resultado);
+        co_return;
+    }
+    switch (clasificar(falla)) {
+    case FinSubida::fallo:
+        _error = mensajeDeError(falla);
+        break;
+    case FinSubida::aplicadaSinResumen:
+        reportarExcepcion(falla);
+        _subidaHecha = true;
+        [[fallthrough]];
+    case FinSubida::interrumpida:
+        _avisoMapeo = textoInterrumpida();
+        _posibleCambio = true;
+        break;
+    }
+    _cambiarEstado(Estado::mapeo);
+}
+
+void AsistenteImportacion::cancelarSubida()
+{
+    if (_tokenCancelacion)
+        _tokenCancelacion->cancelar();
+}
+
+QCoro::Task<> AsistenteImportacion::descargarPlantilla()
+{
+    QPointer<AsistenteImportacion> self = this;
+    QPointer<QWidget> pagina = parentWidget() ? parentWidget() : this;
+    const QByteArray bytes = textoPlantilla(_tipo.plantilla);
+    std::optional<QString> ruta;
+    QString falla;
+    try {
+        ruta = co_await _guardar(_tipo.nombrePlantilla, bytes);
+    } catch (const std::exception &e) {
+        falla = QString::fromUtf8(e.what());
+    } catch (...) {
+        falla = mensajeErrorGeneral();
+    }
+    if (!self || !pagina)
+        co_return;
+    if (!falla.isEmpty())
+        mostrarMensajeAcento(pagina, u"No se pudo guardar la plantilla: "_s + falla,
+                             TipoMensaje::error);
+    else if (ruta)
+        mostrarMensajeAcento(pagina, u"Plantilla guardada correctamente"_s, TipoMensaje::exito,
+                             std::chrono::milliseconds(4000));
+}
+
+void AsistenteImportacion::_redibujar()
+{
+    _importar = nullptr;
+    if (_pie) {
+        _columna->removeWidget(_pie);
+        _pie->deleteLater();
+        _pie = nullptr;
+    }
+    _cuerpo = new QWidget;
+    _cuerpo->setObjectName(u"cuerpoImportacion"_s);
+    auto *cuerpo = new QVBoxLayout(_cuerpo);
+    cuerpo->setContentsMargins(0, 0, 8, 0);
+    cuerpo->setSpacing(12);
+    _pie = new QWidget;
+    auto *pie = new QHBoxLayout(_pie);
+    pie->setContentsMargins(0, 8, 0, 0);
+    _cerrar->setEnabled(_estado != Estado::subiendo);
+
+    switch (_estado) {
+    case Estado::seleccion:
+        _titulo->setText(_tipo.titulo);
+        _vistaSeleccion(cuerpo);
+        break;
+    case Estado::previsualizando:
+        _titulo->setText(u"Revisando tu archivo"_s);
+        _vistaEspera(cuerpo, u"Viendo qué columnas trae tu archivo..."_s);
+        break;
+    case Estado::mapeo: {
+        _titulo->setText(u"Confirma las columnas"_s);
+        _vistaMapeo(cuerpo);
+        auto *otro = crearBoton(u"Elegir otro archivo"_s, VarianteBoton::contorno);
+        otro->setObjectName(u"elegirOtro"_s);
+        connect(otro, &QPushButton::clicked, this, &AsistenteImportacion::elegirOtroArchivo);
+        pie->addWidget(otro);
+        _importar = crearBoton(u"Importar"_s, VarianteBoton::lleno);
+        _importar->setObjectName(u"importar"_s);
+        _importar->setIcon(icono(Icono::subir, QColor(colores::sobrePrimario)));
+        _importar->setEnabled(!faltaAlgunObligatorioPorAsignar() && !_subidaHecha);
+        connect(_importar, &QPushButton::clicked, this,
+                [this] { lanzarSinEsperar(subirArchivo()); });
+        pie->addWidget(_importar, 1);
+        break;
+    }
+    case Estado::subiendo: {
+        _titulo->setText(_tipo.tituloSubida);
+        _vistaEspera(cuerpo, _tipo.textoSubida);
+        pie->addStretch();
+        auto *cancelar = crearBoton(u"Cancelar"_s, VarianteBoton::texto);
+        cancelar->setObjectName(u"cancelarSubida"_s);
+        connect(cancelar, &QPushButton::clicked, this, &AsistenteImportacion::cancelarSubida);
+        pie->addWidget(cancelar);
+        break;
+    }
+    case Estado::resultado: {
+        _titulo->setText(u"Resultado de la importación"_s);
+        _vistaResultado(cuerpo);
+        auto *cerrar = crearBoton(u"Cerrar"_s, VarianteBoton::lleno);
+        cerrar->setObjectName(u"cerrarResultado"_s);
+        connect(cerrar, &QPushButton::clicked, this, &AsistenteImportacion::_cerrarConResultado);
+        pie->addWidget(cerrar, 1);
+        break;
+    }
+    }
+    cuerpo->addStretch();
+    _desplazable->setWidget(_cuerpo);
+    if (pie->count() == 0) {
+        _pie->deleteLater();
+        _pie = nullptr;
+    } else {
+        _columna->addWidget(_pie);
+    }
+}
+
+void AsistenteImportacion::_vistaSeleccion(QVBoxLayout *cuerpo)
+{
+    auto *intro = crearEtiqueta(_tipo.introduccion);
+    colorearEtiqueta(intro, QColor(colores::textoSecundario));
+    cuerpo->addWidget(intro);
+    auto *plantilla = crearBoton(u"Descargar plantilla de ejemplo"_s, VarianteBoton::contorno);
+    plantilla->setObjectName(u"descargarPlantilla"_s);
+    plantilla->setIcon(icono(Icono::documento));
+    connect(plantilla, &QPushButton::clicked, this,
+            [this] { lanzarSinEsperar(descargarPlantilla()); });
+    cuerpo->addWidget(plantilla);
+
+    auto *area = new QPushButton;
+    area->setObjectName(u"areaArchivo"_s);
+    area->setMinimumHeight(120);
+    aplicarVariante(area, VarianteBoton::contorno);
+    area->setIcon(icono(_archivo ? Icono::documento : Icono::subir,
+                        QColor(_archivo ? colores::primario : colores::textoSecundario)));
+    area->setIconSize(QSize(28, 28));
+    area->setText(_archivo ? _archivo->nombre : u"Toca para elegir un archivo CSV o Excel"_s);
+    connect(area, &QPushButton::clicked, this, [this] { lanzarSinEsperar(elegirArchivo()); });
+    cuerpo->addWidget(area);
+    if (_aviso)
+        cuerpo->addWidget(etiquetaColor(*_aviso, kAmbar, u"aviso"_s));
+    if (_error)
+        cuerpo->addWidget(etiquetaColor(*_error, kRojo, u"error"_s));
+}
+
+void AsistenteImportacion::_vistaEspera(QVBoxLayout *cuerpo, const QString &texto)
+{
+    cuerpo->addSpacing(24);
+    auto *espera = crearEtiqueta(texto);
+    espera->setObjectName(u"textoEspera"_s);
+    espera->setAlignment(Qt::AlignCenter);
+    colorearEtiqueta(espera, QColor(colores::textoSecundario));
+    cuerpo->addWidget(espera);
+}
+
+void AsistenteImportacion::_vistaMapeo(QVBoxLayout *cuerpo)
+{
+    const PrevisualizacionImportacion &vista = *_previsualizacion;
+    cuerpo->addWidget(crearEtiqueta(
+        vista.camposObligatoriosSinDetectar.isEmpty()
+            ? u"Reconocimos todas las columnas obligatorias solas. Revísalas y confirma."_s
+            : u"No reconocimos algunas columnas obligatorias -- elige a mano a qué columna de tu "
+              "archivo corresponde cada una."_s));
+    auto *total = crearEtiqueta(formatearEntero(vista.totalFilas) + u" filas con datos en \""_s +
+                                (_archivo ? _archivo->nombre : QString()) + u'"');
+    total->setObjectName(u"totalFilas"_s);
+    QFont cursiva = fuente(tema::textoPequeno);
+    cursiva.setItalic(true);
+    total->setFont(cursiva);
+    cuerpo->addWidget(total);
+    for (const CampoImportacionInfo &campo : vista.campos) {
+        std::optional<qint64> indice;
+        for (const auto &par : std::as_const(_mapeo))
+            if (par.first == campo.campo)
+                indice = par.second;
+        const QString clave = campo.campo;
+        cuerpo->addWidget(new FilaMapeoColumna(
+            campo, vista.encabezadosArchivo, indice, [this, clave](std::optional<qint64> nuevo) {
+                for (auto &par : _mapeo)
+                    if (par.first == clave)
+                        par.second = nuevo;
+                // Rebuilding deletes the drop-down that called us: do it on the next turn.
+                QMetaObject::invokeMethod(this, [this] { _redibujar(); }, Qt::QueuedConnection);
+            }));
+    }
+    if (!vista.filasMuestra.isEmpty()) {
+        auto *linea = new QFrame;
+        linea->setFrameShape(QFrame::HLine);
+        cuerpo->addWidget(linea);
+        auto *encabezado = crearEtiqueta(u"Vista previa de tus datos"_s);
+        encabezado->setFont(fuente(tema::textoNormal, QFont::Bold));
+        cuerpo->addWidget(encabezado);
+        const int columnas = int(vista.encabezadosArchivo.size());
+        auto *tabla = new QTableWidget(int(vista.filasMuestra.size()), columnas);
+        tabla->setObjectName(u"tablaMuestra"_s);
+        tabla->setHorizontalHeaderLabels(vista.encabezadosArchivo);
+        tabla->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        tabla->verticalHeader()->hide();
+        for (int fila = 0; fila < vista.filasMuestra.size(); ++fila) {
+            const QStringList &celdas = vista.filasMuestra.at(fila);
+            // Rows longer or shorter than the headers are cut or padded to them.
+            for (int columna = 0; columna < columnas; ++columna)
+                tabla->setItem(fila, columna,
+                               new QTableWidgetItem(columna < celdas.size() ? celdas.at(columna)
+                                                                            : QString()));
+        }
+        tabla->setMinimumHeight(
+            qMin(220, tabla->horizontalHeader()->height() + 30 * int(vista.filasMuestra.size()) + 8));
+        cuerpo->addWidget(tabla);
+    }
+    if (_avisoMapeo)
+        cuerpo->addWidget(etiquetaColor(*_avisoMapeo, kAmbar, u"avisoInterrumpida"_s));
+    if (_error)
+        cuerpo->addWidget(etiquetaColor(*_error, kRojo, u"error"_s));
+}
+
+void AsistenteImportacion::_vistaResultado(QVBoxLayout *cuerpo)
+{
+    const CifrasImportacion &cifras = *_cifras;
+    auto *chips = new QWidget;
+    auto *flujo = new FlujoLayout(chips);
+    flujo->setContentsMargins(0, 0, 0, 0);
+    flujo->addWidget(chipResultado(Icono::agregar,
+                                   formatearEntero(cifras.creados) + _tipo.sufijoCreados, kVerde));
+    if (_tipo.conActualizados)
+        flujo->addWidget(chipResultado(
+            Icono::refrescar, formatearEntero(cifras.actualizados) + u" actualizados"_s, kCeleste));
+    if (cifras.conError > 0)
+        flujo->addWidget(chipResultado(Icono::error,
+                                       formatearEntero(cifras.conError) + u" con error"_s, kRojo));
+    cuerpo->addWidget(chips);
+    if (cifras.errores.isEmpty())
+        return;
+    auto *linea = new QFrame;
+    linea->setFrameShape(QFrame::HLine);
+    cuerpo->addWidget(linea);
+    const PaginaVisible<ErrorFilaImportacion> pagina = _loteErrores.paginar(cifras.errores);
+    for (const ErrorFilaImportacion &e : pagina.items) {
+        auto *fila = new QWidget;
+        fila->setObjectName(u"filaError"_s);
+        auto *capa = new QHBoxLayout(fila);
+        capa->setContentsMargins(0, 0, 0, 0);
+        capa->addWidget(etiquetaColor(u"●"_s, kRojo, u"punto"_s), 0, Qt::AlignTop);
+        const QString numero = u"Fila "_s + QString::number(e.fila);
+        auto *fuerte = crearEtiqueta(numero);
+        fuerte->setWordWrap(false);
+        fuerte->setFont(fuente(tema::textoNormal, QFont::Bold));
+        capa->addWidget(fuerte, 0, Qt::AlignTop);
+        const QString resto =
+            (e.valorNombre ? u" ("_s + *e.valorNombre + u')' : QString()) + u": "_s + e.motivo;
+        capa->addWidget(crearEtiqueta(resto), 1);
+        fila->setProperty("texto", QString(numero + resto));
+        cuerpo->addWidget(fila);
+    }
+    auto *pager = new ControlPaginacion(
+        pagina, cifras.errores.size(),
+        [this] {
+            _loteErrores.retroceder();
+            QMetaObject::invokeMethod(this, [this] {
+                _redibujar();
+                desplazarArriba(_desplazable);
+            }, Qt::QueuedConnection);
+        },
+        [this] {
+            _loteErrores.avanzar();
+            QMetaObject::invokeMethod(this, [this] {
+                _redibujar();
+                desplazarArriba(_desplazable);
+            }, Qt::QueuedConnection);
+        });
+    pager->setObjectName(u"paginacionErrores"_s);
+    cuerpo->addWidget(pager);
+}
+
+namespace {
+
+std::optional<RutinasArchivo> &rutinasDePrueba()
+{
+    static std::optional<RutinasArchivo> rutinas;
+    return rutinas;
+}
+
+} // namespace
+
+RutinasArchivo RutinasArchivo::actuales()
+{
+    if (rutinasDePrueba())
+        return *rutinasDePrueba();
+    return {&seleccionarArchivoReal, &guardarArchivoReal};
+}
+
+void RutinasArchivo::establecer(std::optional<RutinasArchivo> rutinas)
+{
+    rutinasDePrueba() = std::move(rutinas);
+}
+
+QCoro::Task<> importarDesdePagina(QWidget *pagina, AsistenteImportacion *dialogo,
+                                  bool conActualizados, std::function<QCoro::Task<>()> recargar)
+{
+    QPointer<QWidget> self = pagina;
+    QPointer<AsistenteImportacion> asistente = dialogo;
+    co_await esperarDialogo(asistente);
+    if (!asistente)
+        co_return;
+    const std::optional<CifrasImportacion> cifras = asistente->cifras();
+    const bool posibleCambio = asistente->posibleCambioSinResumen();
+    asistente->deleteLater();
+    if (!self)
+        co_return;
+    if (!cifras) {
+        if (posibleCambio)
+            co_await recargar();
+        co_return;
+    }
+    const bool cambio = cifras->creados > 0 || (conActualizados && cifras->actualizados > 0);
+    if (cambio || posibleCambio)
+        co_await recargar();
+    if (!self)
+        co_return;
+    const auto [texto, esError] = mensajeImportacion(*cifras, conActualizados);
+    mostrarMensajeAcento(self, texto, esError ? TipoMensaje::error : TipoMensaje::exito);
+}
+
+// ---- the four kinds
+
+TipoImportacion
+ImportarProductosDialog::tipo(QString companyId,
+                              Destino destino)
+{
+    TipoImportacion tipo;
+    tipo.titulo = u"Importar productos"_s;
+    tipo.introduccion = u"Sube tu catálogo en CSV o Excel (.xlsx). Si un producto ya existe "
+                        "(mismo código de barras, SKU o nombre), se actualiza en vez de "
+                        "duplicarse."_s;
+    tipo.tituloSubida = u"Importando productos"_s;
+    tipo.textoSubida = u"Importando productos, puede tardar unos segundos con archivos "
+                       "grandes..."_s;
+    tipo.nombrePlantilla = u"plantilla_productos.csv"_s;
+    tipo.plantilla = {
+        {u"nombre"_s, u"sku"_s, u"codigo_barras"_s, u"marca"_s, u"categoria"_s,
+         u"precio_compra"_s, u"precio_venta"_s, u"stock_actual"_s},
+        {u"Balata delantera"_s, u"BAL-001"_s, u"7501234567890"_s, u"Bosch"_s, u"Frenos"_s,
+         u"180"_s, u"320"_s, u"15"_s},
+        {u"Filtro de aceite"_s, u"FIL-002"_s, QString(), u"Fram"_s, u"Filtros"_s, u"65"_s,
+         u"120"_s, u"30"_s},
+    };
+    tipo.sufijoCreados = u" creados"_s;
+    tipo.previsualizar = [companyId](QByteArray bytes, QString nombre) {
+        return ProductoService().previsualizarImportacionProductos(companyId, std::move(bytes),
+                                                                   std::move(nombre));
+    };
+    tipo.importar = importarCon(destino, [companyId](QByteArray bytes, QString nombre,
+                                                     MapeoColumnas mapeo,
+                                                     std::shared_ptr<Cancelacion> token) {
+        return ProductoService().importarProductos(companyId, std::move(bytes), std::move(nombre),
+                                                   std::move(mapeo), std::move(token));
+    });
+    return tipo;
+}
+
+TipoImportacion
+ImportarClientesDialog::tipo(QString companyId,
+                             Destino destino)
+{
+    TipoImportacion tipo;
+    tipo.titulo = u"Importar clientes"_s;
+    tipo.introduccion = u"Sube tu lista de clientes en CSV o Excel (.xlsx). Si un cliente ya "
+                        "existe (mismo email o nombre), se actualiza en vez de duplicarse."_s;
+    tipo.tituloSubida = u"Importando clientes"_s;
+    tipo.textoSubida = u"Importando clientes, puede tardar unos segundos con archivos "
+                       "grandes..."_s;
+    tipo.nombrePlantilla = u"plantilla_clientes.csv"_s;
+    tipo.plantilla = {
+        {u"nombre"_s, u"telefono"_s, u"email"_s, u"direccion"_s, u"ciudad"_s, u"estado"_s,
+         u"codigo_postal"_s},
+        {u"Mecánica Ejemplo"_s, u"5512345678"_s, u"contacto@mecanicaejemplo.mx"_s,
+         u"Av. Insurgentes 123"_s, u"CDMX"_s, u"CDMX"_s, u"03100"_s},
+        {u"Cliente Ejemplo"_s, u"5598765432"_s, QString(), u"Calle 5 de Mayo 45"_s, u"Puebla"_s,
+         u"Puebla"_s, u"72000"_s},
+    };
+    tipo.sufijoCreados = u" creados"_s;
+    tipo.previsualizar = [companyId](QByteArray bytes, QString nombre) {
+        return ClienteService().previsualizarImportacionClientes(companyId, std::move(bytes),
+                                                                 std::move(nombre));
+    };
+    tipo.importar = importarCon(destino, [companyId](QByteArray bytes, QString nombre,
+                                                     MapeoColumnas mapeo,
+                                                     std::shared_ptr<Cancelacion> token) {
+        return ClienteService().importarClientes(companyId, std::move(bytes), std::move(nombre),
+                                                 std::move(mapeo), std::move(token));
+    });
+    return tipo;
+}
+
+TipoImportacion
+ImportarSaldosCxCDialog::tipo(QString companyId,
+                              Destino destino)
+{
+    TipoImportacion tipo = tipoSaldos(u"cliente"_s, u"Clientes"_s);
+    tipo.nombrePlantilla = u"plantilla_saldos_cxc.csv"_s;
+    tipo.plantilla = {
+        {u"cliente"_s, u"monto"_s, u"concepto"_s, u"dias_credito"_s, u"notas"_s},
+        {u"Mecánica Ejemplo"_s, u"500"_s, u"Saldo antes del sistema"_s, u"15"_s, QString()},
+        {u"contacto@mecanicaejemplo.mx"_s, u"1200"_s, QString(), u"30"_s, u"Paga los días 15"_s},
+    };
+    tipo.previsualizar = [companyId](QByteArray bytes, QString nombre) {
+        return CxCService().previsualizarImportacionSaldos(companyId, std::move(bytes),
+                                                           std::move(nombre));
+    };
+    tipo.importar = importarCon(destino, [companyId](QByteArray bytes, QString nombre,
+                                                     MapeoColumnas mapeo,
+                                                     std::shared_ptr<Cancelacion> token) {
+        return CxCService().importarSaldosIniciales(companyId, std::move(bytes),
+                                                    std::move(nombre), std::move(mapeo),
+                                                    std::move(token));
+    });
+    return tipo;
+}
+
+TipoImportacion
+ImportarSaldosCxPDialog::tipo(QString companyId,
+                              Destino destino)
+{
+    TipoImportacion tipo = tipoSaldos(u"proveedor"_s, u"Proveedores"_s);
+    tipo.nombrePlantilla = u"plantilla_saldos_cxp.csv"_s;
+    tipo.plantilla = {
+        {u"proveedor"_s, u"monto"_s, u"concepto"_s, u"dias_credito"_s, u"notas"_s},
+        {u"Autopartes Ejemplo"_s, u"3000"_s, u"Saldo antes del sistema"_s, u"30"_s, QString()},
+        {u"ventas@autopartesejemplo.mx"_s, u"1500"_s, QString(), u"15"_s,
+         u"Pagar antes de fin de mes"_s},
+    };
+    tipo.previsualizar = [companyId](QByteArray bytes, QString nombre) {
+        return CxPService().previsualizarImportacionSaldos(companyId, std::move(bytes),
+                                                           std::move(nombre));
+    };
+    tipo.importar = importarCon(destino, [companyId](QByteArray bytes, QString nombre,
+                                                     MapeoColumnas mapeo,
+                                                     std::shared_ptr<Cancelacion> token) {
+        return CxPService().importarSaldosIniciales(companyId, std::move(bytes),
+                                                    std::move(nombre), std::move(mapeo),
+                                                    std::move(token));
+    });
+    return tipo;
+}
+
+} // namespace tvx

@@ -1,0 +1,235 @@
+// The spreadsheet import wizard: pick a file (or save a sample template), let the server read
+// its columns, confirm the mapping, upload, read the summary. The four kinds differ only in the
+// descriptor they hand to the one wizard.
+#pragma once
+
+#include "core/models/importacion.h"
+#include "core/services/importacion_multipart.h"
+#include "core/widgets/lote_visible.h"
+
+#include <QByteArray>
+#include <QDialog>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace tvx {
+
+class Cancelacion;
+
+// `tamano` is the size on disk; `bytes` is read only when the file is within the wizard's limit.
+struct ArchivoSeleccionado
+{
+    QString nombre;
+    QByteArray bytes;
+    qint64 tamano = 0;
+
+    static ArchivoSeleccionado enMemoria(QString nombre, QByteArray bytes);
+};
+
+using SeleccionarArchivo = std::function<QCoro::Task<std::optional<ArchivoSeleccionado>>()>;
+// Yields the saved path, or none when the person cancelled; a failed write throws.
+using GuardarArchivo =
+    std::function<QCoro::Task<std::optional<QString>>(QString nombreSugerido, QByteArray bytes)>;
+
+inline constexpr qint64 kTamanoMaximoImportacion = 10'485'760;
+
+QCoro::Task<std::optional<ArchivoSeleccionado>> seleccionarArchivoReal();
+QCoro::Task<std::optional<QString>> guardarArchivoReal(QString nombreSugerido, QByteArray bytes);
+
+// The lower-case text after the last "."; none without a dot.
+std::optional<QString> extensionDe(const QString &nombre);
+// Rows made with csvFila, joined by "\n" with none after the last, one byte a character.
+QByteArray textoPlantilla(const QList<QStringList> &filas);
+
+// What the result view and the openers read of any kind's summary.
+struct CifrasImportacion
+{
+    qint64 creados = 0;
+    qint64 actualizados = 0;
+    qint64 conError = 0;
+    QList<ErrorFilaImportacion> errores;
+};
+
+struct TipoImportacion
+{
+    QString titulo;
+    QString introduccion;
+    QString tituloSubida;
+    QString textoSubida;
+    QString nombrePlantilla;
+    QList<QStringList> plantilla;
+    // The balances create records only: no updated chip, and "creadas".
+    bool conActualizados = true;
+    QString sufijoCreados;
+    std::function<QCoro::Task<PrevisualizacionImportacion>(QByteArray, QString)> previsualizar;
+    std::function<QCoro::Task<CifrasImportacion>(QByteArray, QString, MapeoColumnas,
+                                                 std::shared_ptr<Cancelacion>)>
+        importar;
+};
+
+// One target field and the column chosen for it.
+class FilaMapeoColumna : public QWidget
+{
+    Q_OBJECT
+public:
+    FilaMapeoColumna(const CampoImportacionInfo &campo, const QStringList &encabezados,
+                     std::optional<qint64> indiceSeleccionado,
+                     std::function<void(std::optional<qint64>)> onChanged,
+                     QWidget *padre = nullptr);
+    QComboBox *selector() const { return _selector; }
+    QLabel *faltaAsignar() const { return _falta; }
+
+private:
+    QComboBox *_selector;
+    QLabel *_falta = nullptr;
+};
+
+class AsistenteImportacion : public QDialog
+{
+    Q_OBJECT
+public:
+    enum class Estado { seleccion, previsualizando, mapeo, subiendo, resultado };
+
+    AsistenteImportacion(TipoImportacion tipo, SeleccionarArchivo seleccionar,
+                         GuardarArchivo guardar, QWidget *padre = nullptr);
+    ~AsistenteImportacion() override;
+
+    Estado estado() const { return _estado; }
+    std::optional<QString> aviso() const { return _aviso; }
+    std::optional<QString> error() const { return _error; }
+    // The amber note of an upload that ended without a summary.
+    std::optional<QString> avisoInterrumpida() const { return _avisoMapeo; }
+    // An upload may have changed the server's records without a summary reaching the page.
+    bool posibleCambioSinResumen() const { return _posibleCambio; }
+    const std::optional<CifrasImportacion> &cifras() const { return _cifras; }
+    const QList<QPair<QString, std::optional<qint64>>> &mapeo() const { return _mapeo; }
+    bool faltaAlgunObligatorioPorAsignar() const;
+
+    QPushButton *botonImportar() const { return _importar; }
+    QPushButton *botonCerrar() const { return _cerrar; }
+    QScrollArea *desplazable() const { return _desplazable; }
+
+    QCoro::Task<> elegirArchivo();
+    QCoro::Task<> subirArchivo();
+    QCoro::Task<> descargarPlantilla();
+    void elegirOtroArchivo();
+    void cancelarSubida();
+
+    static QString textoInterrumpida();
+
+public slots:
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *evento) override;
+
+private:
+    QCoro::Task<> _previsualizar();
+    void _cambiarEstado(Estado estado);
+    void _redibujar();
+    void _vistaSeleccion(QVBoxLayout *cuerpo);
+    void _vistaEspera(QVBoxLayout *cuerpo, const QString &texto);
+    void _vistaMapeo(QVBoxLayout *cuerpo);
+    void _vistaResultado(QVBoxLayout *cuerpo);
+    void _cerrarConResultado();
+
+    TipoImportacion _tipo;
+    SeleccionarArchivo _seleccionar;
+    GuardarArchivo _guardar;
+    Estado _estado = Estado::seleccion;
+    std::optional<ArchivoSeleccionado> _archivo;
+    std::optional<QString> _aviso;
+    std::optional<QString> _error;
+    std::optional<QString> _avisoMapeo;
+    std::optional<PrevisualizacionImportacion> _previsualizacion;
+    QList<QPair<QString, std::optional<qint64>>> _mapeo;
+    std::shared_ptr<Cancelacion> _tokenCancelacion;
+    std::optional<CifrasImportacion> _cifras;
+    LoteVisible _loteErrores;
+    bool _posibleCambio = false;
+    // The server answered 2xx to this file's upload: sending it again would duplicate it.
+    bool _subidaHecha = false;
+
+    QLabel *_titulo;
+    QPushButton *_cerrar;
+    QScrollArea *_desplazable;
+    QWidget *_cuerpo = nullptr;
+    QWidget *_pie = nullptr;
+    QVBoxLayout *_columna;
+    QPushButton *_importar = nullptr;
+};
+
+// A kind's dialog: `resultado()` is its own summary after a successful upload.
+template <class Resumen> class DialogoImportacionDe : public AsistenteImportacion
+{
+public:
+    using Destino = std::shared_ptr<std::optional<Resumen>>;
+    std::optional<Resumen> resultado() const { return *_resumen; }
+
+protected:
+    DialogoImportacionDe(const std::function<TipoImportacion(Destino)> &hacerTipo,
+                         SeleccionarArchivo seleccionar, GuardarArchivo guardar, QWidget *padre,
+                         Destino destino = std::make_shared<std::optional<Resumen>>())
+        : AsistenteImportacion(hacerTipo(destino), std::move(seleccionar), std::move(guardar),
+                               padre),
+          _resumen(std::move(destino))
+    {}
+
+private:
+    Destino _resumen;
+};
+
+#define TVX_DIALOGO_IMPORTACION(Nombre, Resumen)                                                 \
+    class Nombre : public DialogoImportacionDe<Resumen>                                          \
+    {                                                                                            \
+    public:                                                                                      \
+        Nombre(QString companyId, SeleccionarArchivo seleccionar, GuardarArchivo guardar,        \
+               QWidget *padre = nullptr)                                                         \
+            : DialogoImportacionDe([companyId](Destino d) { return tipo(companyId, d); },         \
+                                   std::move(seleccionar), std::move(guardar), padre)            \
+        {}                                                                                       \
+        static TipoImportacion tipo(QString companyId, Destino destino);                          \
+    };
+
+TVX_DIALOGO_IMPORTACION(ImportarProductosDialog, ResumenImportacion)
+TVX_DIALOGO_IMPORTACION(ImportarClientesDialog, ResumenImportacionClientes)
+TVX_DIALOGO_IMPORTACION(ImportarSaldosCxCDialog, ResumenImportacionSaldos)
+TVX_DIALOGO_IMPORTACION(ImportarSaldosCxPDialog, ResumenImportacionSaldos)
+#undef TVX_DIALOGO_IMPORTACION
+
+// The openers' message after an import: "<n> creados, <n> actualizados[, <n> con error]" (the
+// balances: "<n> creadas[, <n> con error]"), and whether it is an error (rows rejected and
+// nothing changed).
+QPair<QString, bool> mensajeImportacion(const CifrasImportacion &cifras, bool conActualizados);
+
+// The file routines the pages hand to the wizard: the real dialogs unless a test put fakes in.
+struct RutinasArchivo
+{
+    SeleccionarArchivo seleccionar;
+    GuardarArchivo guardar;
+
+    static RutinasArchivo actuales();
+    static void establecer(std::optional<RutinasArchivo> rutinas);
+};
+
+// Shows the wizard over `pagina` and acts on its outcome: after records changed, `recargar`
+// runs before the message; a dialog closed without a summary shows nothing, but reloads when an
+// upload may have changed records. The dialog is deleted afterwards.
+QCoro::Task<> importarDesdePagina(QWidget *pagina, AsistenteImportacion *dialogo,
+                                  bool conActualizados, std::function<QCoro::Task<>()> recargar);
+
+} // namespace tvx
