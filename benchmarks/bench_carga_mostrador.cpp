@@ -77,9 +77,8 @@ int main(int argc, char *argv[])
     CatalogoCacheService::inicializar();
 
     QProcess demo;
-    const QString base =
-        bench::iniciarServidorDemo(demo, QStringLiteral(TOVARAL_SERVIDOR_DEMO),
-                                   carpeta.filePath(u"demo"_s), productos);
+    const QString base = bench::iniciarServidorDemo(demo, QStringLiteral(TOVARAL_SERVIDOR_DEMO),
+                                                    carpeta.filePath(u"demo"_s), productos);
     if (base.isEmpty()) {
         salida << "the demo server did not start: " << demo.readAllStandardError() << "\n";
         return 1;
@@ -87,9 +86,9 @@ int main(int argc, char *argv[])
     ApiService::establecerUrlBaseParaPruebas(QUrl(base));
 
     QNetworkAccessManager red;
-    const Json sesion = parsearJson(
-        pedir(red, QUrl(base + u"/auth/login"_s),
-              R"({"email":"admin@refaccionaria-demo.mx","password":"demo1234"})"));
+    const Json sesion =
+        parsearJson(pedir(red, QUrl(base + u"/auth/login"_s),
+                          R"({"email":"admin@refaccionaria-demo.mx","password":"demo1234"})"));
     const QString token = deStd(sesion.at("access_token").get<std::string>());
     const QString refresco = deStd(sesion.at("refresh_token").get<std::string>());
     const QString empresa = deStd(sesion.at("usuario").at("id_empresa").get<std::string>());
@@ -108,24 +107,34 @@ int main(int argc, char *argv[])
     const qint64 bytesRespuesta =
         pedir(red, QUrl(base + u"/productos/"_s + empresa), {}, token).size();
     const qint64 memoriaAntes = bench::memoriaResidenteKb();
+    bench::reiniciarPico();
 
-    // A 5 ms watchdog: a late turn is time the interface could not answer.
+    // A 5 ms watchdog: a late turn is time the interface could not answer. It keeps watching
+    // for a second after the first page, which is when the page is first painted and the freed
+    // memory is given back.
+    constexpr qint64 kVigiliaTrasPrimeraPagina = 1000;
+    constexpr qint64 kHuecoNotable = 50;
     QElapsedTimer reloj;
     QElapsedTimer desdeUltimo;
     qint64 peorHueco = 0;
     qint64 primeraPagina = -1;
+    QList<QPair<qint64, qint64>> huecos; // (ms from the start when it ended, length)
     QEventLoop bucle;
     VentasPage pagina(empresa, u"Refaccionaria demo"_s);
     pagina.resize(1280, 900);
     QTimer vigia;
     vigia.setInterval(5);
     QObject::connect(&vigia, &QTimer::timeout, [&] {
-        peorHueco = std::max(peorHueco, desdeUltimo.restart());
+        const qint64 hueco = desdeUltimo.restart();
+        peorHueco = std::max(peorHueco, hueco);
+        if (hueco >= kHuecoNotable)
+            huecos.append({reloj.elapsed(), hueco});
         if (primeraPagina < 0 && pagina.productos().size() == productos &&
             !pagina.tarjetasProductos().isEmpty() && !pagina.cargasEnCurso()) {
             primeraPagina = reloj.elapsed();
-            bucle.quit();
         }
+        if (primeraPagina >= 0 && reloj.elapsed() >= primeraPagina + kVigiliaTrasPrimeraPagina)
+            bucle.quit();
     });
     QTimer::singleShot(120000, &bucle, &QEventLoop::quit);
     reloj.start();
@@ -143,12 +152,15 @@ int main(int argc, char *argv[])
     salida << "productos: " << productos << ", respuesta: " << bytesRespuesta / (1024 * 1024)
            << " MiB (" << (productos ? bytesRespuesta / productos : 0) << " bytes cada uno)\n"
            << "  primera página de tarjetas: " << primeraPagina << " ms (meta < 2500 ms)\n"
-           << "  hueco más largo del bucle de eventos: " << peorHueco << " ms (meta < 100 ms)\n"
-           << "  memoria residente: antes " << memoriaAntes / mib << " MiB, cargada "
+           << "  hueco más largo del bucle de eventos: " << peorHueco << " ms (meta < 100 ms)\n";
+    for (const auto &[fin, largo] : std::as_const(huecos))
+        salida << "    hueco de " << largo << " ms, terminó a los " << fin << " ms\n";
+    salida << "  memoria residente: antes " << memoriaAntes / mib << " MiB, cargada "
            << memoriaCargada / mib << " MiB ("
            << (productos ? (memoriaCargada - memoriaAntes) * 1024 / productos : 0)
-           << " bytes por producto)\n"
-           << "  archivo de caché: " << double(archivo) / double(std::max<qint64>(1, bytesRespuesta))
+           << " bytes por producto), pico " << bench::memoriaPicoKb() / mib << " MiB\n"
+           << "  archivo de caché: "
+           << double(archivo) / double(std::max<qint64>(1, bytesRespuesta))
            << " veces la respuesta (meta <= 1.1)\n";
     salida.flush();
     CatalogoCacheService::cerrar();

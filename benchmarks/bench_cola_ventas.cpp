@@ -1,8 +1,12 @@
 // Queues 1,000 sales through the offline queue and reports, beside it, a bare SQLite insert loop
 // with the same durability (WAL, synchronous=FULL) writing the same texts. Every write of both is
 // on disk when it returns, so the time is mostly the disk's sync; the queue should stay close.
+// The two sides alternate, which side goes first changing each round, so that a busy moment of
+// a shared disk falls on both; the figure is the median of the per-round ratios. A last line
+// runs the bare loop with synchronous=OFF: the part of the time that is not the disk's sync.
 #include "core/offline/cola_ventas_service.h"
 #include "core/plataforma/caja_clave_valor.h"
+#include "medidas_bench.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -12,6 +16,7 @@
 #include <QTextStream>
 #include <QUuid>
 
+#include <algorithm>
 #include <limits>
 
 using namespace tvx;
@@ -19,7 +24,7 @@ using namespace tvx;
 namespace {
 
 constexpr int kVentas = 1000;
-constexpr int kRondas = 3;
+constexpr int kRondas = 11;
 
 VentaPendiente venta(int n)
 {
@@ -60,7 +65,7 @@ qint64 colaVentas(const QList<VentaPendiente> &ventas)
     return ns;
 }
 
-qint64 sqliteSolo(const QList<QPair<QString, QString>> &filas)
+qint64 sqliteSolo(const QList<QPair<QString, QString>> &filas, bool sincronia = true)
 {
     QTemporaryDir dir;
     qint64 ns = 0;
@@ -70,7 +75,8 @@ qint64 sqliteSolo(const QList<QPair<QString, QString>> &filas)
         bd.open();
         QSqlQuery q(bd);
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        q.exec(sincronia ? QStringLiteral("PRAGMA synchronous=FULL")
+                         : QStringLiteral("PRAGMA synchronous=OFF"));
         q.exec(QStringLiteral(
             "CREATE TABLE caja (clave TEXT PRIMARY KEY NOT NULL, valor TEXT NOT NULL)"));
         q.prepare(QStringLiteral("INSERT OR REPLACE INTO caja (clave, valor) VALUES (?, ?)"));
@@ -100,17 +106,39 @@ int main(int argc, char **argv)
         filas.append({ventas.last().idVentaLocal,
                       QString::fromUtf8(serializarJson(ventas.last().toJson()))});
     }
-    qint64 cola = std::numeric_limits<qint64>::max();
-    qint64 solo = std::numeric_limits<qint64>::max();
+    QList<double> colas;
+    QList<double> solos;
+    QList<double> razones;
     for (int ronda = 0; ronda < kRondas; ++ronda) {
-        cola = std::min(cola, colaVentas(ventas));
-        solo = std::min(solo, sqliteSolo(filas));
+        qint64 cola = 0;
+        qint64 solo = 0;
+        if (ronda % 2 == 0) {
+            cola = colaVentas(ventas);
+            solo = sqliteSolo(filas);
+        } else {
+            solo = sqliteSolo(filas);
+            cola = colaVentas(ventas);
+        }
+        colas.append(double(cola) / 1e6);
+        solos.append(double(solo) / 1e6);
+        razones.append(double(cola) / double(std::max<qint64>(1, solo)));
     }
+    QList<double> sinSincronia;
+    for (int ronda = 0; ronda < 3; ++ronda)
+        sinSincronia.append(double(sqliteSolo(filas, false)) / 1e6);
+
+    const double cola = bench::mediana(colas);
+    const double solo = bench::mediana(solos);
+    const double libre = bench::mediana(sinSincronia);
     QTextStream out(stdout);
-    out << "ColaVentasService::encolar x" << kVentas << ": " << cola / 1000000 << " ms ("
-        << cola / kVentas / 1000 << " us per sale)\n"
-        << "bare SQLite insert loop x" << kVentas << ":    " << solo / 1000000 << " ms ("
-        << solo / kVentas / 1000 << " us per row)\n"
-        << "ratio: " << double(cola) / double(solo) << " (best of " << kRondas << ")\n";
+    out << "ColaVentasService::encolar x" << kVentas << ": median " << cola << " ms ("
+        << cola * 1000 / kVentas << " us per sale)\n"
+        << "bare SQLite insert loop x" << kVentas << ":    median " << solo << " ms ("
+        << solo * 1000 / kVentas << " us per row)\n"
+        << "ratio: median " << bench::mediana(razones) << " of " << kRondas
+        << " alternating rounds (min " << *std::min_element(razones.cbegin(), razones.cend())
+        << ", max " << *std::max_element(razones.cbegin(), razones.cend()) << ")\n"
+        << "bare SQLite loop with synchronous=OFF: median " << libre << " ms ("
+        << libre * 1000 / kVentas << " us per row; the rest is the disk's sync)\n";
     return 0;
 }

@@ -14,16 +14,33 @@
 
 namespace tvx::bench {
 
-// Resident memory in KiB, -1 where the system does not say.
-inline qint64 memoriaResidenteKb()
+// A line of the process's status in KiB, -1 where the system does not say.
+inline qint64 estadoProcesoKb(const QByteArray &campo)
 {
     QFile estado(QStringLiteral("/proc/self/status"));
     if (!estado.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &linea : estado.readAll().split('\n'))
-        if (linea.startsWith("VmRSS:"))
-            return linea.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (linea.startsWith(QByteArray(campo + ':')))
+            return linea.mid(campo.size() + 1).trimmed().split(' ').value(0).toLongLong();
     return -1;
+}
+
+// Resident memory in KiB, now and the highest so far.
+inline qint64 memoriaResidenteKb()
+{
+    return estadoProcesoKb("VmRSS");
+}
+inline qint64 memoriaPicoKb()
+{
+    return estadoProcesoKb("VmHWM");
+}
+// Starts the highest-so-far afresh (Linux), so a peak belongs to what runs after.
+inline void reiniciarPico()
+{
+    QFile limpiar(QStringLiteral("/proc/self/clear_refs"));
+    if (limpiar.open(QIODevice::WriteOnly))
+        limpiar.write("5");
 }
 
 inline double mediana(QList<double> ms)

@@ -7,10 +7,10 @@
 #include "core/network/network_exception.h"
 #include "core/offline/catalogo_cache_service.h"
 #include "core/plataforma/memoria_libre.h"
-#include "core/utils/en_segundo_plano.h"
 #include "core/utils/busqueda.h"
-#include "core/utils/json.h"
+#include "core/utils/en_segundo_plano.h"
 #include "core/utils/items_arreglo_json.h"
+#include "core/utils/json.h"
 
 #include <QByteArray>
 #include <QList>
@@ -68,10 +68,9 @@ inline constexpr qsizetype kItemsPorTrozo = 256;
 // fraction of the time. Nothing when any item fails: the caller then reads the answer whole,
 // which reports the failure as it always has.
 template <typename T>
-std::optional<CargaConCache<T>> leerEnTrozos(const QByteArray &cuerpo,
-                                             const QList<RangoItemJson> &items,
-                                             const DecodificadorLista<T> &decodificar,
-                                             const CamposBusqueda<T> &campos)
+std::optional<CargaConCache<T>>
+leerEnTrozos(const QByteArray &cuerpo, const QList<RangoItemJson> &items,
+             const DecodificadorLista<T> &decodificar, const CamposBusqueda<T> &campos)
 {
     struct Trozo
     {
@@ -149,10 +148,9 @@ CargaConCache<T> leerCuerpo(const QByteArray &cuerpo, const DecodificadorLista<T
 // On a worker: the list read from `cuerpo`, or from the cached copy when there is no body.
 // A body that decoded is then stored in the cache when `guardarEnCaja`.
 template <typename T>
-QCoro::Task<CargaConCache<T>> leerEnSegundoPlano(std::optional<QByteArray> cuerpo, QString espacio,
-                                                 QString idEmpresa, bool guardarEnCaja,
-                                                 DecodificadorLista<T> decodificar,
-                                                 CamposBusqueda<T> campos)
+QCoro::Task<CargaConCache<T>>
+leerEnSegundoPlano(std::optional<QByteArray> cuerpo, QString espacio, QString idEmpresa,
+                   bool guardarEnCaja, DecodificadorLista<T> decodificar, CamposBusqueda<T> campos)
 {
     auto trabajo = [cuerpo = std::move(cuerpo), espacio, idEmpresa, guardarEnCaja, decodificar,
                     campos]() mutable {
@@ -174,6 +172,14 @@ QCoro::Task<CargaConCache<T>> leerEnSegundoPlano(std::optional<QByteArray> cuerp
 }
 
 } // namespace detalle
+
+// A list's bytes parsed and decoded on the calling thread (and the pool's, when it is long);
+// throws as the load does when it cannot be read.
+template <typename T>
+QList<T> leerListaDeCuerpo(const QByteArray &cuerpo, const DecodificadorLista<T> &decodificar)
+{
+    return detalle::leerCuerpo<T>(cuerpo, decodificar, {}).datos;
+}
 
 // GET `ruta`; the answer must be a list whose every item decodes. Only then are its bytes kept
 // in the cache: an answer that cannot be read must not replace a good offline copy. On a

@@ -2,6 +2,7 @@
 
 #include <QIconEngine>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 namespace tvx {
@@ -185,6 +186,41 @@ void pintar(QPainter *pintor, const QRectF &rect, Icono cual, const QColor &colo
     render.render(pintor, rect);
 }
 
+// An icon drawn once per shape, size, color and scale: reading its SVG is the costly part, and
+// a page draws the same few icons many times (one on each card).
+QPixmap pixmapGuardado(Icono cual, const QSize &tamano, const QColor &color, qreal escala)
+{
+    const QString clave = QStringLiteral("tvx-icono-%1-%2x%3-%4-%5")
+                              .arg(int(cual))
+                              .arg(tamano.width())
+                              .arg(tamano.height())
+                              .arg(color.rgba(), 0, 16)
+                              .arg(escala);
+    QPixmap pixmap;
+    if (QPixmapCache::find(clave, &pixmap))
+        return pixmap;
+    const QSize pixeles = tamano * escala;
+    pixmap = QPixmap(pixeles);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter pintor(&pixmap);
+        const int lado = qMin(pixeles.width(), pixeles.height());
+        pintar(&pintor,
+               QRectF((pixeles.width() - lado) / 2.0, (pixeles.height() - lado) / 2.0, lado, lado),
+               cual, color);
+    }
+    pixmap.setDevicePixelRatio(escala);
+    QPixmapCache::insert(clave, pixmap);
+    return pixmap;
+}
+
+QColor colorDelModo(QColor color, QIcon::Mode modo)
+{
+    if (modo == QIcon::Disabled)
+        color.setAlphaF(color.alphaF() * 0.38f);
+    return color;
+}
+
 class MotorIcono : public QIconEngine
 {
 public:
@@ -192,9 +228,7 @@ public:
 
     void paint(QPainter *pintor, const QRect &rect, QIcon::Mode modo, QIcon::State) override
     {
-        QColor color = _color;
-        if (modo == QIcon::Disabled)
-            color.setAlphaF(color.alphaF() * 0.38f);
+        const QColor color = colorDelModo(_color, modo);
         const int lado = qMin(rect.width(), rect.height());
         const QRectF cuadro(rect.x() + (rect.width() - lado) / 2.0,
                             rect.y() + (rect.height() - lado) / 2.0, lado, lado);
@@ -206,17 +240,9 @@ public:
         return scaledPixmap(tamano, modo, estado, 1.0);
     }
 
-    QPixmap scaledPixmap(const QSize &tamano, QIcon::Mode modo, QIcon::State estado,
-                         qreal escala) override
+    QPixmap scaledPixmap(const QSize &tamano, QIcon::Mode modo, QIcon::State, qreal escala) override
     {
-        QPixmap pixmap(tamano * escala);
-        pixmap.fill(Qt::transparent);
-        {
-            QPainter pintor(&pixmap);
-            paint(&pintor, QRect(QPoint(0, 0), tamano * escala), modo, estado);
-        }
-        pixmap.setDevicePixelRatio(escala);
-        return pixmap;
+        return pixmapGuardado(_cual, tamano, colorDelModo(_color, modo), escala);
     }
 
     QIconEngine *clone() const override { return new MotorIcono(_cual, _color); }
@@ -236,14 +262,7 @@ QIcon icono(Icono cual, const QColor &color)
 
 QPixmap pixmapIcono(Icono cual, int tamanoPx, const QColor &color, qreal escala)
 {
-    QPixmap pixmap(QSize(tamanoPx, tamanoPx) * escala);
-    pixmap.fill(Qt::transparent);
-    {
-        QPainter pintor(&pixmap);
-        pintar(&pintor, QRectF(0, 0, tamanoPx * escala, tamanoPx * escala), cual, color);
-    }
-    pixmap.setDevicePixelRatio(escala);
-    return pixmap;
+    return pixmapGuardado(cual, QSize(tamanoPx, tamanoPx), color, escala);
 }
 
 } // namespace tvx

@@ -35,28 +35,36 @@ public:
     // was already known keeps its search text (same items, other numbers).
     void establecer(QList<T> items, bool recalcularTextos = true)
     {
-        _items = std::move(items);
-        if (recalcularTextos || !_clave)
-            _porClave.clear();
-        _textos.clear();
+        const QList<T> anteriores = std::exchange(_items, std::move(items));
+        const QList<QString> textosAnteriores = std::exchange(_textos, {});
+        const bool reusar =
+            !recalcularTextos && _clave && textosAnteriores.size() == anteriores.size();
+        // The previous items by key, only when one is not where it was: a stock update keeps
+        // the order, and a hash of a whole catalog is costly to build.
+        std::optional<QHash<QString, qsizetype>> porClave;
         _textos.reserve(_items.size());
-        QHash<QString, QString> porClave;
-        if (_clave)
-            porClave.reserve(_items.size());
-        for (const T &item : std::as_const(_items)) {
-            QString texto;
-            if (_clave) {
+        for (qsizetype i = 0; i < _items.size(); ++i) {
+            const T &item = _items.at(i);
+            std::optional<qsizetype> conocido;
+            if (reusar) {
                 const QString clave = _clave(item);
-                const auto conocido = _porClave.constFind(clave);
-                texto = conocido != _porClave.cend() ? *conocido
-                                                     : calcularTextoBusqueda(_campos(item));
-                porClave.insert(clave, texto);
-            } else {
-                texto = calcularTextoBusqueda(_campos(item));
+                if (i < anteriores.size() && _clave(anteriores.at(i)) == clave) {
+                    conocido = i;
+                } else {
+                    if (!porClave) {
+                        porClave.emplace();
+                        porClave->reserve(anteriores.size());
+                        for (qsizetype j = 0; j < anteriores.size(); ++j)
+                            porClave->insert(_clave(anteriores.at(j)), j);
+                    }
+                    const auto encontrado = porClave->constFind(clave);
+                    if (encontrado != porClave->cend())
+                        conocido = *encontrado;
+                }
             }
-            _textos.append(std::move(texto));
+            _textos.append(conocido ? textosAnteriores.at(*conocido)
+                                    : calcularTextoBusqueda(_campos(item)));
         }
-        _porClave = std::move(porClave);
         _ultimo.reset();
     }
 
@@ -70,12 +78,6 @@ public:
         }
         _items = std::move(items);
         _textos = std::move(textos);
-        _porClave.clear();
-        if (_clave) {
-            _porClave.reserve(_items.size());
-            for (qsizetype i = 0; i < _items.size(); ++i)
-                _porClave.insert(_clave(_items.at(i)), _textos.at(i));
-        }
         _ultimo.reset();
     }
 
@@ -134,8 +136,7 @@ private:
     Campos _campos;
     Clave _clave;
     QList<T> _items;
-    QList<QString> _textos;            // lined up with _items
-    QHash<QString, QString> _porClave; // the same texts by key
+    QList<QString> _textos; // lined up with _items
     QString _consulta;
     LoteVisible _lote;
     // The last filtering, kept for the next keystroke; dropped when the items change.

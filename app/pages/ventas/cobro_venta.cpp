@@ -5,15 +5,19 @@
 #include "core/network/api_service.h"
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
+#include "core/offline/carga_con_cache.h"
 #include "core/offline/catalogo_cache_service.h"
 #include "core/offline/cola_ventas_service.h"
 #include "core/offline/venta_pendiente.h"
+#include "core/plataforma/memoria_libre.h"
 #include "core/printing/empresa_ticket_info.h"
 #include "core/printing/impresion_service.h"
 #include "core/printing/pdf_builder.h"
 #include "core/printing/printer_service.h"
 #include "core/printing/printer_settings.h"
+#include "core/utils/en_segundo_plano.h"
 #include "core/utils/formato.h"
+#include "core/utils/items_arreglo_json.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/utils/reloj.h"
 #include "core/utils/reportar_excepcion.h"
@@ -23,6 +27,7 @@
 #include "pages/ventas/ventas_page.h"
 
 #include <QDateTime>
+#include <QMap>
 #include <QUuid>
 
 #include <algorithm>
@@ -132,29 +137,97 @@ QCoro::Task<> refrescarStockSilencioso(QPointer<VentasPage> pagina, QString idEm
     }
 }
 
-// Lowers the cached stock of the sold products (never below 0) so that the counter, offline,
-// shows what is left. Products missing from the cache are left alone.
-std::optional<Json> bajarStockGuardado(const QString &idEmpresa,
-                                       const QList<DetalleVentaPayload> &detalles)
+// Lowers `stock_actual` of the first product of `productos` (a JSON list) whose id is the line's,
+// never below 0, a missing stock counting as 0: which item changed, or nothing.
+std::optional<qsizetype> bajarStockDe(Json &productos, const DetalleVentaPayload &detalle)
 {
-    std::optional<Json> guardados = CatalogoCacheService::leer(espacioProductos, idEmpresa);
-    if (!guardados || !guardados->is_array())
+    for (qsizetype i = 0; i < qsizetype(productos.size()); ++i) {
+        Json &producto = productos[std::size_t(i)];
+        if (!producto.is_object())
+            continue;
+        const auto id = producto.find("id_producto");
+        if (id == producto.end() || formaTexto(*id) != detalle.idProducto)
+            continue;
+        const auto stock = producto.find("stock_actual");
+        const qint64 actual = stock == producto.end() ? 0 : enteroDe(*stock).value_or(0);
+        producto["stock_actual"] = std::max<qint64>(0, actual - detalle.cantidad);
+        return i;
+    }
+    return std::nullopt;
+}
+
+// The cached list read as one tree, lowered and written back whole; then read as products, which
+// throws when the list cannot be. Nothing when what is stored is not a list.
+std::optional<QList<Producto>> bajarStockEnArbol(const QByteArray &guardado,
+                                                 const QString &idEmpresa,
+                                                 const QList<DetalleVentaPayload> &detalles)
+{
+    Json guardados = parsearJson(guardado);
+    if (!guardados.is_array())
         return std::nullopt;
-    for (const DetalleVentaPayload &detalle : detalles) {
-        for (Json &producto : *guardados) {
-            if (!producto.is_object())
-                continue;
-            const auto id = producto.find("id_producto");
-            if (id == producto.end() || formaTexto(*id) != detalle.idProducto)
-                continue;
-            const auto stock = producto.find("stock_actual");
-            const qint64 actual = stock == producto.end() ? 0 : enteroDe(*stock).value_or(0);
-            producto["stock_actual"] = std::max<qint64>(0, actual - detalle.cantidad);
-            break;
+    for (const DetalleVentaPayload &detalle : detalles)
+        bajarStockDe(guardados, detalle);
+    CatalogoCacheService::guardarAparte(espacioProductos, idEmpresa, serializarJson(guardados));
+    return parsearProductos(guardados);
+}
+
+// On a worker: lowers the cached stock of the sold products and writes the list back, then
+// gives the list as products. Nothing without a cached list. A catalog can hold 100,000
+// products: when the list reads item by item, only the sold items are parsed again and the rest
+// of the stored text is copied as it is.
+std::optional<QList<Producto>> bajarStockGuardado(const QString &idEmpresa,
+                                                  const QList<DetalleVentaPayload> &detalles)
+{
+    std::optional<QByteArray> guardado =
+        CatalogoCacheService::leerAparte(espacioProductos, idEmpresa);
+    if (!guardado)
+        return std::nullopt;
+    const LiberarAlSalir liberar(*guardado);
+    const std::optional<QList<RangoItemJson>> rangos = itemsDeArregloJson(*guardado);
+    std::optional<QList<Producto>> productos;
+    if (rangos) {
+        try {
+            productos = leerListaDeCuerpo<Producto>(*guardado, decodificadorDe<Producto>());
+        } catch (...) {
+            productos.reset();
         }
     }
-    CatalogoCacheService::guardar(espacioProductos, idEmpresa, *guardados);
-    return guardados;
+    if (!productos || productos->size() != rangos->size())
+        return bajarStockEnArbol(*guardado, idEmpresa, detalles);
+
+    // The sold items, each parsed alone and lowered once per line that names it.
+    QMap<qsizetype, Json> cambiados;
+    for (const DetalleVentaPayload &detalle : detalles) {
+        const auto vendido = std::find_if(productos->cbegin(), productos->cend(),
+                                          [&detalle](const Producto &producto) {
+                                              return producto.idProducto == detalle.idProducto;
+                                          });
+        if (vendido == productos->cend())
+            continue;
+        const qsizetype i = vendido - productos->cbegin();
+        auto cambiado = cambiados.find(i);
+        if (cambiado == cambiados.end()) {
+            const RangoItemJson rango = rangos->at(i);
+            cambiado = cambiados.insert(
+                i,
+                Json::array({parsearJson(guardado->mid(rango.inicio, rango.fin - rango.inicio))}));
+        }
+        bajarStockDe(*cambiado, detalle);
+    }
+
+    QByteArray escrito;
+    escrito.reserve(guardado->size() + 64 * cambiados.size());
+    qsizetype copiadoHasta = 0;
+    for (auto it = cambiados.cbegin(); it != cambiados.cend(); ++it) {
+        const RangoItemJson rango = rangos->at(it.key());
+        escrito.append(QByteArrayView(*guardado).sliced(copiadoHasta, rango.inicio - copiadoHasta));
+        escrito.append(serializarJson(it.value().front()));
+        copiadoHasta = rango.fin;
+        (*productos)[it.key()] = Producto::fromJson(it.value().front());
+    }
+    escrito.append(QByteArrayView(*guardado).sliced(copiadoHasta));
+    CatalogoCacheService::guardarAparte(espacioProductos, idEmpresa, escrito);
+    return productos;
 }
 
 // True when the server surely did not keep the sale: it answered with a refusal (4xx). After
@@ -339,7 +412,9 @@ QCoro::Task<> CobroVenta::finalizarVenta()
         if (sinRespuestaTrasEnviar(falla))
             connectionStatus().marcarDesconectado();
         try {
-            _encolarVentaSinConexion(pagina, payload, detalles, pago->pagos, pedido);
+            auto encolado =
+                _encolarVentaSinConexion(pagina, payload, detalles, pago->pagos, pedido);
+            co_await std::move(encolado);
             if (self)
                 _idSinDesenlace.reset(); // the queue holds it under its id now
         } catch (...) {
@@ -374,9 +449,9 @@ void CobroVenta::_avisarAlCajero(QPointer<VentasPage> pagina)
         pagina->enfocarBusqueda(); // the next customer's first scan
 }
 
-void CobroVenta::_encolarVentaSinConexion(QPointer<VentasPage> pagina, const Json &payload,
-                                          const QList<DetalleVentaPayload> &detalles,
-                                          const QList<PagoPayload> &pagos, const Pedido &pedido)
+QCoro::Task<> CobroVenta::_encolarVentaSinConexion(QPointer<VentasPage> pagina, Json payload,
+                                                   QList<DetalleVentaPayload> detalles,
+                                                   QList<PagoPayload> pagos, Pedido pedido)
 {
     const QString idVentaLocal = leerTexto(payload, "id_venta_local");
 
@@ -388,23 +463,24 @@ void CobroVenta::_encolarVentaSinConexion(QPointer<VentasPage> pagina, const Jso
     ColaVentasService::encolar(pendiente); // on disk when it returns, or it throws
 
     // From here on the sale is kept: a failure of the stock copy must not make the cashier
-    // charge it again.
-    std::optional<Json> productos;
-    try {
-        productos = bajarStockGuardado(pedido.idEmpresa, detalles);
-    } catch (...) {
-        reportarExcepcionActual();
-    }
-    if (productos && pagina) {
+    // charge it again. The copy is rewritten on a worker and waited for, so the interface keeps
+    // turning and the next sale waits until it is written.
+    std::optional<QList<Producto>> productos;
+    if (CatalogoCacheService::abierta()) {
         try {
-            pagina->establecerProductos(parsearProductos(*productos), false);
+            auto bajada = enSegundoPlano([idEmpresa = pedido.idEmpresa, detalles] {
+                return bajarStockGuardado(idEmpresa, detalles);
+            });
+            productos = co_await std::move(bajada);
         } catch (...) {
             reportarExcepcionActual();
         }
     }
+    if (productos && pagina)
+        pagina->establecerProductos(std::move(*productos), false);
 
     if (!pagina)
-        return;
+        co_return;
     pagina->vaciarCarrito();
     pagina->establecerMensajeVenta(textoGuardadaSinConexion(), false);
     lanzarSinEsperar(imprimirTicketOffline(

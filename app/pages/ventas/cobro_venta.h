@@ -72,9 +72,9 @@ private:
 
     // Stores the sale in the offline queue and lowers the cached stock, whether the page is
     // still open or not; throws when the queue could not keep the sale.
-    static void _encolarVentaSinConexion(QPointer<VentasPage> pagina, const Json &payload,
-                                         const QList<DetalleVentaPayload> &detalles,
-                                         const QList<PagoPayload> &pagos, const Pedido &pedido);
+    static QCoro::Task<> _encolarVentaSinConexion(QPointer<VentasPage> pagina, Json payload,
+                                                  QList<DetalleVentaPayload> detalles,
+                                                  QList<PagoPayload> pagos, Pedido pedido);
 
     // The sale the server answered 2xx with an unreadable answer: made, told from the cart.
     static void _ventaSinRespuesta(QPointer<VentasPage> pagina, const Json &payload,

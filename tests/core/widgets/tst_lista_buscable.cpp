@@ -17,8 +17,11 @@ struct Pieza
 
 ListaBuscable<Pieza> nuevaLista()
 {
-    return ListaBuscable<Pieza>([](const Pieza &p) { return QStringList{p.nombre, p.sku}; },
-                                [](const Pieza &p) { return p.id; });
+    return ListaBuscable<Pieza>(
+        [](const Pieza &p) {
+            return QStringList{p.nombre, p.sku};
+        },
+        [](const Pieza &p) { return p.id; });
 }
 
 QStringList ids(const QList<Pieza> &piezas)
@@ -90,7 +93,13 @@ private slots:
         QCOMPARE(pagina.desde, 1);
         QCOMPARE(pagina.items.size(), 20);
 
-        // The same item renamed without recomputing keeps its old text; a new one is found.
+        // Items renamed without recomputing keep their old texts, also when they moved; a new
+        // one is found.
+        const QList<Pieza> movidas = {{u"99"_s, u"Bujía nueva"_s, {}, 1},
+                                      {u"5"_s, u"Otro nombre"_s, {}, 1},
+                                      {u"0"_s, u"Otro nombre"_s, {}, 1}};
+        lista.establecer(movidas, false);
+        QCOMPARE(ids(lista.filtrados()), (QStringList{u"99"_s, u"5"_s, u"0"_s}));
         QList<Pieza> cambiadas = {{u"0"_s, u"Otro nombre"_s, {}, 1},
                                   {u"99"_s, u"Bujía nueva"_s, {}, 1}};
         lista.establecer(cambiadas, false);

@@ -664,6 +664,48 @@ private slots:
         QCOMPARE(stockGuardado(u"a1"_s), qint64(2));
     }
 
+    // The stock copy is written back as it was stored but for the sold item, whether the list
+    // reads item by item or only whole; with an unreadable item the page keeps its list.
+    void stockGuardadoConservaElResto_data()
+    {
+        QTest::addColumn<bool>("conIlegible");
+        QTest::newRow("lista legible") << false;
+        QTest::newRow("con un elemento ilegible") << true;
+    }
+    void stockGuardadoConservaElResto()
+    {
+        QFETCH(bool, conIlegible);
+        Cobro c;
+        VentasPage &pagina = c.abrir();
+        // Stored as a server may send it: blanks and layouts of its own.
+        const Json productos = productosCobro();
+        QByteArrayList items{QByteArray::fromStdString(productos[0].dump(2)),
+                             QByteArray::fromStdString(productos[1].dump()),
+                             QByteArray::fromStdString(productos[2].dump(1, '\t'))};
+        if (conIlegible)
+            items.append("\"no es un producto\"");
+        CatalogoCacheService::guardarAparte(u"productos"_s, kEmpresa,
+                                            "[\n" + items.join(",\n ") + "\n]\n");
+        pagina.agregarAlCarrito(c.producto(u"a2"_s));
+        pagina.cambiarCantidad(u"a2"_s, 3);
+        c.sinServidor();
+        QVERIFY(c.cobrar());
+        QCOMPARE(pagina.mensajeVenta(), std::optional(kPendiente));
+
+        Json esperado = productos;
+        esperado[1]["stock_actual"] = 7;
+        if (conIlegible)
+            esperado.push_back("no es un producto");
+        QCOMPARE(*CatalogoCacheService::leer(u"productos"_s, kEmpresa), esperado);
+        if (!conIlegible) {
+            items[1] = serializarJson(esperado[1]);
+            QCOMPARE(*CatalogoCacheService::leerAparte(u"productos"_s, kEmpresa),
+                     "[\n" + items.join(",\n ") + "\n]\n");
+        }
+        QCOMPARE(c.producto(u"a2"_s).stockActual, conIlegible ? qint64(10) : qint64(7));
+        QCOMPARE(pagina.productos().size(), 3);
+    }
+
     void dialogoDeCorreo_data()
     {
         QTest::addColumn<QString>("escrito");
