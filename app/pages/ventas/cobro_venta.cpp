@@ -138,11 +138,10 @@ QCoro::Task<> refrescarStockSilencioso(QPointer<VentasPage> pagina, QString idEm
 }
 
 // Lowers `stock_actual` of the first product of `productos` (a JSON list) whose id is the line's,
-// never below 0, a missing stock counting as 0: which item changed, or nothing.
-std::optional<qsizetype> bajarStockDe(Json &productos, const DetalleVentaPayload &detalle)
+// never below 0, a missing stock counting as 0.
+void bajarStockDe(Json &productos, const DetalleVentaPayload &detalle)
 {
-    for (qsizetype i = 0; i < qsizetype(productos.size()); ++i) {
-        Json &producto = productos[std::size_t(i)];
+    for (Json &producto : productos) {
         if (!producto.is_object())
             continue;
         const auto id = producto.find("id_producto");
@@ -151,9 +150,8 @@ std::optional<qsizetype> bajarStockDe(Json &productos, const DetalleVentaPayload
         const auto stock = producto.find("stock_actual");
         const qint64 actual = stock == producto.end() ? 0 : enteroDe(*stock).value_or(0);
         producto["stock_actual"] = std::max<qint64>(0, actual - detalle.cantidad);
-        return i;
+        return;
     }
-    return std::nullopt;
 }
 
 // The cached list read as one tree, lowered and written back whole; then read as products, which
