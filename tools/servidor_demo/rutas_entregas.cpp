@@ -69,8 +69,16 @@ QList<Json> entregasDe(ContextoDemo &ctx, const QString &idEmpresa)
 void sembrar(ContextoDemo &ctx, const OpcionesSiembra &)
 {
     const QString empresa = ContextoDemo::idEmpresaDemo();
-    QSqlQuery q = ctx.sql(
-        u"SELECT datos FROM ventas WHERE id_empresa = ? ORDER BY fecha DESC LIMIT 6"_s, {empresa});
+    QSqlQuery q = ctx.sql(u"SELECT datos FROM ventas WHERE id_empresa = ? ORDER BY fecha DESC"_s,
+                          {empresa});
+    QList<Json> activas, canceladas;
+    while (q.next()) {
+        Json venta = parsearJson(q.value(0).toString().toUtf8());
+        (venta.value("estado", std::string()) == "cancelada" ? canceladas : activas)
+            .append(std::move(venta));
+    }
+    if (activas.isEmpty())
+        return;
     QSqlQuery u = ctx.sql(u"SELECT id_usuario, nombre FROM usuarios WHERE id_empresa = ? LIMIT 1"_s,
                           {empresa});
     const bool hayUsuario = u.next();
@@ -78,13 +86,19 @@ void sembrar(ContextoDemo &ctx, const OpcionesSiembra &)
     const QString nombreUsuario = hayUsuario ? u.value(1).toString() : QString();
     const char *const estados[] = {"por_surtir", "por_surtir", "en_camino",
                                    "entregado",  "entregado",  "cancelada"};
-    int i = 0;
-    while (q.next() && i < 6) {
-        const Json venta = parsearJson(q.value(0).toString().toUtf8());
-        Json e = entregaDeVenta(venta, empresa, haceHorasIso(2.0 * (i + 1)));
+    // The store has few sales: one sale may stand behind more than one delivery, so that every
+    // column and a pending collection show.
+    for (int i = 0; i < 6; ++i) {
+        const bool cancelada = i == 5;
+        const QList<Json> &ventas = cancelada && !canceladas.isEmpty() ? canceladas : activas;
+        Json e = entregaDeVenta(ventas[i % ventas.size()], empresa, haceHorasIso(2.0 * (i + 1)));
         e["estado"] = estados[i];
         if (i == 0)
             e["direccion_entrega"] = "Av. Juárez 120, Col. Centro";
+        if (i == 2)
+            e["fecha_en_camino"] = aStd(haceHorasIso(1.0));
+        if (i == 3 || i == 4)
+            e["fecha_entregado"] = aStd(haceHorasIso(0.5 * (i - 2)));
         if (i == 1 || i == 3) {
             e["nombre_repartidor"] = "Juan Pérez";
             e["requiere_cobro"] = true;
@@ -96,7 +110,6 @@ void sembrar(ContextoDemo &ctx, const OpcionesSiembra &)
             e["nombre_repartidor"] = aStd(nombreUsuario);
         }
         guardar(ctx, e, empresa);
-        ++i;
     }
 }
 

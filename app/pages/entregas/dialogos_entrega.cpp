@@ -34,6 +34,19 @@ int indiceMetodo(const QString &valor)
     return 0;
 }
 
+// "Cancelar" and the dialog's own accept button, at the foot of the column.
+QPushButton *botonesPie(QDialog *dialogo, QVBoxLayout *columna, const QString &aceptar)
+{
+    QHBoxLayout *acciones = filaAcciones(columna);
+    QPushButton *cancelar = crearBoton(u"Cancelar"_s, VarianteBoton::texto);
+    QPushButton *boton = crearBoton(aceptar);
+    acciones->addWidget(cancelar);
+    acciones->addWidget(boton);
+    QObject::connect(cancelar, &QPushButton::clicked, dialogo, &QDialog::reject);
+    QObject::connect(boton, &QPushButton::clicked, dialogo, &QDialog::accept);
+    return boton;
+}
+
 } // namespace
 
 DialogoAsignarRepartidor::DialogoAsignarRepartidor(const Entrega &entrega,
@@ -89,13 +102,7 @@ DialogoAsignarRepartidor::DialogoAsignarRepartidor(const Entrega &entrega,
     connect(_lista, &QComboBox::currentIndexChanged, this, [this] { actualizar(); });
     connect(_nombre, &QLineEdit::textChanged, this, [this] { actualizar(); });
 
-    QHBoxLayout *acciones = filaAcciones(columna);
-    QPushButton *cancelar = crearBoton(u"Cancelar"_s, VarianteBoton::texto);
-    _asignar = crearBoton(u"Asignar"_s);
-    acciones->addWidget(cancelar);
-    acciones->addWidget(_asignar);
-    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(_asignar, &QPushButton::clicked, this, &QDialog::accept);
+    _asignar = botonesPie(this, columna, u"Asignar"_s);
     elegirModo(_externo);
 }
 
@@ -159,13 +166,7 @@ DialogoConfirmarCobro::DialogoConfirmarCobro(const Entrega &entrega, QWidget *pa
         indiceMetodo(entrega.metodoCobroEsperado.value_or(kMetodoCobroPorDefecto)));
     columna->addWidget(_metodo);
 
-    QHBoxLayout *acciones = filaAcciones(columna);
-    QPushButton *cancelar = crearBoton(u"Cancelar"_s, VarianteBoton::texto);
-    _confirmar = crearBoton(u"Confirmar"_s);
-    acciones->addWidget(cancelar);
-    acciones->addWidget(_confirmar);
-    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
-    connect(_confirmar, &QPushButton::clicked, this, &QDialog::accept);
+    _confirmar = botonesPie(this, columna, u"Confirmar"_s);
     const auto probar = [this] { _confirmar->setEnabled(montoLeido() > 0); };
     connect(_monto, &QLineEdit::textChanged, this, probar);
     probar();

@@ -6,6 +6,7 @@
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/barra_mensaje.h"
+#include "core/widgets/flujo_layout.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/indicador_circular.h"
 #include "core/widgets/pestanas_frescas.h"
@@ -43,10 +44,13 @@ QWidget *chip(const QString &valor, const QString &etiqueta, QRgb color)
     fila->setContentsMargins(12, 6, 12, 6);
     fila->setSpacing(6);
     QLabel *numero = crearEtiqueta(valor);
+    numero->setWordWrap(false);
     numero->setFont(fuente(tema::textoNormal, QFont::Bold));
     colorearEtiqueta(numero, QColor(color));
     fila->addWidget(numero);
-    fila->addWidget(crearEtiqueta(etiqueta));
+    QLabel *texto = crearEtiqueta(etiqueta);
+    texto->setWordWrap(false); // the row wraps whole chips instead
+    fila->addWidget(texto);
     return marco;
 }
 
@@ -114,9 +118,8 @@ EntregasPage::EntregasPage(QString companyId, QWidget *parent)
     columna->addLayout(banda);
 
     _chips = new QWidget;
-    _filaChips = new QHBoxLayout(_chips);
+    _filaChips = new FlujoLayout(_chips, 8, 8);
     _filaChips->setContentsMargins(0, 0, 0, 0);
-    _filaChips->setSpacing(8);
     columna->addWidget(_chips);
 
     _pestanas = new PestanasFrescas;
@@ -269,7 +272,6 @@ void EntregasPage::_pintarChips()
         etiqueta += u" · "_s + formatearEntero(c.cantidadEntregas) + u" por cobrar"_s;
         _filaChips->addWidget(chip(formatearMoneda(c.montoTotal), etiqueta, kNaranja));
     }
-    _filaChips->addStretch(1);
     _chips->setVisible(_resumen || !_cobros.isEmpty());
 }
 

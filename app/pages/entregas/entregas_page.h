@@ -22,6 +22,7 @@ class QToolButton;
 
 namespace tvx {
 
+class FlujoLayout;
 class IndicadorCircular;
 class NuevaEntregaView;
 class PestanasFrescas;
@@ -95,7 +96,7 @@ private:
 
     IndicadorCircular *_indicador = nullptr;
     QWidget *_chips = nullptr;
-    QHBoxLayout *_filaChips = nullptr;
+    FlujoLayout *_filaChips = nullptr;
     PestanasFrescas *_pestanas = nullptr;
 };
 

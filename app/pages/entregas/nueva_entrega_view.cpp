@@ -27,6 +27,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace tvx {
@@ -116,7 +118,10 @@ NuevaEntregaView::NuevaEntregaView(QString companyId, EntregasService *entregas,
     auto *centro = new QHBoxLayout(lienzo);
     auto *formulario = new QWidget;
     formulario->setMaximumWidth(640);
-    centro->addWidget(formulario, 1, Qt::AlignTop | Qt::AlignHCenter);
+    // Centred: the outer stretches take only what is left once the form is 640 wide.
+    centro->addStretch(1);
+    centro->addWidget(formulario, 100, Qt::AlignTop);
+    centro->addStretch(1);
     desplazable->setWidget(lienzo);
     auto *columna = new QVBoxLayout(formulario);
     columna->setSpacing(12);
@@ -138,15 +143,16 @@ NuevaEntregaView::NuevaEntregaView(QString companyId, EntregasService *entregas,
     cabecera->addWidget(refrescar);
     columna->addLayout(cabecera);
 
-    auto *caja = new QScrollArea;
-    caja->setWidgetResizable(true);
-    caja->setMaximumHeight(260);
+    _caja = new QScrollArea;
+    _caja->setObjectName(u"cajaVentas"_s);
+    _caja->setWidgetResizable(true);
+    _caja->setMaximumHeight(kAltoMaximoLista);
     auto *contenido = new QWidget;
     _lista = new QVBoxLayout(contenido);
     _lista->setContentsMargins(4, 4, 4, 4);
     _lista->setSpacing(2);
-    caja->setWidget(contenido);
-    columna->addWidget(caja);
+    _caja->setWidget(contenido);
+    columna->addWidget(_caja);
 
     const auto numeroValido = [](double minimo, bool incluyeMinimo, QString mensaje) {
         return [=](const QString &texto) -> std::optional<QString> {
@@ -278,6 +284,14 @@ void NuevaEntregaView::_pintarVentas()
         _lista->addWidget(new FilaVenta(venta, elegida, [this, venta] { elegirVenta(venta); }));
     }
     _lista->addStretch(1);
+    // As tall as its rows up to the cap; past it the box scrolls. Rows just added count in the
+    // layout's size only once shown, which would otherwise wait for the event loop.
+    for (int i = 0; i < _lista->count(); ++i)
+        if (QWidget *w = _lista->itemAt(i)->widget())
+            w->show();
+    const int marco = 2 * _caja->frameWidth();
+    _caja->setMinimumHeight(
+        std::min(_lista->sizeHint().height() + marco, kAltoMaximoLista));
 }
 
 void NuevaEntregaView::_pintarBoton()

@@ -18,6 +18,7 @@
 class QCheckBox;
 class QComboBox;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace tvx {
@@ -70,7 +71,10 @@ private:
     QList<VentaLookup> _ventas;
     std::optional<VentaLookup> _elegida;
 
+    static constexpr int kAltoMaximoLista = 260;
+
     IndicadorCircular *_indicador = nullptr;
+    QScrollArea *_caja = nullptr;
     QVBoxLayout *_lista = nullptr;
     CampoTexto *_direccion = nullptr;
     CampoTexto *_telefono = nullptr;

@@ -9,6 +9,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace tvx;
 using namespace tvx::test;
@@ -37,11 +39,12 @@ Json venta(const char *id, const char *folio, std::optional<const char *> client
 
 struct Formulario
 {
-    explicit Formulario(PaginaEntregas &p) : p(p)
+    explicit Formulario(PaginaEntregas &p,
+                        const Json &ventas = Json::array({venta("V1", "V-101", std::nullopt, 3),
+                                                          venta("V2", "V-102", "Taller Ruiz", 1)}))
+        : p(p)
     {
-        p.e.servidor.responder("GET", "/ventas/12",
-                               Respuesta::json(Json::array({venta("V1", "V-101", std::nullopt, 3),
-                                                            venta("V2", "V-102", "Taller Ruiz", 1)})));
+        p.e.servidor.responder("GET", "/ventas/12", Respuesta::json(ventas));
         p.abrir();
         p.pagina->pestanas()->mostrarPestana(1);
         v = p.pagina->nuevaEntrega();
@@ -91,6 +94,36 @@ private slots:
         for (QLabel *l : f.v->findChildren<QLabel *>(u"detalleVenta"_s))
             detalles.append(l->text());
         QCOMPARE(detalles.constFirst(), u"01/05 10:30 · 3 producto(s)"_s);
+    }
+
+    // The sales box shows a short list whole and scrolls a long one within 260 pixels.
+    void cajaDeVentas_data()
+    {
+        QTest::addColumn<int>("cuantas");
+        QTest::newRow("dos") << 2;
+        QTest::newRow("treinta") << 30;
+    }
+
+    void cajaDeVentas()
+    {
+        QFETCH(int, cuantas);
+        Json ventas = Json::array();
+        for (int i = 0; i < cuantas; ++i) {
+            const std::string id = "V" + std::to_string(i);
+            ventas.push_back(venta(id.c_str(), id.c_str(), "Taller Ruiz", 1));
+        }
+        PaginaEntregas p;
+        Formulario f(p, ventas);
+        auto *caja = f.v->findChild<QScrollArea *>(u"cajaVentas"_s);
+        QVERIFY(caja);
+        QTRY_COMPARE(f.v->findChildren<EtiquetaRecortada *>(u"tituloVenta"_s).size(), cuantas);
+        QTest::qWait(50);
+        if (cuantas == 2) {
+            QCOMPARE(caja->verticalScrollBar()->maximum(), 0);
+        } else {
+            QCOMPARE(caja->height(), 260);
+            QVERIFY(caja->verticalScrollBar()->maximum() > 0);
+        }
     }
 
     void validacion_data()

@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QToolButton>
 
 using namespace tvx;
 using namespace tvx::test;
@@ -90,21 +91,40 @@ private slots:
         QCOMPARE(p.pagina->tablero()->ladoALado(), ladoALado);
     }
 
+    void primeraCargaFallida_data()
+    {
+        QTest::addColumn<int>("estado");
+        QTest::addColumn<QString>("aviso");
+        QTest::newRow("400") << 400 << u"Sin base"_s;
+        // A 5xx is not re-sent; its own wording replaces the server's text.
+        QTest::newRow("500") << 500
+                             << u"El servidor no está disponible en este momento. Intenta más tarde."_s;
+    }
+
+    // An empty board with one red bar; the refresh button then fills it.
     void primeraCargaFallida()
     {
+        QFETCH(int, estado);
+        QFETCH(QString, aviso);
         PaginaEntregas p(varias(2, "por_surtir"));
-        p.e.servidor.responder("GET", "/entregas/12", Respuesta::error(400, u"Sin base"_s));
+        p.e.servidor.encolar("GET", "/entregas/12", Respuesta::error(estado, u"Sin base"_s));
         p.abrir();
         QCOMPARE(p.textos(u"sinEntregas"_s).size(), 3);
         QVERIFY(!p.pagina->resumen());
         QVERIFY(p.tarjetas().isEmpty());
-        QTRY_COMPARE(p.textoBarra(), u"Sin base"_s);
+        QTRY_COMPARE(p.textoBarra(), aviso);
+        QCOMPARE(p.pagina->findChildren<BarraMensaje *>().size(), 1);
+        QCOMPARE(p.e.servidor.cuenta("/entregas/12", "GET"), 1);
         QVERIFY(!p.textos(u"tituloColumna"_s).isEmpty());
         QStringList textos;
         for (QLabel *l : p.pagina->findChildren<QLabel *>())
             if (l->isVisible())
                 textos.append(l->text());
         QVERIFY(!textos.contains(u"Por surtir"_s));
+
+        p.pagina->findChild<QToolButton *>(u"recargar"_s)->click();
+        QTRY_COMPARE(p.tarjetas().size(), 2);
+        QVERIFY(p.pagina->resumen());
     }
 
     void cargasEnParaleloYEnSerie()
