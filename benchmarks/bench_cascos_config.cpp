@@ -77,6 +77,7 @@ int main(int argc, char **argv)
         return 1;
     app.processEvents();
     const qint64 memoria = memoriaResidenteKb() - antes;
+    const auto filasSinFiltro = vista.filas().size();
 
     const QString tecleado = QStringLiteral("acumulador 19998");
     QElapsedTimer reloj;
@@ -100,7 +101,7 @@ int main(int argc, char **argv)
         }
     }
     const double mTecla = mediana(teclas), mLazo = mediana(lazo);
-    out << "configuraciones: " << kN << "; filas en pantalla: " << vista.filas().size() << "\n"
+    out << "configuraciones: " << kN << "; filas en pantalla sin filtro: " << filasSinFiltro << "\n"
         << "una tecla del filtro y sus filas en pantalla: mediana " << mTecla << " ms\n"
         << "lazo simple (subcadena en nombre, SKU y marca): mediana " << mLazo << " ms\n"
         << "razón: " << (mLazo > 0 ? mTecla / mLazo : 0) << "x\n"

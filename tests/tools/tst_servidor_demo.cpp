@@ -296,6 +296,51 @@ private slots:
         QVERIFY(recientes.json.is_array() && !recientes.json.empty());
     }
 
+    // The cores page's sales: lines carry their product's core setting and whether it was
+    // charged; the pending filter keeps the open sales with a line still to charge.
+    void cascosDeLasVentas()
+    {
+        const QString consulta = u"/ventas/"_s + _empresa + u"?dias=60&limit=40"_s;
+        const auto lineas = [](const Json &ventas, bool requiere, bool cobrado) {
+            QList<std::pair<Json, Json>> halladas;
+            for (const Json &v : ventas)
+                for (const Json &l : v.at("detalles"))
+                    if (l.at("requiere_casco") == Json(requiere) &&
+                        l.at("ya_tiene_casco") == Json(cobrado))
+                        halladas.append(std::make_pair(v, l));
+            return halladas;
+        };
+        const Contestacion pendientes =
+            pedir(*_demo, "GET", consulta + u"&solo_con_casco_pendiente=true"_s, {}, _token);
+        QCOMPARE(pendientes.estado, 200);
+        QVERIFY(pendientes.json.is_array() && !pendientes.json.empty());
+        for (const Json &v : pendientes.json) {
+            QVERIFY(texto(v, "estado") != u"cancelada"_s);
+            QVERIFY(!lineas(Json::array({v}), true, false).isEmpty());
+        }
+        const Contestacion todas =
+            pedir(*_demo, "GET", consulta + u"&solo_con_casco_pendiente=false"_s, {}, _token);
+        QVERIFY(todas.json.size() > pendientes.json.size());
+        QVERIFY(!lineas(todas.json, true, true).isEmpty()); // a seeded charge
+
+        const auto [venta, linea] = lineas(pendientes.json, true, false).constFirst();
+        QVERIFY(linea.at("monto_casco").get<double>() > 0);
+        const QByteArray cobro =
+            serializarJson(Json{{"id_empresa", aStd(_empresa)},
+                                {"id_venta", venta.at("id_venta")},
+                                {"id_producto", linea.at("id_producto")},
+                                {"monto", linea.at("monto_casco")}});
+        QCOMPARE(pedir(*_demo, "POST", u"/cascos"_s, cobro, _token).estado, 201);
+        QCOMPARE(pedir(*_demo, "POST", u"/cascos"_s, cobro, _token).estado, 409);
+        const Contestacion lista =
+            pedir(*_demo, "GET", consulta + u"&solo_con_casco_pendiente=false"_s, {}, _token);
+        bool cobrada = false;
+        for (const auto &[v, l] : lineas(lista.json, true, true))
+            cobrada = cobrada || (v.at("id_venta") == venta.at("id_venta") &&
+                                  l.at("id_detalle") == linea.at("id_detalle"));
+        QVERIFY(cobrada);
+    }
+
     // The returns page's requests: the seeded sales and return, a return beyond the units
     // left refused whole, a return and a cancellation that put the stock back.
     void devolucionesYCancelacion()

@@ -3,7 +3,7 @@
 // (PUT "/cascos/{id}/devolver", "/cascos/{id}/marcar-perdido") and each product's core setting
 // (GET "/cascos/config/{empresa}", PUT "/cascos/config/{producto}", the product checked against
 // the caller's company). A few batteries and alternators carry a core; some charges are seeded.
-#include "contexto_demo.h"
+#include "rutas_cascos.h"
 
 using namespace Qt::StringLiterals;
 
@@ -61,6 +61,20 @@ void insertar(ContextoDemo &ctx, const QString &empresa, const QString &idVenta,
              QString::fromUtf8(serializarJson(datos))});
 }
 
+// A seeded charge sits on a seeded sale of the same customer that has the product, where there is
+// one, so "Cobrar" shows a charged line beside lines still to charge.
+QString ventaSembrada(ContextoDemo &ctx, const QString &empresa, const QString &idProducto,
+                      const std::optional<QString> &cliente)
+{
+    QSqlQuery q = ctx.sql(
+        u"SELECT v.id_venta FROM ventas v, json_each(v.datos, '$.detalles') d WHERE "
+        "v.id_empresa = ? AND v.estado <> 'cancelada' AND json_extract(d.value, '$.id_producto') "
+        "= ? AND COALESCE(json_extract(v.datos, '$.nombre_cliente'), '') = ? AND NOT EXISTS "
+        "(SELECT 1 FROM cascos k WHERE k.id_venta = v.id_venta AND k.id_producto = ?) LIMIT 1"_s,
+        {empresa, idProducto, cliente.value_or(QString()), idProducto});
+    return q.next() ? q.value(0).toString() : u"demo"_s;
+}
+
 void sembrar(ContextoDemo &ctx, const OpcionesSiembra &)
 {
     const QString empresa = ContextoDemo::idEmpresaDemo();
@@ -84,17 +98,20 @@ void sembrar(ContextoDemo &ctx, const OpcionesSiembra &)
         const char16_t *estado;
         int horasAtras;
     };
-    const Semilla semillas[] = {{0, u"Taller Mecánico Ruiz", u"pendiente", 6},
+    const Semilla semillas[] = {{0, u"Taller Mecánico Ruiz", u"pendiente", 1},
                                 {1, nullptr, u"pendiente", 30},
                                 {2, u"Transportes del Bajío", u"pendiente", 70},
                                 {0, nullptr, u"devuelto", 120},
                                 {3, u"Taller Mecánico Ruiz", u"perdido", 200}};
-    for (const Semilla &s : semillas)
-        insertar(ctx, empresa, u"demo"_s, productos[s.producto].first,
-                 productos[s.producto].second,
-                 s.cliente ? std::optional<QString>(QString::fromUtf16(s.cliente)) : std::nullopt,
-                 montos[s.producto], QString::fromUtf16(s.estado),
+    for (const Semilla &s : semillas) {
+        const auto cliente =
+            s.cliente ? std::optional<QString>(QString::fromUtf16(s.cliente)) : std::nullopt;
+        const QString &idProducto = productos[s.producto].first;
+        insertar(ctx, empresa, ventaSembrada(ctx, empresa, idProducto, cliente), idProducto,
+                 productos[s.producto].second, cliente, montos[s.producto],
+                 QString::fromUtf16(s.estado),
                  ahora.addSecs(-3600 * s.horasAtras).toString(Qt::ISODate));
+    }
 }
 
 Respuesta resumen(ContextoDemo &ctx, const Solicitud &s, const UsuarioDemo &u)
@@ -255,5 +272,36 @@ void registrar(ContextoDemo &ctx)
 const AltaModulo alta{ModuloDemo{"cascos", 37, crearTablas, sembrar, registrar}};
 
 } // namespace
+
+QString condicionCascoPendiente()
+{
+    return u"ventas.estado <> 'cancelada' AND EXISTS (SELECT 1 FROM json_each(ventas.datos, "
+           "'$.detalles') d JOIN cascos_config c ON c.id_producto = json_extract(d.value, "
+           "'$.id_producto') AND c.id_empresa = ventas.id_empresa WHERE c.requiere_casco = 1 "
+           "AND NOT EXISTS (SELECT 1 FROM cascos k WHERE k.id_venta = ventas.id_venta AND "
+           "k.id_producto = c.id_producto AND k.estado <> 'cancelado'))"_s;
+}
+
+void anotarCascos(ContextoDemo &ctx, Json &venta)
+{
+    const QString empresa = deStd(venta.value("id_empresa", std::string()));
+    const QString idVenta = deStd(venta.value("id_venta", std::string()));
+    const auto detalles = venta.find("detalles");
+    if (detalles == venta.end() || !detalles->is_array())
+        return;
+    for (Json &linea : *detalles) {
+        const QString idProducto = deStd(linea.value("id_producto", std::string()));
+        QSqlQuery config = ctx.sql(u"SELECT requiere_casco, monto_casco FROM cascos_config "
+                                   "WHERE id_producto = ? AND id_empresa = ?"_s,
+                                   {idProducto, empresa});
+        const bool requiere = config.next() && config.value(0).toInt() == 1;
+        QSqlQuery cobrado = ctx.sql(u"SELECT 1 FROM cascos WHERE id_venta = ? AND id_producto = ? "
+                                    "AND estado <> 'cancelado'"_s,
+                                    {idVenta, idProducto});
+        linea["requiere_casco"] = requiere;
+        linea["monto_casco"] = requiere ? config.value(1).toDouble() : 0.0;
+        linea["ya_tiene_casco"] = cobrado.next();
+    }
+}
 
 } // namespace tvx::demo

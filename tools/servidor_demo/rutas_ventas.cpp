@@ -1,6 +1,7 @@
 // Sales: the counter's POST "/ventas" (idempotent on "id_venta_local", lowers stock), sale
 // lookups, the ticket header, the e-mailed receipt and the stock notifications.
 #include "contexto_demo.h"
+#include "rutas_cascos.h"
 #include "ventas_falsas.h"
 
 #include <QUrlQuery>
@@ -217,8 +218,6 @@ Respuesta listarVentas(ContextoDemo &ctx, const Solicitud &s, const UsuarioDemo 
 {
     const QString empresa = segmentoRuta(s, 1);
     exigirEmpresa(usuario, empresa);
-    if (s.valorConsulta(u"solo_con_casco_pendiente"_s) == u"true"_s)
-        return Respuesta::json(Json::array()); // the demo sells no parts with a core
     bool ok = false;
     const int dias = s.valorConsulta(u"dias"_s).value_or(u"30"_s).toInt(&ok);
     if (!ok || dias < 0)
@@ -246,6 +245,8 @@ Respuesta listarVentas(ContextoDemo &ctx, const Solicitud &s, const UsuarioDemo 
         condiciones += u" AND substr(fecha, 1, 10) <= ?"_s;
         valores.append(*hasta);
     }
+    if (s.valorConsulta(u"solo_con_casco_pendiente"_s) == u"true"_s)
+        condiciones += u" AND "_s + condicionCascoPendiente();
     QSqlQuery q(ctx.db());
     q.prepare(u"SELECT datos FROM ventas WHERE "_s + condiciones +
               u" ORDER BY fecha DESC, folio DESC LIMIT "_s + QString::number(limite));
@@ -254,8 +255,11 @@ Respuesta listarVentas(ContextoDemo &ctx, const Solicitud &s, const UsuarioDemo 
     if (!q.exec())
         throw std::runtime_error("no se pudieron leer las ventas");
     Json lista = Json::array();
-    while (q.next())
-        lista.push_back(consulta(parsearJson(q.value(0).toString().toUtf8())));
+    while (q.next()) {
+        Json venta = consulta(parsearJson(q.value(0).toString().toUtf8()));
+        anotarCascos(ctx, venta);
+        lista.push_back(std::move(venta));
+    }
     return Respuesta::json(lista);
 }
 

@@ -192,15 +192,17 @@ QFrame *CascosPendientesView::_tarjeta(const Casco &casco)
     auto *tarjeta = new QFrame;
     marcarComoTarjeta(tarjeta);
     auto *fila = new QHBoxLayout(tarjeta);
-    fila->setContentsMargins(0, 0, 12, 0);
+    // The state bar sits inside the rounded card, clear of its corners.
+    fila->setContentsMargins(14, 10, 12, 10);
     fila->setSpacing(12);
     auto *barra = new QFrame;
     barra->setFixedWidth(4);
-    barra->setStyleSheet(u"background: %1; border: none;"_s.arg(QColor(color).name()));
+    barra->setStyleSheet(
+        u"background: %1; border: none; border-radius: 2px;"_s.arg(QColor(color).name()));
     fila->addWidget(barra);
 
     auto *textos = new QVBoxLayout;
-    textos->setContentsMargins(0, 10, 0, 10);
+    textos->setContentsMargins(0, 0, 0, 0);
     textos->setSpacing(2);
     auto *nombre = new EtiquetaLineas(casco.nombreProducto, 2);
     nombre->setFont(fuente(tema::textoNormal, QFont::DemiBold));
@@ -215,7 +217,7 @@ QFrame *CascosPendientesView::_tarjeta(const Casco &casco)
     fila->addLayout(textos, 1);
 
     auto *derecha = new QVBoxLayout;
-    derecha->setContentsMargins(0, 10, 0, 10);
+    derecha->setContentsMargins(0, 0, 0, 0);
     auto *monto = crearEtiqueta(fmtGarantias(casco.monto));
     monto->setObjectName(u"monto"_s);
     monto->setFont(fuente(tema::textoNormal, QFont::Bold));

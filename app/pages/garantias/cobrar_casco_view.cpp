@@ -196,6 +196,7 @@ TarjetaDesplegable *CobrarCascoView::_tarjeta(const VentaLookup &venta)
     auto *cuerpo = new QWidget;
     auto *lineas = new QVBoxLayout(cuerpo);
     lineas->setContentsMargins(12, 0, 12, 8);
+    lineas->setSpacing(10);
     for (const DetalleVentaLookup &linea : venta.detalles) {
         auto *renglon = new QHBoxLayout;
         auto *textosLinea = new QVBoxLayout;
@@ -224,12 +225,18 @@ TarjetaDesplegable *CobrarCascoView::_tarjeta(const VentaLookup &venta)
         if (linea.requiereCasco && !linea.yaTieneCasco) {
             auto *boton = new QPushButton(u"Cobrar "_s + fmtGarantias(linea.montoCasco));
             boton->setObjectName(u"cobrar"_s);
-            colorearTexto(boton, QColor(kAmbar));
+            QColor apagado(kAmbar);
+            apagado.setAlphaF(0.4);
+            boton->setStyleSheet(
+                u"QPushButton { background: %1; color: #1F1300; border: none; border-radius: 14px;"
+                " padding: 6px 14px; font-weight: 600; }"
+                " QPushButton:disabled { background: %2; }"_s.arg(
+                    QColor(kAmbar).name(), apagado.name(QColor::HexArgb)));
             QPointer<QPushButton> guardado(boton);
             connect(boton, &QPushButton::clicked, this, [this, venta, linea, guardado] {
                 lanzarSinEsperar(cobrar(venta, linea, guardado));
             });
-            renglon->addWidget(boton, 0, Qt::AlignRight);
+            renglon->addWidget(boton, 0, Qt::AlignRight | Qt::AlignVCenter);
         }
         lineas->addLayout(renglon);
     }

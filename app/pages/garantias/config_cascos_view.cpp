@@ -41,6 +41,10 @@ FilaConfigCasco::FilaConfigCasco(QWidget *padre) : QFrame(padre)
     _interruptor = new QCheckBox;
     _interruptor->setObjectName(u"interruptor"_s);
     fila->addWidget(_interruptor);
+    auto *etiquetaMonto = crearEtiqueta(u"Monto"_s);
+    etiquetaMonto->setFont(fuente(tema::textoPequeno));
+    colorearEtiqueta(etiquetaMonto, QColor(colores::textoSecundario));
+    fila->addWidget(etiquetaMonto);
     fila->addWidget(crearEtiqueta(u"$"_s));
     _monto = new QLineEdit;
     _monto->setPlaceholderText(u"Monto"_s);
@@ -245,6 +249,7 @@ void ConfigCascosView::_reubicar()
     const int total = int(_visibles.size()) * altoFila;
     _barra->setPageStep(qMax(altoFila, alto));
     _barra->setRange(0, qMax(0, total - alto));
+    _barra->setVisible(total > alto);
     const int necesarias = alto / altoFila + 2;
     while (_filas.size() < necesarias) {
         auto *f = new FilaConfigCasco(_zona);
