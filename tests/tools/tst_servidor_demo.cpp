@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QWebSocket>
 #include <QtTest>
 
@@ -407,6 +408,42 @@ private slots:
             pedir(*_demo, "PUT", u"/ventas/"_s + texto(abierta, "id_venta") + u"/cancelar"_s,
                   serializarJson(Json{{"motivo", "Otra vez"}}), _token);
         QCOMPARE(otra.estado, 400);
+    }
+
+    // The reports page's requests over the seeded week: a cut whose drawer cash is what the cash
+    // payments settled, a profit with lines lacking cost, and the two offline sales to review.
+    void reportesDeLaSemanaSembrada()
+    {
+        const QDate hoy =
+            QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone("America/Mexico_City")).date();
+        const QString ayer = hoy.addDays(-1).toString(Qt::ISODate);
+        const Contestacion corte = pedir(
+            *_demo, "GET", u"/reportes/corte-caja/"_s + _empresa + u"?fecha="_s + ayer, {}, _token);
+        QCOMPARE(corte.estado, 200);
+        QVERIFY(corte.json.at("ventas_count").get<int>() >= 3);
+        double efectivo = 0;
+        for (const Json &m : corte.json.at("desglose_metodo_pago"))
+            if (texto(m, "metodo_pago") == u"efectivo"_s)
+                efectivo += m.at("monto").get<double>();
+        QCOMPARE(corte.json.at("efectivo_esperado").get<double>(), efectivo);
+
+        const QString rango = u"?fecha_inicio="_s + hoy.addDays(-6).toString(Qt::ISODate) +
+                              u"&fecha_fin="_s + hoy.toString(Qt::ISODate);
+        const Contestacion utilidad =
+            pedir(*_demo, "GET", u"/reportes/utilidad/"_s + _empresa + rango, {}, _token);
+        QCOMPARE(utilidad.estado, 200);
+        QCOMPARE(utilidad.json.at("desglose_diario").size(), size_t(7));
+        QVERIFY(utilidad.json.at("margen_pct").get<double>() > 0);
+        QVERIFY(utilidad.json.at("lineas_sin_costo").get<int>() > 0);
+        const Contestacion top =
+            pedir(*_demo, "GET", u"/reportes/productos-top/"_s + _empresa + rango + u"&limit=5"_s,
+                  {}, _token);
+        QCOMPARE(top.json.size(), size_t(5));
+
+        const Contestacion revisar =
+            pedir(*_demo, "GET", u"/reportes/ventas-por-revisar/"_s + _empresa, {}, _token);
+        QCOMPARE(revisar.estado, 200);
+        QCOMPARE(revisar.json.size(), size_t(2));
     }
 
     void cajaEmparejadaEntraConPin()

@@ -2,9 +2,11 @@
 // offline sales that sold more than the stock held. Read from the recorded sales, in the
 // company's time zone.
 #include "contexto_demo.h"
+#include "ventas_falsas.h"
 
 #include <QDateTime>
 #include <QMap>
+#include <QRandomGenerator>
 #include <QTimeZone>
 #include <QUrlQuery>
 
@@ -18,7 +20,6 @@ namespace tvx::demo {
 namespace {
 
 void crearTablas(ContextoDemo &) {}
-void sembrar(ContextoDemo &, const OpcionesSiembra &) {}
 
 double centavos(double monto)
 {
@@ -30,6 +31,152 @@ QTimeZone zonaDe(ContextoDemo &ctx, const QString &idEmpresa)
     QSqlQuery q = ctx.sql(u"SELECT zona_horaria FROM empresas WHERE id_empresa = ?"_s, {idEmpresa});
     QTimeZone tz = q.next() ? QTimeZone(q.value(0).toString().toUtf8()) : QTimeZone();
     return tz.isValid() ? tz : QTimeZone::utc();
+}
+
+// A week of counter sales, so the cut, the profit and the best sellers have something to show.
+// The oldest morning predates cost tracking (lines without cost), and two sales made offline sold
+// a part the shelf no longer had, which leaves them to review.
+void sembrar(ContextoDemo &ctx, const OpcionesSiembra &)
+{
+    const QString empresa = ContextoDemo::idEmpresaDemo();
+    struct Producto
+    {
+        QString id;
+        test::ProductoVendido vendido;
+        double costo;
+    };
+    QList<Producto> productos;
+    QSqlQuery q = ctx.sql(u"SELECT id_producto, nombre, datos FROM productos WHERE id_empresa = ? "
+                          "ORDER BY rowid LIMIT 12 OFFSET 40"_s,
+                          {empresa});
+    while (q.next()) {
+        const Json datos = parsearJson(q.value(2).toString().toUtf8());
+        productos.append({q.value(0).toString(),
+                          {q.value(1).toString(), datos.value("precio_venta", 100.0)},
+                          datos.value("precio_compra", 0.0)});
+    }
+    if (productos.size() < 12)
+        return;
+    QList<QPair<QString, QString>> clientes;
+    q = ctx.sql(u"SELECT id_cliente, nombre FROM clientes WHERE id_empresa = ? ORDER BY rowid "
+                "LIMIT 3"_s,
+                {empresa});
+    while (q.next())
+        clientes.append({q.value(0).toString(), q.value(1).toString()});
+    const QPair<QString, QString> vendedores[] = {
+        {u"9b0e5a3c-1f2d-4e6a-8c7b-0a1d2e3f4a02"_s, u"Jorge Ramírez"_s},
+        {u"9b0e5a3c-1f2d-4e6a-8c7b-0a1d2e3f4a01"_s, u"Laura Méndez"_s}};
+    // Sold offline twice while the system still showed units on hand.
+    const qsizetype agotado = productos.size() - 1;
+
+    struct Plan
+    {
+        QDateTime instante;
+        QList<QPair<qsizetype, int>> lineas; // product index, units
+        int dia;
+        bool sinConexion;
+    };
+    QRandomGenerator azar(20261215);
+    const QTimeZone tz = zonaDe(ctx, empresa);
+    const QDateTime ahora = QDateTime::currentDateTimeUtc();
+    const QDate hoy = ahora.toTimeZone(tz).date();
+    QList<Plan> planes;
+    for (int dia = 6; dia >= 0; --dia) {
+        const int cuantas = 3 + int(azar.bounded(4));
+        const int tramo = 600 / cuantas; // minutes of the 9:00 to 19:00 counter hours
+        for (int k = 0; k < cuantas; ++k) {
+            const int minuto = 9 * 60 + k * tramo + int(azar.bounded(tramo - 5));
+            Plan plan{QDateTime(hoy.addDays(-dia), QTime(minuto / 60, minuto % 60), tz).toUTC(),
+                      {},
+                      dia,
+                      (dia == 1 || dia == 2) && k == 1};
+            const int lineas = 1 + int(azar.bounded(3));
+            for (int l = 0; l < lineas; ++l) {
+                const qsizetype indice = qsizetype(azar.bounded(int(agotado)));
+                if (std::none_of(plan.lineas.cbegin(), plan.lineas.cend(),
+                                 [indice](const auto &x) { return x.first == indice; }))
+                    plan.lineas.append({indice, 1 + int(azar.bounded(4))});
+            }
+            if (plan.sinConexion)
+                plan.lineas.append({agotado, 2});
+            if (plan.instante <= ahora)
+                planes.append(plan);
+        }
+    }
+
+    ctx.enTransaccion([&] {
+        QSqlQuery ultimo = ctx.sql(u"SELECT COALESCE(MAX(folio), 1000) FROM ventas WHERE "
+                                   "id_empresa = ?"_s,
+                                   {empresa});
+        ultimo.next();
+        int folio = ultimo.value(0).toInt();
+        for (const Plan &plan : planes) {
+            double total = 0;
+            Json detalles = Json::array();
+            for (const auto &[indice, unidades] : plan.lineas) {
+                total += centavos(productos[indice].vendido.precio * unidades);
+                detalles.push_back(
+                    Json{{"id_producto", aStd(productos[indice].id)}, {"cantidad", unidades}});
+            }
+            total = centavos(total);
+            Json pagos = Json::array();
+            const quint32 forma = azar.bounded(10);
+            if (forma < 5) {
+                const double billetes = std::ceil(total / 100.0) * 100.0;
+                pagos.push_back(Json{
+                    {"metodo_pago", "efectivo"}, {"monto", total}, {"monto_recibido", billetes}});
+            } else if (forma < 8) {
+                pagos.push_back(Json{{"metodo_pago", "tarjeta"}, {"monto", total}});
+            } else if (forma < 9 || total < 200) {
+                pagos.push_back(Json{{"metodo_pago", "transferencia"}, {"monto", total}});
+            } else {
+                const double efectivo = std::floor(total / 200.0) * 100.0;
+                pagos.push_back(Json{{"metodo_pago", "efectivo"},
+                                     {"monto", efectivo},
+                                     {"monto_recibido", efectivo}});
+                pagos.push_back(
+                    Json{{"metodo_pago", "tarjeta"}, {"monto", centavos(total - efectivo)}});
+            }
+            const Json cuerpo{
+                {"id_empresa", aStd(empresa)}, {"detalles", detalles}, {"pagos", pagos}};
+            ++folio;
+            const bool sinCosto =
+                plan.dia == 6 && plan.instante.toTimeZone(tz).time() < QTime(13, 0);
+            Json venta = test::crearVentaDesdeCuerpo(cuerpo, folio - 1000, [&](const QString &id) {
+                for (const Producto &p : productos)
+                    if (p.id == id)
+                        return p.vendido;
+                return test::ProductoVendido{};
+            });
+            for (qsizetype i = 0; i < plan.lineas.size(); ++i)
+                venta["detalles"][size_t(i)]["costo_unitario"] =
+                    sinCosto ? Json() : Json(productos[plan.lineas[i].first].costo);
+            const auto &[idVendedor, vendedor] = vendedores[azar.bounded(2)];
+            const bool conCliente = !clientes.isEmpty() && azar.bounded(3) == 0;
+            const auto &cliente = conCliente ? clientes[azar.bounded(int(clientes.size()))]
+                                             : QPair<QString, QString>();
+            const QString idVenta = nuevoUuid();
+            const QString idLocal = plan.sinConexion ? nuevoUuid() : QString();
+            const QString fecha = plan.instante.toString(Qt::ISODate);
+            venta["id_venta"] = aStd(idVenta);
+            venta["folio"] = folio;
+            venta["folio_display"] = aStd(u"V-%1"_s.arg(folio));
+            venta["fecha_venta"] = aStd(fecha);
+            venta["id_usuario"] = aStd(idVendedor);
+            venta["nombre_usuario"] = aStd(vendedor);
+            venta["id_cliente"] = conCliente ? Json(aStd(cliente.first)) : Json();
+            venta["nombre_cliente"] = conCliente ? Json(aStd(cliente.second)) : Json();
+            venta["id_venta_local"] = plan.sinConexion ? Json(aStd(idLocal)) : Json();
+            // The column is the key of replayed posts; a seeded sale is never posted again.
+            ctx.sql(u"INSERT INTO ventas VALUES (?,?,?,?,?,?,?,?,?,?)"_s,
+                    {idVenta, empresa, QVariant(), folio, idVendedor,
+                     conCliente ? QVariant(cliente.first) : QVariant(), fecha,
+                     venta.at("total").get<double>(), u"completada"_s,
+                     QString::fromUtf8(serializarJson(venta))});
+        }
+        ctx.sql(u"UPDATE productos SET stock_actual = -2 WHERE id_producto = ?"_s,
+                {productos[agotado].id});
+    });
 }
 
 QDate fechaParametro(const Solicitud &s, const QString &nombre)
@@ -45,10 +192,11 @@ QDate fechaParametro(const Solicitud &s, const QString &nombre)
 QList<Json> ventasEntre(ContextoDemo &ctx, const QString &idEmpresa, const QTimeZone &tz,
                         QDate desde, QDate hasta)
 {
-    QSqlQuery q = ctx.sql(u"SELECT datos FROM ventas WHERE id_empresa = ? AND estado = "
-                          "'completada' AND fecha >= ? AND fecha < ? ORDER BY fecha"_s,
-                          {idEmpresa, QDateTime(desde, QTime(0, 0), tz).toUTC().toString(Qt::ISODate),
-                           QDateTime(hasta.addDays(1), QTime(0, 0), tz).toUTC().toString(Qt::ISODate)});
+    QSqlQuery q =
+        ctx.sql(u"SELECT datos FROM ventas WHERE id_empresa = ? AND estado = "
+                "'completada' AND fecha >= ? AND fecha < ? ORDER BY fecha"_s,
+                {idEmpresa, QDateTime(desde, QTime(0, 0), tz).toUTC().toString(Qt::ISODate),
+                 QDateTime(hasta.addDays(1), QTime(0, 0), tz).toUTC().toString(Qt::ISODate)});
     QList<Json> ventas;
     while (q.next())
         ventas.append(parsearJson(q.value(0).toString().toUtf8()));
@@ -72,17 +220,16 @@ Respuesta corteCaja(ContextoDemo &ctx, const QString &idEmpresa, QDate dia)
                 orden.append(metodo);
             porMetodo[metodo].first += monto;
             ++porMetodo[metodo].second;
+            // "monto" is what the payment settled: the change handed back is already out.
             if (metodo == u"efectivo"_s)
                 efectivo += monto;
             metodos.push_back(aStd(metodo));
         }
-        // The change handed back leaves the drawer too.
-        if (std::find(metodos.begin(), metodos.end(), Json("efectivo")) != metodos.end())
-            efectivo -= v.value("cambio_total", 0.0);
         Json productos = Json::array();
         for (const Json &linea : v.value("detalles", Json::array()))
-            productos.push_back(Json{{"nombre_producto", linea.value("nombre_producto", std::string())},
-                                     {"cantidad", linea.value("cantidad", 0.0)}});
+            productos.push_back(
+                Json{{"nombre_producto", linea.value("nombre_producto", std::string())},
+                     {"cantidad", linea.value("cantidad", 0.0)}});
         lista.push_back(Json{{"id_venta", v.value("id_venta", std::string())},
                              {"folio_display", v.value("folio_display", std::string())},
                              {"hora", v.value("fecha_venta", std::string())},
@@ -120,10 +267,10 @@ Respuesta utilidad(ContextoDemo &ctx, const QString &idEmpresa, QDate desde, QDa
     double ingresos = 0, costo = 0;
     qint64 sinCosto = 0, cuenta = 0;
     for (const Json &v : ventasEntre(ctx, idEmpresa, tz, desde, hasta)) {
-        const QDate dia = QDateTime::fromString(deStd(v.value("fecha_venta", std::string())),
-                                                Qt::ISODate)
-                              .toTimeZone(tz)
-                              .date();
+        const QDate dia =
+            QDateTime::fromString(deStd(v.value("fecha_venta", std::string())), Qt::ISODate)
+                .toTimeZone(tz)
+                .date();
         Dia &d = dias[dia];
         const double total = v.value("total", 0.0);
         d.ingresos += total;
@@ -150,16 +297,16 @@ Respuesta utilidad(ContextoDemo &ctx, const QString &idEmpresa, QDate desde, QDa
                                 {"utilidad", centavos(it->utilidad)},
                                 {"ventas_count", it->ventas}});
     }
-    return Respuesta::json(
-        Json{{"fecha_inicio", aStd(desde.toString(Qt::ISODate))},
-             {"fecha_fin", aStd(hasta.toString(Qt::ISODate))},
-             {"ingresos_totales", centavos(ingresos)},
-             {"costo_total", centavos(costo)},
-             {"utilidad_bruta", centavos(utilidadTotal)},
-             {"margen_pct", ingresos > 0 ? Json(centavos(utilidadTotal * 100.0 / ingresos)) : Json()},
-             {"ventas_count", cuenta},
-             {"lineas_sin_costo", sinCosto},
-             {"desglose_diario", desglose}});
+    return Respuesta::json(Json{
+        {"fecha_inicio", aStd(desde.toString(Qt::ISODate))},
+        {"fecha_fin", aStd(hasta.toString(Qt::ISODate))},
+        {"ingresos_totales", centavos(ingresos)},
+        {"costo_total", centavos(costo)},
+        {"utilidad_bruta", centavos(utilidadTotal)},
+        {"margen_pct", ingresos > 0 ? Json(centavos(utilidadTotal * 100.0 / ingresos)) : Json()},
+        {"ventas_count", cuenta},
+        {"lineas_sin_costo", sinCosto},
+        {"desglose_diario", desglose}});
 }
 
 Respuesta productosTop(ContextoDemo &ctx, const QString &idEmpresa, QDate desde, QDate hasta,
@@ -189,7 +336,8 @@ Respuesta productosTop(ContextoDemo &ctx, const QString &idEmpresa, QDate desde,
 Respuesta ventasPorRevisar(ContextoDemo &ctx, const QString &idEmpresa)
 {
     QSqlQuery q = ctx.sql(u"SELECT datos FROM ventas WHERE id_empresa = ? AND estado = "
-                          "'completada' AND id_venta_local IS NOT NULL ORDER BY fecha DESC"_s,
+                          "'completada' AND json_extract(datos, '$.id_venta_local') IS NOT NULL "
+                          "ORDER BY fecha DESC"_s,
                           {idEmpresa});
     Json lista = Json::array();
     while (q.next()) {
@@ -224,16 +372,16 @@ void registrar(ContextoDemo &ctx)
                       return utilidad(ctx, usuario.idEmpresa, fechaParametro(s, u"fecha_inicio"_s),
                                       fechaParametro(s, u"fecha_fin"_s));
                   });
-    ctx.protegida("GET", Ruta::regex(u"^/reportes/productos-top/[^/]+$"_s),
-                  [&ctx](const Solicitud &s, const UsuarioDemo &usuario) {
-                      exigirEmpresa(usuario, segmentoRuta(s, 2));
-                      const int limite = std::clamp(
-                          QUrlQuery(QString::fromUtf8(s.consultaCruda)).queryItemValue(u"limit"_s).toInt(),
-                          1, 100);
-                      return productosTop(ctx, usuario.idEmpresa,
-                                          fechaParametro(s, u"fecha_inicio"_s),
-                                          fechaParametro(s, u"fecha_fin"_s), limite);
-                  });
+    ctx.protegida(
+        "GET", Ruta::regex(u"^/reportes/productos-top/[^/]+$"_s),
+        [&ctx](const Solicitud &s, const UsuarioDemo &usuario) {
+            exigirEmpresa(usuario, segmentoRuta(s, 2));
+            const int limite = std::clamp(
+                QUrlQuery(QString::fromUtf8(s.consultaCruda)).queryItemValue(u"limit"_s).toInt(), 1,
+                100);
+            return productosTop(ctx, usuario.idEmpresa, fechaParametro(s, u"fecha_inicio"_s),
+                                fechaParametro(s, u"fecha_fin"_s), limite);
+        });
     ctx.protegida("GET", Ruta::regex(u"^/reportes/ventas-por-revisar/[^/]+$"_s),
                   [&ctx](const Solicitud &s, const UsuarioDemo &usuario) {
                       exigirEmpresa(usuario, segmentoRuta(s, 2));

@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -62,14 +63,15 @@ CorteCajaTab::CorteCajaTab(QString companyId, QString companyName, QString zona,
     cabecera->addLayout(fila);
     _anterior = crearBoton(QString(), VarianteBoton::texto);
     _anterior->setObjectName(u"diaAnterior"_s);
-    _anterior->setText(u"‹"_s);
+    _anterior->setIcon(icono(Icono::chevronIzquierda));
+    _anterior->setIconSize(QSize(24, 24));
     _anterior->setToolTip(u"Día anterior"_s);
     connect(_anterior, &QPushButton::clicked, this, [this] { cambiarDia(-1); });
     fila->addWidget(_anterior);
 
     _botonDia = new QPushButton;
     _botonDia->setObjectName(u"botonDia"_s);
-    _botonDia->setFlat(true);
+    aplicarVariante(_botonDia, VarianteBoton::texto);
     _botonDia->setCursor(Qt::PointingHandCursor);
     _botonDia->setMinimumHeight(52);
     auto *textosDia = new QVBoxLayout(_botonDia);
@@ -93,14 +95,15 @@ CorteCajaTab::CorteCajaTab(QString companyId, QString companyName, QString zona,
 
     _siguiente = crearBoton(QString(), VarianteBoton::texto);
     _siguiente->setObjectName(u"diaSiguiente"_s);
-    _siguiente->setText(u"›"_s);
+    _siguiente->setIcon(icono(Icono::chevronDerecha));
+    _siguiente->setIconSize(QSize(24, 24));
     _siguiente->setToolTip(u"Día siguiente"_s);
     connect(_siguiente, &QPushButton::clicked, this, [this] { cambiarDia(1); });
     fila->addWidget(_siguiente);
 
     _exportar = new BotonExportar([this](const QString &f) { lanzarSinEsperar(exportar(f)); });
     fila->addWidget(_exportar);
-    QPushButton *recargar = botonRecargarReporte(this, [this] { lanzarSinEsperar(cargar()); });
+    QToolButton *recargar = botonRecargarReporte(this, [this] { lanzarSinEsperar(cargar()); });
     fila->addWidget(recargar);
     _indicador = new IndicadorCircular(18);
     _indicador->hide();
@@ -236,8 +239,8 @@ void CorteCajaTab::_pintarContenido()
 
     auto *cifras = new QHBoxLayout;
     cifras->setSpacing(12);
-    cifras->addWidget(tarjetaCifra(formatearEntero(c.ventasCount), u"Ventas"_s, Icono::recibo,
-                                   u"cifraVentas"_s));
+    cifras->addWidget(
+        tarjetaCifra(formatearEntero(c.ventasCount), u"Ventas"_s, Icono::recibo, u"cifraVentas"_s));
     cifras->addWidget(tarjetaCifra(formatearMoneda(c.ingresosTotal), u"Ingresos"_s, Icono::pagos,
                                    u"cifraIngresos"_s));
     cifras->addWidget(tarjetaCifra(formatearMoneda(c.efectivoEsperado), u"Efectivo esperado"_s,
@@ -277,7 +280,8 @@ void CorteCajaTab::_pintarContenido()
     QVBoxLayout *col = nullptr;
     QFrame *ventas = tarjetaReporte(&col);
     ventas->setObjectName(u"ventasDelDia"_s);
-    QLabel *titulo = tituloTarjetaReporte(u"Ventas del día ("_s + formatearEntero(c.ventas.size()) + u")"_s);
+    QLabel *titulo =
+        tituloTarjetaReporte(u"Ventas del día ("_s + formatearEntero(c.ventas.size()) + u")"_s);
     titulo->setObjectName(u"tituloVentas"_s);
     col->addWidget(titulo);
     if (c.ventas.isEmpty()) {
@@ -295,6 +299,8 @@ void CorteCajaTab::_pintarContenido()
         QLabel *hora = crearEtiqueta(horaReporte(v.hora, _zona));
         hora->setObjectName(u"hora"_s);
         hora->setWordWrap(false);
+        // One width for every time, so the folios line up.
+        hora->setMinimumWidth(hora->fontMetrics().horizontalAdvance(u"00:00"_s) + 4);
         fila->addWidget(hora, 0, Qt::AlignTop);
         auto *textos = new QVBoxLayout;
         textos->setSpacing(2);
@@ -306,8 +312,11 @@ void CorteCajaTab::_pintarContenido()
         QStringList metodos;
         for (const QString &m : v.metodosPago)
             metodos.append(etiquetaMetodo(m));
-        auto *detalle = new EtiquetaRecortada(v.nombreCliente.value_or(u"Mostrador"_s) + u" · "_s +
-                                              v.nombreUsuario + u" · "_s + metodos.join(u" + "_s));
+        QStringList partes{v.nombreCliente.value_or(u"Mostrador"_s), v.nombreUsuario};
+        // A sale on credit took no payment.
+        if (!metodos.isEmpty())
+            partes.append(metodos.join(u" + "_s));
+        auto *detalle = new EtiquetaRecortada(partes.join(u" · "_s));
         detalle->setObjectName(u"detalle"_s);
         detalle->setFont(fuente(tema::textoPequeno));
         textos->addWidget(folio);

@@ -22,13 +22,16 @@ QCoro::Task<> exportarReporte(QWidget *tab, QString formato, FuentesExportacion 
     std::exception_ptr falla;
     try {
         if (formato == u"csv"_s) {
-            const QString nombre = ReporteExportador::nombreArchivo(fuentes.base, fuentes.fecha, formato);
+            const QString nombre =
+                ReporteExportador::nombreArchivo(fuentes.base, fuentes.fecha, formato);
             co_await ReporteExportador::compartirCsv(fuentes.csv(), nombre);
         } else if (formato == u"xlsx"_s) {
-            const QString nombre = ReporteExportador::nombreArchivo(fuentes.base, fuentes.fecha, formato);
+            const QString nombre =
+                ReporteExportador::nombreArchivo(fuentes.base, fuentes.fecha, formato);
             co_await ReporteExportador::compartirXlsx(fuentes.xlsx(), nombre);
         } else if (formato == u"pdf"_s) {
-            const QString nombre = ReporteExportador::nombreArchivo(fuentes.base, fuentes.fecha, formato);
+            const QString nombre =
+                ReporteExportador::nombreArchivo(fuentes.base, fuentes.fecha, formato);
             const QByteArray pdf = co_await fuentes.pdf();
             const ResultadoImpresion r = co_await PrinterService::compartirPdfBytes(pdf, nombre);
             if (!r.ok)

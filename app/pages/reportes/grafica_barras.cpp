@@ -84,7 +84,8 @@ int GraficaBarras::columnaEn(int x) const
 
 QString GraficaBarras::textoAyuda(int indice) const
 {
-    return fechaCortaReporte(_dias[indice].fecha) + u": "_s + formatearMoneda(_dias[indice].ingresos);
+    return fechaCortaReporte(_dias[indice].fecha) + u": "_s +
+           formatearMoneda(_dias[indice].ingresos);
 }
 
 void GraficaBarras::paintEvent(QPaintEvent *)

@@ -6,8 +6,8 @@
 
 #include <QFrame>
 #include <QLabel>
-#include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -70,13 +70,16 @@ QVBoxLayout *lienzoReporte(QWidget *tab)
     return columna;
 }
 
-QPushButton *botonRecargarReporte(QWidget *tab, std::function<void()> recargar)
+QToolButton *botonRecargarReporte(QWidget *tab, std::function<void()> recargar)
 {
-    auto *boton = new QPushButton;
+    auto *boton = new QToolButton;
     boton->setObjectName(u"botonRecargar"_s);
-    boton->setIcon(icono(Icono::refrescar));
+    boton->setIcon(icono(Icono::refrescar, QColor(colores::textoSecundario)));
+    boton->setIconSize(QSize(20, 20));
+    boton->setAutoRaise(true);
+    boton->setCursor(Qt::PointingHandCursor);
     boton->setToolTip(u"Recargar (F5)"_s);
-    QObject::connect(boton, &QPushButton::clicked, tab, std::move(recargar));
+    QObject::connect(boton, &QToolButton::clicked, tab, std::move(recargar));
     return boton;
 }
 

@@ -10,7 +10,7 @@
 
 class QFrame;
 class QLabel;
-class QPushButton;
+class QToolButton;
 class QWidget;
 class QVBoxLayout;
 
@@ -26,7 +26,7 @@ QFrame *tarjetaCifra(const QString &valor, const QString &etiqueta, std::optiona
 // The tab's scrolling column, filling `tab`.
 QVBoxLayout *lienzoReporte(QWidget *tab);
 // The refresh icon button of a tab's top row (F5 does the same).
-QPushButton *botonRecargarReporte(QWidget *tab, std::function<void()> recargar);
+QToolButton *botonRecargarReporte(QWidget *tab, std::function<void()> recargar);
 // Where the loaded report goes, added to `columna`; `interna` receives its layout.
 QWidget *zonaContenidoReporte(QVBoxLayout *columna, const QString &nombre, QVBoxLayout **interna);
 

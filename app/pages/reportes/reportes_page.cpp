@@ -50,8 +50,7 @@ ReportesPage::ReportesPage(QString companyId, QString companyName, QString zonaH
         icono(Icono::tendenciaAlza));
     _pestanas->agregarPestana(
         u"Ventas por revisar"_s,
-        [this] { return new VentasPorRevisarTab(_companyId, _zonaHoraria); },
-        icono(Icono::exito));
+        [this] { return new VentasPorRevisarTab(_companyId, _zonaHoraria); }, icono(Icono::exito));
     columna->addWidget(_pestanas, 1);
 
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);

@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -66,7 +67,7 @@ UtilidadTab::UtilidadTab(QString companyId, QString companyName, QString zona, Q
     flujo->addWidget(_chipRango);
     _exportar = new BotonExportar([this](const QString &f) { lanzarSinEsperar(exportar(f)); });
     flujo->addWidget(_exportar);
-    QPushButton *recargar = botonRecargarReporte(this, [this] { lanzarSinEsperar(cargar()); });
+    QToolButton *recargar = botonRecargarReporte(this, [this] { lanzarSinEsperar(cargar()); });
     flujo->addWidget(recargar);
     _indicador = new IndicadorCircular(18);
     _indicador->hide();
@@ -234,12 +235,12 @@ void UtilidadTab::_pintarContenido()
 
     auto *cifras = new QHBoxLayout;
     cifras->setSpacing(12);
-    cifras->addWidget(tarjetaCifra(formatearMoneda(r.ingresosTotales), u"Ingresos"_s,
-                                   std::nullopt, u"cifraIngresos"_s));
-    cifras->addWidget(tarjetaCifra(formatearMoneda(r.costoTotal), u"Costo"_s, std::nullopt,
-                                   u"cifraCosto"_s));
-    cifras->addWidget(tarjetaCifra(formatearMoneda(r.utilidadBruta), u"Utilidad"_s,
-                                   std::nullopt, u"cifraUtilidad"_s));
+    cifras->addWidget(tarjetaCifra(formatearMoneda(r.ingresosTotales), u"Ingresos"_s, std::nullopt,
+                                   u"cifraIngresos"_s));
+    cifras->addWidget(
+        tarjetaCifra(formatearMoneda(r.costoTotal), u"Costo"_s, std::nullopt, u"cifraCosto"_s));
+    cifras->addWidget(tarjetaCifra(formatearMoneda(r.utilidadBruta), u"Utilidad"_s, std::nullopt,
+                                   u"cifraUtilidad"_s));
     _columnaContenido->addLayout(cifras);
 
     if (r.margenPct) {
@@ -248,8 +249,8 @@ void UtilidadTab::_pintarContenido()
         margen->setObjectName(u"tarjetaMargen"_s);
         auto *fila = new QHBoxLayout;
         auto *simbolo = new QLabel;
-        simbolo->setPixmap(pixmapIcono(Icono::tendenciaAlza, 22, QColor(colores::primario),
-                                       devicePixelRatioF()));
+        simbolo->setPixmap(
+            pixmapIcono(Icono::tendenciaAlza, 22, QColor(colores::primario), devicePixelRatioF()));
         fila->addWidget(simbolo);
         QLabel *texto = crearEtiqueta(u"Margen de utilidad: "_s +
                                       ReporteExportador::textoMargen(r.margenPct) + u"%"_s);

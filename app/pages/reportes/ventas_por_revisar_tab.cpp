@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -37,7 +38,7 @@ VentasPorRevisarTab::VentasPorRevisarTab(QString companyId, QString zona, QWidge
     raiz->setSpacing(8);
     auto *arriba = new QHBoxLayout;
     arriba->addStretch(1);
-    QPushButton *recargar = botonRecargarReporte(this, [this] { lanzarSinEsperar(cargar()); });
+    QToolButton *recargar = botonRecargarReporte(this, [this] { lanzarSinEsperar(cargar()); });
     arriba->addWidget(recargar);
     raiz->addLayout(arriba);
 
@@ -169,8 +170,8 @@ QFrame *VentasPorRevisarTab::tarjetaVenta(const VentaPorRevisar &v) const
     fila->setContentsMargins(16, 12, 16, 12);
     fila->setSpacing(12);
     auto *simbolo = new QLabel;
-    simbolo->setPixmap(pixmapIcono(Icono::advertencia, 24, QColor(colores::aviso),
-                                   devicePixelRatioF()));
+    simbolo->setPixmap(
+        pixmapIcono(Icono::advertencia, 24, QColor(colores::aviso), devicePixelRatioF()));
     fila->addWidget(simbolo);
     auto *textos = new QVBoxLayout;
     textos->setSpacing(2);

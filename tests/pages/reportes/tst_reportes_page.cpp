@@ -297,6 +297,15 @@ private slots:
         QCOMPARE(metodos, QStringList({u"Efectivo"_s, u"vales"_s}));
         QCOMPARE(texto(contenido, u"tituloVentas"_s), u"Ventas del día (2)"_s);
 
+        // A sale on credit has no payment: no dangling separator.
+        Json aCredito = corteJson("2024-05-31", 1);
+        aCredito["ventas"][0]["metodos_pago"] = Json::array();
+        _e->servidor.responder("GET", Ruta::regex("^/reportes/corte-caja/12$"),
+                               Respuesta::json(aCredito));
+        lanzarRecarga();
+        QCOMPARE(textos(_pagina->corteCaja()->contenido(), u"venta"_s, u"detalle"_s),
+                 QStringList({u"Mostrador · Ana"_s}));
+
         // A day without sales.
         _e->servidor.responder("GET", Ruta::regex("^/reportes/corte-caja/12$"),
                                Respuesta::json(corteJson("2024-05-31", 0)));
