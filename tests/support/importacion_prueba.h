@@ -43,11 +43,11 @@ inline AsistenteImportacion *abrirAsistente(QWidget *pagina, QPushButton *boton)
 {
     boton->click();
     AsistenteImportacion *dialogo = nullptr;
-    QTest::qWaitFor([&] {
+    const bool abierto = QTest::qWaitFor([&] {
         dialogo = pagina->findChild<AsistenteImportacion *>();
         return dialogo && dialogo->isVisible();
     }, 5000);
-    return dialogo;
+    return abierto ? dialogo : nullptr;
 }
 
 // Picks the file and uploads it; the import at `rutaImportar` answers `respuesta`. The
@@ -55,11 +55,12 @@ inline AsistenteImportacion *abrirAsistente(QWidget *pagina, QPushButton *boton)
 inline void subirDesde(AsistenteImportacion *dialogo, ServidorFalso &servidor,
                        const QString &rutaImportar, const Respuesta &respuesta)
 {
-    servidor.responder("POST", rutaImportar + QStringLiteral("/previsualizar"),
+    servidor.responder("POST", QString(rutaImportar + QStringLiteral("/previsualizar")),
                        Respuesta::json(vistaDetectada()));
     servidor.responder("POST", rutaImportar, respuesta);
     esperar(dialogo->elegirArchivo());
-    QCOMPARE(dialogo->estado(), AsistenteImportacion::Estado::mapeo);
+    QVERIFY2(dialogo->estado() == AsistenteImportacion::Estado::mapeo,
+             qPrintable(dialogo->aviso().value_or(QString())));
     esperar(dialogo->subirArchivo());
 }
 
