@@ -4,6 +4,8 @@
 
 #include "core/utils/json.h"
 
+#include <QFile>
+#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryDir>
@@ -48,6 +50,37 @@ Contestacion pedir(DemoEnProceso &demo, const QByteArray &metodo, const QString 
     if (!secretoDispositivo.isEmpty())
         peticion.setRawHeader("X-Device-Secret", secretoDispositivo);
     QNetworkReply *respuesta = red.sendCustomRequest(peticion, metodo, cuerpo);
+    QTest::qWaitFor([respuesta] { return respuesta->isFinished(); }, 60000);
+    Contestacion c;
+    c.estado = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    c.crudo = respuesta->readAll();
+    c.json = Json::parse(c.crudo.cbegin(), c.crudo.cend(), nullptr, false);
+    respuesta->deleteLater();
+    return c;
+}
+
+// A multipart upload as the import wizard sends it: the file, and the mapping when given.
+Contestacion subir(DemoEnProceso &demo, const QString &ruta, const QByteArray &archivo,
+                   const QString &nombre, const QByteArray &mapeo, const QString &token)
+{
+    static QNetworkAccessManager red;
+    auto *partes = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    QHttpPart parte;
+    parte.setHeader(QNetworkRequest::ContentDispositionHeader,
+                    u"form-data; name=\"archivo\"; filename=\"%1\""_s.arg(nombre));
+    parte.setBody(archivo);
+    partes->append(parte);
+    if (!mapeo.isEmpty()) {
+        QHttpPart campo;
+        campo.setHeader(QNetworkRequest::ContentDispositionHeader,
+                        u"form-data; name=\"mapeo_manual\""_s);
+        campo.setBody(mapeo);
+        partes->append(campo);
+    }
+    QNetworkRequest peticion(demo.url(ruta));
+    peticion.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+    QNetworkReply *respuesta = red.post(peticion, partes);
+    partes->setParent(respuesta);
     QTest::qWaitFor([respuesta] { return respuesta->isFinished(); }, 60000);
     Contestacion c;
     c.estado = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -681,6 +714,55 @@ private slots:
         QCOMPARE(pedir(*_demo, "DELETE", ruta, {}, _token).estado, 200);
         QCOMPARE(pedir(*_demo, "DELETE", ruta, {}, _token).estado, 404);
         QCOMPARE(pedir(*_demo, "GET", u"/auth/sesiones"_s, {}, _token).json.size(), antes.size() - 1);
+    }
+
+    // A template saved from the wizard imports as it stands; a second upload updates the
+    // products, while balances name parties that must exist.
+    void importaciones()
+    {
+        QFile plantilla(qEnvironmentVariable("TOVARAL_TEST_SOURCE_DIR") +
+                        u"/tests/core/widgets/golden/plantilla_productos.csv"_s);
+        QVERIFY(plantilla.open(QIODevice::ReadOnly));
+        const QByteArray productos = plantilla.readAll();
+        const QString base = u"/productos/"_s + _empresa + u"/importar"_s;
+        const Contestacion vista =
+            subir(*_demo, base + u"/previsualizar"_s, productos, u"plantilla.csv"_s, {}, _token);
+        QCOMPARE(vista.estado, 200);
+        QCOMPARE(vista.json.at("total_filas").get<int>(), 2);
+        QVERIFY(vista.json.at("campos_obligatorios_sin_detectar").empty());
+        Json mapeo = Json::object();
+        for (const Json &campo : vista.json.at("campos"))
+            mapeo[campo.at("campo").get<std::string>()] = campo.at("columna_detectada_indice");
+        const QByteArray textoMapeo = serializarJson(mapeo);
+        const Contestacion primera =
+            subir(*_demo, base, productos, u"plantilla.csv"_s, textoMapeo, _token);
+        QCOMPARE(primera.estado, 200);
+        QCOMPARE(primera.json.at("filas_con_error").get<int>(), 0);
+        QCOMPARE(primera.json.at("productos_creados").get<int>() +
+                     primera.json.at("productos_actualizados").get<int>(),
+                 2);
+        const Contestacion segunda =
+            subir(*_demo, base, productos, u"plantilla.csv"_s, textoMapeo, _token);
+        QCOMPARE(segunda.json.at("productos_creados").get<int>(), 0);
+        QCOMPARE(segunda.json.at("productos_actualizados").get<int>(), 2);
+
+        const QString saldos = u"/cxc/"_s + _empresa + u"/importar-saldos"_s;
+        const Contestacion cxc =
+            subir(*_demo, saldos, "cliente,monto\nNadie Conocido,100\nMec\xE1nica Ejemplo,250\n",
+                  u"saldos.csv"_s, R"({"cliente": 0, "monto": 1})", _token);
+        QCOMPARE(cxc.estado, 200);
+        QCOMPARE(cxc.json.at("cuentas_creadas").get<int>(), 1);
+        QCOMPARE(cxc.json.at("errores").size(), 1u);
+        QCOMPARE(cxc.json.at("errores").at(0).at("fila").get<int>(), 2);
+        QCOMPARE(texto(cxc.json.at("errores").at(0), "valor_nombre"), u"Nadie Conocido"_s);
+        QCOMPARE(subir(*_demo, saldos, "x", u"saldos.csv"_s, R"({"cliente": 0, "monto": 1})",
+                       _tokenCajero)
+                     .estado,
+                 403);
+        QCOMPARE(subir(*_demo, base + u"/previsualizar"_s, "PK\x03\x04", u"lista.xlsx"_s, {},
+                       _token)
+                     .estado,
+                 422);
     }
 
     void reinicioConservaTodoYCarpetaNuevaSiembra()

@@ -510,6 +510,8 @@ void AsistenteImportacion::_redibujar()
     _importar = nullptr;
     if (_pie) {
         _columna->removeWidget(_pie);
+        // Hidden now: it is deleted only on the next turn of the loop.
+        _pie->hide();
         _pie->deleteLater();
         _pie = nullptr;
     }

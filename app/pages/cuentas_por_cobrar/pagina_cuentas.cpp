@@ -475,10 +475,13 @@ std::optional<QString> PaginaCuentasBase::textoOpcional(const QString &texto)
 QCoro::Task<> PaginaCuentasBase::abrirImportacionSaldos()
 {
     QPointer<PaginaCuentasBase> self(this);
-    co_await importarDesdePagina(this, crearImportacion(), false, [self]() -> QCoro::Task<> {
+    // Named locals: GCC 12 can corrupt a temporary handed to a coroutine inside co_await.
+    std::function<QCoro::Task<>()> recargar = [self]() -> QCoro::Task<> {
         if (self)
             co_await self->cargar();
-    });
+    };
+    AsistenteImportacion *dialogo = crearImportacion();
+    co_await importarDesdePagina(this, dialogo, false, std::move(recargar));
 }
 
 } // namespace tvx

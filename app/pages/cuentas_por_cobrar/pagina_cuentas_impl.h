@@ -88,7 +88,7 @@ template <class Rasgos> qsizetype PaginaCuentas<Rasgos>::cantidadCuentas() const
 template <class Rasgos> AsistenteImportacion *PaginaCuentas<Rasgos>::crearImportacion()
 {
     const RutinasArchivo rutinas = RutinasArchivo::actuales();
-    if constexpr (std::is_same_v<Rasgos, RasgosCxC>)
+    if constexpr (std::is_same_v<typename Rasgos::Servicio, CxCService>)
         return new ImportarSaldosCxCDialog(companyId(), rutinas.seleccionar, rutinas.guardar, this);
     else
         return new ImportarSaldosCxPDialog(companyId(), rutinas.seleccionar, rutinas.guardar, this);

@@ -605,17 +605,18 @@ QCoro::Task<> ProductosPage::abrirImportacionProductos()
 {
     const RutinasArchivo rutinas = RutinasArchivo::actuales();
     QPointer<ProductosPage> self(this);
-    co_await importarDesdePagina(
-        this, new ImportarProductosDialog(_companyId, rutinas.seleccionar, rutinas.guardar, this),
-        true, [self]() -> QCoro::Task<> {
-            if (!self)
-                co_return;
-            co_await self->cargar();
-            if (!self)
-                co_return;
-            self->_lista.lote().reiniciar();
-            self->redibujar();
-        });
+    // Named locals: GCC 12 can corrupt a temporary handed to a coroutine inside co_await.
+    std::function<QCoro::Task<>()> recargar = [self]() -> QCoro::Task<> {
+        if (!self)
+            co_return;
+        co_await self->cargar();
+        if (!self)
+            co_return;
+        self->_lista.lote().reiniciar();
+        self->redibujar();
+    };
+    auto *dialogo = new ImportarProductosDialog(_companyId, rutinas.seleccionar, rutinas.guardar, this);
+    co_await importarDesdePagina(this, dialogo, true, std::move(recargar));
 }
 
 } // namespace tvx

@@ -1,12 +1,24 @@
 #include "con_servidor.h"
 #include "core/utils/json.h"
 #include "core/widgets/asistente_importacion.h"
+#include "core/widgets/barra_mensaje.h"
+#include "core/widgets/control_paginacion.h"
+#include "core/widgets/tema.h"
 #include "esperar_tarea.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
+
+#include <xlsxwriter.h>
 
 using namespace Qt::StringLiterals;
 using namespace tvx;
@@ -36,7 +48,77 @@ GuardarArchivo sinGuardar()
     };
 }
 
+QByteArray leerGolden(const QString &nombre)
+{
+    QFile archivo(qEnvironmentVariable("TOVARAL_TEST_SOURCE_DIR") +
+                  u"/tests/core/widgets/golden/"_s + nombre);
+    return archivo.open(QIODevice::ReadOnly) ? archivo.readAll() : QByteArray();
+}
+
+// Answers the next file dialog that shows: picks `ruta`, or cancels when `ruta` is empty.
+class RespuestaDeDialogo
+{
+public:
+    explicit RespuestaDeDialogo(QString ruta)
+    {
+        _temporizador.setInterval(20);
+        QObject::connect(&_temporizador, &QTimer::timeout, [this, ruta] {
+            const auto ventanas = QApplication::topLevelWidgets();
+            for (QWidget *ventana : ventanas) {
+                auto *dialogo = qobject_cast<QFileDialog *>(ventana);
+                if (!dialogo || !dialogo->isVisible())
+                    continue;
+                _temporizador.stop();
+                titulo = dialogo->windowTitle();
+                filtros = dialogo->nameFilters();
+                propuesto = QFileInfo(dialogo->selectedFiles().value(0)).fileName();
+                if (ruta.isEmpty()) {
+                    dialogo->reject();
+                } else {
+                    // selectFile leaves the name field alone while it has the focus.
+                    if (QWidget *foco = dialogo->focusWidget())
+                        foco->clearFocus();
+                    dialogo->selectFile(ruta);
+                    static_cast<QDialog *>(dialogo)->accept(); // its own checks run
+                }
+                return;
+            }
+        });
+        _temporizador.start();
+    }
+
+    QString titulo;
+    QStringList filtros;
+    QString propuesto;
+
+private:
+    QTimer _temporizador;
+};
+
+enum class Clase { productos, clientes, saldosCxC, saldosCxP };
+
+std::unique_ptr<AsistenteImportacion> crear(Clase clase, GuardarArchivo guardar,
+                                            QWidget *padre = nullptr,
+                                            SeleccionarArchivo seleccionar = {})
+{
+    if (!seleccionar)
+        seleccionar = archivoFijo(ArchivoSeleccionado::enMemoria(u"a.csv"_s, "a"));
+    switch (clase) {
+    case Clase::productos:
+        return std::make_unique<ImportarProductosDialog>(u"e1"_s, seleccionar, guardar, padre);
+    case Clase::clientes:
+        return std::make_unique<ImportarClientesDialog>(u"e1"_s, seleccionar, guardar, padre);
+    case Clase::saldosCxC:
+        return std::make_unique<ImportarSaldosCxCDialog>(u"e1"_s, seleccionar, guardar, padre);
+    case Clase::saldosCxP:
+        return std::make_unique<ImportarSaldosCxPDialog>(u"e1"_s, seleccionar, guardar, padre);
+    }
+    return nullptr;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Clase)
 
 class TstAsistenteImportacion : public QObject
 {
@@ -141,10 +223,12 @@ private slots:
         QTRY_VERIFY(dialogo->botonImportar() && dialogo->botonImportar()->isEnabled());
         _servidor->responder("POST", "/productos/e1/importar", Respuesta::nuncaResponde());
         bool terminado = false;
-        auto subida = [&]() -> QCoro::Task<> {
+        // Named: the coroutine reaches its captures through the lambda, which must outlive it.
+        auto subir = [&]() -> QCoro::Task<> {
             co_await dialogo->subirArchivo();
             terminado = true;
-        }();
+        };
+        auto subida = subir();
         QCOMPARE(dialogo->estado(), AsistenteImportacion::Estado::subiendo);
         QVERIFY(!dialogo->botonCerrar()->isEnabled());
         dialogo->reject();
@@ -158,18 +242,26 @@ private slots:
         QVERIFY(dialogo->posibleCambioSinResumen());
     }
 
+    // 20 rejected rows a page; moving scrolls to the top; the close button yields the summary.
+    void resultadoPaginado_data()
+    {
+        QTest::addColumn<int>("conError");
+        QTest::newRow("tres paginas") << 45;
+        QTest::newRow("una pagina justa") << 20;
+    }
     void resultadoPaginado()
     {
+        QFETCH(int, conError);
         auto dialogo = enMapeo();
         dialogo->findChildren<QComboBox *>(u"selectorColumna"_s).at(1)->activated(2);
         QTRY_VERIFY(dialogo->botonImportar() && dialogo->botonImportar()->isEnabled());
         Json errores = Json::array();
-        for (int i = 1; i <= 45; ++i)
+        for (int i = 1; i <= conError; ++i)
             errores.push_back({{"fila", i + 1},
                                {"motivo", "Cliente no encontrado"},
                                {"valor_nombre", i == 1 ? Json("Juan Pérez") : Json(nullptr)}});
-        Json resumen = {{"total_filas", 45}, {"productos_creados", 0},
-                        {"productos_actualizados", 0}, {"filas_con_error", 45},
+        Json resumen = {{"total_filas", conError}, {"productos_creados", 0},
+                        {"productos_actualizados", 0}, {"filas_con_error", conError},
                         {"errores", errores}};
         _servidor->responder("POST", "/productos/e1/importar", Respuesta::json(resumen));
         esperar(dialogo->subirArchivo());
@@ -177,36 +269,192 @@ private slots:
         QStringList chips;
         for (QLabel *chip : dialogo->findChildren<QLabel *>(u"textoChip"_s))
             chips << chip->text();
-        QCOMPARE(chips, QStringList({u"0 creados"_s, u"0 actualizados"_s, u"45 con error"_s}));
+        QCOMPARE(chips, QStringList({u"0 creados"_s, u"0 actualizados"_s,
+                                     u"%1 con error"_s.arg(conError)}));
         auto filas = dialogo->findChildren<QWidget *>(u"filaError"_s);
         QCOMPARE(filas.size(), 20);
         QCOMPARE(filas.first()->property("texto").toString(),
                  u"Fila 2 (Juan Pérez): Cliente no encontrado"_s);
         QCOMPARE(filas.at(1)->property("texto").toString(), u"Fila 3: Cliente no encontrado"_s);
+        auto *pager = dialogo->findChild<ControlPaginacion *>();
+        QVERIFY(pager);
+        dialogo->resize(560, 400);
+        dialogo->show();
+        QCOMPARE(pager->isVisibleTo(dialogo.get()), conError > 20);
+        if (conError > 20) {
+            QScrollBar *barra = dialogo->desplazable()->verticalScrollBar();
+            QTRY_VERIFY(barra->maximum() > 0);
+            barra->setValue(barra->maximum());
+            dialogo->findChild<ControlPaginacion *>()->botonSiguiente()->click();
+            QTRY_COMPARE(dialogo->findChildren<QWidget *>(u"filaError"_s)
+                             .value(0)
+                             ->property("texto")
+                             .toString(),
+                         u"Fila 22: Cliente no encontrado"_s);
+            QTRY_COMPARE(dialogo->desplazable()->verticalScrollBar()->value(), 0);
+        }
         QVERIFY(dialogo->resultado());
-        QCOMPARE(dialogo->resultado()->filasConError, 45);
+        QCOMPARE(dialogo->resultado()->filasConError, conError);
+        dialogo->botonCerrar()->click();
+        QCOMPARE(dialogo->result(), int(QDialog::Accepted));
     }
 
+    // Closing before any upload yields nothing.
+    void cerrarSinSubir()
+    {
+        auto dialogo = enMapeo();
+        dialogo->botonCerrar()->click();
+        QCOMPARE(dialogo->result(), int(QDialog::Rejected));
+        QVERIFY(!dialogo->resultado());
+        QVERIFY(!dialogo->posibleCambioSinResumen());
+    }
+
+    // Each kind's template, as its dialog hands it to the saver, against the file written by hand.
     void plantillas_data()
     {
-        QTest::addColumn<QByteArray>("texto");
-        QTest::addColumn<QByteArray>("esperado");
-        QTest::newRow("saldos cxc")
-            << textoPlantilla(ImportarSaldosCxCDialog::tipo(u"e1"_s, {}).plantilla)
-            << QByteArray("cliente,monto,concepto,dias_credito,notas\n"
-                          "Mec\xE1nica Ejemplo,500,Saldo antes del sistema,15,\n"
-                          "contacto@mecanicaejemplo.mx,1200,,30,Paga los d\xEDas 15");
-        QTest::newRow("productos")
-            << textoPlantilla(ImportarProductosDialog::tipo(u"e1"_s, {}).plantilla)
-            << QByteArray("nombre,sku,codigo_barras,marca,categoria,precio_compra,precio_venta,"
-                          "stock_actual\nBalata delantera,BAL-001,7501234567890,Bosch,Frenos,180,"
-                          "320,15\nFiltro de aceite,FIL-002,,Fram,Filtros,65,120,30");
+        QTest::addColumn<Clase>("clase");
+        QTest::addColumn<QString>("nombre");
+        QTest::newRow("productos") << Clase::productos << u"plantilla_productos.csv"_s;
+        QTest::newRow("clientes") << Clase::clientes << u"plantilla_clientes.csv"_s;
+        QTest::newRow("saldos cxc") << Clase::saldosCxC << u"plantilla_saldos_cxc.csv"_s;
+        QTest::newRow("saldos cxp") << Clase::saldosCxP << u"plantilla_saldos_cxp.csv"_s;
     }
     void plantillas()
     {
-        QFETCH(QByteArray, texto);
-        QFETCH(QByteArray, esperado);
-        QCOMPARE(texto, esperado);
+        QFETCH(Clase, clase);
+        QFETCH(QString, nombre);
+        QString sugerido;
+        QByteArray guardado;
+        auto dialogo = crear(clase, [&](QString n, QByteArray b) -> QCoro::Task<std::optional<QString>> {
+            sugerido = n;
+            guardado = b;
+            co_return u"/tmp/x.csv"_s;
+        });
+        esperar(dialogo->descargarPlantilla());
+        QCOMPARE(sugerido, nombre);
+        const QByteArray esperado = leerGolden(nombre);
+        QVERIFY(!esperado.isEmpty());
+        QCOMPARE(guardado, esperado);
+    }
+
+    // The real save dialog: its one title, the proposed name, and the page's message bar.
+    void guardarPlantillaReal_data()
+    {
+        QTest::addColumn<QString>("destino"); // relative to a fresh folder; empty cancels
+        QTest::addColumn<QString>("mensaje");
+        QTest::newRow("guardada") << u"mi_plantilla.csv"_s
+                                  << u"Plantilla guardada correctamente"_s;
+        QTest::newRow("cancelada") << QString() << QString();
+        // A folder that is a plain file cannot hold anything, whoever runs the test.
+        QTest::newRow("falla") << u"archivo/plantilla.csv"_s
+                               << u"No se pudo guardar la plantilla: "_s;
+    }
+    void guardarPlantillaReal()
+    {
+        QFETCH(QString, destino);
+        QFETCH(QString, mensaje);
+        QTemporaryDir carpeta;
+        QVERIFY(carpeta.isValid());
+        QFile simple(carpeta.filePath(u"archivo"_s));
+        QVERIFY(simple.open(QIODevice::WriteOnly));
+        simple.close();
+        QWidget pagina;
+        pagina.resize(800, 600);
+        pagina.show();
+        auto dialogo = crear(Clase::saldosCxC, &guardarArchivoReal, &pagina);
+        RespuestaDeDialogo respuesta(destino.isEmpty() ? QString() : carpeta.filePath(destino));
+        esperar(dialogo->descargarPlantilla());
+        QCOMPARE(respuesta.titulo, u"Guardar plantilla de productos"_s);
+        QCOMPARE(respuesta.propuesto, u"plantilla_saldos_cxc.csv"_s);
+        if (mensaje.isEmpty()) {
+            QTest::qWait(50);
+            QVERIFY(!barraActual(&pagina));
+            return;
+        }
+        QTRY_VERIFY(barraActual(&pagina));
+        QVERIFY2(barraActual(&pagina)->texto().startsWith(mensaje),
+                 qPrintable(barraActual(&pagina)->texto()));
+        const bool guardada = destino == u"mi_plantilla.csv"_s;
+        QCOMPARE(barraActual(&pagina)->fondo(),
+                 QColor(guardada ? colores::acentoVerde : colores::acentoRojo));
+        if (guardada) {
+            QFile escrito(carpeta.filePath(destino));
+            QVERIFY(escrito.open(QIODevice::ReadOnly));
+            QCOMPARE(escrito.readAll(), leerGolden(u"plantilla_saldos_cxc.csv"_s));
+        } else {
+            QVERIFY(barraActual(&pagina)->texto().size() > mensaje.size());
+        }
+    }
+
+    // A workbook picked through the real open dialog reaches the server byte for byte.
+    void xlsxPorElDialogoReal()
+    {
+        QTemporaryDir carpeta;
+        QVERIFY(carpeta.isValid());
+        const QString ruta = carpeta.filePath(u"Lista de precios.xlsx"_s);
+        lxw_workbook *libro = workbook_new(ruta.toLocal8Bit().constData());
+        lxw_worksheet *hoja = workbook_add_worksheet(libro, nullptr);
+        worksheet_write_string(hoja, 0, 0, "Nombre", nullptr);
+        worksheet_write_string(hoja, 0, 1, "Precio", nullptr);
+        worksheet_write_string(hoja, 1, 0, "Balata", nullptr);
+        worksheet_write_number(hoja, 1, 1, 320, nullptr);
+        QCOMPARE(workbook_close(libro), LXW_NO_ERROR);
+        QFile archivo(ruta);
+        QVERIFY(archivo.open(QIODevice::ReadOnly));
+        const QByteArray bytes = archivo.readAll();
+        QVERIFY(bytes.startsWith("PK"));
+
+        _servidor->responder("POST", "/productos/e1/importar/previsualizar",
+                             Respuesta::json(parsearJson(kVista)));
+        ImportarProductosDialog dialogo(u"e1"_s, &seleccionarArchivoReal, sinGuardar());
+        RespuestaDeDialogo respuesta(ruta);
+        esperar(dialogo.elegirArchivo());
+        QVERIFY2(respuesta.filtros.join(u'|').contains(u"*.csv *.xlsx"_s),
+                 qPrintable(respuesta.filtros.join(u'|')));
+        QCOMPARE(dialogo.estado(), AsistenteImportacion::Estado::mapeo);
+        dialogo.findChildren<QComboBox *>(u"selectorColumna"_s).at(1)->activated(2);
+        QTRY_VERIFY(dialogo.botonImportar() && dialogo.botonImportar()->isEnabled());
+        _servidor->responder(
+            "POST", "/productos/e1/importar",
+            Respuesta::json(parsearJson(R"({"total_filas": 1, "productos_creados": 1,
+                "productos_actualizados": 0, "filas_con_error": 0, "errores": []})")));
+        esperar(dialogo.subirArchivo());
+        QCOMPARE(dialogo.estado(), AsistenteImportacion::Estado::resultado);
+        const Solicitud enviada = _servidor->solicitudesA("/productos/e1/importar").constLast();
+        const ParteRecibida *parte = enviada.parte(u"archivo"_s);
+        QVERIFY(parte);
+        QCOMPARE(parte->nombreArchivo, std::optional(u"Lista de precios.xlsx"_s));
+        QVERIFY(parte->datos == bytes);
+    }
+
+    // A huge file is refused by its size on disk, and its content is never read.
+    void archivoEnormeSinLeer()
+    {
+        QTemporaryDir carpeta;
+        QVERIFY(carpeta.isValid());
+        const QString ruta = carpeta.filePath(u"enorme.csv"_s);
+        QFile enorme(ruta);
+        QVERIFY(enorme.open(QIODevice::WriteOnly));
+        constexpr qint64 kCincoGb = 5LL * 1024 * 1024 * 1024;
+        QVERIFY(enorme.resize(kCincoGb)); // sparse: no data blocks are written
+        enorme.close();
+
+        std::optional<ArchivoSeleccionado> elegido;
+        {
+            RespuestaDeDialogo respuesta(ruta);
+            elegido = esperar(seleccionarArchivoReal());
+        }
+        QVERIFY(elegido);
+        QCOMPARE(elegido->nombre, u"enorme.csv"_s);
+        QCOMPARE(elegido->tamano, kCincoGb);
+        QVERIFY(elegido->bytes.isEmpty());
+
+        ImportarProductosDialog dialogo(u"e1"_s, &seleccionarArchivoReal, sinGuardar());
+        RespuestaDeDialogo respuesta(ruta);
+        esperar(dialogo.elegirArchivo());
+        QCOMPARE(dialogo.aviso(), std::optional(u"El archivo es demasiado grande (máximo 10 MB)."_s));
+        QCOMPARE(dialogo.estado(), AsistenteImportacion::Estado::seleccion);
+        QCOMPARE(_servidor->cuenta(Ruta::prefijo("/productos")), 0);
     }
 
     void mensajesDeLosAbridores_data()

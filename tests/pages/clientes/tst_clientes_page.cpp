@@ -14,11 +14,13 @@
 #include "core/widgets/tema.h"
 #include "entorno_pagina.h"
 #include "formularios_prueba.h"
+#include "importacion_prueba.h"
 #include "pages/clientes/clientes_page.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -387,6 +389,73 @@ private slots:
         s.pagina->buscarAhora();
         QCOMPARE(s.pagina->tarjetaVacia()->mensaje(),
                  u"No hay clientes que coincidan con la búsqueda."_s);
+    }
+
+    void importar_data()
+    {
+        QTest::addColumn<qint64>("creados");
+        QTest::addColumn<qint64>("conError");
+        QTest::addColumn<QString>("mensaje");
+        QTest::addColumn<bool>("recarga");
+        QTest::newRow("solo errores")
+            << 0LL << 2LL << u"0 creados, 0 actualizados, 2 con error"_s << false;
+        QTest::newRow("mixto") << 2LL << 1LL << u"2 creados, 0 actualizados, 1 con error"_s
+                               << true;
+    }
+    // Reloads and goes back to the first page only when customers were created or updated.
+    void importar()
+    {
+        QFETCH(qint64, creados);
+        QFETCH(qint64, conError);
+        QFETCH(QString, mensaje);
+        QFETCH(bool, recarga);
+        Escena s;
+        RutinasFalsas rutinas;
+        Json lista = Json::array();
+        for (int i = 1; i <= 25; ++i)
+            lista.push_back(cliente(u"c%1"_s.arg(i), u"Cliente %1"_s.arg(i, 2, 10, QChar(u'0'))));
+        QVERIFY(s.abrir(lista));
+        s.pagina->paginacion()->botonSiguiente()->click();
+        QCOMPARE(s.pagina->paginacion()->textoRango(), u"21–25 de 25"_s);
+        const Json resumen{{"total_filas", creados + conError}, {"clientes_creados", creados},
+                           {"clientes_actualizados", 0},        {"filas_con_error", conError},
+                           {"errores", Json::array()}};
+        QVERIFY(importarConResumen(s.pagina.get(), s.pagina->botonImportar(), s.e.servidor,
+                                   u"/clientes/e1/importar"_s, resumen));
+        QVERIFY(s.esperarMensaje(mensaje));
+        QCOMPARE(barraActual(s.pagina.get())->fondo(),
+                 QColor(recarga ? colores::acentoVerde : colores::acentoRojo));
+        QCOMPARE(s.e.servidor.cuenta(kRuta, "GET"), recarga ? 2 : 1);
+        QCOMPARE(s.pagina->paginacion()->textoRango(),
+                 recarga ? u"1–20 de 25"_s : u"21–25 de 25"_s);
+    }
+
+    // The server may have applied part of a cancelled upload: the page reloads once on close,
+    // with no message, and the dialog cannot be closed while the upload runs.
+    void importacionCancelada()
+    {
+        Escena s;
+        RutinasFalsas rutinas;
+        QVERIFY(s.abrir(Json::array({cliente(u"c1"_s, u"Ana Ruiz"_s)})));
+        AsistenteImportacion *dialogo = abrirAsistente(s.pagina.get(), s.pagina->botonImportar());
+        QVERIFY(dialogo);
+        s.e.servidor.responder("POST", "/clientes/e1/importar/previsualizar",
+                               Respuesta::json(vistaDetectada()));
+        s.e.servidor.responder("POST", "/clientes/e1/importar", Respuesta::nuncaResponde());
+        esperar(dialogo->elegirArchivo());
+        dialogo->botonImportar()->click();
+        QTRY_COMPARE(s.e.servidor.cuenta("/clientes/e1/importar"), 1);
+        QVERIFY(!dialogo->botonCerrar()->isEnabled());
+        QTest::keyClick(dialogo, Qt::Key_Escape);
+        QVERIFY(dialogo->isVisible());
+        dialogo->findChild<QPushButton *>(u"cancelarSubida"_s)->click();
+        QTRY_COMPARE(dialogo->estado(), AsistenteImportacion::Estado::mapeo);
+        QVERIFY(dialogo->findChild<QLabel *>(u"avisoInterrumpida"_s));
+        dialogo->botonCerrar()->click();
+        QTRY_COMPARE(s.e.servidor.cuenta(kRuta, "GET"), 2);
+        QTest::qWait(200);
+        QCOMPARE(s.e.servidor.cuenta(kRuta, "GET"), 2);
+        QVERIFY(!barraActual(s.pagina.get()));
     }
 
     void primeraCargaFallida()

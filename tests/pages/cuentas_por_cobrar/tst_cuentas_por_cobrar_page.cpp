@@ -4,6 +4,7 @@
 // the band, the paying user, a payment whose answer does not decode, and overlapping loads.
 #include "core/utils/fechas.h"
 #include "core/utils/reloj.h"
+#include "core/widgets/barra_mensaje.h"
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
@@ -11,7 +12,9 @@
 #include "core/widgets/dialogo_ayuda.h"
 #include "core/widgets/etiqueta_lineas.h"
 #include "core/widgets/indicador_circular.h"
+#include "core/widgets/tema.h"
 #include "cuentas_prueba.h"
+#include "importacion_prueba.h"
 #include "pages/cuentas_por_cobrar/cuentas_por_cobrar_page.h"
 
 #include <QCheckBox>
@@ -421,6 +424,42 @@ private slots:
 
     // An amount with a thousands comma fails the load: the general text in the band, the
     // empty list and the summary's spinner stay.
+    void importarSaldos_data()
+    {
+        QTest::addColumn<qint64>("creadas");
+        QTest::addColumn<qint64>("conError");
+        QTest::addColumn<QString>("mensaje");
+        QTest::addColumn<bool>("recarga");
+        QTest::newRow("creadas") << 3LL << 0LL << u"3 creadas"_s << true;
+        QTest::newRow("solo errores") << 0LL << 2LL << u"0 creadas, 2 con error"_s << false;
+    }
+    // The list reloads only after accounts were created, and before the message shows.
+    void importarSaldos()
+    {
+        QFETCH(qint64, creadas);
+        QFETCH(qint64, conError);
+        QFETCH(QString, mensaje);
+        QFETCH(bool, recarga);
+        Escena s(kCxC);
+        RutinasFalsas rutinas;
+        QVERIFY(s.abrir(Json::array({cuenta(u"a1"_s)}), clientes(), resumen()));
+        QVERIFY(s.pagina->botonImportar());
+        s.e.servidor.responder("GET", kCxC.cuentas,
+                               Respuesta::json(Json::array({cuenta(u"a1"_s), cuenta(u"a2"_s)})));
+        const Json resumenImportacion{{"total_filas", creadas + conError},
+                                      {"cuentas_creadas", creadas},
+                                      {"filas_con_error", conError},
+                                      {"errores", Json::array()}};
+        QVERIFY(importarConResumen(s.pagina.get(), s.pagina->botonImportar(), s.e.servidor,
+                                   u"/cxc/e1/importar-saldos"_s, resumenImportacion));
+        QTRY_VERIFY(barraActual(s.pagina.get()));
+        QCOMPARE(barraActual(s.pagina.get())->texto(), mensaje);
+        QCOMPARE(barraActual(s.pagina.get())->fondo(),
+                 QColor(recarga ? colores::acentoVerde : colores::acentoRojo));
+        QCOMPARE(s.e.servidor.cuenta(kCxC.cuentas, "GET"), recarga ? 2 : 1);
+        QCOMPARE(s.pagina->tarjetas().size(), recarga ? 2 : 1);
+    }
+
     void cargaIlegible()
     {
         Escena s(kCxC);

@@ -10,6 +10,7 @@
 #include "core/widgets/panel_filtros_producto.h"
 #include "core/widgets/tema.h"
 #include "entorno_pagina.h"
+#include "importacion_prueba.h"
 #include "pages/productos/productos_page.h"
 
 #include <QDialog>
@@ -213,6 +214,7 @@ private slots:
         QVERIFY(e.esperarCarga(pagina));
         QWidget *kit = pagina.tarjetasVisibles().first();
         QCOMPARE(kit->findChild<QToolButton *>(u"eliminar"_s) != nullptr, puedeEditar);
+        QCOMPARE(pagina.botonImportar() != nullptr, puedeEditar);
         QCOMPARE(muestraTexto(kit, u"Compra: "_s), puedeEditar);
         QVERIFY(muestraTexto(kit, u"Venta: $1,450.00"_s));
         QVERIFY(muestraTexto(kit, u"Kit"_s));
@@ -271,6 +273,61 @@ private slots:
             QCOMPARE(barraActual(&pagina)->fondo(), QColor(colores::acentoRojo));
             QCOMPARE(e.servidor.solicitudesA(kRuta, "GET").size(), 1);
         }
+    }
+
+    // The catalog reloads (and goes back to its first page) only when the import changed it.
+    void importar_data()
+    {
+        QTest::addColumn<qint64>("creados");
+        QTest::addColumn<qint64>("actualizados");
+        QTest::addColumn<qint64>("conError");
+        QTest::addColumn<QString>("mensaje");
+        QTest::addColumn<bool>("recarga");
+        QTest::addColumn<bool>("esError");
+        QTest::newRow("solo errores")
+            << 0LL << 0LL << 3LL << u"0 creados, 0 actualizados, 3 con error"_s << false << true;
+        QTest::newRow("mixto")
+            << 2LL << 0LL << 1LL << u"2 creados, 0 actualizados, 1 con error"_s << true << false;
+        QTest::newRow("actualizados")
+            << 0LL << 4LL << 0LL << u"0 creados, 4 actualizados"_s << true << false;
+    }
+    void importar()
+    {
+        QFETCH(qint64, creados);
+        QFETCH(qint64, actualizados);
+        QFETCH(qint64, conError);
+        QFETCH(QString, mensaje);
+        QFETCH(bool, recarga);
+        QFETCH(bool, esError);
+        EntornoPagina e;
+        RutinasFalsas rutinas;
+        QList<Json> lista;
+        for (int i = 1; i <= 41; ++i)
+            lista << pieza(u"f%1"_s.arg(i), u"Filtro %1"_s.arg(i), 8);
+        e.servidor.responder("GET", kRuta, Respuesta::json(productos(lista)));
+        ProductosPage pagina(u"e1"_s, u"Refaccionaria Centro"_s, true);
+        abrir(pagina);
+        QVERIFY(e.esperarCarga(pagina));
+        pagina.paginacion()->botonSiguiente()->click();
+        QCOMPARE(pagina.paginacion()->textoRango(), u"21–40 de 41"_s);
+
+        Json errores = Json::array();
+        for (qint64 i = 0; i < conError; ++i)
+            errores.push_back({{"fila", i + 2}, {"motivo", "Precio inválido"}});
+        const Json resumen{{"total_filas", creados + actualizados + conError},
+                           {"productos_creados", creados},
+                           {"productos_actualizados", actualizados},
+                           {"filas_con_error", conError},
+                           {"errores", errores}};
+        QVERIFY(importarConResumen(&pagina, pagina.botonImportar(), e.servidor,
+                                   u"/productos/e1/importar"_s, resumen));
+        QTRY_VERIFY(barraActual(&pagina));
+        QCOMPARE(barraActual(&pagina)->texto(), mensaje);
+        QCOMPARE(barraActual(&pagina)->fondo(),
+                 QColor(esError ? colores::acentoRojo : colores::acentoVerde));
+        QCOMPARE(e.servidor.cuenta(kRuta, "GET"), recarga ? 2 : 1);
+        QCOMPARE(pagina.paginacion()->textoRango(),
+                 recarga ? u"1–20 de 41"_s : u"21–40 de 41"_s);
     }
 
     void primeraCargaFallida()
