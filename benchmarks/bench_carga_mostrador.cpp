@@ -31,6 +31,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace tvx;
+using namespace tvx::bench;
 
 namespace {
 
@@ -57,8 +58,7 @@ QCoro::Task<> guardarTokens(QString refresco, QString acceso)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    sinPantallaSalvoOtra();
     QApplication app(argc, argv);
     aplicarTema(app);
     QTextStream salida(stdout);
@@ -78,7 +78,7 @@ int main(int argc, char *argv[])
 
     QProcess demo;
     const QString base =
-        bench::iniciarServidorDemo(demo, QStringLiteral(TOVARAL_SERVIDOR_DEMO),
+        iniciarServidorDemo(demo, QStringLiteral(TOVARAL_SERVIDOR_DEMO),
                                    carpeta.filePath(u"demo"_s), productos);
     if (base.isEmpty()) {
         salida << "the demo server did not start: " << demo.readAllStandardError() << "\n";
@@ -107,7 +107,7 @@ int main(int argc, char *argv[])
     // The answer's size, fetched apart so that it does not count in the page's time.
     const qint64 bytesRespuesta =
         pedir(red, QUrl(base + u"/productos/"_s + empresa), {}, token).size();
-    const qint64 memoriaAntes = bench::memoriaResidenteKb();
+    const qint64 memoriaAntes = memoriaResidenteKb();
 
     // A 5 ms watchdog: a late turn is time the interface could not answer.
     QElapsedTimer reloj;
@@ -134,7 +134,7 @@ int main(int argc, char *argv[])
     pagina.show();
     bucle.exec();
     vigia.stop();
-    const qint64 memoriaCargada = bench::memoriaResidenteKb();
+    const qint64 memoriaCargada = memoriaResidenteKb();
     const qint64 archivo =
         QFileInfo(CajaClaveValor::rutaDe(CatalogoCacheService::nombreCaja())).size() +
         QFileInfo(CajaClaveValor::rutaDe(CatalogoCacheService::nombreCaja()) + u"-wal"_s).size();
