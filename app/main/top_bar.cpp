@@ -6,6 +6,7 @@
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
 #include "main/pintura_shell.h"
+#include "main/secciones.h"
 
 #include <QBoxLayout>
 #include <QLabel>
