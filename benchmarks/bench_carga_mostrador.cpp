@@ -43,8 +43,11 @@ QByteArray pedir(QNetworkAccessManager &red, const QUrl &url, const QByteArray &
     if (!token.isEmpty())
         peticion.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     QNetworkReply *respuesta = cuerpo.isEmpty() ? red.get(peticion) : red.post(peticion, cuerpo);
-    QTest::qWaitFor([respuesta] { return respuesta->isFinished(); }, 600000);
-    const QByteArray leido = respuesta->readAll();
+    // A request that never finished answers nothing, so the run stops where it reads the answer.
+    const bool termino = QTest::qWaitFor([respuesta] { return respuesta->isFinished(); }, 600000);
+    if (!termino)
+        respuesta->abort();
+    const QByteArray leido = termino ? respuesta->readAll() : QByteArray();
     respuesta->deleteLater();
     return leido;
 }
