@@ -41,8 +41,7 @@ Json entradas(int n)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    sinPantallaSalvoOtra();
     QApplication app(argc, argv);
     aplicarTema(app);
 
@@ -57,13 +56,13 @@ int main(int argc, char **argv)
     for (int ronda = 0; ronda < 5; ++ronda) {
         reloj.restart();
         const Json json = parsearJson(bytes);
-        parseo.append(double(reloj.nsecsElapsed()) / 1e6);
+        parseo.append(milisegundos(reloj));
 
         const qint64 antes = memoriaResidenteKb();
         reloj.restart();
         const QList<RegistroAuditoria> registros =
             leerLista<RegistroAuditoria>(parsearJson(bytes));
-        decodificado.append(double(reloj.nsecsElapsed()) / 1e6);
+        decodificado.append(milisegundos(reloj));
         if (ronda == 0 && antes >= 0)
             memoria = memoriaResidenteKb() - antes;
         Q_UNUSED(json);
@@ -76,16 +75,13 @@ int main(int argc, char **argv)
     BitacoraAuditoriaPage pagina(QStringLiteral("E1"));
     pagina.resize(1280, 900);
     pagina.show();
-    QElapsedTimer espera;
-    espera.start();
-    while ((pagina.cargando() || pagina.registros().size() < n) && espera.elapsed() < 60000)
-        app.processEvents(QEventLoop::AllEvents, 20);
+    esperarMientras([&] { return pagina.cargando() || pagina.registros().size() < n; }, 60000);
     QList<double> paginas;
     for (int i = 0; i < 20; ++i) {
         reloj.restart();
         pagina.paginacion()->botonSiguiente()->click();
         app.processEvents();
-        paginas.append(double(reloj.nsecsElapsed()) / 1e6);
+        paginas.append(milisegundos(reloj));
     }
 
     const double mParseo = mediana(parseo);
@@ -96,7 +92,7 @@ int main(int argc, char **argv)
         << " ms; razón " << (mParseo > 0 ? mDecodificado / mParseo : 0) << "x\n"
         << "página de 20 filas armada y en pantalla: mediana " << mediana(paginas) << " ms\n"
         << "memoria residente de la lista decodificada: "
-        << (memoria >= 0 ? QString::number(memoria / 1024.0, 'f', 1) : QStringLiteral("?"))
+        << textoMiB(memoria)
         << " MiB\n";
     return 0;
 }

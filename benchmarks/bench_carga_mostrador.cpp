@@ -31,6 +31,7 @@
 
 using namespace Qt::StringLiterals;
 using namespace tvx;
+using namespace tvx::bench;
 
 namespace {
 
@@ -42,8 +43,11 @@ QByteArray pedir(QNetworkAccessManager &red, const QUrl &url, const QByteArray &
     if (!token.isEmpty())
         peticion.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     QNetworkReply *respuesta = cuerpo.isEmpty() ? red.get(peticion) : red.post(peticion, cuerpo);
-    QTest::qWaitFor([respuesta] { return respuesta->isFinished(); }, 600000);
-    const QByteArray leido = respuesta->readAll();
+    // A request that never finished answers nothing, so the run stops where it reads the answer.
+    const bool termino = QTest::qWaitFor([respuesta] { return respuesta->isFinished(); }, 600000);
+    if (!termino)
+        respuesta->abort();
+    const QByteArray leido = termino ? respuesta->readAll() : QByteArray();
     respuesta->deleteLater();
     return leido;
 }
@@ -57,8 +61,7 @@ QCoro::Task<> guardarTokens(QString refresco, QString acceso)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    sinPantallaSalvoOtra();
     QApplication app(argc, argv);
     aplicarTema(app);
     QTextStream salida(stdout);
@@ -143,7 +146,7 @@ int main(int argc, char *argv[])
     pagina.show();
     bucle.exec();
     vigia.stop();
-    const qint64 memoriaCargada = bench::memoriaResidenteKb();
+    const qint64 memoriaCargada = memoriaResidenteKb();
     const qint64 archivo =
         QFileInfo(CajaClaveValor::rutaDe(CatalogoCacheService::nombreCaja())).size() +
         QFileInfo(CajaClaveValor::rutaDe(CatalogoCacheService::nombreCaja()) + u"-wal"_s).size();

@@ -42,8 +42,7 @@ Json clientes(int n)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    sinPantallaSalvoOtra();
     QApplication app(argc, argv);
     aplicarTema(app);
 
@@ -58,10 +57,7 @@ int main(int argc, char **argv)
     ClientesPage pagina(QStringLiteral("E1"), QStringLiteral("Refaccionaria"));
     pagina.resize(1280, 900);
     pagina.show();
-    QElapsedTimer espera;
-    espera.start();
-    while ((pagina.cargando() || pagina.clientes().size() < n) && espera.elapsed() < 60000)
-        app.processEvents(QEventLoop::AllEvents, 20);
+    esperarMientras([&] { return pagina.cargando() || pagina.clientes().size() < n; }, 60000);
     const qint64 despues = memoriaResidenteKb();
 
     QStringList textos;
@@ -84,7 +80,7 @@ int main(int argc, char **argv)
             reloj.restart();
             pagina.buscarAhora();
             app.processEvents();
-            paso.append(double(reloj.nsecsElapsed()) / 1e6);
+            paso.append(milisegundos(reloj));
             tarjetas = std::max(tarjetas, int(pagina.tarjetasVisibles().size()));
 
             reloj.restart();
@@ -93,7 +89,7 @@ int main(int argc, char **argv)
             for (const QString &texto : std::as_const(textos))
                 if (q.vacia() || q.coincide(texto))
                     ++coincidencias;
-            desnudo.append(double(reloj.nsecsElapsed()) / 1e6);
+            desnudo.append(milisegundos(reloj));
             Q_UNUSED(coincidencias);
         }
     }
@@ -106,8 +102,7 @@ int main(int argc, char **argv)
         << "bucle de búsqueda desnudo: mediana " << mDesnudo << " ms\n"
         << "razón: " << (mDesnudo > 0 ? mPaso / mDesnudo : 0) << "x\n"
         << "memoria residente de la lista cargada (con su página): "
-        << (antes >= 0 && despues >= 0 ? QString::number((despues - antes) / 1024.0, 'f', 1)
-                                       : QStringLiteral("?"))
+        << textoMiB(crecimientoKb(antes, despues))
         << " MiB\n";
     return 0;
 }

@@ -53,7 +53,7 @@ double teclear(QApplication &app, QLineEdit *campo, const QStringList &consultas
             reloj.restart();
             campo->setText(consulta);
             app.processEvents();
-            tiempos.append(double(reloj.nsecsElapsed()) / 1e6);
+            tiempos.append(milisegundos(reloj));
         }
     }
     return mediana(tiempos);
@@ -63,8 +63,7 @@ double teclear(QApplication &app, QLineEdit *campo, const QStringList &consultas
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    sinPantallaSalvoOtra();
     QApplication app(argc, argv);
     aplicarTema(app);
 
@@ -73,7 +72,7 @@ int main(int argc, char **argv)
     QElapsedTimer reloj;
     reloj.start();
     const CatalogoCompras catalogo(lista);
-    const double indexado = double(reloj.nsecsElapsed()) / 1e6;
+    const double indexado = milisegundos(reloj);
 
     const QStringList consultas = {QStringLiteral("b"),    QStringLiteral("ba"),
                                    QStringLiteral("bal"),  QStringLiteral("bala"),
@@ -105,7 +104,7 @@ int main(int argc, char **argv)
             const ConsultaBusqueda busqueda(consulta);
             for (const QString &texto : std::as_const(textos))
                 coincidencias += busqueda.coincide(texto) ? 1 : 0;
-            desnudo.append(double(reloj.nsecsElapsed()) / 1e6);
+            desnudo.append(milisegundos(reloj));
         }
     }
     const double mDesnudo = mediana(desnudo);

@@ -72,8 +72,7 @@ Json cotizaciones(int n)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    sinPantallaSalvoOtra();
     QApplication app(argc, argv);
     aplicarTema(app);
 
@@ -97,7 +96,7 @@ int main(int argc, char **argv)
            carga.elapsed() < 120000)
         app.processEvents(QEventLoop::AllEvents, 20);
     app.processEvents();
-    const double msCarga = double(carga.nsecsElapsed()) / 1e6;
+    const double msCarga = milisegundos(carga);
     const qint64 tarjetasIniciales = pagina.tarjetas().size();
     const qint64 despues = memoriaResidenteKb();
 
@@ -127,7 +126,7 @@ int main(int argc, char **argv)
             reloj.restart();
             editor->buscarAhora();
             app.processEvents();
-            paso.append(double(reloj.nsecsElapsed()) / 1e6);
+            paso.append(milisegundos(reloj));
 
             reloj.restart();
             coincidencias = 0;
@@ -135,7 +134,7 @@ int main(int argc, char **argv)
             for (const QString &texto : std::as_const(textos))
                 if (texto.contains(q))
                     ++coincidencias;
-            escaneo.append(double(reloj.nsecsElapsed()) / 1e6);
+            escaneo.append(milisegundos(reloj));
         }
     }
     // What building every card costs: scroll to the end until all of them are there.
@@ -146,7 +145,7 @@ int main(int argc, char **argv)
         barra->setValue(barra->maximum());
         app.processEvents();
     }
-    const double msTodas = double(todas.nsecsElapsed()) / 1e6;
+    const double msTodas = milisegundos(todas);
     const qint64 conTodas = memoriaResidenteKb();
 
     QTextStream out(stdout);
@@ -158,8 +157,7 @@ int main(int argc, char **argv)
         << tarjetasIniciales << "\n"
         << "abrir la página hasta tener todo a la vista: " << msCarga << " ms\n"
         << "memoria residente de la página cargada: "
-        << (antes >= 0 && despues >= 0 ? QString::number((despues - antes) / 1024.0, 'f', 1)
-                                       : QStringLiteral("?"))
+        << textoMiB(crecimientoKb(antes, despues))
         << " MiB\n"
         << "construir las " << nCotizaciones << " tarjetas desplazándose hasta el final: " << msTodas
         << " ms, memoria residente con todas: "

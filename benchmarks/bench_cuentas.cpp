@@ -64,8 +64,7 @@ Json clientes()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    sinPantallaSalvoOtra();
     QApplication app(argc, argv);
     aplicarTema(app);
     const int n = 20000;
@@ -77,10 +76,10 @@ int main(int argc, char **argv)
     for (int ronda = 0; ronda < 5; ++ronda) {
         reloj.restart();
         const Json parseado = parsearJson(bytes);
-        parseo.append(double(reloj.nsecsElapsed()) / 1e6);
+        parseo.append(milisegundos(reloj));
         reloj.restart();
         const QList<CuentaCobrar> lista = leerLista<CuentaCobrar>(parseado);
-        decodificacion.append(double(reloj.nsecsElapsed()) / 1e6);
+        decodificacion.append(milisegundos(reloj));
         if (lista.size() != n)
             return 1;
     }
@@ -106,7 +105,7 @@ int main(int argc, char **argv)
     pagina.show();
     while ((pagina.ocupada() || pagina.cantidadCuentas() < n) && reloj.elapsed() < 120000)
         app.processEvents(QEventLoop::AllEvents, 5);
-    const double carga = double(reloj.nsecsElapsed()) / 1e6;
+    const double carga = milisegundos(reloj);
     const qint64 memoria = memoriaResidenteKb() - antes;
 
     QList<double> pagina20;
@@ -114,7 +113,7 @@ int main(int argc, char **argv)
         reloj.restart();
         pagina.paginacion()->botonSiguiente()->click();
         app.processEvents();
-        pagina20.append(double(reloj.nsecsElapsed()) / 1e6);
+        pagina20.append(milisegundos(reloj));
     }
 
     const double mParseo = mediana(parseo);
@@ -127,7 +126,7 @@ int main(int argc, char **argv)
         << "carga de la página (pedidos, decodificación, primera página): " << carga << " ms\n"
         << "una página de 20 tarjetas: mediana " << mediana(pagina20) << " ms\n"
         << "memoria residente de la página cargada: "
-        << (memoria >= 0 ? QString::number(memoria / 1024.0, 'f', 1) : QStringLiteral("?"))
+        << textoMiB(memoria)
         << " MiB\n";
     return 0;
 }

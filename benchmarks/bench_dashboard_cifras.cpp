@@ -60,14 +60,14 @@ int main(int argc, char **argv)
     for (int ronda = 0; ronda < 41; ++ronda) {
         reloj.restart();
         const CifrasDashboard c = calcularCifras(productos, clientes, proveedores, usuarios);
-        cifras.append(double(reloj.nsecsElapsed()) / 1e6);
+        cifras.append(milisegundos(reloj));
         control += c.stockBajoTotal + c.productosCriticos.size();
 
         reloj.restart();
         qint64 suma = 0;
         for (const Producto &p : productos)
             suma += p.stockActual;
-        desnudo.append(double(reloj.nsecsElapsed()) / 1e6);
+        desnudo.append(milisegundos(reloj));
         control += suma;
     }
     const CifrasDashboard c = calcularCifras(productos, clientes, proveedores, usuarios);
@@ -79,8 +79,7 @@ int main(int argc, char **argv)
         << "bucle desnudo que suma el stock: mediana " << mDesnudo << " ms\n"
         << "razón: " << (mDesnudo > 0 ? mCifras / mDesnudo : 0) << "x\n"
         << "memoria residente de la lista decodificada: "
-        << (antes >= 0 && despues >= 0 ? QString::number((despues - antes) / 1024.0, 'f', 1)
-                                       : QStringLiteral("?"))
+        << textoMiB(crecimientoKb(antes, despues))
         << " MiB\n"
         << "(control " << control << ")\n";
     return 0;

@@ -51,8 +51,7 @@ Json devoluciones(int n)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    sinPantallaSalvoOtra();
     QApplication app(argc, argv);
     aplicarTema(app);
 
@@ -83,13 +82,13 @@ int main(int argc, char **argv)
             app.processEvents(QEventLoop::AllEvents, 5);
         h->paginacion()->botonSiguiente()->click();
         app.processEvents();
-        carga.append(double(reloj.nsecsElapsed()) / 1e6);
+        carga.append(milisegundos(reloj));
         if (ronda == 0)
             memoria = memoriaResidenteKb() - antes;
 
         reloj.restart();
         const Json parseado = parsearJson(bytes);
-        parseo.append(double(reloj.nsecsElapsed()) / 1e6);
+        parseo.append(milisegundos(reloj));
         if (parseado.size() != lista.size())
             return 1;
         pagina.pestanas()->mostrarPestana(0);
@@ -103,7 +102,7 @@ int main(int argc, char **argv)
         << "solo el análisis JSON de los mismos bytes: mediana " << mParseo << " ms\n"
         << "razón: " << (mParseo > 0 ? mCarga / mParseo : 0) << "x\n"
         << "memoria residente de la lista cargada (primera vez): "
-        << (memoria >= 0 ? QString::number(memoria / 1024.0, 'f', 1) : QStringLiteral("?"))
+        << textoMiB(memoria)
         << " MiB\n";
     return 0;
 }

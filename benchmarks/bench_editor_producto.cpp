@@ -46,8 +46,7 @@ QPushButton *agregarKit(const DialogoEditorProducto &dialogo)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    sinPantallaSalvoOtra();
     QApplication app(argc, argv);
     aplicarTema(app);
     QWidget ventana;
@@ -71,18 +70,18 @@ int main(int argc, char **argv)
             const QString sku = p.sku.value_or(QString());
             textos.append(sku.trimmed().isEmpty() ? p.nombre : p.nombre + u" · SKU: "_s + sku);
         }
-        desnudo.append(reloj.nsecsElapsed() / 1e6);
+        desnudo.append(milisegundos(reloj));
 
         reloj.restart();
         auto *dialogo = new DialogoEditorProducto(u"e1"_s, editado, productos, &ventana);
         dialogo->show();
         QApplication::processEvents();
-        aperturas.append(reloj.nsecsElapsed() / 1e6);
+        aperturas.append(milisegundos(reloj));
 
         reloj.restart();
         agregarKit(*dialogo)->click();
         QApplication::processEvents();
-        filas.append(reloj.nsecsElapsed() / 1e6);
+        filas.append(milisegundos(reloj));
         delete dialogo;
     }
 

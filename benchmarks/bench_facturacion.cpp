@@ -69,8 +69,7 @@ Json facturas(int n)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    sinPantallaSalvoOtra();
     QApplication app(argc, argv);
     aplicarTema(app);
 
@@ -103,13 +102,13 @@ int main(int argc, char **argv)
             return 1;
         h->paginacion()->botonSiguiente()->click();
         app.processEvents();
-        carga.append(double(reloj.nsecsElapsed()) / 1e6);
+        carga.append(milisegundos(reloj));
         if (ronda == 0)
             memoria = memoriaResidenteKb() - antes;
 
         reloj.restart();
         const Json parseado = parsearJson(bytes);
-        parseo.append(double(reloj.nsecsElapsed()) / 1e6);
+        parseo.append(milisegundos(reloj));
         if (parseado.size() != lista.size())
             return 1;
         pagina.pestanas()->mostrarPestana(1);
@@ -124,7 +123,7 @@ int main(int argc, char **argv)
         << "solo el análisis JSON de los mismos bytes: mediana " << mParseo << " ms\n"
         << "razón: " << (mParseo > 0 ? mCarga / mParseo : 0) << "x\n"
         << "memoria residente de la lista cargada (primera vez): "
-        << (memoria >= 0 ? QString::number(memoria / 1024.0, 'f', 1) : QStringLiteral("?"))
+        << textoMiB(memoria)
         << " MiB\n";
     return 0;
 }

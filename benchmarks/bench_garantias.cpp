@@ -65,15 +65,14 @@ QList<Producto> productos(int n)
 
 double ms(const QElapsedTimer &reloj)
 {
-    return double(reloj.nsecsElapsed()) / 1e6;
+    return milisegundos(reloj);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    sinPantallaSalvoOtra();
     QApplication app(argc, argv);
     aplicarTema(app);
     establecerZonaHorariaActiva(QStringLiteral("America/Mexico_City"));

@@ -26,24 +26,12 @@
 #include <algorithm>
 
 using namespace tvx;
+using namespace tvx::bench;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-template <class Pestana> void esperarCarga(QApplication &app, const Pestana &p)
-{
-    QElapsedTimer espera;
-    espera.start();
-    while (p.cargando() && espera.elapsed() < 15000)
-        app.processEvents(QEventLoop::AllEvents, 20);
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    sinPantallaSalvoOtra();
     QApplication app(argc, argv);
     aplicarTema(app);
 
@@ -58,21 +46,18 @@ int main(int argc, char **argv)
     ApiService::establecerUrlBaseParaPruebas(QUrl(u"http://127.0.0.1:%1"_s.arg(puerto)));
 
     const int n = 20000;
-    const QList<Producto> productos = bench::catalogo(n);
+    const QList<Producto> productos = catalogo(n);
     ProductoService servicioProductos;
     InventarioService servicioInventario;
 
     // The adjustment dialog.
     DialogoAjusteInventario dialogo(u"12"_s, &servicioInventario, &servicioProductos);
     dialogo.show();
-    QElapsedTimer espera;
-    espera.start();
-    while (dialogo.cargandoCatalogo() && espera.elapsed() < 15000)
-        app.processEvents(QEventLoop::AllEvents, 20);
+    esperarMientras([&] { return dialogo.cargandoCatalogo(); }, 15000);
     QElapsedTimer reloj;
     reloj.start();
     dialogo.establecerCatalogo(productos);
-    const double cargaDialogo = double(reloj.nsecsElapsed()) / 1e6;
+    const double cargaDialogo = milisegundos(reloj);
 
     const QStringList sinCoincidencia{u"zq"_s, u"zqx"_s, u"zqxw"_s, u"balata zqxw"_s};
     QList<double> teclas;
@@ -81,7 +66,7 @@ int main(int argc, char **argv)
             reloj.restart();
             dialogo.campoBusqueda()->establecerTexto(consulta); // redraws the results at once
             app.processEvents();
-            teclas.append(double(reloj.nsecsElapsed()) / 1e6);
+            teclas.append(milisegundos(reloj));
         }
     }
     QStringList textos;
@@ -99,7 +84,7 @@ int main(int argc, char **argv)
             int coincidencias = 0;
             for (const QString &texto : std::as_const(textos))
                 coincidencias += coincideBusquedaPrecalculada(consulta, texto) ? 1 : 0;
-            desnudo.append(double(reloj.nsecsElapsed()) / 1e6);
+            desnudo.append(milisegundos(reloj));
             Q_UNUSED(coincidencias);
         }
     }
@@ -109,11 +94,11 @@ int main(int argc, char **argv)
     BuscarProductosTab tab(u"12"_s, &servicioProductos);
     tab.resize(1280, 900);
     tab.show();
-    esperarCarga(app, tab);
+    esperarMientras([&] { return tab.cargando(); }, 15000);
     reloj.restart();
     tab.establecerProductos(productos);
     app.processEvents();
-    const double cargaPestana = double(reloj.nsecsElapsed()) / 1e6;
+    const double cargaPestana = milisegundos(reloj);
     const QStringList consultas{u"b"_s,         u"ba"_s,           u"balata"_s, u"balata d"_s,
                                 u"balata del"_s, u"filtro bosch"_s, u"bujia ngk"_s, u"zz"_s};
     QList<double> pasos;
@@ -123,13 +108,13 @@ int main(int argc, char **argv)
             reloj.restart();
             tab.buscarAhora();
             app.processEvents();
-            pasos.append(double(reloj.nsecsElapsed()) / 1e6);
+            pasos.append(milisegundos(reloj));
         }
     }
 
-    const double tecla = bench::mediana(teclas);
-    const double base = bench::mediana(desnudo);
-    const double paso = bench::mediana(pasos);
+    const double tecla = mediana(teclas);
+    const double base = mediana(desnudo);
+    const double paso = mediana(pasos);
     QTextStream out(stdout);
     out << "productos: " << n << "\n"
         << "diálogo de ajuste: catálogo puesto (textos de búsqueda) " << cargaDialogo << " ms\n"
@@ -140,6 +125,6 @@ int main(int argc, char **argv)
         << "pestaña de búsqueda: lista puesta " << cargaPestana << " ms; consulta -> primera "
         << "página: mediana " << paso << " ms, peor "
         << *std::max_element(pasos.cbegin(), pasos.cend()) << " ms (meta < 16 ms)\n"
-        << "memoria residente: " << bench::memoriaResidenteKb() << " KiB\n";
+        << "memoria residente: " << memoriaResidenteKb() << " KiB\n";
     return tecla < 16 && paso < 16 ? 0 : 1;
 }

@@ -67,13 +67,13 @@ void medirDecodificacion(const QByteArray &bytes, double &parseo, double &decodi
     for (int ronda = 0; ronda < 5; ++ronda) {
         reloj.restart();
         const Json json = parsearJson(bytes);
-        soloJson.append(double(reloj.nsecsElapsed()) / 1e6);
+        soloJson.append(milisegundos(reloj));
         Q_UNUSED(json);
 
         const qint64 antes = memoriaResidenteKb();
         reloj.restart();
         const QList<T> registros = leerLista<T>(parsearJson(bytes));
-        conRegistros.append(double(reloj.nsecsElapsed()) / 1e6);
+        conRegistros.append(milisegundos(reloj));
         if (ronda == 0)
             memoriaKb = antes >= 0 ? memoriaResidenteKb() - antes : -1;
     }
@@ -81,17 +81,11 @@ void medirDecodificacion(const QByteArray &bytes, double &parseo, double &decodi
     decodificado = mediana(conRegistros);
 }
 
-QString mib(qint64 kb)
-{
-    return kb >= 0 ? QString::number(kb / 1024.0, 'f', 1) : QStringLiteral("?");
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    sinPantallaSalvoOtra();
     QApplication app(argc, argv);
     aplicarTema(app);
 
@@ -120,10 +114,7 @@ int main(int argc, char **argv)
     pagina.show();
     QSignalSpy terminadas(&pagina, &PanelSuperAdminPage::cargaTerminada);
     auto esperarCarga = [&](int cuantas) {
-        QElapsedTimer espera;
-        espera.start();
-        while (terminadas.size() < cuantas && espera.elapsed() < 120000)
-            app.processEvents(QEventLoop::AllEvents, 5);
+        esperarMientras([&] { return terminadas.size() < cuantas; }, 120000);
         app.processEvents();
     };
     esperarCarga(1);
@@ -137,7 +128,7 @@ int main(int argc, char **argv)
         reloj.restart();
         pagina.botonRefrescar()->click();
         esperarCarga(ronda + 2);
-        cargas.append(double(reloj.nsecsElapsed()) / 1e6);
+        cargas.append(milisegundos(reloj));
     }
 
     QList<double> paginas;
@@ -145,7 +136,7 @@ int main(int argc, char **argv)
         reloj.restart();
         pagina.paginacion()->botonSiguiente()->click();
         app.processEvents();
-        paginas.append(double(reloj.nsecsElapsed()) / 1e6);
+        paginas.append(milisegundos(reloj));
     }
 
     QList<double> desplazamientos;
@@ -154,7 +145,7 @@ int main(int argc, char **argv)
         reloj.restart();
         barra->setValue(i % 2 ? barra->minimum() : barra->maximum());
         pagina.listaErrores()->viewport()->repaint();
-        desplazamientos.append(double(reloj.nsecsElapsed()) / 1e6);
+        desplazamientos.append(milisegundos(reloj));
     }
 
     QTextStream out(stdout);
@@ -162,15 +153,15 @@ int main(int argc, char **argv)
         << " filas en la tabla; errores: " << pagina.listaErrores()->model()->rowCount()
         << "; error: " << pagina.error().value_or(QStringLiteral("ninguno")) << "\n"
         << "empresas: JSON solo " << parseoEmp << " ms, con registros " << decodEmp << " ms, razón "
-        << (parseoEmp > 0 ? decodEmp / parseoEmp : 0) << "x, memoria " << mib(memEmp) << " MiB\n"
+        << (parseoEmp > 0 ? decodEmp / parseoEmp : 0) << "x, memoria " << textoMiB(memEmp) << " MiB\n"
         << "errores: JSON solo " << parseoErr << " ms, con registros " << decodErr << " ms, razón "
-        << (parseoErr > 0 ? decodErr / parseoErr : 0) << "x, memoria " << mib(memErr) << " MiB\n"
+        << (parseoErr > 0 ? decodErr / parseoErr : 0) << "x, memoria " << textoMiB(memErr) << " MiB\n"
         << "recarga completa del panel (3 solicitudes, tabla y errores en pantalla): mediana "
         << mediana(cargas) << " ms; razón a los dos JSON solos "
         << (parseoEmp + parseoErr > 0 ? mediana(cargas) / (parseoEmp + parseoErr) : 0) << "x\n"
         << "página de 20 empresas en la tabla: mediana " << mediana(paginas) << " ms\n"
         << "lista de errores desplazada al final o al inicio y pintada: mediana "
         << mediana(desplazamientos) << " ms\n"
-        << "memoria residente del panel cargado: " << mib(memoriaPagina) << " MiB\n";
+        << "memoria residente del panel cargado: " << textoMiB(memoriaPagina) << " MiB\n";
     return 0;
 }

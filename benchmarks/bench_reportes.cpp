@@ -50,8 +50,7 @@ Json corte(int n)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    sinPantallaSalvoOtra();
     QApplication app(argc, argv);
     aplicarTema(app);
 
@@ -76,7 +75,7 @@ int main(int argc, char **argv)
         while ((tab->cargando() || !tab->corte()) && reloj.elapsed() < 120000)
             app.processEvents(QEventLoop::AllEvents, 5);
         app.processEvents();
-        carga.append(double(reloj.nsecsElapsed()) / 1e6);
+        carga.append(milisegundos(reloj));
         if (ronda == 0)
             memoria = memoriaResidenteKb() - antes;
         delete tab;
@@ -84,7 +83,7 @@ int main(int argc, char **argv)
 
         reloj.restart();
         const Json parseado = parsearJson(bytes);
-        parseo.append(double(reloj.nsecsElapsed()) / 1e6);
+        parseo.append(milisegundos(reloj));
         if (parseado.at("ventas").size() != size_t(n))
             return 1;
     }
@@ -99,7 +98,7 @@ int main(int argc, char **argv)
     for (int ronda = 0; ronda < 20; ++ronda) {
         reloj.restart();
         grafica.render(&imagen);
-        pintura.append(double(reloj.nsecsElapsed()) / 1e6);
+        pintura.append(milisegundos(reloj));
     }
 
     QTextStream out(stdout);
@@ -107,7 +106,7 @@ int main(int argc, char **argv)
         << "pedido, decodificación y corte en pantalla: mediana " << mediana(carga) << " ms\n"
         << "solo el análisis JSON de los mismos bytes: mediana " << mediana(parseo) << " ms\n"
         << "memoria residente del corte en pantalla (primera vez): "
-        << (memoria >= 0 ? QString::number(memoria / 1024.0, 'f', 1) : QStringLiteral("?"))
+        << textoMiB(memoria)
         << " MiB\n"
         << "gráfica de 365 días pintada: mediana " << mediana(pintura) << " ms\n";
     return 0;

@@ -37,7 +37,8 @@ Medida pedir(QNetworkAccessManager &red, const QUrl &url, const QByteArray &meto
     QElapsedTimer reloj;
     reloj.start();
     QNetworkReply *respuesta = red.sendCustomRequest(peticion, metodo, cuerpo);
-    QTest::qWaitFor([respuesta] { return respuesta->isFinished(); }, 600000);
+    if (!QTest::qWaitFor([respuesta] { return respuesta->isFinished(); }, 600000))
+        respuesta->abort(); // a request that never finished shows as status 0
     Medida m;
     m.ms = reloj.elapsed();
     m.estado = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -44,8 +44,7 @@ Json entregas(int n)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    sinPantallaSalvoOtra();
     QApplication app(argc, argv);
     aplicarTema(app);
 
@@ -64,13 +63,13 @@ int main(int argc, char **argv)
     for (int ronda = 0; ronda < 9; ++ronda) {
         reloj.restart();
         const ColumnasEntregas c = ColumnasEntregas::repartir(lista);
-        repartir.append(double(reloj.nsecsElapsed()) / 1e6);
+        repartir.append(milisegundos(reloj));
         testigo += c.porSurtir.size();
         reloj.restart();
         qint64 cuenta = 0;
         for (const Entrega &e : lista)
             cuenta += e.estado.size();
-        bucle.append(double(reloj.nsecsElapsed()) / 1e6);
+        bucle.append(milisegundos(reloj));
         testigo += cuenta;
     }
 
@@ -94,7 +93,7 @@ int main(int argc, char **argv)
         reloj.restart();
         pagina.tablero()->mostrar();
         app.processEvents();
-        tablero.append(double(reloj.nsecsElapsed()) / 1e6);
+        tablero.append(milisegundos(reloj));
     }
 
     const double mRepartir = mediana(repartir);
@@ -109,7 +108,7 @@ int main(int argc, char **argv)
         << "armar el tablero (120 tarjetas): mediana " << mTablero << " ms, razón "
         << (mBucle > 0 ? mTablero / mBucle : 0) << "x\n"
         << "memoria residente de la lista decodificada: "
-        << (memoria >= 0 ? QString::number(memoria / 1024.0, 'f', 1) : QStringLiteral("?"))
+        << textoMiB(memoria)
         << " MiB\n";
     return 0;
 }

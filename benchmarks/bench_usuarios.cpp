@@ -46,8 +46,7 @@ Json usuarios(int n)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    sinPantallaSalvoOtra();
     QApplication app(argc, argv);
     aplicarTema(app);
 
@@ -61,10 +60,7 @@ int main(int argc, char **argv)
     UsuariosPage pagina(QStringLiteral("E1"), QStringLiteral("Refaccionaria"));
     pagina.resize(1280, 900);
     pagina.show();
-    QElapsedTimer espera;
-    espera.start();
-    while ((pagina.cargando() || pagina.usuarios().size() < n) && espera.elapsed() < 60000)
-        app.processEvents(QEventLoop::AllEvents, 20);
+    esperarMientras([&] { return pagina.cargando() || pagina.usuarios().size() < n; }, 60000);
     const qint64 despues = memoriaResidenteKb();
 
     const QStringList consultas{QStringLiteral("a"),       QStringLiteral("an"),
@@ -82,7 +78,7 @@ int main(int argc, char **argv)
             reloj.restart();
             pagina.buscarAhora();
             app.processEvents();
-            paso.append(double(reloj.nsecsElapsed()) / 1e6);
+            paso.append(milisegundos(reloj));
 
             // The plain scan: lower-case substring over the same three fields.
             reloj.restart();
@@ -92,7 +88,7 @@ int main(int argc, char **argv)
                 if (u.nombre.toLower().contains(q) || u.email.toLower().contains(q) ||
                     u.rol.toLower().contains(q))
                     ++coincidencias;
-            escaneo.append(double(reloj.nsecsElapsed()) / 1e6);
+            escaneo.append(milisegundos(reloj));
         }
     }
     const double mPaso = mediana(paso);
@@ -103,8 +99,7 @@ int main(int argc, char **argv)
         << "escaneo simple de subcadenas: mediana " << mEscaneo << " ms\n"
         << "razón: " << (mEscaneo > 0 ? mPaso / mEscaneo : 0) << "x\n"
         << "memoria residente de la lista cargada (con su página): "
-        << (antes >= 0 && despues >= 0 ? QString::number((despues - antes) / 1024.0, 'f', 1)
-                                       : QStringLiteral("?"))
+        << textoMiB(crecimientoKb(antes, despues))
         << " MiB\n";
     return 0;
 }

@@ -1,7 +1,10 @@
-// What the page benchmarks share: the process's resident memory, a median and the demo server
-// run as a process.
+// What the page benchmarks share: the offscreen platform, waiting on the event loop, timings in
+// milliseconds and their median, the process's resident memory and the demo server run as a
+// process.
 #pragma once
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <QProcess>
@@ -43,6 +46,39 @@ inline void reiniciarPico()
         limpiar.write("5");
 }
 
+// Before the QApplication: draw without a screen unless the caller chose a platform.
+inline void sinPantallaSalvoOtra()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// Runs the event loop while `seguir()` holds, for `limiteMs` at the most.
+template <typename Condicion> void esperarMientras(Condicion seguir, int limiteMs)
+{
+    QElapsedTimer espera;
+    espera.start();
+    while (seguir() && espera.elapsed() < limiteMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+inline double milisegundos(const QElapsedTimer &reloj)
+{
+    return double(reloj.nsecsElapsed()) / 1e6;
+}
+
+// "12.3" MiB, or "?" where the memory could not be read.
+inline QString textoMiB(qint64 kb)
+{
+    return kb >= 0 ? QString::number(kb / 1024.0, 'f', 1) : QStringLiteral("?");
+}
+
+// The growth between two readings of memoriaResidenteKb(), -1 when either is unknown.
+inline qint64 crecimientoKb(qint64 antes, qint64 despues)
+{
+    return antes >= 0 && despues >= 0 ? despues - antes : -1;
+}
+
 inline double mediana(QList<double> ms)
 {
     std::sort(ms.begin(), ms.end());
@@ -61,14 +97,14 @@ inline QString iniciarServidorDemo(QProcess &demo, const QString &programa, cons
         QStringLiteral("escuchando en (http://127.0.0.1:\\d+)"));
     QByteArray impreso;
     QRegularExpressionMatch encontrado;
-    QTest::qWaitFor(
+    const bool termino = QTest::qWaitFor(
         [&] {
             impreso += demo.readAllStandardOutput();
             encontrado = escucha.match(QString::fromUtf8(impreso));
             return encontrado.hasMatch() || demo.state() == QProcess::NotRunning;
         },
         600000);
-    return encontrado.hasMatch() ? encontrado.captured(1) : QString();
+    return termino && encontrado.hasMatch() ? encontrado.captured(1) : QString();
 }
 
 } // namespace tvx::bench

@@ -1,15 +1,15 @@
 #include "main/app_shell.h"
 
 #include "core/navigation/navegador.h"
+#include "core/network/auth_session.h"
+#include "core/network/company_session.h"
 #include "core/network/connectivity_banner.h"
+#include "core/network/dispositivo_session.h"
+#include "core/network/user_session.h"
 #include "core/offline/cola_ventas_service.h"
 #include "core/offline/sync_manager.h"
 #include "core/offline/ventas_error_banner.h"
 #include "core/services/auth_service.h"
-#include "core/network/auth_session.h"
-#include "core/network/company_session.h"
-#include "core/network/dispositivo_session.h"
-#include "core/network/user_session.h"
 #include "core/services/notificaciones_service.h"
 #include "core/utils/fechas.h"
 #include "core/utils/lanzar_sin_esperar.h"
@@ -18,8 +18,11 @@
 #include "core/widgets/dialogos.h"
 #include "core/widgets/email_verificacion_banner.h"
 #include "core/widgets/tema.h"
+#include "main/acceso_restringido.h"
+#include "main/nav_drawer.h"
+#include "main/nav_rail.h"
 #include "main/secciones.h"
-#include "main/shell_partes.h"
+#include "main/top_bar.h"
 
 #include <QDialog>
 #include <QGraphicsOpacityEffect>

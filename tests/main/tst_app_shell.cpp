@@ -1,25 +1,29 @@
 #include "con_servidor.h"
+#include "core/data/contenido_ayuda.h"
 #include "core/navigation/navegador.h"
+#include "core/network/auth_session.h"
+#include "core/network/company_session.h"
 #include "core/network/connection_status.h"
+#include "core/network/dispositivo_session.h"
+#include "core/network/user_session.h"
 #include "core/offline/cola_ventas_service.h"
 #include "core/offline/sync_manager.h"
 #include "core/plataforma/caja_clave_valor.h"
-#include "core/network/auth_session.h"
-#include "core/network/company_session.h"
-#include "core/network/dispositivo_session.h"
-#include "core/network/user_session.h"
 #include "core/services/notificaciones_service.h"
-#include "core/data/contenido_ayuda.h"
 #include "core/utils/fechas.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/etiqueta_lineas.h"
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
+#include "main/acceso_restringido.h"
 #include "main/app_shell.h"
 #include "main/auth_gate.h"
+#include "main/nav_drawer.h"
+#include "main/nav_rail.h"
 #include "main/secciones.h"
-#include "main/shell_partes.h"
+#include "main/top_bar.h"
 #include "pages/auth/login_page.h"
+#include "sesion_de_prueba.h"
 #include "pages/auth/pin_login_page.h"
 #include "pages/configuracion/configuracion_page.h"
 #include "pages/cuenta/seguridad_cuenta_page.h"
@@ -68,17 +72,11 @@ private:
 
     void guardar(const Usuario &usuario)
     {
-        AuthSession::Datos datos;
-        datos.idEmpresa = QStringLiteral("e1");
-        datos.nombreEmpresa = QStringLiteral("Refacciones Sol");
+        AuthSession::Datos datos = sesionDePrueba();
         datos.esSuperAdmin = usuario.esSuperAdmin;
         datos.refreshToken = usuario.refresh;
-        datos.token = QStringLiteral("acceso-1");
-        datos.email = QStringLiteral("ana@example.com");
-        datos.idUsuario = QStringLiteral("u1");
-        datos.nombre = QStringLiteral("Ana Torres");
         datos.rol = usuario.rol;
-        esperar(AuthSession().guardar(datos));
+        guardarSesionDePrueba(datos);
         esperar(UserSession().guardar(QStringLiteral("u1"), QStringLiteral("Ana Torres")));
         esperar(CompanySession().guardar(QStringLiteral("e1"), QStringLiteral("Refacciones Sol")));
         if (usuario.emparejado)

@@ -7,6 +7,7 @@
 #include "core/network/dispositivo_session.h"
 #include "core/utils/fechas.h"
 #include "core/widgets/caja_aviso.h"
+#include "core/widgets/campo_texto.h"
 #include "main/app_shell.h"
 #include "main/auth_gate.h"
 #include "pages/auth/login_page.h"
@@ -19,7 +20,6 @@
 #include "tokens_falsos.h"
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -161,16 +161,16 @@ private slots:
     {
         arrancar();
         LoginPage *login = esperarLogin();
-        auto *errorEmail = login->findChild<QLabel *>(QStringLiteral("errorEmail"));
-        auto *errorPassword = login->findChild<QLabel *>(QStringLiteral("errorPassword"));
-        login->findChild<QLineEdit *>(QStringLiteral("campoEmail"))->setText(QStringLiteral("ana"));
-        QVERIFY(errorEmail->isHidden());
+        auto *email = login->findChild<CampoTexto *>(QStringLiteral("campoEmail"));
+        auto *password = login->findChild<CampoTexto *>(QStringLiteral("campoPassword"));
+        email->establecerTexto(QStringLiteral("ana"));
+        QVERIFY(email->error().isEmpty());
         login->findChild<QPushButton *>(QStringLiteral("botonIniciar"))->click();
-        QCOMPARE(errorEmail->text(), QStringLiteral("Email no válido"));
-        QCOMPARE(errorPassword->text(), QStringLiteral("Ingresa tu contraseña"));
-        login->findChild<QLineEdit *>(QStringLiteral("campoEmail"))->setText(QStringLiteral("  "));
+        QCOMPARE(email->error(), QStringLiteral("Email no válido"));
+        QCOMPARE(password->error(), QStringLiteral("Ingresa tu contraseña"));
+        email->establecerTexto(QStringLiteral("  "));
         login->findChild<QPushButton *>(QStringLiteral("botonIniciar"))->click();
-        QCOMPARE(errorEmail->text(), QStringLiteral("Ingresa tu email"));
+        QCOMPARE(email->error(), QStringLiteral("Ingresa tu email"));
         QCOMPARE(_servidor->cuenta(QStringLiteral("/auth/login")), 0);
     }
 
@@ -183,8 +183,8 @@ private slots:
         _servidor->encolar("POST", "/auth/login", Respuesta::json(sesionJson()));
         arrancar();
         LoginPage *login = esperarLogin();
-        login->findChild<QLineEdit *>(QStringLiteral("campoEmail"))->setText(QStringLiteral(" ana@taller.mx "));
-        login->findChild<QLineEdit *>(QStringLiteral("campoPassword"))->setText(QStringLiteral(" "));
+        login->findChild<CampoTexto *>(QStringLiteral("campoEmail"))->establecerTexto(QStringLiteral(" ana@taller.mx "));
+        login->findChild<CampoTexto *>(QStringLiteral("campoPassword"))->establecerTexto(QStringLiteral(" "));
         login->findChild<QPushButton *>(QStringLiteral("botonIniciar"))->click();
         QPushButton *sur = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((sur = login->findChild<QPushButton *>(QStringLiteral("empresa_9"))), 10000);
@@ -214,20 +214,20 @@ private slots:
                              Respuesta::error(401, QStringLiteral("Código inválido")));
         arrancar();
         LoginPage *login = esperarLogin();
-        login->findChild<QLineEdit *>(QStringLiteral("campoEmail"))->setText(QStringLiteral("ana@taller.mx"));
-        login->findChild<QLineEdit *>(QStringLiteral("campoPassword"))->setText(QStringLiteral("x"));
+        login->findChild<CampoTexto *>(QStringLiteral("campoEmail"))->establecerTexto(QStringLiteral("ana@taller.mx"));
+        login->findChild<CampoTexto *>(QStringLiteral("campoPassword"))->establecerTexto(QStringLiteral("x"));
         login->findChild<QPushButton *>(QStringLiteral("botonIniciar"))->click();
-        QLineEdit *codigo = login->findChild<QLineEdit *>(QStringLiteral("campoCodigo"));
+        CampoTexto *codigo = login->findChild<CampoTexto *>(QStringLiteral("campoCodigo"));
         QTRY_VERIFY_WITH_TIMEOUT(codigo->isVisibleTo(login), 10000);
         QVERIFY(login->findChild<QPushButton *>(QStringLiteral("botonReenviar"))->isHidden());
-        codigo->setText(QStringLiteral(" 123456 "));
+        codigo->establecerTexto(QStringLiteral(" 123456 "));
         login->findChild<QPushButton *>(QStringLiteral("botonVerificar"))->click();
         auto *caja = login->findChild<CajaAviso *>(QStringLiteral("cajaError2FA"));
         QTRY_COMPARE_WITH_TIMEOUT(caja->texto(), QStringLiteral("Código inválido"), 10000);
         QVERIFY(caja->isVisibleTo(login));
         QCOMPARE(_servidor->ultima().json->at("codigo"), Json("123456"));
         QCOMPARE(_servidor->cuenta(QStringLiteral("/auth/refrescar-token")), 0);
-        QCOMPARE(codigo->text(), QStringLiteral(" 123456 "));
+        QCOMPARE(codigo->texto(), QStringLiteral(" 123456 "));
     }
 
     void reaceptacionLegal()
@@ -235,8 +235,8 @@ private slots:
         _servidor->responder("POST", "/auth/login", Respuesta::json(sesionJson(true)));
         arrancar();
         LoginPage *login = esperarLogin();
-        login->findChild<QLineEdit *>(QStringLiteral("campoEmail"))->setText(QStringLiteral("ana@taller.mx"));
-        login->findChild<QLineEdit *>(QStringLiteral("campoPassword"))->setText(QStringLiteral("x"));
+        login->findChild<CampoTexto *>(QStringLiteral("campoEmail"))->establecerTexto(QStringLiteral("ana@taller.mx"));
+        login->findChild<CampoTexto *>(QStringLiteral("campoPassword"))->establecerTexto(QStringLiteral("x"));
         login->findChild<QPushButton *>(QStringLiteral("botonIniciar"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(paginaComo<AceptarLegalPage>(), 10000);
         QCOMPARE(zonaHorariaActiva(), QStringLiteral("America/Tijuana"));
@@ -271,8 +271,8 @@ private slots:
         LoginPage *login = esperarLogin();
         if (caso == QStringLiteral("almacen"))
             _servidor.entorno().secretos().establecerFallando(true);
-        login->findChild<QLineEdit *>(QStringLiteral("campoEmail"))->setText(QStringLiteral("ana@taller.mx"));
-        login->findChild<QLineEdit *>(QStringLiteral("campoPassword"))->setText(QStringLiteral("x"));
+        login->findChild<CampoTexto *>(QStringLiteral("campoEmail"))->establecerTexto(QStringLiteral("ana@taller.mx"));
+        login->findChild<CampoTexto *>(QStringLiteral("campoPassword"))->establecerTexto(QStringLiteral("x"));
         login->findChild<QPushButton *>(QStringLiteral("botonIniciar"))->click();
         QTRY_COMPARE_WITH_TIMEOUT(login->error(), std::optional(mensaje), 10000);
         QVERIFY(!login->cargando());

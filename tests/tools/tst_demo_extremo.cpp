@@ -3,6 +3,7 @@
 #include "core/navigation/navegador.h"
 #include "core/offline/sync_manager.h"
 #include "core/printing/printer_settings.h"
+#include "core/widgets/campo_texto.h"
 #include "main/app_shell.h"
 #include "main/auth_gate.h"
 #include "pages/auth/login_page.h"
@@ -15,7 +16,6 @@
 #include "impresion_falsa.h"
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -62,8 +62,8 @@ private:
         const auto hayLogin = [&] { return (login = qobject_cast<LoginPage *>(ConApp::vista())); };
         if (!QTest::qWaitFor(hayLogin, 20000))
             return nullptr;
-        login->findChild<QLineEdit *>(u"campoEmail"_s)->setText(u"admin@refaccionaria-demo.mx"_s);
-        login->findChild<QLineEdit *>(u"campoPassword"_s)->setText(u"demo1234"_s);
+        login->findChild<CampoTexto *>(u"campoEmail"_s)->establecerTexto(u"admin@refaccionaria-demo.mx"_s);
+        login->findChild<CampoTexto *>(u"campoPassword"_s)->establecerTexto(u"demo1234"_s);
         login->findChild<QPushButton *>(u"botonIniciar"_s)->click();
         AppShell *shell = nullptr;
         if (!QTest::qWaitFor([&] { return (shell = paginaComo<AppShell>()); }, 30000))

@@ -3,10 +3,10 @@
 #include "registro_render.h"
 
 #include "core/network/api_service.h"
+#include "core/widgets/campo_texto.h"
 #include "pages/auth/login_page.h"
 #include "pages/legal/aceptar_legal_page.h"
 
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -36,7 +36,7 @@ TVX_RENDER(acceso_login)
 TVX_RENDER(acceso_login_errores)
 {
     auto *login = new LoginPage([](const UsuarioActual &) {});
-    login->findChild<QLineEdit *>(QStringLiteral("campoEmail"))->setText(QStringLiteral("ana"));
+    login->findChild<CampoTexto *>(QStringLiteral("campoEmail"))->establecerTexto(QStringLiteral("ana"));
     login->findChild<QPushButton *>(QStringLiteral("botonIniciar"))->click();
     return enVentana(ventana, login);
 }

@@ -12,14 +12,13 @@
 
 #include "entorno_pruebas.h"
 #include "servidor_falso.h"
+#include "sesion_de_prueba.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <memory>
@@ -50,11 +49,7 @@ public:
         servidor->iniciar();
         _entorno = std::make_unique<EntornoAislado>(servidor->url());
         establecerZonaHorariaActiva(u"America/Mexico_City"_s);
-        AuthSession::Datos datos;
-        datos.token = u"t"_s;
-        datos.idUsuario = u"1"_s;
-        datos.idEmpresa = u"12"_s;
-        QCoro::waitFor(AuthSession().guardar(datos));
+        guardarSesionDePrueba(sesionDePrueba(u"1"_s, u"12"_s));
         servidor->responder("GET", "/auth/sesiones",
                             Respuesta::json(Json::array(
                                 {sesion("a1", "Mozilla/5.0 (Windows NT 10.0; Win64; x64) Chrome/122",

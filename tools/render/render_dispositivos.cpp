@@ -10,14 +10,13 @@
 
 #include "entorno_pruebas.h"
 #include "servidor_falso.h"
+#include "sesion_de_prueba.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <memory>
@@ -38,11 +37,7 @@ public:
         servidor->iniciar();
         _entorno = std::make_unique<EntornoAislado>(servidor->url());
         establecerZonaHorariaActiva(u"America/Mexico_City"_s);
-        AuthSession::Datos datos;
-        datos.token = u"t"_s;
-        datos.idUsuario = u"1"_s;
-        datos.idEmpresa = u"12"_s;
-        QCoro::waitFor(AuthSession().guardar(datos));
+        guardarSesionDePrueba(sesionDePrueba(u"1"_s, u"12"_s));
     }
     ServidorFalso *servidor;
 

@@ -4,15 +4,17 @@
 #include "registro_render.h"
 
 #include "core/network/api_service.h"
+#include "core/network/auth_session.h"
 #include "core/network/connection_status.h"
+#include "core/network/dispositivo_session.h"
 #include "core/plataforma/almacen_secretos.h"
 #include "core/plataforma/preferencias.h"
-#include "core/network/auth_session.h"
-#include "core/network/dispositivo_session.h"
 #include "core/services/notificaciones_service.h"
 #include "main/app_shell.h"
-#include "main/shell_partes.h"
+#include "main/top_bar.h"
 #include "pages/dashboard/tarjeta_onboarding.h"
+
+#include "sesion_de_prueba.h"
 
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -35,17 +37,11 @@ void prepararSesion(const QString &rol, bool emailVerificado = true, bool empare
     ApiService::establecerUrlBaseParaPruebas(QUrl(QStringLiteral("http://127.0.0.1:9")));
     connectionStatus().marcarConectado();
 
-    AuthSession::Datos datos;
-    datos.idEmpresa = QStringLiteral("e1");
+    AuthSession::Datos datos = test::sesionDePrueba();
     datos.nombreEmpresa = QStringLiteral("Refaccionaria El Sol de Monterrey");
     datos.emailVerificado = emailVerificado;
-    datos.refreshToken = QStringLiteral("r");
-    datos.token = QStringLiteral("t");
-    datos.email = QStringLiteral("ana@example.com");
-    datos.idUsuario = QStringLiteral("u1");
-    datos.nombre = QStringLiteral("Ana Torres");
     datos.rol = rol;
-    QCoro::waitFor(AuthSession().guardar(datos));
+    test::guardarSesionDePrueba(datos);
     if (emparejado)
         QCoro::waitFor(DispositivoSession().guardar(
             {QStringLiteral("d1"), QStringLiteral("Caja 1"), QStringLiteral("s")}));

@@ -127,6 +127,8 @@ CampoTexto::CampoTexto(OpcionesCampoTexto opciones, QWidget *padre)
     setFocusProxy(editor);
     columna->addWidget(_caja);
     columna->addWidget(etiquetaPista());
+    if (_opciones.pistaSoloConError)
+        etiquetaPista()->hide();
 }
 
 QWidget *CampoTexto::editor() const
@@ -217,6 +219,8 @@ void CampoTexto::showEvent(QShowEvent *evento)
 
 void CampoTexto::alCambiarEstadoError(bool conError)
 {
+    if (_opciones.pistaSoloConError)
+        etiquetaPista()->setVisible(conError);
     marcar("tvxError", conError);
 }
 

@@ -32,6 +32,7 @@ struct OpcionesCampoTexto
     int lineas = 1;
     bool soloLectura = false;
     bool oculto = false; // passwords and PINs; always one line
+    bool pistaSoloConError = false; // no hint line: the line under the box shows only an error
     std::optional<Icono> iconoInicial{};
     QWidget *controlFinal = nullptr; // e.g. a button that shows the password
     // Runs only when the required check passed; an answer is the error to show.

@@ -7,6 +7,7 @@
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/utils/reportar_excepcion.h"
 #include "core/widgets/caja_aviso.h"
+#include "core/widgets/campo_texto.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
 #include "pages/auth/columna_acceso.h"
@@ -14,7 +15,6 @@
 #include "pages/auth/registro_page.h"
 #include "pages/legal/documento_legal_view.h"
 
-#include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -47,13 +47,17 @@ CajaAviso *caja(QWidget *parent, const QString &nombre, CajaAviso::Tipo tipo)
     return c;
 }
 
-QLabel *mensajeCampo(QWidget *parent, const QString &nombre)
+// A field whose line under the box shows only the form's own check messages.
+CampoTexto *campo(const QString &titulo, const QString &nombre, std::optional<Icono> simbolo,
+                  QWidget *parent, OpcionesCampoTexto opciones = {})
 {
-    auto *l = etiqueta(QString(), parent, nombre);
-    l->setFont(fuente(tema::textoPequeno));
-    colorearTexto(l, QColor(colores::error));
-    l->hide();
-    return l;
+    opciones.etiqueta = titulo;
+    opciones.iconoInicial = simbolo;
+    opciones.pistaSoloConError = true;
+    auto *c = new CampoTexto(std::move(opciones), parent);
+    c->setObjectName(nombre);
+    c->lineEdit()->setPlaceholderText(titulo);
+    return c;
 }
 
 void mostrarSiHay(CajaAviso *c, const std::optional<QString> &texto)
@@ -124,9 +128,6 @@ LoginPage::LoginPage(AlIniciarSesion onLogin, QWidget *parent)
     marcoLayout->addWidget(_tarjeta);
     columna->addWidget(marco);
 
-    _emailCtrl = new QLineEdit;
-    _passwordCtrl = new QLineEdit;
-    _codigoCtrl = new QLineEdit;
     _formulario = _buildFormularioLogin();
     _selector = _buildSelectorEmpresa();
     _segundoFactor = _buildFormulario2FA();
@@ -153,38 +154,48 @@ QWidget *LoginPage::_buildFormularioLogin()
     col->setContentsMargins(0, 0, 0, 0);
     col->addWidget(caja(vista, QStringLiteral("cajaError"), CajaAviso::Tipo::error));
 
-    col->addWidget(etiqueta(QStringLiteral("Email"), vista));
-    _emailCtrl->setParent(vista);
-    _emailCtrl->setObjectName(QStringLiteral("campoEmail"));
-    _emailCtrl->setPlaceholderText(QStringLiteral("Email"));
-    _emailCtrl->setInputMethodHints(Qt::ImhEmailCharactersOnly);
-    _emailCtrl->addAction(icono(Icono::correo), QLineEdit::LeadingPosition);
-    connect(_emailCtrl, &QLineEdit::returnPressed, this, [this] { _passwordCtrl->setFocus(); });
+    OpcionesCampoTexto email;
+    email.teclado = Qt::ImhEmailCharactersOnly;
+    email.validacionExtra = [](const QString &texto) -> std::optional<QString> {
+        const QString limpio = texto.trimmed();
+        if (limpio.isEmpty())
+            return QStringLiteral("Ingresa tu email");
+        if (!limpio.contains(QLatin1Char('@')))
+            return QStringLiteral("Email no válido");
+        return std::nullopt;
+    };
+    email.alEnviar = [this](const QString &) { _passwordCtrl->setFocus(); };
+    _emailCtrl = campo(QStringLiteral("Email"), QStringLiteral("campoEmail"), Icono::correo, vista,
+                       std::move(email));
     col->addWidget(_emailCtrl);
-    col->addWidget(mensajeCampo(vista, QStringLiteral("errorEmail")));
 
-    col->addWidget(etiqueta(QStringLiteral("Contraseña"), vista));
-    _passwordCtrl->setParent(vista);
-    _passwordCtrl->setObjectName(QStringLiteral("campoPassword"));
-    _passwordCtrl->setPlaceholderText(QStringLiteral("Contraseña"));
-    _passwordCtrl->setEchoMode(QLineEdit::Password);
-    _passwordCtrl->addAction(icono(Icono::candado), QLineEdit::LeadingPosition);
-    auto *ojo = _passwordCtrl->addAction(icono(Icono::ojo), QLineEdit::TrailingPosition);
+    auto *ojo = new QPushButton(vista);
     ojo->setObjectName(QStringLiteral("alternarPassword"));
+    ojo->setIcon(icono(Icono::ojo));
     ojo->setToolTip(QStringLiteral("Mostrar contraseña"));
-    connect(ojo, &QAction::triggered, this, [this, ojo] {
+    aplicarVariante(ojo, VarianteBoton::texto);
+    connect(ojo, &QPushButton::clicked, this, [this, ojo] {
         _ocultarPassword = !_ocultarPassword;
-        _passwordCtrl->setEchoMode(_ocultarPassword ? QLineEdit::Password : QLineEdit::Normal);
+        _passwordCtrl->setOculto(_ocultarPassword);
         ojo->setIcon(icono(_ocultarPassword ? Icono::ojo : Icono::ojoTachado));
         ojo->setToolTip(_ocultarPassword ? QStringLiteral("Mostrar contraseña")
                                          : QStringLiteral("Ocultar contraseña"));
     });
-    connect(_passwordCtrl, &QLineEdit::returnPressed, this, [this] {
+    OpcionesCampoTexto password;
+    password.oculto = true;
+    password.controlFinal = ojo;
+    password.validacionExtra = [](const QString &texto) -> std::optional<QString> {
+        if (texto.isEmpty())
+            return QStringLiteral("Ingresa tu contraseña");
+        return std::nullopt;
+    };
+    password.alEnviar = [this](const QString &) {
         if (!_cargando)
             lanzarSinEsperar(_iniciarSesion());
-    });
+    };
+    _passwordCtrl = campo(QStringLiteral("Contraseña"), QStringLiteral("campoPassword"),
+                          Icono::candado, vista, std::move(password));
     col->addWidget(_passwordCtrl);
-    col->addWidget(mensajeCampo(vista, QStringLiteral("errorPassword")));
 
     auto *olvide = new QPushButton(QStringLiteral("¿Olvidaste tu contraseña?"), vista);
     olvide->setObjectName(QStringLiteral("botonOlvide"));
@@ -240,14 +251,13 @@ QWidget *LoginPage::_buildFormulario2FA()
     col->addWidget(etiqueta(QString(), vista, QStringLiteral("instrucciones2FA")));
     col->addWidget(caja(vista, QStringLiteral("cajaError2FA"), CajaAviso::Tipo::error));
     col->addWidget(caja(vista, QStringLiteral("cajaAviso"), CajaAviso::Tipo::exito));
-    col->addWidget(etiqueta(QStringLiteral("Código"), vista));
-    _codigoCtrl->setParent(vista);
-    _codigoCtrl->setObjectName(QStringLiteral("campoCodigo"));
-    _codigoCtrl->setPlaceholderText(QStringLiteral("Código"));
-    connect(_codigoCtrl, &QLineEdit::returnPressed, this, [this] {
+    OpcionesCampoTexto codigo;
+    codigo.alEnviar = [this](const QString &) {
         if (!_cargando)
             lanzarSinEsperar(_verificarCodigo2FA());
-    });
+    };
+    _codigoCtrl = campo(QStringLiteral("Código"), QStringLiteral("campoCodigo"), std::nullopt,
+                        vista, std::move(codigo));
     col->addWidget(_codigoCtrl);
     auto *verificar = new QPushButton(QStringLiteral("Verificar"), vista);
     verificar->setObjectName(QStringLiteral("botonVerificar"));
@@ -303,16 +313,10 @@ LoginPage::Vista LoginPage::_vistaActual() const
 
 bool LoginPage::_validarFormulario()
 {
-    const QString email = _emailCtrl->text().trimmed();
-    _errorEmail.clear();
-    _errorPassword.clear();
-    if (email.isEmpty())
-        _errorEmail = QStringLiteral("Ingresa tu email");
-    else if (!email.contains(QLatin1Char('@')))
-        _errorEmail = QStringLiteral("Email no válido");
-    if (_passwordCtrl->text().isEmpty())
-        _errorPassword = QStringLiteral("Ingresa tu contraseña");
-    return _errorEmail.isEmpty() && _errorPassword.isEmpty();
+    // Both fields show their message, even when the first already failed.
+    const bool emailValido = !_emailCtrl->validar();
+    const bool passwordValida = !_passwordCtrl->validar();
+    return emailValido && passwordValida;
 }
 
 QString LoginPage::_mensajeDeFalla(const std::exception_ptr &falla)
@@ -346,7 +350,7 @@ QCoro::Task<> LoginPage::_iniciarSesion(std::optional<QString> idEmpresaElegida)
     _pintar();
     try {
         const ResultadoLogin resultado =
-            co_await _auth.login(_emailCtrl->text(), _passwordCtrl->text(), idEmpresaElegida);
+            co_await _auth.login(_emailCtrl->texto(), _passwordCtrl->texto(), idEmpresaElegida);
         if (!self)
             co_return;
         if (!resultado.exito) {
@@ -383,7 +387,7 @@ QCoro::Task<> LoginPage::_guardarSesionesYContinuar(ResultadoLogin resultado)
 QCoro::Task<> LoginPage::_verificarCodigo2FA()
 {
     QPointer<LoginPage> self(this);
-    const QString codigo = _codigoCtrl->text().trimmed();
+    const QString codigo = _codigoCtrl->texto().trimmed();
     if (codigo.isEmpty() || !_challengeToken)
         co_return;
     _cargando = true;
@@ -432,7 +436,7 @@ void LoginPage::_cancelar2FA()
     _challengeToken.reset();
     _metodo2FA.reset();
     _aviso.reset();
-    _codigoCtrl->clear();
+    _codigoCtrl->establecerTexto(QString());
     _pintar();
 }
 
@@ -447,12 +451,6 @@ void LoginPage::_pintar()
 
     // E-mail form.
     mostrarSiHay(_formulario->findChild<CajaAviso *>(QStringLiteral("cajaError")), _error);
-    auto *errorEmail = _formulario->findChild<QLabel *>(QStringLiteral("errorEmail"));
-    errorEmail->setText(_errorEmail);
-    errorEmail->setVisible(!_errorEmail.isEmpty());
-    auto *errorPassword = _formulario->findChild<QLabel *>(QStringLiteral("errorPassword"));
-    errorPassword->setText(_errorPassword);
-    errorPassword->setVisible(!_errorPassword.isEmpty());
     _formulario->findChild<QPushButton *>(QStringLiteral("botonOlvide"))->setEnabled(!_cargando);
     enCurso(_formulario->findChild<QPushButton *>(QStringLiteral("botonIniciar")), _cargando,
             QStringLiteral("Iniciar sesión"));

@@ -10,12 +10,13 @@
 #include <optional>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 
 namespace tvx {
+
+class CampoTexto;
 
 // Signs a user in with e-mail and password, with company choice and a second factor.
 class LoginPage : public QWidget
@@ -54,9 +55,9 @@ private:
     QWidget *_buildPieLegal();
 
     AlIniciarSesion _onLogin;
-    QLineEdit *_emailCtrl = nullptr;
-    QLineEdit *_passwordCtrl = nullptr;
-    QLineEdit *_codigoCtrl = nullptr;
+    CampoTexto *_emailCtrl = nullptr;
+    CampoTexto *_passwordCtrl = nullptr;
+    CampoTexto *_codigoCtrl = nullptr;
     AuthService _auth;
     LegalService _legal;
     bool _cargando = false;
@@ -68,9 +69,6 @@ private:
     bool _reenviando = false;
     std::optional<QString> _aviso;
 
-    // Messages of the form's checks; they stay until the next attempt.
-    QString _errorEmail;
-    QString _errorPassword;
 
     QStackedWidget *_tarjeta = nullptr;
     QWidget *_formulario = nullptr;

@@ -313,9 +313,9 @@ QCoro::Task<> RegistroPage::_registrar()
         _pintar();
         navegador().pop();
         QWidget *arriba = navegador().paginaActual();
-        if (auto *campoEmail = arriba ? arriba->findChild<QLineEdit *>(QStringLiteral("campoEmail"))
+        if (auto *campoEmail = arriba ? arriba->findChild<CampoTexto *>(QStringLiteral("campoEmail"))
                                       : nullptr)
-            campoEmail->setText(email);
+            campoEmail->establecerTexto(email);
         mostrarMensaje(arriba,
                        QStringLiteral("Tu cuenta se creó. Inicia sesión con tu correo y contraseña."),
                        TipoMensaje::exito);

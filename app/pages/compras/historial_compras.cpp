@@ -3,9 +3,9 @@
 #include "core/utils/formato.h"
 #include "core/widgets/etiqueta_lineas.h"
 #include "core/widgets/etiqueta_recortada.h"
+#include "core/widgets/lista_paginada.h"
 #include "core/widgets/tarjeta_desplegable.h"
 #include "core/widgets/tema.h"
-#include "pages/compras/lista_paginada.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

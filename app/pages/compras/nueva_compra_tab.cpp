@@ -5,10 +5,10 @@
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/etiqueta_recortada.h"
 #include "core/widgets/iconos.h"
+#include "core/widgets/lista_paginada.h"
 #include "core/widgets/tema.h"
 #include "core/widgets/utilidades_layout.h"
 #include "pages/compras/campo_de_linea.h"
-#include "pages/compras/lista_paginada.h"
 #include "pages/compras/tarjeta_producto_compra.h"
 
 #include <QBoxLayout>

@@ -12,11 +12,11 @@
 #include "core/widgets/etiqueta_recortada.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/indicador_circular.h"
+#include "core/widgets/lista_paginada.h"
 #include "core/widgets/tema.h"
 #include "pages/compras/compras_service.h"
 #include "pages/compras/dialogo_nueva_orden.h"
 #include "pages/compras/dialogo_recibir_orden.h"
-#include "pages/compras/lista_paginada.h"
 
 #include <QDialog>
 #include <QHBoxLayout>

@@ -2,8 +2,9 @@
 // ticket) and "Historial" (the registered returns). A tab starts afresh each time it is shown.
 #pragma once
 
+#include "core/widgets/pagina_pestanas.h"
+
 #include <QString>
-#include <QWidget>
 
 #include <memory>
 
@@ -12,10 +13,9 @@ namespace tvx {
 class BuscarVentaTab;
 class DevolucionesService;
 class HistorialTab;
-class PestanasFrescas;
 class VentaService;
 
-class DevolucionesPage : public QWidget
+class DevolucionesPage : public PaginaPestanas
 {
     Q_OBJECT
 public:
@@ -23,7 +23,6 @@ public:
     ~DevolucionesPage() override;
 
     const QString &companyId() const { return _companyId; }
-    PestanasFrescas *pestanas() const { return _pestanas; }
     // The tab on screen, or null when the other one is shown.
     BuscarVentaTab *buscarVenta() const;
     HistorialTab *historial() const;
@@ -35,7 +34,6 @@ private:
     // One of each for the page's life, shared by both tabs.
     std::unique_ptr<VentaService> _ventas;
     std::unique_ptr<DevolucionesService> _devoluciones;
-    PestanasFrescas *_pestanas;
 };
 
 } // namespace tvx

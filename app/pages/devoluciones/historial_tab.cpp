@@ -4,21 +4,18 @@
 #include "core/network/reporte_errores.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
-#include "core/widgets/control_paginacion.h"
-#include "core/widgets/dialogos.h"
 #include "core/widgets/etiqueta_recortada.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/indicador_circular.h"
+#include "core/widgets/lista_paginada.h"
 #include "core/widgets/tarjeta_desplegable.h"
 #include "core/widgets/tema.h"
-#include "core/widgets/utilidades_layout.h"
 #include "pages/devoluciones/devoluciones_service.h"
 #include "pages/devoluciones/mensaje_devoluciones.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -51,25 +48,21 @@ HistorialTab::HistorialTab(QString companyId, DevolucionesService *servicio, QWi
     colorearEtiqueta(_vacio, QColor(colores::textoSecundario));
     raiz->addWidget(_vacio, 1);
 
-    _desplazable = new QScrollArea;
-    _desplazable->setWidgetResizable(true);
-    _desplazable->setFrameShape(QFrame::NoFrame);
-    auto *contenido = new QWidget;
-    auto *columna = new QVBoxLayout(contenido);
-    columna->setContentsMargins(0, 0, 8, 0);
-    columna->setSpacing(10);
-    _lista = new QVBoxLayout;
-    _lista->setSpacing(10);
-    columna->addLayout(_lista);
-    _paginacion = new ControlPaginacion(
-        0, 0, 0, false, false, [this] { _mover(false); }, [this] { _mover(true); });
-    columna->addWidget(_paginacion);
-    columna->addStretch(1);
-    _desplazable->setWidget(contenido);
-    raiz->addWidget(_desplazable, 1);
+    _lista = new ListaPaginada([this] { _pintar(); }, 10);
+    raiz->addWidget(_lista, 1);
 
     _pintar();
     lanzarSinEsperar(cargar());
+}
+
+int HistorialTab::paginaActual() const
+{
+    return _lista->lote().pagina();
+}
+
+ControlPaginacion *HistorialTab::paginacion() const
+{
+    return _lista->paginacion();
 }
 
 QCoro::Task<> HistorialTab::cargar()
@@ -88,7 +81,7 @@ QCoro::Task<> HistorialTab::cargar()
         co_return;
     if (devoluciones) {
         _devoluciones = std::move(*devoluciones);
-        _lote.reiniciar();
+        _lista->lote().reiniciar();
     } else {
         reportarSalvoConexion(falla);
         mensajeDevoluciones(this, u"No se pudo cargar el historial: "_s + mensajeDeError(falla),
@@ -97,39 +90,29 @@ QCoro::Task<> HistorialTab::cargar()
     _pintar();
 }
 
-void HistorialTab::_mover(bool adelante)
-{
-    if (adelante)
-        _lote.avanzar();
-    else
-        _lote.retroceder();
-    _pintar();
-    desplazarArriba(_desplazable);
-}
-
 void HistorialTab::_pintar()
 {
     _encabezado->establecerTexto(formatearEntero(_devoluciones.size()) +
                                  u" devolución(es) registradas"_s);
     _indicador->setVisible(cargando());
-    vaciarLayout(_lista);
     _tarjetas.clear();
     if (_devoluciones.isEmpty()) {
+        _lista->vaciar();
         _vacio->setText(cargando() ? u"Cargando..."_s : u"Sin devoluciones registradas"_s);
         _vacio->show();
-        _desplazable->hide();
-        _paginacion->actualizar(0, 0, 0, false, false);
+        _lista->hide();
         return;
     }
     _vacio->hide();
-    _desplazable->show();
-    const PaginaVisible<Devolucion> pagina = _lote.paginar(_devoluciones);
+    _lista->show();
+    const PaginaVisible<Devolucion> pagina = _lista->lote().paginar(_devoluciones);
+    QList<QWidget *> nuevas;
     for (const Devolucion &d : pagina.items) {
         TarjetaDesplegable *tarjeta = tarjetaDevolucion(d);
-        _lista->addWidget(tarjeta);
+        nuevas.append(tarjeta);
         _tarjetas.append(tarjeta);
     }
-    _paginacion->actualizar(pagina, _devoluciones.size());
+    _lista->mostrar(nuevas, pagina, _devoluciones.size());
 }
 
 TarjetaDesplegable *HistorialTab::tarjetaDevolucion(const Devolucion &d)

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "core/widgets/guardia_carga.h"
-#include "core/widgets/lote_visible.h"
 #include "pages/devoluciones/devolucion.h"
 
 #include <QList>
@@ -15,8 +14,6 @@
 
 class QLabel;
 class QPushButton;
-class QScrollArea;
-class QVBoxLayout;
 
 namespace tvx {
 
@@ -24,6 +21,7 @@ class ControlPaginacion;
 class DevolucionesService;
 class EtiquetaRecortada;
 class IndicadorCircular;
+class ListaPaginada;
 class TarjetaDesplegable;
 
 class HistorialTab : public QWidget
@@ -35,13 +33,13 @@ public:
 
     const QList<Devolucion> &devoluciones() const { return _devoluciones; }
     bool cargando() const { return _guardia.cargando(); }
-    int paginaActual() const { return _lote.pagina(); }
+    int paginaActual() const;
 
     // "<n> devolución(es) registradas"
     EtiquetaRecortada *encabezado() const { return _encabezado; }
     QLabel *textoVacio() const { return _vacio; }
     QPushButton *botonRecargar() const { return _recargar; }
-    ControlPaginacion *paginacion() const { return _paginacion; }
+    ControlPaginacion *paginacion() const;
     const QList<TarjetaDesplegable *> &tarjetas() const { return _tarjetas; }
 
     QCoro::Task<> cargar();
@@ -51,21 +49,17 @@ public:
 
 private:
     void _pintar();
-    void _mover(bool adelante);
 
     QString _companyId;
     DevolucionesService *_servicio;
     QList<Devolucion> _devoluciones;
-    LoteVisible _lote;
     GuardiaCarga _guardia;
 
     EtiquetaRecortada *_encabezado;
     IndicadorCircular *_indicador;
     QPushButton *_recargar;
     QLabel *_vacio;
-    QScrollArea *_desplazable;
-    QVBoxLayout *_lista;
-    ControlPaginacion *_paginacion;
+    ListaPaginada *_lista;
     QList<TarjetaDesplegable *> _tarjetas;
 };
 

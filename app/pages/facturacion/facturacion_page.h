@@ -4,8 +4,9 @@
 // afresh each time it is shown.
 #pragma once
 
+#include "core/widgets/pagina_pestanas.h"
+
 #include <QString>
-#include <QWidget>
 
 #include <memory>
 
@@ -15,9 +16,8 @@ class ConfiguracionFiscalTab;
 class FacturacionService;
 class GenerarFacturaTab;
 class HistorialFacturasTab;
-class PestanasFrescas;
 
-class FacturacionPage : public QWidget
+class FacturacionPage : public PaginaPestanas
 {
     Q_OBJECT
 public:
@@ -25,7 +25,6 @@ public:
     ~FacturacionPage() override;
 
     const QString &companyId() const { return _companyId; }
-    PestanasFrescas *pestanas() const { return _pestanas; }
     // The tab on screen, or null when another one is shown.
     ConfiguracionFiscalTab *configuracion() const;
     GenerarFacturaTab *generar() const;
@@ -37,7 +36,6 @@ private:
     QString _companyId;
     // One for the page's life, handed to every tab.
     std::unique_ptr<FacturacionService> _servicio;
-    PestanasFrescas *_pestanas;
 };
 
 } // namespace tvx

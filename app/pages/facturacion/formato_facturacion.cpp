@@ -1,11 +1,10 @@
 #include "pages/facturacion/formato_facturacion.h"
 
 #include "core/utils/formato.h"
-#include "core/widgets/control_paginacion.h"
+#include "core/widgets/lista_paginada.h"
 #include "core/widgets/tema.h"
 
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -40,8 +39,7 @@ QString textoEnviadaSinRespuesta()
     return u"La solicitud se envió al PAC; su resultado aparecerá en el Historial."_s;
 }
 
-ListaFacturacion armarListaFacturacion(QVBoxLayout *raiz, std::function<void()> anterior,
-                                       std::function<void()> siguiente)
+ListaFacturacion armarListaFacturacion(QVBoxLayout *raiz, std::function<void()> redibujar)
 {
     ListaFacturacion l;
     l.vacio = crearEtiqueta(QString());
@@ -50,22 +48,8 @@ ListaFacturacion armarListaFacturacion(QVBoxLayout *raiz, std::function<void()> 
     colorearEtiqueta(l.vacio, QColor(colores::gris));
     raiz->addWidget(l.vacio, 1);
 
-    l.desplazable = new QScrollArea;
-    l.desplazable->setWidgetResizable(true);
-    l.desplazable->setFrameShape(QFrame::NoFrame);
-    auto *contenido = new QWidget;
-    auto *columna = new QVBoxLayout(contenido);
-    columna->setContentsMargins(0, 0, 8, 0);
-    columna->setSpacing(10);
-    l.lista = new QVBoxLayout;
-    l.lista->setSpacing(10);
-    columna->addLayout(l.lista);
-    l.paginacion =
-        new ControlPaginacion(0, 0, 0, false, false, std::move(anterior), std::move(siguiente));
-    columna->addWidget(l.paginacion);
-    columna->addStretch(1);
-    l.desplazable->setWidget(contenido);
-    raiz->addWidget(l.desplazable, 1);
+    l.lista = new ListaPaginada(std::move(redibujar), 10);
+    raiz->addWidget(l.lista, 1);
     return l;
 }
 

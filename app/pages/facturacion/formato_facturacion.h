@@ -10,7 +10,6 @@
 #include <optional>
 
 class QLabel;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace tvx {
@@ -25,17 +24,14 @@ QColor colorEstadoFactura(const QString &estado);
 // The server took the request but its answer could not be read: the outcome shows in the history.
 QString textoEnviadaSinRespuesta();
 
-class ControlPaginacion;
+class ListaPaginada;
 
 struct ListaFacturacion
 {
-    QLabel *vacio;            // the centred grey text of an empty list
-    QScrollArea *desplazable; // the cards and the pager under them
-    QVBoxLayout *lista;       // where the cards go
-    ControlPaginacion *paginacion;
+    QLabel *vacio;        // the centred grey text of an empty list
+    ListaPaginada *lista; // the cards and the pager under them
 };
-// Adds the empty text and the scrolling list with its pager to `raiz`.
-ListaFacturacion armarListaFacturacion(QVBoxLayout *raiz, std::function<void()> anterior,
-                                       std::function<void()> siguiente);
+// Adds the empty text and the paged list to `raiz`; `redibujar` runs when the page moves.
+ListaFacturacion armarListaFacturacion(QVBoxLayout *raiz, std::function<void()> redibujar);
 
 } // namespace tvx

@@ -15,8 +15,8 @@
 #include "core/widgets/flujo_layout.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/indicador_circular.h"
+#include "core/widgets/lista_paginada.h"
 #include "core/widgets/tema.h"
-#include "core/widgets/utilidades_layout.h"
 #include "pages/facturacion/formato_facturacion.h"
 
 #include <QFrame>
@@ -25,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -109,12 +108,9 @@ GenerarFacturaTab::GenerarFacturaTab(QString companyId, FacturacionService *serv
     barra->addWidget(_recargar, 0, Qt::AlignTop);
     raiz->addLayout(barra);
 
-    const ListaFacturacion lista =
-        armarListaFacturacion(raiz, [this] { _mover(false); }, [this] { _mover(true); });
+    const ListaFacturacion lista = armarListaFacturacion(raiz, [this] { _pintar(); });
     _vacio = lista.vacio;
-    _desplazable = lista.desplazable;
     _lista = lista.lista;
-    _paginacion = lista.paginacion;
 
     _pintar();
     lanzarSinEsperar(cargar());
@@ -125,6 +121,11 @@ GenerarFacturaTab::~GenerarFacturaTab() = default;
 bool GenerarFacturaTab::hayFiltroActivo() const
 {
     return !_folio->texto().trimmed().isEmpty() || _rango.has_value();
+}
+
+ControlPaginacion *GenerarFacturaTab::paginacion() const
+{
+    return _lista->paginacion();
 }
 
 QCoro::Task<> GenerarFacturaTab::cargar()
@@ -151,7 +152,7 @@ QCoro::Task<> GenerarFacturaTab::cargar()
         co_return;
     if (ventas) {
         _ventas = std::move(*ventas);
-        _lote.reiniciar();
+        _lista->lote().reiniciar();
     } else {
         reportarSalvoConexion(falla);
         mostrarMensaje(this, mensajeDeError(falla), TipoMensaje::error);
@@ -229,16 +230,6 @@ QCoro::Task<> GenerarFacturaTab::generarPara(QString idVenta)
     _pintar();
 }
 
-void GenerarFacturaTab::_mover(bool adelante)
-{
-    if (adelante)
-        _lote.avanzar();
-    else
-        _lote.retroceder();
-    _pintar();
-    desplazarArriba(_desplazable);
-}
-
 void GenerarFacturaTab::_pintar()
 {
     _botonRango->setText(_rango ? textoRango(*_rango) : u"Buscar por fecha"_s);
@@ -247,29 +238,28 @@ void GenerarFacturaTab::_pintar()
     _indicador->setVisible(ocupado);
     _recargar->setVisible(!ocupado);
 
-    vaciarLayout(_lista);
     _tarjetas.clear();
     if (_ventas.isEmpty()) {
         _vacio->setText(buscando()           ? u"Buscando ventas..."_s
                         : hayFiltroActivo() ? u"No se encontró ninguna venta con ese filtro"_s
                                             : u"No hay ventas recientes"_s);
         _vacio->show();
-        _desplazable->hide();
-        _paginacion->actualizar(0, 0, 0, false, false);
+        _lista->hide();
+        _lista->vaciar();
         return;
     }
     _vacio->hide();
-    _desplazable->show();
-    const PaginaVisible<VentaLookup> pagina = _lote.paginar(_ventas);
+    _lista->show();
+    const PaginaVisible<VentaLookup> pagina = _lista->lote().paginar(_ventas);
+    QList<QWidget *> nuevas;
     for (const VentaLookup &v : pagina.items) {
         TarjetaVista vista = _tarjeta(v);
-        _lista->addWidget(vista.tarjeta);
+        nuevas.append(vista.tarjeta);
         _tarjetas.append(vista);
     }
-    if (buscando())
-        _paginacion->actualizar(0, 0, 0, false, false);
-    else
-        _paginacion->actualizar(pagina, _ventas.size());
+    _lista->mostrar(nuevas, pagina, _ventas.size());
+    if (buscando()) // the pager waits for the answer
+        _lista->paginacion()->actualizar(0, 0, 0, false, false);
 }
 
 GenerarFacturaTab::TarjetaVista GenerarFacturaTab::_tarjeta(const VentaLookup &venta)

@@ -5,7 +5,6 @@
 #include "core/models/venta_lookup.h"
 #include "core/widgets/dialogo_rango_fechas.h"
 #include "core/widgets/guardia_carga.h"
-#include "core/widgets/lote_visible.h"
 
 #include <QList>
 #include <QPointer>
@@ -19,8 +18,6 @@
 
 class QLabel;
 class QPushButton;
-class QScrollArea;
-class QVBoxLayout;
 
 namespace tvx {
 
@@ -28,6 +25,7 @@ class CampoTexto;
 class ControlPaginacion;
 class FacturacionService;
 class IndicadorCircular;
+class ListaPaginada;
 class VentaService;
 
 class GenerarFacturaTab : public QWidget
@@ -59,7 +57,7 @@ public:
     QPushButton *botonQuitarFiltros() const { return _quitar; }
     QPushButton *botonRecargar() const { return _recargar; }
     QLabel *textoVacio() const { return _vacio; }
-    ControlPaginacion *paginacion() const { return _paginacion; }
+    ControlPaginacion *paginacion() const;
     const QList<TarjetaVista> &tarjetas() const { return _tarjetas; }
 
     QCoro::Task<> cargar();
@@ -70,14 +68,12 @@ public:
 
 private:
     void _pintar();
-    void _mover(bool adelante);
     TarjetaVista _tarjeta(const VentaLookup &venta);
 
     QString _companyId;
     FacturacionService *_servicio;
     std::unique_ptr<VentaService> _ventasServicio;
     QList<VentaLookup> _ventas;
-    LoteVisible _lote;
     GuardiaCarga _guardia;
     bool _facturando = false;
     std::optional<RangoFechas> _rango;
@@ -88,9 +84,7 @@ private:
     IndicadorCircular *_indicador;
     QPushButton *_recargar;
     QLabel *_vacio;
-    QScrollArea *_desplazable;
-    QVBoxLayout *_lista;
-    ControlPaginacion *_paginacion;
+    ListaPaginada *_lista;
     QList<TarjetaVista> _tarjetas;
 };
 

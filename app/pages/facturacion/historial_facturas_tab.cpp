@@ -14,16 +14,15 @@
 #include "core/widgets/etiqueta_recortada.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/indicador_circular.h"
+#include "core/widgets/lista_paginada.h"
 #include "core/widgets/tarjeta_desplegable.h"
 #include "core/widgets/tema.h"
-#include "core/widgets/utilidades_layout.h"
 #include "pages/facturacion/dialogos_factura.h"
 #include "pages/facturacion/formato_facturacion.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -96,15 +95,17 @@ HistorialFacturasTab::HistorialFacturasTab(QString companyId, FacturacionService
     cabecera->addWidget(_recargar);
     raiz->addLayout(cabecera);
 
-    const ListaFacturacion lista =
-        armarListaFacturacion(raiz, [this] { _mover(false); }, [this] { _mover(true); });
+    const ListaFacturacion lista = armarListaFacturacion(raiz, [this] { _pintar(); });
     _vacio = lista.vacio;
-    _desplazable = lista.desplazable;
     _lista = lista.lista;
-    _paginacion = lista.paginacion;
 
     _pintar();
     lanzarSinEsperar(cargar());
+}
+
+ControlPaginacion *HistorialFacturasTab::paginacion() const
+{
+    return _lista->paginacion();
 }
 
 QCoro::Task<> HistorialFacturasTab::cargar()
@@ -123,7 +124,7 @@ QCoro::Task<> HistorialFacturasTab::cargar()
         co_return;
     if (facturas) {
         _facturas = std::move(*facturas);
-        _lote.reiniciar();
+        _lista->lote().reiniciar();
     } else {
         reportarSalvoConexion(falla);
         mostrarMensaje(this, mensajeDeError(falla), TipoMensaje::error);
@@ -227,16 +228,6 @@ QCoro::Task<> HistorialFacturasTab::_ejecutar(Factura factura, Accion accion, QS
     _pintar();
 }
 
-void HistorialFacturasTab::_mover(bool adelante)
-{
-    if (adelante)
-        _lote.avanzar();
-    else
-        _lote.retroceder();
-    _pintar();
-    desplazarArriba(_desplazable);
-}
-
 void HistorialFacturasTab::_pintar()
 {
     _encabezado->setText(formatearEntero(_facturas.size()) + u" factura(s)"_s);
@@ -247,27 +238,26 @@ void HistorialFacturasTab::_pintar()
         else
             _abiertas.remove(t.idFactura);
     }
-    vaciarLayout(_lista);
     _tarjetas.clear();
     if (_facturas.isEmpty()) {
         _vacio->setText(cargando() ? u"Cargando..."_s : u"Sin facturas generadas"_s);
         _vacio->show();
-        _desplazable->hide();
-        _paginacion->actualizar(0, 0, 0, false, false);
+        _lista->hide();
+        _lista->vaciar();
         return;
     }
     _vacio->hide();
-    _desplazable->show();
-    const PaginaVisible<Factura> pagina = _lote.paginar(_facturas);
+    _lista->show();
+    const PaginaVisible<Factura> pagina = _lista->lote().paginar(_facturas);
+    QList<QWidget *> nuevas;
     for (const Factura &f : pagina.items) {
         TarjetaVista vista = _tarjeta(f);
-        _lista->addWidget(vista.tarjeta);
+        nuevas.append(vista.tarjeta);
         _tarjetas.append(vista);
     }
-    if (cargando())
-        _paginacion->actualizar(0, 0, 0, false, false);
-    else
-        _paginacion->actualizar(pagina, _facturas.size());
+    _lista->mostrar(nuevas, pagina, _facturas.size());
+    if (cargando()) // the pager waits for the answer
+        _lista->paginacion()->actualizar(0, 0, 0, false, false);
 }
 
 HistorialFacturasTab::TarjetaVista HistorialFacturasTab::_tarjeta(const Factura &f)

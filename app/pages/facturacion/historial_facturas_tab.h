@@ -5,7 +5,6 @@
 
 #include "core/models/factura.h"
 #include "core/widgets/guardia_carga.h"
-#include "core/widgets/lote_visible.h"
 
 #include <QList>
 #include <QPointer>
@@ -17,8 +16,6 @@
 
 class QLabel;
 class QPushButton;
-class QScrollArea;
-class QVBoxLayout;
 
 namespace tvx {
 
@@ -26,6 +23,7 @@ class ControlPaginacion;
 class EtiquetaRecortada;
 class FacturacionService;
 class IndicadorCircular;
+class ListaPaginada;
 class TarjetaDesplegable;
 
 class HistorialFacturasTab : public QWidget
@@ -61,7 +59,7 @@ public:
     QLabel *encabezado() const { return _encabezado; }
     QLabel *textoVacio() const { return _vacio; }
     QPushButton *botonRecargar() const { return _recargar; }
-    ControlPaginacion *paginacion() const { return _paginacion; }
+    ControlPaginacion *paginacion() const;
     const QList<TarjetaVista> &tarjetas() const { return _tarjetas; }
 
     QCoro::Task<> cargar();
@@ -73,13 +71,11 @@ private:
     enum class Accion { cancelar, verificar, confirmar };
     QCoro::Task<> _ejecutar(Factura factura, Accion accion, QString motivo);
     void _pintar();
-    void _mover(bool adelante);
     TarjetaVista _tarjeta(const Factura &f);
 
     QString _companyId;
     FacturacionService *_servicio;
     QList<Factura> _facturas;
-    LoteVisible _lote;
     GuardiaCarga _guardia;
     QSet<QString> _ocupadas;
     QSet<QString> _abiertas; // cards open, kept across a redraw
@@ -88,9 +84,7 @@ private:
     IndicadorCircular *_indicador;
     QPushButton *_recargar;
     QLabel *_vacio;
-    QScrollArea *_desplazable;
-    QVBoxLayout *_lista;
-    ControlPaginacion *_paginacion;
+    ListaPaginada *_lista;
     QList<TarjetaVista> _tarjetas;
 };
 

@@ -155,7 +155,7 @@ void BuscarProductosTab::buscarAhora()
 {
     _debounce->dispose();
     _lista.establecerConsulta(_busqueda->text());
-    _lote.reiniciar();
+    lote().reiniciar();
     pintar();
 }
 
@@ -181,7 +181,7 @@ void BuscarProductosTab::aplicarFiltros(const FiltrosProducto &filtros)
 {
     _filtros = filtros;
     _panel->establecerFiltros(filtros);
-    _lote.reiniciar();
+    lote().reiniciar();
     pintar();
 }
 

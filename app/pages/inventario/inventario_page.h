@@ -3,10 +3,10 @@
 // belongs to the page, so that "Ver movimientos" on a dead-stock card can lead there.
 #pragma once
 
+#include "core/widgets/pagina_pestanas.h"
 #include "pages/inventario/movimientos_tab.h"
 
 #include <QString>
-#include <QWidget>
 
 #include <memory>
 #include <optional>
@@ -16,11 +16,10 @@ namespace tvx {
 class AlertasStockTab;
 class BuscarProductosTab;
 class InventarioService;
-class PestanasFrescas;
 class ProductoService;
 class SinMovimientoTab;
 
-class InventarioPage : public QWidget
+class InventarioPage : public PaginaPestanas
 {
     Q_OBJECT
 public:
@@ -30,7 +29,6 @@ public:
     ~InventarioPage() override;
 
     const QString &companyId() const { return _companyId; }
-    PestanasFrescas *pestanas() const { return _pestanas; }
     // The tab on screen, or null when another one is shown.
     BuscarProductosTab *buscarProductos() const;
     AlertasStockTab *alertasStock() const;
@@ -48,7 +46,6 @@ private:
     std::unique_ptr<InventarioService> _inventario;
     std::unique_ptr<ProductoService> _productos;
     std::optional<FiltroProductoMovimientos> _filtro;
-    PestanasFrescas *_pestanas;
 };
 
 } // namespace tvx

@@ -135,7 +135,7 @@ MovimientosTab::MovimientosTab(QString companyId, InventarioService *inventario,
     auto *flujo = new FlujoLayout(opciones, 10, 8);
     flujo->addWidget(crearEtiqueta(u"Últimos:"_s));
     const auto elegido = [this] {
-        _lote.reiniciar();
+        lote().reiniciar();
         lanzarSinEsperar(cargar());
     };
     _periodo = crearEleccion(
@@ -189,7 +189,7 @@ void MovimientosTab::establecerFiltro(std::optional<FiltroProductoMovimientos> f
     _mostrarChip();
     if (!otroProducto)
         return;
-    _lote.reiniciar();
+    lote().reiniciar();
     lanzarSinEsperar(cargar());
 }
 

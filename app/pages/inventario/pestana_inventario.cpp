@@ -2,17 +2,14 @@
 
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
-#include "core/widgets/control_paginacion.h"
-#include "core/widgets/dialogos.h"
 #include "core/widgets/indicador_circular.h"
+#include "core/widgets/lista_paginada.h"
 #include "core/widgets/tema.h"
-#include "core/widgets/utilidades_layout.h"
 
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -50,22 +47,8 @@ PestanaInventario::PestanaInventario(QWidget *padre) : QWidget(padre)
     bloque->addStretch(1);
     raiz->addWidget(_bloqueVacio, 1);
 
-    _desplazable = new QScrollArea;
-    _desplazable->setWidgetResizable(true);
-    _desplazable->setFrameShape(QFrame::NoFrame);
-    auto *contenido = new QWidget;
-    auto *columna = new QVBoxLayout(contenido);
-    columna->setContentsMargins(0, 0, 8, 0);
-    columna->setSpacing(10);
-    _lista = new QVBoxLayout;
-    _lista->setSpacing(10);
-    columna->addLayout(_lista);
-    _paginacion = new ControlPaginacion(
-        0, 0, 0, false, false, [this] { _mover(false); }, [this] { _mover(true); });
-    columna->addWidget(_paginacion);
-    columna->addStretch(1);
-    _desplazable->setWidget(contenido);
-    raiz->addWidget(_desplazable, 1);
+    _lista = new ListaPaginada([this] { pintar(); }, 10);
+    raiz->addWidget(_lista, 1);
 }
 
 void PestanaInventario::agregarArriba(QWidget *widget)
@@ -131,30 +114,17 @@ QWidget *PestanaInventario::lineaUbicacion(const QString &texto)
 }
 
 void PestanaInventario::_ponerLista(const std::optional<QString> &error,
-                                    const QList<QWidget *> &tarjetas, const QString &vacio,
-                                    int desde, int hasta, int total, bool hayAnterior,
-                                    bool haySiguiente)
+                                    const QList<QWidget *> &tarjetas, const QString &vacio)
 {
     for (IndicadorCircular *indicador : std::as_const(_indicadores))
         indicador->setVisible(cargando());
     _error->setText(error.value_or(QString()));
     _error->setVisible(error.has_value());
-    vaciarLayout(_lista);
     _tarjetas = tarjetas;
-    for (QWidget *tarjeta : tarjetas)
-        _lista->addWidget(tarjeta);
     const bool vacia = tarjetas.isEmpty();
     _vacio->setText(vacio);
     _bloqueVacio->setVisible(vacia);
-    _desplazable->setVisible(!vacia);
-    _paginacion->actualizar(desde, hasta, total, hayAnterior, haySiguiente);
-}
-
-void PestanaInventario::_mover(bool adelante)
-{
-    adelante ? _lote.avanzar() : _lote.retroceder();
-    pintar();
-    desplazarArriba(_desplazable);
+    _lista->setVisible(!vacia);
 }
 
 QString errorDeCarga(const std::exception_ptr &falla)

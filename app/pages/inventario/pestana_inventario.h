@@ -6,7 +6,7 @@
 
 #include "core/widgets/guardia_carga.h"
 #include "core/widgets/iconos.h"
-#include "core/widgets/lote_visible.h"
+#include "core/widgets/lista_paginada.h"
 #include "core/widgets/tema.h"
 
 #include <QList>
@@ -23,7 +23,6 @@ class QBoxLayout;
 class QComboBox;
 class QFrame;
 class QLabel;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace tvx {
@@ -36,11 +35,11 @@ class PestanaInventario : public QWidget
     Q_OBJECT
 public:
     bool cargando() const { return _guardia.cargando(); }
-    int paginaActual() const { return _lote.pagina(); }
+    int paginaActual() const { return _lista->lote().pagina(); }
     QLabel *textoError() const { return _error; }
     // Shown only while the list is empty.
     QLabel *textoVacio() const { return _vacio; }
-    ControlPaginacion *paginacion() const { return _paginacion; }
+    ControlPaginacion *paginacion() const { return _lista->paginacion(); }
     const QList<QWidget *> &tarjetas() const { return _tarjetas; }
 
 protected:
@@ -68,31 +67,27 @@ protected:
     void pintarLista(const std::optional<QString> &error, const QList<T> &lista,
                      const std::function<QWidget *(const T &)> &tarjeta, const QString &vacio)
     {
-        const PaginaVisible<T> pagina = _lote.paginar(lista);
+        const PaginaVisible<T> pagina = _lista->lote().paginar(lista);
         QList<QWidget *> nuevas;
         for (const T &item : pagina.items)
             nuevas.append(tarjeta(item));
-        _ponerLista(error, nuevas, vacio, pagina.desde, pagina.hasta, int(lista.size()),
-                    pagina.hayAnterior, pagina.haySiguiente);
+        _ponerLista(error, nuevas, vacio);
+        _lista->mostrar(nuevas, pagina, lista.size());
     }
+    LoteVisible &lote() { return _lista->lote(); }
 
     GuardiaCarga _guardia;
-    LoteVisible _lote;
 
 private:
     void _ponerLista(const std::optional<QString> &error, const QList<QWidget *> &tarjetas,
-                     const QString &vacio, int desde, int hasta, int total, bool hayAnterior,
-                     bool haySiguiente);
-    void _mover(bool adelante);
+                     const QString &vacio);
 
     QVBoxLayout *_arriba;
     QLabel *_error;
     QWidget *_bloqueVacio;
     QLabel *_iconoVacio;
     QLabel *_vacio;
-    QScrollArea *_desplazable;
-    QVBoxLayout *_lista;
-    ControlPaginacion *_paginacion;
+    ListaPaginada *_lista;
     QList<QWidget *> _tarjetas;
     QList<IndicadorCircular *> _indicadores;
 };

@@ -52,7 +52,7 @@ SinMovimientoTab::SinMovimientoTab(QString companyId, InventarioService *servici
                               {u"1 año"_s, 365}},
                              2, [this](const QVariant &dias) {
                                  _dias = dias.toLongLong();
-                                 _lote.reiniciar();
+                                 lote().reiniciar();
                                  lanzarSinEsperar(cargar());
                              });
     _periodo->setObjectName(u"periodo"_s);

@@ -6,6 +6,7 @@
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
 #include "servidor_falso.h"
+#include "sesion_de_prueba.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,16 +23,8 @@ namespace {
 
 AuthSession::Datos sesion(bool emailVerificado)
 {
-    AuthSession::Datos datos;
-    datos.idEmpresa = QStringLiteral("e1");
-    datos.nombreEmpresa = QStringLiteral("Refacciones Sol");
+    AuthSession::Datos datos = sesionDePrueba();
     datos.emailVerificado = emailVerificado;
-    datos.refreshToken = QStringLiteral("r1");
-    datos.token = QStringLiteral("t1");
-    datos.email = QStringLiteral("ana@example.com");
-    datos.idUsuario = QStringLiteral("u1");
-    datos.nombre = QStringLiteral("Ana");
-    datos.rol = QStringLiteral("administrador");
     return datos;
 }
 
@@ -108,7 +101,7 @@ private slots:
     {
         QFETCH(int, guardado);
         if (guardado)
-            esperar(AuthSession().guardar(sesion(guardado == 1)));
+            guardarSesionDePrueba(sesion(guardado == 1));
         Ventana v;
         QVERIFY(v.esperarCarga());
         QTEST(v.banner->isVisible(), "visible");
@@ -116,7 +109,7 @@ private slots:
 
     void unaSesionIlegibleNoMuestraLaBarra()
     {
-        esperar(AuthSession().guardar(sesion(false)));
+        guardarSesionDePrueba(sesion(false));
         _servidor.entorno().secretos().establecerFallando(true);
         Ventana v;
         QVERIFY(v.esperarCarga());
@@ -126,7 +119,7 @@ private slots:
     // The code goes trimmed; once accepted the bar leaves and the flag is stored.
     void codigoCorrecto()
     {
-        esperar(AuthSession().guardar(sesion(false)));
+        guardarSesionDePrueba(sesion(false));
         _servidor->responder("POST", "/auth/email/verificar", Respuesta::json(Json::object()));
         Ventana v;
         QVERIFY(v.esperarCarga());
@@ -147,7 +140,7 @@ private slots:
 
     void codigoIncorrecto()
     {
-        esperar(AuthSession().guardar(sesion(false)));
+        guardarSesionDePrueba(sesion(false));
         _servidor->responder(
             "POST", "/auth/email/verificar",
             Respuesta::error(400, QStringLiteral("El código no es válido o ya expiró."))
@@ -180,7 +173,7 @@ private slots:
     // A confirmation may start while a resend runs; the resend reports its own outcome.
     void reenviar()
     {
-        esperar(AuthSession().guardar(sesion(false)));
+        guardarSesionDePrueba(sesion(false));
         _servidor->responder("POST", "/auth/email/reenviar-verificacion",
                              Respuesta::vacia(204).conDemora(300ms));
         _servidor->responder("POST", "/auth/email/verificar",

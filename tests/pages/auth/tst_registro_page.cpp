@@ -184,7 +184,7 @@ private slots:
         hijo<QPushButton>(pagina, u"botonCrear"_s)->click();
         LoginPage *login = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((login = qobject_cast<LoginPage *>(vista())), 10000);
-        QCOMPARE(hijo<QLineEdit>(login, u"campoEmail"_s)->text(), u"ana@piston.mx"_s);
+        QCOMPARE(hijo<CampoTexto>(login, u"campoEmail"_s)->texto(), u"ana@piston.mx"_s);
         QWidget *arriba = navegador().paginaActual();
         QVERIFY(barraActual(arriba));
         QCOMPARE(barraActual(arriba)->texto(),

@@ -14,6 +14,7 @@
 
 #include "entorno_acceso.h"
 #include "esperar_tarea.h"
+#include "sesion_de_prueba.h"
 #include "tokens_falsos.h"
 
 #include <QApplication>
@@ -126,16 +127,10 @@ private:
     SeguridadCuentaPage *abrir(Respondedor perfilRespondedor)
     {
         _tokens->protegerCon("GET", "/auth/me", std::move(perfilRespondedor));
-        AuthSession::Datos datos;
-        datos.idEmpresa = u"e1"_s;
-        datos.nombreEmpresa = u"Refacciones Sol"_s;
-        datos.token = u"acceso-1"_s;
-        datos.refreshToken = u"refresco-1"_s;
+        AuthSession::Datos datos = sesionDePrueba();
         datos.email = u"ana@piston.mx"_s;
-        datos.idUsuario = u"u1"_s;
-        datos.nombre = u"Ana Torres"_s;
         datos.rol = u"cajero"_s;
-        esperar(AuthSession().guardar(datos));
+        guardarSesionDePrueba(datos);
         esperar(UserSession().guardar(u"u1"_s, u"Ana Torres"_s));
         esperar(CompanySession().guardar(u"e1"_s, u"Refacciones Sol"_s));
         _acceso.abrirApp(QSize(1000, 900));

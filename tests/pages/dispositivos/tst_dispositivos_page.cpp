@@ -13,6 +13,7 @@
 
 #include "con_servidor.h"
 #include "esperar_tarea.h"
+#include "sesion_de_prueba.h"
 #include "tokens_falsos.h"
 
 #include <QApplication>
@@ -109,13 +110,7 @@ private slots:
     {
         QVERIFY(_servidor.iniciar());
         _tokens = std::make_unique<TokensFalsos>(_servidor.servidor());
-        AuthSession::Datos datos;
-        datos.token = u"acceso-1"_s;
-        datos.refreshToken = u"refresco-1"_s;
-        datos.idUsuario = u"1"_s;
-        datos.rol = u"administrador"_s;
-        datos.idEmpresa = u"12"_s;
-        esperar(AuthSession().guardar(datos));
+        guardarSesionDePrueba(sesionDePrueba(u"1"_s, u"12"_s));
         establecerZonaHorariaActiva(u"America/Mexico_City"_s);
         _servidor->responder("POST", "/errores/reportar-cliente", Respuesta::json(Json::object()));
     }

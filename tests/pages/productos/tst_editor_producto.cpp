@@ -71,12 +71,13 @@ struct Escena
                 ->findChild<QPushButton *>(u"editar"_s)
                 ->click();
         }
+        // Null when the dialog never opened: every caller checks it.
         DialogoEditorProducto *dialogo = nullptr;
-        QTest::qWaitFor([&] {
+        const bool abierto = QTest::qWaitFor([&] {
             dialogo = qobject_cast<DialogoEditorProducto *>(dialogoVisible(pagina.get()));
             return dialogo != nullptr;
         });
-        return dialogo;
+        return abierto ? dialogo : nullptr;
     }
 
     QStringList nombresVisibles() const

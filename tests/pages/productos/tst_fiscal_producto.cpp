@@ -67,12 +67,13 @@ struct Escena
     DialogoFiscalProducto *dialogo()
     {
         pulsarFiscal();
+        // Null when the dialog never opened: every caller checks it.
         DialogoFiscalProducto *abierto = nullptr;
-        QTest::qWaitFor([&] {
+        const bool aparecio = QTest::qWaitFor([&] {
             abierto = qobject_cast<DialogoFiscalProducto *>(dialogoVisible(pagina.get()));
             return abierto != nullptr;
         });
-        return abierto;
+        return aparecio ? abierto : nullptr;
     }
 
     bool esperarMensaje(const QString &texto)

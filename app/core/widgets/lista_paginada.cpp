@@ -1,35 +1,35 @@
-#include "pages/compras/lista_paginada.h"
+#include "core/widgets/lista_paginada.h"
 
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/utilidades_layout.h"
 
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace tvx {
 
-ListaPaginada::ListaPaginada(std::function<void()> redibujar, QWidget *padre)
-    : QWidget(padre), _redibujar(std::move(redibujar))
+ListaPaginada::ListaPaginada(std::function<void()> redibujar, int espacio, QWidget *padre)
+    : QScrollArea(padre), _redibujar(std::move(redibujar))
 {
-    auto *raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(0, 0, 0, 0);
-    _desplazable = new QScrollArea;
-    _desplazable->setWidgetResizable(true);
-    _desplazable->setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
     auto *contenido = new QWidget;
     auto *columna = new QVBoxLayout(contenido);
     columna->setContentsMargins(0, 0, 8, 0);
-    columna->setSpacing(8);
+    columna->setSpacing(espacio);
     _lista = new QVBoxLayout;
-    _lista->setSpacing(8);
+    _lista->setSpacing(espacio);
     columna->addLayout(_lista);
     _paginacion = new ControlPaginacion(
         0, 0, 0, false, false, [this] { _mover(false); }, [this] { _mover(true); });
     columna->addWidget(_paginacion);
     columna->addStretch(1);
-    _desplazable->setWidget(contenido);
-    raiz->addWidget(_desplazable);
+    setWidget(contenido);
+}
+
+void ListaPaginada::vaciar()
+{
+    _mostrar({}, 0, 0, 0, false, false);
 }
 
 void ListaPaginada::_mostrar(const QList<QWidget *> &tarjetas, int desde, int hasta, int total,
@@ -46,7 +46,7 @@ void ListaPaginada::_mover(bool adelante)
     adelante ? _lote.avanzar() : _lote.retroceder();
     if (_redibujar)
         _redibujar();
-    desplazarArriba(_desplazable);
+    desplazarArriba(this);
 }
 
 } // namespace tvx

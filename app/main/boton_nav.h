@@ -1,0 +1,48 @@
+// A destination of the shell's section list, as the rail and the drawer draw it.
+#pragma once
+
+#include "core/widgets/iconos.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QString>
+
+namespace tvx::shell {
+
+// One entry of the section list.
+struct NavItem
+{
+    int seccion;
+    QString etiqueta;
+    Icono icono;
+    QColor color;
+};
+
+Icono iconoDeSeccion(const QString &nombre);
+
+// A destination of the rail or a row of the drawer: icon and label in the access colour.
+class BotonNav : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    enum class Forma { compacto, extendido, fila };
+
+    BotonNav(const NavItem &item, Forma forma, bool actual, QWidget *padre = nullptr);
+
+    int seccion() const { return _item.seccion; }
+    QColor color() const { return _item.color; }
+    bool actual() const { return _actual; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *evento) override;
+    void enterEvent(QEnterEvent *evento) override;
+    void leaveEvent(QEvent *evento) override;
+
+private:
+    NavItem _item;
+    Forma _forma;
+    bool _actual;
+};
+
+} // namespace tvx::shell
