@@ -4,20 +4,18 @@
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
 #include "core/utils/lanzar_sin_esperar.h"
-#include "core/widgets/control_paginacion.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/etiqueta_lineas.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/indicador_circular.h"
+#include "core/widgets/lista_paginada.h"
 #include "core/widgets/tema.h"
-#include "core/widgets/utilidades_layout.h"
 #include "pages/garantias/estados_garantia.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -78,21 +76,7 @@ CascosPendientesView::CascosPendientesView(QString companyId, CascosService *cas
     colorearEtiqueta(_vacio, QColor(colores::textoSecundario));
     raiz->addWidget(_vacio, 1);
 
-    _desplazable = new QScrollArea;
-    _desplazable->setWidgetResizable(true);
-    _desplazable->setFrameShape(QFrame::NoFrame);
-    auto *contenido = new QWidget;
-    auto *columna = new QVBoxLayout(contenido);
-    columna->setContentsMargins(0, 0, 8, 0);
-    columna->setSpacing(10);
-    _lista = new QVBoxLayout;
-    _lista->setSpacing(8);
-    columna->addLayout(_lista);
-    _paginacion = new ControlPaginacion(
-        0, 0, 0, false, false, [this] { _mover(false); }, [this] { _mover(true); });
-    columna->addWidget(_paginacion);
-    columna->addStretch(1);
-    _desplazable->setWidget(contenido);
+    _desplazable = new ListaPaginada([this] { _pintar(); });
     raiz->addWidget(_desplazable, 1);
 
     connect(_selector, &QComboBox::currentIndexChanged, this, [this] {
@@ -126,7 +110,7 @@ QCoro::Task<> CascosPendientesView::cargar()
         co_return;
     }
     _cascos = std::move(*cascos);
-    _lote.reiniciar();
+    _desplazable->lote().reiniciar();
     _pintar();
 }
 
@@ -159,31 +143,20 @@ QCoro::Task<> CascosPendientesView::accion(QString idCasco, bool devolver,
     lanzarSinEsperar(cargar());
 }
 
-void CascosPendientesView::_mover(bool adelante)
-{
-    if (adelante)
-        _lote.avanzar();
-    else
-        _lote.retroceder();
-    _pintar();
-    desplazarArriba(_desplazable);
-}
-
 void CascosPendientesView::_pintar()
 {
-    vaciarLayout(_lista);
     _tarjetas.clear();
     const bool vacia = _cascos.isEmpty();
     _vacio->setVisible(vacia);
     _desplazable->setVisible(!vacia);
-    const PaginaVisible<Casco> pagina = _lote.paginar(_cascos);
-    _paginacion->actualizar(pagina, _cascos.size());
-    _paginacion->setVisible(_cascos.size() > LoteVisible::tamanoPagina);
+    const PaginaVisible<Casco> pagina = _desplazable->lote().paginar(_cascos);
+    QList<QWidget *> nuevas;
     for (const Casco &casco : pagina.items) {
         QFrame *tarjeta = _tarjeta(casco);
         _tarjetas.append(tarjeta);
-        _lista->addWidget(tarjeta);
+        nuevas.append(tarjeta);
     }
+    _desplazable->mostrar(nuevas, pagina, _cascos.size());
 }
 
 QFrame *CascosPendientesView::_tarjeta(const Casco &casco)

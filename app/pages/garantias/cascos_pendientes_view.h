@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/widgets/guardia_carga.h"
-#include "core/widgets/lote_visible.h"
+#include "core/widgets/lista_paginada.h"
 #include "pages/garantias/garantias_service.h"
 
 #include <QList>
@@ -16,12 +16,9 @@
 class QComboBox;
 class QFrame;
 class QLabel;
-class QScrollArea;
-class QVBoxLayout;
 
 namespace tvx {
 
-class ControlPaginacion;
 class IndicadorCircular;
 
 class CascosPendientesView : public QWidget
@@ -36,11 +33,11 @@ public:
     bool cargando() const { return _guardia.cargando(); }
     const QString &estado() const { return _estado; }
     const QList<Casco> &cascos() const { return _cascos; }
-    int pagina() const { return _lote.pagina(); }
+    int pagina() const { return _desplazable->lote().pagina(); }
     QComboBox *selectorEstado() const { return _selector; }
     QLabel *textoVacio() const { return _vacio; }
     IndicadorCircular *indicador() const { return _indicador; }
-    ControlPaginacion *paginacion() const { return _paginacion; }
+    ControlPaginacion *paginacion() const { return _desplazable->paginacion(); }
     const QList<QFrame *> &tarjetas() const { return _tarjetas; }
 
     QCoro::Task<> cargar();
@@ -49,7 +46,6 @@ public:
 
 private:
     void _pintar();
-    void _mover(bool adelante);
     QFrame *_tarjeta(const Casco &casco);
 
     QString _companyId;
@@ -59,14 +55,11 @@ private:
     GuardiaCarga _guardia;
     QString _estado = QStringLiteral("pendiente");
     QList<Casco> _cascos;
-    LoteVisible _lote;
 
     QComboBox *_selector;
     IndicadorCircular *_indicador;
     QLabel *_vacio;
-    QScrollArea *_desplazable;
-    QVBoxLayout *_lista;
-    ControlPaginacion *_paginacion;
+    ListaPaginada *_desplazable;
     QList<QFrame *> _tarjetas;
 };
 

@@ -1,7 +1,7 @@
 // "Mis RMA": the company's claims as cards, 20 to a page, in the server's order.
 #pragma once
 
-#include "core/widgets/lote_visible.h"
+#include "core/widgets/lista_paginada.h"
 #include "pages/garantias/garantias_service.h"
 
 #include <QList>
@@ -10,12 +10,9 @@
 #include <functional>
 
 class QLabel;
-class QScrollArea;
-class QVBoxLayout;
 
 namespace tvx {
 
-class ControlPaginacion;
 class IndicadorCircular;
 class TarjetaRma;
 
@@ -31,29 +28,25 @@ public:
     // A new list (after every load or reload) starts on the first page.
     void mostrar(const QList<RMA> &rmas, bool cargando);
 
-    int pagina() const { return _lote.pagina(); }
+    int pagina() const { return _desplazable->lote().pagina(); }
     const QList<TarjetaRma *> &tarjetas() const { return _tarjetas; }
-    ControlPaginacion *paginacion() const { return _paginacion; }
+    ControlPaginacion *paginacion() const { return _desplazable->paginacion(); }
     QLabel *textoVacio() const { return _vacio; }
     IndicadorCircular *indicador() const { return _indicador; }
     QScrollArea *desplazable() const { return _desplazable; }
 
 private:
     void _pintar();
-    void _mover(bool adelante);
 
     GarantiasService *_servicio;
     std::function<QCoro::Task<>()> _alCambiar;
     QWidget *_superficie;
     QList<RMA> _rmas;
     bool _cargando = false;
-    LoteVisible _lote;
 
     IndicadorCircular *_indicador;
     QLabel *_vacio;
-    QScrollArea *_desplazable;
-    QVBoxLayout *_lista;
-    ControlPaginacion *_paginacion;
+    ListaPaginada *_desplazable;
     QList<TarjetaRma *> _tarjetas;
 };
 

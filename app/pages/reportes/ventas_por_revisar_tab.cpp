@@ -4,14 +4,13 @@
 #include "core/utils/fechas.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
-#include "core/widgets/control_paginacion.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/empty_state_card.h"
 #include "core/widgets/etiqueta_recortada.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/indicador_circular.h"
+#include "core/widgets/lista_paginada.h"
 #include "core/widgets/tema.h"
-#include "core/widgets/utilidades_layout.h"
 #include "pages/reportes/formato_reportes.h"
 #include "pages/reportes/piezas_reportes.h"
 
@@ -20,7 +19,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -72,21 +70,7 @@ VentasPorRevisarTab::VentasPorRevisarTab(QString companyId, QString zona, QWidge
         Icono::exito);
     _pila->addWidget(_vacio);
 
-    _desplazable = new QScrollArea;
-    _desplazable->setWidgetResizable(true);
-    _desplazable->setFrameShape(QFrame::NoFrame);
-    auto *contenido = new QWidget;
-    auto *columna = new QVBoxLayout(contenido);
-    columna->setContentsMargins(0, 0, 8, 0);
-    columna->setSpacing(8);
-    _lista = new QVBoxLayout;
-    _lista->setSpacing(8);
-    columna->addLayout(_lista);
-    _paginacion = new ControlPaginacion(
-        0, 0, 0, false, false, [this] { _mover(false); }, [this] { _mover(true); });
-    columna->addWidget(_paginacion);
-    columna->addStretch(1);
-    _desplazable->setWidget(contenido);
+    _desplazable = new ListaPaginada([this] { _pintar(); });
     _pila->addWidget(_desplazable);
     raiz->addWidget(_pila, 1);
 
@@ -117,27 +101,18 @@ QCoro::Task<> VentasPorRevisarTab::cargar()
         co_return;
     if (ventas) {
         _ventas = std::move(*ventas);
-        _lote.reiniciar();
+        _desplazable->lote().reiniciar();
     } else {
         _error = mensajeDeCarga(falla);
     }
     _pintar();
 }
 
-void VentasPorRevisarTab::_mover(bool adelante)
-{
-    if (adelante)
-        _lote.avanzar();
-    else
-        _lote.retroceder();
-    _pintar();
-    desplazarArriba(_desplazable);
-}
-
 void VentasPorRevisarTab::_pintar()
 {
-    vaciarLayout(_lista);
     _tarjetas.clear();
+    if (cargando() || _error || _ventas.isEmpty())
+        _desplazable->vaciar();
     if (cargando()) {
         _pila->setCurrentWidget(_vistaCargando);
         return;
@@ -151,13 +126,14 @@ void VentasPorRevisarTab::_pintar()
         _pila->setCurrentWidget(_vacio);
         return;
     }
-    const PaginaVisible<VentaPorRevisar> pagina = _lote.paginar(_ventas);
+    const PaginaVisible<VentaPorRevisar> pagina = _desplazable->lote().paginar(_ventas);
+    QList<QWidget *> nuevas;
     for (const VentaPorRevisar &v : pagina.items) {
         QFrame *tarjeta = tarjetaVenta(v);
-        _lista->addWidget(tarjeta);
+        nuevas.append(tarjeta);
         _tarjetas.append(tarjeta);
     }
-    _paginacion->actualizar(pagina, _ventas.size());
+    _desplazable->mostrar(nuevas, pagina, _ventas.size());
     _pila->setCurrentWidget(_desplazable);
 }
 

@@ -5,7 +5,7 @@
 
 #include "core/models/venta_por_revisar.h"
 #include "core/widgets/guardia_carga.h"
-#include "core/widgets/lote_visible.h"
+#include "core/widgets/lista_paginada.h"
 
 #include <QList>
 #include <QString>
@@ -19,13 +19,10 @@
 class QFrame;
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QStackedWidget;
-class QVBoxLayout;
 
 namespace tvx {
 
-class ControlPaginacion;
 class EmptyStateCard;
 class ReportesService;
 
@@ -50,21 +47,19 @@ public:
     QScrollArea *vistaLista() const { return _desplazable; }
     QLabel *textoError() const { return _textoError; }
     QPushButton *botonReintentar() const { return _reintentar; }
-    ControlPaginacion *paginacion() const { return _paginacion; }
+    ControlPaginacion *paginacion() const { return _desplazable->paginacion(); }
     const QList<QFrame *> &tarjetas() const { return _tarjetas; }
 
     QFrame *tarjetaVenta(const VentaPorRevisar &venta) const;
 
 private:
     void _pintar();
-    void _mover(bool adelante);
 
     QString _companyId;
     QString _zona;
     std::unique_ptr<ReportesService> _servicio;
     QList<VentaPorRevisar> _ventas;
     std::optional<QString> _error;
-    LoteVisible _lote;
     GuardiaCarga _guardia;
 
     QStackedWidget *_pila;
@@ -73,9 +68,7 @@ private:
     QLabel *_textoError;
     QPushButton *_reintentar;
     EmptyStateCard *_vacio;
-    QScrollArea *_desplazable;
-    QVBoxLayout *_lista;
-    ControlPaginacion *_paginacion;
+    ListaPaginada *_desplazable;
     QList<QFrame *> _tarjetas;
 };
 
