@@ -2,17 +2,17 @@
 // afresh when shown. Every date and time uses the company's zone handed in.
 #pragma once
 
+#include "core/widgets/pagina_pestanas.h"
+
 #include <QString>
-#include <QWidget>
 
 namespace tvx {
 
 class CorteCajaTab;
-class PestanasFrescas;
 class UtilidadTab;
 class VentasPorRevisarTab;
 
-class ReportesPage : public QWidget
+class ReportesPage : public PaginaPestanas
 {
     Q_OBJECT
 public:
@@ -23,7 +23,6 @@ public:
     const QString &companyName() const { return _companyName; }
     const QString &zonaHoraria() const { return _zonaHoraria; }
 
-    PestanasFrescas *pestanas() const { return _pestanas; }
     // The tab on screen, or null when another one is shown.
     CorteCajaTab *corteCaja() const;
     UtilidadTab *utilidad() const;
@@ -35,7 +34,6 @@ private:
     QString _companyId;
     QString _companyName;
     QString _zonaHoraria;
-    PestanasFrescas *_pestanas;
 };
 
 } // namespace tvx
