@@ -1,5 +1,7 @@
 #include "registro_render.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -22,6 +24,15 @@ bool registrar(const QString &nombre, FuncionRender funcion)
 const QMap<QString, FuncionRender> &renders()
 {
     return tabla();
+}
+
+bool esperarHasta(const std::function<bool()> &condicion)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    while (!condicion() && reloj.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condicion();
 }
 
 QWidget *columnaDePagina(QWidget *ventana, int ancho)

@@ -2,10 +2,9 @@
 
 #include <QMap>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
-
-class QWidget;
 
 namespace tvx::render {
 
@@ -19,6 +18,16 @@ const QMap<QString, FuncionRender> &renders();
 
 // A page-sized host for pieces: a scrollable column on the window's background.
 QWidget *columnaDePagina(QWidget *ventana, int ancho = 1000);
+
+// Turns the event loop until `condicion` holds or five seconds pass; says whether it held.
+bool esperarHasta(const std::function<bool()> &condicion);
+
+// The dialog of type D under `p`, once shown (or after five seconds of waiting for it).
+template <class D> D *dialogoAbierto(QWidget *p)
+{
+    esperarHasta([&] { return p->findChild<D *>() && p->findChild<D *>()->isVisible(); });
+    return p->findChild<D *>();
+}
 
 } // namespace tvx::render
 

@@ -26,6 +26,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using render::esperarHasta;
+
 Json linea(const char *id, const char *producto, qint64 cantidad, double precio, bool requiere,
            bool yaTiene, double monto)
 {
@@ -128,14 +130,6 @@ private:
     std::unique_ptr<EntornoAislado> _entorno;
 };
 
-bool esperarHasta(const std::function<bool()> &condicion)
-{
-    QElapsedTimer reloj;
-    reloj.start();
-    while (!condicion() && reloj.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condicion();
-}
 
 GarantiasPage *pagina(QWidget *ventana, int subPestana)
 {

@@ -32,6 +32,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using render::esperarHasta;
+using render::dialogoAbierto;
+
 Json producto(const char *id, const char *nombre, const char *marca, qint64 stock, double costo,
               double venta)
 {
@@ -137,14 +140,6 @@ private:
     std::unique_ptr<EntornoAislado> _entorno;
 };
 
-bool esperarHasta(const std::function<bool()> &condicion)
-{
-    QElapsedTimer reloj;
-    reloj.start();
-    while (!condicion() && reloj.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condicion();
-}
 
 ComprasPage *pagina(QWidget *ventana, QSize tamano = QSize(1280, 900))
 {
@@ -176,11 +171,6 @@ OrdenesTab *ordenes(ComprasPage *p)
     return p->ordenesTab();
 }
 
-template <class D> D *dialogoAbierto(QWidget *p)
-{
-    esperarHasta([&] { return p->findChild<D *>() && p->findChild<D *>()->isVisible(); });
-    return p->findChild<D *>();
-}
 
 } // namespace
 

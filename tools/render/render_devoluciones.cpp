@@ -28,6 +28,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using render::esperarHasta;
+using render::dialogoAbierto;
+
 Json linea(const char *id, const char *nombre, int cantidad, double precio, int devuelta = 0)
 {
     return Json{{"id_detalle", id},
@@ -116,14 +119,6 @@ private:
     std::unique_ptr<EntornoAislado> _entorno;
 };
 
-bool esperarHasta(const std::function<bool()> &condicion)
-{
-    QElapsedTimer reloj;
-    reloj.start();
-    while (!condicion() && reloj.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condicion();
-}
 
 DevolucionesPage *pagina(QWidget *ventana)
 {
@@ -154,11 +149,6 @@ BuscarVentaTab *ventaAbierta(DevolucionesPage *p)
     return tab;
 }
 
-template <class D> D *dialogoAbierto(QWidget *p)
-{
-    esperarHasta([&] { return p->findChild<D *>() && p->findChild<D *>()->isVisible(); });
-    return p->findChild<D *>();
-}
 
 } // namespace
 

@@ -24,6 +24,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using render::esperarHasta;
+using render::dialogoAbierto;
+
 Json entrega(const char *id, const char *folio, const char *estado, const char *cliente,
              double total, const char *repartidor = nullptr, const char *idRepartidor = nullptr)
 {
@@ -108,14 +111,6 @@ private:
     std::unique_ptr<EntornoAislado> _entorno;
 };
 
-bool esperarHasta(const std::function<bool()> &condicion)
-{
-    QElapsedTimer reloj;
-    reloj.start();
-    while (!condicion() && reloj.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condicion();
-}
 
 EntregasPage *pagina(QWidget *ventana, int ancho = 1280)
 {
@@ -137,11 +132,6 @@ TarjetaEntrega *tarjeta(EntregasPage *p, const QString &id)
     return nullptr;
 }
 
-template <class D> D *dialogoAbierto(QWidget *p)
-{
-    esperarHasta([&] { return p->findChild<D *>() && p->findChild<D *>()->isVisible(); });
-    return p->findChild<D *>();
-}
 
 } // namespace
 

@@ -30,6 +30,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using render::esperarHasta;
+using render::dialogoAbierto;
+
 Json configuracion()
 {
     return Json{{"rfc", "TRU950101AB1"},
@@ -125,14 +128,6 @@ private:
     std::unique_ptr<EntornoAislado> _entorno;
 };
 
-bool esperarHasta(const std::function<bool()> &condicion)
-{
-    QElapsedTimer reloj;
-    reloj.start();
-    while (!condicion() && reloj.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condicion();
-}
 
 FacturacionPage *pagina(QWidget *ventana, int pestana)
 {
@@ -153,11 +148,6 @@ HistorialFacturasTab *historial(QWidget *ventana)
     return p->historial();
 }
 
-template <class D> D *dialogoAbierto(QWidget *p)
-{
-    esperarHasta([&] { return p->findChild<D *>() && p->findChild<D *>()->isVisible(); });
-    return p->findChild<D *>();
-}
 
 } // namespace
 

@@ -30,6 +30,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using render::esperarHasta;
+using render::dialogoAbierto;
+
 Json reclamo(const char *id, const char *folio, const char *estado, const char *producto,
              const char *cliente, const char *motivo, const char *fecha)
 {
@@ -121,14 +124,6 @@ private:
     std::unique_ptr<EntornoAislado> _entorno;
 };
 
-bool esperarHasta(const std::function<bool()> &condicion)
-{
-    QElapsedTimer reloj;
-    reloj.start();
-    while (!condicion() && reloj.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condicion();
-}
 
 GarantiasPage *pagina(QWidget *ventana, int subPestana)
 {
@@ -151,11 +146,6 @@ TarjetaRma *tarjeta(GarantiasPage *p, int indice)
     return p->rma() && p->rma()->lista() ? p->rma()->lista()->tarjetas().value(indice) : nullptr;
 }
 
-template <class D> D *dialogoAbierto(QWidget *p)
-{
-    esperarHasta([&] { return p->findChild<D *>() && p->findChild<D *>()->isVisible(); });
-    return p->findChild<D *>();
-}
 
 } // namespace
 

@@ -28,6 +28,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using render::esperarHasta;
+
 Json alertasTienda()
 {
     Json lista = Json::array({alertaJson(u"a1"_s, u"Balata delantera cerámica"_s, 0, 4,
@@ -82,14 +84,6 @@ private:
     std::unique_ptr<EntornoAislado> _entorno;
 };
 
-bool esperarHasta(const std::function<bool()> &condicion)
-{
-    QElapsedTimer reloj;
-    reloj.start();
-    while (!condicion() && reloj.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condicion();
-}
 
 InventarioPage *pagina(QWidget *ventana, InventarioPage::Pestana pestana)
 {

@@ -27,6 +27,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using render::esperarHasta;
+
 Json venta(const char *folio, const char *hora, const char *cliente, const char *usuario,
            double total, Json metodos, Json productos)
 {
@@ -133,14 +135,6 @@ private:
     std::unique_ptr<EntornoAislado> _entorno;
 };
 
-bool esperarHasta(const std::function<bool()> &condicion)
-{
-    QElapsedTimer reloj;
-    reloj.start();
-    while (!condicion() && reloj.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condicion();
-}
 
 ReportesPage *pagina(QWidget *ventana, int pestana)
 {
