@@ -1,23 +1,11 @@
 #include "core/models/sesion_activa.h"
 
+#include "core/models/lectura_modelos.h"
 #include "core/utils/fechas.h"
 
 #include <array>
 
 namespace tvx {
-
-namespace {
-
-QDateTime leerInstante(const Json &json, std::string_view clave)
-{
-    const QDateTime instante = parsearFechaUtc(requerido(json, clave));
-    if (!instante.isValid())
-        throw ErrorDecodificacion(QString::fromUtf8(clave.data(), qsizetype(clave.size())),
-                                  QStringLiteral("fecha ilegible"));
-    return instante;
-}
-
-} // namespace
 
 QString SesionActiva::etiquetaDispositivo() const
 {

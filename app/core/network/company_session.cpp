@@ -8,22 +8,22 @@ namespace tvx {
 
 namespace {
 
-const QString kId = u"active_company_id"_s;
-const QString kNombre = u"active_company_name"_s;
+const QString kClaveIdEmpresa = u"active_company_id"_s;
+const QString kClaveNombreEmpresa = u"active_company_name"_s;
 
 } // namespace
 
 QCoro::Task<> CompanySession::guardar(QString id, QString nombre)
 {
-    escribirPreferencia(kId, id);
-    escribirPreferencia(kNombre, nombre);
+    escribirPreferencia(kClaveIdEmpresa, id);
+    escribirPreferencia(kClaveNombreEmpresa, nombre);
     co_return;
 }
 
 QCoro::Task<> CompanySession::borrar()
 {
-    quitarPreferencia(kId);
-    quitarPreferencia(kNombre);
+    quitarPreferencia(kClaveIdEmpresa);
+    quitarPreferencia(kClaveNombreEmpresa);
     co_return;
 }
 

@@ -9,21 +9,21 @@ namespace tvx {
 namespace {
 
 const QString kId = u"active_user_id"_s;
-const QString kNombre = u"active_user_name"_s;
+const QString kClaveNombreUsuario = u"active_user_name"_s;
 
 } // namespace
 
 QCoro::Task<> UserSession::guardar(QString id, QString nombre)
 {
     escribirPreferencia(kId, id);
-    escribirPreferencia(kNombre, nombre);
+    escribirPreferencia(kClaveNombreUsuario, nombre);
     co_return;
 }
 
 QCoro::Task<std::optional<UsuarioActivo>> UserSession::cargar()
 {
     const std::optional<QString> id = leerPreferencia(kId);
-    const std::optional<QString> nombre = leerPreferencia(kNombre);
+    const std::optional<QString> nombre = leerPreferencia(kClaveNombreUsuario);
     if (!id || !nombre)
         co_return std::nullopt;
     co_return UsuarioActivo{*id, *nombre};
@@ -32,7 +32,7 @@ QCoro::Task<std::optional<UsuarioActivo>> UserSession::cargar()
 QCoro::Task<> UserSession::borrar()
 {
     quitarPreferencia(kId);
-    quitarPreferencia(kNombre);
+    quitarPreferencia(kClaveNombreUsuario);
     co_return;
 }
 

@@ -10,7 +10,7 @@ namespace tvx {
 
 namespace {
 
-std::unique_ptr<CajaClaveValor> &caja()
+std::unique_ptr<CajaClaveValor> &cajaCatalogo()
 {
     // Never destroyed among the static destructors, where Qt's SQL layer may already be gone;
     // cerrar() lets go of it while the application still exists.
@@ -22,10 +22,10 @@ std::unique_ptr<CajaClaveValor> &caja()
 
 void CatalogoCacheService::inicializar()
 {
-    if (caja())
+    if (cajaCatalogo())
         return;
     // A copy of what the server holds: losing the last save on a power cut costs nothing.
-    caja() = std::make_unique<CajaClaveValor>(nombreCaja(), Durabilidad::normal);
+    cajaCatalogo() = std::make_unique<CajaClaveValor>(nombreCaja(), Durabilidad::normal);
     static bool rutinaInstalada = false;
     if (!rutinaInstalada && QCoreApplication::instance()) {
         qAddPostRoutine(&CatalogoCacheService::cerrar);
@@ -35,12 +35,12 @@ void CatalogoCacheService::inicializar()
 
 void CatalogoCacheService::cerrar()
 {
-    caja().reset();
+    cajaCatalogo().reset();
 }
 
 bool CatalogoCacheService::abierta()
 {
-    return caja() != nullptr;
+    return cajaCatalogo() != nullptr;
 }
 
 QString CatalogoCacheService::clave(const QString &espacio, const QString &idEmpresa)
@@ -51,15 +51,15 @@ QString CatalogoCacheService::clave(const QString &espacio, const QString &idEmp
 void CatalogoCacheService::guardar(const QString &espacio, const QString &idEmpresa,
                                    const Json &valor)
 {
-    if (caja())
-        caja()->escribir(clave(espacio, idEmpresa), serializarJson(valor));
+    if (cajaCatalogo())
+        cajaCatalogo()->escribir(clave(espacio, idEmpresa), serializarJson(valor));
 }
 
 std::optional<Json> CatalogoCacheService::leer(const QString &espacio, const QString &idEmpresa)
 {
-    if (!caja())
+    if (!cajaCatalogo())
         return std::nullopt;
-    const std::optional<QByteArray> texto = caja()->leer(clave(espacio, idEmpresa));
+    const std::optional<QByteArray> texto = cajaCatalogo()->leer(clave(espacio, idEmpresa));
     if (!texto)
         return std::nullopt;
     return parsearJson(*texto);
@@ -67,7 +67,7 @@ std::optional<Json> CatalogoCacheService::leer(const QString &espacio, const QSt
 
 bool CatalogoCacheService::tieneDatos(const QString &espacio, const QString &idEmpresa)
 {
-    return caja() && caja()->contiene(clave(espacio, idEmpresa));
+    return cajaCatalogo() && cajaCatalogo()->contiene(clave(espacio, idEmpresa));
 }
 
 void CatalogoCacheService::guardarAparte(const QString &espacio, const QString &idEmpresa,

@@ -11,7 +11,7 @@ namespace tvx {
 
 namespace {
 
-std::unique_ptr<CajaClaveValor> &caja()
+std::unique_ptr<CajaClaveValor> &cajaCola()
 {
     // Never destroyed among the static destructors, where Qt's SQL layer may already be gone;
     // cerrar() lets go of it while the application still exists.
@@ -21,18 +21,18 @@ std::unique_ptr<CajaClaveValor> &caja()
 
 CajaClaveValor &cajaParaEscribir()
 {
-    if (!caja())
+    if (!cajaCola())
         throw ErrorCaja(ColaVentasService::nombreCaja(), QStringLiteral("la caja no está abierta"));
-    return *caja();
+    return *cajaCola();
 }
 
 } // namespace
 
 void ColaVentasService::inicializar()
 {
-    if (caja())
+    if (cajaCola())
         return;
-    caja() = std::make_unique<CajaClaveValor>(nombreCaja(), Durabilidad::completa);
+    cajaCola() = std::make_unique<CajaClaveValor>(nombreCaja(), Durabilidad::completa);
     static bool rutinaInstalada = false;
     if (!rutinaInstalada && QCoreApplication::instance()) {
         qAddPostRoutine(&ColaVentasService::cerrar);
@@ -42,12 +42,12 @@ void ColaVentasService::inicializar()
 
 void ColaVentasService::cerrar()
 {
-    caja().reset();
+    cajaCola().reset();
 }
 
 bool ColaVentasService::abierta()
 {
-    return caja() != nullptr;
+    return cajaCola() != nullptr;
 }
 
 void ColaVentasService::encolar(const VentaPendiente &venta)
@@ -75,9 +75,9 @@ void ColaVentasService::marcarSincronizada(const QString &idVentaLocal)
 QList<VentaPendiente> ColaVentasService::obtenerPendientes()
 {
     QList<VentaPendiente> ventas;
-    if (!caja())
+    if (!cajaCola())
         return ventas;
-    for (const auto &[clave, valor] : caja()->entradas()) {
+    for (const auto &[clave, valor] : cajaCola()->entradas()) {
         try {
             ventas.append(VentaPendiente::fromJson(parsearJson(valor)));
         } catch (const ErrorDecodificacion &e) {
@@ -99,7 +99,7 @@ QList<VentaPendiente> ColaVentasService::obtenerConError()
 
 qint64 ColaVentasService::cantidadPendientes()
 {
-    return caja() ? caja()->cantidad() : 0;
+    return cajaCola() ? cajaCola()->cantidad() : 0;
 }
 
 } // namespace tvx

@@ -2,7 +2,6 @@
 
 #include "core/utils/esperar_dialogo.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -16,13 +15,6 @@
 namespace tvx {
 
 namespace {
-
-// The window a dialog opens over; a hidden one (a dialog just closed) would take it down with it.
-QWidget *ventanaVisible()
-{
-    QWidget *ventana = QApplication::activeWindow();
-    return ventana && ventana->isVisible() ? ventana : nullptr;
-}
 
 class CompartirGuardandoCopia : public CompartirArchivo
 {
@@ -58,7 +50,7 @@ public:
     }
 };
 
-std::shared_ptr<CompartirArchivo> &instancia()
+std::shared_ptr<CompartirArchivo> &instanciaCompartir()
 {
     static std::shared_ptr<CompartirArchivo> compartir;
     return compartir;
@@ -68,14 +60,14 @@ std::shared_ptr<CompartirArchivo> &instancia()
 
 std::shared_ptr<CompartirArchivo> CompartirArchivo::actual()
 {
-    if (!instancia())
-        instancia() = std::make_shared<CompartirGuardandoCopia>();
-    return instancia();
+    if (!instanciaCompartir())
+        instanciaCompartir() = std::make_shared<CompartirGuardandoCopia>();
+    return instanciaCompartir();
 }
 
 void CompartirArchivo::establecer(std::shared_ptr<CompartirArchivo> compartir)
 {
-    instancia() = std::move(compartir);
+    instanciaCompartir() = std::move(compartir);
 }
 
 } // namespace tvx

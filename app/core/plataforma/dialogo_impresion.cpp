@@ -2,7 +2,6 @@
 
 #include "core/utils/esperar_dialogo.h"
 
-#include <QApplication>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -10,13 +9,6 @@
 namespace tvx {
 
 namespace {
-
-// The window a dialog opens over; a hidden one (a dialog just closed) would take it down with it.
-QWidget *ventanaVisible()
-{
-    QWidget *ventana = QApplication::activeWindow();
-    return ventana && ventana->isVisible() ? ventana : nullptr;
-}
 
 class DialogoImpresionSistema : public DialogoImpresion
 {
@@ -39,7 +31,7 @@ public:
     }
 };
 
-std::shared_ptr<DialogoImpresion> &instancia()
+std::shared_ptr<DialogoImpresion> &instanciaDialogo()
 {
     static std::shared_ptr<DialogoImpresion> dialogo;
     return dialogo;
@@ -49,14 +41,14 @@ std::shared_ptr<DialogoImpresion> &instancia()
 
 std::shared_ptr<DialogoImpresion> DialogoImpresion::actual()
 {
-    if (!instancia())
-        instancia() = std::make_shared<DialogoImpresionSistema>();
-    return instancia();
+    if (!instanciaDialogo())
+        instanciaDialogo() = std::make_shared<DialogoImpresionSistema>();
+    return instanciaDialogo();
 }
 
 void DialogoImpresion::establecer(std::shared_ptr<DialogoImpresion> dialogo)
 {
-    instancia() = std::move(dialogo);
+    instanciaDialogo() = std::move(dialogo);
 }
 
 } // namespace tvx

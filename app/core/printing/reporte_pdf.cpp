@@ -13,7 +13,7 @@ namespace {
 
 using namespace maqueta;
 
-const QSizeF kCarta(612, 792);
+const QSizeF kHojaCarta(612, 792);
 constexpr qreal kMargen = 32;
 constexpr qreal kCuerpo = 10;
 const QString kFormatoFecha = u"dd/MM/yyyy"_s;
@@ -51,7 +51,7 @@ void seccion(Maquetador &m, const QString &titulo, const QStringList &columnas,
 
 DocumentoPdf corteCaja(const CorteCaja &corte, const QString &empresa, const QString &zona)
 {
-    Maquetador m(kCarta, kMargen, false);
+    Maquetador m(kHojaCarta, kMargen, false);
     titulos(m, empresa, u"Corte de caja — "_s + corte.fecha.toString(kFormatoFecha));
     m.repartidos({u"Ventas: "_s + QString::number(corte.ventasCount),
                   u"Ingresos: "_s + formatearMoneda(corte.ingresosTotal),
@@ -86,7 +86,7 @@ DocumentoPdf corteCaja(const CorteCaja &corte, const QString &empresa, const QSt
 DocumentoPdf utilidad(const ReporteUtilidad &r, const QList<ProductoTop> &productos,
                       const QString &empresa)
 {
-    Maquetador m(kCarta, kMargen, false);
+    Maquetador m(kHojaCarta, kMargen, false);
     titulos(m, empresa,
             u"Reporte de utilidad — "_s + r.fechaInicio.toString(kFormatoFecha) + u" al "_s +
                 r.fechaFin.toString(kFormatoFecha));

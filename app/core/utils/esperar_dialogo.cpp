@@ -1,5 +1,6 @@
 #include "core/utils/esperar_dialogo.h"
 
+#include <QApplication>
 #include <QDialog>
 
 #include <qcoro/qcorosignal.h>
@@ -39,6 +40,12 @@ QCoro::Task<int> esperarDialogo(QDialog *dialogo)
     auto espera = qCoro(relevo.get(), &RelevoDialogo::terminado);
     dialogo->open();
     co_return co_await std::move(espera);
+}
+
+QWidget *ventanaVisible()
+{
+    QWidget *ventana = QApplication::activeWindow();
+    return ventana && ventana->isVisible() ? ventana : nullptr;
 }
 
 } // namespace tvx

@@ -44,9 +44,7 @@ namespace tvx {
 
 namespace {
 
-constexpr QRgb kAmbar = 0xFFF59E0B;
 constexpr QRgb kRojo = 0xFFF87171;
-constexpr QRgb kVerde = 0xFF22C55E;
 constexpr QRgb kCeleste = 0xFF38BDF8;
 
 QLabel *etiquetaColor(const QString &texto, QRgb color, const QString &nombre)
@@ -603,7 +601,7 @@ void AsistenteImportacion::_vistaSeleccion(QVBoxLayout *cuerpo)
     connect(area, &QPushButton::clicked, this, [this] { lanzarSinEsperar(elegirArchivo()); });
     cuerpo->addWidget(area);
     if (_aviso)
-        cuerpo->addWidget(etiquetaColor(*_aviso, kAmbar, u"aviso"_s));
+        cuerpo->addWidget(etiquetaColor(*_aviso, colores::aviso, u"aviso"_s));
     if (_error)
         cuerpo->addWidget(etiquetaColor(*_error, kRojo, u"error"_s));
 }
@@ -674,7 +672,7 @@ void AsistenteImportacion::_vistaMapeo(QVBoxLayout *cuerpo)
         cuerpo->addWidget(tabla);
     }
     if (_avisoMapeo)
-        cuerpo->addWidget(etiquetaColor(*_avisoMapeo, kAmbar, u"avisoInterrumpida"_s));
+        cuerpo->addWidget(etiquetaColor(*_avisoMapeo, colores::aviso, u"avisoInterrumpida"_s));
     if (_error)
         cuerpo->addWidget(etiquetaColor(*_error, kRojo, u"error"_s));
 }
@@ -686,7 +684,7 @@ void AsistenteImportacion::_vistaResultado(QVBoxLayout *cuerpo)
     auto *flujo = new FlujoLayout(chips);
     flujo->setContentsMargins(0, 0, 0, 0);
     flujo->addWidget(chipResultado(Icono::agregar,
-                                   formatearEntero(cifras.creados) + _tipo.sufijoCreados, kVerde));
+                                   formatearEntero(cifras.creados) + _tipo.sufijoCreados, colores::exito));
     if (_tipo.conActualizados)
         flujo->addWidget(chipResultado(
             Icono::refrescar, formatearEntero(cifras.actualizados) + u" actualizados"_s, kCeleste));

@@ -38,12 +38,6 @@ Icono iconoDe(CajaAviso::Tipo tipo)
     return Icono::advertencia;
 }
 
-QString rgba(QRgb color, double opacidad)
-{
-    const QColor c = colorConOpacidad(color, opacidad);
-    return u"rgba(%1, %2, %3, %4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
-
 } // namespace
 
 CajaAviso::CajaAviso(Tipo tipo, QWidget *parent) : QFrame(parent), _tipo(tipo)
@@ -93,7 +87,7 @@ void CajaAviso::_pintar()
     const QRgb color = colorDe(_tipo);
     // Scoped to this frame by its class and name, so the labels inside keep their own look.
     setStyleSheet(u"tvx--CajaAviso { background: %1; border: 1px solid %2; border-radius: 12px; }"_s
-                      .arg(rgba(color, 0.10), rgba(color, 0.30)));
+                      .arg(colorCss(color, 0.10), colorCss(color, 0.30)));
     _icono->setPixmap(pixmapIcono(iconoDe(_tipo), 18, QColor(color), devicePixelRatioF()));
     colorearTexto(_texto, QColor(color));
 }

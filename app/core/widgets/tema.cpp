@@ -12,9 +12,7 @@ namespace tvx {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QString rgba(QRgb color, double opacidad = 1.0)
+QString colorCss(QRgb color, double opacidad)
 {
     const QColor c = colorConOpacidad(color, opacidad);
     return QStringLiteral("rgba(%1, %2, %3, %4)")
@@ -23,6 +21,8 @@ QString rgba(QRgb color, double opacidad = 1.0)
         .arg(c.blue())
         .arg(c.alpha());
 }
+
+namespace {
 
 QString hoja()
 {
@@ -187,29 +187,29 @@ QLabel[tvxPieza="pildora"] {
 )");
     const QList<std::pair<QString, QString>> valores = {
         // Longer names first so a name that starts another is not replaced inside it.
-        {u"%primarioHover"_s, rgba(0xFFDAD0FF)},
-        {u"%primarioPresion"_s, rgba(0xFFB9A9FF)},
-        {u"%primarioVelo"_s, rgba(primario, 0.14)},
-        {u"%pildoraVelo"_s, rgba(primario, 0.16)},
-        {u"%interior"_s, rgba(0xFF18223A)},
-        {u"%primario"_s, rgba(primario)},
-        {u"%sobrePrimario"_s, rgba(sobrePrimario)},
-        {u"%contenedorPrimario"_s, rgba(contenedorPrimario)},
-        {u"%tonalHover"_s, rgba(0xFF5A45A8)},
-        {u"%deshabilitadoFondo"_s, rgba(texto, 0.12)},
-        {u"%deshabilitadoTexto"_s, rgba(texto, 0.38)},
-        {u"%textoSecundario"_s, rgba(textoSecundario)},
-        {u"%texto"_s, rgba(texto)},
-        {u"%contornoSuave"_s, rgba(contornoSuave)},
-        {u"%contorno"_s, rgba(contorno)},
-        {u"%tarjeta"_s, rgba(tarjeta)},
-        {u"%dialogo"_s, rgba(0xFF172036)},
-        {u"%superficie"_s, rgba(superficie)},
-        {u"%error"_s, rgba(error)},
-        {u"%veloClaro"_s, rgba(blanco, 0.08)},
-        {u"%veloPresion"_s, rgba(blanco, 0.14)},
-        {u"%barraHover"_s, rgba(texto, 0.40)},
-        {u"%barra"_s, rgba(texto, 0.22)},
+        {u"%primarioHover"_s, colorCss(0xFFDAD0FF)},
+        {u"%primarioPresion"_s, colorCss(0xFFB9A9FF)},
+        {u"%primarioVelo"_s, colorCss(primario, 0.14)},
+        {u"%pildoraVelo"_s, colorCss(primario, 0.16)},
+        {u"%interior"_s, colorCss(0xFF18223A)},
+        {u"%primario"_s, colorCss(primario)},
+        {u"%sobrePrimario"_s, colorCss(sobrePrimario)},
+        {u"%contenedorPrimario"_s, colorCss(contenedorPrimario)},
+        {u"%tonalHover"_s, colorCss(0xFF5A45A8)},
+        {u"%deshabilitadoFondo"_s, colorCss(texto, 0.12)},
+        {u"%deshabilitadoTexto"_s, colorCss(texto, 0.38)},
+        {u"%textoSecundario"_s, colorCss(textoSecundario)},
+        {u"%texto"_s, colorCss(texto)},
+        {u"%contornoSuave"_s, colorCss(contornoSuave)},
+        {u"%contorno"_s, colorCss(contorno)},
+        {u"%tarjeta"_s, colorCss(tarjeta)},
+        {u"%dialogo"_s, colorCss(0xFF172036)},
+        {u"%superficie"_s, colorCss(superficie)},
+        {u"%error"_s, colorCss(error)},
+        {u"%veloClaro"_s, colorCss(blanco, 0.08)},
+        {u"%veloPresion"_s, colorCss(blanco, 0.14)},
+        {u"%barraHover"_s, colorCss(texto, 0.40)},
+        {u"%barra"_s, colorCss(texto, 0.22)},
     };
     for (const auto &[nombre, valor] : valores)
         css.replace(nombre, valor);
@@ -336,7 +336,7 @@ QLabel *crearEtiqueta(const QString &texto, QWidget *padre)
 
 void colorearEtiqueta(QLabel *etiqueta, const QColor &color)
 {
-    etiqueta->setStyleSheet(QStringLiteral("color: rgba(%1, %2, %3, %4);")
+    etiqueta->setStyleSheet(QStringLiteral("color: colorCss(%1, %2, %3, %4);")
                                 .arg(color.red())
                                 .arg(color.green())
                                 .arg(color.blue())

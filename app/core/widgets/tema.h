@@ -38,6 +38,10 @@ inline constexpr QRgb acentoRojo = 0xFFFF5252;
 inline constexpr QRgb acentoVerde = 0xFF69F0AE;
 inline constexpr QRgb acentoNaranja = 0xFFFFAB40;
 inline constexpr QRgb acentoVerdeClaro = 0xFFB2FF59;
+// Status pills and badges that need a hue of their own.
+inline constexpr QRgb morado = 0xFF7C5CFF;
+inline constexpr QRgb naranja = 0xFFF97316;
+inline constexpr QRgb rojoOscuro = 0xFFD32F2F;
 } // namespace colores
 
 namespace tema {
@@ -53,6 +57,8 @@ inline constexpr int textoTitulo = 24;
 
 // `opacidad` from 0 to 1.
 QColor colorConOpacidad(QRgb color, double opacidad);
+// The same colour written for a style sheet: "rgba(r, g, b, a)".
+QString colorCss(QRgb color, double opacidad = 1.0);
 
 // Installs the dark palette, the fonts and the one style sheet of the app.
 void aplicarTema(QApplication &aplicacion);

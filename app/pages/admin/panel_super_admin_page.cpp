@@ -38,10 +38,6 @@ namespace tvx {
 namespace {
 
 const QString kPatronFecha = u"dd/MM/yyyy"_s;
-constexpr QRgb kRojo = 0xFFEF4444;
-constexpr QRgb kAmbar = 0xFFF59E0B;
-constexpr QRgb kVerde = 0xFF22C55E;
-constexpr QRgb kCielo = 0xFF38BDF8;
 
 // A rounded box whose border is its colour at 30 % opacity.
 class MarcoTenido : public QFrame
@@ -104,7 +100,7 @@ public:
         case rolOrigen:
             return e.origen;
         case rolColorOrigen:
-            return QColor(e.origen == u"cliente_escritorio"_s ? kCielo : kAmbar);
+            return QColor(e.origen == u"cliente_escritorio"_s ? colores::informacion : colores::aviso);
         case Qt::DisplayRole:
         case rolTitulo:
             return e.ruta ? e.tipoExcepcion + u" — "_s + *e.ruta : e.tipoExcepcion;
@@ -236,21 +232,21 @@ QLabel *imagen(Icono cual, int tamano, QRgb color, qreal escala)
 AvisoRespaldos AvisoRespaldos::de(const EstadoRespaldos &estado)
 {
     if (!estado.ultimoRespaldoExitoso)
-        return {u"Nunca ha corrido un respaldo exitoso todavía."_s, kRojo, Icono::error};
+        return {u"Nunca ha corrido un respaldo exitoso todavía."_s, colores::error, Icono::error};
     if (!estado.horasDesdeUltimoExitoso)
         return {u"Hubo un respaldo exitoso, pero no se pudo calcular hace cuánto tiempo."_s,
-                kAmbar, Icono::advertencia};
+                colores::aviso, Icono::advertencia};
     const double horas = *estado.horasDesdeUltimoExitoso;
     const auto entero = [](double x) { return QString::number(qint64(std::floor(x))); };
     if (horas > 30)
         return {u"El último respaldo exitoso fue hace "_s + entero(horas / 24) +
                     u" día(s) — revisa que el respaldo automático siga corriendo."_s,
-                kRojo, Icono::error};
+                colores::error, Icono::error};
     if (horas > 26)
         return {u"El último respaldo exitoso fue hace "_s + entero(horas) +
                     u" horas — un poco más tarde de lo esperado."_s,
-                kAmbar, Icono::advertencia};
-    return {u"Respaldos al día. Último exitoso hace "_s + entero(horas) + u" hora(s)."_s, kVerde,
+                colores::aviso, Icono::advertencia};
+    return {u"Respaldos al día. Último exitoso hace "_s + entero(horas) + u" hora(s)."_s, colores::exito,
             Icono::exito};
 }
 
@@ -343,7 +339,7 @@ QWidget *PanelSuperAdminPage::_crearPanel()
     contenido->setSpacing(16);
 
     // Backups.
-    auto *respaldos = new MarcoTenido(kVerde);
+    auto *respaldos = new MarcoTenido(colores::exito);
     _tarjetaRespaldos = respaldos;
     auto *filaRespaldos = new QHBoxLayout(respaldos);
     filaRespaldos->setContentsMargins(16, 16, 16, 16);
@@ -362,12 +358,12 @@ QWidget *PanelSuperAdminPage::_crearPanel()
     contenido->addWidget(respaldos);
 
     // Unresolved errors, every one of them: the list paints only the rows on screen.
-    auto *errores = new MarcoTenido(kRojo);
+    auto *errores = new MarcoTenido(colores::error);
     _seccionErrores = errores;
     auto *columnaErrores = new QVBoxLayout(errores);
     columnaErrores->setContentsMargins(16, 16, 16, 16);
     auto *cabeceraErrores = new QHBoxLayout;
-    cabeceraErrores->addWidget(imagen(Icono::error, 22, kRojo, devicePixelRatioF()));
+    cabeceraErrores->addWidget(imagen(Icono::error, 22, colores::error, devicePixelRatioF()));
     _tituloErrores = crearEtiqueta(QString());
     _tituloErrores->setFont(fuente(tema::textoNormal, QFont::Bold));
     cabeceraErrores->addWidget(_tituloErrores, 1);

@@ -25,10 +25,9 @@ namespace tvx {
 
 namespace {
 
-constexpr QRgb kRojoAcento = 0xFFFF5252;
 constexpr int kLargoPin = 6;
 
-QLabel *etiqueta(const QString &texto, QWidget *padre, const QString &nombre = {})
+QLabel *etiquetaPin(const QString &texto, QWidget *padre, const QString &nombre = {})
 {
     auto *l = crearEtiqueta(texto, padre);
     if (!nombre.isEmpty())
@@ -74,12 +73,12 @@ PinLoginPage::PinLoginPage(QString idDispositivo, QString secreto, QString nombr
     columna->addWidget(insignia(Icono::puntoDeVenta, 64, colores::primario, false, columnaWidget), 0,
                        Qt::AlignHCenter);
     const QString titulo = nombre.trimmed().isEmpty() ? QStringLiteral("Este dispositivo") : nombre;
-    auto *encabezado = etiqueta(titulo, columnaWidget, QStringLiteral("tituloDispositivo"));
+    auto *encabezado = etiquetaPin(titulo, columnaWidget, QStringLiteral("tituloDispositivo"));
     encabezado->setFont(fuente(28, QFont::Bold));
     colorearEtiqueta(encabezado, Qt::white);
     encabezado->setAlignment(Qt::AlignCenter);
     columna->addWidget(encabezado);
-    _subtitulo = etiqueta(QString(), columnaWidget, QStringLiteral("subtitulo"));
+    _subtitulo = etiquetaPin(QString(), columnaWidget, QStringLiteral("subtitulo"));
     _subtitulo->setAlignment(Qt::AlignCenter);
     colorearEtiqueta(_subtitulo, QColor(colores::textoSecundario));
     columna->addWidget(_subtitulo);
@@ -123,7 +122,7 @@ QWidget *PinLoginPage::_buildPasoPin()
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(12);
     col->addWidget(insignia(Icono::persona, 56, colores::primario, true, paso), 0, Qt::AlignHCenter);
-    _nombreElegido = etiqueta(QString(), paso, QStringLiteral("nombreElegido"));
+    _nombreElegido = etiquetaPin(QString(), paso, QStringLiteral("nombreElegido"));
     _nombreElegido->setFont(fuente(tema::textoGrande, QFont::Bold));
     _nombreElegido->setAlignment(Qt::AlignCenter);
     col->addWidget(_nombreElegido);
@@ -177,15 +176,15 @@ QWidget *PinLoginPage::_buildPasoElegirUsuario()
     } else if (_noAutorizado) {
         vista->setObjectName(QStringLiteral("vistaNoAutorizado"));
         auto *icono = new QLabel(vista);
-        icono->setPixmap(pixmapIcono(Icono::enlaceRoto, 40, QColor(kRojoAcento),
+        icono->setPixmap(pixmapIcono(Icono::enlaceRoto, 40, QColor(colores::acentoRojo),
                                      icono->devicePixelRatioF()));
         col->addWidget(icono, 0, Qt::AlignHCenter);
-        auto *titulo = etiqueta(QStringLiteral("Este dispositivo ya no está autorizado"), vista,
+        auto *titulo = etiquetaPin(QStringLiteral("Este dispositivo ya no está autorizado"), vista,
                                 QStringLiteral("tituloNoAutorizado"));
         titulo->setFont(fuente(tema::textoGrande, QFont::Bold));
         titulo->setAlignment(Qt::AlignCenter);
         col->addWidget(titulo);
-        auto *explicacion = etiqueta(
+        auto *explicacion = etiquetaPin(
             QStringLiteral("Un administrador lo revocó desde Dispositivos, o el secreto guardado "
                            "aquí ya no es válido. Pide a un administrador que lo empareje de nuevo."),
             vista);
@@ -200,8 +199,8 @@ QWidget *PinLoginPage::_buildPasoElegirUsuario()
                 [this] { lanzarSinEsperar(_olvidarDispositivo()); });
         col->addWidget(olvidar, 0, Qt::AlignHCenter);
     } else if (_error) {
-        auto *texto = etiqueta(*_error, vista, QStringLiteral("errorUsuarios"));
-        colorearEtiqueta(texto, QColor(kRojoAcento));
+        auto *texto = etiquetaPin(*_error, vista, QStringLiteral("errorUsuarios"));
+        colorearEtiqueta(texto, QColor(colores::acentoRojo));
         texto->setAlignment(Qt::AlignCenter);
         col->addWidget(texto);
         auto *reintentar = crearBoton(QStringLiteral("Reintentar"), VarianteBoton::lleno, vista);
@@ -210,7 +209,7 @@ QWidget *PinLoginPage::_buildPasoElegirUsuario()
                 [this] { lanzarSinEsperar(_cargarUsuarios()); });
         col->addWidget(reintentar, 0, Qt::AlignHCenter);
     } else if (_usuarios.isEmpty()) {
-        auto *texto = etiqueta(
+        auto *texto = etiquetaPin(
             QStringLiteral("Todavía no hay nadie con PIN configurado en esta empresa. Un "
                            "administrador puede ponerte uno desde Usuarios."),
             vista, QStringLiteral("sinUsuarios"));

@@ -21,7 +21,6 @@
 namespace tvx {
 
 namespace {
-constexpr QRgb kRojoAcento = 0xFFFF5252;
 const QString kMensajePorDefecto = QStringLiteral(
     "Si el correo está registrado, en unos minutos llegará un enlace para recuperar tu contraseña.");
 } // namespace
@@ -101,7 +100,7 @@ QWidget *RecuperarPasswordPage::_buildFormulario()
     _errorEmail = crearEtiqueta(QString(), vista);
     _errorEmail->setObjectName(QStringLiteral("errorEmail"));
     _errorEmail->setFont(fuente(tema::textoPequeno));
-    colorearEtiqueta(_errorEmail, QColor(kRojoAcento));
+    colorearEtiqueta(_errorEmail, QColor(colores::acentoRojo));
     _errorEmail->hide();
     col->addWidget(_errorEmail);
     _enviar = crearBoton(QStringLiteral("Enviar enlace de recuperación"), VarianteBoton::lleno, vista);

@@ -33,8 +33,6 @@ namespace tvx {
 
 namespace {
 
-constexpr QRgb kAmbar = 0xFFF59E0B;
-constexpr QRgb kCielo = 0xFF38BDF8;
 
 // "Cerrar" or "Cancelar orden"; true only for the latter.
 QCoro::Task<bool> confirmarCancelacion(QWidget *contexto, QString folio)
@@ -207,8 +205,8 @@ QWidget *OrdenesTab::_tarjeta(const Compra &orden)
     textos->addWidget(proveedor);
     arriba->addLayout(textos, 1);
     const bool parcial = orden.estado == Compra::estadoParcial();
-    auto *estado = new EtiquetaInsignia(orden.estado.toUpper(), parcial ? kCielo : kAmbar);
-    estado->setProperty("color", QColor(parcial ? kCielo : kAmbar));
+    auto *estado = new EtiquetaInsignia(orden.estado.toUpper(), parcial ? colores::informacion : colores::aviso);
+    estado->setProperty("color", QColor(parcial ? colores::informacion : colores::aviso));
     arriba->addWidget(estado, 0, Qt::AlignTop);
     columna->addLayout(arriba);
 

@@ -28,7 +28,6 @@
 namespace tvx {
 
 namespace {
-constexpr QRgb kVerde = 0xFF22C55E;
 constexpr QRgb kAmbar = 0xFFFFCA28;
 constexpr QRgb kGrisApagado = 0xFFBDBDBD;
 
@@ -238,7 +237,7 @@ QWidget *SeguridadCuentaPage::_tarjeta2FA()
     col->setSpacing(10);
     const bool activa = _totpHabilitado || _email2faHabilitado;
     auto *encabezado = filaEncabezado(activa ? Icono::escudoCheck : Icono::escudo,
-                                      QColor::fromRgba(activa ? kVerde : kAmbar), cuerpo);
+                                      QColor::fromRgba(activa ? colores::exito : kAmbar), cuerpo);
     auto *textos = new QVBoxLayout;
     textos->setSpacing(2);
     auto *titulo = crearEtiqueta(QStringLiteral("Verificación en dos pasos (2FA)"), cuerpo);
@@ -249,7 +248,7 @@ QWidget *SeguridadCuentaPage::_tarjeta2FA()
                                                  : QStringLiteral("Desactivada");
     auto *estadoEtiqueta = crearEtiqueta(estado, cuerpo);
     estadoEtiqueta->setObjectName(QStringLiteral("estado2FA"));
-    colorearEtiqueta(estadoEtiqueta, QColor::fromRgba(activa ? kVerde : kGrisApagado));
+    colorearEtiqueta(estadoEtiqueta, QColor::fromRgba(activa ? colores::exito : kGrisApagado));
     textos->addWidget(estadoEtiqueta);
     encabezado->addLayout(textos, 1);
     col->addLayout(encabezado);

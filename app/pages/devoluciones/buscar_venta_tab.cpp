@@ -37,7 +37,6 @@ namespace tvx {
 
 namespace {
 
-constexpr QRgb rojo700 = 0xFFD32F2F;
 
 // A card that opens something on a click.
 class TarjetaPulsable : public QFrame
@@ -80,7 +79,7 @@ QLabel *crearInsigniaCancelada()
     auto *l = new QLabel(u"CANCELADA"_s);
     l->setFont(fuente(tema::textoPequeno, QFont::Bold));
     l->setStyleSheet(u"QLabel { background: %1; color: white; border-radius: 8px; "
-                     u"padding: 2px 8px; }"_s.arg(QColor(rojo700).name()));
+                     u"padding: 2px 8px; }"_s.arg(QColor(colores::rojoOscuro).name()));
     return l;
 }
 
@@ -334,9 +333,9 @@ QWidget *BuscarVentaTab::_detalleVenta(const VentaLookup &venta)
             columna->addWidget(_devolver);
         }
         _cancelar = crearBoton(u"Cancelar venta completa"_s, VarianteBoton::contorno);
-        _cancelar->setIcon(icono(Icono::cerrar, QColor(rojo700)));
+        _cancelar->setIcon(icono(Icono::cerrar, QColor(colores::rojoOscuro)));
         _cancelar->setStyleSheet(
-            u"QPushButton { color: %1; border-color: %1; }"_s.arg(QColor(rojo700).name()));
+            u"QPushButton { color: %1; border-color: %1; }"_s.arg(QColor(colores::rojoOscuro).name()));
         _cancelar->setEnabled(!_ocupado);
         connect(_cancelar, &QPushButton::clicked, this,
                 [this] { lanzarSinEsperar(cancelarVentaCompleta()); });

@@ -2,13 +2,13 @@
 
 #include "core/utils/formato.h"
 #include "core/widgets/barra_mensaje.h"
+#include "core/widgets/tema.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace tvx {
 
 namespace {
-constexpr QRgb rojo700 = 0xFFD32F2F;
 constexpr QRgb verde700 = 0xFF388E3C;
 } // namespace
 
@@ -35,7 +35,7 @@ BarraMensaje *mensajeDevoluciones(QWidget *pagina, const QString &texto, bool er
         return nullptr;
     if (BarraMensaje *anterior = barraActual(pagina))
         anterior->cerrar();
-    return new BarraMensaje(pagina, QString(), texto, QColor(error ? rojo700 : verde700),
+    return new BarraMensaje(pagina, QString(), texto, QColor(error ? colores::rojoOscuro : verde700),
                             std::nullopt, BarraMensaje::duracionNormal);
 }
 

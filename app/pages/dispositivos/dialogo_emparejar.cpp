@@ -22,13 +22,12 @@
 namespace tvx {
 
 namespace {
-constexpr QRgb kRojoAcento = 0xFFFF5252;
 
 QLabel *textoRojo(QWidget *padre, const QString &nombre)
 {
     auto *l = crearEtiqueta(QString(), padre);
     l->setObjectName(nombre);
-    colorearEtiqueta(l, QColor(kRojoAcento));
+    colorearEtiqueta(l, QColor(colores::acentoRojo));
     l->hide();
     return l;
 }

@@ -28,7 +28,6 @@ namespace tvx {
 
 namespace {
 
-constexpr QRgb kRojoAcento = 0xFFFF5252;
 
 QFrame *tarjetaSimple(QWidget *padre, const QString &nombre)
 {
@@ -231,7 +230,7 @@ void DispositivosPage::_pintar()
     } else if (_error) {
         auto *marco = tarjetaSimple(_contenido, QStringLiteral("errorCarga"));
         auto *icono = new QLabel(marco);
-        icono->setPixmap(pixmapIcono(Icono::advertencia, 40, QColor(kRojoAcento),
+        icono->setPixmap(pixmapIcono(Icono::advertencia, 40, QColor(colores::acentoRojo),
                                      devicePixelRatioF()));
         marco->layout()->addWidget(icono);
         marco->layout()->setAlignment(icono, Qt::AlignHCenter);

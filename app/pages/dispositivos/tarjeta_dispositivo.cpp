@@ -13,8 +13,6 @@
 namespace tvx {
 
 namespace {
-constexpr QRgb kRojoAcento = 0xFFFF5252;
-constexpr QRgb kVerde = 0xFF22C55E;
 } // namespace
 
 QString TarjetaDispositivo::fecha(const std::optional<QDateTime> &instante)
@@ -38,7 +36,7 @@ TarjetaDispositivo::TarjetaDispositivo(DispositivoInfo dispositivo, std::functio
 
     auto *fila = new QHBoxLayout;
     fila->setSpacing(12);
-    const QRgb colorIcono = revocado ? kRojoAcento : colores::primario;
+    const QRgb colorIcono = revocado ? colores::acentoRojo : colores::primario;
     auto *tile = new QLabel(this);
     tile->setFixedSize(44, 44);
     tile->setAlignment(Qt::AlignCenter);
@@ -55,7 +53,7 @@ TarjetaDispositivo::TarjetaDispositivo(DispositivoInfo dispositivo, std::functio
         _revocar = new QPushButton(this);
         _revocar->setObjectName(QStringLiteral("botonRevocar"));
         aplicarVariante(_revocar, VarianteBoton::texto);
-        _revocar->setIcon(icono(Icono::enlaceRoto, QColor(kRojoAcento)));
+        _revocar->setIcon(icono(Icono::enlaceRoto, QColor(colores::acentoRojo)));
         _revocar->setToolTip(QStringLiteral("Revocar"));
         _revocar->setAccessibleName(QStringLiteral("Revocar"));
         connect(_revocar, &QPushButton::clicked, this, [alRevocar] {
@@ -71,7 +69,7 @@ TarjetaDispositivo::TarjetaDispositivo(DispositivoInfo dispositivo, std::functio
                                           : QStringLiteral("Emparejado"),
                                  this);
     estado->setObjectName(QStringLiteral("estado"));
-    colorearEtiqueta(estado, QColor(revocado ? kRojoAcento : kVerde));
+    colorearEtiqueta(estado, QColor(revocado ? colores::acentoRojo : colores::exito));
     col->addWidget(estado);
 
     auto *uso = crearEtiqueta(_dispositivo.ultimoUsoEn

@@ -31,7 +31,6 @@ namespace tvx {
 
 namespace {
 
-constexpr QRgb kNaranja = 0xFFF97316;
 
 // A counter chip: the value in bold in its colour, then the label.
 QWidget *chip(const QString &valor, const QString &etiqueta, QRgb color)
@@ -270,7 +269,7 @@ void EntregasPage::_pintarChips()
         if (c.esExterno)
             etiqueta += u" (externo)"_s;
         etiqueta += u" · "_s + formatearEntero(c.cantidadEntregas) + u" por cobrar"_s;
-        _filaChips->addWidget(chip(formatearMoneda(c.montoTotal), etiqueta, kNaranja));
+        _filaChips->addWidget(chip(formatearMoneda(c.montoTotal), etiqueta, colores::naranja));
     }
     _chips->setVisible(_resumen || !_cobros.isEmpty());
 }

@@ -35,8 +35,6 @@ namespace tvx {
 
 namespace {
 
-constexpr QRgb kMorado = 0xFF7C5CFF;
-constexpr QRgb kVerde = 0xFF22C55E;
 
 // One sale of the list; a click selects it.
 class FilaVenta : public QFrame
@@ -49,12 +47,12 @@ public:
         setCursor(Qt::PointingHandCursor);
         if (elegida)
             setStyleSheet(u"#filaVenta { background: %1; border-radius: 10px; }"_s.arg(
-                colorConOpacidad(kMorado, 0.12).name(QColor::HexArgb)));
+                colorConOpacidad(colores::morado, 0.12).name(QColor::HexArgb)));
         auto *fila = new QHBoxLayout(this);
         fila->setContentsMargins(10, 6, 10, 6);
         auto *marca = new QLabel;
         marca->setPixmap(pixmapIcono(elegida ? Icono::exito : Icono::circuloVacio, 18,
-                                     elegida ? QColor(kMorado)
+                                     elegida ? QColor(colores::morado)
                                              : colorConOpacidad(colores::gris, 0.6),
                                      devicePixelRatioF()));
         fila->addWidget(marca);
@@ -73,7 +71,7 @@ public:
         textos->addWidget(detalle);
         fila->addLayout(textos, 1);
         QLabel *total = crearEtiqueta(formatearMoneda(venta.total));
-        colorearEtiqueta(total, QColor(kVerde));
+        colorearEtiqueta(total, QColor(colores::exito));
         fila->addWidget(total);
     }
 

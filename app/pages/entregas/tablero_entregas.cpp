@@ -10,6 +10,7 @@
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/etiqueta_recortada.h"
+#include "core/widgets/tema.h"
 #include "core/widgets/flujo_layout.h"
 #include "core/widgets/utilidades_layout.h"
 #include "pages/entregas/dialogos_entrega.h"
@@ -28,12 +29,6 @@ namespace tvx {
 
 namespace {
 
-constexpr QRgb kAmbar = 0xFFF59E0B;
-constexpr QRgb kCielo = 0xFF38BDF8;
-constexpr QRgb kVerde = 0xFF22C55E;
-constexpr QRgb kRojo = 0xFFEF4444;
-constexpr QRgb kMorado = 0xFF7C5CFF;
-constexpr QRgb kNaranja = 0xFFF97316;
 constexpr QRgb kGrisClaro = 0xFFD1D5DB;
 constexpr int kAnchoAmplio = 900;
 
@@ -52,7 +47,7 @@ QLabel *chipCod(const Entrega &e)
                                   : u"COD "_s + formatearMoneda(e.montoACobrar.value_or(0));
     QLabel *chip = crearEtiqueta(texto);
     chip->setObjectName(u"chipCod"_s);
-    const QRgb color = cobrado ? kVerde : kNaranja;
+    const QRgb color = cobrado ? colores::exito : colores::naranja;
     chip->setFont(fuente(tema::textoPequeno, QFont::Bold));
     chip->setStyleSheet(u"#chipCod { color: %1; background: %2; border-radius: 8px; padding: 2px 6px; }"_s
                             .arg(QColor(color).name(),
@@ -90,9 +85,9 @@ void TableroEntregas::mostrar()
     vaciarLayout(_zona);
     _ladoALado = _pagina->anchoAmplio();
     const ColumnasEntregas c = ColumnasEntregas::repartir(_pagina->entregas());
-    QWidget *columnas[] = {_columna(u"Por surtir"_s, kAmbar, c.porSurtir),
-                           _columna(u"En camino"_s, kCielo, c.enCamino),
-                           _columna(u"Entregadas (recientes)"_s, kVerde, c.entregadas)};
+    QWidget *columnas[] = {_columna(u"Por surtir"_s, colores::aviso, c.porSurtir),
+                           _columna(u"En camino"_s, colores::informacion, c.enCamino),
+                           _columna(u"Entregadas (recientes)"_s, colores::exito, c.entregadas)};
     if (_ladoALado) {
         auto *fila = new QHBoxLayout;
         fila->setSpacing(12);
@@ -166,7 +161,7 @@ TarjetaEntrega::TarjetaEntrega(EntregasPage *pagina, Entrega entrega, QWidget *p
     folio->setFont(fuente(tema::textoNormal, QFont::Bold));
     arriba->addWidget(folio, 1);
     QLabel *total = crearEtiqueta(formatearMoneda(e.totalVenta));
-    colorearEtiqueta(total, QColor(kVerde));
+    colorearEtiqueta(total, QColor(colores::exito));
     arriba->addWidget(total);
     capas->addLayout(arriba);
 
@@ -216,19 +211,19 @@ TarjetaEntrega::TarjetaEntrega(EntregasPage *pagina, Entrega entrega, QWidget *p
     };
     if (e.puedeAsignar())
         flujo->addWidget(_miniBtn(e.nombreRepartidor ? u"Reasignar"_s : u"Asignar"_s,
-                                  Icono::persona, kMorado,
+                                  Icono::persona, colores::morado,
                                   [this] { lanzarSinEsperar(dialogoAsignar()); }));
     if (e.puedeIniciar())
-        flujo->addWidget(_miniBtn(u"En camino"_s, Icono::camion, kCielo,
+        flujo->addWidget(_miniBtn(u"En camino"_s, Icono::camion, colores::informacion,
                                   accion(&EntregasService::marcarEnCamino)));
     if (e.puedeEntregar())
-        flujo->addWidget(_miniBtn(u"Entregado"_s, Icono::exito, kVerde,
+        flujo->addWidget(_miniBtn(u"Entregado"_s, Icono::exito, colores::exito,
                                   accion(&EntregasService::marcarEntregado)));
     if (e.puedeAsignar())
         flujo->addWidget(
-            _miniBtn(u"Cancelar"_s, Icono::cerrar, kRojo, accion(&EntregasService::cancelar)));
+            _miniBtn(u"Cancelar"_s, Icono::cerrar, colores::error, accion(&EntregasService::cancelar)));
     if (e.puedeConfirmarCobro())
-        flujo->addWidget(_miniBtn(u"Confirmar cobro"_s, Icono::pagos, kVerde,
+        flujo->addWidget(_miniBtn(u"Confirmar cobro"_s, Icono::pagos, colores::exito,
                                   [this] { lanzarSinEsperar(dialogoConfirmarCobro()); }));
     flujo->addWidget(_miniBtn(u"Comprobante"_s, Icono::impresora, kGrisClaro,
                               [this] { lanzarSinEsperar(imprimirComprobante()); }));

@@ -16,7 +16,6 @@ namespace tvx {
 
 namespace {
 
-constexpr QRgb kAmbar = 0xFFF59E0B;
 
 QPushButton *botonColor(const QString &texto, QRgb fondo, QWidget *padre)
 {
@@ -73,7 +72,7 @@ DialogoConfirmarNoTimbrada::DialogoConfirmarNoTimbrada(const QString &folio, QWi
     texto->setObjectName(u"mensaje"_s);
     texto->setFixedWidth(dialogMaxWidth(padre, 420));
     columna->addWidget(texto);
-    agregarAcciones(this, columna, botonColor(u"Ya verifiqué, no se timbró"_s, kAmbar, this));
+    agregarAcciones(this, columna, botonColor(u"Ya verifiqué, no se timbró"_s, colores::aviso, this));
 }
 
 QCoro::Task<std::optional<QString>> pedirMotivoCancelacion(QWidget *contexto, QString folio)

@@ -31,7 +31,6 @@ namespace tvx {
 
 namespace {
 
-constexpr QRgb kAmbar = 0xFFF59E0B;
 
 QPushButton *botonColor(const QString &texto, QRgb fondo)
 {
@@ -309,9 +308,9 @@ HistorialFacturasTab::TarjetaVista HistorialFacturasTab::_tarjeta(const Factura 
     if (f.esErrorAmbiguo) {
         columna->addWidget(nota(u"Resultado incierto: puede que sí se haya timbrado del lado del "
                                 u"PAC. Verifica en tu panel antes de reintentar."_s,
-                                kAmbar, u"notaAmbigua"_s));
+                                colores::aviso, u"notaAmbigua"_s));
         if (ofreceConfirmarNoTimbrada(f)) {
-            vista.confirmar = botonColor(u"Confirmar que no se timbró"_s, kAmbar);
+            vista.confirmar = botonColor(u"Confirmar que no se timbró"_s, colores::aviso);
             vista.confirmar->setObjectName(u"botonConfirmarNoTimbrada"_s);
             vista.confirmar->setEnabled(!ocupadaAhora);
             connect(vista.confirmar, &QPushButton::clicked, this,
@@ -322,8 +321,8 @@ HistorialFacturasTab::TarjetaVista HistorialFacturasTab::_tarjeta(const Factura 
     if (ofreceVerificar(f)) {
         columna->addWidget(nota(u"Cancelación pendiente de aceptación por el receptor (PAC: \""_s +
                                     *f.estadoCancelacionPac + u"\")."_s,
-                                kAmbar, u"notaCancelacion"_s));
-        vista.verificar = botonColor(u"Verificar estado"_s, kAmbar);
+                                colores::aviso, u"notaCancelacion"_s));
+        vista.verificar = botonColor(u"Verificar estado"_s, colores::aviso);
         vista.verificar->setObjectName(u"botonVerificar"_s);
         vista.verificar->setEnabled(!ocupadaAhora);
         connect(vista.verificar, &QPushButton::clicked, this,

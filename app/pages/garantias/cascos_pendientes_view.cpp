@@ -30,7 +30,7 @@ struct EstadoCasco
     const char16_t *codigo;
 };
 
-constexpr EstadoCasco kEstados[] = {{u"Pendiente", u"pendiente"},
+constexpr EstadoCasco kEstadosCasco[] = {{u"Pendiente", u"pendiente"},
                                     {u"Devuelto", u"devuelto"},
                                     {u"Perdido", u"perdido"},
                                     {u"Cancelado", u"cancelado"}};
@@ -62,7 +62,7 @@ CascosPendientesView::CascosPendientesView(QString companyId, CascosService *cas
     auto *encabezado = new QHBoxLayout;
     encabezado->addWidget(crearEtiqueta(u"Estado:"_s));
     _selector = new QComboBox;
-    for (const EstadoCasco &e : kEstados)
+    for (const EstadoCasco &e : kEstadosCasco)
         _selector->addItem(QString::fromUtf16(e.etiqueta), QString::fromUtf16(e.codigo));
     encabezado->addWidget(_selector);
     _indicador = new IndicadorCircular(18);

@@ -29,8 +29,6 @@ namespace tvx {
 
 namespace {
 
-constexpr QRgb kAmbar = 0xFFF59E0B;
-constexpr QRgb kVerde = 0xFF22C55E;
 
 QLabel *etiquetaGris(const QString &texto)
 {
@@ -190,7 +188,7 @@ TarjetaDesplegable *CobrarCascoView::_tarjeta(const VentaLookup &venta)
     fila->addLayout(textos, 1);
     auto *total = crearEtiqueta(fmtGarantias(venta.total));
     total->setFont(fuente(tema::textoNormal, QFont::Bold));
-    colorearEtiqueta(total, QColor(kVerde));
+    colorearEtiqueta(total, QColor(colores::exito));
     fila->addWidget(total);
 
     auto *cuerpo = new QWidget;
@@ -211,11 +209,11 @@ TarjetaDesplegable *CobrarCascoView::_tarjeta(const VentaLookup &venta)
             arriba->addWidget(guion);
         } else if (linea.yaTieneCasco) {
             auto *marca = new QLabel;
-            marca->setPixmap(pixmapIcono(Icono::exito, 16, QColor(kVerde), devicePixelRatioF()));
+            marca->setPixmap(pixmapIcono(Icono::exito, 16, QColor(colores::exito), devicePixelRatioF()));
             arriba->addWidget(marca);
             auto *cobrado = crearEtiqueta(u"Ya cobrado"_s);
             cobrado->setObjectName(u"yaCobrado"_s);
-            colorearEtiqueta(cobrado, QColor(kVerde));
+            colorearEtiqueta(cobrado, QColor(colores::exito));
             arriba->addWidget(cobrado);
         }
         textosLinea->addLayout(arriba);
@@ -225,13 +223,13 @@ TarjetaDesplegable *CobrarCascoView::_tarjeta(const VentaLookup &venta)
         if (linea.requiereCasco && !linea.yaTieneCasco) {
             auto *boton = new QPushButton(u"Cobrar "_s + fmtGarantias(linea.montoCasco));
             boton->setObjectName(u"cobrar"_s);
-            QColor apagado(kAmbar);
+            QColor apagado(colores::aviso);
             apagado.setAlphaF(0.4);
             boton->setStyleSheet(
                 u"QPushButton { background: %1; color: #1F1300; border: none; border-radius: 14px;"
                 " padding: 6px 14px; font-weight: 600; }"
                 " QPushButton:disabled { background: %2; }"_s.arg(
-                    QColor(kAmbar).name(), apagado.name(QColor::HexArgb)));
+                    QColor(colores::aviso).name(), apagado.name(QColor::HexArgb)));
             QPointer<QPushButton> guardado(boton);
             connect(boton, &QPushButton::clicked, this, [this, venta, linea, guardado] {
                 lanzarSinEsperar(cobrar(venta, linea, guardado));

@@ -16,8 +16,6 @@ namespace tvx {
 namespace {
 
 constexpr int anchoDialogo = 460;
-constexpr QRgb kVerde = 0xFF22C55E;
-constexpr QRgb kRojo = 0xFFEF4444;
 
 void colorearAccion(QPushButton *boton, QRgb color)
 {
@@ -38,7 +36,7 @@ DialogoDictamen::DialogoDictamen(bool aprobar, Envio enviar, QWidget *padre)
                                 .lineas = 3,
                                 .autoEnfoque = true});
     contenido()->addWidget(_dictamen);
-    colorearAccion(botonAceptar(), aprobar ? kVerde : kRojo);
+    colorearAccion(botonAceptar(), aprobar ? colores::exito : colores::error);
     // A plain function returning the request: the field is read when it is pressed.
     establecerGuardar([this, enviar = std::move(enviar)] {
         return enviar(_dictamen->texto().trimmed());
@@ -69,7 +67,7 @@ DialogoResolver::DialogoResolver(bool aprobada, Envio enviar, QWidget *padre)
         _ponerMonto(QString());
     _notas = new CampoTexto({.etiqueta = u"Notas"_s});
     contenido()->addWidget(_notas);
-    colorearAccion(botonAceptar(), kVerde);
+    colorearAccion(botonAceptar(), colores::exito);
 
     establecerGuardar([this, enviar = std::move(enviar)] {
         std::optional<double> monto;

@@ -16,7 +16,7 @@ struct EstadoRma
     QRgb color;
 };
 
-constexpr EstadoRma kEstados[] = {
+constexpr EstadoRma kEstadosRma[] = {
     {u"recibido", u"RECIBIDO", 0xFF38BDF8},
     {u"revision_tecnica", u"REVISIÓN TÉCNICA", 0xFFF59E0B},
     {u"enviado_proveedor", u"CON PROVEEDOR", 0xFF7C5CFF},
@@ -28,7 +28,7 @@ constexpr EstadoRma kEstados[] = {
 
 const EstadoRma *buscar(const QString &codigo)
 {
-    for (const EstadoRma &e : kEstados)
+    for (const EstadoRma &e : kEstadosRma)
         if (codigo == QStringView(e.codigo))
             return &e;
     return nullptr;

@@ -34,8 +34,6 @@ namespace {
 
 constexpr int anchoMaximo = 640;
 constexpr int altoCoincidencias = 200;
-constexpr QRgb kVioleta = 0xFF7C5CFF;
-constexpr QRgb kVerde = 0xFF22C55E;
 constexpr qint64 kDiasVentas = 180;
 constexpr qint64 kLimiteVentas = 20;
 
@@ -130,7 +128,7 @@ NuevoRmaView::NuevoRmaView(QString companyId, GarantiasService *garantias, Venta
     _busqueda->setObjectName(u"busquedaProducto"_s);
     _busqueda->setAccessibleName(u"Producto que se devuelve"_s);
     _busqueda->addAction(icono(Icono::buscar), QLineEdit::LeadingPosition);
-    _marca = _busqueda->addAction(icono(Icono::exito, QColor(kVerde)),
+    _marca = _busqueda->addAction(icono(Icono::exito, QColor(colores::exito)),
                                   QLineEdit::TrailingPosition);
     _marca->setVisible(false);
     // A pick sets the text without counting as an edit; only typing forgets the product.
@@ -191,7 +189,7 @@ NuevoRmaView::NuevoRmaView(QString companyId, GarantiasService *garantias, Venta
     _registrar = crearBoton(u"Registrar recepción"_s);
     _registrar->setIcon(icono(Icono::guardar, QColor(colores::blanco)));
     _registrar->setStyleSheet(
-        u"QPushButton { background: %1; color: white; }"_s.arg(QColor(kVioleta).name()));
+        u"QPushButton { background: %1; color: white; }"_s.arg(QColor(colores::morado).name()));
     connect(_registrar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(registrar()); });
     filaBoton->addWidget(_registrar, 1);
     _progreso = new IndicadorCircular(18);

@@ -25,10 +25,6 @@ namespace tvx {
 
 namespace {
 
-constexpr QRgb kAmbar = 0xFFF59E0B;
-constexpr QRgb kVioleta = 0xFF7C5CFF;
-constexpr QRgb kVerde = 0xFF22C55E;
-constexpr QRgb kRojo = 0xFFEF4444;
 constexpr QRgb kRojoSuave = 0xFFE57373;
 
 QLabel *etiquetaGris(const QString &texto, const char *nombre)
@@ -115,7 +111,7 @@ TarjetaRma::TarjetaRma(RMA rma, GarantiasService *servicio,
         auto *resolucion = crearEtiqueta(texto);
         resolucion->setObjectName(u"resolucion"_s);
         resolucion->setFont(fuente(tema::textoNormal, QFont::Bold));
-        colorearEtiqueta(resolucion, QColor(kVerde));
+        colorearEtiqueta(resolucion, QColor(colores::exito));
         columna->addWidget(resolucion);
     }
     if (!_rma.historial.isEmpty()) {
@@ -138,19 +134,19 @@ TarjetaRma::TarjetaRma(RMA rma, GarantiasService *servicio,
     auto *acciones = new FlujoLayout;
     const QString id = _rma.idRma;
     if (_rma.puedeRevisar())
-        acciones->addWidget(_agregarBoton(u"Iniciar revisión técnica"_s, Icono::buscar, kAmbar, [this, id] {
+        acciones->addWidget(_agregarBoton(u"Iniciar revisión técnica"_s, Icono::buscar, colores::aviso, [this, id] {
             lanzarSinEsperar(_inmediata(boton(u"Iniciar revisión técnica"_s),
                                         escribir(_servicio->pasarARevision(id))));
         }));
     if (_rma.puedeEnviarProveedor())
-        acciones->addWidget(_agregarBoton(u"Enviar a proveedor"_s, Icono::camion, kVioleta, [this, id] {
+        acciones->addWidget(_agregarBoton(u"Enviar a proveedor"_s, Icono::camion, colores::morado, [this, id] {
             lanzarSinEsperar(_inmediata(boton(u"Enviar a proveedor"_s),
                                         escribir(_servicio->enviarAProveedor(id))));
         }));
     if (_rma.puedeDictaminar()) {
         for (const bool aprobar : {true, false}) {
             const QString texto = aprobar ? u"Aprobar"_s : u"Rechazar"_s;
-            acciones->addWidget(_agregarBoton(texto, aprobar ? Icono::exito : Icono::error, aprobar ? kVerde : kRojo, [=, this] {
+            acciones->addWidget(_agregarBoton(texto, aprobar ? Icono::exito : Icono::error, aprobar ? colores::exito : colores::error, [=, this] {
                 GarantiasService *servicio = _servicio;
                 auto *dialogo = new DialogoDictamen(
                     aprobar,
@@ -163,7 +159,7 @@ TarjetaRma::TarjetaRma(RMA rma, GarantiasService *servicio,
         }
     }
     if (_rma.puedeResolver())
-        acciones->addWidget(_agregarBoton(u"Resolver"_s, Icono::escudoCheck, kVerde, [this, id] {
+        acciones->addWidget(_agregarBoton(u"Resolver"_s, Icono::escudoCheck, colores::exito, [this, id] {
             GarantiasService *servicio = _servicio;
             auto *dialogo = new DialogoResolver(
                 _rma.estado == u"aprobada"_s,

@@ -1,0 +1,38 @@
+# Unity build by folder: the sources of one folder are compiled in batches of a few files
+# sharing one unit, which pays the precompiled header and the template instantiations once per
+# batch instead of once per file. Batches never cross folders, so a file added to one folder
+# can only regroup its own neighbours; names in anonymous namespaces must be unique per folder.
+
+option(TOVARAL_UNITY "Compile the library's sources in batches per folder" ON)
+set(TOVARAL_UNITY_LOTE 8 CACHE STRING "Sources per batch")
+
+function(tovaral_unidades_por_carpeta destino raiz)
+    if(NOT TOVARAL_UNITY)
+        return()
+    endif()
+    get_target_property(fuentes ${destino} SOURCES)
+    set(por_carpeta "")
+    foreach(f IN LISTS fuentes)
+        if(NOT f MATCHES "\\.cpp$")
+            continue()
+        endif()
+        cmake_path(ABSOLUTE_PATH f BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} OUTPUT_VARIABLE abs)
+        cmake_path(RELATIVE_PATH abs BASE_DIRECTORY ${raiz} OUTPUT_VARIABLE rel)
+        cmake_path(GET rel PARENT_PATH carpeta)
+        string(MAKE_C_IDENTIFIER "u_${carpeta}" clave)
+        list(APPEND ${clave} ${f})
+        list(APPEND por_carpeta ${clave})
+    endforeach()
+    list(REMOVE_DUPLICATES por_carpeta)
+    foreach(clave IN LISTS por_carpeta)
+        list(SORT ${clave})
+        set(i 0)
+        foreach(f IN LISTS ${clave})
+            math(EXPR lote "${i} / ${TOVARAL_UNITY_LOTE}")
+            set_source_files_properties(${f} TARGET_DIRECTORY ${destino}
+                PROPERTIES UNITY_GROUP "${clave}_${lote}")
+            math(EXPR i "${i} + 1")
+        endforeach()
+    endforeach()
+    set_target_properties(${destino} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+endfunction()
