@@ -1,4 +1,6 @@
 // The app's files include only from their own layer or lower ones (see docs/arquitectura.md).
+#include "registro_pruebas.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
@@ -102,5 +104,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstCapas)
+TOVARAL_PRUEBA(TstCapas)
 #include "tst_capas.moc"

@@ -32,6 +32,7 @@
 #include "pages/reportes/reportes_page.h"
 #include "servidor_falso.h"
 #include "ventas_de_prueba.h"
+#include "registro_pruebas.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -701,5 +702,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstAppShell)
+TOVARAL_PRUEBA(TstAppShell)
 #include "tst_app_shell.moc"

@@ -18,6 +18,7 @@
 #include "esperar_tarea.h"
 #include "servidor_falso.h"
 #include "tokens_falsos.h"
+#include "registro_pruebas.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -292,5 +293,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstAuthGate)
+TOVARAL_PRUEBA(TstAuthGate)
 #include "tst_auth_gate.moc"

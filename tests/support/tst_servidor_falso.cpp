@@ -1,6 +1,7 @@
 #include "servidor_falso.h"
 #include "tokens_falsos.h"
 #include "ventas_falsas.h"
+#include "registro_pruebas.h"
 
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -426,5 +427,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstServidorFalso)
+TOVARAL_PRUEBA_SIN_GUI(TstServidorFalso)
 #include "tst_servidor_falso.moc"

@@ -3,6 +3,7 @@
 #include "demo_en_proceso.h"
 
 #include "core/utils/json.h"
+#include "registro_pruebas.h"
 
 #include <QFile>
 #include <QHttpMultiPart>
@@ -810,5 +811,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstServidorDemo)
+TOVARAL_PRUEBA_SIN_GUI(TstServidorDemo)
 #include "tst_servidor_demo.moc"

@@ -336,7 +336,7 @@ QLabel *crearEtiqueta(const QString &texto, QWidget *padre)
 
 void colorearEtiqueta(QLabel *etiqueta, const QColor &color)
 {
-    etiqueta->setStyleSheet(QStringLiteral("color: colorCss(%1, %2, %3, %4);")
+    etiqueta->setStyleSheet(QStringLiteral("color: rgba(%1, %2, %3, %4);")
                                 .arg(color.red())
                                 .arg(color.green())
                                 .arg(color.blue())

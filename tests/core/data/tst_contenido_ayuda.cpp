@@ -1,6 +1,7 @@
 #include "core/data/contenido_ayuda.h"
 #include "core/widgets/dialogo_ayuda.h"
 #include "core/widgets/etiqueta_recortada.h"
+#include "registro_pruebas.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -187,5 +188,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstContenidoAyuda)
+TOVARAL_PRUEBA(TstContenidoAyuda)
 #include "tst_contenido_ayuda.moc"

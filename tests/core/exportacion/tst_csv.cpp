@@ -1,4 +1,5 @@
 #include "core/exportacion/csv.h"
+#include "registro_pruebas.h"
 
 #include <QtTest>
 
@@ -60,5 +61,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstCsv)
+TOVARAL_PRUEBA_SIN_GUI(TstCsv)
 #include "tst_csv.moc"

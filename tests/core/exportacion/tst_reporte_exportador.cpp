@@ -5,6 +5,7 @@
 #include "herramientas_xlsx.h"
 #include "impresion_falsa.h"
 #include "reportes_ejemplo.h"
+#include "registro_pruebas.h"
 
 #include <QtTest>
 
@@ -342,5 +343,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstReporteExportador)
+TOVARAL_PRUEBA_SIN_GUI(TstReporteExportador)
 #include "tst_reporte_exportador.moc"

@@ -15,6 +15,7 @@
 #include "core/models/venta_creada.h"
 #include "core/models/venta_lookup.h"
 #include "pages/compras/compra.h"
+#include "registro_pruebas.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -343,5 +344,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstFuzzModelos)
+TOVARAL_PRUEBA_SIN_GUI(TstFuzzModelos)
 #include "tst_fuzz_modelos.moc"

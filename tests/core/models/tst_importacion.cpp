@@ -1,4 +1,5 @@
 #include "core/models/importacion.h"
+#include "registro_pruebas.h"
 
 #include <QtTest>
 
@@ -81,5 +82,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstImportacion)
+TOVARAL_PRUEBA_SIN_GUI(TstImportacion)
 #include "tst_importacion.moc"

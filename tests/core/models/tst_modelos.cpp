@@ -8,6 +8,7 @@
 #include "core/models/venta_creada.h"
 #include "core/models/venta_lookup.h"
 #include "core/utils/reloj.h"
+#include "registro_pruebas.h"
 
 #include <QtTest>
 
@@ -320,5 +321,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstModelos)
+TOVARAL_PRUEBA_SIN_GUI(TstModelos)
 #include "tst_modelos.moc"

@@ -1,5 +1,6 @@
 #include "core/models/producto.h"
 #include "esperar_tarea.h"
+#include "registro_pruebas.h"
 
 #include <QtTest>
 
@@ -215,5 +216,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstProducto)
+TOVARAL_PRUEBA_SIN_GUI(TstProducto)
 #include "tst_producto.moc"

@@ -1,4 +1,5 @@
 #include "core/navigation/navegador.h"
+#include "registro_pruebas.h"
 
 #include <QPointer>
 #include <QPushButton>
@@ -115,5 +116,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstNavegador)
+TOVARAL_PRUEBA(TstNavegador)
 #include "tst_navegador.moc"

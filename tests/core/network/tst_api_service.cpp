@@ -7,6 +7,7 @@
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
 #include "servidor_falso.h"
+#include "registro_pruebas.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
@@ -772,5 +773,5 @@ void TstApiService::cuerpoDemasiadoGrande()
     }
 }
 
-QTEST_GUILESS_MAIN(TstApiService)
+TOVARAL_PRUEBA_SIN_GUI(TstApiService)
 #include "tst_api_service.moc"

@@ -5,6 +5,7 @@
 #include "core/network/user_session.h"
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
+#include "registro_pruebas.h"
 
 #include <QFile>
 #include <QtTest>
@@ -226,5 +227,5 @@ void TstAuthSession::unAlmacenRotoLlegaAlLlamador()
     QVERIFY_THROWS_EXCEPTION(ErrorAlmacenSecretos, esperar(AuthSession().guardar(datosCompletos())));
 }
 
-QTEST_GUILESS_MAIN(TstAuthSession)
+TOVARAL_PRUEBA_SIN_GUI(TstAuthSession)
 #include "tst_auth_session.moc"

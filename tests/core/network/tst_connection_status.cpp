@@ -4,6 +4,7 @@
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
 #include "servidor_falso.h"
+#include "registro_pruebas.h"
 
 #include <QImage>
 #include <QSignalSpy>
@@ -97,5 +98,5 @@ void TstConnectionStatus::bannerSigueAlEstado()
     QTRY_COMPARE_WITH_TIMEOUT(banner->height(), 0, 5000);
 }
 
-QTEST_MAIN(TstConnectionStatus)
+TOVARAL_PRUEBA(TstConnectionStatus)
 #include "tst_connection_status.moc"

@@ -5,6 +5,7 @@
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
 #include "servidor_falso.h"
+#include "registro_pruebas.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -128,5 +129,5 @@ void TstReporteErrores::lanzarSinEsperarReportaLoQueSeEscapa()
     QVERIFY(!mensaje.contains(u"clave-secreta"_s));
 }
 
-QTEST_GUILESS_MAIN(TstReporteErrores)
+TOVARAL_PRUEBA_SIN_GUI(TstReporteErrores)
 #include "tst_reporte_errores.moc"

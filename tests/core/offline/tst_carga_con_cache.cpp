@@ -8,6 +8,7 @@
 #include "core/utils/busqueda.h"
 #include "entorno_pagina.h"
 #include "esperar_tarea.h"
+#include "registro_pruebas.h"
 
 #include <QtTest>
 
@@ -153,5 +154,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstCargaConCache)
+TOVARAL_PRUEBA(TstCargaConCache)
 #include "tst_carga_con_cache.moc"

@@ -1,5 +1,6 @@
 #include "core/offline/catalogo_cache_service.h"
 #include "core/plataforma/caja_clave_valor.h"
+#include "registro_pruebas.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -145,5 +146,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstCatalogoCache)
+TOVARAL_PRUEBA_SIN_GUI(TstCatalogoCache)
 #include "tst_catalogo_cache.moc"

@@ -2,6 +2,7 @@
 #include "core/plataforma/caja_clave_valor.h"
 
 #include "ventas_de_prueba.h"
+#include "registro_pruebas.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -218,5 +219,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstColaVentas)
+TOVARAL_PRUEBA_SIN_GUI(TstColaVentas)
 #include "tst_cola_ventas.moc"

@@ -4,6 +4,7 @@
 #include "core/plataforma/caja_clave_valor.h"
 
 #include "ventas_de_prueba.h"
+#include "registro_pruebas.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -131,5 +132,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstColaVentasCaidas)
+TOVARAL_PRUEBA_SIN_GUI(TstColaVentasCaidas)
 #include "tst_cola_ventas_caidas.moc"

@@ -9,6 +9,7 @@
 #include "esperar_tarea.h"
 #include "servidor_falso.h"
 #include "ventas_de_prueba.h"
+#include "registro_pruebas.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -227,5 +228,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstSyncManager)
+TOVARAL_PRUEBA_SIN_GUI(TstSyncManager)
 #include "tst_sync_manager.moc"

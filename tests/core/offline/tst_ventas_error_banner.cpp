@@ -7,6 +7,7 @@
 #include "entorno_pruebas.h"
 #include "servidor_falso.h"
 #include "ventas_de_prueba.h"
+#include "registro_pruebas.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -211,5 +212,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstVentasErrorBanner)
+TOVARAL_PRUEBA(TstVentasErrorBanner)
 #include "tst_ventas_error_banner.moc"

@@ -1,6 +1,7 @@
 // The user's own files on this PC: the preferences and the boxes are readable by the user only.
 #include "core/plataforma/caja_clave_valor.h"
 #include "core/plataforma/preferencias.h"
+#include "registro_pruebas.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -48,5 +49,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstArchivosPrivados)
+TOVARAL_PRUEBA_SIN_GUI(TstArchivosPrivados)
 #include "tst_archivos_privados.moc"

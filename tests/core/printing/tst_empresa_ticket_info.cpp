@@ -1,4 +1,5 @@
 #include "core/printing/empresa_ticket_info.h"
+#include "registro_pruebas.h"
 
 #include <QtTest>
 
@@ -52,5 +53,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstEmpresaTicketInfo)
+TOVARAL_PRUEBA(TstEmpresaTicketInfo)
 #include "tst_empresa_ticket_info.moc"

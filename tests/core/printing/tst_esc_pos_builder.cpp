@@ -2,6 +2,7 @@
 #include "core/utils/fechas.h"
 
 #include "recibos_ejemplo.h"
+#include "registro_pruebas.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -276,5 +277,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstEscPosBuilder)
+TOVARAL_PRUEBA(TstEscPosBuilder)
 #include "tst_esc_pos_builder.moc"

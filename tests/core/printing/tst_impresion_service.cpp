@@ -7,6 +7,7 @@
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
 #include "servidor_falso.h"
+#include "registro_pruebas.h"
 
 #include <QtTest>
 
@@ -154,5 +155,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstImpresionService)
+TOVARAL_PRUEBA(TstImpresionService)
 #include "tst_impresion_service.moc"

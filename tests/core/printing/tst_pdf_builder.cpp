@@ -3,6 +3,7 @@
 
 #include "herramientas_pdf.h"
 #include "recibos_ejemplo.h"
+#include "registro_pruebas.h"
 
 #include <QtTest>
 
@@ -309,5 +310,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstPdfBuilder)
+TOVARAL_PRUEBA(TstPdfBuilder)
 #include "tst_pdf_builder.moc"

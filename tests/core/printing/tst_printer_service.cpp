@@ -12,6 +12,7 @@
 #include "impresion_falsa.h"
 #include "impresora_falsa.h"
 #include "recibos_ejemplo.h"
+#include "registro_pruebas.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -351,5 +352,5 @@ private:
     std::shared_ptr<CompartirGrabador> _compartir;
 };
 
-QTEST_MAIN(TstPrinterService)
+TOVARAL_PRUEBA(TstPrinterService)
 #include "tst_printer_service.moc"

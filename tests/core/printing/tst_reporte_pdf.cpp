@@ -6,6 +6,7 @@
 #include "herramientas_pdf.h"
 #include "impresion_falsa.h"
 #include "reportes_ejemplo.h"
+#include "registro_pruebas.h"
 
 #include <QtTest>
 
@@ -26,7 +27,7 @@ QByteArray utilidad(const ReporteUtilidad &r, const QList<ProductoTop> &producto
 }
 
 // With TVX_VOLCAR_PDF set to a folder, the documents are also written there for review.
-void volcar(const QByteArray &pdf, const QString &nombre)
+void volcarReporte(const QByteArray &pdf, const QString &nombre)
 {
     const QString carpeta = qEnvironmentVariable("TVX_VOLCAR_PDF");
     if (carpeta.isEmpty())
@@ -55,7 +56,7 @@ private slots:
     void corteCaja()
     {
         const QByteArray pdf = corte(corteEjemplo());
-        volcar(pdf, u"corte"_s);
+        volcarReporte(pdf, u"corte"_s);
         const InfoPdf info = infoPdf(pdf);
         QVERIFY(info.valido);
         QCOMPARE(info.paginas, 1);
@@ -82,7 +83,7 @@ private slots:
     void corteLargo()
     {
         const QByteArray pdf = corte(corteConVentas(200));
-        volcar(pdf, u"corte_largo"_s);
+        volcarReporte(pdf, u"corte_largo"_s);
         const InfoPdf info = infoPdf(pdf);
         QVERIFY(info.paginas >= 2);
         QCOMPARE(info.tamano, QSizeF(612, 792));
@@ -135,7 +136,7 @@ private slots:
         QFETCH(QList<ProductoTop>, productos);
         QFETCH(QStringList, esperadas);
         const QByteArray pdf = ::utilidad(reporte, productos);
-        volcar(pdf, u"utilidad_"_s + QString::fromLatin1(QTest::currentDataTag()));
+        volcarReporte(pdf, u"utilidad_"_s + QString::fromLatin1(QTest::currentDataTag()));
         QCOMPARE(infoPdf(pdf).tamano, QSizeF(612, 792));
         const QStringList l = lineas(textoPdf(pdf));
         QCOMPARE(l.value(1), u"Reporte de utilidad — 01/05/2024 al 31/05/2024"_s);
@@ -158,5 +159,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstReportePdf)
+TOVARAL_PRUEBA(TstReportePdf)
 #include "tst_reporte_pdf.moc"

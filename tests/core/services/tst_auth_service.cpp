@@ -7,6 +7,7 @@
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
 #include "servidor_falso.h"
+#include "registro_pruebas.h"
 
 #include <QtTest>
 
@@ -321,5 +322,5 @@ private:
     std::optional<EntornoAislado> _entorno;
 };
 
-QTEST_GUILESS_MAIN(TstAuthService)
+TOVARAL_PRUEBA_SIN_GUI(TstAuthService)
 #include "tst_auth_service.moc"

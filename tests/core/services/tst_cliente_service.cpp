@@ -4,6 +4,7 @@
 #include "core/network/api_service.h"
 #include "core/services/cliente_service.h"
 #include "esperar_tarea.h"
+#include "registro_pruebas.h"
 
 #include <QtTest>
 
@@ -145,5 +146,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstClienteService)
+TOVARAL_PRUEBA_SIN_GUI(TstClienteService)
 #include "tst_cliente_service.moc"

@@ -3,6 +3,7 @@
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
 #include "servidor_falso.h"
+#include "registro_pruebas.h"
 
 #include <QtTest>
 
@@ -121,5 +122,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstCotizacionService)
+TOVARAL_PRUEBA_SIN_GUI(TstCotizacionService)
 #include "tst_cotizacion_service.moc"

@@ -8,6 +8,7 @@
 #include "core/services/cuentas_service.h"
 #include "core/utils/reloj.h"
 #include "esperar_tarea.h"
+#include "registro_pruebas.h"
 
 #include <QtTest>
 
@@ -266,5 +267,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstCuentasService)
+TOVARAL_PRUEBA_SIN_GUI(TstCuentasService)
 #include "tst_cuentas_service.moc"

@@ -3,6 +3,7 @@
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
 #include "servidor_falso.h"
+#include "registro_pruebas.h"
 
 #include <QtTest>
 
@@ -14,7 +15,7 @@ namespace {
 
 const QString kSecreto = u"s3cr3t-d1sp"_s;
 
-Json sesionIniciadaJson()
+Json sesionPinJson()
 {
     Json json = Json::object();
     json["access_token"] = "acc-pin";
@@ -83,7 +84,7 @@ private slots:
     void pinLogin()
     {
         _servidor.responder("POST", "/dispositivos/pin-login",
-                            Respuesta::json(sesionIniciadaJson()));
+                            Respuesta::json(sesionPinJson()));
         const auto r =
             esperar(DispositivoService().pinLogin(u"7"_s, u"21"_s, u"012345"_s, kSecreto));
         QVERIFY(r.exito);
@@ -165,5 +166,5 @@ private:
     std::optional<EntornoAislado> _entorno;
 };
 
-QTEST_GUILESS_MAIN(TstDispositivoService)
+TOVARAL_PRUEBA_SIN_GUI(TstDispositivoService)
 #include "tst_dispositivo_service.moc"

@@ -4,6 +4,7 @@
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
 #include "servidor_falso.h"
+#include "registro_pruebas.h"
 
 #include <QtTest>
 
@@ -163,5 +164,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstFacturacionService)
+TOVARAL_PRUEBA_SIN_GUI(TstFacturacionService)
 #include "tst_facturacion_service.moc"

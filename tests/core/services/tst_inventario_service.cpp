@@ -4,6 +4,7 @@
 #include "esperar_tarea.h"
 #include "inventario_prueba.h"
 #include "con_servidor.h"
+#include "registro_pruebas.h"
 
 #include <QtTest>
 
@@ -216,5 +217,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstInventarioService)
+TOVARAL_PRUEBA_SIN_GUI(TstInventarioService)
 #include "tst_inventario_service.moc"

@@ -1,6 +1,7 @@
 #include "core/models/dispositivo_info.h"
 #include "core/models/resultado_login.h"
 #include "core/models/sesion_activa.h"
+#include "registro_pruebas.h"
 
 #include <QtTest>
 
@@ -237,5 +238,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstModelosSesion)
+TOVARAL_PRUEBA_SIN_GUI(TstModelosSesion)
 #include "tst_modelos_sesion.moc"

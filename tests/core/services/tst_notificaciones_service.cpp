@@ -3,6 +3,7 @@
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
 #include "servidor_falso.h"
+#include "registro_pruebas.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -217,5 +218,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstNotificacionesService)
+TOVARAL_PRUEBA_SIN_GUI(TstNotificacionesService)
 #include "tst_notificaciones_service.moc"

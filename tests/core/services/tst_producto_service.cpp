@@ -3,6 +3,7 @@
 #include "core/services/producto_service.h"
 #include "esperar_tarea.h"
 #include "con_servidor.h"
+#include "registro_pruebas.h"
 
 #include <QTimer>
 #include <QtTest>
@@ -234,5 +235,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstProductoService)
+TOVARAL_PRUEBA_SIN_GUI(TstProductoService)
 #include "tst_producto_service.moc"

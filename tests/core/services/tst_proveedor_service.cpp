@@ -3,6 +3,7 @@
 #include "core/services/proveedor_service.h"
 #include "esperar_tarea.h"
 #include "con_servidor.h"
+#include "registro_pruebas.h"
 
 #include <QtTest>
 
@@ -83,5 +84,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstProveedorService)
+TOVARAL_PRUEBA_SIN_GUI(TstProveedorService)
 #include "tst_proveedor_service.moc"

@@ -4,6 +4,7 @@
 #include "core/services/reportes_service.h"
 #include "core/utils/fechas.h"
 #include "esperar_tarea.h"
+#include "registro_pruebas.h"
 
 #include <QtTest>
 
@@ -279,5 +280,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstReportesService)
+TOVARAL_PRUEBA_SIN_GUI(TstReportesService)
 #include "tst_reportes_service.moc"

@@ -1,5 +1,6 @@
 #include "core/plataforma/reproductor_audio.h"
 #include "core/services/sonido_service.h"
+#include "registro_pruebas.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -55,5 +56,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstSonidoService)
+TOVARAL_PRUEBA(TstSonidoService)
 #include "tst_sonido_service.moc"

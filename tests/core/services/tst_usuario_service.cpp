@@ -4,6 +4,7 @@
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
 #include "servidor_falso.h"
+#include "registro_pruebas.h"
 
 #include <QtTest>
 
@@ -144,5 +145,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstUsuarioService)
+TOVARAL_PRUEBA_SIN_GUI(TstUsuarioService)
 #include "tst_usuario_service.moc"

@@ -4,6 +4,7 @@
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
 #include "servidor_falso.h"
+#include "registro_pruebas.h"
 
 #include <QtTest>
 
@@ -157,5 +158,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstVentaService)
+TOVARAL_PRUEBA_SIN_GUI(TstVentaService)
 #include "tst_venta_service.moc"

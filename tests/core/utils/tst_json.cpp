@@ -1,5 +1,6 @@
 #include "core/utils/items_arreglo_json.h"
 #include "core/utils/json.h"
+#include "registro_pruebas.h"
 
 #include <QtTest>
 
@@ -224,5 +225,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstJson)
+TOVARAL_PRUEBA_SIN_GUI(TstJson)
 #include "tst_json.moc"

@@ -2,6 +2,7 @@
 #include "core/utils/fechas.h"
 #include "core/utils/formato.h"
 #include "core/utils/reloj.h"
+#include "registro_pruebas.h"
 
 #include <QtTest>
 
@@ -169,5 +170,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstUtilidades)
+TOVARAL_PRUEBA_SIN_GUI(TstUtilidades)
 #include "tst_utilidades.moc"

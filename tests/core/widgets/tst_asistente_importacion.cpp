@@ -5,6 +5,7 @@
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/tema.h"
 #include "esperar_tarea.h"
+#include "registro_pruebas.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -490,5 +491,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstAsistenteImportacion)
+TOVARAL_PRUEBA(TstAsistenteImportacion)
 #include "tst_asistente_importacion.moc"

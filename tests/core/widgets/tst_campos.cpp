@@ -1,6 +1,7 @@
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_info.h"
 #include "core/widgets/campo_texto.h"
+#include "registro_pruebas.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -261,5 +262,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstCampos)
+TOVARAL_PRUEBA(TstCampos)
 #include "tst_campos.moc"

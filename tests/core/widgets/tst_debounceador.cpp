@@ -1,4 +1,5 @@
 #include "core/widgets/debounceador.h"
+#include "registro_pruebas.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -76,5 +77,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstDebounceador)
+TOVARAL_PRUEBA(TstDebounceador)
 #include "tst_debounceador.moc"

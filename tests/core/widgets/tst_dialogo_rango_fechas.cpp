@@ -1,6 +1,7 @@
 #include "core/utils/fechas.h"
 #include "core/utils/reloj.h"
 #include "core/widgets/dialogo_rango_fechas.h"
+#include "registro_pruebas.h"
 
 #include <QCalendarWidget>
 #include <QLabel>
@@ -124,5 +125,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstDialogoRangoFechas)
+TOVARAL_PRUEBA(TstDialogoRangoFechas)
 #include "tst_dialogo_rango_fechas.moc"

@@ -1,4 +1,5 @@
 #include "core/widgets/dialogos.h"
+#include "registro_pruebas.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -170,5 +171,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstDialogos)
+TOVARAL_PRUEBA(TstDialogos)
 #include "tst_dialogos.moc"

@@ -7,6 +7,7 @@
 #include "esperar_tarea.h"
 #include "servidor_falso.h"
 #include "sesion_de_prueba.h"
+#include "registro_pruebas.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -200,5 +201,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstEmailVerificacionBanner)
+TOVARAL_PRUEBA(TstEmailVerificacionBanner)
 #include "tst_email_verificacion_banner.moc"

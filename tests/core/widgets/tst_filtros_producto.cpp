@@ -2,6 +2,7 @@
 #include "core/widgets/filtros_producto.h"
 #include "core/widgets/panel_filtros_producto.h"
 #include "core/widgets/tarjeta_desplegable.h"
+#include "registro_pruebas.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -329,5 +330,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFiltrosProducto)
+TOVARAL_PRUEBA(TstFiltrosProducto)
 #include "tst_filtros_producto.moc"

@@ -1,4 +1,5 @@
 #include "core/widgets/lista_buscable.h"
+#include "registro_pruebas.h"
 
 #include <QtTest>
 
@@ -151,5 +152,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstListaBuscable)
+TOVARAL_PRUEBA(TstListaBuscable)
 #include "tst_lista_buscable.moc"

@@ -4,6 +4,7 @@
 #include "core/widgets/guardia_carga.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/pagina_seccion.h"
+#include "registro_pruebas.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -161,5 +162,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstPaginaSeccion)
+TOVARAL_PRUEBA(TstPaginaSeccion)
 #include "tst_pagina_seccion.moc"

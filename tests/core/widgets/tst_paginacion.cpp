@@ -1,5 +1,6 @@
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/lote_visible.h"
+#include "registro_pruebas.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -146,5 +147,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstPaginacion)
+TOVARAL_PRUEBA(TstPaginacion)
 #include "tst_paginacion.moc"

@@ -1,4 +1,5 @@
 #include "core/widgets/pestanas_frescas.h"
+#include "registro_pruebas.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -64,5 +65,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstPestanasFrescas)
+TOVARAL_PRUEBA(TstPestanasFrescas)
 #include "tst_pestanas_frescas.moc"

@@ -4,6 +4,7 @@
 #include "core/widgets/page_header.h"
 #include "core/widgets/responsive_card_grid.h"
 #include "core/widgets/section_card.h"
+#include "registro_pruebas.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -142,5 +143,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstPiezas)
+TOVARAL_PRUEBA(TstPiezas)
 #include "tst_piezas.moc"

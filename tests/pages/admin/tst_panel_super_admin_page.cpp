@@ -5,6 +5,7 @@
 #include "core/widgets/tema.h"
 #include "entorno_pagina.h"
 #include "pages/admin/panel_super_admin_page.h"
+#include "registro_pruebas.h"
 
 #include <QLabel>
 #include <QListView>
@@ -280,5 +281,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstPanelSuperAdminPage)
+TOVARAL_PRUEBA(TstPanelSuperAdminPage)
 #include "tst_panel_super_admin_page.moc"

@@ -4,6 +4,7 @@
 #include "con_servidor.h"
 #include "esperar_tarea.h"
 #include "pages/admin/superadmin_service.h"
+#include "registro_pruebas.h"
 
 #include <QtTest>
 
@@ -176,5 +177,5 @@ private:
     ConServidor _servidor;
 };
 
-QTEST_MAIN(TstPanelSuperAdminService)
+TOVARAL_PRUEBA(TstPanelSuperAdminService)
 #include "tst_panel_super_admin_service.moc"

@@ -7,6 +7,7 @@
 #include "core/widgets/section_card.h"
 #include "entorno_pagina.h"
 #include "pages/auditoria/bitacora_auditoria_page.h"
+#include "registro_pruebas.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -171,5 +172,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstAuditoriaPage)
+TOVARAL_PRUEBA(TstAuditoriaPage)
 #include "tst_auditoria_page.moc"

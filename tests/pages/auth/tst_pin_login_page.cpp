@@ -10,6 +10,7 @@
 
 #include "entorno_acceso.h"
 #include "esperar_tarea.h"
+#include "registro_pruebas.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -276,5 +277,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstPinLoginPage)
+TOVARAL_PRUEBA(TstPinLoginPage)
 #include "tst_pin_login_page.moc"

@@ -4,6 +4,7 @@
 #include "pages/auth/recuperar_password_page.h"
 
 #include "entorno_acceso.h"
+#include "registro_pruebas.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -119,5 +120,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstRecuperarPasswordPage)
+TOVARAL_PRUEBA(TstRecuperarPasswordPage)
 #include "tst_recuperar_password_page.moc"

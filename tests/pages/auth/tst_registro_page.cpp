@@ -10,6 +10,7 @@
 
 #include "entorno_acceso.h"
 #include "esperar_tarea.h"
+#include "registro_pruebas.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -223,5 +224,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstRegistroPage)
+TOVARAL_PRUEBA(TstRegistroPage)
 #include "tst_registro_page.moc"

@@ -16,6 +16,7 @@
 #include "formularios_prueba.h"
 #include "importacion_prueba.h"
 #include "pages/clientes/clientes_page.h"
+#include "registro_pruebas.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -530,5 +531,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstClientesPage)
+TOVARAL_PRUEBA(TstClientesPage)
 #include "tst_clientes_page.moc"

@@ -16,6 +16,7 @@
 #include "pages/compras/historial_compras.h"
 #include "pages/compras/nueva_compra_tab.h"
 #include "pages/compras/tarjeta_producto_compra.h"
+#include "registro_pruebas.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -431,5 +432,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstComprasPage)
+TOVARAL_PRUEBA(TstComprasPage)
 #include "tst_compras_page.moc"

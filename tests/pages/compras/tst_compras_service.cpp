@@ -4,6 +4,7 @@
 #include "esperar_tarea.h"
 #include "pages/compras/compras_service.h"
 #include "con_servidor.h"
+#include "registro_pruebas.h"
 
 #include <QtTest>
 
@@ -249,5 +250,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstComprasService)
+TOVARAL_PRUEBA_SIN_GUI(TstComprasService)
 #include "tst_compras_service.moc"

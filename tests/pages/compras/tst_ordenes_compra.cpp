@@ -16,6 +16,7 @@
 #include "pages/compras/dialogo_recibir_orden.h"
 #include "pages/compras/ordenes_tab.h"
 #include "pages/compras/tarjeta_producto_compra.h"
+#include "registro_pruebas.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -380,5 +381,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstOrdenesCompra)
+TOVARAL_PRUEBA(TstOrdenesCompra)
 #include "tst_ordenes_compra.moc"

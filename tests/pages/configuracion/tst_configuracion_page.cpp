@@ -12,6 +12,7 @@
 #include "impresion_falsa.h"
 #include "impresora_falsa.h"
 #include "pages/configuracion/configuracion_page.h"
+#include "registro_pruebas.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -343,5 +344,5 @@ private:
     std::shared_ptr<DialogoImpresionGrabador> _dialogo;
 };
 
-QTEST_MAIN(TstConfiguracionPage)
+TOVARAL_PRUEBA(TstConfiguracionPage)
 #include "tst_configuracion_page.moc"

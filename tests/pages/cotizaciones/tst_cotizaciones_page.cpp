@@ -17,6 +17,7 @@
 #include "pages/cotizaciones/dialogo_cobrar.h"
 #include "pages/cotizaciones/dialogo_convertir.h"
 #include "pages/cotizaciones/editor_cotizacion.h"
+#include "registro_pruebas.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -594,5 +595,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstCotizacionesPage)
+TOVARAL_PRUEBA(TstCotizacionesPage)
 #include "tst_cotizaciones_page.moc"

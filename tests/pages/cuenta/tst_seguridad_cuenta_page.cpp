@@ -16,6 +16,7 @@
 #include "esperar_tarea.h"
 #include "sesion_de_prueba.h"
 #include "tokens_falsos.h"
+#include "registro_pruebas.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -514,5 +515,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstSeguridadCuentaPage)
+TOVARAL_PRUEBA(TstSeguridadCuentaPage)
 #include "tst_seguridad_cuenta_page.moc"

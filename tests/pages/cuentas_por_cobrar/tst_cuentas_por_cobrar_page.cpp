@@ -16,6 +16,7 @@
 #include "cuentas_prueba.h"
 #include "importacion_prueba.h"
 #include "pages/cuentas_por_cobrar/cuentas_por_cobrar_page.h"
+#include "registro_pruebas.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -495,5 +496,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstCuentasPorCobrarPage)
+TOVARAL_PRUEBA(TstCuentasPorCobrarPage)
 #include "tst_cuentas_por_cobrar_page.moc"

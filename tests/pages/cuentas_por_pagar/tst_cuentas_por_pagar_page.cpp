@@ -8,6 +8,7 @@
 #include "core/widgets/page_header.h"
 #include "cuentas_prueba.h"
 #include "pages/cuentas_por_pagar/cuentas_por_pagar_page.h"
+#include "registro_pruebas.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -141,5 +142,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstCuentasPorPagarPage)
+TOVARAL_PRUEBA(TstCuentasPorPagarPage)
 #include "tst_cuentas_por_pagar_page.moc"

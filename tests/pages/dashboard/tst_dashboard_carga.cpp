@@ -1,4 +1,5 @@
 #include "dashboard_prueba.h"
+#include "registro_pruebas.h"
 
 #include <QPushButton>
 #include <QToolButton>
@@ -274,5 +275,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstDashboardCarga)
+TOVARAL_PRUEBA(TstDashboardCarga)
 #include "tst_dashboard_carga.moc"

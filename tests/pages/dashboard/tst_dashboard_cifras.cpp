@@ -3,6 +3,7 @@
 #include "core/models/usuario.h"
 #include "core/utils/formato.h"
 #include "pages/dashboard/cifras_dashboard.h"
+#include "registro_pruebas.h"
 
 #include <QLocale>
 #include <QtTest>
@@ -174,5 +175,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstDashboardCifras)
+TOVARAL_PRUEBA_SIN_GUI(TstDashboardCifras)
 #include "tst_dashboard_cifras.moc"

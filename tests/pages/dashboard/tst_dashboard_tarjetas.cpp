@@ -1,6 +1,7 @@
 #include "core/widgets/etiqueta_recortada.h"
 #include "core/widgets/tema.h"
 #include "dashboard_prueba.h"
+#include "registro_pruebas.h"
 
 #include <QPushButton>
 #include <QToolButton>
@@ -274,5 +275,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstDashboardTarjetas)
+TOVARAL_PRUEBA(TstDashboardTarjetas)
 #include "tst_dashboard_tarjetas.moc"

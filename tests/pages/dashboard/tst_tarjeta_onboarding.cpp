@@ -4,6 +4,7 @@
 #include "pages/dashboard/dashboard_page.h"
 #include "pages/dashboard/tarjeta_onboarding.h"
 #include "servidor_falso.h"
+#include "registro_pruebas.h"
 
 #include <QLabel>
 #include <QSettings>
@@ -158,5 +159,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstTarjetaOnboarding)
+TOVARAL_PRUEBA(TstTarjetaOnboarding)
 #include "tst_tarjeta_onboarding.moc"

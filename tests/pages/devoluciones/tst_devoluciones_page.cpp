@@ -19,6 +19,7 @@
 #include "impresora_falsa.h"
 #include "pages/devoluciones/dialogo_motivo.h"
 #include "ventas_falsas.h"
+#include "registro_pruebas.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -555,5 +556,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstDevolucionesPage)
+TOVARAL_PRUEBA(TstDevolucionesPage)
 #include "tst_devoluciones_page.moc"

@@ -5,6 +5,7 @@
 #include "esperar_tarea.h"
 #include "pages/devoluciones/devoluciones_service.h"
 #include "servidor_falso.h"
+#include "registro_pruebas.h"
 
 #include <QtTest>
 
@@ -195,5 +196,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstDevolucionesService)
+TOVARAL_PRUEBA_SIN_GUI(TstDevolucionesService)
 #include "tst_devoluciones_service.moc"

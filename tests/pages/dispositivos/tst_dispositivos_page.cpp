@@ -15,6 +15,7 @@
 #include "esperar_tarea.h"
 #include "sesion_de_prueba.h"
 #include "tokens_falsos.h"
+#include "registro_pruebas.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -327,5 +328,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstDispositivosPage)
+TOVARAL_PRUEBA(TstDispositivosPage)
 #include "tst_dispositivos_page.moc"

@@ -6,6 +6,7 @@
 #include "core/widgets/pestanas_frescas.h"
 #include "entregas_prueba.h"
 #include "pages/entregas/nueva_entrega_view.h"
+#include "registro_pruebas.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -248,5 +249,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstEntregasNueva)
+TOVARAL_PRUEBA(TstEntregasNueva)
 #include "tst_entregas_nueva.moc"

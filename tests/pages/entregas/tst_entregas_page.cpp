@@ -7,6 +7,7 @@
 #include "herramientas_pdf.h"
 #include "impresion_falsa.h"
 #include "pages/entregas/dialogos_entrega.h"
+#include "registro_pruebas.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -342,5 +343,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstEntregasPage)
+TOVARAL_PRUEBA(TstEntregasPage)
 #include "tst_entregas_page.moc"

@@ -5,6 +5,7 @@
 #include "esperar_tarea.h"
 #include "pages/entregas/entregas_service.h"
 #include "servidor_falso.h"
+#include "registro_pruebas.h"
 
 #include <QtTest>
 
@@ -265,5 +266,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstEntregasService)
+TOVARAL_PRUEBA_SIN_GUI(TstEntregasService)
 #include "tst_entregas_service.moc"

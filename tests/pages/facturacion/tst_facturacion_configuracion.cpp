@@ -8,6 +8,7 @@
 #include "core/widgets/campo_texto.h"
 #include "esperar_tarea.h"
 #include "facturacion_prueba.h"
+#include "registro_pruebas.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -23,7 +24,7 @@ namespace {
 const QColor kRojo(colores::error);
 const QColor kVerde(colores::exito);
 
-bool listo(const PaginaFacturacion &p)
+bool configuracionLista(const PaginaFacturacion &p)
 {
     return QTest::qWaitFor([&p] { return p.config() && !p.config()->cargando(); }, 20000);
 }
@@ -61,7 +62,7 @@ private slots:
         QTRY_COMPARE(p.e.servidor.cuenta(kRutaCatalogos), 1);
         QCOMPARE(p.e.servidor.cuenta(kRutaConfig), 1);
         QVERIFY(p.config()->cargando());
-        QVERIFY(listo(p));
+        QVERIFY(configuracionLista(p));
         AuthSession::Datos datos;
         datos.token = u"t"_s;
         datos.idUsuario = u"u1"_s;
@@ -136,7 +137,7 @@ private slots:
         Json config = configFiscal();
         config["zona_horaria"] = "America/Chihuahua";
         PaginaFacturacion p([&config](ServidorFalso &s) { guionNormal(s, config); }, 0);
-        QVERIFY(listo(p));
+        QVERIFY(configuracionLista(p));
         ConfiguracionFiscalTab *tab = p.config();
         QCOMPARE(tab->siguienteFolio()->text(), u"Siguiente folio: A-42"_s);
         p.e.servidor.responder("PUT", kRutaConfig, Respuesta::json(configFiscal()));
@@ -167,7 +168,7 @@ private slots:
         config["datos_completos"] = false;
         config["pac_provider"] = "mock";
         PaginaFacturacion p([&config](ServidorFalso &s) { guionNormal(s, config); }, 0);
-        QVERIFY(listo(p));
+        QVERIFY(configuracionLista(p));
         ConfiguracionFiscalTab *tab = p.config();
         QCOMPARE(tab->campoRegimen()->combo()->currentText(), u"999"_s);
         QCOMPARE(tab->campoRegimen()->combo()->count(), 3);
@@ -188,7 +189,7 @@ private slots:
                 s.responder("GET", kRutaCatalogos, Respuesta::json(catalogos()));
             },
             0);
-        QVERIFY(listo(p));
+        QVERIFY(configuracionLista(p));
         ConfiguracionFiscalTab *tab = p.config();
         QCOMPARE(PaginaFacturacion::colorBarra(tab), kRojo);
         QVERIFY(!PaginaFacturacion::textoBarra(tab).isEmpty());
@@ -203,7 +204,7 @@ private slots:
 
         guionNormal(p.e.servidor);
         tab->botonReintentar()->click();
-        QVERIFY(listo(p));
+        QVERIFY(configuracionLista(p));
         QTRY_VERIFY(tab->botonGuardar()->isEnabled());
         QVERIFY(!tab->botonReintentar()->isVisible());
         QCOMPARE(tab->campoRfc()->texto(), u"RUAA800101XX1"_s);
@@ -212,18 +213,18 @@ private slots:
     void volverALaPestanaLaConstruyeDeNuevo()
     {
         PaginaFacturacion p([](ServidorFalso &s) { guionNormal(s); }, 0);
-        QVERIFY(listo(p));
+        QVERIFY(configuracionLista(p));
         p.config()->campoRfc()->establecerTexto(u"ESCRITO"_s);
         p.e.servidor.responder("GET", kRutaFacturas, Respuesta::json(Json::array()));
         p.pagina->pestanas()->mostrarPestana(2);
         QVERIFY(!p.config());
         p.pagina->pestanas()->mostrarPestana(0);
-        QVERIFY(listo(p));
+        QVERIFY(configuracionLista(p));
         QCOMPARE(p.e.servidor.cuenta(kRutaConfig, "GET"), 2);
         QCOMPARE(p.e.servidor.cuenta(kRutaCatalogos, "GET"), 2);
         QCOMPARE(p.config()->campoRfc()->texto(), u"RUAA800101XX1"_s);
     }
 };
 
-QTEST_MAIN(TstFacturacionConfiguracion)
+TOVARAL_PRUEBA(TstFacturacionConfiguracion)
 #include "tst_facturacion_configuracion.moc"

@@ -7,6 +7,7 @@
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/dialogo_rango_fechas.h"
 #include "facturacion_prueba.h"
+#include "registro_pruebas.h"
 
 #include <QCalendarWidget>
 #include <QLabel>
@@ -22,7 +23,7 @@ namespace {
 
 const Ruta kVentas = Ruta::regex("^/ventas/12$");
 
-bool listo(const PaginaFacturacion &p)
+bool generarListo(const PaginaFacturacion &p)
 {
     return QTest::qWaitFor([&p] { return p.generar() && !p.generar()->buscando(); }, 20000);
 }
@@ -50,14 +51,14 @@ private slots:
     void filtros()
     {
         PaginaFacturacion p([](ServidorFalso &s) { guion(s, ventas(3)); }, 1);
-        QVERIFY(listo(p));
+        QVERIFY(generarListo(p));
         GenerarFacturaTab *tab = p.generar();
         QCOMPARE(ultimaConsulta(p), "dias=30&limit=50&solo_con_casco_pendiente=false"_ba);
         QVERIFY(!tab->botonQuitarFiltros()->isVisible());
         QCOMPARE(tab->botonRango()->text(), u"Buscar por fecha"_s);
 
         tab->establecerRango(RangoFechas{QDate(2024, 4, 1), QDate(2024, 4, 15)});
-        QVERIFY(listo(p));
+        QVERIFY(generarListo(p));
         QCOMPARE(ultimaConsulta(p), "dias=30&limit=50&solo_con_casco_pendiente=false"
                                     "&fecha_desde=2024-04-01&fecha_hasta=2024-04-15"_ba);
         QCOMPARE(tab->botonRango()->text(), u"01/04/24 - 15/04/24"_s);
@@ -70,13 +71,13 @@ private slots:
         QCOMPARE(p.e.servidor.cuenta(kVentas), antes);
         QTest::keyClick(tab->campoFolio()->lineEdit(), Qt::Key_Return);
         QTRY_COMPARE(p.e.servidor.cuenta(kVentas), antes + 1);
-        QVERIFY(listo(p));
+        QVERIFY(generarListo(p));
         QCOMPARE(ultimaConsulta(p), "dias=30&limit=50&solo_con_casco_pendiente=false&folio=289"_ba);
         QCOMPARE(tab->botonRango()->text(), u"01/04/24 - 15/04/24"_s);
 
         // Not a whole number: no folio, yet a filter.
         tab->botonQuitarFiltros()->click();
-        QVERIFY(listo(p));
+        QVERIFY(generarListo(p));
         QCOMPARE(ultimaConsulta(p), "dias=30&limit=50&solo_con_casco_pendiente=false"_ba);
         QVERIFY(tab->campoFolio()->texto().isEmpty());
         QVERIFY(!tab->rango());
@@ -84,12 +85,12 @@ private slots:
         QTest::keyClicks(tab->campoFolio()->lineEdit(), u"28a"_s);
         QTest::keyClick(tab->campoFolio()->lineEdit(), Qt::Key_Return);
         QTRY_COMPARE(p.e.servidor.cuenta(kVentas), antes + 3);
-        QVERIFY(listo(p));
+        QVERIFY(generarListo(p));
         QCOMPARE(ultimaConsulta(p), "dias=30&limit=50&solo_con_casco_pendiente=false"_ba);
         QVERIFY(tab->botonQuitarFiltros()->isVisible());
         QCOMPARE(tab->textoVacio()->text(), u"No se encontró ninguna venta con ese filtro"_s);
         tab->botonQuitarFiltros()->click();
-        QVERIFY(listo(p));
+        QVERIFY(generarListo(p));
         QCOMPARE(tab->textoVacio()->text(), u"No hay ventas recientes"_s);
     }
 
@@ -98,7 +99,7 @@ private slots:
         // 03:00 UTC on 2 May is still 1 May in Mexico City: the last selectable day.
         establecerRelojParaPruebas([] { return QDateTime(QDate(2024, 5, 2), QTime(3, 0), Qt::UTC); });
         PaginaFacturacion p([](ServidorFalso &s) { guion(s, ventas(1)); }, 1);
-        QVERIFY(listo(p));
+        QVERIFY(generarListo(p));
         GenerarFacturaTab *tab = p.generar();
         tab->botonRango()->click();
         DialogoRangoFechas *dialogo = nullptr;
@@ -129,7 +130,7 @@ private slots:
         lista[2].erase("nombre_cliente");
         lista[3].erase("fecha_venta");
         PaginaFacturacion p([&lista](ServidorFalso &s) { guion(s, lista); }, 1);
-        QVERIFY(listo(p));
+        QVERIFY(generarListo(p));
         GenerarFacturaTab *tab = p.generar();
         QCOMPARE(tab->tarjetas().size(), 20);
         const auto &t = tab->tarjetas();
@@ -186,7 +187,7 @@ private slots:
         QFETCH(QColor, color);
         QFETCH(bool, recarga);
         PaginaFacturacion p([](ServidorFalso &s) { guion(s, ventas(7)); }, 1);
-        QVERIFY(listo(p));
+        QVERIFY(generarListo(p));
         GenerarFacturaTab *tab = p.generar();
         p.e.servidor.responder("POST", "/facturacion/generar",
                                Respuesta::cruda(respuesta, "application/json", estado));
@@ -213,5 +214,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFacturacionGenerar)
+TOVARAL_PRUEBA(TstFacturacionGenerar)
 #include "tst_facturacion_generar.moc"

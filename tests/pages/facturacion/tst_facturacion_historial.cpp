@@ -7,6 +7,7 @@
 #include "core/widgets/tarjeta_desplegable.h"
 #include "facturacion_prueba.h"
 #include "pages/facturacion/dialogos_factura.h"
+#include "registro_pruebas.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -19,7 +20,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool listo(const PaginaFacturacion &p)
+bool historialListo(const PaginaFacturacion &p)
 {
     return QTest::qWaitFor([&p] { return p.historial() && !p.historial()->cargando(); }, 20000);
 }
@@ -50,7 +51,7 @@ private slots:
         PaginaFacturacion p(
             [](ServidorFalso &s) { s.responder("GET", kRutaFacturas, Respuesta::json(facturas(45))); },
             2);
-        QVERIFY(listo(p));
+        QVERIFY(historialListo(p));
         HistorialFacturasTab *tab = p.historial();
         QCOMPARE(tab->encabezado()->text(), u"45 factura(s)"_s);
         QCOMPARE(tab->tarjetas().size(), 20);
@@ -117,7 +118,7 @@ private slots:
                             Respuesta::cruda("[" + factura + "]", "application/json"));
             },
             2);
-        QVERIFY(listo(p));
+        QVERIFY(historialListo(p));
         const auto &t = p.historial()->tarjetas().constFirst();
         QCOMPARE(t.insignia->text(), insignia);
         QVERIFY(t.insignia->styleSheet().contains(u"color: "_s + color.name(QColor::HexArgb)));
@@ -152,7 +153,7 @@ private slots:
         PaginaFacturacion p(
             [](ServidorFalso &s) { s.responder("GET", kRutaFacturas, Respuesta::json(facturas(1))); },
             2);
-        QVERIFY(listo(p));
+        QVERIFY(historialListo(p));
         HistorialFacturasTab *tab = p.historial();
         Json respuesta = factura(1, "cancelada");
         if (!cancelacionPac.isEmpty())
@@ -193,7 +194,7 @@ private slots:
                 s.responder("GET", kRutaFacturas, Respuesta::json(Json::array({pendiente})));
             },
             2);
-        QVERIFY(listo(p));
+        QVERIFY(historialListo(p));
         HistorialFacturasTab *tab = p.historial();
         p.e.servidor.responder("PUT", "/facturacion/F1/verificar-cancelacion",
                                Respuesta::json(factura(1, "cancelada")).conDemora(500ms));
@@ -227,7 +228,7 @@ private slots:
         PaginaFacturacion p(
             [](ServidorFalso &s) { s.responder("GET", kRutaFacturas, Respuesta::json(facturas(1))); },
             2);
-        QVERIFY(listo(p));
+        QVERIFY(historialListo(p));
         HistorialFacturasTab *tab = p.historial();
         p.e.servidor.responder("POST", "/facturacion/F1/cancelar",
                                estado == 200 ? Respuesta::cruda("{", "application/json")
@@ -251,7 +252,7 @@ private slots:
                 s.responder("GET", kRutaFacturas, Respuesta::json(Json::array({ambigua})));
             },
             2);
-        QVERIFY(listo(p));
+        QVERIFY(historialListo(p));
         HistorialFacturasTab *tab = p.historial();
         p.e.servidor.responder("PUT", "/facturacion/F1/confirmar-no-timbrada",
                                Respuesta::json(factura(1, "error")));
@@ -274,5 +275,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstFacturacionHistorial)
+TOVARAL_PRUEBA(TstFacturacionHistorial)
 #include "tst_facturacion_historial.moc"

@@ -2,6 +2,7 @@
 // the filter, and the edits of each product that live beside the reused rows.
 #include "cascos_prueba.h"
 #include "core/utils/fechas.h"
+#include "registro_pruebas.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -210,5 +211,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstCascosConfig)
+TOVARAL_PRUEBA(TstCascosConfig)
 #include "tst_cascos_config.moc"

@@ -9,6 +9,7 @@
 #include "pages/garantias/garantias_page.h"
 #include "pages/garantias/kpi_mini.h"
 #include "pages/garantias/rma_tab.h"
+#include "registro_pruebas.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -284,5 +285,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstCascosPage)
+TOVARAL_PRUEBA(TstCascosPage)
 #include "tst_cascos_page.moc"

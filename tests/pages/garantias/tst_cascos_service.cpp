@@ -6,6 +6,7 @@
 #include "esperar_tarea.h"
 #include "pages/garantias/garantias_service.h"
 #include "servidor_falso.h"
+#include "registro_pruebas.h"
 
 #include <QtTest>
 
@@ -205,5 +206,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstCascosService)
+TOVARAL_PRUEBA(TstCascosService)
 #include "tst_cascos_service.moc"

@@ -5,6 +5,7 @@
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
 #include "garantias_prueba.h"
+#include "registro_pruebas.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -291,5 +292,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstGarantiasFormulario)
+TOVARAL_PRUEBA(TstGarantiasFormulario)
 #include "tst_garantias_formulario.moc"

@@ -11,6 +11,7 @@
 #include "garantias_prueba.h"
 #include "pages/garantias/dialogos_rma.h"
 #include "pages/garantias/kpi_mini.h"
+#include "registro_pruebas.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -27,7 +28,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QColor kRojoBarra(0xFFD32F2F);
+const QColor kRojoBarraRma(0xFFD32F2F);
 
 QStringList textosBotones(const TarjetaRma *t)
 {
@@ -106,7 +107,7 @@ private slots:
         QVERIFY(p.abrirRma());
         QVERIFY(p.tab()->kpis().isEmpty());
         QVERIFY(p.tab()->rmas().isEmpty());
-        QCOMPARE(p.colorBarra(), kRojoBarra);
+        QCOMPARE(p.colorBarra(), kRojoBarraRma);
         QCOMPARE(p.textoBarra(), u"Ocurrió un error inesperado. Intenta de nuevo."_s);
         NuevoRmaView *f = p.formulario();
         QCOMPARE(f->campoCliente()->combo()->count(), 1);
@@ -278,7 +279,7 @@ private slots:
         TarjetaRma *t = p.tarjeta(u"R1"_s);
         t->boton(u"Enviar a proveedor"_s)->click();
         QTRY_COMPARE(p.textoBarra(), u"El proveedor no acepta garantías"_s);
-        QCOMPARE(p.colorBarra(), kRojoBarra);
+        QCOMPARE(p.colorBarra(), kRojoBarraRma);
         QTRY_VERIFY(!t->ocupada());
         QVERIFY(t->boton(u"Enviar a proveedor"_s)->isEnabled());
         QCOMPARE(p.e.servidor.cuenta("/rma/E1"), 1);
@@ -503,5 +504,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstGarantiasPage)
+TOVARAL_PRUEBA(TstGarantiasPage)
 #include "tst_garantias_page.moc"

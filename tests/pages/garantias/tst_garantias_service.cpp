@@ -7,6 +7,7 @@
 #include "pages/garantias/estados_garantia.h"
 #include "pages/garantias/garantias_service.h"
 #include "servidor_falso.h"
+#include "registro_pruebas.h"
 
 #include <QtTest>
 
@@ -307,5 +308,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstGarantiasService)
+TOVARAL_PRUEBA(TstGarantiasService)
 #include "tst_garantias_service.moc"

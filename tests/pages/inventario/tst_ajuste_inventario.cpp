@@ -11,6 +11,7 @@
 #include "pages/inventario/inventario_page.h"
 #include "pages/inventario/movimientos_tab.h"
 #include "core/widgets/pestanas_frescas.h"
+#include "registro_pruebas.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -27,8 +28,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const Ruta kProductos("/productos/12");
-const Ruta kMovimientos("/inventario/12/movimientos");
+const Ruta kProductoAjuste("/productos/12");
+const Ruta kMovimientosAjuste("/inventario/12/movimientos");
 const Ruta kAjuste("/inventario/ajuste");
 
 Json catalogo()
@@ -45,8 +46,8 @@ struct Escena
 {
     explicit Escena(Json productos = catalogo())
     {
-        e.servidor.responder("GET", kProductos, Respuesta::json(productos));
-        e.servidor.responder("GET", kMovimientos, Respuesta::json(Json::array()));
+        e.servidor.responder("GET", kProductoAjuste, Respuesta::json(productos));
+        e.servidor.responder("GET", kMovimientosAjuste, Respuesta::json(Json::array()));
         pagina = std::make_unique<InventarioPage>(u"12"_s);
         pagina->resize(1100, 800);
         pagina->show();
@@ -133,7 +134,7 @@ private slots:
         d->botonCancelar()->click();
         QVERIFY(s.cerrado());
         QCOMPARE(s.e.servidor.cuenta(kAjuste), 0);
-        QCOMPARE(s.e.servidor.cuenta(kMovimientos), 1); // "Cancelar" reloads nothing
+        QCOMPARE(s.e.servidor.cuenta(kMovimientosAjuste), 1); // "Cancelar" reloads nothing
     }
 
     void validacion_data()
@@ -176,7 +177,7 @@ private slots:
         elegirPeriodoYTipo(s.tab);
         DialogoAjusteInventario *d = s.abrir();
         QVERIFY(d);
-        const int cargas = s.e.servidor.cuenta(kMovimientos);
+        const int cargas = s.e.servidor.cuenta(kMovimientosAjuste);
         s.e.servidor.responder("POST", kAjuste,
                                Respuesta::json(movimientoJson(u"n"_s, u"b1"_s, u"ajuste"_s, -12),
                                                201)
@@ -197,8 +198,8 @@ private slots:
                                     {"id_producto", "b1"},
                                     {"nuevo_stock", 0},
                                     {"motivo", "abc"}}));
-        QVERIFY(QTest::qWaitFor([&] { return s.e.servidor.cuenta(kMovimientos) == cargas + 1; }));
-        QCOMPARE(s.e.servidor.solicitudesA(kMovimientos).constLast().consultaCruda,
+        QVERIFY(QTest::qWaitFor([&] { return s.e.servidor.cuenta(kMovimientosAjuste) == cargas + 1; }));
+        QCOMPARE(s.e.servidor.solicitudesA(kMovimientosAjuste).constLast().consultaCruda,
                  "dias=7&tipo=ajuste"_ba);
     }
 
@@ -218,7 +219,7 @@ private slots:
         QCOMPARE(d->campoMotivo()->texto(), u"Conteo físico"_s);
         QVERIFY(d->botonAceptar()->isEnabled());
         QVERIFY(d->botonCancelar()->isEnabled());
-        QCOMPARE(s.e.servidor.cuenta(kMovimientos), 1);
+        QCOMPARE(s.e.servidor.cuenta(kMovimientosAjuste), 1);
     }
 
     // The server recorded it; an answer that cannot be read must not invite a second one.
@@ -233,13 +234,13 @@ private slots:
         d->botonAceptar()->click();
         QVERIFY(s.cerrado());
         QCOMPARE(s.e.servidor.cuenta(kAjuste), 1);
-        QVERIFY(QTest::qWaitFor([&] { return s.e.servidor.cuenta(kMovimientos) == 2; }));
+        QVERIFY(QTest::qWaitFor([&] { return s.e.servidor.cuenta(kMovimientosAjuste) == 2; }));
     }
 
     void catalogoFallido()
     {
         Escena s;
-        s.e.servidor.responder("GET", kProductos, Respuesta::error(500, u"Sin base"_s));
+        s.e.servidor.responder("GET", kProductoAjuste, Respuesta::error(500, u"Sin base"_s));
         DialogoAjusteInventario *d = s.abrir();
         QVERIFY(d);
         QVERIFY(d->avisoError()->isVisible());
@@ -262,5 +263,5 @@ private:
     }
 };
 
-QTEST_MAIN(TstAjusteInventario)
+TOVARAL_PRUEBA(TstAjusteInventario)
 #include "tst_ajuste_inventario.moc"

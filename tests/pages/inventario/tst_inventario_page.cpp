@@ -15,6 +15,7 @@
 #include "pages/inventario/inventario_page.h"
 #include "pages/inventario/movimientos_tab.h"
 #include "pages/inventario/sin_movimiento_tab.h"
+#include "registro_pruebas.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -441,5 +442,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstInventarioPage)
+TOVARAL_PRUEBA(TstInventarioPage)
 #include "tst_inventario_page.moc"

@@ -3,6 +3,7 @@
 #include "core/widgets/estado_carga.h"
 #include "entorno_pagina.h"
 #include "pages/legal/legal_page.h"
+#include "registro_pruebas.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -91,5 +92,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstLegalPage)
+TOVARAL_PRUEBA(TstLegalPage)
 #include "tst_legal_page.moc"

@@ -10,6 +10,7 @@
 #include "formularios_prueba.h"
 #include "pages/productos/dialogo_editor_producto.h"
 #include "pages/productos/productos_page.h"
+#include "registro_pruebas.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,7 +27,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char *const kRuta = "/productos/e1";
+const char *const kRutaEditor = "/productos/e1";
 
 Json lista(std::initializer_list<Json> productos)
 {
@@ -49,7 +50,7 @@ struct Escena
 
     bool abrir(const Json &productos = catalogoBase())
     {
-        e.servidor.responder("GET", kRuta, Respuesta::json(productos));
+        e.servidor.responder("GET", kRutaEditor, Respuesta::json(productos));
         e.servidor.responder("POST", "/productos",
                              Respuesta::json(Json{{"id_producto", "n"}}, 201));
         e.servidor.responder("PUT", Ruta::prefijo("/productos/"), Respuesta::json(Json::object()));
@@ -166,7 +167,7 @@ private slots:
         dialogo->botonGuardar()->click();
         QVERIFY(s.esperarMensaje(u"Producto creado"_s));
         QCOMPARE(barraActual(s.pagina.get())->fondo(), QColor(colores::acentoVerde));
-        QCOMPARE(s.e.servidor.cuenta(kRuta, "GET"), 2);
+        QCOMPARE(s.e.servidor.cuenta(kRutaEditor, "GET"), 2);
         const QList<Solicitud> enviados = s.envios();
         QCOMPARE(enviados.size(), 1);
         QCOMPARE(enviados.first().ruta, u"/productos"_s);
@@ -318,7 +319,7 @@ private slots:
         QCOMPARE(campo(dialogo, u"nombre"_s)->texto(), u" Balata trasera "_s);
         QVERIFY(dialogo->botonGuardar()->isEnabled());
         QCOMPARE(dialogo->botonGuardar()->text(), u"Crear"_s);
-        QCOMPARE(s.e.servidor.cuenta(kRuta, "GET"), 1);
+        QCOMPARE(s.e.servidor.cuenta(kRutaEditor, "GET"), 1);
 
         campo(dialogo, u"sku"_s)->establecerTexto(u"BAL-2"_s);
         dialogo->botonGuardar()->click();
@@ -359,7 +360,7 @@ private slots:
 
         dialogo->botonGuardar()->click();
         QVERIFY(s.esperarMensaje(u"Producto actualizado"_s));
-        QCOMPARE(s.e.servidor.cuenta(kRuta, "GET"), 2);
+        QCOMPARE(s.e.servidor.cuenta(kRutaEditor, "GET"), 2);
         const QList<Solicitud> enviados = s.envios();
         QCOMPARE(enviados.size(), 1);
         QCOMPARE(enviados.first().metodo, QByteArray("PUT"));
@@ -445,7 +446,7 @@ private slots:
         QTRY_VERIFY(!dialogoVisible(s.pagina.get()));
         QTest::qWait(100);
         QVERIFY(s.envios().isEmpty());
-        QCOMPARE(s.e.servidor.cuenta(kRuta, "GET"), 1);
+        QCOMPARE(s.e.servidor.cuenta(kRutaEditor, "GET"), 1);
         QVERIFY(!barraActual(s.pagina.get()));
     }
 
@@ -468,5 +469,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstEditorProducto)
+TOVARAL_PRUEBA(TstEditorProducto)
 #include "tst_editor_producto.moc"

@@ -10,6 +10,7 @@
 #include "formularios_prueba.h"
 #include "pages/productos/dialogo_fiscal_producto.h"
 #include "pages/productos/productos_page.h"
+#include "registro_pruebas.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,7 +26,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char *const kRuta = "/productos/e1";
+const char *const kRutaFiscal = "/productos/e1";
 const char *const kCatalogos = "/facturacion/catalogos";
 const char *const kGuardar = "/facturacion/producto/p1";
 
@@ -37,7 +38,7 @@ Json catalogosSat()
                                                           "15121500": "Aceites lubricantes"}})");
 }
 
-struct Escena
+struct EscenaFiscal
 {
     EntornoPagina e;
     std::unique_ptr<ProductosPage> pagina;
@@ -47,7 +48,7 @@ struct Escena
     {
         Json producto = productoJson({u"p1"_s, u"Aceite 5W-30"_s, u"ACE-530"_s, {}, 320, 8});
         producto["clave_unidad"] = claveUnidad.toStdString();
-        e.servidor.responder("GET", kRuta, Respuesta::json(Json::array({producto})));
+        e.servidor.responder("GET", kRutaFiscal, Respuesta::json(Json::array({producto})));
         e.servidor.responder("GET", kCatalogos, catalogos);
         e.servidor.responder("PUT", kGuardar, Respuesta::json(Json::object()));
         pagina = std::make_unique<ProductosPage>(u"e1"_s, u"Refaccionaria Centro"_s, true);
@@ -100,7 +101,7 @@ class TstFiscalProducto : public QObject
 private slots:
     void catalogosFallidos()
     {
-        Escena s;
+        EscenaFiscal s;
         QVERIFY(s.abrir(Respuesta::error(403, u"Sin acceso a facturación"_s)));
         s.pulsarFiscal();
         QVERIFY(s.esperarMensaje(u"Sin acceso a facturación"_s));
@@ -124,7 +125,7 @@ private slots:
     {
         QFETCH(QString, texto);
         QFETCH(QString, error);
-        Escena s;
+        EscenaFiscal s;
         QVERIFY(s.abrir());
         DialogoFiscalProducto *dialogo = s.dialogo();
         QVERIFY(dialogo);
@@ -151,7 +152,7 @@ private slots:
     // then the save, the reload and the message.
     void guardar()
     {
-        Escena s;
+        EscenaFiscal s;
         QVERIFY(s.abrir());
         DialogoFiscalProducto *dialogo = s.dialogo();
         QVERIFY(dialogo);
@@ -169,7 +170,7 @@ private slots:
         dialogo->botonGuardar()->click();
         QVERIFY(s.esperarMensaje(u"Configuración fiscal guardada"_s));
         QCOMPARE(barraActual(s.pagina.get())->fondo(), QColor(colores::acentoVerde));
-        QCOMPARE(s.e.servidor.cuenta(kRuta, "GET"), 2);
+        QCOMPARE(s.e.servidor.cuenta(kRutaFiscal, "GET"), 2);
         const QList<Solicitud> enviados = s.e.servidor.solicitudesA(kGuardar, "PUT");
         QCOMPARE(enviados.size(), 1);
         QCOMPARE(
@@ -200,7 +201,7 @@ private slots:
         QFETCH(QString, claveUnidad);
         QFETCH(QStringList, unidades);
         QFETCH(bool, conChips);
-        Escena s;
+        EscenaFiscal s;
         QVERIFY(s.abrir(Respuesta::json(parsearJson(catalogos.toUtf8())), claveUnidad));
         DialogoFiscalProducto *dialogo = s.dialogo();
         QVERIFY(dialogo);
@@ -215,7 +216,7 @@ private slots:
 
     void guardadoFallido()
     {
-        Escena s;
+        EscenaFiscal s;
         QVERIFY(s.abrir());
         s.e.servidor.responder("PUT", kGuardar, Respuesta::error(400, u"Clave no válida"_s));
         DialogoFiscalProducto *dialogo = s.dialogo();
@@ -224,13 +225,13 @@ private slots:
         QVERIFY(s.esperarMensaje(u"Clave no válida"_s));
         QCOMPARE(barraActual(s.pagina.get())->fondo(), QColor(colores::acentoRojo));
         QTest::qWait(100);
-        QCOMPARE(s.e.servidor.cuenta(kRuta, "GET"), 1);
+        QCOMPARE(s.e.servidor.cuenta(kRutaFiscal, "GET"), 1);
     }
 
     // Cancelling sends nothing; the next opening fetches the catalogues again.
     void cancelar()
     {
-        Escena s;
+        EscenaFiscal s;
         QVERIFY(s.abrir());
         DialogoFiscalProducto *dialogo = s.dialogo();
         QVERIFY(dialogo);
@@ -245,10 +246,10 @@ private slots:
         QTest::qWait(100);
         QCOMPARE(s.e.servidor.cuenta(kCatalogos, "GET"), 2);
         QCOMPARE(s.e.servidor.cuenta(kGuardar, "PUT"), 0);
-        QCOMPARE(s.e.servidor.cuenta(kRuta, "GET"), 1);
+        QCOMPARE(s.e.servidor.cuenta(kRutaFiscal, "GET"), 1);
         QVERIFY(!barraActual(s.pagina.get()));
     }
 };
 
-QTEST_MAIN(TstFiscalProducto)
+TOVARAL_PRUEBA(TstFiscalProducto)
 #include "tst_fiscal_producto.moc"

@@ -12,6 +12,7 @@
 #include "entorno_pagina.h"
 #include "importacion_prueba.h"
 #include "pages/productos/productos_page.h"
+#include "registro_pruebas.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -412,5 +413,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstProductosPage)
+TOVARAL_PRUEBA(TstProductosPage)
 #include "tst_productos_page.moc"

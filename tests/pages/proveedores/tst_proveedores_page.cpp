@@ -12,6 +12,7 @@
 #include "entorno_pagina.h"
 #include "formularios_prueba.h"
 #include "pages/proveedores/proveedores_page.h"
+#include "registro_pruebas.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -327,5 +328,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstProveedoresPage)
+TOVARAL_PRUEBA(TstProveedoresPage)
 #include "tst_proveedores_page.moc"

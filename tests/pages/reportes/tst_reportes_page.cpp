@@ -20,6 +20,7 @@
 #include "pages/reportes/reportes_page.h"
 #include "pages/reportes/utilidad_tab.h"
 #include "pages/reportes/ventas_por_revisar_tab.h"
+#include "registro_pruebas.h"
 
 #include <QCalendarWidget>
 #include <QLabel>
@@ -606,5 +607,5 @@ private:
     }
 };
 
-QTEST_MAIN(TstReportesPage)
+TOVARAL_PRUEBA(TstReportesPage)
 #include "tst_reportes_page.moc"

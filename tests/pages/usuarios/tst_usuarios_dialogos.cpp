@@ -6,6 +6,7 @@
 #include "pages/usuarios/dialogos_usuario.h"
 #include "pages/usuarios/tarjeta_usuario.h"
 #include "usuarios_prueba.h"
+#include "registro_pruebas.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -331,5 +332,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstUsuariosDialogos)
+TOVARAL_PRUEBA(TstUsuariosDialogos)
 #include "tst_usuarios_dialogos.moc"

@@ -7,6 +7,7 @@
 #include "pages/usuarios/tarjeta_usuario.h"
 #include "esperar_tarea.h"
 #include "usuarios_prueba.h"
+#include "registro_pruebas.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -254,5 +255,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstUsuariosPage)
+TOVARAL_PRUEBA(TstUsuariosPage)
 #include "tst_usuarios_page.moc"

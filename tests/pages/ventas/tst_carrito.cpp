@@ -1,6 +1,7 @@
 // The cart without a screen: line prices, quantities and their cap, the manual price, customer
 // and level, the discount as typed and the totals.
 #include "pages/ventas/carrito.h"
+#include "registro_pruebas.h"
 
 #include <QtTest>
 
@@ -220,5 +221,5 @@ void TstCarrito::vaciarYCopiar()
     QCOMPARE(copia.total(), 85.0);
 }
 
-QTEST_MAIN(TstCarrito)
+TOVARAL_PRUEBA(TstCarrito)
 #include "tst_carrito.moc"

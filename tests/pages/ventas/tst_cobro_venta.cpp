@@ -15,6 +15,7 @@
 #include "pages/ventas/dialogo_enviar_recibo.h"
 #include "pages/ventas/dialogo_pago.h"
 #include "ventas_falsas.h"
+#include "registro_pruebas.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -803,5 +804,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstCobroVenta)
+TOVARAL_PRUEBA(TstCobroVenta)
 #include "tst_cobro_venta.moc"

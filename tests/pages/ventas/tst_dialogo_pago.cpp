@@ -3,6 +3,7 @@
 #include "core/widgets/tema.h"
 #include "pages/ventas/dialogo_pago.h"
 #include "pages/ventas/piezas_ventas.h"
+#include "registro_pruebas.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -471,5 +472,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TstDialogoPago)
+TOVARAL_PRUEBA(TstDialogoPago)
 #include "tst_dialogo_pago.moc"

@@ -7,6 +7,7 @@
 #include "pages/ventas/dialogos_carrito.h"
 #include "pages/ventas/piezas_ventas.h"
 #include "pages/ventas/product_card.h"
+#include "registro_pruebas.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -421,5 +422,5 @@ void TstMostradorCarrito::cerrarConDialogoAbierto()
     QTest::qWait(50);
 }
 
-QTEST_MAIN(TstMostradorCarrito)
+TOVARAL_PRUEBA(TstMostradorCarrito)
 #include "tst_mostrador_carrito.moc"

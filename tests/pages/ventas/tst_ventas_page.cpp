@@ -4,6 +4,7 @@
 #include "mostrador_prueba.h"
 #include "pages/ventas/cart_item_card.h"
 #include "pages/ventas/product_card.h"
+#include "registro_pruebas.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -462,5 +463,5 @@ void TstVentasPage::cerrarDuranteLaCarga()
     QTest::qWait(300);
 }
 
-QTEST_MAIN(TstVentasPage)
+TOVARAL_PRUEBA(TstVentasPage)
 #include "tst_ventas_page.moc"
