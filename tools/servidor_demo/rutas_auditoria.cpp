@@ -6,7 +6,7 @@ using namespace Qt::StringLiterals;
 
 namespace tvx::demo {
 
-namespace {
+namespace rutas_auditoria {
 
 constexpr int entradasMaximas = 500;
 
@@ -92,7 +92,7 @@ void registrar(ContextoDemo &ctx)
 
 const AltaModulo alta{ModuloDemo{"auditoria", 45, crearTablas, sembrar, registrar}};
 
-} // namespace
+} // namespace rutas_auditoria
 
 void registrarAuditoria(ContextoDemo &ctx, const UsuarioDemo &actor, const QString &accion,
                         const QString &detalle)

@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace tvx::demo {
 
-namespace {
+namespace rutas_cascos {
 
 void crearTablas(ContextoDemo &ctx)
 {
@@ -271,7 +271,7 @@ void registrar(ContextoDemo &ctx)
 // After the catalog and the sales it names.
 const AltaModulo alta{ModuloDemo{"cascos", 37, crearTablas, sembrar, registrar}};
 
-} // namespace
+} // namespace rutas_cascos
 
 QString condicionCascoPendiente()
 {

@@ -6,7 +6,7 @@ using namespace Qt::StringLiterals;
 
 namespace tvx::demo {
 
-namespace {
+namespace rutas_catalogo {
 
 void crearTablas(ContextoDemo &ctx)
 {
@@ -121,6 +121,6 @@ void registrar(ContextoDemo &ctx)
 
 const AltaModulo alta{ModuloDemo{"catalogo", 10, crearTablas, sembrar, registrar}};
 
-} // namespace
+} // namespace rutas_catalogo
 
 } // namespace tvx::demo

@@ -6,7 +6,7 @@ using namespace Qt::StringLiterals;
 
 namespace tvx::demo {
 
-namespace {
+namespace rutas_clientes {
 
 void crearTablas(ContextoDemo &ctx)
 {
@@ -292,6 +292,6 @@ void registrar(ContextoDemo &ctx)
 
 const AltaModulo alta{ModuloDemo{"clientes", 20, crearTablas, sembrar, registrar}};
 
-} // namespace
+} // namespace rutas_clientes
 
 } // namespace tvx::demo

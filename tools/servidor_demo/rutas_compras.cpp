@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace tvx::demo {
 
-namespace {
+namespace rutas_compras {
 
 double centavos(double monto)
 {
@@ -335,6 +335,6 @@ void registrar(ContextoDemo &ctx)
 
 const AltaModulo alta{ModuloDemo{"compras", 50, crearTablas, sembrar, registrar}};
 
-} // namespace
+} // namespace rutas_compras
 
 } // namespace tvx::demo

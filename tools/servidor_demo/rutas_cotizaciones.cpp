@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace tvx::demo {
 
-namespace {
+namespace rutas_cotizaciones {
 
 void crearTablas(ContextoDemo &ctx)
 {
@@ -306,6 +306,6 @@ void registrar(ContextoDemo &ctx)
 // After the catalogue and the customers, whose rows the seed quotes name.
 const AltaModulo alta{ModuloDemo{"cotizaciones", 38, crearTablas, sembrar, registrar}};
 
-} // namespace
+} // namespace rutas_cotizaciones
 
 } // namespace tvx::demo

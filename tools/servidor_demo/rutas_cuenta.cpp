@@ -10,7 +10,7 @@
 
 namespace tvx::demo {
 
-namespace {
+namespace rutas_cuenta {
 
 constexpr int iteracionesClave = 20000;
 constexpr qint64 vigenciaRefrescoSegundos = 30LL * 24 * 3600;
@@ -227,18 +227,18 @@ void registrar(ContextoDemo &ctx)
 
 const AltaModulo alta{ModuloDemo{"cuenta", 0, crearTablas, sembrar, registrar}};
 
-} // namespace
+} // namespace rutas_cuenta
 
 QByteArray derivarClave(const QString &clave, const QByteArray &sal)
 {
     return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, clave.toUtf8(), sal,
-                                              iteracionesClave, 32);
+                                              rutas_cuenta::iteracionesClave, 32);
 }
 
 Json iniciarSesion(ContextoDemo &ctx, const QString &idUsuario)
 {
-    Json sesion = abrirSesion(ctx, idUsuario);
-    sesion["usuario"] = usuarioJson(ctx, idUsuario);
+    Json sesion = rutas_cuenta::abrirSesion(ctx, idUsuario);
+    sesion["usuario"] = rutas_cuenta::usuarioJson(ctx, idUsuario);
     return sesion;
 }
 

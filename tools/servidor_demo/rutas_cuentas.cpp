@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace tvx::demo {
 
-namespace {
+namespace rutas_cuentas {
 
 // What tells the two ledgers apart in the store and on the wire.
 struct Ledger
@@ -290,6 +290,6 @@ void registrar(ContextoDemo &ctx)
 
 const AltaModulo alta{ModuloDemo{"cuentas", 25, crearTablas, sembrar, registrar}};
 
-} // namespace
+} // namespace rutas_cuentas
 
 } // namespace tvx::demo

@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace tvx::demo {
 
-namespace {
+namespace rutas_devoluciones {
 
 const char *const kMetodos[] = {"efectivo", "tarjeta", "transferencia", "nota_credito"};
 
@@ -272,6 +272,6 @@ void registrarRutas(ContextoDemo &ctx)
 
 const AltaModulo alta{ModuloDemo{"devoluciones", 35, crearTablas, sembrar, registrarRutas}};
 
-} // namespace
+} // namespace rutas_devoluciones
 
 } // namespace tvx::demo

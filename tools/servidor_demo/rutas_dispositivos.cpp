@@ -6,7 +6,7 @@ using namespace Qt::StringLiterals;
 
 namespace tvx::demo {
 
-namespace {
+namespace rutas_dispositivos {
 
 constexpr int largoMaximoNombre = 80;
 
@@ -168,6 +168,6 @@ void registrar(ContextoDemo &ctx)
 
 const AltaModulo alta{ModuloDemo{"dispositivos", 5, crearTablas, sembrar, registrar}};
 
-} // namespace
+} // namespace rutas_dispositivos
 
 } // namespace tvx::demo

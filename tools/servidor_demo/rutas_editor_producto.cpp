@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace tvx::demo {
 
-namespace {
+namespace rutas_editor_producto {
 
 // What the editor sends, kept in the product's stored object.
 const char *const kCampos[] = {"nombre",
@@ -197,6 +197,6 @@ void registrar(ContextoDemo &ctx)
 
 const AltaModulo alta{ModuloDemo{"editor_producto", 12, sinTablas, sinSemilla, registrar}};
 
-} // namespace
+} // namespace rutas_editor_producto
 
 } // namespace tvx::demo

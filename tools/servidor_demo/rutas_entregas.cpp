@@ -7,7 +7,7 @@ using namespace Qt::StringLiterals;
 
 namespace tvx::demo {
 
-namespace {
+namespace rutas_entregas {
 
 void crearTablas(ContextoDemo &ctx)
 {
@@ -300,6 +300,6 @@ void registrar(ContextoDemo &ctx)
 
 const AltaModulo alta{ModuloDemo{"entregas", 38, crearTablas, sembrar, registrar}};
 
-} // namespace
+} // namespace rutas_entregas
 
 } // namespace tvx::demo

@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace tvx::demo {
 
-namespace {
+namespace rutas_facturacion {
 
 void crearTablas(ContextoDemo &ctx)
 {
@@ -250,6 +250,6 @@ void registrar(ContextoDemo &ctx)
 
 const AltaModulo alta{ModuloDemo{"facturacion", 38, crearTablas, sembrar, registrar}};
 
-} // namespace
+} // namespace rutas_facturacion
 
 } // namespace tvx::demo

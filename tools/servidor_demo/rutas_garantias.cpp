@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace tvx::demo {
 
-namespace {
+namespace rutas_garantias {
 
 void crearTablas(ContextoDemo &ctx)
 {
@@ -327,6 +327,6 @@ void registrar(ContextoDemo &ctx)
 // After the catalog, customers and suppliers it names.
 const AltaModulo alta{ModuloDemo{"garantias", 36, crearTablas, sembrar, registrar}};
 
-} // namespace
+} // namespace rutas_garantias
 
 } // namespace tvx::demo

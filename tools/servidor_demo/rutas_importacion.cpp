@@ -9,7 +9,7 @@ using namespace Qt::StringLiterals;
 
 namespace tvx::demo {
 
-namespace {
+namespace rutas_importacion {
 
 struct Campo
 {
@@ -537,6 +537,6 @@ void registrar(ContextoDemo &ctx)
 
 const AltaModulo alta{ModuloDemo{"importacion", 56, sinTablas, sembrar, registrar}};
 
-} // namespace
+} // namespace rutas_importacion
 
 } // namespace tvx::demo

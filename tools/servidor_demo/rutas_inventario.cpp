@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace tvx::demo {
 
-namespace {
+namespace rutas_inventario {
 
 void crearTablas(ContextoDemo &ctx)
 {
@@ -289,6 +289,6 @@ void registrar(ContextoDemo &ctx)
 
 const AltaModulo alta{ModuloDemo{"inventario", 55, crearTablas, sembrar, registrar}};
 
-} // namespace
+} // namespace rutas_inventario
 
 } // namespace tvx::demo

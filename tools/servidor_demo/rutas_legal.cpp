@@ -5,7 +5,7 @@ using namespace Qt::StringLiterals;
 
 namespace tvx::demo {
 
-namespace {
+namespace rutas_legal {
 
 void crearTablas(ContextoDemo &) {}
 void sembrar(ContextoDemo &, const OpcionesSiembra &) {}
@@ -96,6 +96,6 @@ void registrar(ContextoDemo &ctx)
 
 const AltaModulo alta{ModuloDemo{"legal", 40, crearTablas, sembrar, registrar}};
 
-} // namespace
+} // namespace rutas_legal
 
 } // namespace tvx::demo

@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace tvx::demo {
 
-namespace {
+namespace rutas_reportes {
 
 constexpr int topProductos = 5;
 
@@ -125,6 +125,6 @@ void registrar(ContextoDemo &ctx)
 
 const AltaModulo alta{ModuloDemo{"reportes", 50, crearTablas, sembrar, registrar}};
 
-} // namespace
+} // namespace rutas_reportes
 
 } // namespace tvx::demo

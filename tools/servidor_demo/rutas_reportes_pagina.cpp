@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace tvx::demo {
 
-namespace {
+namespace rutas_reportes_pagina {
 
 void crearTablas(ContextoDemo &) {}
 
@@ -391,6 +391,6 @@ void registrar(ContextoDemo &ctx)
 
 const AltaModulo alta{ModuloDemo{"reportes_pagina", 52, crearTablas, sembrar, registrar}};
 
-} // namespace
+} // namespace rutas_reportes_pagina
 
 } // namespace tvx::demo

@@ -13,7 +13,7 @@
 
 namespace tvx::demo {
 
-namespace {
+namespace rutas_seguridad_cuenta {
 
 constexpr qint64 vigenciaRefrescoSegundos = 30LL * 24 * 3600;
 const char *const claveTotp = "JBSWY3DPEHPK3PXP";
@@ -246,7 +246,7 @@ void registrar(ContextoDemo &ctx)
 
 const AltaModulo alta{ModuloDemo{"seguridad_cuenta", 5, crearTablas, sembrar, registrar}};
 
-} // namespace
+} // namespace rutas_seguridad_cuenta
 
 void anotarDosPasos(ContextoDemo &ctx, const QString &idUsuario, Json &usuario)
 {

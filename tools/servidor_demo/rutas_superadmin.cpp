@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace tvx::demo {
 
-namespace {
+namespace rutas_superadmin {
 
 void crearTablas(ContextoDemo &ctx)
 {
@@ -216,6 +216,6 @@ void registrar(ContextoDemo &ctx)
 
 const AltaModulo alta{ModuloDemo{"superadmin", 60, crearTablas, sembrar, registrar}};
 
-} // namespace
+} // namespace rutas_superadmin
 
 } // namespace tvx::demo

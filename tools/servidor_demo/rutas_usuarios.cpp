@@ -6,7 +6,7 @@ using namespace Qt::StringLiterals;
 
 namespace tvx::demo {
 
-namespace {
+namespace rutas_usuarios {
 
 constexpr int largoMinimoClave = 8;
 
@@ -256,6 +256,6 @@ void registrar(ContextoDemo &ctx)
 // After the account (its users table) and the sales it checks before a deletion.
 const AltaModulo alta{ModuloDemo{"usuarios", 35, crearTablas, sembrar, registrar}};
 
-} // namespace
+} // namespace rutas_usuarios
 
 } // namespace tvx::demo

@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 namespace tvx::demo {
 
-namespace {
+namespace rutas_ventas {
 
 void crearTablas(ContextoDemo &ctx)
 {
@@ -334,6 +334,6 @@ void registrar(ContextoDemo &ctx)
 
 const AltaModulo alta{ModuloDemo{"ventas", 30, crearTablas, sembrar, registrar}};
 
-} // namespace
+} // namespace rutas_ventas
 
 } // namespace tvx::demo
