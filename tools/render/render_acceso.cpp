@@ -12,6 +12,8 @@
 
 using namespace tvx;
 
+namespace render_acceso {
+
 namespace {
 
 QWidget *enVentana(QWidget *ventana, QWidget *pagina)
@@ -45,3 +47,5 @@ TVX_RENDER(acceso_aceptar_legal)
 {
     return enVentana(ventana, new AceptarLegalPage([](const UsuarioActual &) {}));
 }
+
+} // namespace render_acceso

@@ -19,6 +19,8 @@ using namespace tvx;
 using namespace tvx::test;
 using namespace Qt::StringLiterals;
 
+namespace render_administracion {
+
 namespace {
 
 // The server and the isolated stores live as long as the window they are drawn in.
@@ -148,3 +150,5 @@ TVX_RENDER(panel_super_admin_restringido)
     pagina->show();
     return pagina;
 }
+
+} // namespace render_administracion

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+namespace render_ayuda {
+
 namespace {
 
 const bool registrados = [] {
@@ -26,3 +28,5 @@ TVX_RENDER(ayuda_21_ventana_baja)
     ventana->resize(900, 520);
     return tvx::mostrarAyudaSeccion(ventana, 21);
 }
+
+} // namespace render_ayuda

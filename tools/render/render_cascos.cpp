@@ -24,6 +24,8 @@ using namespace tvx;
 using namespace tvx::test;
 using namespace Qt::StringLiterals;
 
+namespace render_cascos {
+
 namespace {
 
 using render::esperarHasta;
@@ -170,3 +172,5 @@ TVX_RENDER(cascos_configurar)
     esperarHasta([v] { return !v->cargando() && !v->filas().isEmpty(); });
     return p;
 }
+
+} // namespace render_cascos

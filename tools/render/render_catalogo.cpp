@@ -18,6 +18,8 @@ using namespace tvx;
 using namespace tvx::test;
 using namespace Qt::StringLiterals;
 
+namespace render_catalogo {
+
 namespace {
 
 void esperarCarga(const ProductosPage *pagina)
@@ -99,3 +101,5 @@ TVX_RENDER(catalogo_error)
 {
     return pagina(ventana, Respuesta::error(500, u"Servidor en mantenimiento"_s), 1280, 800);
 }
+
+} // namespace render_catalogo

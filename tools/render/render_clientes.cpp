@@ -18,6 +18,8 @@ using namespace tvx;
 using namespace tvx::test;
 using namespace Qt::StringLiterals;
 
+namespace render_clientes {
+
 namespace {
 
 void esperarQue(const std::function<bool()> &listo)
@@ -166,3 +168,5 @@ TVX_RENDER(clientes_detalle)
     auto *pagina = paginaClientes(ventana);
     return pagina->mostrarInfoCliente(pagina->clientes().first());
 }
+
+} // namespace render_clientes

@@ -30,6 +30,8 @@ using namespace tvx;
 using namespace tvx::test;
 using namespace Qt::StringLiterals;
 
+namespace render_cobro {
+
 namespace {
 
 bool esperarQue(const std::function<bool()> &condicion, int ms = 8000)
@@ -187,3 +189,5 @@ TVX_RENDER(cobro_venta_sin_conexion)
 {
     return mostradorTrasVenta(ventana, false);
 }
+
+} // namespace render_cobro

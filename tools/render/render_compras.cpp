@@ -30,6 +30,8 @@ using namespace tvx;
 using namespace tvx::test;
 using namespace Qt::StringLiterals;
 
+namespace render_compras {
+
 namespace {
 
 using render::esperarHasta;
@@ -237,3 +239,5 @@ TVX_RENDER(compras_dialogo_cancelar)
     });
     return tab->findChild<QDialog *>(u"confirmarCancelacion"_s);
 }
+
+} // namespace render_compras

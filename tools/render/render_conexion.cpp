@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+namespace render_conexion {
+
 TVX_RENDER(banner_sin_conexion)
 {
     tvx::connectionStatus().marcarDesconectado(); // the bar opens at once when made offline
@@ -21,3 +23,5 @@ TVX_RENDER(banner_sin_conexion)
     columna->addWidget(debajo);
     return pagina;
 }
+
+} // namespace render_conexion

@@ -25,6 +25,8 @@ using namespace tvx;
 using namespace tvx::test;
 using namespace Qt::StringLiterals;
 
+namespace render_cotizaciones {
+
 namespace {
 
 class Escenario : public QObject
@@ -142,3 +144,5 @@ TVX_RENDER(cotizaciones_dialogo_cobrar)
     emit recibido->textEdited(recibido->text());
     return cobro;
 }
+
+} // namespace render_cotizaciones

@@ -28,6 +28,8 @@ using namespace tvx;
 using namespace tvx::test;
 using namespace Qt::StringLiterals;
 
+namespace render_cuenta {
+
 namespace {
 
 // A QR code of "otpauth://totp/Tovaral?secret=JBSWY3DPEHPK3PXP&issuer=Tovaral", as the server
@@ -221,3 +223,5 @@ TVX_RENDER(cuenta_cerrar_sesion)
     });
     return confirmar;
 }
+
+} // namespace render_cuenta

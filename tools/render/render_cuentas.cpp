@@ -22,6 +22,8 @@ using namespace tvx;
 using namespace tvx::test;
 using namespace Qt::StringLiterals;
 
+namespace render_cuentas {
+
 namespace {
 
 void esperarQue(const std::function<bool()> &listo)
@@ -215,3 +217,5 @@ TVX_RENDER(cxp_error)
 {
     return cxp(ventana, true);
 }
+
+} // namespace render_cuentas

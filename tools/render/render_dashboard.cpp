@@ -16,6 +16,8 @@ using namespace tvx;
 using namespace tvx::test;
 using namespace Qt::StringLiterals;
 
+namespace render_dashboard {
+
 namespace {
 
 Json productos()
@@ -170,3 +172,5 @@ TVX_RENDER(dashboard_error)
 {
     return paginaDashboard(ventana, QSize(1280, 1000), true);
 }
+
+} // namespace render_dashboard

@@ -26,6 +26,8 @@ using namespace tvx;
 using namespace tvx::test;
 using namespace Qt::StringLiterals;
 
+namespace render_devoluciones {
+
 namespace {
 
 using render::esperarHasta;
@@ -192,3 +194,5 @@ TVX_RENDER(devoluciones_historial)
         h->tarjetas().value(0)->establecerExpandida(true);
     return p;
 }
+
+} // namespace render_devoluciones

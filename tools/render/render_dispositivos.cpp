@@ -25,6 +25,8 @@ using namespace tvx;
 using namespace tvx::test;
 using namespace Qt::StringLiterals;
 
+namespace render_dispositivos {
+
 namespace {
 
 // The server and the isolated stores live as long as the window they are drawn in.
@@ -163,3 +165,5 @@ TVX_RENDER(dispositivos_secreto)
     esperarQue([&] { return dialogo->datos().has_value(); });
     return dialogo;
 }
+
+} // namespace render_dispositivos

@@ -21,6 +21,8 @@ using namespace tvx;
 using namespace tvx::test;
 using namespace Qt::StringLiterals;
 
+namespace render_editor_producto {
+
 namespace {
 
 template <typename Condicion> void esperarHasta(Condicion condicion)
@@ -125,3 +127,5 @@ TVX_RENDER(producto_fiscal)
     lanzarSinEsperar(productos->abrirConfiguracionFiscal(*producto(productos, u"p1"_s)));
     return dialogoAbierto<DialogoFiscalProducto>(productos);
 }
+
+} // namespace render_editor_producto

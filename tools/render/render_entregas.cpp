@@ -22,6 +22,8 @@ using namespace tvx;
 using namespace tvx::test;
 using namespace Qt::StringLiterals;
 
+namespace render_entregas {
+
 namespace {
 
 using render::esperarHasta;
@@ -169,3 +171,5 @@ TVX_RENDER(entregas_nueva)
     v->cobroContraEntrega()->setChecked(true);
     return p;
 }
+
+} // namespace render_entregas

@@ -28,6 +28,8 @@ using namespace tvx;
 using namespace tvx::test;
 using namespace Qt::StringLiterals;
 
+namespace render_facturacion {
+
 namespace {
 
 using render::esperarHasta;
@@ -203,3 +205,5 @@ TVX_RENDER(facturacion_rango_fechas)
     d->elegirDia(QDate(2024, 4, 15));
     return d;
 }
+
+} // namespace render_facturacion

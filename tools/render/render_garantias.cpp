@@ -28,6 +28,8 @@ using namespace tvx;
 using namespace tvx::test;
 using namespace Qt::StringLiterals;
 
+namespace render_garantias {
+
 namespace {
 
 using render::esperarHasta;
@@ -192,3 +194,5 @@ TVX_RENDER(garantias_formulario)
     }
     return p;
 }
+
+} // namespace render_garantias

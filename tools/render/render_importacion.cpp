@@ -16,6 +16,8 @@ using namespace tvx;
 using namespace tvx::test;
 using namespace Qt::StringLiterals;
 
+namespace render_importacion {
+
 namespace {
 
 void esperarQue(const std::function<bool()> &listo)
@@ -187,3 +189,5 @@ TVX_RENDER(importar_resultado_saldos)
     esperarQue([dialogo] { return dialogo->estado() == AsistenteImportacion::Estado::resultado; });
     return dialogo;
 }
+
+} // namespace render_importacion

@@ -26,6 +26,8 @@ using namespace tvx;
 using namespace tvx::test;
 using namespace Qt::StringLiterals;
 
+namespace render_inventario {
+
 namespace {
 
 using render::esperarHasta;
@@ -160,3 +162,5 @@ TVX_RENDER(inventario_ajuste_elegido)
     d->campoMotivo()->establecerTexto(u"Conteo físico mensual"_s);
     return d;
 }
+
+} // namespace render_inventario

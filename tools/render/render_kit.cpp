@@ -34,6 +34,8 @@
 
 using namespace tvx;
 
+namespace render_kit {
+
 namespace {
 
 QWidget *tarjetaProducto(const QString &nombre, const QString &precio, const QString &stock)
@@ -280,3 +282,5 @@ TVX_RENDER(kit_controles)
     columna->addWidget(progreso);
     return pagina;
 }
+
+} // namespace render_kit

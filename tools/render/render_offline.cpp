@@ -10,6 +10,8 @@
 
 using namespace tvx;
 
+namespace render_offline {
+
 namespace {
 
 VentaPendiente venta(int n, std::optional<QString> error, double monto)
@@ -110,3 +112,5 @@ TVX_RENDER(ventas_con_error_dialogo_vacio)
     dialogo->show();
     return dialogo;
 }
+
+} // namespace render_offline

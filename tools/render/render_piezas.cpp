@@ -17,6 +17,8 @@
 
 using namespace tvx;
 
+namespace render_piezas {
+
 namespace {
 
 QWidget *listaDeEjemplo()
@@ -100,3 +102,5 @@ TVX_RENDER(piezas_estados_y_avisos)
         crearCampoEtiquetado(QStringLiteral("Descuento total ($)"), new QLineEdit(QStringLiteral("0"))));
     return pagina;
 }
+
+} // namespace render_piezas

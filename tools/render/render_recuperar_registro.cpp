@@ -21,6 +21,8 @@ using namespace tvx;
 using namespace tvx::test;
 using namespace Qt::StringLiterals;
 
+namespace render_recuperar_registro {
+
 namespace {
 
 class EscenarioAcceso : public QObject
@@ -127,3 +129,5 @@ TVX_RENDER(acceso_registro_errores)
     pagina->findChild<QPushButton *>(u"botonCrear"_s)->click();
     return pagina;
 }
+
+} // namespace render_recuperar_registro

@@ -25,6 +25,8 @@ using namespace tvx;
 using namespace tvx::test;
 using namespace Qt::StringLiterals;
 
+namespace render_reportes {
+
 namespace {
 
 using render::esperarHasta;
@@ -181,3 +183,5 @@ TVX_RENDER(reportes_ventas_por_revisar)
 {
     return pagina(ventana, 2);
 }
+
+} // namespace render_reportes

@@ -24,6 +24,8 @@
 
 using namespace tvx;
 
+namespace render_shell {
+
 namespace {
 
 // Signs "Ana" in with the given role into stores of its own, with the server out of reach.
@@ -106,3 +108,5 @@ TVX_RENDER(tarjeta_onboarding)
     columna->layout()->addWidget(new TarjetaOnboarding(estado, {}, {}));
     return columna;
 }
+
+} // namespace render_shell

@@ -26,6 +26,8 @@ using namespace tvx;
 using namespace tvx::test;
 using namespace Qt::StringLiterals;
 
+namespace render_usuarios {
+
 namespace {
 
 Json usuario(const char *id, const char *nombre, const char *email, const char *rol,
@@ -207,3 +209,5 @@ TVX_RENDER(bitacora_auditoria)
     esperarQue([&] { return !pagina->cargando() && !pagina->filas().isEmpty(); });
     return pagina;
 }
+
+} // namespace render_usuarios

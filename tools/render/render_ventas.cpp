@@ -26,6 +26,8 @@ using namespace tvx;
 using namespace tvx::test;
 using namespace Qt::StringLiterals;
 
+namespace render_ventas {
+
 namespace {
 
 // The server and the isolated stores live as long as the window they are drawn in.
@@ -123,3 +125,5 @@ TVX_RENDER(ventas_dialogo_cliente)
     esperarQue([&] { return pagina->findChild<DialogoElegirCliente *>() != nullptr; });
     return pagina->findChild<DialogoElegirCliente *>();
 }
+
+} // namespace render_ventas
