@@ -33,6 +33,8 @@ template <class D> D *dialogoAbierto(QWidget *p)
 
 // Registers a render under a file name (without ".png"):
 //   TVX_RENDER(mi_pagina) { return new MiPagina(ventana); }
+// A render file puts its renders and helpers in a namespace named after the file
+// (render_<name>): the files are compiled a few to a unit.
 #define TVX_RENDER(nombre)                                                                         \
     static QWidget *tvxRender_##nombre(QWidget *ventana);                                          \
     [[maybe_unused]] static const bool tvxRenderRegistrado_##nombre =                              \
