@@ -1,10 +1,13 @@
-# Unity build by folder: the sources of one folder are compiled in batches of a few files
-# sharing one unit, which pays the precompiled header and the template instantiations once per
-# batch instead of once per file. Batches never cross folders, so a file added to one folder
-# can only regroup its own neighbours; names in anonymous namespaces must be unique per folder.
+# Unity build by folder: the sources of one folder are compiled together as one unit (or in
+# batches, for a folder larger than TOVARAL_UNITY_LOTE), which pays the precompiled header and
+# the template instantiations once per folder instead of once per file. On two cores a whole
+# folder per unit compiled the library in about a quarter less time than batches of eight.
+# Batches never cross folders, so a file added to one folder can only regroup its own
+# neighbours; names in anonymous namespaces must be unique per folder. For a quick
+# edit-and-compile loop, -DTOVARAL_UNITY=OFF compiles one file per unit again.
 
-option(TOVARAL_UNITY "Compile the library's sources in batches per folder" ON)
-set(TOVARAL_UNITY_LOTE 8 CACHE STRING "Sources per batch")
+option(TOVARAL_UNITY "Compile the sources of a folder together" ON)
+set(TOVARAL_UNITY_LOTE 64 CACHE STRING "Sources per unit at most")
 
 function(tovaral_unidades_por_carpeta destino raiz)
     if(NOT TOVARAL_UNITY)
