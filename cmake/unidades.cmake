@@ -9,6 +9,12 @@
 option(TOVARAL_UNITY "Compile the sources of a folder together" ON)
 set(TOVARAL_UNITY_LOTE 64 CACHE STRING "Sources per unit at most")
 
+# GCC takes a type in an anonymous namespace of a source included by the unit's file for one in a
+# header shared between units, and warns of it; here each such type still lives in one unit.
+function(tovaral_unidad_sin_aviso_de_enlace destino)
+    target_compile_options(${destino} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endfunction()
+
 function(tovaral_unidades_por_carpeta destino raiz)
     if(NOT TOVARAL_UNITY)
         return()
@@ -38,4 +44,5 @@ function(tovaral_unidades_por_carpeta destino raiz)
         endforeach()
     endforeach()
     set_target_properties(${destino} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    tovaral_unidad_sin_aviso_de_enlace(${destino})
 endfunction()
