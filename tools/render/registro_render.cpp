@@ -1,5 +1,8 @@
 #include "registro_render.h"
 
+#include "entorno_pruebas.h"
+#include "servidor_falso.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QVBoxLayout>
@@ -26,13 +29,23 @@ const QMap<QString, FuncionRender> &renders()
     return tabla();
 }
 
-bool esperarHasta(const std::function<bool()> &condicion)
+bool esperarHasta(const std::function<bool()> &condicion, int msMaximo)
 {
     QElapsedTimer reloj;
     reloj.start();
-    while (!condicion() && reloj.elapsed() < 5000)
+    while (!condicion() && reloj.elapsed() < msMaximo)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     return condicion();
+}
+
+test::ServidorFalso *servidorEn(QWidget *ventana)
+{
+    auto *escenario = new QObject(ventana);
+    auto *servidor = new test::ServidorFalso(escenario);
+    servidor->iniciar();
+    auto *entorno = new test::EntornoAislado(servidor->url());
+    QObject::connect(escenario, &QObject::destroyed, [entorno] { delete entorno; });
+    return servidor;
 }
 
 QWidget *columnaDePagina(QWidget *ventana, int ancho)

@@ -6,6 +6,10 @@
 
 #include <functional>
 
+namespace tvx::test {
+class ServidorFalso;
+}
+
 namespace tvx::render {
 
 // Builds what is to be drawn and returns the widget to grab. `ventana` is a shown, themed
@@ -19,8 +23,12 @@ const QMap<QString, FuncionRender> &renders();
 // A page-sized host for pieces: a scrollable column on the window's background.
 QWidget *columnaDePagina(QWidget *ventana, int ancho = 1000);
 
-// Turns the event loop until `condicion` holds or five seconds pass; says whether it held.
-bool esperarHasta(const std::function<bool()> &condicion);
+// Turns the event loop until `condicion` holds or `msMaximo` pass; says whether it held.
+bool esperarHasta(const std::function<bool()> &condicion, int msMaximo = 5000);
+
+// A started fake server, with the client's stores kept away from the user's, that lives as
+// long as `ventana`.
+test::ServidorFalso *servidorEn(QWidget *ventana);
 
 // The dialog of type D under `p`, once shown (or after five seconds of waiting for it).
 template <class D> D *dialogoAbierto(QWidget *p)

@@ -21,6 +21,8 @@ using namespace Qt::StringLiterals;
 
 namespace render_administracion {
 
+using tvx::render::esperarHasta;
+
 namespace {
 
 // The server and the isolated stores live as long as the window they are drawn in.
@@ -40,13 +42,6 @@ private:
     std::unique_ptr<EntornoAislado> _entorno;
 };
 
-void esperarQue(const std::function<bool()> &condicion)
-{
-    QElapsedTimer reloj;
-    reloj.start();
-    while (!condicion() && reloj.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 Json panelEmpresas()
 {
@@ -138,7 +133,7 @@ TVX_RENDER(panel_super_admin)
     auto *pagina = new PanelSuperAdminPage(true, ventana);
     pagina->resize(ventana->size());
     pagina->show();
-    esperarQue([&] { return !pagina->cargando(); });
+    esperarHasta([&] { return !pagina->cargando(); });
     return pagina;
 }
 

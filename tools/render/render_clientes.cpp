@@ -20,40 +20,25 @@ using namespace Qt::StringLiterals;
 
 namespace render_clientes {
 
+using tvx::render::esperarHasta;
+using tvx::render::servidorEn;
+
 namespace {
 
-void esperarQue(const std::function<bool()> &listo)
-{
-    QElapsedTimer reloj;
-    reloj.start();
-    while (!listo() && reloj.elapsed() < 8000)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-// A fake server that lives as long as the window.
-ServidorFalso *servidorEn(QWidget *ventana)
-{
-    auto *escenario = new QObject(ventana);
-    auto *servidor = new ServidorFalso(escenario);
-    servidor->iniciar();
-    auto *entorno = new EntornoAislado(servidor->url());
-    QObject::connect(escenario, &QObject::destroyed, [entorno] { delete entorno; });
-    return servidor;
-}
 
 template <class Pagina> Pagina *mostrar(QWidget *ventana, Pagina *pagina, int alto)
 {
     ventana->resize(1280, alto);
     pagina->resize(ventana->size());
     pagina->show();
-    esperarQue([pagina] { return !pagina->cargando(); });
+    esperarHasta([pagina] { return !pagina->cargando(); }, 8000);
     return pagina;
 }
 
 QDialog *dialogoAbiertoEn(QWidget *pagina)
 {
     QDialog *dialogo = nullptr;
-    esperarQue([&] { return (dialogo = dialogoVisible(pagina)) != nullptr; });
+    esperarHasta([&] { return (dialogo = dialogoVisible(pagina)) != nullptr; }, 8000);
     return dialogo;
 }
 
@@ -112,7 +97,7 @@ ClientesPage *paginaClientes(QWidget *ventana, int alto = 900)
                               "G03": "Gastos en general"}})")));
     auto *pagina =
         mostrar(ventana, new ClientesPage(u"12"_s, u"Refaccionaria El Pistón"_s, ventana), alto);
-    esperarQue([pagina] { return pagina->nivelesCargados(); });
+    esperarHasta([pagina] { return pagina->nivelesCargados(); }, 8000);
     return pagina;
 }
 

@@ -32,16 +32,10 @@ using namespace Qt::StringLiterals;
 
 namespace render_cobro {
 
+using tvx::render::esperarHasta;
+
 namespace {
 
-bool esperarQue(const std::function<bool()> &condicion, int ms = 8000)
-{
-    QElapsedTimer reloj;
-    reloj.start();
-    while (!condicion() && reloj.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condicion();
-}
 
 } // namespace
 
@@ -152,23 +146,23 @@ VentasPage *mostradorTrasVenta(QWidget *ventana, bool conConexion, QSize tamano 
     auto *pagina = new VentasPage(u"12"_s, u"Refaccionaria El Pistón"_s, ventana);
     pagina->resize(ventana->size());
     pagina->show();
-    esperarQue([&] { return !pagina->cargasEnCurso(); });
+    esperarHasta([&] { return !pagina->cargasEnCurso(); }, 8000);
     pagina->agregarAlCarrito(pagina->productos().at(0));
     pagina->agregarAlCarrito(pagina->productos().at(2));
     if (!conConexion)
         ApiService::establecerUrlBaseParaPruebas(ServidorFalso::urlRechazada());
     pagina->botonFinalizar()->click();
     DialogoPago *pago = nullptr;
-    esperarQue([&] { return (pago = pagina->findChild<DialogoPago *>()) != nullptr; });
+    esperarHasta([&] { return (pago = pagina->findChild<DialogoPago *>()) != nullptr; }, 8000);
     if (!pago)
         return pagina;
     pago->campoRecibido(0)->setText(u"1000"_s);
     pago->botonConfirmar()->click();
-    esperarQue([&] {
+    esperarHasta([&] {
         return !pagina->findChild<DialogoPago *>() && !pagina->procesando() &&
                pagina->mensajeVenta();
-    });
-    esperarQue([&] { return barraActual(pagina) != nullptr; }, 1500); // the ticket's outcome
+    }, 8000);
+    esperarHasta([&] { return barraActual(pagina) != nullptr; }, 1500); // the ticket's outcome
     return pagina;
 }
 

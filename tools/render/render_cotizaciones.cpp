@@ -27,6 +27,8 @@ using namespace Qt::StringLiterals;
 
 namespace render_cotizaciones {
 
+using tvx::render::esperarHasta;
+
 namespace {
 
 class Escenario : public QObject
@@ -75,14 +77,6 @@ private:
     std::unique_ptr<CotizacionesFalsas> _cotizaciones;
 };
 
-bool esperarQue(const std::function<bool()> &condicion)
-{
-    QElapsedTimer reloj;
-    reloj.start();
-    while (!condicion() && reloj.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condicion();
-}
 
 CotizacionesPage *paginaCotizaciones(QWidget *ventana, QSize tamano)
 {
@@ -91,7 +85,7 @@ CotizacionesPage *paginaCotizaciones(QWidget *ventana, QSize tamano)
     auto *pagina = new CotizacionesPage(u"12"_s, u"Refaccionaria El Pistón"_s, ventana);
     pagina->resize(tamano);
     pagina->show();
-    esperarQue([&] { return !pagina->cargando() && pagina->tarjetas().size() == 7; });
+    esperarHasta([&] { return !pagina->cargando() && pagina->tarjetas().size() == 7; });
     EditorCotizacion *editor = pagina->editor();
     const QList<Producto> productos = editor->productosFiltrados();
     editor->agregarAlCarrito(productos.at(0));
@@ -102,7 +96,7 @@ CotizacionesPage *paginaCotizaciones(QWidget *ventana, QSize tamano)
 
 template <class D> D *dialogoAbierto(QWidget *pagina)
 {
-    esperarQue([&] { return pagina->findChild<D *>() && pagina->findChild<D *>()->isVisible(); });
+    esperarHasta([&] { return pagina->findChild<D *>() && pagina->findChild<D *>()->isVisible(); });
     return pagina->findChild<D *>();
 }
 

@@ -30,6 +30,8 @@ using namespace Qt::StringLiterals;
 
 namespace render_cuenta {
 
+using tvx::render::esperarHasta;
+
 namespace {
 
 // A QR code of "otpauth://totp/Tovaral?secret=JBSWY3DPEHPK3PXP&issuer=Tovaral", as the server
@@ -87,14 +89,6 @@ private:
     std::unique_ptr<EntornoAislado> _entorno;
 };
 
-bool esperarQue(const std::function<bool()> &condicion)
-{
-    QElapsedTimer reloj;
-    reloj.start();
-    while (!condicion() && reloj.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condicion();
-}
 
 Json perfil(const char *rol, bool totp, bool email)
 {
@@ -116,7 +110,7 @@ SeguridadCuentaPage *pagina(QWidget *ventana, const Respuesta &respuestaPerfil,
         new QVBoxLayout(ventana);
     ventana->layout()->setContentsMargins(0, 0, 0, 0);
     ventana->layout()->addWidget(p);
-    esperarQue([p] { return !p->cargando() && !p->cargandoSesiones(); });
+    esperarHasta([p] { return !p->cargando() && !p->cargandoSesiones(); });
     return p;
 }
 
@@ -124,7 +118,7 @@ template <class Dialogo> Dialogo *abrirDialogo(SeguridadCuentaPage *p, const QSt
 {
     p->findChild<QPushButton *>(boton)->click();
     Dialogo *dialogo = nullptr;
-    esperarQue([&] { return (dialogo = p->findChild<Dialogo *>()) != nullptr; });
+    esperarHasta([&] { return (dialogo = p->findChild<Dialogo *>()) != nullptr; });
     return dialogo;
 }
 
@@ -152,7 +146,7 @@ TVX_RENDER(cuenta_pin)
     dialogo->findChild<CampoTexto *>(u"campoPassword"_s)->establecerTexto(u"clave"_s);
     dialogo->findChild<CampoTexto *>(u"campoPin"_s)->establecerTexto(u"123456"_s);
     dialogo->findChild<QPushButton *>(u"botonPrimario"_s)->click();
-    esperarQue([dialogo] { return dialogo->error().has_value(); });
+    esperarHasta([dialogo] { return dialogo->error().has_value(); });
     return dialogo;
 }
 
@@ -160,7 +154,7 @@ TVX_RENDER(cuenta_2fa_app_escanear)
 {
     auto *p = pagina(ventana, Respuesta::json(perfil("cajero", false, false)));
     auto *dialogo = abrirDialogo<DialogoActivar2FA>(p, u"botonActivarApp"_s);
-    esperarQue([dialogo] { return !dialogo->cargando(); });
+    esperarHasta([dialogo] { return !dialogo->cargando(); });
     return dialogo;
 }
 
@@ -172,7 +166,7 @@ TVX_RENDER(cuenta_2fa_app_sin_qr)
                                                         {"qr_code_base64", "no-es-una-imagen"}}));
     auto *dialogo = new DialogoActivar2FA(ventana);
     dialogo->show();
-    esperarQue([dialogo] { return !dialogo->cargando(); });
+    esperarHasta([dialogo] { return !dialogo->cargando(); });
     return dialogo;
 }
 
@@ -180,10 +174,10 @@ TVX_RENDER(cuenta_2fa_app_codigos)
 {
     auto *p = pagina(ventana, Respuesta::json(perfil("cajero", false, false)));
     auto *dialogo = abrirDialogo<DialogoActivar2FA>(p, u"botonActivarApp"_s);
-    esperarQue([dialogo] { return !dialogo->cargando(); });
+    esperarHasta([dialogo] { return !dialogo->cargando(); });
     dialogo->findChild<CampoTexto *>(u"campoCodigo"_s)->establecerTexto(u"123456"_s);
     dialogo->findChild<QPushButton *>(u"botonPrimario"_s)->click();
-    esperarQue([dialogo] { return dialogo->codigosRespaldo().has_value(); });
+    esperarHasta([dialogo] { return dialogo->codigosRespaldo().has_value(); });
     return dialogo;
 }
 
@@ -198,9 +192,9 @@ TVX_RENDER(cuenta_2fa_correo_enviado)
     auto *p = pagina(ventana, Respuesta::json(perfil("cajero", false, false)));
     auto *dialogo = abrirDialogo<DialogoActivar2FAEmail>(p, u"botonActivarCorreo"_s);
     dialogo->findChild<QPushButton *>(u"botonPrimario"_s)->click();
-    esperarQue([dialogo] { return dialogo->codigoEnviado(); });
+    esperarHasta([dialogo] { return dialogo->codigoEnviado(); });
     dialogo->findChild<QPushButton *>(u"botonReenviar"_s)->click();
-    esperarQue([dialogo] { return dialogo->aviso().has_value(); });
+    esperarHasta([dialogo] { return dialogo->aviso().has_value(); });
     return dialogo;
 }
 
@@ -215,7 +209,7 @@ TVX_RENDER(cuenta_cerrar_sesion)
     auto *p = pagina(ventana, Respuesta::json(perfil("cajero", false, false)));
     p->findChild<QToolButton *>(u"botonCerrarSesion"_s)->click();
     QWidget *confirmar = nullptr;
-    esperarQue([&] {
+    esperarHasta([&] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->isVisible() && w->objectName() == u"tvxConfirmarAccion"_s)
                 confirmar = w;

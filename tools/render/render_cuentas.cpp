@@ -24,25 +24,11 @@ using namespace Qt::StringLiterals;
 
 namespace render_cuentas {
 
+using tvx::render::esperarHasta;
+using tvx::render::servidorEn;
+
 namespace {
 
-void esperarQue(const std::function<bool()> &listo)
-{
-    QElapsedTimer reloj;
-    reloj.start();
-    while (!listo() && reloj.elapsed() < 8000)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-ServidorFalso *servidorEn(QWidget *ventana)
-{
-    auto *escenario = new QObject(ventana);
-    auto *servidor = new ServidorFalso(escenario);
-    servidor->iniciar();
-    auto *entorno = new EntornoAislado(servidor->url());
-    QObject::connect(escenario, &QObject::destroyed, [entorno] { delete entorno; });
-    return servidor;
-}
 
 Json usuarios()
 {
@@ -115,13 +101,13 @@ Pagina *mostrar(QWidget *ventana, const Json &cuentas, const Json &partes, const
     auto *pagina = new Pagina(u"12"_s, ventana);
     pagina->resize(ventana->size());
     pagina->show();
-    esperarQue([pagina] { return !pagina->ocupada(); });
+    esperarHasta([pagina] { return !pagina->ocupada(); }, 8000);
     if (!pagina->tarjetas().isEmpty())
         pagina->tarjetas().constFirst()->establecerExpandida(true);
     if (conFalla) {
         servidor->responder("GET", ruta, Respuesta::error(503, u"Mantenimiento"_s));
         pagina->recargar();
-        esperarQue([pagina] { return !pagina->ocupada(); });
+        esperarHasta([pagina] { return !pagina->ocupada(); }, 8000);
         if (!pagina->tarjetas().isEmpty())
             pagina->tarjetas().constFirst()->establecerExpandida(true);
     }
@@ -148,7 +134,7 @@ QDialog *pago(PaginaCuentasBase *pagina)
 {
     pagina->tarjetas().constFirst()->findChild<QPushButton *>(u"botonPago"_s)->click();
     QDialog *d = nullptr;
-    esperarQue([&] { return (d = dialogoVisible(pagina)) != nullptr; });
+    esperarHasta([&] { return (d = dialogoVisible(pagina)) != nullptr; }, 8000);
     if (d)
         d->findChild<CampoTexto *>(u"monto"_s)->establecerTexto(u"1500"_s);
     return d;
@@ -158,7 +144,7 @@ QDialog *nueva(PaginaCuentasBase *pagina)
 {
     pagina->botonNuevaCuenta()->click();
     QDialog *d = nullptr;
-    esperarQue([&] { return (d = dialogoVisible(pagina)) != nullptr; });
+    esperarHasta([&] { return (d = dialogoVisible(pagina)) != nullptr; }, 8000);
     return d;
 }
 

@@ -18,6 +18,8 @@ using namespace Qt::StringLiterals;
 
 namespace render_dashboard {
 
+using tvx::render::esperarHasta;
+
 namespace {
 
 Json productos()
@@ -126,14 +128,6 @@ private:
     std::unique_ptr<EntornoAislado> _entorno;
 };
 
-bool esperarQue(const std::function<bool()> &condicion)
-{
-    QElapsedTimer reloj;
-    reloj.start();
-    while (!condicion() && reloj.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condicion();
-}
 
 DashboardPage *paginaDashboard(QWidget *ventana, QSize tamano, bool fallaClientes = false)
 {
@@ -145,7 +139,7 @@ DashboardPage *paginaDashboard(QWidget *ventana, QSize tamano, bool fallaCliente
     pagina->show();
     QElapsedTimer reloj;
     reloj.start();
-    esperarQue([&] { return reloj.elapsed() > 100 && !pagina->cargando(); });
+    esperarHasta([&] { return reloj.elapsed() > 100 && !pagina->cargando(); });
     // Let the last rebuild's old cards go.
     QApplication::processEvents();
     return pagina;

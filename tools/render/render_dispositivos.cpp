@@ -27,6 +27,8 @@ using namespace Qt::StringLiterals;
 
 namespace render_dispositivos {
 
+using tvx::render::esperarHasta;
+
 namespace {
 
 // The server and the isolated stores live as long as the window they are drawn in.
@@ -47,14 +49,6 @@ private:
     std::unique_ptr<EntornoAislado> _entorno;
 };
 
-bool esperarQue(const std::function<bool()> &condicion)
-{
-    QElapsedTimer reloj;
-    reloj.start();
-    while (!condicion() && reloj.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condicion();
-}
 
 QWidget *enVentana(QWidget *ventana, QWidget *pagina)
 {
@@ -75,7 +69,7 @@ PinLoginPage *paginaPin(QWidget *ventana, const Respuesta &usuarios)
     auto *pagina = new PinLoginPage(u"7"_s, u"s"_s, u"Caja 1"_s, [](const UsuarioActual &) {},
                                     [] {});
     enVentana(ventana, pagina);
-    esperarQue([&] { return !pagina->cargando(); });
+    esperarHasta([&] { return !pagina->cargando(); });
     return pagina;
 }
 
@@ -109,7 +103,7 @@ DispositivosPage *paginaDispositivos(QWidget *ventana)
                              {"secreto", "k7Qe-93Xa-PbZ2-1mVt-Hs8w-Lr4c"}}));
     auto *pagina = new DispositivosPage(u"12"_s, u"Refaccionaria El Pistón"_s);
     enVentana(ventana, pagina);
-    esperarQue([&] { return !pagina->cargando(); });
+    esperarHasta([&] { return !pagina->cargando(); });
     return pagina;
 }
 
@@ -126,7 +120,7 @@ TVX_RENDER(acceso_pin_error)
     pagina->findChild<QPushButton *>(u"usuario_1"_s)->click();
     pagina->findChild<QLineEdit *>(u"campoPin"_s)->setText(u"123456"_s);
     pagina->findChild<QPushButton *>(u"botonEntrar"_s)->click();
-    esperarQue([&] { return !pagina->verificando(); });
+    esperarHasta([&] { return !pagina->verificando(); });
     return pagina;
 }
 
@@ -150,7 +144,7 @@ TVX_RENDER(dispositivos_emparejar)
     DispositivosPage *pagina = paginaDispositivos(ventana);
     pagina->findChild<QPushButton *>(u"botonEmparejarDispositivo"_s)->click();
     DialogoEmparejar *dialogo = nullptr;
-    esperarQue([&] { return (dialogo = pagina->findChild<DialogoEmparejar *>()) != nullptr; });
+    esperarHasta([&] { return (dialogo = pagina->findChild<DialogoEmparejar *>()) != nullptr; });
     return dialogo;
 }
 
@@ -159,10 +153,10 @@ TVX_RENDER(dispositivos_secreto)
     DispositivosPage *pagina = paginaDispositivos(ventana);
     pagina->findChild<QPushButton *>(u"botonEmparejarDispositivo"_s)->click();
     DialogoEmparejar *dialogo = nullptr;
-    esperarQue([&] { return (dialogo = pagina->findChild<DialogoEmparejar *>()) != nullptr; });
+    esperarHasta([&] { return (dialogo = pagina->findChild<DialogoEmparejar *>()) != nullptr; });
     dialogo->findChild<CampoTexto *>(u"campoNombre"_s)->establecerTexto(u"Caja 2"_s);
     dialogo->findChild<QPushButton *>(u"botonEmparejar"_s)->click();
-    esperarQue([&] { return dialogo->datos().has_value(); });
+    esperarHasta([&] { return dialogo->datos().has_value(); });
     return dialogo;
 }
 

@@ -18,26 +18,11 @@ using namespace Qt::StringLiterals;
 
 namespace render_importacion {
 
+using tvx::render::esperarHasta;
+using tvx::render::servidorEn;
+
 namespace {
 
-void esperarQue(const std::function<bool()> &listo)
-{
-    QElapsedTimer reloj;
-    reloj.start();
-    while (!listo() && reloj.elapsed() < 8000)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-// A fake server that lives as long as the window.
-ServidorFalso *servidorEn(QWidget *ventana)
-{
-    auto *escenario = new QObject(ventana);
-    auto *servidor = new ServidorFalso(escenario);
-    servidor->iniciar();
-    auto *entorno = new EntornoAislado(servidor->url());
-    QObject::connect(escenario, &QObject::destroyed, [entorno] { delete entorno; });
-    return servidor;
-}
 
 SeleccionarArchivo archivo(const QString &nombre)
 {
@@ -123,7 +108,7 @@ AsistenteImportacion *enMapeo(QWidget *ventana, ServidorFalso *servidor)
                         Respuesta::json(vistaProductos()));
     auto *dialogo = abrir<ImportarProductosDialog>(ventana, u"catalogo_proveedor.xlsx"_s);
     lanzarSinEsperar(dialogo->elegirArchivo());
-    esperarQue([dialogo] { return dialogo->estado() == AsistenteImportacion::Estado::mapeo; });
+    esperarHasta([dialogo] { return dialogo->estado() == AsistenteImportacion::Estado::mapeo; }, 8000);
     return dialogo;
 }
 
@@ -146,7 +131,7 @@ TVX_RENDER(importar_subiendo)
     servidor->responder("POST", "/productos/E1/importar", Respuesta::nuncaResponde());
     AsistenteImportacion *dialogo = enMapeo(ventana, servidor);
     dialogo->findChildren<QComboBox *>(u"selectorColumna"_s).at(4)->activated(5);
-    esperarQue([dialogo] { return dialogo->botonImportar() && dialogo->botonImportar()->isEnabled(); });
+    esperarHasta([dialogo] { return dialogo->botonImportar() && dialogo->botonImportar()->isEnabled(); }, 8000);
     lanzarSinEsperar(dialogo->subirArchivo());
     return dialogo;
 }
@@ -162,9 +147,9 @@ TVX_RENDER(importar_resultado_productos)
                                              {"errores", erroresFila(45)}}));
     AsistenteImportacion *dialogo = enMapeo(ventana, servidor);
     dialogo->findChildren<QComboBox *>(u"selectorColumna"_s).at(4)->activated(5);
-    esperarQue([dialogo] { return dialogo->botonImportar() && dialogo->botonImportar()->isEnabled(); });
+    esperarHasta([dialogo] { return dialogo->botonImportar() && dialogo->botonImportar()->isEnabled(); }, 8000);
     lanzarSinEsperar(dialogo->subirArchivo());
-    esperarQue([dialogo] { return dialogo->estado() == AsistenteImportacion::Estado::resultado; });
+    esperarHasta([dialogo] { return dialogo->estado() == AsistenteImportacion::Estado::resultado; }, 8000);
     return dialogo;
 }
 
@@ -184,9 +169,9 @@ TVX_RENDER(importar_resultado_saldos)
                                                   "valor_nombre": null}])")}}));
     auto *dialogo = abrir<ImportarSaldosCxCDialog>(ventana, u"saldos_iniciales.csv"_s);
     lanzarSinEsperar(dialogo->elegirArchivo());
-    esperarQue([dialogo] { return dialogo->estado() == AsistenteImportacion::Estado::mapeo; });
+    esperarHasta([dialogo] { return dialogo->estado() == AsistenteImportacion::Estado::mapeo; }, 8000);
     lanzarSinEsperar(dialogo->subirArchivo());
-    esperarQue([dialogo] { return dialogo->estado() == AsistenteImportacion::Estado::resultado; });
+    esperarHasta([dialogo] { return dialogo->estado() == AsistenteImportacion::Estado::resultado; }, 8000);
     return dialogo;
 }
 

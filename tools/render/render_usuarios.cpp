@@ -28,6 +28,8 @@ using namespace Qt::StringLiterals;
 
 namespace render_usuarios {
 
+using tvx::render::esperarHasta;
+
 namespace {
 
 Json usuario(const char *id, const char *nombre, const char *email, const char *rol,
@@ -87,14 +89,6 @@ private:
     std::unique_ptr<EntornoAislado> _entorno;
 };
 
-bool esperarQue(const std::function<bool()> &condicion)
-{
-    QElapsedTimer reloj;
-    reloj.start();
-    while (!condicion() && reloj.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condicion();
-}
 
 UsuariosPage *paginaUsuarios(QWidget *ventana, QSize tamano = QSize(1280, 900))
 {
@@ -103,7 +97,7 @@ UsuariosPage *paginaUsuarios(QWidget *ventana, QSize tamano = QSize(1280, 900))
     auto *pagina = new UsuariosPage(u"12"_s, u"Refaccionaria El Pistón"_s, ventana);
     pagina->resize(tamano);
     pagina->show();
-    esperarQue([&] { return !pagina->cargando() && pagina->tarjetas().size() == 5; });
+    esperarHasta([&] { return !pagina->cargando() && pagina->tarjetas().size() == 5; });
     return pagina;
 }
 
@@ -116,7 +110,7 @@ void accion(UsuariosPage *pagina, int tarjeta, const char *valor)
 
 template <class D> D *dialogoAbierto(UsuariosPage *pagina)
 {
-    esperarQue([&] { return pagina->findChild<D *>() && pagina->findChild<D *>()->isVisible(); });
+    esperarHasta([&] { return pagina->findChild<D *>() && pagina->findChild<D *>()->isVisible(); });
     return pagina->findChild<D *>();
 }
 
@@ -137,13 +131,13 @@ TVX_RENDER(usuarios_eliminar_rechazado)
     UsuariosPage *pagina = paginaUsuarios(ventana);
     accion(pagina, 1, TarjetaUsuario::eliminar);
     QDialog *confirmacion = nullptr;
-    esperarQue([&] {
+    esperarHasta([&] {
         confirmacion = pagina->findChild<QDialog *>(u"tvxConfirmarEliminar"_s);
         return confirmacion && confirmacion->isVisible();
     });
     if (confirmacion)
         confirmacion->accept();
-    esperarQue([&] { return barraActual(pagina) != nullptr; });
+    esperarHasta([&] { return barraActual(pagina) != nullptr; });
     return pagina;
 }
 
@@ -206,7 +200,7 @@ TVX_RENDER(bitacora_auditoria)
     auto *pagina = new BitacoraAuditoriaPage(u"12"_s, ventana);
     pagina->resize(ventana->size());
     pagina->show();
-    esperarQue([&] { return !pagina->cargando() && !pagina->filas().isEmpty(); });
+    esperarHasta([&] { return !pagina->cargando() && !pagina->filas().isEmpty(); });
     return pagina;
 }
 

@@ -28,6 +28,8 @@ using namespace Qt::StringLiterals;
 
 namespace render_ventas {
 
+using tvx::render::esperarHasta;
+
 namespace {
 
 // The server and the isolated stores live as long as the window they are drawn in.
@@ -50,14 +52,6 @@ private:
     std::unique_ptr<EntornoAislado> _entorno;
 };
 
-bool esperarQue(const std::function<bool()> &condicion)
-{
-    QElapsedTimer reloj;
-    reloj.start();
-    while (!condicion() && reloj.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condicion();
-}
 
 VentasPage *mostradorConCarrito(QWidget *ventana, QSize tamano)
 {
@@ -66,7 +60,7 @@ VentasPage *mostradorConCarrito(QWidget *ventana, QSize tamano)
     auto *pagina = new VentasPage(u"12"_s, u"Refaccionaria El Pistón"_s, ventana);
     pagina->resize(tamano);
     pagina->show();
-    esperarQue([&] {
+    esperarHasta([&] {
         return !pagina->cargandoProductos() && !pagina->cargandoClientes() &&
                !pagina->niveles().isEmpty() && pagina->tarjetasProductos().size() == 6;
     });
@@ -106,7 +100,7 @@ TVX_RENDER(ventas_sin_conexion)
     auto *pagina = new VentasPage(u"12"_s, u"Refaccionaria El Pistón"_s, ventana);
     pagina->resize(ventana->size());
     pagina->show();
-    esperarQue([&] { return !pagina->cargandoProductos(); });
+    esperarHasta([&] { return !pagina->cargandoProductos(); });
     return pagina;
 }
 
@@ -114,7 +108,7 @@ TVX_RENDER(ventas_dialogo_precio)
 {
     VentasPage *pagina = mostradorConCarrito(ventana, QSize(1280, 900));
     pagina->tarjetasCarrito().at(1)->botonEditarPrecio()->click();
-    esperarQue([&] { return pagina->findChild<DialogoPrecioManual *>() != nullptr; });
+    esperarHasta([&] { return pagina->findChild<DialogoPrecioManual *>() != nullptr; });
     return pagina->findChild<DialogoPrecioManual *>();
 }
 
@@ -122,7 +116,7 @@ TVX_RENDER(ventas_dialogo_cliente)
 {
     VentasPage *pagina = mostradorConCarrito(ventana, QSize(1280, 900));
     pagina->botonElegirCliente()->click();
-    esperarQue([&] { return pagina->findChild<DialogoElegirCliente *>() != nullptr; });
+    esperarHasta([&] { return pagina->findChild<DialogoElegirCliente *>() != nullptr; });
     return pagina->findChild<DialogoElegirCliente *>();
 }
 
