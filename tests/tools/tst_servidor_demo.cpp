@@ -34,6 +34,18 @@ struct Contestacion
     Json json;
 };
 
+// Waits for the answer and reads it; the reply goes away afterwards.
+Contestacion contestacion(QNetworkReply *respuesta)
+{
+    QTest::qWaitFor([respuesta] { return respuesta->isFinished(); }, 60000);
+    Contestacion c;
+    c.estado = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    c.crudo = respuesta->readAll();
+    c.json = Json::parse(c.crudo.cbegin(), c.crudo.cend(), nullptr, false);
+    respuesta->deleteLater();
+    return c;
+}
+
 Contestacion pedir(DemoEnProceso &demo, const QByteArray &metodo, const QString &ruta,
                    const QByteArray &cuerpo = {}, const QString &token = {},
                    const QByteArray &secretoDispositivo = {})
@@ -51,13 +63,7 @@ Contestacion pedir(DemoEnProceso &demo, const QByteArray &metodo, const QString 
     if (!secretoDispositivo.isEmpty())
         peticion.setRawHeader("X-Device-Secret", secretoDispositivo);
     QNetworkReply *respuesta = red.sendCustomRequest(peticion, metodo, cuerpo);
-    QTest::qWaitFor([respuesta] { return respuesta->isFinished(); }, 60000);
-    Contestacion c;
-    c.estado = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    c.crudo = respuesta->readAll();
-    c.json = Json::parse(c.crudo.cbegin(), c.crudo.cend(), nullptr, false);
-    respuesta->deleteLater();
-    return c;
+    return contestacion(respuesta);
 }
 
 // A multipart upload as the import wizard sends it: the file, and the mapping when given.
@@ -82,13 +88,7 @@ Contestacion subir(DemoEnProceso &demo, const QString &ruta, const QByteArray &a
     peticion.setRawHeader("Authorization", "Bearer " + token.toUtf8());
     QNetworkReply *respuesta = red.post(peticion, partes);
     partes->setParent(respuesta);
-    QTest::qWaitFor([respuesta] { return respuesta->isFinished(); }, 60000);
-    Contestacion c;
-    c.estado = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    c.crudo = respuesta->readAll();
-    c.json = Json::parse(c.crudo.cbegin(), c.crudo.cend(), nullptr, false);
-    respuesta->deleteLater();
-    return c;
+    return contestacion(respuesta);
 }
 
 Json entrar(DemoEnProceso &demo, const QString &email = kAdmin, const QString &clave = kClave)
