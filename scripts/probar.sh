@@ -1,25 +1,42 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds and runs every test headless.
-# SANITIZE=1 builds a second tree under AddressSanitizer and UndefinedBehaviorSanitizer.
-# Then the Windows host is cross-built and tested under wine; SKIP_WINE=1 skips that.
+# SANITIZE=1 builds the tree under AddressSanitizer and UndefinedBehaviorSanitizer instead (at -O1,
+# with everything the plain tree builds), and runs every test there: what CI does.
+# Then the Windows host is cross-built and tested under wine; SKIP_WINE=1 skips it.
+# Each stage prints how long it took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ "${SKIP_DEPS:-0}" != "1" ]; then bash scripts/dependencias.sh; fi
+inicio=$SECONDS
+etapa() {
+    local nombre=$1 desde=$SECONDS; shift
+    "$@"
+    echo "== etapa: $nombre: $((SECONDS - desde)) s"
+}
+if [ "${SKIP_DEPS:-0}" != "1" ]; then etapa paquetes bash scripts/dependencias.sh; fi
 export QT_QPA_PLATFORM=offscreen
 JOBS=$(nproc)
+export JOBS
 build_and_test() {
     local dir=$1; shift
-    cmake -S . -B "$dir" -G Ninja "$@"
-    cmake --build "$dir" --parallel "$JOBS"
-    ctest --test-dir "$dir" --output-on-failure --parallel "$JOBS" --timeout 300
+    etapa configurar cmake -S . -B "$dir" -G Ninja "$@"
+    etapa compilar cmake --build "$dir" --parallel "$JOBS"
+    if [ "${CI:-}" = "true" ]; then
+        # A second program reads our XLSX as users' spreadsheet programs do; its findings go in
+        # the log (the full run below repeats it quietly).
+        etapa lectura-libreoffice ctest --test-dir "$dir" -R '^tst_reporte_exportador$' -V
+    fi
+    etapa pruebas ctest --test-dir "$dir" --output-on-failure --parallel "$JOBS" --timeout 300
 }
-build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 if [ "${SANITIZE:-0}" = "1" ]; then
     # Qt and fontconfig keep caches alive until exit; leak reports would be noise here.
     export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DTOVARAL_SANITIZE=ON -DTOVARAL_BUILD_RENDER=OFF
+    build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O1 \
+        -DTOVARAL_SANITIZE=ON
+else
+    build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
 if [ "${SKIP_WINE:-0}" != "1" ]; then
-    JOBS=$JOBS bash scripts/probar_windows.sh
+    etapa windows bash scripts/probar_windows.sh
 fi
+echo "== total: $((SECONDS - inicio)) s"

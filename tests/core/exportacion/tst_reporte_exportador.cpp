@@ -323,8 +323,12 @@ private slots:
     // As users' spreadsheet programs open it.
     void xlsxConLibreOffice()
     {
-        if (!hayLibreOffice())
+        if (!hayLibreOffice()) {
+            // CI installs it: there a missing reader is a broken set-up, not a reason to skip.
+            if (qEnvironmentVariable("CI") == u"true"_s)
+                QFAIL("LibreOffice no está instalado");
             QSKIP("LibreOffice no está instalado");
+        }
         const LibroLeido corte = leerConLibreOffice(
             ReporteExportador::corteCajaXlsx(corteEjemplo(), kEmpresaReportes, kZonaReportes));
         QVERIFY2(corte.valido, qPrintable(corte.error));
@@ -332,6 +336,8 @@ private slots:
         compararConCsv(corte, ReporteExportador::corteCajaCsv(corteEjemplo(), kEmpresaReportes,
                                                               kZonaReportes));
         QCOMPARE(tipo(corte, 19, 4), CeldaLeida::Tipo::texto); // "=1+1" stays a text
+        qInfo("LibreOffice leyó la hoja «%s»: %d filas", qPrintable(corte.hojas.value(0)),
+              int(corte.filas.size()));
 
         const LibroLeido utilidad = leerConLibreOffice(
             ReporteExportador::utilidadXlsx(sinMargen(), productosTopEjemplo(), kEmpresaReportes));
@@ -340,6 +346,8 @@ private slots:
         compararConCsv(utilidad, ReporteExportador::utilidadCsv(sinMargen(), productosTopEjemplo(),
                                                                 kEmpresaReportes));
         QCOMPARE(utilidad.filas[4][3].texto, u"—"_s);
+        qInfo("LibreOffice leyó la hoja «%s»: %d filas", qPrintable(utilidad.hojas.value(0)),
+              int(utilidad.filas.size()));
     }
 };
 
