@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds and runs every test headless.
-# SANITIZE=1 builds the tree under AddressSanitizer and UndefinedBehaviorSanitizer instead (at -O1,
-# with everything the plain tree builds), and runs every test there: what CI does.
+# SANITIZE=1 builds the tree under AddressSanitizer and UndefinedBehaviorSanitizer instead (with
+# everything the plain tree builds) and runs every test there: what CI does. Unoptimised: on two
+# cores -O1 cost 11 more minutes of compiling than it saved in running the tests.
 # Then the Windows host is cross-built and tested under wine; SKIP_WINE=1 skips it.
 # Each stage prints how long it took.
 set -euo pipefail
@@ -31,8 +32,7 @@ if [ "${SANITIZE:-0}" = "1" ]; then
     # Qt and fontconfig keep caches alive until exit; leak reports would be noise here.
     export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-    build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O1 \
-        -DTOVARAL_SANITIZE=ON
+    build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DTOVARAL_SANITIZE=ON
 else
     build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
