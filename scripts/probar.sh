@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds and runs every test headless.
 # SANITIZE=1 builds the tree under AddressSanitizer and UndefinedBehaviorSanitizer instead (with
-# everything the plain tree builds) and runs every test there: what CI does. Unoptimised: on two
-# cores -O1 cost 11 more minutes of compiling than it saved in running the tests.
+# everything the plain tree builds) and runs every test there: what CI does. Unoptimised: -O1
+# compiled 40% slower and saved under a minute of the tests' run.
 # Then the Windows host is cross-built and tested under wine; SKIP_WINE=1 skips it.
 # Each stage prints how long it took.
 set -euo pipefail
