@@ -193,11 +193,12 @@ void sembrar(ContextoDemo &ctx, const OpcionesSiembra &)
         venta["nombre_usuario"] = "Jorge Ramírez";
         venta["id_usuario"] = aStd(cajero);
         venta["nombre_cliente"] = s.cliente ? Json(s.cliente) : Json();
-        venta["pagos"] = Json::array({Json{{"id_pago", aStd(nuevoUuid())},
-                                           {"metodo_pago", s.metodo},
-                                           {"monto", total},
-                                           {"monto_recibido", total},
-                                           {"cambio", 0.0}}});
+        venta["pagos"] = Json::array(
+            {Json{{"id_pago", aStd(nuevoUuid())},
+                  {"metodo_pago", s.metodo},
+                  {"monto", total},
+                  {"monto_recibido", s.metodo == std::string_view("efectivo") ? total : Json()},
+                  {"cambio", 0.0}}});
         // Numbered below, with the rest of the seeded sales.
         ctx.sql(u"INSERT INTO ventas VALUES (?,?,?,0,?,?,?,?,?,?)"_s,
                 {deStd(venta.at("id_venta").get<std::string>()), empresa, QVariant(), cajero,

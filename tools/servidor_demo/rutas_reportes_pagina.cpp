@@ -213,7 +213,7 @@ Respuesta corteCaja(ContextoDemo &ctx, const QString &idEmpresa, QDate dia)
     const QMap<QString, double> reembolsos =
         reembolsosEntre(ctx, idEmpresa, QDateTime(dia, QTime(0, 0), tz),
                         QDateTime(dia.addDays(1), QTime(0, 0), tz));
-    double ingresos = 0, efectivo = -reembolsos.value(u"efectivo"_s);
+    double ingresos = 0, efectivo = 0.0 - reembolsos.value(u"efectivo"_s);
     QList<QString> orden;
     QMap<QString, std::pair<double, qint64>> porMetodo;
     Json lista = Json::array();
