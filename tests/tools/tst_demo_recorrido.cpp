@@ -135,6 +135,19 @@ private:
         return c;
     }
 
+    // Today's movement log of a product, one "type quantity reference" line each.
+    QStringList movimientosDe(const QString &producto)
+    {
+        QStringList vistos;
+        for (const Json &m :
+             leer(u"/inventario/"_s + _empresa + u"/movimientos?dias=1&id_producto="_s + producto)
+                 .json)
+            vistos << u"%1 %2 %3"_s.arg(recorrido::textoDe(m, "tipo"))
+                          .arg(m.value("cantidad", qint64(0)))
+                          .arg(recorrido::textoDe(m, "referencia"));
+        return vistos;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -228,14 +241,7 @@ private slots:
                      recorrido::centavosDe(factura.json, "total_iva"),
                  2 * unidad);
 
-        const Contestacion movimientos =
-            leer(u"/inventario/"_s + _empresa + u"/movimientos?dias=1&id_producto="_s + producto);
-        QCOMPARE(movimientos.estado, 200);
-        QStringList vistos;
-        for (const Json &m : movimientos.json)
-            vistos << u"%1 %2 %3"_s.arg(recorrido::textoDe(m, "tipo"))
-                          .arg(m.value("cantidad", qint64(0)))
-                          .arg(recorrido::textoDe(m, "referencia"));
+        const QStringList vistos = movimientosDe(producto);
         const QString salida =
             u"salida -3 Venta "_s + recorrido::textoDe(venta.json, "folio_display");
         const QString entrada =
@@ -287,6 +293,50 @@ private slots:
         QCOMPARE(int(leer(lista + u"false"_s).json.size()), sembradas + 1);
         const Json resumen = leer(u"/"_s + libro + u"/resumen/"_s + _empresa).json;
         QCOMPARE(resumen.value("total_cuentas", qint64(0)), qint64(sembradas + 1));
+    }
+
+    // A purchase on credit opens its payable and brings stock in under its folio; a cancelled
+    // sale puts back what it took out.
+    void compraACreditoYVentaCancelada()
+    {
+        const QString producto =
+            _demo->leerBase(u"SELECT id_producto FROM productos ORDER BY id_producto"_s).toString();
+        const Contestacion compra =
+            enviar("POST", u"/compras"_s,
+                   Json{{"id_empresa", aStd(_empresa)},
+                        {"id_proveedor", "prov-electrica-automotriz"},
+                        {"generar_cxp", true},
+                        {"dias_credito", 10},
+                        {"detalles", Json::array({Json{{"id_producto", aStd(producto)},
+                                                       {"cantidad", 5},
+                                                       {"costo_unitario", 100.0}}})}});
+        QCOMPARE(compra.estado, 201);
+        const Json cuentas = leer(u"/cxp/"_s + _empresa + u"?solo_pendientes=true"_s).json;
+        QVERIFY(std::any_of(cuentas.begin(), cuentas.end(), [&](const Json &c) {
+            return c.value("id_compra", Json()) == compra.json.at("id_compra") &&
+                   recorrido::centavosDe(c, "saldo") == 50000;
+        }));
+
+        const Contestacion venta =
+            enviar("POST", u"/ventas"_s,
+                   Json{{"id_empresa", aStd(_empresa)},
+                        {"detalles",
+                         Json::array({Json{{"id_producto", aStd(producto)}, {"cantidad", 2}}})},
+                        {"pagos", Json::array({Json{{"metodo_pago", "tarjeta"}, {"monto", 1.0}}})},
+                        {"id_venta_local", "recorrido-cancelada"}});
+        QCOMPARE(venta.estado, 201);
+        QCOMPARE(enviar("PUT",
+                        u"/ventas/"_s + recorrido::textoDe(venta.json, "id_venta") + u"/cancelar"_s,
+                        Json{{"motivo", "Se capturó dos veces"}})
+                     .estado,
+                 200);
+        const QStringList vistos = movimientosDe(producto);
+        const QString folio = recorrido::textoDe(venta.json, "folio_display");
+        const QStringList esperados{
+            u"entrada 5 Compra "_s + recorrido::textoDe(compra.json, "folio"),
+            u"salida -2 Venta "_s + folio, u"entrada 2 Cancelación "_s + folio};
+        for (const QString &esperado : esperados)
+            QVERIFY2(vistos.contains(esperado), qPrintable(vistos.join(u" | "_s)));
     }
 
     void clientesDeUnLibroXlsx_data()
