@@ -1,24 +1,54 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds and starts the app.
+# Installs what is missing, builds and starts the app.
 # Without TOVARAL_API_BASE_URL the app talks to the demo server, which this script starts in the
 # background and stops when the app closes. With it, the app is built for that server alone.
+# Each mode builds its own tree without the tests (build-demo, build-servidor): the first build
+# takes a while, later starts only rebuild what changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${SKIP_DEPS:-0}" != "1" ]; then bash scripts/dependencias.sh; fi
 
+decir() { echo "==> $*" >&2; }
+
+# Configures the tree only when it is new or was configured for another server.
+preparar() {
+    local dir=$1 url=$2
+    shift 2
+    if [ -f "$dir/CMakeCache.txt" ] &&
+        grep -qxF "TOVARAL_API_BASE_URL:STRING=$url" "$dir/CMakeCache.txt"; then
+        return
+    fi
+    decir "Configurando $dir para $url"
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVARAL_BUILD_TESTS=OFF \
+        -DTOVARAL_BUILD_RENDER=OFF -DTOVARAL_API_BASE_URL="$url" "$@" >/dev/null
+}
+
+compilar() {
+    local dir=$1
+    shift
+    if [ -x "$dir/host/tovaral_frontend" ]; then
+        decir "Compilando lo que cambió en $dir ($*)"
+    else
+        decir "Primera compilación de $dir ($*): unos 15 minutos en una máquina de 8 núcleos;" \
+            "las siguientes solo recompilan lo que cambió"
+    fi
+    cmake --build "$dir" --parallel "$(nproc)" --target "$@"
+}
+
 if [ -n "${TOVARAL_API_BASE_URL:-}" ]; then
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DTOVARAL_API_BASE_URL="$TOVARAL_API_BASE_URL"
-    cmake --build build --parallel "$(nproc)" --target tovaral_frontend
-    exec ./build/host/tovaral_frontend "$@"
+    preparar build-servidor "$TOVARAL_API_BASE_URL"
+    compilar build-servidor tovaral_frontend
+    decir "Abriendo la app contra $TOVARAL_API_BASE_URL"
+    exec ./build-servidor/host/tovaral_frontend "$@"
 fi
 
 puerto_demo=8765
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVARAL_BUILD_TESTS=ON \
-    -DTOVARAL_API_BASE_URL="http://127.0.0.1:$puerto_demo"
-cmake --build build --parallel "$(nproc)" --target tovaral_frontend tovaral_servidor_demo
+preparar build-demo "http://127.0.0.1:$puerto_demo" -DTOVARAL_BUILD_DEMO=ON
+compilar build-demo tovaral_frontend tovaral_servidor_demo
 
-./build/tools/servidor_demo/tovaral_servidor_demo --puerto "$puerto_demo" &
+datos_demo="${XDG_DATA_HOME:-$HOME/.local/share}/tovaral_servidor_demo"
+decir "Arrancando el servidor demo en el puerto $puerto_demo (solicitudes en $datos_demo/solicitudes.log)"
+./build-demo/tools/servidor_demo/tovaral_servidor_demo --puerto "$puerto_demo" --datos "$datos_demo" &
 demo=$!
 detener_demo() {
     kill "$demo" 2>/dev/null || true
@@ -45,4 +75,5 @@ if [ "$listo" != 1 ]; then
     exit 1
 fi
 
-./build/host/tovaral_frontend "$@"
+decir "Abriendo la app"
+./build-demo/host/tovaral_frontend "$@"

@@ -1,14 +1,12 @@
 // The demo server as the app meets it: a separate process on its own data folder, spoken to over
 // HTTP and its web socket.
 #include "demo_en_proceso.h"
+#include "peticiones_demo.h"
 
 #include "core/utils/json.h"
 #include "registro_pruebas.h"
 
 #include <QFile>
-#include <QHttpMultiPart>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <QWebSocket>
@@ -26,70 +24,6 @@ const QString kClave = u"demo1234"_s;
 const QString kPin = u"123456"_s;
 const QString kIdAdmin = u"9b0e5a3c-1f2d-4e6a-8c7b-0a1d2e3f4a01"_s;
 const QString kIdCajero = u"9b0e5a3c-1f2d-4e6a-8c7b-0a1d2e3f4a02"_s;
-
-struct Contestacion
-{
-    int estado = 0;
-    QByteArray crudo;
-    Json json;
-};
-
-// Waits for the answer and reads it; the reply goes away afterwards.
-Contestacion contestacion(QNetworkReply *respuesta)
-{
-    QTest::qWaitFor([respuesta] { return respuesta->isFinished(); }, 60000);
-    Contestacion c;
-    c.estado = respuesta->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    c.crudo = respuesta->readAll();
-    c.json = Json::parse(c.crudo.cbegin(), c.crudo.cend(), nullptr, false);
-    respuesta->deleteLater();
-    return c;
-}
-
-Contestacion pedir(DemoEnProceso &demo, const QByteArray &metodo, const QString &ruta,
-                   const QByteArray &cuerpo = {}, const QString &token = {},
-                   const QByteArray &secretoDispositivo = {})
-{
-    static QNetworkAccessManager red;
-    QNetworkRequest peticion(demo.url(ruta.section(u'?', 0, 0)));
-    if (ruta.contains(u'?')) {
-        QUrl url = peticion.url();
-        url.setQuery(ruta.section(u'?', 1));
-        peticion.setUrl(url);
-    }
-    peticion.setRawHeader("Content-Type", "application/json");
-    if (!token.isEmpty())
-        peticion.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    if (!secretoDispositivo.isEmpty())
-        peticion.setRawHeader("X-Device-Secret", secretoDispositivo);
-    QNetworkReply *respuesta = red.sendCustomRequest(peticion, metodo, cuerpo);
-    return contestacion(respuesta);
-}
-
-// A multipart upload as the import wizard sends it: the file, and the mapping when given.
-Contestacion subir(DemoEnProceso &demo, const QString &ruta, const QByteArray &archivo,
-                   const QString &nombre, const QByteArray &mapeo, const QString &token)
-{
-    static QNetworkAccessManager red;
-    auto *partes = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    QHttpPart parte;
-    parte.setHeader(QNetworkRequest::ContentDispositionHeader,
-                    u"form-data; name=\"archivo\"; filename=\"%1\""_s.arg(nombre));
-    parte.setBody(archivo);
-    partes->append(parte);
-    if (!mapeo.isEmpty()) {
-        QHttpPart campo;
-        campo.setHeader(QNetworkRequest::ContentDispositionHeader,
-                        u"form-data; name=\"mapeo_manual\""_s);
-        campo.setBody(mapeo);
-        partes->append(campo);
-    }
-    QNetworkRequest peticion(demo.url(ruta));
-    peticion.setRawHeader("Authorization", "Bearer " + token.toUtf8());
-    QNetworkReply *respuesta = red.post(peticion, partes);
-    partes->setParent(respuesta);
-    return contestacion(respuesta);
-}
 
 Json entrar(DemoEnProceso &demo, const QString &email = kAdmin, const QString &clave = kClave)
 {
@@ -676,9 +610,13 @@ private slots:
         QCOMPARE(pedir(*demo, "POST", u"/auth/logout"_s, nuevo).estado, 200);
         QCOMPARE(pedir(*demo, "POST", u"/auth/refrescar-token"_s, nuevo).estado, 401);
 
-        // One line per request, and no secret in any of them.
+        // One line per request in the data folder's log, not on the console, and no secret in
+        // any of them.
         demo->detener();
-        const QByteArray registro = demo->registro();
+        QVERIFY(!demo->registro().contains("/auth/"));
+        QFile archivo(demo->carpetaDatos() + u"/solicitudes.log"_s);
+        QVERIFY(archivo.open(QIODevice::ReadOnly));
+        const QByteArray registro = archivo.readAll();
         QVERIFY(registro.contains("POST /auth/login 200"));
         QVERIFY(registro.contains("GET /auth/me 401"));
         for (const QString &secreto :

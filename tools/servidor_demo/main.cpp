@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QStandardPaths>
 
@@ -21,6 +22,9 @@ namespace {
 constexpr quint16 puertoPorDefecto = 8765;
 constexpr qint64 limiteCuerpo = 8 * 1024 * 1024;
 const QString nombreArchivo = u"tovaral_demo.sqlite"_s;
+const QString nombreRegistro = u"solicitudes.log"_s;
+// Past this the log starts over, keeping the previous one beside it.
+constexpr qint64 limiteRegistro = 16 * 1024 * 1024;
 // The demo users' password: a setting of this tool, printed in the README, guarding no real store.
 const QString claveDemoPorDefecto = u"demo1234"_s;
 const QString pinDemoPorDefecto = u"123456"_s;
@@ -117,18 +121,35 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    // The request log has a file of its own in the data folder, so it never floods the console
+    // of whoever started the server (the app's, under the run script).
+    const QString rutaRegistro = QDir(carpeta).filePath(nombreRegistro);
+    if (QFileInfo(rutaRegistro).size() > limiteRegistro) {
+        QFile::remove(rutaRegistro + u".1"_s);
+        QFile::rename(rutaRegistro, rutaRegistro + u".1"_s);
+    }
+    QFile registro(rutaRegistro);
+    if (!registro.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        std::fprintf(stderr, "no se pudo abrir el registro %s\n", qPrintable(rutaRegistro));
+        return 1;
+    }
+
     ServidorFalso servidor;
     servidor.guardarRegistro(false);
     servidor.fijarLimiteCuerpo(limiteCuerpo);
     servidor.fijarRespuestaPorDefecto(Respuesta::error(404, u"Not Found"_s));
-    QObject::connect(&servidor, &ServidorFalso::respuestaEnviada, &servidor,
-                     [](const QByteArray &metodo, const QString &ruta, int estado, qint64 ms) {
-                         // The path only: the query may carry the socket's token.
-                         std::fprintf(
-                             stderr, "%s %s %s %d %lld ms\n",
-                             qPrintable(QDateTime::currentDateTimeUtc().toString(Qt::ISODate)),
-                             metodo.constData(), qPrintable(ruta), estado, ms);
-                     });
+    QObject::connect(
+        &servidor, &ServidorFalso::respuestaEnviada, &servidor,
+        [&registro](const QByteArray &metodo, const QString &ruta, int estado, qint64 ms) {
+            // The path only: the query may carry the socket's token.
+            registro.write(u"%1 %2 %3 %4 %5 ms\n"_s
+                               .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODate),
+                                    QString::fromLatin1(metodo), ruta)
+                               .arg(estado)
+                               .arg(ms)
+                               .toUtf8());
+            registro.flush();
+        });
 
     try {
         sembrarSiHaceFalta(carpeta, servidor,
@@ -155,8 +176,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "no se pudo escuchar en 127.0.0.1:%u\n", numeroPuerto);
         return 1;
     }
-    std::printf("Servidor demo escuchando en %s (datos en %s)\n",
-                qPrintable(servidor.url().toString()), qPrintable(QDir(carpeta).absolutePath()));
+    std::printf("Servidor demo escuchando en %s (datos en %s; solicitudes en %s)\n",
+                qPrintable(servidor.url().toString()), qPrintable(QDir(carpeta).absolutePath()),
+                qPrintable(nombreRegistro));
     std::fflush(stdout);
     return app.exec();
 }

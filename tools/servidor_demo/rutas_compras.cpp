@@ -3,6 +3,7 @@
 // (PUT "/compras/{id}/recibir") or cancelled while nothing arrived (PUT ".../cancelar"). A few
 // purchases and two open orders are seeded.
 #include "contexto_demo.h"
+#include "libros_demo.h"
 
 #include <cmath>
 
@@ -59,12 +60,21 @@ std::pair<QString, Json> productoDe(ContextoDemo &ctx, const QString &empresa, c
     return {q.value(0).toString(), parsearJson(q.value(1).toString().toUtf8())};
 }
 
-void subirStock(ContextoDemo &ctx, const QString &empresa, const QString &idProducto,
-                qint64 cantidad)
+void subirStock(ContextoDemo &ctx, const UsuarioDemo &u, const QString &idProducto, qint64 cantidad,
+                const QString &folio)
 {
     ctx.sql(u"UPDATE productos SET stock_actual = stock_actual + ? WHERE id_producto = ? AND "
             "id_empresa = ?"_s,
-            {cantidad, idProducto, empresa});
+            {cantidad, idProducto, u.idEmpresa});
+    registrarMovimiento(ctx, Movimiento{u.idEmpresa,
+                                        idProducto,
+                                        u.idUsuario,
+                                        u.nombre,
+                                        u"entrada"_s,
+                                        cantidad,
+                                        u"Compra "_s + folio,
+                                        {},
+                                        {}});
 }
 
 // The lines of a new purchase or order, checked and priced.
@@ -196,15 +206,21 @@ Respuesta registrarCompra(ContextoDemo &ctx, const Json &cuerpo, const UsuarioDe
     const bool cxp = cuerpo.value("generar_cxp", false);
     if (cxp && proveedor.is_null())
         throw ErrorDemo(422, u"Para generar la cuenta por pagar elige un proveedor"_s);
+    if (cxp && (!proveedor.is_string() ||
+                !ctx.sql(u"SELECT 1 FROM proveedores WHERE id_proveedor = ? AND id_empresa = ?"_s,
+                         {deStd(proveedor.get<std::string>()), empresa})
+                     .next()))
+        throw ErrorDemo(404, u"Proveedor no encontrado"_s);
     Json compra;
     ctx.enTransaccion([&] {
         const QString id = nuevoUuid();
         double total = 0;
         Json lineas = lineasNuevas(ctx, empresa, id, cuerpo, true, total);
+        const QString folio = siguienteFolio(ctx, empresa, u"C"_s);
         for (qsizetype i = 0; i < qsizetype(lineas.size()); ++i) {
             const Json &linea = lineas.at(i);
             const QString idProducto = deStd(linea.at("id_producto").get<std::string>());
-            subirStock(ctx, empresa, idProducto, linea.at("cantidad").get<qint64>());
+            subirStock(ctx, u, idProducto, linea.at("cantidad").get<qint64>(), folio);
             const Json &pedido = cuerpo.at("detalles").at(i);
             if (const std::optional<double> precio =
                     decimalDe(pedido.value("precio_venta_nuevo", Json()));
@@ -215,11 +231,14 @@ Respuesta registrarCompra(ContextoDemo &ctx, const Json &cuerpo, const UsuarioDe
                         {QString::fromUtf8(serializarJson(datos)), idProducto});
             }
         }
-        compra = nuevaCompra(id, empresa, proveedor, u.idUsuario,
-                             siguienteFolio(ctx, empresa, u"C"_s), "recibida", total,
-                             cuerpo.value("referencia", Json(nullptr)), ahoraIso(),
-                             std::move(lineas));
+        compra =
+            nuevaCompra(id, empresa, proveedor, u.idUsuario, folio, "recibida", total,
+                        cuerpo.value("referencia", Json(nullptr)), ahoraIso(), std::move(lineas));
         guardar(ctx, compra, true);
+        if (cxp)
+            abrirCuenta(ctx, u"cxp"_s, empresa, deStd(proveedor.get<std::string>()), id,
+                        u"Compra "_s + folio, total,
+                        enteroDe(cuerpo.value("dias_credito", Json(30))).value_or(30));
     });
     ctx.olvidarCache(u"productos/"_s + empresa);
     return Respuesta::json(compra, 201);
@@ -270,8 +289,8 @@ Respuesta recibirOrden(ContextoDemo &ctx, const QString &id, const Json &cuerpo,
                 if (ahora < 1 || recibida + ahora > cantidad)
                     throw ErrorDemo(422, u"Cantidad recibida inválida"_s);
                 linea["cantidad_recibida"] = recibida + ahora;
-                subirStock(ctx, u.idEmpresa, deStd(linea.at("id_producto").get<std::string>()),
-                           ahora);
+                subirStock(ctx, u, deStd(linea.at("id_producto").get<std::string>()), ahora,
+                           deStd(orden.value("folio", std::string())));
             }
             if (!hallada)
                 throw ErrorDemo(422, u"Línea de la orden no encontrada"_s);

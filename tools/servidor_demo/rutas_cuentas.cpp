@@ -68,7 +68,7 @@ void sembrarCuenta(ContextoDemo &ctx, const char *ledger, const QString &id, con
 void sembrar(ContextoDemo &ctx, const OpcionesSiembra &)
 {
     const QVariant nada;
-    sembrarCuenta(ctx, "cxc", u"cxc-demo-1"_s, u"cli-taller-hermanos-lopez"_s, u"venta-demo-1042"_s,
+    sembrarCuenta(ctx, "cxc", u"cxc-demo-1"_s, u"cli-taller-hermanos-lopez"_s, nada,
                   u"Venta a crédito: balatas y discos delanteros"_s, 4850, 20, 10,
                   {{1000, "transferencia"}, {500, "efectivo"}});
     sembrarCuenta(ctx, "cxc", u"cxc-demo-2"_s, u"cli-transportes-del-valle"_s, nada,
@@ -77,9 +77,8 @@ void sembrar(ContextoDemo &ctx, const OpcionesSiembra &)
                   u"Pedido de mayoreo, filtros y bujías"_s, 2300, 25, 5);
     sembrarCuenta(ctx, "cxc", u"cxc-demo-4"_s, u"cli-maria-fernandez"_s, nada,
                   u"Acumulador y mano de obra"_s, 3100, 40, -10, {{3100, "tarjeta"}});
-    sembrarCuenta(ctx, "cxp", u"cxp-demo-1"_s, u"prov-frenos-y-embragues"_s,
-                  u"1a2b3c4d-compra-demo"_s, u"Compra a crédito de balatas"_s, 18450.5, 12, 18,
-                  {{8000, "cheque"}});
+    sembrarCuenta(ctx, "cxp", u"cxp-demo-1"_s, u"prov-frenos-y-embragues"_s, nada,
+                  u"Compra a crédito de balatas"_s, 18450.5, 12, 18, {{8000, "cheque"}});
     sembrarCuenta(ctx, "cxp", u"cxp-demo-2"_s, u"prov-distribuidora-occidente"_s, nada,
                   u"Lubricantes, pedido de noviembre"_s, 6200, 35, -5);
     sembrarCuenta(ctx, "cxp", u"cxp-demo-3"_s, u"prov-electrica-automotriz"_s, nada,
@@ -114,14 +113,15 @@ Saldo saldoDe(ContextoDemo &ctx, const QString &id, double original, bool cancel
     return s;
 }
 
-// The accounts of a company in the ledger, newest first; `id` picks one.
+// The accounts of a company in the ledger, newest first; `id` picks one. A null QString binds
+// as SQL NULL, so "no id" is tested through COALESCE.
 Json cuentas(ContextoDemo &ctx, const Ledger &l, const QString &empresa, bool soloPendientes,
              const QString &id = {})
 {
     QSqlQuery q = ctx.sql(
         u"SELECT id, id_parte, id_origen, concepto, monto_original, fecha_emision,"
         " fecha_vencimiento, notas, cancelada FROM cuentas_saldo WHERE ledger = ? AND"
-        " id_empresa = ? AND (? = '' OR id = ?) ORDER BY fecha_emision DESC"_s,
+        " id_empresa = ? AND (COALESCE(?, '') = '' OR id = ?) ORDER BY fecha_emision DESC"_s,
         {QString::fromLatin1(l.recurso), empresa, id, id});
     Json lista = Json::array();
     while (q.next()) {

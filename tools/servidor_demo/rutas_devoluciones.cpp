@@ -2,6 +2,7 @@
 // (POST "/devoluciones") and the company's returns (GET "/devoluciones/{empresa}"). Both writes
 // put the stock back. A few sales are seeded, one partly returned and one cancelled.
 #include "contexto_demo.h"
+#include "libros_demo.h"
 #include "ventas_falsas.h"
 
 #include <cmath>
@@ -47,11 +48,27 @@ void guardarVenta(ContextoDemo &ctx, const Json &venta)
              deStd(venta.at("id_venta").get<std::string>())});
 }
 
-void devolverStock(ContextoDemo &ctx, const Json &linea, qint64 cantidad, const QString &empresa)
+// Who gives the units back, and the document the movement log names.
+struct Regreso
 {
+    QString empresa;
+    QString idUsuario;
+    QString usuario;
+    QString referencia;
+    QString observaciones;
+    QString fecha;
+};
+
+void devolverStock(ContextoDemo &ctx, const Json &linea, qint64 cantidad, const Regreso &r)
+{
+    if (cantidad <= 0)
+        return;
+    const QString idProducto = deStd(linea.value("id_producto", std::string()));
     ctx.sql(u"UPDATE productos SET stock_actual = stock_actual + ? WHERE id_producto = ? AND "
             "id_empresa = ?"_s,
-            {cantidad, deStd(linea.value("id_producto", std::string())), empresa});
+            {cantidad, idProducto, r.empresa});
+    registrarMovimiento(ctx, Movimiento{r.empresa, idProducto, r.idUsuario, r.usuario, u"entrada"_s,
+                                        cantidad, r.referencia, r.observaciones, r.fecha});
 }
 
 qint64 devueltas(const Json &linea)
@@ -61,9 +78,17 @@ qint64 devueltas(const Json &linea)
 
 // Registers a return of `pedidos` (line id, units) on a sale already checked; the stock comes back.
 Json registrar(ContextoDemo &ctx, Json &venta, const QList<QPair<QString, qint64>> &pedidos,
-               const QString &metodo, const QString &motivo, const QString &usuario,
-               const QString &empresa, const QString &fecha)
+               const QString &metodo, const QString &motivo, const QString &idUsuario,
+               const QString &usuario, const QString &empresa, const QString &fecha)
 {
+    QSqlQuery n =
+        ctx.sql(u"SELECT COUNT(*) + 1 FROM devoluciones WHERE id_empresa = ?"_s, {empresa});
+    n.next();
+    const QString folio = u"DEV-%1"_s.arg(n.value(0).toInt(), 4, 10, QLatin1Char('0'));
+    const QString folioVenta = deStd(venta.value("folio_display", std::string("—")));
+    const Regreso regreso{
+        empresa, idUsuario, usuario, u"Devolución "_s + folio, folioVenta + u": "_s + motivo,
+        fecha};
     Json detalles = Json::array();
     double total = 0;
     for (const auto &[id, cantidad] : pedidos)
@@ -79,16 +104,13 @@ Json registrar(ContextoDemo &ctx, Json &venta, const QList<QPair<QString, qint64
                                         {"nombre_producto", linea.value("nombre_producto", Json())},
                                         {"cantidad", cantidad},
                                         {"monto", monto}});
-                devolverStock(ctx, linea, cantidad, empresa);
+                devolverStock(ctx, linea, cantidad, regreso);
             }
-    QSqlQuery n =
-        ctx.sql(u"SELECT COUNT(*) + 1 FROM devoluciones WHERE id_empresa = ?"_s, {empresa});
-    n.next();
     const QString id = nuevoUuid();
     Json devolucion{{"id_devolucion", aStd(id)},
                     {"id_venta", venta.at("id_venta")},
-                    {"id_usuario", venta.value("id_usuario", Json())},
-                    {"folio", aStd(u"DEV-%1"_s.arg(n.value(0).toInt(), 4, 10, QLatin1Char('0')))},
+                    {"id_usuario", aStd(idUsuario)},
+                    {"folio", aStd(folio)},
                     {"folio_venta", venta.value("folio_display", Json("—"))},
                     {"nombre_usuario", aStd(usuario)},
                     {"motivo", aStd(motivo)},
@@ -102,6 +124,22 @@ Json registrar(ContextoDemo &ctx, Json &venta, const QList<QPair<QString, qint64
             {id, empresa, deStd(venta.at("id_venta").get<std::string>()), fecha,
              QString::fromUtf8(serializarJson(devolucion))});
     return devolucion;
+}
+
+// Folios follow the sales' dates, as a counter hands them out.
+void numerarPorFecha(ContextoDemo &ctx, const QString &empresa)
+{
+    QSqlQuery q = ctx.sql(
+        u"SELECT id_venta FROM ventas WHERE id_empresa = ? ORDER BY fecha, rowid"_s, {empresa});
+    QStringList ids;
+    while (q.next())
+        ids.append(q.value(0).toString());
+    for (qsizetype i = 0; i < ids.size(); ++i) {
+        const int folio = 1001 + int(i);
+        ctx.sql(u"UPDATE ventas SET folio = ?, datos = json_set(datos, '$.folio', ?, "
+                "'$.folio_display', ?) WHERE id_venta = ?"_s,
+                {folio, folio, u"V-%1"_s.arg(folio), ids[i]});
+    }
 }
 
 void sembrar(ContextoDemo &ctx, const OpcionesSiembra &)
@@ -129,11 +167,13 @@ void sembrar(ContextoDemo &ctx, const OpcionesSiembra &)
         QList<QPair<int, int>> lineas; // product index, units
         int horasAtras;
         const char *cliente;
+        const char *metodo;
     };
-    const Semilla semillas[] = {{{{0, 4}, {1, 2}}, 2, "Taller Mecánico Ruiz"},
-                                {{{2, 1}}, 26, nullptr},
-                                {{{3, 2}, {0, 1}}, 75, "Transportes del Bajío"}};
-    QList<Json> ventas;
+    const Semilla semillas[] = {{{{0, 4}, {1, 2}}, 2, "Taller Mecánico Ruiz", "tarjeta"},
+                                {{{2, 1}}, 26, nullptr, "efectivo"},
+                                {{{3, 2}, {0, 1}}, 75, "Transportes del Bajío", "efectivo"}};
+    const QString cajero = u"9b0e5a3c-1f2d-4e6a-8c7b-0a1d2e3f4a02"_s;
+    QList<QString> ids;
     int orden = 0;
     for (const Semilla &s : semillas) {
         Json detalles = Json::array();
@@ -142,28 +182,41 @@ void sembrar(ContextoDemo &ctx, const OpcionesSiembra &)
                 Json{{"id_producto", aStd(productos[indice].first)}, {"cantidad", unidades}});
         const Json cuerpo{{"id_empresa", aStd(empresa)}, {"detalles", detalles}};
         Json venta = test::crearVentaDesdeCuerpo(cuerpo, ++orden, producto);
-        const int folio = 1000 + orden;
         const QString fecha =
             QDateTime::currentDateTimeUtc().addSecs(-3600 * s.horasAtras).toString(Qt::ISODate);
+        const Json total = venta.at("total");
         venta["id_venta"] = aStd(nuevoUuid());
-        venta["folio_display"] = aStd(u"V-%1"_s.arg(folio));
+        // The seeded week numbered its lines by its own order: these must not repeat them.
+        for (Json &linea : venta["detalles"])
+            linea["id_detalle"] = aStd(nuevoUuid());
         venta["fecha_venta"] = aStd(fecha);
         venta["nombre_usuario"] = "Jorge Ramírez";
-        venta["id_usuario"] = "9b0e5a3c-1f2d-4e6a-8c7b-0a1d2e3f4a02";
+        venta["id_usuario"] = aStd(cajero);
         venta["nombre_cliente"] = s.cliente ? Json(s.cliente) : Json();
-        ctx.sql(u"INSERT INTO ventas VALUES (?,?,?,?,?,?,?,?,?,?)"_s,
-                {deStd(venta.at("id_venta").get<std::string>()), empresa, QVariant(), folio,
-                 u"9b0e5a3c-1f2d-4e6a-8c7b-0a1d2e3f4a02"_s, QVariant(), fecha,
-                 venta.at("total").get<double>(), u"completada"_s,
+        venta["pagos"] = Json::array(
+            {Json{{"id_pago", aStd(nuevoUuid())},
+                  {"metodo_pago", s.metodo},
+                  {"monto", total},
+                  {"monto_recibido", s.metodo == std::string_view("efectivo") ? total : Json()},
+                  {"cambio", 0.0}}});
+        // Numbered below, with the rest of the seeded sales.
+        ctx.sql(u"INSERT INTO ventas VALUES (?,?,?,0,?,?,?,?,?,?)"_s,
+                {deStd(venta.at("id_venta").get<std::string>()), empresa, QVariant(), cajero,
+                 QVariant(), fecha, total.get<double>(), u"completada"_s,
                  QString::fromUtf8(serializarJson(venta))});
-        ventas.append(venta);
+        ids.append(deStd(venta.at("id_venta").get<std::string>()));
     }
+    numerarPorFecha(ctx, empresa);
+    QList<Json> ventas;
+    for (const QString &id : ids)
+        ventas.append(leerVenta(ctx, id, empresa));
     // The first sale has one unit back already; the last one was cancelled.
     registrar(ctx, ventas[0],
               {{deStd(ventas[0].at("detalles")[0].at("id_detalle").get<std::string>()), 1}},
-              u"tarjeta"_s, u"Pieza equivocada"_s, u"Jorge Ramírez"_s, empresa,
+              u"tarjeta"_s, u"Pieza equivocada"_s, cajero, u"Jorge Ramírez"_s, empresa,
               QDateTime::currentDateTimeUtc().addSecs(-3600).toString(Qt::ISODate));
     ventas[2]["estado"] = "cancelada";
+    ventas[2]["motivo_cancelacion"] = "El cliente ya no quiso las piezas";
     guardarVenta(ctx, ventas[2]);
 }
 
@@ -179,9 +232,16 @@ Respuesta cancelar(ContextoDemo &ctx, const Solicitud &s, const UsuarioDemo &usu
         venta = leerVenta(ctx, segmentoRuta(s, 1), usuario.idEmpresa);
         if (venta.at("estado") == Json("cancelada"))
             throw ErrorDemo(400, u"La venta ya está cancelada"_s);
+        const QString folio = deStd(venta.value("folio_display", std::string("—")));
+        const Regreso regreso{usuario.idEmpresa,
+                              usuario.idUsuario,
+                              usuario.nombre,
+                              u"Cancelación "_s + folio,
+                              deStd(motivo->get<std::string>()),
+                              ahoraIso()};
         for (const Json &linea : venta.at("detalles"))
             devolverStock(ctx, linea, linea.value("cantidad", qint64(0)) - devueltas(linea),
-                          usuario.idEmpresa);
+                          regreso);
         venta["estado"] = "cancelada";
         venta["motivo_cancelacion"] = *motivo;
         guardarVenta(ctx, venta);
@@ -229,7 +289,10 @@ Respuesta devolver(ContextoDemo &ctx, const Solicitud &s, const UsuarioDemo &usu
         Json venta = leerVenta(ctx, textoDe("id_venta"), usuario.idEmpresa);
         if (venta.at("estado") == Json("cancelada"))
             throw ErrorDemo(400, u"La venta está cancelada"_s);
+        // A line named twice counts once with both amounts.
+        QHash<QString, qint64> pedidas;
         for (const auto &[id, cantidad] : pedidos) {
+            const qint64 cantidadPedida = pedidas[id] += cantidad;
             const Json *linea = nullptr;
             for (const Json &l : venta.at("detalles"))
                 if (deStd(l.value("id_detalle", std::string())) == id)
@@ -237,14 +300,14 @@ Respuesta devolver(ContextoDemo &ctx, const Solicitud &s, const UsuarioDemo &usu
             if (!linea)
                 throw ErrorDemo(404, u"Línea de venta no encontrada"_s);
             const qint64 quedan = linea->value("cantidad", qint64(0)) - devueltas(*linea);
-            if (cantidad > quedan)
+            if (cantidadPedida > quedan)
                 throw ErrorDemo(
                     422, quedan > 0 ? u"Solo quedan %1 piezas por devolver de %2"_s.arg(quedan).arg(
                                           deStd(linea->value("nombre_producto", std::string())))
                                     : u"Ya no hay piezas por devolver"_s);
         }
-        devolucion = registrar(ctx, venta, pedidos, metodo, motivo, usuario.nombre,
-                               usuario.idEmpresa, ahoraIso());
+        devolucion = registrar(ctx, venta, pedidos, metodo, motivo, usuario.idUsuario,
+                               usuario.nombre, usuario.idEmpresa, ahoraIso());
     });
     ctx.olvidarCache(u"productos/"_s + usuario.idEmpresa);
     return Respuesta::json(devolucion, 201);

@@ -109,8 +109,10 @@ Respuesta usuariosParaPin(ContextoDemo &ctx, const Solicitud &s)
 {
     const QString empresa = empresaDeDispositivo(
         ctx, segmentoRuta(s, 1), QString::fromUtf8(s.encabezado("X-Device-Secret")));
+    // An administrator always signs in with the full password, even with a PIN of their own.
     QSqlQuery q = ctx.sql(u"SELECT id_usuario, nombre FROM usuarios WHERE id_empresa = ? AND "
-                          "activo = 1 AND pin_huella IS NOT NULL ORDER BY nombre"_s,
+                          "activo = 1 AND pin_huella IS NOT NULL AND rol <> 'administrador' "
+                          "ORDER BY nombre"_s,
                           {empresa});
     Json lista = Json::array();
     while (q.next())
@@ -128,7 +130,8 @@ Respuesta pinLogin(ContextoDemo &ctx, const Solicitud &s)
     const QString idUsuario = textoRequerido(cuerpo, "id_usuario");
     const QString pin = textoRequerido(cuerpo, "pin");
     QSqlQuery q = ctx.sql(u"SELECT pin_sal, pin_huella FROM usuarios WHERE id_usuario = ? AND "
-                          "id_empresa = ? AND activo = 1 AND pin_huella IS NOT NULL"_s,
+                          "id_empresa = ? AND activo = 1 AND pin_huella IS NOT NULL AND "
+                          "rol <> 'administrador'"_s,
                           {idUsuario, empresa});
     if (!q.next() || derivarClave(pin, q.value(0).toByteArray()) != q.value(1).toByteArray())
         throw ErrorDemo(401, u"PIN incorrecto"_s);

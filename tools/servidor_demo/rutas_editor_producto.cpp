@@ -1,6 +1,7 @@
 // The catalog's product editor and a product's invoicing keys: create, update and the fiscal
 // settings, on the catalog's products table.
 #include "contexto_demo.h"
+#include "libros_demo.h"
 
 #include <QRegularExpression>
 
@@ -127,6 +128,16 @@ Respuesta crear(ContextoDemo &ctx, const Solicitud &s, const UsuarioDemo &usuari
                 {id, empresa, deStd(datos.at("nombre").get<std::string>()),
                  textoONuloDe(datos, "sku"), textoONuloDe(datos, "codigo_barras"),
                  stock.get<qint64>(), QString::fromUtf8(serializarJson(datos))});
+        if (stock.get<qint64>() > 0)
+            registrarMovimiento(ctx, Movimiento{empresa,
+                                                id,
+                                                usuario.idUsuario,
+                                                usuario.nombre,
+                                                u"entrada"_s,
+                                                stock.get<qint64>(),
+                                                {},
+                                                u"Existencia inicial"_s,
+                                                {}});
         registrarAuditoria(ctx, usuario, u"producto.creado"_s,
                            deStd(datos.at("nombre").get<std::string>()));
     });

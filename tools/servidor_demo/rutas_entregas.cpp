@@ -86,8 +86,8 @@ void sembrar(ContextoDemo &ctx, const OpcionesSiembra &)
     const QString nombreUsuario = hayUsuario ? u.value(1).toString() : QString();
     const char *const estados[] = {"por_surtir", "por_surtir", "en_camino",
                                    "entregado",  "entregado",  "cancelada"};
-    // The store has few sales: one sale may stand behind more than one delivery, so that every
-    // column and a pending collection show.
+    // One sale behind each delivery, the newest first, so that every column and a pending
+    // collection show.
     for (int i = 0; i < 6; ++i) {
         const bool cancelada = i == 5;
         const QList<Json> &ventas = cancelada && !canceladas.isEmpty() ? canceladas : activas;

@@ -1,6 +1,7 @@
 // Electronic invoicing: the company's fiscal settings, invoicing a sale through the simulated
 // PAC, the invoice list and its cancellation, verification and confirmation.
 #include "contexto_demo.h"
+#include "libros_demo.h"
 
 #include <QSqlQuery>
 
@@ -21,11 +22,20 @@ void crearTablas(ContextoDemo &ctx)
             "fecha TEXT NOT NULL, datos TEXT NOT NULL)"_s);
 }
 
-Json configInicial()
+// The company's own details, as its ticket header prints them.
+Json configInicial(ContextoDemo &ctx, const QString &empresa)
 {
-    return Json{{"rfc", "TRU950101AB1"},
-                {"razon_social", "Refaccionaria Demo SA de CV"},
-                {"telefono", nullptr},
+    QSqlQuery q = ctx.sql(u"SELECT rfc, razon_social, telefono, codigo_postal, zona_horaria FROM "
+                          "empresas WHERE id_empresa = ?"_s,
+                          {empresa});
+    const bool hay = q.next();
+    const auto texto = [&](int columna, const char *porDefecto) {
+        return hay && !q.value(columna).isNull() ? Json(aStd(q.value(columna).toString()))
+                                                 : Json(porDefecto);
+    };
+    return Json{{"rfc", texto(0, "")},
+                {"razon_social", texto(1, "")},
+                {"telefono", hay && !q.value(2).isNull() ? texto(2, "") : Json()},
                 {"regimen_fiscal", "601"},
                 {"tasa_iva_default", 0.16},
                 {"pac_provider", "mock"},
@@ -34,8 +44,8 @@ Json configInicial()
                 {"serie_factura", "A"},
                 {"folio_factura_actual", 3},
                 {"datos_completos", true},
-                {"zona_horaria", "America/Mexico_City"},
-                {"codigo_postal", "06600"}};
+                {"zona_horaria", texto(4, "America/Mexico_City")},
+                {"codigo_postal", texto(3, "")}};
 }
 
 bool conTexto(const Json &config, const char *clave)
@@ -47,7 +57,8 @@ bool conTexto(const Json &config, const char *clave)
 Json leerConfig(ContextoDemo &ctx, const QString &empresa)
 {
     QSqlQuery q = ctx.sql(u"SELECT datos FROM facturacion_config WHERE id_empresa = ?"_s, {empresa});
-    Json config = q.next() ? parsearJson(q.value(0).toString().toUtf8()) : configInicial();
+    Json config =
+        q.next() ? parsearJson(q.value(0).toString().toUtf8()) : configInicial(ctx, empresa);
     config["datos_completos"] = conTexto(config, "rfc") && conTexto(config, "razon_social") &&
                                 conTexto(config, "regimen_fiscal") &&
                                 conTexto(config, "codigo_postal");
@@ -69,9 +80,10 @@ void guardarFactura(ContextoDemo &ctx, const QString &empresa, const Json &f)
              QString::fromStdString(f.dump())});
 }
 
+// What came back before the invoice is not invoiced.
 Json facturaDe(const QString &idVenta, const Json &venta, qint64 folio, const QString &fecha)
 {
-    const double total = venta.value("total", 0.0);
+    const double total = totalNeto(venta);
     const double subtotal = std::round(total / 1.16 * 100) / 100;
     Json f{{"id_factura", aStd(nuevoUuid())},
            {"id_venta", aStd(idVenta)},
@@ -98,7 +110,7 @@ Json facturaDe(const QString &idVenta, const Json &venta, qint64 folio, const QS
 void sembrar(ContextoDemo &ctx, const OpcionesSiembra &)
 {
     const QString empresa = ContextoDemo::idEmpresaDemo();
-    guardarConfig(ctx, empresa, configInicial());
+    guardarConfig(ctx, empresa, configInicial(ctx, empresa));
     QSqlQuery q = ctx.sql(
         u"SELECT id_venta, datos FROM ventas WHERE id_empresa = ? ORDER BY fecha LIMIT 3"_s,
         {empresa});
@@ -153,9 +165,12 @@ Respuesta generar(ContextoDemo &ctx, const Solicitud &s, const UsuarioDemo &u)
             (estado == "error" && previa.value("es_error_ambiguo", false)))
             throw ErrorDemo(422, u"La venta ya tiene una factura"_s);
     }
+    const Json venta = parsearJson(q.value(0).toString().toUtf8());
+    if (totalNeto(venta) <= 0)
+        throw ErrorDemo(422, u"La venta se devolvió completa: no queda importe por facturar"_s);
     const qint64 folio = config.value("folio_factura_actual", qint64(0)) + 1;
     config["folio_factura_actual"] = folio;
-    Json f = facturaDe(idVenta, parsearJson(q.value(0).toString().toUtf8()), folio, ahoraIso());
+    Json f = facturaDe(idVenta, venta, folio, ahoraIso());
     f["serie"] = config.value("serie_factura", std::string("A"));
     ctx.enTransaccion([&] {
         guardarConfig(ctx, empresa, config);

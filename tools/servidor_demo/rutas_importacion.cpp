@@ -1,6 +1,9 @@
 // Spreadsheet imports of products, customers and opening balances: the preview of a file's
-// columns and the import with the person's mapping. The demo reads CSV files only.
+// columns and the import with the person's mapping, from a CSV file or an XLSX workbook's first
+// sheet.
 #include "contexto_demo.h"
+#include "hoja_xlsx.h"
+#include "libros_demo.h"
 
 #include <QDateTime>
 #include <QStringDecoder>
@@ -128,10 +131,17 @@ Hoja hojaDe(const Solicitud &s)
     const test::ParteRecibida *archivo = s.parte(u"archivo"_s);
     if (!archivo || archivo->datos.isEmpty())
         throw ErrorDemo(422, u"No se recibió ningún archivo."_s);
-    if (archivo->nombreArchivo.value_or(QString()).toLower().endsWith(u".xlsx"_s))
-        throw ErrorDemo(422, u"El servidor de demostración solo lee archivos CSV. Guarda tu "
-                             "hoja como CSV y vuelve a intentarlo."_s);
-    QList<QStringList> filas = leerCsv(textoDe(archivo->datos));
+    QList<QStringList> filas;
+    if (archivo->nombreArchivo.value_or(QString()).toLower().endsWith(u".xlsx"_s) ||
+        pareceXlsx(archivo->datos)) {
+        auto hoja = leerPrimeraHoja(archivo->datos);
+        if (!hoja)
+            throw ErrorDemo(422, u"No se pudo leer el archivo de Excel. Revisa que sea un .xlsx "
+                                 "válido o guárdalo como CSV."_s);
+        filas = std::move(*hoja);
+    } else {
+        filas = leerCsv(textoDe(archivo->datos));
+    }
     if (filas.isEmpty())
         throw ErrorDemo(422, u"El archivo no tiene encabezados."_s);
     Hoja hoja;
@@ -328,9 +338,24 @@ Respuesta importarProductos(ContextoDemo &ctx, const Solicitud &s, const Usuario
                         "WHERE id_producto = ?"_s,
                         {nombre, textoGuardado(datos, "sku"),
                          textoGuardado(datos, "codigo_barras"), serializado, id});
-                if (!stockTexto.isEmpty())
+                if (!stockTexto.isEmpty()) {
+                    QSqlQuery antes = ctx.sql(
+                        u"SELECT stock_actual FROM productos WHERE id_producto = ?"_s, {id});
+                    const qint64 diferencia =
+                        stock - (antes.next() ? antes.value(0).toLongLong() : 0);
                     ctx.sql(u"UPDATE productos SET stock_actual = ? WHERE id_producto = ?"_s,
                             {stock, id});
+                    if (diferencia != 0)
+                        registrarMovimiento(ctx, Movimiento{empresa,
+                                                            id,
+                                                            usuario.idUsuario,
+                                                            usuario.nombre,
+                                                            u"ajuste"_s,
+                                                            diferencia,
+                                                            {},
+                                                            u"Importación de productos"_s,
+                                                            {}});
+                }
                 ++cuenta.actualizados;
             } else {
                 ctx.sql(u"INSERT INTO productos (id_producto, id_empresa, nombre, sku, "
@@ -338,6 +363,16 @@ Respuesta importarProductos(ContextoDemo &ctx, const Solicitud &s, const Usuario
                         "VALUES (?,?,?,?,?,?,0,?)"_s,
                         {id, empresa, nombre, sku.isEmpty() ? QVariant() : QVariant(sku),
                          barras.isEmpty() ? QVariant() : QVariant(barras), stock, serializado});
+                if (stock > 0)
+                    registrarMovimiento(ctx, Movimiento{empresa,
+                                                        id,
+                                                        usuario.idUsuario,
+                                                        usuario.nombre,
+                                                        u"entrada"_s,
+                                                        stock,
+                                                        {},
+                                                        u"Existencia inicial (importación)"_s,
+                                                        {}});
                 ++cuenta.creados;
             }
         }

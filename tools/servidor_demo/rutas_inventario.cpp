@@ -3,6 +3,7 @@
 // &tipo=") and manual adjustments (POST "/inventario/ajuste", which sets the counted stock and
 // logs the difference). A few weeks of entries, sales and adjustments are seeded.
 #include "contexto_demo.h"
+#include "libros_demo.h"
 
 #include <QDateTime>
 
@@ -26,46 +27,79 @@ void crearTablas(ContextoDemo &ctx)
             "(id_empresa, fecha)"_s);
 }
 
-void insertarMovimiento(ContextoDemo &ctx, const QString &empresa, const QString &idProducto,
-                        const QString &nombre, const QString &idUsuario, const QString &usuario,
-                        const QString &tipo, qint64 cantidad, const QVariant &referencia,
-                        const QVariant &observaciones, const QString &fecha)
-{
-    ctx.sql(u"INSERT INTO movimientos_inventario VALUES (?,?,?,?,?,?,?,?,?,?,?)"_s,
-            {nuevoUuid(), empresa, idProducto, nombre, idUsuario, usuario, tipo, cantidad,
-             referencia, observaciones, fecha});
-}
-
+// The log of the seeded sales, cancellations and purchases, under their own folios, and a few
+// counts by hand. The seeded returns wrote theirs already.
 void sembrar(ContextoDemo &ctx, const OpcionesSiembra &)
 {
     const QString empresa = ContextoDemo::idEmpresaDemo();
-    // The first products by name get some history; the rest stay still (dead stock).
-    QSqlQuery q = ctx.sql(u"SELECT id_producto, nombre FROM productos WHERE id_empresa = ? "
-                          "ORDER BY nombre LIMIT 24"_s,
-                          {empresa});
-    QList<std::pair<QString, QString>> productos;
-    while (q.next())
-        productos.append({q.value(0).toString(), q.value(1).toString()});
-    const QString usuario = u"demo-admin"_s;
-    const QString nombreUsuario = u"Administrador Demo"_s;
-    const QVariant nulo{QMetaType(QMetaType::QString)};
+    const auto texto = [](const Json &objeto, const char *clave) {
+        const auto it = objeto.find(clave);
+        return it != objeto.end() && it->is_string() ? deStd(it->get<std::string>()) : QString();
+    };
     ctx.enTransaccion([&] {
-        for (int i = 0; i < productos.size(); ++i) {
-            const auto &[id, nombre] = productos.at(i);
-            insertarMovimiento(ctx, empresa, id, nombre, usuario, nombreUsuario, u"entrada"_s,
-                               12 + i % 5, u"Compra C-10%1"_s.arg(20 + i), nulo,
-                               haceHorasIso(24.0 * (40 - i) + 3));
-            if (i % 3 != 2)
-                insertarMovimiento(ctx, empresa, id, nombre, usuario, nombreUsuario,
-                                   u"salida"_s, -(1 + i % 3), u"Venta V-2%1"_s.arg(100 + i), nulo,
-                                   haceHorasIso(24.0 * (i % 20) + 5));
-            if (i % 5 == 0)
-                insertarMovimiento(ctx, empresa, id, nombre, usuario, nombreUsuario, u"ajuste"_s,
-                                   i % 10 == 0 ? -2 : 3, nulo,
-                                   i % 10 == 0 ? u"Merma: piezas dañadas"_s
-                                               : u"Conteo físico mensual"_s,
-                                   haceHorasIso(24.0 * (i % 12) + 9));
+        QSqlQuery ventas = ctx.sql(
+            u"SELECT datos, estado FROM ventas WHERE id_empresa = ? ORDER BY fecha"_s, {empresa});
+        while (ventas.next()) {
+            const Json venta = parsearJson(ventas.value(0).toString().toUtf8());
+            const QString folio = texto(venta, "folio_display");
+            const QString fecha = texto(venta, "fecha_venta");
+            for (const Json &linea : venta.value("detalles", Json::array())) {
+                const qint64 cantidad = linea.value("cantidad", qint64(0));
+                Movimiento m{empresa,
+                             texto(linea, "id_producto"),
+                             texto(venta, "id_usuario"),
+                             texto(venta, "nombre_usuario"),
+                             u"salida"_s,
+                             -cantidad,
+                             u"Venta "_s + folio,
+                             {},
+                             fecha};
+                registrarMovimiento(ctx, m);
+                if (ventas.value(1).toString() == u"cancelada"_s) {
+                    m.tipo = u"entrada"_s;
+                    m.cantidad = cantidad - linea.value("cantidad_devuelta", qint64(0));
+                    m.referencia = u"Cancelación "_s + folio;
+                    m.observaciones = texto(venta, "motivo_cancelacion");
+                    m.fecha = QDateTime::fromString(fecha, Qt::ISODate)
+                                  .addSecs(3600)
+                                  .toString(Qt::ISODate);
+                    if (m.cantidad > 0)
+                        registrarMovimiento(ctx, m);
+                }
+            }
         }
+        QSqlQuery compras =
+            ctx.sql(u"SELECT datos FROM compras WHERE id_empresa = ? ORDER BY fecha"_s, {empresa});
+        while (compras.next()) {
+            const Json compra = parsearJson(compras.value(0).toString().toUtf8());
+            for (const Json &linea : compra.value("detalles", Json::array()))
+                if (const qint64 recibida = linea.value("cantidad_recibida", qint64(0));
+                    recibida > 0)
+                    registrarMovimiento(ctx, Movimiento{empresa,
+                                                        texto(linea, "id_producto"),
+                                                        u"9b0e5a3c-1f2d-4e6a-8c7b-0a1d2e3f4a01"_s,
+                                                        u"Laura Méndez"_s,
+                                                        u"entrada"_s,
+                                                        recibida,
+                                                        u"Compra "_s + texto(compra, "folio"),
+                                                        {},
+                                                        texto(compra, "fecha_compra")});
+        }
+        QSqlQuery q = ctx.sql(u"SELECT id_producto FROM productos WHERE id_empresa = ? "
+                              "ORDER BY nombre LIMIT 24"_s,
+                              {empresa});
+        for (int i = 0; q.next(); ++i)
+            if (i % 5 == 0)
+                registrarMovimiento(ctx, Movimiento{empresa,
+                                                    q.value(0).toString(),
+                                                    u"9b0e5a3c-1f2d-4e6a-8c7b-0a1d2e3f4a01"_s,
+                                                    u"Laura Méndez"_s,
+                                                    u"ajuste"_s,
+                                                    i % 10 == 0 ? -2 : 3,
+                                                    {},
+                                                    i % 10 == 0 ? u"Merma: piezas dañadas"_s
+                                                                : u"Conteo físico mensual"_s,
+                                                    haceHorasIso(24.0 * (i % 12) + 9)});
     });
 }
 

@@ -1,5 +1,6 @@
 // The dashboard's summary of today's and this week's sales, in the company's time zone.
 #include "contexto_demo.h"
+#include "libros_demo.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -55,15 +56,15 @@ Respuesta dashboard(ContextoDemo &ctx, const QString &idEmpresa)
         const QDate dia =
             QDateTime::fromString(q.value(0).toString(), Qt::ISODate).toTimeZone(tz).date();
         const Json venta = parsearJson(q.value(1).toString().toUtf8());
-        const double total = venta.value("total", 0.0);
+        const double total = totalNeto(venta);
         if (dia == hoy.addDays(-1))
             ingresosAyer += total;
         for (const Json &linea : venta.value("detalles", Json::array())) {
-            const qint64 cantidad = linea.value("cantidad", qint64(0));
-            if (dia >= hoy.addDays(-6)) {
+            const qint64 cantidad = unidadesNetas(linea);
+            if (dia >= hoy.addDays(-6) && cantidad > 0) {
                 Acumulado &p = porProducto[deStd(linea.value("nombre_producto", std::string()))];
                 p.cantidad += cantidad;
-                p.monto += linea.value("subtotal", 0.0);
+                p.monto += subtotalNeto(linea);
             }
             if (dia != hoy)
                 continue;
@@ -85,6 +86,13 @@ Respuesta dashboard(ContextoDemo &ctx, const QString &idEmpresa)
         }
     }
 
+    // Today's refunds leave by the way they were paid back.
+    const QMap<QString, double> reembolsos =
+        reembolsosEntre(ctx, idEmpresa, QDateTime(hoy, QTime(0, 0), tz),
+                        QDateTime(hoy.addDays(1), QTime(0, 0), tz));
+    for (auto it = reembolsos.cbegin(); it != reembolsos.cend(); ++it)
+        if (it.key() != u"nota_credito"_s)
+            porMetodo[it.key()].monto -= *it;
     Json desglose = Json::array();
     for (auto it = porMetodo.cbegin(); it != porMetodo.cend(); ++it)
         desglose.push_back(Json{{"metodo_pago", aStd(it.key())},

@@ -2,6 +2,7 @@
 // offline sales that sold more than the stock held. Read from the recorded sales, in the
 // company's time zone.
 #include "contexto_demo.h"
+#include "libros_demo.h"
 #include "ventas_falsas.h"
 
 #include <QDateTime>
@@ -203,15 +204,21 @@ QList<Json> ventasEntre(ContextoDemo &ctx, const QString &idEmpresa, const QTime
     return ventas;
 }
 
+// Sales count net of their returns; the drawer also gives back the cash refunds made that day,
+// whichever day the sale was.
 Respuesta corteCaja(ContextoDemo &ctx, const QString &idEmpresa, QDate dia)
 {
-    const QList<Json> ventas = ventasEntre(ctx, idEmpresa, zonaDe(ctx, idEmpresa), dia, dia);
-    double ingresos = 0, efectivo = 0;
+    const QTimeZone tz = zonaDe(ctx, idEmpresa);
+    const QList<Json> ventas = ventasEntre(ctx, idEmpresa, tz, dia, dia);
+    const QMap<QString, double> reembolsos =
+        reembolsosEntre(ctx, idEmpresa, QDateTime(dia, QTime(0, 0), tz),
+                        QDateTime(dia.addDays(1), QTime(0, 0), tz));
+    double ingresos = 0, efectivo = 0.0 - reembolsos.value(u"efectivo"_s);
     QList<QString> orden;
     QMap<QString, std::pair<double, qint64>> porMetodo;
     Json lista = Json::array();
     for (const Json &v : ventas) {
-        ingresos += v.value("total", 0.0);
+        ingresos += totalNeto(v);
         Json metodos = Json::array();
         for (const Json &pago : v.value("pagos", Json::array())) {
             const QString metodo = deStd(pago.value("metodo_pago", std::string()));
@@ -227,23 +234,28 @@ Respuesta corteCaja(ContextoDemo &ctx, const QString &idEmpresa, QDate dia)
         }
         Json productos = Json::array();
         for (const Json &linea : v.value("detalles", Json::array()))
-            productos.push_back(
-                Json{{"nombre_producto", linea.value("nombre_producto", std::string())},
-                     {"cantidad", linea.value("cantidad", 0.0)}});
+            if (const qint64 netas = unidadesNetas(linea); netas > 0)
+                productos.push_back(
+                    Json{{"nombre_producto", linea.value("nombre_producto", std::string())},
+                         {"cantidad", netas}});
         lista.push_back(Json{{"id_venta", v.value("id_venta", std::string())},
                              {"folio_display", v.value("folio_display", std::string())},
                              {"hora", v.value("fecha_venta", std::string())},
                              {"nombre_cliente", v.value("nombre_cliente", Json())},
                              {"nombre_usuario", v.value("nombre_usuario", std::string())},
-                             {"total", v.value("total", 0.0)},
+                             {"total", totalNeto(v)},
                              {"estado", "completada"},
                              {"metodos_pago", metodos},
                              {"productos", productos}});
     }
+    // A credit note hands back no money.
+    for (auto it = reembolsos.cbegin(); it != reembolsos.cend(); ++it)
+        if (it.key() != u"nota_credito"_s && !orden.contains(it.key()))
+            orden.append(it.key());
     Json desglose = Json::array();
     for (const QString &m : orden)
         desglose.push_back(Json{{"metodo_pago", aStd(m)},
-                                {"monto", centavos(porMetodo[m].first)},
+                                {"monto", centavos(porMetodo[m].first - reembolsos.value(m))},
                                 {"cantidad", porMetodo[m].second}});
     return Respuesta::json(Json{{"fecha", aStd(dia.toString(Qt::ISODate))},
                                 {"ventas_count", ventas.size()},
@@ -272,7 +284,7 @@ Respuesta utilidad(ContextoDemo &ctx, const QString &idEmpresa, QDate desde, QDa
                 .toTimeZone(tz)
                 .date();
         Dia &d = dias[dia];
-        const double total = v.value("total", 0.0);
+        const double total = totalNeto(v);
         d.ingresos += total;
         ++d.ventas;
         ingresos += total;
@@ -283,7 +295,7 @@ Respuesta utilidad(ContextoDemo &ctx, const QString &idEmpresa, QDate desde, QDa
                 ++sinCosto;
                 continue;
             }
-            const double cantidad = linea.value("cantidad", 0.0);
+            const double cantidad = double(unidadesNetas(linea));
             costo += c.get<double>() * cantidad;
             d.utilidad += (linea.value("precio_unitario", 0.0) - c.get<double>()) * cantidad;
         }
@@ -315,9 +327,11 @@ Respuesta productosTop(ContextoDemo &ctx, const QString &idEmpresa, QDate desde,
     QMap<QString, std::pair<double, double>> porProducto;
     for (const Json &v : ventasEntre(ctx, idEmpresa, zonaDe(ctx, idEmpresa), desde, hasta))
         for (const Json &linea : v.value("detalles", Json::array())) {
-            auto &p = porProducto[deStd(linea.value("nombre_producto", std::string()))];
-            p.first += linea.value("cantidad", 0.0);
-            p.second += linea.value("subtotal", 0.0);
+            if (const qint64 netas = unidadesNetas(linea); netas > 0) {
+                auto &p = porProducto[deStd(linea.value("nombre_producto", std::string()))];
+                p.first += double(netas);
+                p.second += subtotalNeto(linea);
+            }
         }
     QList<std::pair<QString, std::pair<double, double>>> lista;
     for (auto it = porProducto.cbegin(); it != porProducto.cend(); ++it)
@@ -389,7 +403,8 @@ void registrar(ContextoDemo &ctx)
                   });
 }
 
-const AltaModulo alta{ModuloDemo{"reportes_pagina", 52, crearTablas, sembrar, registrar}};
+// Its week of sales comes before the returns' seed, which numbers every seeded sale by date.
+const AltaModulo alta{ModuloDemo{"reportes_pagina", 32, crearTablas, sembrar, registrar}};
 
 } // namespace rutas_reportes_pagina
 

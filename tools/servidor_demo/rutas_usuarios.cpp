@@ -90,6 +90,8 @@ Respuesta crear(ContextoDemo &ctx, const Solicitud &s, const UsuarioDemo &admin)
         validarClave(clave);
     if (!pin.isEmpty())
         validarPin(pin);
+    if (!pin.isEmpty() && rol == u"administrador"_s)
+        throw ErrorDemo(422, u"Los administradores entran con correo y contraseña"_s);
     if (!email.isEmpty() && ctx.sql(u"SELECT 1 FROM usuarios WHERE email = ?"_s, {email}).next())
         throw ErrorDemo(409, u"Ya existe un usuario con ese correo"_s);
 

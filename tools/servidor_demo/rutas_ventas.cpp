@@ -1,6 +1,7 @@
 // Sales: the counter's POST "/ventas" (idempotent on "id_venta_local", lowers stock), sale
 // lookups, the ticket header, the e-mailed receipt and the stock notifications.
 #include "contexto_demo.h"
+#include "libros_demo.h"
 #include "rutas_cascos.h"
 #include "ventas_falsas.h"
 
@@ -176,15 +177,34 @@ Respuesta crearVenta(ContextoDemo &ctx, const Solicitud &solicitud, const Usuari
         // Stock may go below zero: the counter sells what is on the shelf, whatever the count.
         for (const Json &linea : venta.at("detalles")) {
             const QString idProducto = deStd(linea.at("id_producto").get<std::string>());
+            const qint64 cantidad = linea.at("cantidad").get<qint64>();
             ctx.sql(u"UPDATE productos SET stock_actual = stock_actual - ? WHERE "
                     "id_producto = ? AND id_empresa = ?"_s,
-                    {qint64(linea.at("cantidad").get<qint64>()), idProducto, usuario.idEmpresa});
+                    {cantidad, idProducto, usuario.idEmpresa});
+            registrarMovimiento(ctx, Movimiento{usuario.idEmpresa,
+                                                idProducto,
+                                                usuario.idUsuario,
+                                                usuario.nombre,
+                                                u"salida"_s,
+                                                -cantidad,
+                                                u"Venta V-%1"_s.arg(numero),
+                                                {},
+                                                deStd(venta.at("fecha_venta").get<std::string>())});
             QSqlQuery q = ctx.sql(u"SELECT nombre, stock_actual, stock_minimo FROM productos "
                                   "WHERE id_producto = ?"_s,
                                   {idProducto});
             q.next();
             vendidos.append({idProducto, Vendido{q.value(0).toString(), q.value(1).toLongLong(),
                                                  q.value(2).toLongLong()}});
+        }
+        // What the payments leave owed on a credit sale becomes the customer's receivable.
+        const double aCredito = venta.value("monto_a_credito", 0.0);
+        if (aCredito > 0 && !idCliente.isEmpty()) {
+            venta["id_cuenta_cobrar"] = aStd(abrirCuenta(
+                ctx, u"cxc"_s, usuario.idEmpresa, idCliente, idVenta, u"Venta V-%1"_s.arg(numero),
+                aCredito, enteroDe(cuerpo.value("dias_credito", Json(30))).value_or(30)));
+        } else {
+            venta["id_cuenta_cobrar"] = nullptr;
         }
         ctx.sql(u"INSERT INTO ventas VALUES (?,?,?,?,?,?,?,?,?,?)"_s,
                 {idVenta, usuario.idEmpresa, idLocal.isEmpty() ? QVariant() : QVariant(idLocal),
@@ -301,7 +321,9 @@ void registrar(ContextoDemo &ctx)
                                             {segmentoRuta(s, 2), u.idEmpresa});
                       if (!q.next())
                           return Respuesta::error(404, u"Venta no encontrada"_s);
-                      return Respuesta::json(consulta(parsearJson(q.value(0).toString().toUtf8())));
+                      Json venta = consulta(parsearJson(q.value(0).toString().toUtf8()));
+                      anotarCascos(ctx, venta);
+                      return Respuesta::json(venta);
                   });
     ctx.protegida("GET", Ruta::regex(u"^/impresion/empresa/[^/]+$"_s),
                   [&ctx](const Solicitud &s, const UsuarioDemo &u) {

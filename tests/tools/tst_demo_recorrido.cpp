@@ -1,0 +1,439 @@
+// The newcomer's path through the demo store, over HTTP against its own process: a cash sale and
+// a partial cash return leave every figure net, the invoice, the movement log and both ledgers
+// agree with them, and a customer list comes in from an XLSX workbook.
+#include "demo_en_proceso.h"
+#include "peticiones_demo.h"
+
+#include "core/utils/json.h"
+#include "registro_pruebas.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <QtTest>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+using namespace tvx;
+using namespace tvx::test;
+
+namespace recorrido {
+
+const QString kIdAdministradora = u"9b0e5a3c-1f2d-4e6a-8c7b-0a1d2e3f4a01"_s;
+
+QString textoDe(const Json &json, const char *clave)
+{
+    return json.is_object() && json.contains(clave) && json.at(clave).is_string()
+               ? deStd(json.at(clave).get<std::string>())
+               : QString();
+}
+
+// Amounts compared to the cent, as a person reads them.
+qint64 centavos(double monto)
+{
+    return std::llround(monto * 100.0);
+}
+
+qint64 centavosDe(const Json &json, const char *clave)
+{
+    return json.is_object() && json.contains(clave) && json.at(clave).is_number()
+               ? centavos(json.at(clave).get<double>())
+               : -1;
+}
+
+// What the newcomer looks at after each step, for today.
+struct Cifras
+{
+    qint64 efectivoCorte = 0;
+    qint64 ingresosCorte = 0;
+    qint64 ingresosUtilidad = 0;
+    qint64 utilidad = 0;
+    qint64 ingresosHoy = 0;
+    qint64 utilidadHoy = 0;
+    qint64 efectivoHoy = 0;
+    qint64 vendidasSemana = 0; // of the product followed
+};
+
+// The first sheet of a workbook written by libxlsxwriter: shared strings by default, inline
+// strings when written row by row in constant memory.
+QByteArray libroDeClientes(const QString &ruta, bool enLinea, const QStringList &nombres,
+                           const QStringList &correos)
+{
+    lxw_workbook_options opciones{};
+    opciones.constant_memory = enLinea ? LXW_TRUE : LXW_FALSE;
+    const QByteArray archivo = ruta.toUtf8();
+    lxw_workbook *libro = workbook_new_opt(archivo.constData(), &opciones);
+    lxw_worksheet *hoja = workbook_add_worksheet(libro, "Clientes");
+    const char *encabezados[] = {"Nombre", "Teléfono", "Correo"};
+    for (lxw_col_t c = 0; c < 3; ++c)
+        worksheet_write_string(hoja, 0, c, encabezados[c], nullptr);
+    // The second customer has no phone: its cell is left out, not written empty.
+    worksheet_write_string(hoja, 1, 0, nombres[0].toUtf8().constData(), nullptr);
+    worksheet_write_number(hoja, 1, 1, 5512345678.0, nullptr);
+    worksheet_write_string(hoja, 1, 2, correos[0].toUtf8().constData(), nullptr);
+    worksheet_write_string(hoja, 2, 0, nombres[1].toUtf8().constData(), nullptr);
+    worksheet_write_string(hoja, 2, 2, correos[1].toUtf8().constData(), nullptr);
+    if (workbook_close(libro) != LXW_NO_ERROR)
+        return {};
+    QFile leido(ruta);
+    return leido.open(QIODevice::ReadOnly) ? leido.readAll() : QByteArray();
+}
+
+} // namespace recorrido
+
+class TstDemoRecorrido : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir _carpeta;
+    std::unique_ptr<DemoEnProceso> _demo;
+    QString _token;
+    QString _empresa;
+
+    Contestacion leer(const QString &ruta) { return pedir(*_demo, "GET", ruta, {}, _token); }
+    Contestacion enviar(const QByteArray &metodo, const QString &ruta, const Json &cuerpo)
+    {
+        return pedir(*_demo, metodo, ruta, serializarJson(cuerpo), _token);
+    }
+
+    static QString hoy()
+    {
+        return QDateTime::currentDateTimeUtc()
+            .toTimeZone(QTimeZone("America/Mexico_City"))
+            .date()
+            .toString(Qt::ISODate);
+    }
+
+    recorrido::Cifras cifras(const QString &nombreProducto)
+    {
+        using recorrido::centavosDe;
+        recorrido::Cifras c;
+        const Json corte = leer(u"/reportes/corte-caja/"_s + _empresa + u"?fecha="_s + hoy()).json;
+        c.efectivoCorte = centavosDe(corte, "efectivo_esperado");
+        c.ingresosCorte = centavosDe(corte, "ingresos_total");
+        const QString rango = u"?fecha_inicio="_s + hoy() + u"&fecha_fin="_s + hoy();
+        const Json utilidad = leer(u"/reportes/utilidad/"_s + _empresa + rango).json;
+        c.ingresosUtilidad = centavosDe(utilidad, "ingresos_totales");
+        c.utilidad = centavosDe(utilidad, "utilidad_bruta");
+        const Json tablero = leer(u"/reportes/dashboard/"_s + _empresa).json;
+        c.ingresosHoy = centavosDe(tablero, "ingresos_hoy");
+        c.utilidadHoy = centavosDe(tablero, "utilidad_hoy");
+        for (const Json &m : tablero.value("desglose_metodo_pago_hoy", Json::array()))
+            if (recorrido::textoDe(m, "metodo_pago") == u"efectivo"_s)
+                c.efectivoHoy = centavosDe(m, "monto");
+        const QString semana =
+            u"?fecha_inicio="_s +
+            QDate::fromString(hoy(), Qt::ISODate).addDays(-6).toString(Qt::ISODate) +
+            u"&fecha_fin="_s + hoy() + u"&limit=100"_s;
+        for (const Json &p : leer(u"/reportes/productos-top/"_s + _empresa + semana).json)
+            if (recorrido::textoDe(p, "nombre_producto") == nombreProducto)
+                c.vendidasSemana = p.value("cantidad_vendida", qint64(0));
+        return c;
+    }
+
+    // Today's movement log of a product, one "type quantity reference" line each.
+    QStringList movimientosDe(const QString &producto)
+    {
+        QStringList vistos;
+        for (const Json &m :
+             leer(u"/inventario/"_s + _empresa + u"/movimientos?dias=1&id_producto="_s + producto)
+                 .json)
+            vistos << u"%1 %2 %3"_s.arg(recorrido::textoDe(m, "tipo"))
+                          .arg(m.value("cantidad", qint64(0)))
+                          .arg(recorrido::textoDe(m, "referencia"));
+        return vistos;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(_carpeta.isValid());
+        _demo =
+            std::make_unique<DemoEnProceso>(QStringLiteral(TOVARAL_SERVIDOR_DEMO), _carpeta.path(),
+                                            QStringList{u"--productos"_s, u"60"_s});
+        QVERIFY(_demo->iniciar());
+        const Contestacion sesion =
+            pedir(*_demo, "POST", u"/auth/login"_s,
+                  R"({"email": "admin@refaccionaria-demo.mx", "password": "demo1234"})");
+        QCOMPARE(sesion.estado, 200);
+        _token = recorrido::textoDe(sesion.json, "access_token");
+        _empresa = recorrido::textoDe(sesion.json.at("usuario"), "id_empresa");
+        QVERIFY(!_token.isEmpty() && !_empresa.isEmpty());
+    }
+
+    // Three units sold for cash, one brought back for cash: the drawer, the day's income and
+    // profit, the dashboard and the best sellers count two; the invoice stamps two; the log
+    // shows both with their folios.
+    void ventaYDevolucionEnEfectivoQuedanNetas()
+    {
+        const QString producto =
+            _demo
+                ->leerBase(u"SELECT id_producto FROM productos WHERE stock_actual > 5 "
+                           "ORDER BY id_producto DESC"_s)
+                .toString();
+        QVERIFY(!producto.isEmpty());
+        const QString nombre =
+            _demo->leerBase(u"SELECT nombre FROM productos WHERE id_producto = ?"_s, producto)
+                .toString();
+        const double precio =
+            _demo
+                ->leerBase(u"SELECT json_extract(datos, '$.precio_venta') FROM productos "
+                           "WHERE id_producto = ?"_s,
+                           producto)
+                .toDouble();
+        const qint64 stock =
+            _demo->leerBase(u"SELECT stock_actual FROM productos WHERE id_producto = ?"_s, producto)
+                .toLongLong();
+        const recorrido::Cifras antes = cifras(nombre);
+
+        const double total = std::round(precio * 300.0) / 100.0;
+        const Contestacion venta =
+            enviar("POST", u"/ventas"_s,
+                   Json{{"id_empresa", aStd(_empresa)},
+                        {"id_cliente", nullptr},
+                        {"id_nivel_precio", nullptr},
+                        {"descuento_total", 0.0},
+                        {"detalles",
+                         Json::array({Json{{"id_producto", aStd(producto)}, {"cantidad", 3}}})},
+                        {"pagos",
+                         Json::array({Json{{"metodo_pago", "efectivo"},
+                                           {"monto", total},
+                                           {"monto_recibido", std::ceil(total / 100.0) * 100.0}}})},
+                        {"id_venta_local", "recorrido-1"},
+                        {"generar_cxc", false}});
+        QCOMPARE(venta.estado, 201);
+        const Json &linea = venta.json.at("detalles").at(0);
+        const qint64 unidad = recorrido::centavosDe(linea, "precio_unitario");
+        const qint64 margen = unidad - recorrido::centavosDe(linea, "costo_unitario");
+        QCOMPARE(recorrido::centavosDe(venta.json, "total"), 3 * unidad);
+
+        const Contestacion devolucion =
+            enviar("POST", u"/devoluciones"_s,
+                   Json{{"id_empresa", aStd(_empresa)},
+                        {"id_venta", venta.json.at("id_venta")},
+                        {"motivo", "No era la medida"},
+                        {"metodo_reembolso", "efectivo"},
+                        {"detalles", Json::array({Json{{"id_detalle_venta", linea.at("id_detalle")},
+                                                       {"cantidad", 1}}})}});
+        QCOMPARE(devolucion.estado, 201);
+        QCOMPARE(recorrido::centavosDe(devolucion.json, "monto_total"), unidad);
+
+        const recorrido::Cifras despues = cifras(nombre);
+        QCOMPARE(despues.efectivoCorte - antes.efectivoCorte, 2 * unidad);
+        QCOMPARE(despues.ingresosCorte - antes.ingresosCorte, 2 * unidad);
+        QCOMPARE(despues.ingresosUtilidad - antes.ingresosUtilidad, 2 * unidad);
+        QCOMPARE(despues.utilidad - antes.utilidad, 2 * margen);
+        QCOMPARE(despues.ingresosHoy - antes.ingresosHoy, 2 * unidad);
+        QCOMPARE(despues.utilidadHoy - antes.utilidadHoy, 2 * margen);
+        QCOMPARE(despues.efectivoHoy - antes.efectivoHoy, 2 * unidad);
+        QCOMPARE(despues.vendidasSemana - antes.vendidasSemana, 2);
+
+        const Contestacion factura =
+            enviar("POST", u"/facturacion/generar"_s,
+                   Json{{"id_empresa", aStd(_empresa)}, {"id_venta", venta.json.at("id_venta")}});
+        QCOMPARE(factura.estado, 200);
+        QCOMPARE(recorrido::centavosDe(factura.json, "total"), 2 * unidad);
+        QCOMPARE(recorrido::centavosDe(factura.json, "subtotal") +
+                     recorrido::centavosDe(factura.json, "total_iva"),
+                 2 * unidad);
+
+        const QStringList vistos = movimientosDe(producto);
+        const QString salida =
+            u"salida -3 Venta "_s + recorrido::textoDe(venta.json, "folio_display");
+        const QString entrada =
+            u"entrada 1 Devolución "_s + recorrido::textoDe(devolucion.json, "folio");
+        QVERIFY2(vistos.contains(salida) && vistos.contains(entrada),
+                 qPrintable(vistos.join(u" | "_s)));
+        QCOMPARE(
+            _demo->leerBase(u"SELECT stock_actual FROM productos WHERE id_producto = ?"_s, producto)
+                .toLongLong(),
+            stock - 2);
+    }
+
+    void cuentasSembradasYNuevas_data()
+    {
+        QTest::addColumn<QString>("libro");
+        QTest::addColumn<QString>("claveCuenta");
+        QTest::addColumn<QString>("claveParte");
+        QTest::addColumn<QString>("parte");
+        QTest::addColumn<int>("sembradas");
+        QTest::newRow("por cobrar")
+            << u"cxc"_s << u"id_cuenta"_s << u"id_cliente"_s << u"cli-refacciones-garcia"_s << 4;
+        QTest::newRow("por pagar") << u"cxp"_s << u"id_cuenta_pagar"_s << u"id_proveedor"_s
+                                   << u"prov-electrica-automotriz"_s << 3;
+    }
+
+    void cuentasSembradasYNuevas()
+    {
+        QFETCH(QString, libro);
+        QFETCH(QString, claveCuenta);
+        QFETCH(QString, claveParte);
+        QFETCH(QString, parte);
+        QFETCH(int, sembradas);
+        const QString lista = u"/"_s + libro + u"/"_s + _empresa + u"?solo_pendientes="_s;
+        QCOMPARE(int(leer(lista + u"false"_s).json.size()), sembradas);
+
+        const Contestacion creada = enviar("POST", u"/"_s + libro,
+                                           Json{{"id_empresa", aStd(_empresa)},
+                                                {aStd(claveParte), aStd(parte)},
+                                                {"concepto", "Saldo de prueba"},
+                                                {"monto_original", 1234.5},
+                                                {"dias_credito", 15}});
+        QCOMPARE(creada.estado, 201);
+        const Json id = creada.json.at(aStd(claveCuenta));
+        for (const QString &solo : {u"false"_s, u"true"_s}) {
+            const Json cuentas = leer(lista + solo).json;
+            QVERIFY(std::any_of(cuentas.begin(), cuentas.end(),
+                                [&](const Json &c) { return c.at(aStd(claveCuenta)) == id; }));
+        }
+        QCOMPARE(int(leer(lista + u"false"_s).json.size()), sembradas + 1);
+        const Json resumen = leer(u"/"_s + libro + u"/resumen/"_s + _empresa).json;
+        QCOMPARE(resumen.value("total_cuentas", qint64(0)), qint64(sembradas + 1));
+    }
+
+    // A purchase on credit opens its payable and brings stock in under its folio; a cancelled
+    // sale puts back what it took out.
+    void compraACreditoYVentaCancelada()
+    {
+        const QString producto =
+            _demo->leerBase(u"SELECT id_producto FROM productos ORDER BY id_producto"_s).toString();
+        const Contestacion compra =
+            enviar("POST", u"/compras"_s,
+                   Json{{"id_empresa", aStd(_empresa)},
+                        {"id_proveedor", "prov-electrica-automotriz"},
+                        {"generar_cxp", true},
+                        {"dias_credito", 10},
+                        {"detalles", Json::array({Json{{"id_producto", aStd(producto)},
+                                                       {"cantidad", 5},
+                                                       {"costo_unitario", 100.0}}})}});
+        QCOMPARE(compra.estado, 201);
+        const Json cuentas = leer(u"/cxp/"_s + _empresa + u"?solo_pendientes=true"_s).json;
+        QVERIFY(std::any_of(cuentas.begin(), cuentas.end(), [&](const Json &c) {
+            return c.value("id_compra", Json()) == compra.json.at("id_compra") &&
+                   recorrido::centavosDe(c, "saldo") == 50000;
+        }));
+
+        const Contestacion venta =
+            enviar("POST", u"/ventas"_s,
+                   Json{{"id_empresa", aStd(_empresa)},
+                        {"detalles",
+                         Json::array({Json{{"id_producto", aStd(producto)}, {"cantidad", 2}}})},
+                        {"pagos", Json::array({Json{{"metodo_pago", "tarjeta"}, {"monto", 1.0}}})},
+                        {"id_venta_local", "recorrido-cancelada"}});
+        QCOMPARE(venta.estado, 201);
+        QCOMPARE(enviar("PUT",
+                        u"/ventas/"_s + recorrido::textoDe(venta.json, "id_venta") + u"/cancelar"_s,
+                        Json{{"motivo", "Se capturó dos veces"}})
+                     .estado,
+                 200);
+        const QStringList vistos = movimientosDe(producto);
+        const QString folio = recorrido::textoDe(venta.json, "folio_display");
+        const QStringList esperados{
+            u"entrada 5 Compra "_s + recorrido::textoDe(compra.json, "folio"),
+            u"salida -2 Venta "_s + folio, u"entrada 2 Cancelación "_s + folio};
+        for (const QString &esperado : esperados)
+            QVERIFY2(vistos.contains(esperado), qPrintable(vistos.join(u" | "_s)));
+    }
+
+    void clientesDeUnLibroXlsx_data()
+    {
+        QTest::addColumn<bool>("enLinea");
+        QTest::newRow("cadenas compartidas") << false;
+        QTest::newRow("cadenas en línea") << true;
+    }
+
+    void clientesDeUnLibroXlsx()
+    {
+        QFETCH(bool, enLinea);
+        const QString marca = enLinea ? u"en línea"_s : u"compartida"_s;
+        const QStringList nombres{u"Ana Torres ("_s + marca + u')',
+                                  u"Luis Peña ("_s + marca + u')'};
+        const QString sufijo = enLinea ? u"linea"_s : u"compartida"_s;
+        const QStringList correos{u"ana."_s + sufijo + u"@ejemplo.mx"_s,
+                                  u"luis."_s + sufijo + u"@ejemplo.mx"_s};
+        const QByteArray libro = recorrido::libroDeClientes(_carpeta.filePath(sufijo + u".xlsx"_s),
+                                                            enLinea, nombres, correos);
+        QVERIFY(libro.startsWith("PK"));
+
+        const QString base = u"/clientes/"_s + _empresa + u"/importar"_s;
+        const Contestacion vista =
+            subir(*_demo, base + u"/previsualizar"_s, libro, u"clientes.xlsx"_s, {}, _token);
+        QCOMPARE(vista.estado, 200);
+        QVERIFY(vista.json.at("encabezados_archivo") ==
+                Json::array({"Nombre", "Teléfono", "Correo"}));
+        QVERIFY2(vista.json.at("filas_muestra") ==
+                     Json::array({Json::array({aStd(nombres[0]), "5512345678", aStd(correos[0])}),
+                                  Json::array({aStd(nombres[1]), "", aStd(correos[1])})}),
+                 vista.crudo.constData());
+        QVERIFY(vista.json.at("campos_obligatorios_sin_detectar").empty());
+
+        Json mapeo = Json::object();
+        for (const Json &campo : vista.json.at("campos"))
+            if (!campo.at("columna_detectada_indice").is_null())
+                mapeo[campo.at("campo").get<std::string>()] = campo.at("columna_detectada_indice");
+        const Contestacion hecha =
+            subir(*_demo, base, libro, u"clientes.xlsx"_s, serializarJson(mapeo), _token);
+        QCOMPARE(hecha.estado, 200);
+        QCOMPARE(hecha.json.value("clientes_creados", 0), 2);
+        QCOMPARE(hecha.json.value("filas_con_error", -1), 0);
+
+        QStringList encontrados;
+        for (const Json &c : leer(u"/clientes/"_s + _empresa).json)
+            if (nombres.contains(recorrido::textoDe(c, "nombre")))
+                encontrados << recorrido::textoDe(c, "nombre") + u' ' +
+                                   recorrido::textoDe(c, "telefono") + u' ' +
+                                   recorrido::textoDe(c, "email");
+        encontrados.sort();
+        QCOMPARE(encontrados, (QStringList{nombres[0] + u" 5512345678 "_s + correos[0],
+                                           nombres[1] + u"  "_s + correos[1]}));
+    }
+
+    // A cashier needs only a name; an administrator never gets a PIN, and one who set a PIN
+    // on their own account is neither listed on a paired PC nor signed in by it.
+    void usuariosYPin()
+    {
+        const Contestacion cajera = enviar(
+            "POST", u"/usuarios"_s,
+            Json{{"id_empresa", aStd(_empresa)}, {"nombre", "Rosa Lima"}, {"rol", "cajero"}});
+        QCOMPARE(cajera.estado, 201);
+        QCOMPARE(enviar("POST", u"/usuarios"_s,
+                        Json{{"id_empresa", aStd(_empresa)},
+                             {"nombre", "Otra Jefa"},
+                             {"email", "otra.jefa@refaccionaria-demo.mx"},
+                             {"password", "clave-segura-1"},
+                             {"pin", "654321"},
+                             {"rol", "administrador"}})
+                     .estado,
+                 422);
+
+        QCOMPARE(enviar("POST", u"/auth/cambiar-pin"_s,
+                        Json{{"password_actual", "demo1234"}, {"pin_nuevo", "112233"}})
+                     .estado,
+                 200);
+        const Contestacion caja =
+            enviar("POST", u"/dispositivos/emparejar"_s, Json{{"nombre", "Caja de prueba"}});
+        QCOMPARE(caja.estado, 201);
+        const QString dispositivo = recorrido::textoDe(caja.json, "id_dispositivo");
+        const QByteArray secreto = recorrido::textoDe(caja.json, "secreto").toUtf8();
+        const Contestacion usuarios = pedir(
+            *_demo, "GET", u"/dispositivos/"_s + dispositivo + u"/usuarios"_s, {}, {}, secreto);
+        QCOMPARE(usuarios.estado, 200);
+        QVERIFY(!usuarios.json.empty());
+        for (const Json &u : usuarios.json)
+            QVERIFY(recorrido::textoDe(u, "id_usuario") != recorrido::kIdAdministradora);
+        const Json entrada{{"id_dispositivo", aStd(dispositivo)},
+                           {"secreto_dispositivo", secreto.toStdString()},
+                           {"id_usuario", aStd(recorrido::kIdAdministradora)},
+                           {"pin", "112233"}};
+        QCOMPARE(
+            pedir(*_demo, "POST", u"/dispositivos/pin-login"_s, serializarJson(entrada)).estado,
+            401);
+    }
+};
+
+TOVARAL_PRUEBA_SIN_GUI(TstDemoRecorrido)
+#include "tst_demo_recorrido.moc"
