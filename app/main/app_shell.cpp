@@ -112,6 +112,8 @@ AppShell::AppShell(QString companyId, QString companyName, QString companyZonaHo
     // 2 and 3 run in the background; the shell is drawn at once and redrawn when they finish.
     lanzarSinEsperar(_cargarUsuarioActual());
     lanzarSinEsperar(_verificarDispositivoPin());
+    connect(&AvisoEmparejamiento::instancia(), &AvisoEmparejamiento::cambiado, this,
+            [this] { lanzarSinEsperar(_verificarDispositivoPin()); });
 
     // 4. The sync manager replays the queue whenever the connection comes back. Listened to
     // before it starts: starting may already begin a run, whose result the shell reports.
@@ -159,10 +161,11 @@ QCoro::Task<> AppShell::_cargarUsuarioActual()
         _rol = sesion->rol;
         _esSuperAdmin = sesion->esSuperAdmin;
         _redibujar();
-        // The page is built again only where the role changes it: the access decision, or
-        // the catalog's editing rights.
+        // The page is built again only where the role changes it: the access decision, the
+        // restricted page's text that names the role, or the catalog's editing rights.
         const EntradaSeccion *entrada = entradaSeccion(_seccion);
-        if (tieneAcceso(_seccion) != _paginaPermitida || (entrada && entrada->dependeDelRol))
+        if (!_paginaPermitida || tieneAcceso(_seccion) != _paginaPermitida ||
+            (entrada && entrada->dependeDelRol))
             _mostrarPagina(false);
     }
     _usuarioLeido = true;

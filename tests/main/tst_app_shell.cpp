@@ -486,6 +486,38 @@ private slots:
         QCOMPARE(configuracion->companyName(), QStringLiteral("Refacciones Sol"));
     }
 
+    // Pairing this PC (or forgetting it) while signed in changes the sign-out wording at once.
+    void emparejarEnLaMismaSesion()
+    {
+        guardar({.rol = QStringLiteral("administrador")});
+        AppShell *shell = abrir();
+        shell::TopBar *b = barra(shell);
+        QCOMPARE(b->botonCerrarSesion()->text(), QStringLiteral("Cerrar sesión"));
+        esperar(DispositivoSession().guardar(
+            {QStringLiteral("d1"), QStringLiteral("Caja 1"), QStringLiteral("secreto")}));
+        QTRY_COMPARE(b->botonCerrarSesion()->text(), QStringLiteral("Cambiar de usuario"));
+        QTRY_VERIFY(qobject_cast<DashboardPage *>(shell->paginaActual())->esDispositivoPin());
+        esperar(DispositivoSession().olvidar());
+        QTRY_COMPARE(b->botonCerrarSesion()->text(), QStringLiteral("Cerrar sesión"));
+    }
+
+    // A limited section chosen before the stored role is read names the role once it is.
+    void restringidaAntesDeLeerElRol()
+    {
+        guardar({.rol = QStringLiteral("cajero")});
+        auto *shell = new AppShell(QStringLiteral("e1"), QStringLiteral("Refacciones Sol"),
+                                   QStringLiteral("America/Monterrey"));
+        navegador().push(shell);
+        _pila->resize(1280, 720);
+        shell->seleccionarSeccion(5);
+        QVERIFY(QTest::qWaitFor([shell] { return shell->estadoLeido(); }, 10000));
+        auto *restringido = qobject_cast<shell::AccesoRestringido *>(shell->paginaActual());
+        QVERIFY(restringido);
+        QVERIFY2(restringido->texto().startsWith(QStringLiteral("Tu cuenta (Cajero) no tiene "
+                                                                "acceso a \"Cuentas por pagar\"")),
+                 qPrintable(restringido->texto()));
+    }
+
     void ayudaYCuenta()
     {
         guardar({});

@@ -20,7 +20,7 @@ public:
     {
         RutinasArchivo::establecer(RutinasArchivo{
             [archivo]() -> QCoro::Task<std::optional<ArchivoSeleccionado>> { co_return archivo; },
-            [](QString, QByteArray) -> QCoro::Task<std::optional<QString>> {
+            [](QString, QByteArray, QString) -> QCoro::Task<std::optional<QString>> {
                 co_return std::nullopt;
             }});
     }

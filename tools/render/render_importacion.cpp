@@ -33,7 +33,7 @@ SeleccionarArchivo archivo(const QString &nombre)
 
 GuardarArchivo sinGuardar()
 {
-    return [](QString, QByteArray) -> QCoro::Task<std::optional<QString>> {
+    return [](QString, QByteArray, QString) -> QCoro::Task<std::optional<QString>> {
         co_return std::nullopt;
     };
 }

@@ -2,15 +2,19 @@
 
 namespace tvx {
 
-QString csvCampo(const QString &texto)
+QString csvCampo(const QString &original)
 {
+    // The file is written in Latin-1, where curly double quotes become plain ones: they must be
+    // plain before the quoting is decided, or they end the field early.
+    QString texto = original;
+    for (const char16_t curva : {u'\u201C', u'\u201D', u'\u201E'})
+        texto.replace(QChar(curva), QLatin1Char('"'));
     const bool citar = texto.contains(QLatin1Char(',')) || texto.contains(QLatin1Char('"'))
                        || texto.contains(QLatin1Char('\n')) || texto.contains(QLatin1Char('\r'));
     if (!citar)
         return texto;
-    QString dentro = texto;
-    dentro.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return QString(QLatin1Char('"') + dentro + QLatin1Char('"'));
+    texto.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return QString(QLatin1Char('"') + texto + QLatin1Char('"'));
 }
 
 QString csvCampo(const Json &valor)

@@ -10,7 +10,8 @@ namespace tvx {
 
 // One CSV field: null is empty; text as is, numbers in their text form (100.0 stays 100.0).
 // Quoted, with inner quotes doubled, when it holds a comma, a quote, a line feed or a carriage
-// return (a bare CR would break the row for most readers).
+// return (a bare CR would break the row for most readers). Curly double quotes count as plain
+// ones, since the Latin-1 file writes them so.
 QString csvCampo(const Json &valor);
 QString csvCampo(const QString &texto);
 QString csvFila(const QList<Json> &valores);

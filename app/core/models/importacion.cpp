@@ -55,11 +55,12 @@ PrevisualizacionImportacion PrevisualizacionImportacion::fromJson(const Json &js
         textosDe(leerListaEstricta(json, "campos_obligatorios_sin_detectar"),
                  "campos_obligatorios_sin_detectar");
     for (const Json &fila : leerListaEstricta(json, "filas_muestra")) {
-        // An empty cell may come as null; the sample shows it as the server's text form.
+        // An empty cell may come as null: it shows empty, as it was in the file.
         QStringList celdas;
         for (const Json &celda : comoLista(fila, "filas_muestra"))
-            celdas.append(celda.is_null() ? QStringLiteral("null")
-                                          : textosDe(Json::array({celda}), "filas_muestra").first());
+            celdas.append(celda.is_null()
+                              ? QString()
+                              : textosDe(Json::array({celda}), "filas_muestra").first());
         p.filasMuestra.append(celdas);
     }
     p.totalFilas = leerEnteroEstricto(json, "total_filas");

@@ -15,11 +15,18 @@ const QString kSecreto = u"dispositivo_secreto"_s; // protected store
 
 } // namespace
 
+AvisoEmparejamiento &AvisoEmparejamiento::instancia()
+{
+    static AvisoEmparejamiento aviso;
+    return aviso;
+}
+
 QCoro::Task<> DispositivoSession::guardar(Datos datos)
 {
     escribirPreferencia(kClaveIdDispositivo, datos.idDispositivo);
     co_await almacenSecretos().escribir(kSecreto, datos.secreto);
     escribirPreferencia(kClaveNombreDispositivo, datos.nombre);
+    emit AvisoEmparejamiento::instancia().cambiado();
 }
 
 QCoro::Task<std::optional<DispositivoEmparejado>> DispositivoSession::cargar()
@@ -37,6 +44,7 @@ QCoro::Task<> DispositivoSession::olvidar()
     quitarPreferencia(kClaveIdDispositivo);
     co_await almacenSecretos().borrar(kSecreto);
     quitarPreferencia(kClaveNombreDispositivo);
+    emit AvisoEmparejamiento::instancia().cambiado();
 }
 
 } // namespace tvx

@@ -2,6 +2,7 @@
 // name to the preferences.
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -15,6 +16,18 @@ struct DispositivoEmparejado
     QString idDispositivo;
     QString secreto;
     QString nombre;
+};
+
+// Tells whoever shows this PC's pairing (the top bar's sign-out wording) that it was saved or
+// forgotten, so a pairing made in this session shows without signing in again.
+class AvisoEmparejamiento : public QObject
+{
+    Q_OBJECT
+public:
+    static AvisoEmparejamiento &instancia();
+
+signals:
+    void cambiado();
 };
 
 class DispositivoSession

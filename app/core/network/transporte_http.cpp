@@ -5,6 +5,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QSysInfo>
 #include <QTimer>
 
 #include <qcoro/qcorosignal.h>
@@ -140,6 +141,23 @@ QCoro::Task<bool> esperarSalvoCancelacion(std::chrono::milliseconds duracion,
     co_return !(cancelacion && cancelacion->cancelada());
 }
 
+QByteArray agenteUsuario()
+{
+    static const QByteArray agente = []() -> QByteArray {
+        // The words the session labels look for, whatever the distribution or release is called.
+        const QString nucleo = QSysInfo::kernelType();
+        QString sistema = nucleo;
+        if (nucleo == u"winnt"_s)
+            sistema = u"Windows"_s;
+        else if (nucleo == u"linux"_s)
+            sistema = u"Linux"_s;
+        else if (nucleo == u"darwin"_s)
+            sistema = u"Mac OS X"_s;
+        return QByteArray("Tovaral/" TOVARAL_VERSION " (") + sistema.toUtf8() + ')';
+    }();
+    return agente;
+}
+
 QCoro::Task<RespuestaHttp> enviarUnaVez(QNetworkAccessManager &red, PeticionHttp peticion,
                                         TiemposEspera tiempos)
 {
@@ -155,6 +173,7 @@ QCoro::Task<RespuestaHttp> enviarUnaVez(QNetworkAccessManager &red, PeticionHttp
         throw falla(TipoFallaHttp::cancelado, u"Operation canceled"_s);
 
     QNetworkRequest solicitud(peticion.url);
+    solicitud.setRawHeader("User-Agent", agenteUsuario());
     for (const auto &[nombre, valor] : peticion.encabezados)
         solicitud.setRawHeader(nombre, valor);
     QHttpMultiPart *multi = peticion.partes ? construirMultipart(*peticion.partes) : nullptr;

@@ -52,6 +52,10 @@ struct RespuestaHttp
     QByteArray cuerpo;
 };
 
+// "Tovaral/<version> (<system>)", sent with every request: the server's list of sessions names
+// the system it finds there, so a person can tell this PC's session from the others.
+QByteArray agenteUsuario();
+
 // Sends once. An answer of 200-299 is returned; anything else is thrown as ErrorHttp (without
 // a cause: translating is the caller's business).
 QCoro::Task<RespuestaHttp> enviarUnaVez(QNetworkAccessManager &red, PeticionHttp peticion,

@@ -4,6 +4,7 @@
 #include "core/offline/sync_manager.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
+#include "core/widgets/indicador_circular.h"
 #include "core/widgets/tema.h"
 
 #include <QDebug>
@@ -88,15 +89,9 @@ QPixmap iconoRefrescar(const QColor &color, qreal escala)
     return pixmap;
 }
 
-// One frame of a progress spinner: a 270 degree arc of stroke 2.
 QPixmap iconoGiro(const QColor &color, int angulo, qreal escala)
 {
-    QPixmap pixmap = lienzo(escala);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
-    p.drawArc(QRectF(1, 1, 14, 14), -angulo * 16, 270 * 16);
-    return pixmap;
+    return fotogramaGiro(color, angulo, kIcono, escala);
 }
 
 QLabel *etiqueta(const QString &texto, const QFont &f, const QColor &color, QWidget *padre)

@@ -142,15 +142,21 @@ QCoro::Task<ResultadoImpresion> PrinterService::enviarPorRed(QByteArray bytes, Q
         co_return ResultadoImpresion::fallo(
             sinConexion(ip, puerto, espera.falla.value_or(motivoEnEspanol(socket.error()))));
 
+    // A printer that stops taking bytes mid-ticket (out of paper, jammed) gets the same limit.
+    plazo.start(limiteConexion);
     socket.write(bytes);
     while (!espera.falla && socket.bytesToWrite() > 0 &&
            socket.state() == QAbstractSocket::ConnectedState)
         co_await qCoro(&espera, &EsperaSocket::cambio);
 
     const std::optional<QString> falla = espera.falla;
-    socket.disconnectFromHost();
+    if (falla)
+        socket.abort();
+    else
+        socket.disconnectFromHost();
     while (socket.state() != QAbstractSocket::UnconnectedState)
         co_await qCoro(&espera, &EsperaSocket::cambio);
+    plazo.stop();
 
     if (falla)
         co_return ResultadoImpresion::fallo(sinConexion(ip, puerto, *falla));

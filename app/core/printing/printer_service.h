@@ -36,7 +36,8 @@ public:
     static QCoro::Task<ResultadoImpresion>
     imprimirTicketVenta(PrinterSettings ajustes, EmpresaTicketInfo empresa, ReciboData recibo);
     static QCoro::Task<ResultadoImpresion> imprimirConSistema(DocumentoPdf documento);
-    // A printer that does not take the connection within `limiteConexion` fails.
+    // A printer that does not take the connection, or then the whole ticket, within
+    // `limiteConexion` (each) fails.
     static QCoro::Task<ResultadoImpresion>
     enviarPorRed(QByteArray bytes, QString ip, int puerto,
                  std::chrono::milliseconds limiteConexion = std::chrono::seconds(10));

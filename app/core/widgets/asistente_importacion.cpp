@@ -15,6 +15,7 @@
 #include "core/widgets/dialogos.h"
 #include "core/widgets/flujo_layout.h"
 #include "core/widgets/iconos.h"
+#include "core/widgets/indicador_circular.h"
 #include "core/widgets/tema.h"
 #include "core/widgets/utilidades_layout.h"
 
@@ -197,12 +198,13 @@ QCoro::Task<std::optional<ArchivoSeleccionado>> seleccionarArchivoReal()
     co_return archivo;
 }
 
-QCoro::Task<std::optional<QString>> guardarArchivoReal(QString nombreSugerido, QByteArray bytes)
+QCoro::Task<std::optional<QString>> guardarArchivoReal(QString nombreSugerido, QByteArray bytes,
+                                                       QString titulo)
 {
     const qsizetype punto = nombreSugerido.lastIndexOf(u'.');
     const QString extension = punto < 0 ? u"csv"_s : nombreSugerido.mid(punto + 1);
     QPointer<QFileDialog> dialogo = new QFileDialog;
-    dialogo->setWindowTitle(u"Guardar plantilla de productos"_s);
+    dialogo->setWindowTitle(titulo);
     dialogo->setAcceptMode(QFileDialog::AcceptSave);
     dialogo->setFileMode(QFileDialog::AnyFile);
     dialogo->selectFile(nombreSugerido);
@@ -487,7 +489,7 @@ QCoro::Task<> AsistenteImportacion::descargarPlantilla()
     std::optional<QString> ruta;
     QString falla;
     try {
-        ruta = co_await _guardar(_tipo.nombrePlantilla, bytes);
+        ruta = co_await _guardar(_tipo.nombrePlantilla, bytes, _tipo.tituloGuardarPlantilla);
     } catch (const std::exception &e) {
         falla = QString::fromUtf8(e.what());
     } catch (...) {
@@ -609,6 +611,10 @@ void AsistenteImportacion::_vistaSeleccion(QVBoxLayout *cuerpo)
 void AsistenteImportacion::_vistaEspera(QVBoxLayout *cuerpo, const QString &texto)
 {
     cuerpo->addSpacing(24);
+    auto *giro = new IndicadorCircular(32);
+    giro->setObjectName(u"giroEspera"_s);
+    cuerpo->addWidget(giro, 0, Qt::AlignHCenter);
+    cuerpo->addSpacing(12);
     auto *espera = crearEtiqueta(texto);
     espera->setObjectName(u"textoEspera"_s);
     espera->setAlignment(Qt::AlignCenter);
@@ -799,6 +805,7 @@ ImportarProductosDialog::tipo(QString companyId,
     tipo.textoSubida = u"Importando productos, puede tardar unos segundos con archivos "
                        "grandes..."_s;
     tipo.nombrePlantilla = u"plantilla_productos.csv"_s;
+    tipo.tituloGuardarPlantilla = u"Guardar plantilla de productos"_s;
     tipo.plantilla = {
         {u"nombre"_s, u"sku"_s, u"codigo_barras"_s, u"marca"_s, u"categoria"_s,
          u"precio_compra"_s, u"precio_venta"_s, u"stock_actual"_s},
@@ -833,6 +840,7 @@ ImportarClientesDialog::tipo(QString companyId,
     tipo.textoSubida = u"Importando clientes, puede tardar unos segundos con archivos "
                        "grandes..."_s;
     tipo.nombrePlantilla = u"plantilla_clientes.csv"_s;
+    tipo.tituloGuardarPlantilla = u"Guardar plantilla de clientes"_s;
     tipo.plantilla = {
         {u"nombre"_s, u"telefono"_s, u"email"_s, u"direccion"_s, u"ciudad"_s, u"estado"_s,
          u"codigo_postal"_s},
@@ -861,6 +869,7 @@ ImportarSaldosCxCDialog::tipo(QString companyId,
 {
     TipoImportacion tipo = tipoSaldos(u"cliente"_s, u"Clientes"_s);
     tipo.nombrePlantilla = u"plantilla_saldos_cxc.csv"_s;
+    tipo.tituloGuardarPlantilla = u"Guardar plantilla de saldos por cobrar"_s;
     tipo.plantilla = {
         {u"cliente"_s, u"monto"_s, u"concepto"_s, u"dias_credito"_s, u"notas"_s},
         {u"Mecánica Ejemplo"_s, u"500"_s, u"Saldo antes del sistema"_s, u"15"_s, QString()},
@@ -886,6 +895,7 @@ ImportarSaldosCxPDialog::tipo(QString companyId,
 {
     TipoImportacion tipo = tipoSaldos(u"proveedor"_s, u"Proveedores"_s);
     tipo.nombrePlantilla = u"plantilla_saldos_cxp.csv"_s;
+    tipo.tituloGuardarPlantilla = u"Guardar plantilla de saldos por pagar"_s;
     tipo.plantilla = {
         {u"proveedor"_s, u"monto"_s, u"concepto"_s, u"dias_credito"_s, u"notas"_s},
         {u"Autopartes Ejemplo"_s, u"3000"_s, u"Saldo antes del sistema"_s, u"30"_s, QString()},

@@ -41,14 +41,16 @@ struct ArchivoSeleccionado
 };
 
 using SeleccionarArchivo = std::function<QCoro::Task<std::optional<ArchivoSeleccionado>>()>;
-// Yields the saved path, or none when the person cancelled; a failed write throws.
-using GuardarArchivo =
-    std::function<QCoro::Task<std::optional<QString>>(QString nombreSugerido, QByteArray bytes)>;
+// Yields the saved path, or none when the person cancelled; a failed write throws. The title
+// heads the save dialog.
+using GuardarArchivo = std::function<QCoro::Task<std::optional<QString>>(
+    QString nombreSugerido, QByteArray bytes, QString titulo)>;
 
 inline constexpr qint64 kTamanoMaximoImportacion = 10'485'760;
 
 QCoro::Task<std::optional<ArchivoSeleccionado>> seleccionarArchivoReal();
-QCoro::Task<std::optional<QString>> guardarArchivoReal(QString nombreSugerido, QByteArray bytes);
+QCoro::Task<std::optional<QString>> guardarArchivoReal(QString nombreSugerido, QByteArray bytes,
+                                                       QString titulo);
 
 // The lower-case text after the last "."; none without a dot.
 std::optional<QString> extensionDe(const QString &nombre);
@@ -71,6 +73,7 @@ struct TipoImportacion
     QString tituloSubida;
     QString textoSubida;
     QString nombrePlantilla;
+    QString tituloGuardarPlantilla;
     QList<QStringList> plantilla;
     // The balances create records only: no updated chip, and "creadas".
     bool conActualizados = true;

@@ -157,6 +157,12 @@ BarraMensaje *mostrarMensaje(QWidget *pagina, const QString &texto, TipoMensaje 
     return mostrar(pagina, QString(), texto, colorDeMensaje(tipo), std::nullopt, duracion);
 }
 
+BarraMensaje *mostrarMensajeEnColor(QWidget *pagina, const QString &texto, const QColor &fondo,
+                                    std::chrono::milliseconds duracion)
+{
+    return mostrar(pagina, QString(), texto, fondo, std::nullopt, duracion);
+}
+
 BarraMensaje *mostrarMensajeAcento(QWidget *pagina, const QString &texto, TipoMensaje tipo,
                                    std::chrono::milliseconds duracion)
 {

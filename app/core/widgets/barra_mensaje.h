@@ -64,6 +64,11 @@ private:
 BarraMensaje *mostrarMensaje(QWidget *pagina, const QString &texto, TipoMensaje tipo,
                              std::chrono::milliseconds duracion = BarraMensaje::duracionNormal);
 
+// A bar of a colour the page chooses.
+BarraMensaje *
+mostrarMensajeEnColor(QWidget *pagina, const QString &texto, const QColor &fondo,
+                      std::chrono::milliseconds duracion = BarraMensaje::duracionNormal);
+
 // The back-office pages' bar: red accent for an error, green accent otherwise.
 BarraMensaje *mostrarMensajeAcento(QWidget *pagina, const QString &texto, TipoMensaje tipo,
                                    std::chrono::milliseconds duracion = BarraMensaje::duracionNormal);

@@ -42,6 +42,8 @@ std::optional<QString> CampoDropdownBase::validar()
     std::optional<QString> error;
     if (requerido() && indiceSeleccionado() < 0)
         error = textoObligatorio();
+    else if (_validacionExtra)
+        error = _validacionExtra();
     mostrarError(error);
     return error;
 }

@@ -20,8 +20,13 @@ public:
     // -1 when nothing is selected.
     int indiceSeleccionado() const;
 
-    // Only a required field has a check: nothing selected is an error.
+    // A required field fails with nothing selected; then the extra check, if any, runs.
     std::optional<QString> validar() override;
+    // Answers the error to show, or nothing when the choice is fine.
+    void establecerValidacionExtra(std::function<std::optional<QString>()> validacion)
+    {
+        _validacionExtra = std::move(validacion);
+    }
 
 protected:
     CampoDropdownBase(const QString &textoEtiqueta, bool requerido, const QString &ayuda,
@@ -32,6 +37,7 @@ protected:
 
 private:
     QComboBox *_combo;
+    std::function<std::optional<QString>()> _validacionExtra;
 };
 
 template <typename T> struct EntradaDropdown

@@ -1,18 +1,21 @@
 #include "core/widgets/dialogos.h"
 
+#include "core/widgets/indicador_circular.h"
 #include "core/widgets/tema.h"
 
 #include <QAbstractScrollArea>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QIconEngine>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QLineEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -35,6 +38,72 @@ QSize tamanoVentana(const QWidget *contexto)
         return pantalla->availableSize();
     return QSize(1280, 720);
 }
+
+// A busy button's spinner, drawn as its icon: it turns by repainting the button, with no layout
+// pass. Gone with it, the button gets back its icon, width and accessible name.
+class MotorGiro : public QIconEngine
+{
+public:
+    MotorGiro(std::shared_ptr<const int> angulo, QColor color)
+        : _angulo(std::move(angulo)), _color(std::move(color))
+    {}
+    void paint(QPainter *pintor, const QRect &caja, QIcon::Mode, QIcon::State) override
+    {
+        pintor->drawPixmap(caja, fotogramaGiro(_color, *_angulo, caja.width(), 1.0));
+    }
+    QPixmap pixmap(const QSize &tamano, QIcon::Mode, QIcon::State) override
+    {
+        return fotogramaGiro(_color, *_angulo, tamano.width(), 1.0);
+    }
+    QPixmap scaledPixmap(const QSize &tamano, QIcon::Mode, QIcon::State, qreal escala) override
+    {
+        return fotogramaGiro(_color, *_angulo, qRound(tamano.width() / escala), escala);
+    }
+    QIconEngine *clone() const override { return new MotorGiro(_angulo, _color); }
+
+private:
+    std::shared_ptr<const int> _angulo;
+    QColor _color;
+};
+
+class GiroEnBoton : public QObject
+{
+public:
+    explicit GiroEnBoton(QPushButton *boton)
+        : QObject(boton), _boton(boton), _icono(boton->icon()), _anchoMinimo(boton->minimumWidth())
+    {
+        setObjectName(nombre());
+        // The label may give way to the spinner: the button keeps its width.
+        boton->setMinimumWidth(qMax(_anchoMinimo, boton->sizeHint().width()));
+        const QString variante = boton->property("tvxVariante").toString();
+        const bool sobreFondo = variante.isEmpty() || variante == QLatin1String("lleno") ||
+                                variante == QLatin1String("tonal");
+        const QColor color = sobreFondo ? QColor(Qt::white) : QColor(colores::primario);
+        boton->setIcon(QIcon(new MotorGiro(_angulo, color)));
+        _temporizador.setInterval(40);
+        QObject::connect(&_temporizador, &QTimer::timeout, this, [this] {
+            *_angulo = (*_angulo + 15) % 360;
+            _boton->update();
+        });
+        _temporizador.start();
+    }
+    // Not in the destructor: a button being destroyed deletes its children too.
+    void terminar()
+    {
+        _boton->setIcon(_icono);
+        _boton->setMinimumWidth(_anchoMinimo);
+        _boton->setAccessibleName(QString());
+        delete this;
+    }
+    static QString nombre() { return QStringLiteral("tvxGiroEnCurso"); }
+
+private:
+    QPushButton *_boton;
+    QIcon _icono;
+    int _anchoMinimo;
+    std::shared_ptr<int> _angulo = std::make_shared<int>(0);
+    QTimer _temporizador;
+};
 
 } // namespace
 
@@ -134,10 +203,27 @@ QCoro::Task<bool> confirmarAccion(QWidget *contexto, const QString &titulo, cons
                                  QStringLiteral("tvxConfirmarAccion"), true);
 }
 
-void botonEnCurso(QPushButton *boton, bool ocupado, const QString &texto)
+void botonEnCurso(QPushButton *boton, bool ocupado, const QString &texto,
+                  const QString &textoOcupado)
 {
+    auto *giro = boton->findChild<GiroEnBoton *>(GiroEnBoton::nombre(), Qt::FindDirectChildrenOnly);
     boton->setEnabled(!ocupado);
-    boton->setText(ocupado ? QStringLiteral("…") : texto);
+    if (!ocupado) {
+        if (giro)
+            giro->terminar();
+        boton->setText(texto);
+        return;
+    }
+    if (!giro)
+        giro = new GiroEnBoton(boton);
+    boton->setText(textoOcupado);
+    // With no label left, it still says what runs.
+    boton->setAccessibleName(textoOcupado.isEmpty() ? texto : QString());
+}
+
+bool botonMuestraGiro(const QPushButton *boton)
+{
+    return boton->findChild<GiroEnBoton *>(GiroEnBoton::nombre(), Qt::FindDirectChildrenOnly);
 }
 
 void desplazarArriba(QAbstractScrollArea *vista)

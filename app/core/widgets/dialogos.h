@@ -62,8 +62,13 @@ inline constexpr unsigned int kRojoPeligro = 0xFFD32F2F;
 QCoro::Task<bool> confirmarAccion(QWidget *contexto, const QString &titulo, const QString &texto,
                                   const QString &textoBoton);
 
-// A request's button while it runs: disabled, with a small ellipsis in place of its label.
-void botonEnCurso(QPushButton *boton, bool ocupado, const QString &texto);
+// A request's button while it runs: disabled, with a small spinner in place of its label; with
+// `textoOcupado`, that label stays and the spinner takes the icon's place. Not busy: `texto` and
+// the button's own icon again.
+void botonEnCurso(QPushButton *boton, bool ocupado, const QString &texto,
+                  const QString &textoOcupado = {});
+// Whether the button shows the spinner of botonEnCurso.
+bool botonMuestraGiro(const QPushButton *boton);
 
 // Scrolls a list back to its top over 300 ms (ease-out cubic); nothing without a scroll view.
 void desplazarArriba(QAbstractScrollArea *vista);

@@ -7,6 +7,18 @@
 
 namespace tvx {
 
+QPixmap fotogramaGiro(const QColor &color, int angulo, int lado, qreal escala)
+{
+    QPixmap pixmap(QSize(lado, lado) * escala);
+    pixmap.setDevicePixelRatio(escala);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawArc(QRectF(1, 1, lado - 2, lado - 2), -angulo * 16, 270 * 16);
+    return pixmap;
+}
+
 IndicadorCircular::IndicadorCircular(int tamano, QWidget *padre)
     : QWidget(padre), _tamano(tamano), _temporizador(new QTimer(this))
 {

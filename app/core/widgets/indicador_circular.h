@@ -1,10 +1,15 @@
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
 
 class QTimer;
 
 namespace tvx {
+
+// One frame of a spinner as an icon: a 270 degree arc of stroke 2 in a square of `lado`
+// logical pixels, turned `angulo` degrees.
+QPixmap fotogramaGiro(const QColor &color, int angulo, int lado, qreal escala);
 
 // A turning arc that stands for work in progress.
 class IndicadorCircular : public QWidget

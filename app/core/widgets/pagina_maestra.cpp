@@ -216,7 +216,13 @@ void PaginaMaestra::_mostrarLista(const QList<QWidget *> &tarjetas, int desde, i
 
 int PaginaMaestra::anchoMinimoTarjeta() const
 {
-    return window()->width() >= anchoVentanaAmplia ? 440 : 520;
+    return window()->width() >= anchoVentanaAmplia ? _anchoTarjetaAmplia : _anchoTarjetaAngosta;
+}
+
+void PaginaMaestra::establecerAnchosTarjeta(int amplia, int angosta)
+{
+    _anchoTarjetaAmplia = amplia;
+    _anchoTarjetaAngosta = angosta;
 }
 
 void PaginaMaestra::resizeEvent(QResizeEvent *evento)

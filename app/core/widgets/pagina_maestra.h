@@ -49,6 +49,9 @@ public:
     EmptyStateCard *tarjetaVacia() const;
     // The cards of the current page now on screen.
     QList<QWidget *> tarjetasVisibles() const;
+    // The cards' minimum width: the wide one from a window of anchoVentanaAmplia, else the
+    // narrow one (440 and 520 unless the page sets its own).
+    int anchoMinimoTarjeta() const;
 
 protected:
     InfoChip *agregarChip(Icono icono, const QString &texto);
@@ -83,8 +86,7 @@ protected:
                                      std::function<QCoro::Task<>()> eliminar,
                                      QString mensajeExito);
 
-    // 440 logical pixels from a window of anchoVentanaAmplia, 520 below it.
-    int anchoMinimoTarjeta() const;
+    void establecerAnchosTarjeta(int amplia, int angosta);
 
     // Draws the list (and whatever the page shows with it) from the page's state.
     virtual void redibujar() = 0;
@@ -116,6 +118,8 @@ private:
     Debounceador *_debounce;
     bool _cargando = false;
     bool _ventanaAmplia = true;
+    int _anchoTarjetaAmplia = 440;
+    int _anchoTarjetaAngosta = 520;
 };
 
 } // namespace tvx

@@ -1,15 +1,18 @@
 #include "pages/auth/pin_login_page.h"
 
-#include "core/network/network_exception.h"
 #include "core/network/dispositivo_session.h"
+#include "core/network/network_exception.h"
+#include "core/plataforma/almacen_secretos.h"
 #include "core/services/guardar_sesiones_locales.h"
 #include "core/utils/lanzar_sin_esperar.h"
+#include "core/utils/reportar_excepcion.h"
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/etiqueta_recortada.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
 #include "pages/auth/columna_acceso.h"
+#include "pages/auth/login_page.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -310,6 +313,12 @@ QCoro::Task<> PinLoginPage::_verificarPin()
         if (_onLogin)
             _onLogin(usuario);
         co_return;
+    } catch (const ErrorAlmacenSecretos &) {
+        // Nobody could tell why from the general text: say it, and let the report carry the rest.
+        reportarExcepcionActual();
+        if (!self)
+            co_return;
+        _error = LoginPage::textoAlmacenNoDisponible();
     } catch (...) {
         if (!self)
             co_return;

@@ -1,10 +1,11 @@
 #include "pages/auth/registro_page.h"
 
 #include "core/navigation/navegador.h"
-#include "core/network/network_exception.h"
 #include "core/network/auth_session.h"
 #include "core/network/company_session.h"
+#include "core/network/network_exception.h"
 #include "core/network/user_session.h"
+#include "core/plataforma/almacen_secretos.h"
 #include "core/utils/json.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/utils/reportar_excepcion.h"
@@ -309,16 +310,16 @@ QCoro::Task<> RegistroPage::_registrar()
         reportarExcepcionActual();
         if (!self)
             co_return;
-        _cargando = false;
-        _pintar();
-        navegador().pop();
-        QWidget *arriba = navegador().paginaActual();
-        if (auto *campoEmail = arriba ? arriba->findChild<CampoTexto *>(QStringLiteral("campoEmail"))
-                                      : nullptr)
-            campoEmail->establecerTexto(email);
-        mostrarMensaje(arriba,
-                       QStringLiteral("Tu cuenta se creó. Inicia sesión con tu correo y contraseña."),
-                       TipoMensaje::exito);
+        _irAIniciarSesion(
+            email, QStringLiteral("Tu cuenta se creó. Inicia sesión con tu correo y contraseña."),
+            TipoMensaje::exito);
+        co_return;
+    } catch (const ErrorAlmacenSecretos &) {
+        // The company exists too, but this PC cannot keep a session: say why, not "try again".
+        reportarExcepcionActual();
+        if (!self)
+            co_return;
+        _irAIniciarSesion(email, textoCuentaSinAlmacen(), TipoMensaje::aviso);
         co_return;
     } catch (...) {
         if (!self)
@@ -327,6 +328,18 @@ QCoro::Task<> RegistroPage::_registrar()
     }
     _cargando = false;
     _pintar();
+}
+
+void RegistroPage::_irAIniciarSesion(const QString &email, const QString &mensaje, TipoMensaje tipo)
+{
+    _cargando = false;
+    _pintar();
+    navegador().pop();
+    QWidget *arriba = navegador().paginaActual();
+    if (auto *campoEmail =
+            arriba ? arriba->findChild<CampoTexto *>(QStringLiteral("campoEmail")) : nullptr)
+        campoEmail->establecerTexto(email);
+    mostrarMensaje(arriba, mensaje, tipo);
 }
 
 void RegistroPage::_pintar()

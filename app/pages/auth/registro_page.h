@@ -17,6 +17,7 @@ namespace tvx {
 
 class CajaAviso;
 class CampoTexto;
+enum class TipoMensaje;
 
 class RegistroPage : public QWidget
 {
@@ -26,6 +27,14 @@ public:
 
     bool cargando() const { return _cargando; }
 
+    static QString textoCuentaSinAlmacen()
+    {
+        return QStringLiteral("Tu cuenta se creó, pero el almacén seguro de contraseñas de esta PC "
+                              "no está disponible, así que no se pudo guardar tu sesión. Pide a "
+                              "quien administra la PC que lo revise y luego inicia sesión con tu "
+                              "correo y contraseña.");
+    }
+
     QCoro::Task<> _registrar();
     void _verDocumentoCompleto(bool avisoPrivacidad);
 
@@ -33,6 +42,7 @@ protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
+    void _irAIniciarSesion(const QString &email, const QString &mensaje, TipoMensaje tipo);
     QCoro::Task<> _cargarAviso();
     void _pintar();
     void _alternarPassword();

@@ -62,6 +62,7 @@ ClientesPage::ClientesPage(QString companyId, QString companyName, QWidget *pare
       _lista(&ClientesPage::camposBusqueda, [](const Cliente &c) { return c.idCliente; })
 {
     setObjectName(u"clientesPage"_s);
+    establecerAnchosTarjeta(420, 500);
     _importar = crearBoton(u"Importar clientes"_s, VarianteBoton::contorno);
     _importar->setObjectName(u"importarClientes"_s);
     _importar->setIcon(icono(Icono::subir));

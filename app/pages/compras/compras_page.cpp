@@ -200,6 +200,8 @@ QCoro::Task<> ComprasPage::cargar()
             _proveedores = std::move(*listaProveedores);
             _compras = std::move(*listaCompras);
             _nueva->establecerDatos(_catalogo, _proveedores);
+            if (_ordenes)
+                _ordenes->establecerDatos(_catalogo, _proveedores);
             _historial->establecer(_compras);
         }
         _pintarIndicador();

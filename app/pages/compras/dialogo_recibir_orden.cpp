@@ -53,13 +53,21 @@ DialogoRecibirOrden::DialogoRecibirOrden(ComprasService *servicio, Compra orden,
         colorearEtiqueta(pendiente, QColor(colores::textoSecundario));
         textos->addWidget(pendiente);
         fila->addLayout(textos, 1);
+        // A label, not a placeholder: the field starts filled, and must still say what it is.
+        auto *campo = new QVBoxLayout;
+        campo->setSpacing(2);
+        auto *etiqueta = new QLabel(u"Recibe"_s);
+        etiqueta->setObjectName(u"etiquetaRecibe"_s);
+        etiqueta->setFont(fuente(tema::textoPequeno));
+        colorearEtiqueta(etiqueta, QColor(colores::textoSecundario));
+        campo->addWidget(etiqueta);
         auto *recibe = new QLineEdit(QString::number(d.cantidadPendiente()));
         recibe->setObjectName(u"recibe"_s);
-        recibe->setPlaceholderText(u"Recibe"_s);
-        recibe->setToolTip(u"Recibe"_s);
         recibe->setInputMethodHints(Qt::ImhDigitsOnly);
         recibe->setFixedWidth(90);
-        fila->addWidget(recibe);
+        etiqueta->setBuddy(recibe);
+        campo->addWidget(recibe);
+        fila->addLayout(campo);
         _campos.append(recibe);
         contenido()->addLayout(fila);
     }

@@ -3,6 +3,7 @@
 #include "core/utils/formato.h"
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
+#include "core/widgets/dialogos.h"
 #include "core/widgets/etiqueta_recortada.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/lista_paginada.h"
@@ -165,6 +166,12 @@ void NuevaCompraTab::_armarProveedores()
             _idProveedor = id && !id->isEmpty() ? id : std::nullopt;
         });
     nuevo->setObjectName(u"proveedor"_s);
+    // A payable is owed to someone: the server would refuse it only after the purchase is sent.
+    nuevo->establecerValidacionExtra([this]() -> std::optional<QString> {
+        if (_cxp->isChecked() && !_idProveedor)
+            return u"Elige un proveedor para generar la CxP."_s;
+        return std::nullopt;
+    });
     if (_proveedor) {
         _formulario->replaceWidget(_proveedor, nuevo);
         _proveedor->deleteLater();
@@ -349,7 +356,7 @@ QWidget *NuevaCompraTab::_tarjetaLinea(qsizetype indice)
 
 bool NuevaCompraTab::validar()
 {
-    bool valido = true;
+    bool valido = !_proveedor->validar();
     if (_cxp->isChecked() && _dias->validar())
         valido = false;
     const QList<QWidget *> tarjetas = tarjetasLinea();
@@ -385,8 +392,7 @@ bool NuevaCompraTab::generarCxp() const
 void NuevaCompraTab::establecerRegistrando(bool registrando)
 {
     _registrando = registrando;
-    _registrar->setEnabled(!registrando);
-    _registrar->setText(registrando ? u"Registrando..."_s : u"Registrar compra"_s);
+    botonEnCurso(_registrar, registrando, u"Registrar compra"_s, u"Registrando..."_s);
 }
 
 void NuevaCompraTab::limpiarTrasRegistro()

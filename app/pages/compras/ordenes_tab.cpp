@@ -65,6 +65,8 @@ QCoro::Task<bool> confirmarCancelacion(QWidget *contexto, QString folio)
     co_return resultado == QDialog::Accepted;
 }
 
+constexpr qint64 kLimiteOrdenes = 50;
+
 } // namespace
 
 OrdenesTab::OrdenesTab(QString companyId, ComprasService *servicio, CatalogoCompras catalogo,
@@ -123,6 +125,13 @@ QList<Compra> OrdenesTab::ordenar(QList<Compra> pendientes, const QList<Compra> 
     return pendientes;
 }
 
+void OrdenesTab::establecerDatos(CatalogoCompras catalogo, QList<Proveedor> proveedores)
+{
+    _catalogo = std::move(catalogo);
+    _proveedores = std::move(proveedores);
+    _pintar(); // the cards name their suppliers
+}
+
 QCoro::Task<> OrdenesTab::cargar()
 {
     QPointer<OrdenesTab> self(this);
@@ -134,13 +143,21 @@ QCoro::Task<> OrdenesTab::cargar()
     try {
         ComprasService *servicio = _servicio;
         const QString empresa = _companyId;
-        const QList<Compra> pendientes =
-            co_await servicio->listarCompras(empresa, 50, Compra::estadoPendiente());
-        if (!self)
-            co_return;
-        const QList<Compra> parciales =
-            co_await servicio->listarCompras(empresa, 50, Compra::estadoParcial());
-        ordenes = ordenar(pendientes, parciales);
+        // The list has no offset: an answer as long as asked may hide older open orders, so it
+        // is asked again for twice as many until it comes back shorter.
+        QList<Compra> porEstado[2];
+        const QString estados[2] = {Compra::estadoPendiente(), Compra::estadoParcial()};
+        for (int i = 0; i < 2; ++i) {
+            for (qint64 limite = kLimiteOrdenes;; limite *= 2) {
+                const std::optional<QString> estado = estados[i];
+                porEstado[i] = co_await servicio->listarCompras(empresa, limite, estado);
+                if (!self)
+                    co_return;
+                if (porEstado[i].size() < limite)
+                    break;
+            }
+        }
+        ordenes = ordenar(std::move(porEstado[0]), porEstado[1]);
     } catch (...) {
         falla = std::current_exception();
     }

@@ -1,6 +1,7 @@
 // "Órdenes de compra": the open orders (pending, then partial, newest first), with the new-order,
 // receive and cancel actions. Built anew each time the tab comes into view; it offers the
-// page's catalogue and suppliers as the page last loaded them.
+// page's catalogue and suppliers as the page last loaded them, and takes them again whenever the
+// page loads.
 #pragma once
 
 #include "core/models/proveedor.h"
@@ -31,6 +32,7 @@ public:
     OrdenesTab(QString companyId, ComprasService *servicio, CatalogoCompras catalogo,
                QList<Proveedor> proveedores, QWidget *padre = nullptr);
 
+    void establecerDatos(CatalogoCompras catalogo, QList<Proveedor> proveedores);
     QCoro::Task<> cargar();
     QCoro::Task<> nuevaOrden();
     QCoro::Task<> recibir(Compra orden);

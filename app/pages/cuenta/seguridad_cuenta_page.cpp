@@ -29,6 +29,7 @@ namespace tvx {
 
 namespace {
 constexpr QRgb kAmbar = 0xFFFFCA28;
+constexpr QRgb kNaranjaFalla = 0xFFEF6C00;
 constexpr QRgb kGrisApagado = 0xFFBDBDBD;
 
 QPushButton *botonAncho(const QString &texto, VarianteBoton variante, Icono simbolo,
@@ -161,10 +162,10 @@ QCoro::Task<> SeguridadCuentaPage::_cerrarSesion(SesionActiva sesion)
     } catch (...) {
         if (!self)
             co_return;
-        mostrarMensaje(this,
-                       QStringLiteral("No se pudo cerrar la sesión: ") +
-                           mensajeDeError(std::current_exception()),
-                       TipoMensaje::aviso);
+        mostrarMensajeEnColor(this,
+                              QStringLiteral("No se pudo cerrar la sesión: ") +
+                                  mensajeDeError(std::current_exception()),
+                              QColor::fromRgba(kNaranjaFalla));
     }
     _cerrandoIdToken.reset();
     _pintarSesiones();
@@ -262,7 +263,8 @@ QWidget *SeguridadCuentaPage::_tarjeta2FA()
         auto *desactivar = botonAncho(QStringLiteral("Desactivar"), VarianteBoton::contorno,
                                       Icono::escudoApagado, rojo, cuerpo);
         desactivar->setObjectName(QStringLiteral("botonDesactivar2FA"));
-        colorearTexto(desactivar, rojo);
+        // The outlined variant's sheet colours the label; the palette alone loses to it.
+        desactivar->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(rojo.name()));
         connect(desactivar, &QPushButton::clicked, this,
                 [this] { lanzarSinEsperar(_abrirDesactivacion()); });
         col->addWidget(desactivar);

@@ -53,16 +53,18 @@ void ponerPrefijoPeso(CampoTexto *campo)
     linea->setTextMargins(margenes);
 }
 
-// Required fields are checked by the dialog's own gate before sending, which refuses silently;
-// the flag only tells the user which ones matter.
+using Validacion = std::function<std::optional<QString>(const QString &)>;
+
 CampoTexto *campo(const QString &etiqueta, const QString &texto = {},
-                  Qt::InputMethodHints teclado = Qt::ImhNone, bool requerido = false)
+                  Qt::InputMethodHints teclado = Qt::ImhNone, bool requerido = false,
+                  Validacion validacion = {})
 {
     OpcionesCampoTexto opciones;
     opciones.etiqueta = etiqueta;
     opciones.requerido = requerido;
     opciones.texto = texto;
     opciones.teclado = teclado;
+    opciones.validacionExtra = std::move(validacion);
     return new CampoTexto(std::move(opciones));
 }
 
@@ -383,6 +385,20 @@ void PaginaCuentasBase::agregarPago(QVBoxLayout *cuerpo, const std::optional<QDa
     cuerpo->addWidget(fila);
 }
 
+std::optional<QString> PaginaCuentasBase::montoValido(const QString &texto)
+{
+    if (leerMonto(texto))
+        return std::nullopt;
+    return u"Escribe un monto mayor a cero."_s;
+}
+
+std::optional<QString> PaginaCuentasBase::diasValidos(const QString &texto)
+{
+    if (leerDiasCredito(texto) >= 0)
+        return std::nullopt;
+    return u"Escribe un número de días válido."_s;
+}
+
 PaginaCuentasBase::FormularioPago PaginaCuentasBase::armarDialogoPago(const QString &titulo,
                                                                       double saldo)
 {
@@ -391,7 +407,7 @@ PaginaCuentasBase::FormularioPago PaginaCuentasBase::armarDialogoPago(const QStr
     f.dialogo->setObjectName(u"dialogoPago"_s);
     QVBoxLayout *col = f.dialogo->contenido();
     col->addWidget(textoFijo(u"Saldo pendiente: "_s + formatearMoneda(saldo), u"saldoPendiente"_s));
-    f.monto = campo(_textos.etiquetaMonto, {}, Qt::ImhFormattedNumbersOnly, true);
+    f.monto = campo(_textos.etiquetaMonto, {}, Qt::ImhFormattedNumbersOnly, true, montoValido);
     f.monto->setObjectName(u"monto"_s);
     ponerPrefijoPeso(f.monto);
     col->addWidget(f.monto);
@@ -425,11 +441,12 @@ PaginaCuentasBase::armarDialogoNueva(const QList<QPair<QString, QString>> &parte
     col->addWidget(f.concepto);
     auto *fila = new QHBoxLayout;
     fila->setSpacing(12);
-    f.monto = campo(u"Monto"_s, {}, Qt::ImhFormattedNumbersOnly, true);
+    f.monto = campo(u"Monto"_s, {}, Qt::ImhFormattedNumbersOnly, true, montoValido);
     f.monto->setObjectName(u"monto"_s);
     ponerPrefijoPeso(f.monto);
     fila->addWidget(f.monto, 1);
-    f.dias = campo(u"Días crédito"_s, QString::number(kDiasCreditoPorDefecto), Qt::ImhDigitsOnly);
+    f.dias = campo(u"Días crédito"_s, QString::number(kDiasCreditoPorDefecto), Qt::ImhDigitsOnly,
+                   false, diasValidos);
     f.dias->setObjectName(u"dias"_s);
     fila->addWidget(f.dias, 1);
     col->addLayout(fila);
@@ -451,9 +468,7 @@ void PaginaCuentasBase::enviarSolo(DialogoGuardado *dialogo, std::function<bool(
 
 std::optional<double> PaginaCuentasBase::leerMonto(const QString &texto)
 {
-    QString punto = texto.trimmed();
-    punto.replace(u',', u'.');
-    const std::optional<double> monto = parsearDecimal(punto);
+    const std::optional<double> monto = parsearDecimal(texto.trimmed());
     if (!monto || !(*monto > 0))
         return std::nullopt;
     return monto;

@@ -156,6 +156,11 @@ protected:
     static std::optional<double> leerMonto(const QString &texto);
     // Any integer; 30 for anything else (an emptied field included).
     static qint64 leerDiasCredito(const QString &texto);
+    // The fields' own checks, so a refusal says why under the field.
+    static std::optional<QString> montoValido(const QString &texto);
+    // Blank or not a number still means the usual 30 days; only a debt due before it began is
+    // wrong.
+    static std::optional<QString> diasValidos(const QString &texto);
     static std::optional<QString> textoOpcional(const QString &texto);
 
     // The list tab moves a page; its owner repaints.

@@ -199,7 +199,7 @@ QCoro::Task<> PaginaCuentas<Rasgos>::_abrirPago(QString idCuenta, QString titulo
     QPointer<PaginaCuentasBase> self(this);
     const FormularioPago f = armarDialogoPago(titulo, saldo);
     enviarSolo(f.dialogo, [this, f] {
-        if (!leerMonto(f.monto->texto()))
+        if (!validarFormulario(f.dialogo))
             return false;
         if (!usuarioActual()) {
             f.dialogo->avisoError()->mostrar(detalle_cuentas::textoSinUsuario());
@@ -236,10 +236,7 @@ template <class Rasgos> QCoro::Task<> PaginaCuentas<Rasgos>::abrirNuevaCuenta()
     for (const auto &p : _estado->partes)
         partes.append({Rasgos::idParte(p), p.nombre});
     const FormularioNueva f = armarDialogoNueva(partes);
-    enviarSolo(f.dialogo, [f] {
-        return f.parte->valor().has_value() && leerMonto(f.monto->texto()).has_value() &&
-               !f.concepto->texto().trimmed().isEmpty();
-    });
+    enviarSolo(f.dialogo, [f] { return validarFormulario(f.dialogo); });
     f.dialogo->establecerGuardar([this, f] {
         return _crear(*f.parte->valor(), f.concepto->texto().trimmed(),
                       *leerMonto(f.monto->texto()), leerDiasCredito(f.dias->texto()),

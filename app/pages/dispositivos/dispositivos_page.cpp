@@ -193,7 +193,20 @@ QCoro::Task<> DispositivosPage::_revocar(DispositivoInfo dispositivo)
 
 void DispositivosPage::_mostrarMensaje(const QString &texto, bool error)
 {
-    mostrarMensaje(this, texto, error ? TipoMensaje::error : TipoMensaje::exito);
+    mostrarMensajeAcento(this, texto, error ? TipoMensaje::error : TipoMensaje::exito);
+}
+
+int DispositivosPage::_anchoMinimoTarjeta() const
+{
+    return window()->width() >= 1100 ? 420 : 500;
+}
+
+void DispositivosPage::resizeEvent(QResizeEvent *evento)
+{
+    QWidget::resizeEvent(evento);
+    // The cards' minimum width follows the window; the grid is rebuilt only when it changes.
+    if (_anchoMinimoPintado && _anchoMinimoPintado != _anchoMinimoTarjeta())
+        _pintar();
 }
 
 void DispositivosPage::_moverPagina(bool adelante)
@@ -208,6 +221,7 @@ void DispositivosPage::_moverPagina(bool adelante)
 
 void DispositivosPage::_pintar()
 {
+    _anchoMinimoPintado = 0;
     while (QLayoutItem *item = _capaContenido->takeAt(0)) {
         if (QWidget *w = item->widget()) {
             // Out of the tree now, deleted later: one of its buttons may be what called us.
@@ -255,8 +269,9 @@ void DispositivosPage::_pintar()
             tarjetas.append(new TarjetaDispositivo(
                 d, [this, copia] { lanzarSinEsperar(_revocar(copia)); }));
         }
-        const int anchoMinimo = window()->width() >= 1100 ? 420 : 500;
-        _capaContenido->addWidget(new ResponsiveCardGrid(tarjetas, anchoMinimo, 16, _contenido));
+        _anchoMinimoPintado = _anchoMinimoTarjeta();
+        _capaContenido->addWidget(
+            new ResponsiveCardGrid(tarjetas, _anchoMinimoPintado, 16, _contenido));
     }
     _paginacion->actualizar(pagina, _dispositivos.size());
     _paginacion->setVisible(!_cargando && _dispositivos.size() > LoteVisible::tamanoPagina);

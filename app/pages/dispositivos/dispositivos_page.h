@@ -39,7 +39,11 @@ public:
     QCoro::Task<> _emparejar();
     QCoro::Task<> _revocar(DispositivoInfo dispositivo);
 
+protected:
+    void resizeEvent(QResizeEvent *evento) override;
+
 private:
+    int _anchoMinimoTarjeta() const;
     void _mostrarMensaje(const QString &texto, bool error);
     void _pintar();
     void _moverPagina(bool adelante);
@@ -52,6 +56,7 @@ private:
     QList<DispositivoInfo> _dispositivos;
     LoteVisible _lote;
     int _cargaVigente = 0;
+    int _anchoMinimoPintado = 0;
 
     QScrollArea *_lista = nullptr;
     QWidget *_contenido = nullptr;

@@ -9,6 +9,7 @@
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/campo_texto.h"
+#include "core/widgets/dialogos.h"
 #include "core/widgets/etiqueta_recortada.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/indicador_circular.h"
@@ -294,8 +295,7 @@ void NuevaEntregaView::_pintarVentas()
 
 void NuevaEntregaView::_pintarBoton()
 {
-    _crear->setEnabled(!_creando);
-    _crear->setText(_creando ? u"Creando..."_s : u"Crear entrega"_s);
+    botonEnCurso(_crear, _creando, u"Crear entrega"_s, u"Creando..."_s);
 }
 
 void NuevaEntregaView::_reiniciar()

@@ -9,6 +9,7 @@
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/campo_texto.h"
+#include "core/widgets/dialogos.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/indicador_circular.h"
 #include "core/widgets/tema.h"
@@ -35,15 +36,6 @@ std::optional<QString> sinBlancos(const QString &texto)
     if (limpio.isEmpty())
         return std::nullopt;
     return limpio;
-}
-
-std::optional<double> leerNumero(const QString &texto)
-{
-    bool ok = false;
-    const double valor = texto.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(valor))
-        return std::nullopt;
-    return valor;
 }
 
 QLabel *encabezadoSeccion(const QString &texto)
@@ -240,21 +232,22 @@ void ConfiguracionFiscalTab::_construirFormulario()
     _serie = new CampoTexto({.texto = c ? c->serieFactura : QString(), .etiqueta = u"Serie"_s,
                              .alCambiar = [this](const QString &) { _pintar(); }});
     filaSerie->addWidget(_serie, 1);
-    _tasaIva = new CampoTexto(
-        {.texto = textoTasa(_tasa),
-         .etiqueta = u"Tasa de IVA (Impuesto al Valor Agregado) (%)"_s,
-         .requerido = true,
-         .teclado = Qt::ImhFormattedNumbersOnly,
-         .validacionExtra = [](const QString &texto) -> std::optional<QString> {
-             const std::optional<double> n = leerNumero(texto);
-             if (n && *n >= 0 && *n <= 100)
-                 return std::nullopt;
-             return u"Escribe un porcentaje válido."_s;
-         },
-         .alCambiar = [this](const QString &texto) {
-             if (const std::optional<double> n = leerNumero(texto))
-                 _tasa = *n / 100;
-         }});
+    _tasaIva =
+        new CampoTexto({.texto = textoTasa(_tasa),
+                        .etiqueta = u"Tasa de IVA (Impuesto al Valor Agregado) (%)"_s,
+                        .requerido = true,
+                        .teclado = Qt::ImhFormattedNumbersOnly,
+                        .validacionExtra = [](const QString &texto) -> std::optional<QString> {
+                            const std::optional<double> n = parsearDecimal(texto.trimmed());
+                            if (n && *n >= 0 && *n <= 100)
+                                return std::nullopt;
+                            return u"Escribe un porcentaje válido."_s;
+                        },
+                        .alCambiar =
+                            [this](const QString &texto) {
+                                if (const std::optional<double> n = parsearDecimal(texto.trimmed()))
+                                    _tasa = *n / 100;
+                            }});
     filaSerie->addWidget(_tasaIva, 1);
     columna->addLayout(filaSerie);
 
@@ -363,9 +356,8 @@ void ConfiguracionFiscalTab::_pintar()
                                  QString::number(_config->folioFacturaActual + 1));
     // Until a stored configuration is on screen, a save would overwrite it with the defaults.
     _reintentar->setVisible(!_config && !cargando());
+    botonEnCurso(_guardar, _guardando, u"Guardar configuración"_s, u"Guardando..."_s);
     _guardar->setEnabled(_config && !_guardando && !cargando());
-    _guardar->setText(_guardando ? u"Guardando..."_s : u"Guardar configuración"_s);
-    _guardar->setIcon(_guardando ? QIcon() : icono(Icono::guardar, QColor(colores::sobrePrimario)));
 }
 
 QCoro::Task<> ConfiguracionFiscalTab::guardar()

@@ -35,6 +35,8 @@ namespace tvx {
 namespace {
 
 constexpr qint64 kDias = 30;
+// A folio names one sale of any age: a century of days is no window at all.
+constexpr qint64 kDiasSinVentana = 36500;
 constexpr qint64 kLimite = 50;
 
 std::optional<qint64> folioEntero(const QString &texto)
@@ -135,16 +137,22 @@ QCoro::Task<> GenerarFacturaTab::cargar()
     _pintar();
     FiltrosVentas filtros;
     filtros.folio = folioEntero(_folio->texto());
+    // The server applies the window besides the filters: a sale older than the recent window
+    // must still be found, or it could never be invoiced.
+    qint64 dias = kDias;
     // A folio names one sale: the range is not sent with it.
-    if (!filtros.folio && _rango) {
+    if (filtros.folio) {
+        dias = kDiasSinVentana;
+    } else if (_rango) {
         filtros.fechaDesde = _rango->desde;
         filtros.fechaHasta = _rango->hasta;
+        dias = std::max(kDias, _rango->desde.daysTo(hoyEnZonaActiva()) + 1);
     }
     std::optional<QList<VentaLookup>> ventas;
     std::exception_ptr falla;
     try {
-        ventas = co_await _ventasServicio->obtenerVentas(_companyId, kDias, kLimite,
-                                                         std::move(filtros));
+        ventas =
+            co_await _ventasServicio->obtenerVentas(_companyId, dias, kLimite, std::move(filtros));
     } catch (...) {
         falla = std::current_exception();
     }

@@ -199,9 +199,7 @@ QCoro::Task<> ConfigCascosView::cargar()
 void ConfigCascosView::guardar(const QString &idProducto)
 {
     const EdicionCasco e = edicion(idProducto);
-    QString texto = e.monto;
-    texto.replace(u',', u'.');
-    const std::optional<double> monto = parsearDecimal(texto.trimmed());
+    const std::optional<double> monto = parsearDecimal(e.monto.trimmed());
     if (!monto || *monto < 0) {
         errorGarantias(_superficie, u"Escribe un monto válido"_s);
         return;

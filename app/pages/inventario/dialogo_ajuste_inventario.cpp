@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -133,6 +134,8 @@ DialogoAjusteInventario::DialogoAjusteInventario(QString companyId, InventarioSe
                                   return u"Describe brevemente el motivo"_s;
                               }});
     _motivo->setObjectName(u"motivo"_s);
+    _motivo->textoMultilinea()->setPlaceholderText(
+        u"Ej. merma, producto dañado, conteo físico mensual"_s);
     columnaFormulario->addWidget(_motivo);
     contenido()->addWidget(_formulario);
     contenido()->addStretch(1);

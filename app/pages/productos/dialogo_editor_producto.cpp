@@ -535,12 +535,12 @@ DialogoEditorProducto::DialogoEditorProducto(QString idEmpresa, std::optional<Pr
     auto stock = crear("stockActual", u"Stock actual"_s,
                        edita ? QString::number(p.stockActual) : QString(), true);
     stock.second.teclado = Qt::ImhDigitsOnly;
-    // Checked when editing too: a negative stock is corrected in inventory first.
-    stock.second.validacionExtra = [](const QString &t) -> std::optional<QString> {
+    // An edit never sends the stock: a product that sold below zero must stay editable.
+    stock.second.validacionExtra = [edita](const QString &t) -> std::optional<QString> {
         const auto numero = enteroTecleado(t);
         if (!numero)
             return kInvalido;
-        if (*numero < 0)
+        if (*numero < 0 && !edita)
             return kNegativo;
         return std::nullopt;
     };

@@ -50,6 +50,7 @@ ProveedoresPage::ProveedoresPage(QString companyId, QString companyName, QWidget
       _lista(&ProveedoresPage::camposBusqueda, [](const Proveedor &p) { return p.idProveedor; })
 {
     setObjectName(u"proveedoresPage"_s);
+    establecerAnchosTarjeta(420, 500);
     _nuevo = crearBoton(u"Nuevo proveedor"_s, VarianteBoton::lleno);
     _nuevo->setObjectName(u"nuevoProveedor"_s);
     _nuevo->setIcon(icono(Icono::camion, QColor(colores::sobrePrimario)));

@@ -148,6 +148,8 @@ bool CorteCajaTab::esHoy() const
 QCoro::Task<> CorteCajaTab::cargar()
 {
     QPointer<CorteCajaTab> self(this);
+    // The company's zone may have changed since sign-in (a fiscal-settings save sets it).
+    _zona = zonaHorariaActiva();
     const int numero = _guardia.iniciar();
     _error->ocultar();
     _pintar();

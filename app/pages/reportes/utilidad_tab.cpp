@@ -104,6 +104,8 @@ QPushButton *UtilidadTab::chip(RangoPreset preset) const
 QCoro::Task<> UtilidadTab::cargar()
 {
     QPointer<UtilidadTab> self(this);
+    // The company's zone may have changed since sign-in (a fiscal-settings save sets it).
+    _zona = zonaHorariaActiva();
     const int numero = _guardia.iniciar();
     _error->ocultar();
     _pintar();

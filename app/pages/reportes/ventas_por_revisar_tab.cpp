@@ -87,6 +87,8 @@ QWidget *VentasPorRevisarTab::vistaActual() const
 QCoro::Task<> VentasPorRevisarTab::cargar()
 {
     QPointer<VentasPorRevisarTab> self(this);
+    // The company's zone may have changed since sign-in (a fiscal-settings save sets it).
+    _zona = zonaHorariaActiva();
     const int numero = _guardia.iniciar();
     _error.reset();
     _pintar();

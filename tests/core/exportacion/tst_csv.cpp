@@ -43,6 +43,24 @@ private slots:
                  QStringLiteral("\"x,y\",z"));
     }
 
+    // Curly quotes turn plain in the Latin-1 file, so they count as quotes when the field is made.
+    void comillasCurvasEnArchivo_data()
+    {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("con coma") << QStringLiteral("“El Güero”, S.A.")
+                                  << QByteArray("\"\"\"El G\xFC"
+                                                "ero\"\", S.A.\",1");
+        QTest::newRow("sin coma") << QStringLiteral("„x”") << QByteArray("\"\"\"x\"\"\",1");
+        QTest::newRow("sencillas") << QStringLiteral("‘y’") << QByteArray("'y',1");
+    }
+    void comillasCurvasEnArchivo()
+    {
+        QFETCH(QString, texto);
+        QFETCH(QByteArray, bytes);
+        QCOMPARE(codificarLatin1(csvFila(QStringList{texto, QStringLiteral("1")})), bytes);
+    }
+
     void latin1_data()
     {
         QTest::addColumn<QString>("texto");

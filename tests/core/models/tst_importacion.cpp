@@ -29,7 +29,7 @@ private slots:
         QVERIFY(!p.campos[1].columnaDetectadaIndice);
         QCOMPARE(p.filasMuestra[0][1], QStringLiteral("15"));
         QCOMPARE(p.filasMuestra[1][1], QStringLiteral("12.5"));
-        QCOMPARE(p.filasMuestra[1][2], QStringLiteral("null"));
+        QCOMPARE(p.filasMuestra[1][2], QString()); // shown empty, as in the file
 
         Json faltante = json;
         faltante["campos_obligatorios_sin_detectar"] = Json::array({"nombre"});

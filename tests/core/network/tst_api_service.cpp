@@ -1,13 +1,14 @@
+#include "core/models/sesion_activa.h"
 #include "core/network/api_service.h"
-#include "core/network/connection_status.h"
 #include "core/network/auth_session.h"
+#include "core/network/connection_status.h"
 #include "core/network/dispositivo_session.h"
-#include "core/network/user_session.h"
 #include "core/network/transporte_http.h"
+#include "core/network/user_session.h"
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
-#include "servidor_falso.h"
 #include "registro_pruebas.h"
+#include "servidor_falso.h"
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
@@ -102,6 +103,15 @@ void TstApiService::enviaEncabezadosTokenYConsultaCodificada()
     QCOMPARE(s.valorConsulta(u"dias"_s), u"30"_s);
     QCOMPARE(s.encabezado("Authorization"), QByteArray("Bearer tok-1"));
     QCOMPARE(s.encabezado("Accept"), QByteArray("application/json"));
+    // Named so the list of sessions can tell this PC's one from a browser's.
+    const QByteArray agente = s.encabezado("User-Agent");
+    QVERIFY2(agente.startsWith("Tovaral/") && agente.endsWith(")"), agente.constData());
+    QCOMPARE(agente, agenteUsuario());
+#if defined(Q_OS_LINUX)
+    QCOMPARE(SesionActiva::etiquetaDispositivo(QString::fromUtf8(agente)), u"Linux"_s);
+#elif defined(Q_OS_WIN)
+    QCOMPARE(SesionActiva::etiquetaDispositivo(QString::fromUtf8(agente)), u"Windows"_s);
+#endif
 
     const Json cuerpo = {{"z", 1}, {"a", "ñandú"}};
     const Resultado post = ejecutar(ApiService::client().post(u"/productos/9"_s, cuerpo));

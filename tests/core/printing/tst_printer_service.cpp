@@ -225,6 +225,35 @@ private slots:
             QVERIFY2(!r.mensaje->contains(QLatin1String(ingles)), qPrintable(*r.mensaje));
     }
 
+    // A printer that takes the connection and then stops reading fails by the same limit.
+    void impresoraQueSeAtasca()
+    {
+        QTcpServer atascada;
+        QVERIFY(atascada.listen(QHostAddress::LocalHost, 0));
+        QList<QTcpSocket *> aceptadas;
+        connect(&atascada, &QTcpServer::newConnection, this, [&] {
+            while (QTcpSocket *s = atascada.nextPendingConnection()) {
+                s->setReadBufferSize(1); // reads no more: the system buffers fill up
+                aceptadas.append(s);
+            }
+        });
+        const int puerto = atascada.serverPort();
+        QElapsedTimer reloj;
+        reloj.start();
+        const ResultadoImpresion r =
+            esperar(PrinterService::enviarPorRed(QByteArray(64 * 1024 * 1024, 'x'),
+                                                 QStringLiteral("127.0.0.1"), puerto,
+                                                 std::chrono::milliseconds(500)),
+                    std::chrono::seconds(30));
+        QVERIFY(!r.ok);
+        QVERIFY2(reloj.elapsed() < 10000, qPrintable(QString::number(reloj.elapsed())));
+        QCOMPARE(*r.mensaje, QStringLiteral("No se pudo conectar a la impresora en 127.0.0.1:") +
+                                 QString::number(puerto) +
+                                 QStringLiteral(". Verifica que esté encendida y en la misma "
+                                                "red. (la impresora no respondió a tiempo)"));
+        QCOMPARE(aceptadas.size(), 1);
+    }
+
     void puertoFueraDeRango()
     {
         const ResultadoImpresion r = esperar(

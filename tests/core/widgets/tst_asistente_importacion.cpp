@@ -3,6 +3,7 @@
 #include "core/widgets/asistente_importacion.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/control_paginacion.h"
+#include "core/widgets/indicador_circular.h"
 #include "core/widgets/tema.h"
 #include "esperar_tarea.h"
 #include "registro_pruebas.h"
@@ -44,7 +45,7 @@ SeleccionarArchivo archivoFijo(ArchivoSeleccionado archivo)
 
 GuardarArchivo sinGuardar()
 {
-    return [](QString, QByteArray) -> QCoro::Task<std::optional<QString>> {
+    return [](QString, QByteArray, QString) -> QCoro::Task<std::optional<QString>> {
         co_return std::nullopt;
     };
 }
@@ -231,6 +232,7 @@ private slots:
         };
         auto subida = subir();
         QCOMPARE(dialogo->estado(), AsistenteImportacion::Estado::subiendo);
+        QVERIFY(dialogo->findChild<IndicadorCircular *>(u"giroEspera"_s));
         QVERIFY(!dialogo->botonCerrar()->isEnabled());
         dialogo->reject();
         QCOMPARE(dialogo->estado(), AsistenteImportacion::Estado::subiendo);
@@ -315,30 +317,40 @@ private slots:
     {
         QTest::addColumn<Clase>("clase");
         QTest::addColumn<QString>("nombre");
-        QTest::newRow("productos") << Clase::productos << u"plantilla_productos.csv"_s;
-        QTest::newRow("clientes") << Clase::clientes << u"plantilla_clientes.csv"_s;
-        QTest::newRow("saldos cxc") << Clase::saldosCxC << u"plantilla_saldos_cxc.csv"_s;
-        QTest::newRow("saldos cxp") << Clase::saldosCxP << u"plantilla_saldos_cxp.csv"_s;
+        QTest::addColumn<QString>("titulo");
+        QTest::newRow("productos") << Clase::productos << u"plantilla_productos.csv"_s
+                                   << u"Guardar plantilla de productos"_s;
+        QTest::newRow("clientes") << Clase::clientes << u"plantilla_clientes.csv"_s
+                                  << u"Guardar plantilla de clientes"_s;
+        QTest::newRow("saldos cxc") << Clase::saldosCxC << u"plantilla_saldos_cxc.csv"_s
+                                    << u"Guardar plantilla de saldos por cobrar"_s;
+        QTest::newRow("saldos cxp") << Clase::saldosCxP << u"plantilla_saldos_cxp.csv"_s
+                                    << u"Guardar plantilla de saldos por pagar"_s;
     }
     void plantillas()
     {
         QFETCH(Clase, clase);
         QFETCH(QString, nombre);
+        QFETCH(QString, titulo);
         QString sugerido;
+        QString tituloPedido;
         QByteArray guardado;
-        auto dialogo = crear(clase, [&](QString n, QByteArray b) -> QCoro::Task<std::optional<QString>> {
-            sugerido = n;
-            guardado = b;
-            co_return u"/tmp/x.csv"_s;
-        });
+        auto dialogo = crear(
+            clase, [&](QString n, QByteArray b, QString t) -> QCoro::Task<std::optional<QString>> {
+                sugerido = n;
+                guardado = b;
+                tituloPedido = t;
+                co_return u"/tmp/x.csv"_s;
+            });
         esperar(dialogo->descargarPlantilla());
         QCOMPARE(sugerido, nombre);
+        QCOMPARE(tituloPedido, titulo);
         const QByteArray esperado = leerGolden(nombre);
         QVERIFY(!esperado.isEmpty());
         QCOMPARE(guardado, esperado);
     }
 
-    // The real save dialog: its one title, the proposed name, and the page's message bar.
+    // The real save dialog: its title, the proposed name, and the page's message bar.
     void guardarPlantillaReal_data()
     {
         QTest::addColumn<QString>("destino"); // relative to a fresh folder; empty cancels
@@ -365,7 +377,7 @@ private slots:
         auto dialogo = crear(Clase::saldosCxC, &guardarArchivoReal, &pagina);
         RespuestaDeDialogo respuesta(destino.isEmpty() ? QString() : carpeta.filePath(destino));
         esperar(dialogo->descargarPlantilla());
-        QCOMPARE(respuesta.titulo, u"Guardar plantilla de productos"_s);
+        QCOMPARE(respuesta.titulo, u"Guardar plantilla de saldos por cobrar"_s);
         QCOMPARE(respuesta.propuesto, u"plantilla_saldos_cxc.csv"_s);
         if (mensaje.isEmpty()) {
             QTest::qWait(50);

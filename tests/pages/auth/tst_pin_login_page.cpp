@@ -196,6 +196,24 @@ private slots:
         QCOMPARE(_acceso->cuenta("/dispositivos/7/usuarios"), 1);
     }
 
+    // Granted by the server but not kept on this PC: the page says why instead of the general text.
+    void sinAlmacenSeguroLoDice()
+    {
+        _acceso->responder("POST", "/errores/reportar-cliente", Respuesta::json(Json::object()));
+        _acceso->responder("POST", "/dispositivos/pin-login", Respuesta::json(sesionJson()));
+        PinLoginPage *pagina = listo();
+        QVERIFY(pagina);
+        _acceso.entorno().secretos().establecerFallando(true);
+        QLineEdit *pin = elegir(pagina, u"21"_s);
+        QTest::keyClicks(pin, u"012345"_s);
+        QTest::keyClick(pin, Qt::Key_Return);
+        auto *caja = hijo<CajaAviso>(pagina, u"cajaErrorPin"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(caja->isVisibleTo(pagina), 10000);
+        QCOMPARE(caja->texto(), LoginPage::textoAlmacenNoDisponible());
+        QCOMPARE(qobject_cast<PinLoginPage *>(vista()), pagina);
+        QTRY_COMPARE_WITH_TIMEOUT(_acceso->cuenta("/errores/reportar-cliente"), 1, 10000);
+    }
+
     void dispositivoRechazado_data()
     {
         QTest::addColumn<int>("estado");

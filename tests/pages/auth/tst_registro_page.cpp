@@ -195,6 +195,26 @@ private slots:
             "clave1234"));
     }
 
+    // Created on the server but no session kept on this PC: no retry that would be refused.
+    void sinAlmacenSeguroLlevaAIniciarSesion()
+    {
+        _acceso->responder("POST", "/auth/registro", Respuesta::json(registroJson()));
+        RegistroPage *pagina = abrir();
+        QVERIFY(pagina);
+        _acceso.entorno().secretos().establecerFallando(true);
+        llenar(pagina, u"clave1234"_s, u"clave1234"_s);
+        marcar(pagina);
+        hijo<QPushButton>(pagina, u"botonCrear"_s)->click();
+        LoginPage *login = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((login = qobject_cast<LoginPage *>(vista())), 10000);
+        QCOMPARE(hijo<CampoTexto>(login, u"campoEmail"_s)->texto(), u"ana@piston.mx"_s);
+        QWidget *arriba = navegador().paginaActual();
+        QVERIFY(barraActual(arriba));
+        QCOMPARE(barraActual(arriba)->texto(), RegistroPage::textoCuentaSinAlmacen());
+        QCOMPARE(_acceso->cuenta("/auth/registro"), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(_acceso->cuenta("/errores/reportar-cliente"), 1, 10000);
+    }
+
     void cajaDelAviso_data()
     {
         QTest::addColumn<int>("estado");

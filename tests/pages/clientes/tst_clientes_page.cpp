@@ -375,6 +375,16 @@ private slots:
         detalle->close();
     }
 
+    // Narrower cards than the other master pages: 420 from a wide window, 500 below it.
+    void anchoDeTarjeta()
+    {
+        Escena s;
+        QVERIFY(s.abrir(Json::array({cliente(u"c1"_s, u"Ana Ruiz"_s)})));
+        QCOMPARE(s.pagina->anchoMinimoTarjeta(), 420);
+        s.pagina->resize(1000, 900);
+        QCOMPARE(s.pagina->anchoMinimoTarjeta(), 500);
+    }
+
     void busqueda()
     {
         Escena s;

@@ -8,6 +8,7 @@
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/control_paginacion.h"
+#include "core/widgets/dialogos.h"
 #include "core/widgets/etiqueta_lineas.h"
 #include "core/widgets/tarjeta_desplegable.h"
 #include "entorno_pagina.h"
@@ -165,11 +166,14 @@ private slots:
         boton->click();
         QTRY_COMPARE(compras(e), 1);
         QCOMPARE(boton->text(), u"Registrando..."_s);
+        QVERIFY(botonMuestraGiro(boton)); // in place of the check icon
         QVERIFY(!boton->isEnabled());
         emit pagina.nueva()->registrarPedido();
         QTRY_VERIFY(!pagina.registrando());
         QCOMPARE(compras(e), 1);
         QCOMPARE(boton->text(), u"Registrar compra"_s);
+        QVERIFY(!botonMuestraGiro(boton));
+        QVERIFY(!boton->icon().isNull());
     }
 
     // A 2xx whose answer does not decode registered the purchase all the same.
@@ -218,7 +222,8 @@ private slots:
 
     void revisionesNoEnvian_data()
     {
-        QTest::addColumn<QString>("campoLinea"); // "costo", "precio", "cantidad" or empty
+        // "costo", "precio", "cantidad", "proveedor" (box ticked, no supplier) or empty
+        QTest::addColumn<QString>("campoLinea");
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("dias"); // typed with the box left ticked; null: unticked
         QTest::addColumn<QString>("error");
@@ -232,6 +237,8 @@ private slots:
                                 << u"Escribe un número de días válido."_s;
         QTest::newRow("días vacío") << QString() << QString() << u""_s
                                     << u"Este campo es obligatorio."_s;
+        QTest::newRow("CxP sin proveedor") << u"proveedor"_s << QString() << QString()
+                                           << u"Elige un proveedor para generar la CxP."_s;
         for (const QString &mala : {u"0"_s, u"-2"_s, u""_s, u"1O"_s, u"abc"_s})
             QTest::addRow("cantidad '%s'", qPrintable(mala))
                 << u"cantidad"_s << mala << QString() << u"Escribe una cantidad válida."_s;
@@ -254,6 +261,8 @@ private slots:
             teclear(cantidad(pagina, 0), texto);
             // The totals keep reading a bad quantity as 1, and "+" writes 2.
             QCOMPARE(tab->total()->text(), u"$10.00"_s);
+        } else if (campoLinea == u"proveedor"_s) {
+            tab->casillaCxp()->setChecked(true);
         } else if (!campoLinea.isEmpty()) {
             teclear(campo(linea(pagina, 0), campoLinea), texto);
         } else {
@@ -263,6 +272,8 @@ private slots:
         tab->botonRegistrar()->click();
         if (campoLinea == u"cantidad"_s)
             mostrado = errorCantidad(pagina, 0);
+        else if (campoLinea == u"proveedor"_s)
+            mostrado = tab->proveedor()->error();
         else if (!campoLinea.isEmpty())
             mostrado = campo(linea(pagina, 0), campoLinea)->error();
         else
@@ -281,7 +292,7 @@ private slots:
         EntornoPagina e;
         responderCargas(e.servidor, catalogoCompras(), proveedoresTienda());
         e.servidor.responder("POST", "/compras",
-                             Respuesta::error(422, u"El proveedor es obligatorio para CxP"_s));
+                             Respuesta::error(422, u"El proveedor está dado de baja"_s));
         ComprasPage pagina(u"e1"_s);
         QVERIFY(abrirPagina(pagina));
         NuevaCompraTab *tab = pagina.nueva();
@@ -292,11 +303,12 @@ private slots:
 
         QVERIFY(tocarProducto(pagina, u"p1"_s));
         QVERIFY(tocarProducto(pagina, u"p2"_s));
+        elegir(tab->proveedor(), 1);
         tab->casillaCxp()->setChecked(true);
         tab->botonRegistrar()->click();
         QTRY_VERIFY(!pagina.registrando());
         QCOMPARE(compras(e), 1);
-        QVERIFY(pagina.barraError()->text().contains(u"El proveedor es obligatorio para CxP"_s));
+        QVERIFY(pagina.barraError()->text().contains(u"El proveedor está dado de baja"_s));
         QCOMPARE(tab->lineas().size(), 2);
         QVERIFY(tab->casillaCxp()->isChecked());
         QCOMPARE(pagina.pestanas()->currentIndex(), int(ComprasPage::nuevaCompra));

@@ -10,6 +10,7 @@
 #include "core/widgets/dialogo_ayuda.h"
 #include "core/widgets/dialogos.h"
 #include "entorno_pagina.h"
+#include "esperar_tarea.h"
 #include "formularios_prueba.h"
 #include "pages/compras/compras_page.h"
 #include "pages/compras/dialogo_nueva_orden.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QUrlQuery>
 #include <QtTest>
 
 using namespace tvx;
@@ -348,6 +350,7 @@ private slots:
         dialogo->botonAceptar()->click();
         QTRY_COMPARE(e.servidor.cuenta("/compras/orden", "POST"), 1);
         QVERIFY(!dialogo->botonAceptar()->isEnabled());
+        QVERIFY(botonMuestraGiro(dialogo->botonAceptar()));
         QTest::keyClick(dialogo, Qt::Key_Escape); // no closing while it saves
         QVERIFY(dialogo->isVisible());
         QCOMPARE(e.servidor.solicitudesA("/compras/orden").constFirst().cuerpo,
@@ -358,7 +361,9 @@ private slots:
         QTRY_COMPARE(e.servidor.cuenta("/compras/e1", "GET"), cargasAntes + 2);
     }
 
-    void nuevaOrdenAntesDeCargar()
+    // The tab takes the page's lists whenever they load: opened before the first load ends, or
+    // kept open across F5, it names the suppliers and offers the products the page holds now.
+    void listasDeLaPaginaAlCargar()
     {
         EntornoPagina e;
         responderCargas(e.servidor, catalogoOrdenes(), proveedoresTienda());
@@ -370,6 +375,7 @@ private slots:
         pagina.pestanas()->setCurrentIndex(ComprasPage::ordenes);
         OrdenesTab *tab = pagina.ordenesTab();
         QVERIFY(tab);
+        responderOrdenes(e.servidor);
         tab->botonNueva()->click();
         auto *dialogo = esperarDialogo<DialogoNuevaOrden>(tab);
         QVERIFY(dialogo);
@@ -377,7 +383,66 @@ private slots:
         teclear(dialogo->busqueda(), u"Balata"_s);
         QVERIFY(dialogo->resultados().isEmpty());
         dialogo->reject();
+        QTRY_VERIFY(!tab->findChild<DialogoNuevaOrden *>());
+        esperar(tab->cargar());
+        QCOMPARE(textosDe(tarjeta(tab, u"OC-1"_s), u"proveedor"_s), QStringList{u"Proveedor"_s});
+
         QTRY_VERIFY(!pagina.cargando());
+        QCOMPARE(pagina.ordenesTab(), tab);
+        QCOMPARE(textosDe(tarjeta(tab, u"OC-1"_s), u"proveedor"_s),
+                 QStringList{u"Refaccionaria Mayorista del Centro"_s});
+        tab->botonNueva()->click();
+        QVERIFY((dialogo = esperarDialogo<DialogoNuevaOrden>(tab)));
+        QCOMPARE(dialogo->proveedor()->combo()->count(), 3);
+        teclear(dialogo->busqueda(), u"Balata"_s);
+        QCOMPARE(dialogo->resultados().size(), 1);
+        dialogo->reject();
+        QTRY_VERIFY(!tab->findChild<DialogoNuevaOrden *>());
+
+        Json proveedores = proveedoresTienda();
+        proveedores[0]["nombre"] = "Mayorista Renombrado";
+        e.servidor.responder("GET", "/proveedores/e1", Respuesta::json(proveedores));
+        e.servidor.responder("GET", "/productos/e1", Respuesta::json(Json::array()));
+        esperar(pagina.cargar());
+        QCOMPARE(textosDe(tarjeta(tab, u"OC-1"_s), u"proveedor"_s),
+                 QStringList{u"Mayorista Renombrado"_s});
+        tab->botonNueva()->click();
+        QVERIFY((dialogo = esperarDialogo<DialogoNuevaOrden>(tab)));
+        teclear(dialogo->busqueda(), u"Balata"_s);
+        QVERIFY(dialogo->resultados().isEmpty());
+        dialogo->reject();
+    }
+
+    // An answer as long as asked is asked again for more, until it comes back shorter.
+    void masOrdenesQueElLimite()
+    {
+        EntornoPagina e;
+        responderCargas(e.servidor, catalogoOrdenes(), proveedoresTienda());
+        e.servidor.responderCon("GET", "/compras/e1", [](const Solicitud &s) {
+            Json lista = Json::array();
+            const bool pendientes = s.consultaCruda.contains("estado=pendiente");
+            const int hay = pendientes ? 120 : s.consultaCruda.contains("estado=parcial") ? 50 : 0;
+            const int limite =
+                QUrlQuery(QString::fromUtf8(s.consultaCruda)).queryItemValue(u"limit"_s).toInt();
+            for (int i = 0; i < std::min(hay, limite); ++i)
+                lista.push_back(orden(u"%1%2"_s.arg(pendientes ? u"p"_s : u"r"_s).arg(i),
+                                      pendientes ? u"pendiente"_s : u"parcial"_s,
+                                      "2024-05-01T10:00:00Z", "pr1", lineasTipicas()));
+            return Respuesta::json(lista);
+        });
+        ComprasPage pagina(u"e1"_s);
+        QVERIFY(abrirPagina(pagina));
+        OrdenesTab *tab = abrirOrdenes(pagina);
+        QVERIFY(tab);
+        QStringList consultas;
+        for (const Solicitud &s : e.servidor.solicitudesA("/compras/e1"))
+            consultas << QString::fromUtf8(s.consultaCruda);
+        QCOMPARE(consultas,
+                 QStringList({u"limit=30"_s, u"limit=50&estado=pendiente"_s,
+                              u"limit=100&estado=pendiente"_s, u"limit=200&estado=pendiente"_s,
+                              u"limit=50&estado=parcial"_s, u"limit=100&estado=parcial"_s}));
+        QCOMPARE(tab->ordenes().size(), 170);
+        QCOMPARE(tab->encabezado()->text(), u"170 orden(es) pendiente(s)"_s);
     }
 };
 

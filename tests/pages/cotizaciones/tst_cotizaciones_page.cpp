@@ -299,6 +299,27 @@ private slots:
         QCOMPARE(s.e.servidor.cuenta("/cotizaciones", "POST"), 1);
     }
 
+    // A refusal shows the server's text in the error line; the cart stays for another try.
+    void crearRechazadoConservaElCarrito()
+    {
+        Escena s;
+        CotizacionesPage &pagina = s.abrir();
+        EditorCotizacion *editor = pagina.editor();
+        const Producto balata = editor->productosFiltrados().constFirst();
+        editor->agregarAlCarrito(balata);
+        editor->agregarAlCarrito(balata);
+        s.e.servidor.responder("POST", "/cotizaciones",
+                               Respuesta::error(422, u"El cliente está bloqueado"_s));
+        editor->botonCrear()->click();
+        QTRY_COMPARE(pagina.lineaError(), std::optional(u"El cliente está bloqueado"_s));
+        QTRY_VERIFY(editor->botonCrear()->isEnabled());
+        QCOMPARE(s.e.servidor.cuenta("/cotizaciones", "POST"), 1);
+        QVERIFY(!pagina.lineaExito());
+        QCOMPARE(editor->carrito().size(), 1);
+        QCOMPARE(editor->carrito().constFirst().cantidad, 2);
+        QCOMPARE(s.e.servidor.cuenta(kRutaCotizaciones, "GET"), 1);
+    }
+
     void busquedaDelCatalogo()
     {
         Escena s;

@@ -277,6 +277,11 @@ private slots:
         QCOMPARE(visible<QLabel>(pagina, u"estado2FA"_s)->text(), estado);
         const bool activa = totp || email;
         QCOMPARE(visible<QPushButton>(pagina, u"botonDesactivar2FA"_s) != nullptr, activa);
+        if (activa) {
+            QPushButton *desactivar = visible<QPushButton>(pagina, u"botonDesactivar2FA"_s);
+            desactivar->ensurePolished();
+            QCOMPARE(desactivar->palette().color(QPalette::ButtonText), QColor(0xFFFF5252));
+        }
         QCOMPARE(visible<QPushButton>(pagina, u"botonActivarApp"_s) != nullptr, !activa);
         QCOMPARE(visible<QPushButton>(pagina, u"botonActivarCorreo"_s) != nullptr, !activa);
     }
@@ -498,6 +503,7 @@ private slots:
                  u"sesión de nuevo."_s);
         visible<QPushButton>(confirmar, u"botonConfirmar"_s)->click();
         QTRY_COMPARE(mensajeActual(pagina), u"No se pudo cerrar la sesión: "_s + kCaido);
+        QCOMPARE(barraActual(pagina)->fondo(), QColor(0xFFEF6C00));
         QTRY_VERIFY(!pagina->cerrandoIdToken());
         QCOMPARE(filas(pagina), (QStringList{u"tok/1"_s, u"s2"_s}));
 

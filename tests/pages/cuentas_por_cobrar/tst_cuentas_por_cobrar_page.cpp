@@ -256,21 +256,27 @@ private slots:
     }
 
     // A valid amount with a decimal comma sends exactly this and reloads without a message; an
-    // invalid one keeps the dialog open and sends nothing.
+    // invalid one keeps the dialog open, says why under the field and sends nothing.
     void abono_data()
     {
         QTest::addColumn<QString>("monto");
         QTest::addColumn<QByteArray>("cuerpo");
+        QTest::addColumn<QString>("error");
+        const QString invalido = u"Escribe un monto mayor a cero."_s;
         QTest::newRow("coma decimal")
-            << u"150,5"_s << R"({"id_usuario":"u7","monto":150.5,"metodo_pago":"efectivo"})"_ba;
-        QTest::newRow("cero") << u"0"_s << QByteArray();
-        QTest::newRow("negativo") << u"-5"_s << QByteArray();
-        QTest::newRow("texto") << u"abc"_s << QByteArray();
+            << u"150,5"_s << R"({"id_usuario":"u7","monto":150.5,"metodo_pago":"efectivo"})"_ba
+            << QString();
+        QTest::newRow("cero") << u"0"_s << QByteArray() << invalido;
+        QTest::newRow("negativo") << u"-5"_s << QByteArray() << invalido;
+        QTest::newRow("texto") << u"abc"_s << QByteArray() << invalido;
+        QTest::newRow("coma de miles") << u"1,500"_s << QByteArray() << invalido;
+        QTest::newRow("vacío") << QString() << QByteArray() << u"Este campo es obligatorio."_s;
     }
     void abono()
     {
         QFETCH(QString, monto);
         QFETCH(QByteArray, cuerpo);
+        QFETCH(QString, error);
         Escena s(kCxC);
         QVERIFY(s.abrir(Json::array({cuenta(u"a1"_s, u"vencida"_s)}), clientes(), resumen()));
         s.e.servidor.responder("POST", "/cxc/a1/abonar",
@@ -284,6 +290,7 @@ private slots:
             QVERIFY(d && d->isVisible());
             QVERIFY(s.posts().isEmpty());
             QVERIFY(!d->avisoError()->isVisible());
+            QCOMPARE(campo(d, "monto")->error(), error);
             return;
         }
         QVERIFY(QTest::qWaitFor([&] { return !d; }));
@@ -372,20 +379,31 @@ private slots:
         QTest::addColumn<QString>("dias");
         QTest::addColumn<QString>("notas");
         QTest::addColumn<QByteArray>("cuerpo");
+        QTest::addColumn<QString>("campoConError"); // refused rows: where the reason shows
+        QTest::addColumn<QString>("error");
+        const QString obligatorio = u"Este campo es obligatorio."_s;
         QTest::newRow("sin cliente") << false << u"100"_s << u"Llantas"_s << u"30"_s << QString()
-                                     << QByteArray();
+                                     << QByteArray() << u"parte"_s << obligatorio;
         QTest::newRow("sin monto") << true << u""_s << u"Llantas"_s << u"30"_s << QString()
-                                   << QByteArray();
+                                   << QByteArray() << u"monto"_s << obligatorio;
+        QTest::newRow("monto cero")
+            << true << u"0"_s << u"Llantas"_s << u"30"_s << QString() << QByteArray() << u"monto"_s
+            << u"Escribe un monto mayor a cero."_s;
         QTest::newRow("sin concepto") << true << u"100"_s << u"   "_s << u"30"_s << QString()
-                                      << QByteArray();
+                                      << QByteArray() << u"concepto"_s << obligatorio;
+        QTest::newRow("días negativos")
+            << true << u"100"_s << u"Llantas"_s << u"-5"_s << QString() << QByteArray() << u"dias"_s
+            << u"Escribe un número de días válido."_s;
         QTest::newRow("días vacíos")
             << true << u"1200,5"_s << u" Llantas "_s << u""_s << u"  "_s
             << R"({"id_empresa":"e1","id_cliente":"c2","concepto":"Llantas",)"
-               R"("monto_original":1200.5,"dias_credito":30})"_ba;
+               R"("monto_original":1200.5,"dias_credito":30})"_ba
+            << QString() << QString();
         QTest::newRow("45 días con notas")
             << true << u"100"_s << u"Llantas"_s << u"45"_s << u" Pagaré "_s
             << R"({"id_empresa":"e1","id_cliente":"c2","concepto":"Llantas",)"
-               R"("monto_original":100.0,"dias_credito":45,"notas":"Pagaré"})"_ba;
+               R"("monto_original":100.0,"dias_credito":45,"notas":"Pagaré"})"_ba
+            << QString() << QString();
     }
     void nuevaCuenta()
     {
@@ -395,6 +413,8 @@ private slots:
         QFETCH(QString, dias);
         QFETCH(QString, notas);
         QFETCH(QByteArray, cuerpo);
+        QFETCH(QString, campoConError);
+        QFETCH(QString, error);
         Escena s(kCxC);
         QVERIFY(s.abrir(Json::array(), clientes(), resumen()));
         s.e.servidor.responder("POST", "/cxc", Respuesta::json(cuenta(u"a9"_s)));
@@ -416,6 +436,9 @@ private slots:
             QTest::qWait(150);
             QVERIFY(d && d->isVisible());
             QVERIFY(s.posts().isEmpty());
+            auto *conError = d->findChild<CampoFormulario *>(campoConError);
+            QVERIFY(conError);
+            QCOMPARE(conError->error(), error);
             return;
         }
         QVERIFY(QTest::qWaitFor([&] { return !d; }));

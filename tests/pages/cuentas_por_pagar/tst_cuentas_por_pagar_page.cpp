@@ -1,12 +1,14 @@
 // The payables page: where it differs from the receivables page (texts, the purchase line, the
-// payment dialog without a concept, the supplier choice, the summary's figures) and its own
-// requests, against the fake server.
+// payment dialog without a concept, the supplier choice, the summary's figures, the import it
+// opens) and its own requests, against the fake server.
 #include "core/utils/fechas.h"
+#include "core/widgets/barra_mensaje.h"
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/etiqueta_lineas.h"
 #include "core/widgets/page_header.h"
 #include "cuentas_prueba.h"
+#include "importacion_prueba.h"
 #include "pages/cuentas_por_pagar/cuentas_por_pagar_page.h"
 #include "registro_pruebas.h"
 
@@ -139,6 +141,48 @@ private slots:
         QCOMPARE(s.posts().constFirst().cuerpo,
                  R"({"id_empresa":"e1","id_proveedor":"pr2","concepto":"Pedido de balatas",)"
                  R"("monto_original":5000.0,"dias_credito":30})"_ba);
+    }
+
+    // Its own opener: the payables import, whose accounts reload the list before the message.
+    void importarSaldos()
+    {
+        Escena s(kCxP);
+        RutinasFalsas rutinas;
+        QVERIFY(s.abrir(Json::array({cuenta(u"b1"_s, u"pr1"_s)}), proveedores(), resumen()));
+        QCOMPARE(s.pagina->botonImportar()->text(), u"Importar saldos iniciales"_s);
+        s.e.servidor.responder(
+            "GET", kCxP.cuentas,
+            Respuesta::json(Json::array({cuenta(u"b1"_s, u"pr1"_s), cuenta(u"b2"_s, u"pr2"_s)})));
+        const Json resumenImportacion{{"total_filas", 2},
+                                      {"cuentas_creadas", 2},
+                                      {"filas_con_error", 0},
+                                      {"errores", Json::array()}};
+        QVERIFY(importarConResumen(s.pagina.get(), s.pagina->botonImportar(), s.e.servidor,
+                                   u"/cxp/e1/importar-saldos"_s, resumenImportacion));
+        QCOMPARE(s.e.servidor.cuenta("/cxp/e1/importar-saldos", "POST"), 1);
+        QCOMPARE(s.e.servidor.cuenta(Ruta::prefijo("/cxc/"), "POST"), 0);
+        QTRY_VERIFY(barraActual(s.pagina.get()));
+        QCOMPARE(barraActual(s.pagina.get())->texto(), u"2 creadas"_s);
+        QCOMPARE(s.e.servidor.cuenta(kCxP.cuentas, "GET"), 2);
+        QCOMPARE(s.pagina->tarjetas().size(), 2);
+    }
+
+    // The new-payable dialog's own refusals show at the field, as in receivables.
+    void nuevaCuentaSinProveedor()
+    {
+        Escena s(kCxP);
+        QVERIFY(s.abrir(Json::array(), proveedores(), resumen()));
+        QPointer<DialogoGuardado> d = s.abrirNueva();
+        QVERIFY(d);
+        campo(d, "monto")->establecerTexto(u"5000"_s);
+        campo(d, "concepto")->establecerTexto(u"Pedido de balatas"_s);
+        d->botonAceptar()->click();
+        QCOMPARE(d->findChild<CampoDropdown<QString> *>(u"parte"_s)->error(),
+                 u"Este campo es obligatorio."_s);
+        QTest::qWait(100);
+        QVERIFY(d && d->isVisible());
+        QVERIFY(s.posts().isEmpty());
+        d->reject();
     }
 };
 

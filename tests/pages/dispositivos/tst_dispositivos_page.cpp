@@ -314,6 +314,7 @@ private slots:
         hijo<QPushButton>(confirmar, u"botonConfirmar"_s)->click();
         if (respuesta == u"ok"_s) {
             QTRY_COMPARE_WITH_TIMEOUT(mensajeActual(pagina), u"Dispositivo revocado"_s, 10000);
+            QCOMPARE(barraActual(pagina)->fondo(), QColor(0xFF69F0AE));
             QCOMPARE(_servidor->cuenta("/dispositivos/8/revocar", "POST"), 1);
             QVERIFY(_servidor->solicitudesA("/dispositivos/8/revocar").first().cuerpo.isEmpty());
             QCOMPARE(_servidor->cuenta("/dispositivos/12", "GET"), 2);
@@ -321,10 +322,27 @@ private slots:
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(mensajeActual(pagina),
                                       u"Solo un administrador puede revocar"_s, 10000);
-            QCOMPARE(colorDeMensaje(TipoMensaje::error), barraActual(pagina)->fondo());
+            QCOMPARE(barraActual(pagina)->fondo(), QColor(0xFFFF5252));
             QCOMPARE(_servidor->cuenta("/dispositivos/12", "GET"), 1);
             QVERIFY(hijo<TarjetaDispositivo>(pagina, u"dispositivo_8"_s));
         }
+    }
+
+    // The cards' minimum width follows the window across 1,100 pixels, both ways.
+    void cuadriculaSigueLaVentana()
+    {
+        lista(Json::array({dispositivo(u"1"_s, u"Caja 1"_s), dispositivo(u"2"_s, u"Caja 2"_s)}));
+        DispositivosPage *pagina = abrir();
+        const auto mismaFila = [pagina] {
+            const QList<TarjetaDispositivo *> t = pagina->tarjetas();
+            return t.size() == 2 &&
+                   t[0]->mapTo(pagina, QPoint()).y() == t[1]->mapTo(pagina, QPoint()).y();
+        };
+        QTRY_VERIFY(mismaFila());
+        pagina->resize(1000, 700);
+        QTRY_VERIFY(pagina->tarjetas().size() == 2 && !mismaFila());
+        pagina->resize(1200, 700);
+        QTRY_VERIFY(mismaFila());
     }
 };
 

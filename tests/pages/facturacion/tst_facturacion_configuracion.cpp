@@ -113,27 +113,53 @@ private slots:
         QVERIFY(tab->campoCredencial()->texto().isEmpty());
     }
 
+    // A refused save changes nothing held and keeps every typed input, the credential too.
+    void guardadoRechazado()
+    {
+        PaginaFacturacion p([](ServidorFalso &s) { guionNormal(s); }, 0);
+        QVERIFY(configuracionLista(p));
+        ConfiguracionFiscalTab *tab = p.config();
+        p.e.servidor.responder("PUT", kRutaConfig, Respuesta::error(400, u"RFC inválido"_s));
+        tab->campoRfc()->lineEdit()->clear();
+        QTest::keyClicks(tab->campoRfc()->lineEdit(), u"XAXX010101000"_s);
+        QTest::keyClicks(tab->campoCredencial()->lineEdit(), u"ana:secreta"_s);
+        tab->botonGuardar()->click();
+        QTRY_COMPARE(PaginaFacturacion::textoBarra(tab), u"RFC inválido"_s);
+        QCOMPARE(PaginaFacturacion::colorBarra(tab), kRojo);
+        QVERIFY(!tab->guardando());
+        QCOMPARE(p.e.servidor.cuenta(kRutaConfig, "PUT"), 1);
+        QCOMPARE(tab->campoRfc()->texto(), u"XAXX010101000"_s);
+        QCOMPARE(tab->campoCredencial()->texto(), u"ana:secreta"_s);
+        QCOMPARE(zonaHorariaActiva(), kZonaPorDefecto);
+        QVERIFY(tab->botonGuardar()->isEnabled());
+    }
+
     void formulario_data()
     {
         QTest::addColumn<QString>("campo");
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("error"); // empty: the form is sent
+        QTest::addColumn<QByteArray>("tasaEnviada");
         const QString cp = u"Escribe un código postal de 5 dígitos."_s;
         const QString tasa = u"Escribe un porcentaje válido."_s;
-        QTest::newRow("cp de 4") << u"cp"_s << u"1234"_s << cp;
-        QTest::newRow("cp con letra") << u"cp"_s << u"12a45"_s << cp;
-        QTest::newRow("cp en blanco") << u"cp"_s << u"  "_s << QString();
-        QTest::newRow("tasa 100.5") << u"tasa"_s << u"100.5"_s << tasa;
-        QTest::newRow("tasa -1") << u"tasa"_s << u"-1"_s << tasa;
-        QTest::newRow("tasa texto") << u"tasa"_s << u"diez"_s << tasa;
-        QTest::newRow("tasa en blanco") << u"tasa"_s << QString() << u"Este campo es obligatorio."_s;
-        QTest::newRow("tasa 100") << u"tasa"_s << u"100"_s << QString();
+        QTest::newRow("cp de 4") << u"cp"_s << u"1234"_s << cp << QByteArray();
+        QTest::newRow("cp con letra") << u"cp"_s << u"12a45"_s << cp << QByteArray();
+        QTest::newRow("cp en blanco") << u"cp"_s << u"  "_s << QString() << "1.0"_ba;
+        QTest::newRow("tasa 100.5") << u"tasa"_s << u"100.5"_s << tasa << QByteArray();
+        QTest::newRow("tasa -1") << u"tasa"_s << u"-1"_s << tasa << QByteArray();
+        QTest::newRow("tasa texto") << u"tasa"_s << u"diez"_s << tasa << QByteArray();
+        QTest::newRow("tasa en blanco")
+            << u"tasa"_s << QString() << u"Este campo es obligatorio."_s << QByteArray();
+        QTest::newRow("tasa 100") << u"tasa"_s << u"100"_s << QString() << "1.0"_ba;
+        QTest::newRow("tasa con coma") << u"tasa"_s << u"16,5"_s << QString() << "0.165"_ba;
+        QTest::newRow("tasa miles ambiguos") << u"tasa"_s << u"1,500"_s << tasa << QByteArray();
     }
     void formulario()
     {
         QFETCH(QString, campo);
         QFETCH(QString, texto);
         QFETCH(QString, error);
+        QFETCH(QByteArray, tasaEnviada);
         Json config = configFiscal();
         config["zona_horaria"] = "America/Chihuahua";
         PaginaFacturacion p([&config](ServidorFalso &s) { guionNormal(s, config); }, 0);
@@ -158,7 +184,7 @@ private slots:
         if (campo == u"cp"_s)
             QVERIFY(!cuerpo.contains("codigo_postal"));
         else
-            QVERIFY(cuerpo.contains(R"("tasa_iva_default":1.0,)"));
+            QVERIFY(cuerpo.contains(QByteArray(R"("tasa_iva_default":)" + tasaEnviada + ',')));
     }
 
     void regimenFueraDelCatalogoYAviso()

@@ -48,8 +48,12 @@ private slots:
     void initTestCase() { establecerZonaHorariaActiva(kZonaPorDefecto); }
     void cleanup() { establecerRelojParaPruebas({}); }
 
+    // A folio or a range reaches past the recent window, so an old sale can be invoiced.
     void filtros()
     {
+        // 03:00 UTC on 2 May is still 1 May in Mexico City: 1 April is 30 days back.
+        establecerRelojParaPruebas(
+            [] { return QDateTime(QDate(2024, 5, 2), QTime(3, 0), Qt::UTC); });
         PaginaFacturacion p([](ServidorFalso &s) { guion(s, ventas(3)); }, 1);
         QVERIFY(generarListo(p));
         GenerarFacturaTab *tab = p.generar();
@@ -59,9 +63,17 @@ private slots:
 
         tab->establecerRango(RangoFechas{QDate(2024, 4, 1), QDate(2024, 4, 15)});
         QVERIFY(generarListo(p));
-        QCOMPARE(ultimaConsulta(p), "dias=30&limit=50&solo_con_casco_pendiente=false"
+        QCOMPARE(ultimaConsulta(p), "dias=31&limit=50&solo_con_casco_pendiente=false"
                                     "&fecha_desde=2024-04-01&fecha_hasta=2024-04-15"_ba);
         QCOMPARE(tab->botonRango()->text(), u"01/04/24 - 15/04/24"_s);
+        tab->establecerRango(RangoFechas{QDate(2021, 3, 1), QDate(2021, 3, 31)});
+        QVERIFY(generarListo(p));
+        QCOMPARE(ultimaConsulta(p), "dias=1158&limit=50&solo_con_casco_pendiente=false"
+                                    "&fecha_desde=2021-03-01&fecha_hasta=2021-03-31"_ba);
+        tab->establecerRango(RangoFechas{QDate(2024, 4, 20), QDate(2024, 4, 25)});
+        QVERIFY(generarListo(p));
+        QCOMPARE(ultimaConsulta(p), "dias=30&limit=50&solo_con_casco_pendiente=false"
+                                    "&fecha_desde=2024-04-20&fecha_hasta=2024-04-25"_ba);
         QVERIFY(tab->botonQuitarFiltros()->isVisible());
 
         // A folio wins over the range, which the button still shows. Typing alone fetches nothing.
@@ -72,8 +84,9 @@ private slots:
         QTest::keyClick(tab->campoFolio()->lineEdit(), Qt::Key_Return);
         QTRY_COMPARE(p.e.servidor.cuenta(kVentas), antes + 1);
         QVERIFY(generarListo(p));
-        QCOMPARE(ultimaConsulta(p), "dias=30&limit=50&solo_con_casco_pendiente=false&folio=289"_ba);
-        QCOMPARE(tab->botonRango()->text(), u"01/04/24 - 15/04/24"_s);
+        QCOMPARE(ultimaConsulta(p),
+                 "dias=36500&limit=50&solo_con_casco_pendiente=false&folio=289"_ba);
+        QCOMPARE(tab->botonRango()->text(), u"20/04/24 - 25/04/24"_s);
 
         // Not a whole number: no folio, yet a filter.
         tab->botonQuitarFiltros()->click();

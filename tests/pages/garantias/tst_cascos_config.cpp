@@ -53,6 +53,7 @@ private slots:
         QTest::newRow("letras") << u"abc"_s << QByteArray();
         QTest::newRow("negativo") << u"-1"_s << QByteArray();
         QTest::newRow("exponente") << u"1e3"_s << QByteArray();
+        QTest::newRow("coma de miles") << u"1,500"_s << QByteArray();
     }
     void montos()
     {
@@ -81,6 +82,37 @@ private slots:
         }
         QTRY_COMPARE(t.e.servidor.cuenta("/cascos/config/A", "PUT"), 1);
         QCOMPARE(t.e.servidor.solicitudesA("/cascos/config/A").constFirst().cuerpo, cuerpo);
+    }
+
+    void cargaFallida()
+    {
+        TabCascos t;
+        t.e.servidor.responder("GET", "/cascos/config/E1",
+                               Respuesta::error(400, u"Sin permiso para ver productos"_s));
+        ConfigCascosView *v = abrir(t);
+        QVERIFY(v);
+        QCOMPARE(t.textoBarra(), u"Sin permiso para ver productos"_s);
+        QCOMPARE(t.colorBarra(), QColor(0xFFD32F2F));
+        QVERIFY(v->configuraciones().isEmpty());
+    }
+
+    // A refused save keeps the row as typed and reloads nothing.
+    void guardadoRechazado()
+    {
+        TabCascos t;
+        t.e.servidor.responder("PUT", "/cascos/config/A",
+                               Respuesta::error(400, u"Producto inactivo"_s));
+        ConfigCascosView *v = abrir(t);
+        QVERIFY(v);
+        FilaConfigCasco *fila = v->fila(u"A"_s);
+        fila->monto()->selectAll();
+        QTest::keyClicks(fila->monto(), u"175"_s);
+        fila->botonGuardar()->click();
+        QTRY_COMPARE(t.textoBarra(), u"Producto inactivo"_s);
+        QCOMPARE(t.colorBarra(), QColor(0xFFD32F2F));
+        QCOMPARE(t.e.servidor.cuenta("/cascos/config/E1"), 1);
+        QCOMPARE(v->fila(u"A"_s)->monto()->text(), u"175"_s);
+        QVERIFY(v->fila(u"A"_s)->botonGuardar()->isEnabled());
     }
 
     void interruptor_data()

@@ -5,12 +5,13 @@
 #include "core/utils/fechas.h"
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/campo_texto.h"
+#include "core/widgets/dialogos.h"
+#include "core/widgets/pestanas_frescas.h"
 #include "entorno_pagina.h"
 #include "inventario_prueba.h"
 #include "pages/inventario/dialogo_ajuste_inventario.h"
 #include "pages/inventario/inventario_page.h"
 #include "pages/inventario/movimientos_tab.h"
-#include "core/widgets/pestanas_frescas.h"
 #include "registro_pruebas.h"
 
 #include <QComboBox>
@@ -187,7 +188,8 @@ private slots:
         d->botonAceptar()->click();
         QVERIFY(!d->botonCancelar()->isEnabled());
         QVERIFY(!d->botonAceptar()->isEnabled());
-        QCOMPARE(d->botonAceptar()->text(), u"…"_s);
+        QVERIFY(d->botonAceptar()->text().isEmpty());
+        QVERIFY(botonMuestraGiro(d->botonAceptar()));
         d->botonAceptar()->click(); // a second press sends nothing
         d->reject();                // nor does Esc close it
         QVERIFY(d->isVisible());

@@ -5,6 +5,7 @@
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
+#include "core/widgets/dialogos.h"
 #include "core/widgets/tema.h"
 #include "entorno_pagina.h"
 #include "formularios_prueba.h"
@@ -375,17 +376,20 @@ private slots:
             uR"([{"id_producto":"a","cantidad":1},{"id_producto":"retirado","cantidad":2}])"_s);
     }
 
-    // A product whose stock went below zero is corrected in inventory, not here.
+    // A product that sold below zero stays editable; its stock is shown, never sent.
     void editarConStockNegativo()
     {
         Escena s;
         QVERIFY(s.abrir(lista({productoJson({u"a"_s, u"Bujía"_s, {}, {}, 90, -3})})));
         DialogoEditorProducto *dialogo = s.editor(u"Bujía"_s);
         QVERIFY(dialogo);
+        QCOMPARE(campo(dialogo, u"stockActual"_s)->texto(), u"-3"_s);
         dialogo->botonGuardar()->click();
-        QCOMPARE(campo(dialogo, u"stockActual"_s)->error(), u"No puede ser negativo."_s);
-        QTest::qWait(100);
-        QVERIFY(s.envios().isEmpty());
+        QVERIFY(s.esperarMensaje(u"Producto actualizado"_s));
+        const QList<Solicitud> enviados = s.envios();
+        QCOMPARE(enviados.size(), 1);
+        QCOMPARE(enviados.first().metodo, QByteArray("PUT"));
+        QVERIFY(!enviados.first().json->contains("stock_actual"));
     }
 
     void catalogoVacioSinComponentes()
@@ -416,7 +420,8 @@ private slots:
         QVERIFY(dialogo->ocupado());
         QVERIFY(!dialogo->botonGuardar()->isEnabled());
         QVERIFY(!dialogo->botonCancelar()->isEnabled());
-        QCOMPARE(dialogo->botonGuardar()->text(), u"…"_s);
+        QVERIFY(dialogo->botonGuardar()->text().isEmpty());
+        QVERIFY(botonMuestraGiro(dialogo->botonGuardar()));
         QTest::mouseDClick(dialogo->botonGuardar(), Qt::LeftButton);
         QTest::keyClick(dialogo, Qt::Key_Escape);
         dialogo->close();

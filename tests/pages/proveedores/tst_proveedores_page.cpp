@@ -307,6 +307,18 @@ private slots:
         detalle->close();
     }
 
+    // Narrower cards than the other master pages: 420 from a wide window, 500 below it.
+    void anchoDeTarjeta()
+    {
+        EntornoPagina e;
+        e.servidor.responder("GET", kRuta, Respuesta::json(Json::array()));
+        ProveedoresPage pagina(u"e1"_s, u"Refaccionaria Centro"_s);
+        abrir(pagina);
+        QCOMPARE(pagina.anchoMinimoTarjeta(), 420);
+        pagina.resize(1000, 900);
+        QCOMPARE(pagina.anchoMinimoTarjeta(), 500);
+    }
+
     void laCargaMasNuevaGana()
     {
         EntornoPagina e;

@@ -218,6 +218,7 @@ private slots:
         _pagina.reset();
         _e.reset();
         establecerRelojParaPruebas({});
+        establecerZonaHorariaActiva(kZona);
     }
     void cleanupTestCase() { CompartirArchivo::establecer({}); }
 
@@ -547,6 +548,20 @@ private slots:
         // The tooltip follows the pointer to its column.
         QCOMPARE(catorce.columnaEn(699), 13);
         QCOMPARE(catorce.columnaEn(10), 0);
+    }
+
+    // The page was built with the zone of sign-in; a fiscal-settings save changed the active
+    // one since, and every tab reads it when it loads.
+    void zonaFrescaAlCargar()
+    {
+        establecerZonaHorariaActiva(u"America/Tijuana"_s);
+        abrir();
+        QCOMPARE(textos(_pagina->corteCaja()->contenido(), u"venta"_s, u"hora"_s),
+                 QStringList({u"11:05"_s, u"12:00"_s}));
+        _pagina->pestanas()->mostrarPestana(2);
+        esperar();
+        QCOMPARE(texto(_pagina->ventasPorRevisar()->tarjetas()[0], u"subtitulo"_s),
+                 u"31/05/24 11:05 · Ana"_s);
     }
 
     void ventasPorRevisarPaginas()
