@@ -1,9 +1,10 @@
 #include "pages/auth/registro_page.h"
 
 #include "core/navigation/navegador.h"
-#include "core/network/network_exception.h"
 #include "core/network/auth_session.h"
 #include "core/network/company_session.h"
+#include "core/network/network_exception.h"
+#include "core/network/reporte_errores.h"
 #include "core/network/user_session.h"
 #include "core/utils/json.h"
 #include "core/utils/lanzar_sin_esperar.h"
@@ -234,6 +235,7 @@ QCoro::Task<> RegistroPage::_cargarAviso()
         _pintar();
     } catch (...) {
         // The box keeps its fixed text; the registration is not held up.
+        reportarSalvoConexion(std::current_exception());
     }
 }
 

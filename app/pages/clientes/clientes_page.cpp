@@ -1,6 +1,7 @@
 #include "pages/clientes/clientes_page.h"
 
 #include "core/network/network_exception.h"
+#include "core/network/reporte_errores.h"
 #include "core/services/cliente_service.h"
 #include "core/services/cotizacion_service.h"
 #include "core/services/facturacion_service.h"
@@ -119,6 +120,7 @@ QCoro::Task<> ClientesPage::_cargarNiveles()
         niveles = co_await servicio.obtenerNiveles(_companyId);
     } catch (...) {
         // The level choice then offers only the public price.
+        reportarSalvoConexion(std::current_exception());
     }
     if (!self)
         co_return;
@@ -197,6 +199,7 @@ QCoro::Task<> ClientesPage::abrirDatosFiscales(Cliente cliente)
         catalogos = co_await servicio.obtenerCatalogos();
     } catch (...) {
         // Without catalogues the stored codes are still offered as they are.
+        reportarSalvoConexion(std::current_exception());
     }
     if (!self)
         co_return;

@@ -1,5 +1,6 @@
 #include "pages/legal/documento_legal_view.h"
 
+#include "core/network/reporte_errores.h"
 #include "core/widgets/tema.h"
 
 #include <QDialog>
@@ -78,6 +79,8 @@ QCoro::Task<> mostrarDocumentoLegal(QWidget *pagina, CargadorDocumentoLegal carg
     try {
         documento = co_await cargador();
     } catch (...) {
+        // The dialog says it could not load; a fault other than the network is reported too.
+        reportarSalvoConexion(std::current_exception());
     }
     if (!dialogo)
         co_return;
