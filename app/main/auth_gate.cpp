@@ -13,6 +13,7 @@
 #include "pages/auth/pin_login_page.h"
 #include "pages/legal/aceptar_legal_page.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -134,17 +135,26 @@ void AuthGate::_pintar()
     } else if (_almacenIlegible) {
         _vista = new QWidget(this);
         auto *centro = new QVBoxLayout(_vista);
-        centro->addStretch(1);
-        auto *texto = new QLabel(textoAlmacenSinLectura(), _vista);
+        auto *caja = new QWidget(_vista);
+        caja->setFixedWidth(440);
+        auto *columna = new QVBoxLayout(caja);
+        columna->setSpacing(16);
+        auto *texto = new QLabel(textoAlmacenSinLectura(), caja);
         texto->setObjectName(QStringLiteral("errorAlmacen"));
         texto->setTextFormat(Qt::PlainText);
         texto->setWordWrap(true);
         texto->setAlignment(Qt::AlignCenter);
-        texto->setMaximumWidth(420);
-        centro->addWidget(texto, 0, Qt::AlignCenter);
-        auto *reintentar = crearBoton(QStringLiteral("Reintentar"), VarianteBoton::lleno, _vista);
+        columna->addWidget(texto);
+        auto *reintentar = crearBoton(QStringLiteral("Reintentar"), VarianteBoton::lleno, caja);
         reintentar->setObjectName(QStringLiteral("botonReintentar"));
-        centro->addWidget(reintentar, 0, Qt::AlignCenter);
+        columna->addWidget(reintentar, 0, Qt::AlignHCenter);
+        // A row of its own, not an aligned item: the wrapped text then gets the height it needs.
+        auto *fila = new QHBoxLayout;
+        fila->addStretch(1);
+        fila->addWidget(caja);
+        fila->addStretch(1);
+        centro->addStretch(1);
+        centro->addLayout(fila);
         centro->addStretch(1);
         connect(reintentar, &QPushButton::clicked, this, [self] {
             if (!self)

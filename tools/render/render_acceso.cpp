@@ -57,7 +57,7 @@ TVX_RENDER(acceso_almacen_ilegible)
     almacen->establecerFallaAlLeer(true);
     establecerAlmacenSecretos(std::move(almacen));
     auto *puerta = static_cast<AuthGate *>(enVentana(ventana, new AuthGate));
-    esperarHasta([puerta] { return puerta->almacenIlegible(); });
+    render::esperarHasta([puerta] { return puerta->almacenIlegible(); });
     establecerAlmacenSecretos(std::make_unique<AlmacenSecretosEnMemoria>()); // for the renders after
     return puerta;
 }

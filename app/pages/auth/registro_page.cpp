@@ -4,7 +4,6 @@
 #include "core/network/auth_session.h"
 #include "core/network/company_session.h"
 #include "core/network/network_exception.h"
-#include "core/network/reporte_errores.h"
 #include "core/network/user_session.h"
 #include "core/utils/json.h"
 #include "core/utils/lanzar_sin_esperar.h"
@@ -233,9 +232,10 @@ QCoro::Task<> RegistroPage::_cargarAviso()
             co_return;
         _avisoSimplificado = std::move(aviso);
         _pintar();
-    } catch (...) {
+    } catch (const ErrorHttp &) {
         // The box keeps its fixed text; the registration is not held up.
-        reportarSalvoConexion(std::current_exception());
+    } catch (...) {
+        reportarExcepcionActual(); // a notice that came but could not be read
     }
 }
 

@@ -1,13 +1,13 @@
 #include "pages/clientes/clientes_page.h"
 
 #include "core/network/network_exception.h"
-#include "core/network/reporte_errores.h"
 #include "core/services/cliente_service.h"
 #include "core/services/cotizacion_service.h"
 #include "core/services/facturacion_service.h"
 #include "core/utils/fechas.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
+#include "core/utils/reportar_excepcion.h"
 #include "core/widgets/asistente_importacion.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/campo_info.h"
@@ -118,9 +118,10 @@ QCoro::Task<> ClientesPage::_cargarNiveles()
     try {
         CotizacionService servicio;
         niveles = co_await servicio.obtenerNiveles(_companyId);
-    } catch (...) {
+    } catch (const ErrorHttp &) {
         // The level choice then offers only the public price.
-        reportarSalvoConexion(std::current_exception());
+    } catch (...) {
+        reportarExcepcionActual();
     }
     if (!self)
         co_return;
@@ -197,9 +198,10 @@ QCoro::Task<> ClientesPage::abrirDatosFiscales(Cliente cliente)
     try {
         FacturacionService servicio;
         catalogos = co_await servicio.obtenerCatalogos();
-    } catch (...) {
+    } catch (const ErrorHttp &) {
         // Without catalogues the stored codes are still offered as they are.
-        reportarSalvoConexion(std::current_exception());
+    } catch (...) {
+        reportarExcepcionActual();
     }
     if (!self)
         co_return;

@@ -1,6 +1,7 @@
 #include "pages/legal/documento_legal_view.h"
 
-#include "core/network/reporte_errores.h"
+#include "core/network/network_exception.h"
+#include "core/utils/reportar_excepcion.h"
 #include "core/widgets/tema.h"
 
 #include <QDialog>
@@ -78,9 +79,10 @@ QCoro::Task<> mostrarDocumentoLegal(QWidget *pagina, CargadorDocumentoLegal carg
     std::optional<DocumentoLegal> documento;
     try {
         documento = co_await cargador();
+    } catch (const ErrorHttp &) {
+        // The dialog says it could not load.
     } catch (...) {
-        // The dialog says it could not load; a fault other than the network is reported too.
-        reportarSalvoConexion(std::current_exception());
+        reportarExcepcionActual(); // a document that came but could not be read
     }
     if (!dialogo)
         co_return;
