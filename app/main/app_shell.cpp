@@ -13,6 +13,7 @@
 #include "core/services/notificaciones_service.h"
 #include "core/utils/fechas.h"
 #include "core/utils/lanzar_sin_esperar.h"
+#include "core/utils/reportar_excepcion.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/dialogo_ayuda.h"
 #include "core/widgets/dialogos.h"
@@ -153,6 +154,7 @@ QCoro::Task<> AppShell::_cargarUsuarioActual()
         sesion = co_await AuthSession().cargar();
     } catch (...) {
         // Unreadable: the shell goes on without a user, every limited section closed.
+        reportarExcepcionActual();
     }
     if (!self)
         co_return;
@@ -179,7 +181,8 @@ QCoro::Task<> AppShell::_verificarDispositivoPin()
     try {
         emparejado = (co_await DispositivoSession().cargar()).has_value();
     } catch (...) {
-        emparejado = false;
+        // Taken as not paired: the e-mail sign-out wording, which is right for either.
+        reportarExcepcionActual();
     }
     if (!self)
         co_return;
@@ -491,28 +494,33 @@ QCoro::Task<> AppShell::_logout()
     try {
         refresh = co_await AuthSession().leerRefreshToken();
     } catch (...) {
-        refresh.reset();
+        // The server then keeps the token until it expires; signing out here goes on.
+        reportarExcepcionActual();
     }
     if (refresh && !refresh->isEmpty()) {
         try {
             co_await AuthService().logout(*refresh);
         } catch (...) {
-            // The server forgets the token on its own later; signing out here must not wait.
+            reportarExcepcionActual();
         }
     }
 
     // Each store is cleared even when another one fails, so as little as possible stays behind.
+    bool tokensBorrados = false;
     try {
-        co_await AuthSession().borrar();
+        tokensBorrados = co_await AuthSession().borrar();
     } catch (...) {
+        reportarExcepcionActual();
     }
     try {
         co_await UserSession().borrar();
     } catch (...) {
+        reportarExcepcionActual();
     }
     try {
         co_await CompanySession().borrar();
     } catch (...) {
+        reportarExcepcionActual();
     }
 
     if (!self)
@@ -520,6 +528,8 @@ QCoro::Task<> AppShell::_logout()
     _detenerServicios();
     // A fresh gate finds no sign-in: the PIN page on a paired PC, else the e-mail sign-in.
     navegador().reemplazarTodoCon(kRutaPuerta);
+    if (QWidget *puerta = navegador().paginaActual(); puerta && !tokensBorrados)
+        mostrarMensaje(puerta, textoTokenSinBorrar(), TipoMensaje::error, 10s);
     emit sesionCerrada();
 }
 

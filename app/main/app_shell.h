@@ -67,6 +67,13 @@ public:
 
     // The restricted-access text for a section and role.
     static QString textoAccesoRestringido(int seccion, const std::optional<QString> &rol);
+    // Shown on the sign-in side when the protected store kept a token after signing out.
+    static QString textoTokenSinBorrar()
+    {
+        return QStringLiteral("Se cerró la sesión, pero el almacén seguro de contraseñas de esta "
+                              "PC no dejó borrar tu acceso guardado. Pide a quien administra la "
+                              "PC que lo revise.");
+    }
 
 signals:
     // The stored user has been read (or could not be).

@@ -7,13 +7,17 @@
 #include "core/utils/fechas.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/utils/reportar_excepcion.h"
+#include "core/widgets/tema.h"
 #include "main/app_shell.h"
 #include "pages/auth/login_page.h"
 #include "pages/auth/pin_login_page.h"
 #include "pages/legal/aceptar_legal_page.h"
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace tvx {
@@ -54,11 +58,21 @@ AuthGate::AuthGate(QWidget *parent)
 QCoro::Task<> AuthGate::_verificarSesion()
 {
     QPointer<AuthGate> self(this);
+    // A store that cannot be read says nothing about the sign-in: neither page is right.
+    const auto almacenIlegible = [self] {
+        reportarExcepcionActual();
+        if (!self)
+            return;
+        self->_almacenIlegible = true;
+        self->_verificando = false;
+        self->_pintar();
+    };
     std::optional<SesionAlmacenada> sesion;
     try {
         sesion = co_await AuthSession().cargar();
     } catch (...) {
-        sesion.reset(); // an unreadable sign-in counts as none
+        almacenIlegible();
+        co_return;
     }
     if (!self)
         co_return;
@@ -93,7 +107,8 @@ QCoro::Task<> AuthGate::_verificarSesion()
     try {
         emparejamiento = co_await DispositivoSession().cargar();
     } catch (...) {
-        emparejamiento.reset();
+        almacenIlegible();
+        co_return;
     }
     if (!self)
         co_return;
@@ -117,6 +132,38 @@ void AuthGate::_pintar()
         progreso->setTextVisible(false);
         progreso->setMaximumWidth(160);
         centro->addWidget(progreso, 0, Qt::AlignCenter);
+    } else if (_almacenIlegible) {
+        _vista = new QWidget(this);
+        auto *centro = new QVBoxLayout(_vista);
+        auto *caja = new QWidget(_vista);
+        caja->setFixedWidth(440);
+        auto *columna = new QVBoxLayout(caja);
+        columna->setSpacing(16);
+        auto *texto = new QLabel(textoAlmacenSinLectura(), caja);
+        texto->setObjectName(QStringLiteral("errorAlmacen"));
+        texto->setTextFormat(Qt::PlainText);
+        texto->setWordWrap(true);
+        texto->setAlignment(Qt::AlignCenter);
+        columna->addWidget(texto);
+        auto *reintentar = crearBoton(QStringLiteral("Reintentar"), VarianteBoton::lleno, caja);
+        reintentar->setObjectName(QStringLiteral("botonReintentar"));
+        columna->addWidget(reintentar, 0, Qt::AlignHCenter);
+        // A row of its own, not an aligned item: the wrapped text then gets the height it needs.
+        auto *fila = new QHBoxLayout;
+        fila->addStretch(1);
+        fila->addWidget(caja);
+        fila->addStretch(1);
+        centro->addStretch(1);
+        centro->addLayout(fila);
+        centro->addStretch(1);
+        connect(reintentar, &QPushButton::clicked, this, [self] {
+            if (!self)
+                return;
+            self->_almacenIlegible = false;
+            self->_verificando = true;
+            self->_pintar();
+            lanzarSinEsperar(self->_verificarSesion());
+        });
     } else if (_emparejamiento) {
         _vista = new PinLoginPage(
             _emparejamiento->idDispositivo, _emparejamiento->secreto, _emparejamiento->nombre,

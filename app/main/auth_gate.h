@@ -20,6 +20,8 @@ public:
     explicit AuthGate(QWidget *parent = nullptr);
 
     bool verificando() const { return _verificando; }
+    // The protected store could not be read: the gate says so and offers another try.
+    bool almacenIlegible() const { return _almacenIlegible; }
     QWidget *vistaActual() const { return _vista; }
 
 private:
@@ -27,6 +29,7 @@ private:
     void _pintar();
 
     bool _verificando = true;
+    bool _almacenIlegible = false;
     std::optional<DispositivoEmparejado> _emparejamiento;
     QWidget *_vista = nullptr;
 };

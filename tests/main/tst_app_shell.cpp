@@ -719,6 +719,26 @@ private slots:
         QTRY_VERIFY(qobject_cast<LoginPage *>(puerta->vistaActual()));
     }
 
+    // A store that keeps the token: the sign-out goes on and the gate says what stayed behind.
+    void salidaConAlmacenQueNoBorra()
+    {
+        guardar({});
+        AppShell *shell = abrir();
+        QSignalSpy cerrada(shell, &AppShell::sesionCerrada);
+        shell->confirmarCerrarSesion();
+        QDialog *dialogo = dialogoAbierto(shell, QStringLiteral("confirmarCerrarSesion"));
+        QVERIFY(dialogo);
+        _servidor.entorno().secretos().establecerFallando(true);
+        dialogo->findChild<QPushButton *>(QStringLiteral("confirmar"))->click();
+        QVERIFY(cerrada.wait(10000));
+        auto *puerta = qobject_cast<AuthGate *>(navegador().paginaActual());
+        QVERIFY(puerta);
+        const BarraMensaje *aviso = barraActual(puerta);
+        QVERIFY(aviso);
+        QCOMPARE(aviso->texto(), AppShell::textoTokenSinBorrar());
+        QTRY_VERIFY(puerta->almacenIlegible());
+    }
+
     // When "/login" takes every page the shell stops its socket: no reconnection follows.
     void reemplazadaPorElInicioDeSesion()
     {

@@ -113,6 +113,27 @@ private slots:
         QCOMPARE(zonaHorariaActiva(), QStringLiteral("America/Merida"));
     }
 
+    // A store that cannot be read is not a sign-out: the gate says so, keeps the sign-in and
+    // finds it again once the store answers.
+    void almacenIlegibleNoCierraLaSesion()
+    {
+        esperar(AuthSession().guardar(sesionGuardada()));
+        _servidor->responder("GET", "/auth/me", Respuesta::json(usuarioJson()));
+        _servidor.entorno().secretos().establecerFallaAlLeer(true);
+        arrancar();
+        AuthGate *puerta = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((puerta = paginaComo<AuthGate>()) && puerta->almacenIlegible(),
+                                 10000);
+        QVERIFY(!puerta->findChild<LoginPage *>());
+        auto *texto = puerta->findChild<QLabel *>(QStringLiteral("errorAlmacen"));
+        QVERIFY(texto && texto->isVisibleTo(puerta));
+        QCOMPARE(texto->text(), textoAlmacenSinLectura());
+
+        _servidor.entorno().secretos().establecerFallaAlLeer(false);
+        puerta->findChild<QPushButton *>(QStringLiteral("botonReintentar"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(paginaComo<AppShell>(), 10000);
+    }
+
     void sesionVencidaVaAlLoginAunEmparejado()
     {
         esperar(DispositivoSession().guardar({QStringLiteral("3"), QStringLiteral("Caja 1"),

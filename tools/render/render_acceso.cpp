@@ -1,10 +1,13 @@
-// The e-mail sign-in page in its three views, and the legal re-acceptance page. The server is out
-// of reach, so the pages show what they show before any answer.
+// The e-mail sign-in page in its three views, the legal re-acceptance page, and the gate when the
+// protected store cannot be read. The server is out of reach, so the pages show what they show
+// before any answer.
 #include "registro_render.h"
 
 #include "core/network/api_service.h"
+#include "core/plataforma/almacen_secretos.h"
 #include "core/widgets/campo_texto.h"
 #include "pages/auth/login_page.h"
+#include "main/auth_gate.h"
 #include "pages/legal/aceptar_legal_page.h"
 
 #include <QPushButton>
@@ -46,6 +49,17 @@ TVX_RENDER(acceso_login_errores)
 TVX_RENDER(acceso_aceptar_legal)
 {
     return enVentana(ventana, new AceptarLegalPage([](const UsuarioActual &) {}));
+}
+
+TVX_RENDER(acceso_almacen_ilegible)
+{
+    auto almacen = std::make_unique<AlmacenSecretosEnMemoria>();
+    almacen->establecerFallaAlLeer(true);
+    establecerAlmacenSecretos(std::move(almacen));
+    auto *puerta = static_cast<AuthGate *>(enVentana(ventana, new AuthGate));
+    render::esperarHasta([puerta] { return puerta->almacenIlegible(); });
+    establecerAlmacenSecretos(std::make_unique<AlmacenSecretosEnMemoria>()); // for the renders after
+    return puerta;
 }
 
 } // namespace render_acceso

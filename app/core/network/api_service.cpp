@@ -1,12 +1,16 @@
 #include "core/network/api_service.h"
 
+#include "core/network/auth_session.h"
 #include "core/network/connection_status.h"
 #include "core/network/transporte_http.h"
-#include "core/network/auth_session.h"
+#include "core/plataforma/almacen_secretos.h"
+#include "core/utils/reportar_excepcion.h"
 
 #include <QNetworkAccessManager>
 
 #include <qcoro/qcorosignal.h>
+
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -49,14 +53,30 @@ Configuracion &configuracion()
     return config;
 }
 
+// How a renewal ended. Only a refusal ends the sign-in; a renewal that failed for any other
+// reason (no answer, a server fault, a store that cannot be read) leaves it for the next try.
+enum class Renovacion { hecha, rechazada, fallida };
+
+struct ResultadoRenovacion
+{
+    Renovacion estado = Renovacion::fallida;
+    std::optional<ErrorHttp> falla;    // the renewal's own failure, when it had an answer or none
+    std::optional<QString> textoFalla; // what the person reads when the cause was not the network
+};
+
 // The renewal that is running; every request that meets a 401 meanwhile waits for it.
 class RefrescoEnCurso : public QObject
 {
     Q_OBJECT
 public:
-    void terminar(bool resultado) { emit listo(resultado); }
+    void terminar(ResultadoRenovacion final)
+    {
+        resultado = std::move(final);
+        emit listo();
+    }
+    ResultadoRenovacion resultado;
 signals:
-    void listo(bool resultado);
+    void listo();
 };
 
 std::shared_ptr<RefrescoEnCurso> &refrescoEnCurso()
@@ -82,6 +102,13 @@ bool esFallaDeConexion(TipoFallaHttp tipo)
            tipo == TipoFallaHttp::tiempoRecepcion || tipo == TipoFallaHttp::errorConexion;
 }
 
+// The server's word that the refresh token is no good, as opposed to a renewal that failed.
+bool esRechazoDeRenovacion(const ErrorHttp &error)
+{
+    return error.tipo == TipoFallaHttp::respuestaError && error.statusCode &&
+           (*error.statusCode == 400 || *error.statusCode == 401 || *error.statusCode == 403);
+}
+
 QList<QPair<QByteArray, QByteArray>> encabezadosJson()
 {
     return {{"Content-Type", "application/json"}, {"Accept", "application/json"}};
@@ -99,21 +126,27 @@ void ponerEncabezado(QList<QPair<QByteArray, QByteArray>> &encabezados, const QB
     encabezados.append({nombre, valor});
 }
 
+ResultadoRenovacion fallaLocalDeRenovacion()
+{
+    reportarExcepcionActual();
+    return {Renovacion::fallida, std::nullopt, textoAlmacenSinLectura()};
+}
+
 // A fresh client for this one request, without the bearer token or retries; it has the shared
 // client's connect and receive time-outs, so a renewal that hangs cannot hold every request
 // that waits for it.
-QCoro::Task<bool> renovarTokens()
+QCoro::Task<ResultadoRenovacion> renovarTokens()
 {
     std::optional<QString> refreshToken;
     try {
         refreshToken = co_await AuthSession().leerRefreshToken();
     } catch (...) {
-        refreshToken.reset();
+        co_return fallaLocalDeRenovacion();
     }
     if (!refreshToken || refreshToken->isEmpty())
-        co_return false;
+        co_return ResultadoRenovacion{Renovacion::rechazada, std::nullopt, std::nullopt};
 
-    bool renovada = false;
+    std::optional<RespuestaHttp> respuesta;
     try {
         QNetworkAccessManager red;
         PeticionHttp peticion;
@@ -127,38 +160,64 @@ QCoro::Task<bool> renovarTokens()
         const TiemposEspera tiempos{ApiService::tiempoConexionPorDefecto(), std::nullopt,
                                     ApiService::tiempoRecepcionPorDefecto(),
                                     ApiService::plazoTotalPorDefecto()};
-        const RespuestaHttp respuesta = co_await enviarUnaVez(red, std::move(peticion), tiempos);
-        const Json valor = decodificarCuerpo(respuesta.cuerpo);
-        if (valor.is_object()) {
-            const auto texto = [&valor](const char *clave) -> std::optional<QString> {
-                const auto it = valor.find(clave);
-                return it == valor.end() ? std::nullopt : formaTexto(*it);
-            };
-            const std::optional<QString> acceso = texto("access_token");
-            const std::optional<QString> refresco = texto("refresh_token");
-            if (acceso && refresco && !acceso->isEmpty() && !refresco->isEmpty()) {
-                co_await AuthSession().actualizarTokens(*refresco, *acceso);
-                renovada = true;
-            }
-        }
-    } catch (...) {
-        renovada = false;
+        respuesta = co_await enviarUnaVez(red, std::move(peticion), tiempos);
+    } catch (const ErrorHttp &error) {
+        co_return ResultadoRenovacion{esRechazoDeRenovacion(error) ? Renovacion::rechazada
+                                                                   : Renovacion::fallida,
+                                      error, std::nullopt};
     }
-    co_return renovada;
+
+    const Json valor = decodificarCuerpo(respuesta->cuerpo);
+    const auto texto = [&valor](const char *clave) -> std::optional<QString> {
+        if (!valor.is_object())
+            return std::nullopt;
+        const auto it = valor.find(clave);
+        return it == valor.end() ? std::nullopt : formaTexto(*it);
+    };
+    const std::optional<QString> acceso = texto("access_token");
+    const std::optional<QString> refresco = texto("refresh_token");
+    if (!acceso || !refresco || acceso->isEmpty() || refresco->isEmpty()) {
+        // Not a refusal: the server's fault, to be told to whoever keeps it.
+        reportarExcepcion(std::make_exception_ptr(
+            std::runtime_error("la renovación de la sesión respondió sin tokens")));
+        co_return ResultadoRenovacion{Renovacion::fallida, std::nullopt, std::nullopt};
+    }
+    try {
+        co_await AuthSession().actualizarTokens(*refresco, *acceso);
+    } catch (...) {
+        co_return fallaLocalDeRenovacion();
+    }
+    co_return ResultadoRenovacion{Renovacion::hecha, std::nullopt, std::nullopt};
 }
 
-QCoro::Task<bool> refrescarUnaVez()
+QCoro::Task<ResultadoRenovacion> refrescarUnaVez()
 {
     if (std::shared_ptr<RefrescoEnCurso> enCurso = refrescoEnCurso()) {
-        const bool resultado = co_await qCoro(enCurso.get(), &RefrescoEnCurso::listo);
-        co_return resultado;
+        co_await qCoro(enCurso.get(), &RefrescoEnCurso::listo);
+        co_return enCurso->resultado;
     }
     auto nuevo = std::make_shared<RefrescoEnCurso>();
     refrescoEnCurso() = nuevo;
-    const bool resultado = co_await renovarTokens();
+    ResultadoRenovacion resultado = co_await renovarTokens();
     refrescoEnCurso().reset();
     nuevo->terminar(resultado);
     co_return resultado;
+}
+
+// The request that met a 401 fails as one that never got through: the server refused it, so
+// nothing it asked for was done, and the session stays for when the renewal can be reached.
+ErrorHttp fallaSinRenovar(ErrorHttp falla, const ResultadoRenovacion &renovacion)
+{
+    falla.tipo = TipoFallaHttp::errorConexion;
+    falla.statusCode.reset();
+    falla.cuerpoRespuesta.clear();
+    falla.mensajeCliente = u"No se pudo renovar la sesión"_s;
+    if (renovacion.falla)
+        falla.mensajeCliente += u": "_s + renovacion.falla->mensajeCliente;
+    falla.causa = traducirFalla(falla);
+    if (renovacion.textoFalla)
+        falla.causa->mensaje = *renovacion.textoFalla;
+    return falla;
 }
 
 } // namespace
@@ -260,8 +319,9 @@ QCoro::Task<QByteArray> ApiClient::_intento(std::shared_ptr<const Solicitud> sol
     std::optional<QString> token;
     try {
         token = co_await AuthSession().leerToken();
-    } catch (...) {
-        token.reset(); // sent without it
+    } catch (const ErrorAlmacenSecretos &) {
+        // Sent without it: should the server want it, the renewal meets the store and says so.
+        token.reset();
     }
     if (token && !token->isEmpty())
         ponerEncabezado(peticion.encabezados, "Authorization", "Bearer " + token->toUtf8());
@@ -290,7 +350,13 @@ QCoro::Task<QByteArray> ApiClient::_intento(std::shared_ptr<const Solicitud> sol
 
     if (!sinRenovar && falla->tipo == TipoFallaHttp::respuestaError && falla->statusCode == 401 &&
         !renovacionExenta(solicitud->ruta)) {
-        if (co_await refrescarUnaVez()) {
+        const ResultadoRenovacion renovacion = co_await refrescarUnaVez();
+        if (renovacion.estado == Renovacion::fallida) {
+            if (renovacion.falla && esFallaDeConexion(renovacion.falla->tipo))
+                connectionStatus().marcarDesconectado();
+            throw fallaSinRenovar(*falla, renovacion);
+        }
+        if (renovacion.estado == Renovacion::hecha) {
             std::optional<QByteArray> respuesta;
             std::exception_ptr fallaReenvio;
             bool reenvioSinSesion = false;
@@ -318,11 +384,9 @@ QCoro::Task<QByteArray> ApiClient::_intento(std::shared_ptr<const Solicitud> sol
             if (!reenvioSinSesion && fallaReenvio)
                 std::rethrow_exception(fallaReenvio);
         }
-        // The sign-in cannot be renewed: back to the e-mail sign-in, pairing kept.
-        try {
-            co_await AuthSession().borrar();
-        } catch (...) {
-        }
+        // The sign-in cannot be renewed: back to the e-mail sign-in, pairing kept. A store that
+        // keeps the tokens reports it; the sign-in ends all the same.
+        co_await AuthSession().borrar();
         if (const std::function<void()> accion = configuracion().accionSesionExpirada)
             accion();
         falla->causa.reset();
@@ -339,8 +403,8 @@ QCoro::Task<QByteArray> ApiClient::_intento(std::shared_ptr<const Solicitud> sol
             std::optional<QByteArray> respuesta;
             try {
                 respuesta = co_await _intento(solicitud, intentos + 1, sinRenovar);
-            } catch (...) {
-                respuesta.reset();
+            } catch (const ErrorHttp &) {
+                respuesta.reset(); // the caller hears of the first attempt's failure
             }
             if (respuesta) {
                 connectionStatus().marcarConectado();

@@ -63,21 +63,31 @@ QCoro::Task<std::optional<SesionAlmacenada>> AuthSession::cargar()
     co_return sesion;
 }
 
-QCoro::Task<> AuthSession::borrar()
+QString textoAlmacenSinLectura()
+{
+    return u"El almacén seguro de contraseñas de esta PC no respondió, así que no se pudo usar "
+           u"tu sesión guardada; no se cerró. Pide a quien administra la PC que lo revise e "
+           u"intenta de nuevo."_s;
+}
+
+QCoro::Task<bool> AuthSession::borrar()
 {
     // Signing out goes on past a protected store that fails: each token is tried, and the rest
     // of the sign-in is removed whatever the store did.
     const QStringList claves{kToken, kRefreshToken};
+    bool borrados = true;
     for (const QString &clave : claves) {
         try {
             co_await almacenSecretos().borrar(clave);
         } catch (...) {
             reportarExcepcionActual();
+            borrados = false;
         }
     }
     for (const QString &clave : {kIdUsuario, kNombre, kEmail, kRol, kIdEmpresa, kNombreEmpresa,
                                  kZonaHoraria, kEsSuperAdmin, kEmailVerificado})
         quitarPreferencia(clave);
+    co_return borrados;
 }
 
 QCoro::Task<std::optional<QString>> AuthSession::leerToken()

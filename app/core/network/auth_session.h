@@ -25,6 +25,9 @@ struct SesionAlmacenada
     bool emailVerificado = true;
 };
 
+// What the person reads when the protected store could not be read.
+QString textoAlmacenSinLectura();
+
 class AuthSession
 {
 public:
@@ -47,7 +50,8 @@ public:
     // Nothing unless the access token, the user id and the company id are all stored.
     QCoro::Task<std::optional<SesionAlmacenada>> cargar();
     // Removes the sign-in only: the active user and company and the device pairing stay.
-    QCoro::Task<> borrar();
+    // False when the protected store kept a token (reported; the rest is removed anyway).
+    QCoro::Task<bool> borrar();
     QCoro::Task<std::optional<QString>> leerToken();
     QCoro::Task<std::optional<QString>> leerRefreshToken();
     QCoro::Task<> actualizarTokens(QString refreshToken, QString token);

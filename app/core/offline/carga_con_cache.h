@@ -11,6 +11,7 @@
 #include "core/utils/en_segundo_plano.h"
 #include "core/utils/items_arreglo_json.h"
 #include "core/utils/json.h"
+#include "core/utils/reportar_excepcion.h"
 
 #include <QByteArray>
 #include <QList>
@@ -213,7 +214,7 @@ QCoro::Task<CargaConCache<T>> cargarConCache(QString ruta, QString espacio, QStr
                                                       decodificar, campos);
         guardados = co_await std::move(lectura);
     } catch (...) {
-        guardados.reset();
+        reportarExcepcionActual();
     }
     if (!guardados)
         std::rethrow_exception(falla);

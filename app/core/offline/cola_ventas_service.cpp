@@ -1,9 +1,11 @@
 #include "core/offline/cola_ventas_service.h"
 
 #include "core/plataforma/caja_clave_valor.h"
+#include "core/utils/reportar_excepcion.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QSet>
 
 #include <memory>
 
@@ -17,6 +19,19 @@ std::unique_ptr<CajaClaveValor> &cajaCola()
     // cerrar() lets go of it while the application still exists.
     static auto *laCaja = new std::unique_ptr<CajaClaveValor>();
     return *laCaja;
+}
+
+// Sales whose request this run has on its way, and which opening of the box they belong to.
+struct Vuelos
+{
+    QSet<QString> ids;
+    quint64 generacion = 0;
+};
+
+Vuelos &vuelos()
+{
+    static Vuelos estado;
+    return estado;
 }
 
 CajaClaveValor &cajaParaEscribir()
@@ -43,6 +58,8 @@ void ColaVentasService::inicializar()
 void ColaVentasService::cerrar()
 {
     cajaCola().reset();
+    vuelos().ids.clear();
+    ++vuelos().generacion;
 }
 
 bool ColaVentasService::abierta()
@@ -100,6 +117,42 @@ QList<VentaPendiente> ColaVentasService::obtenerConError()
 qint64 ColaVentasService::cantidadPendientes()
 {
     return cajaCola() ? cajaCola()->cantidad() : 0;
+}
+
+bool ColaVentasService::enVuelo(const QString &idVentaLocal)
+{
+    return vuelos().ids.contains(idVentaLocal);
+}
+
+VentaEnVuelo::VentaEnVuelo(VentaPendiente venta)
+    : _id(venta.idVentaLocal), _generacion(vuelos().generacion)
+{
+    venta.estado = VentaPendiente::estadoEnviando();
+    venta.ultimoError.reset();
+    ColaVentasService::encolar(venta);
+    vuelos().ids.insert(_id);
+}
+
+VentaEnVuelo::~VentaEnVuelo()
+{
+    if (vigente())
+        vuelos().ids.remove(_id);
+}
+
+bool VentaEnVuelo::vigente() const
+{
+    return _generacion == vuelos().generacion && ColaVentasService::abierta();
+}
+
+void VentaEnVuelo::saldar()
+{
+    if (!vigente())
+        return;
+    try {
+        ColaVentasService::marcarSincronizada(_id);
+    } catch (...) {
+        reportarExcepcionActual();
+    }
 }
 
 } // namespace tvx

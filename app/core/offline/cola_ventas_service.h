@@ -33,6 +33,33 @@ public:
     static QList<VentaPendiente> obtenerConError();
     // Every entry, readable or not.
     static qint64 cantidadPendientes();
+
+    // True while this run of the app has the sale's own request on its way (VentaEnVuelo).
+    static bool enVuelo(const QString &idVentaLocal);
+};
+
+// A sale whose request is on its way: it waits in the queue, marked "enviando", so that a crash
+// leaves it to the next start's replay, which the server takes by its local id. Meanwhile this
+// run's replay leaves it alone. The record belongs to the box it was written in: once that box is
+// closed, nothing here touches the queue again.
+class VentaEnVuelo
+{
+public:
+    // Throws ErrorCaja when it could not be written.
+    explicit VentaEnVuelo(VentaPendiente venta);
+    ~VentaEnVuelo();
+    VentaEnVuelo(const VentaEnVuelo &) = delete;
+    VentaEnVuelo &operator=(const VentaEnVuelo &) = delete;
+
+    // Its box is still the one open.
+    bool vigente() const;
+    // The answer settled it: the record goes. A failure to remove it is reported; the replay
+    // then finds the sale already made.
+    void saldar();
+
+private:
+    QString _id;
+    quint64 _generacion;
 };
 
 } // namespace tvx

@@ -10,6 +10,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <utility>
 
 namespace tvx {
 
@@ -43,8 +44,11 @@ QCoro::Task<int> SyncManager::sincronizarPendientes()
 {
     if (_sincronizando)
         co_return 0;
-    // The list taken now is the run's: a sale queued meanwhile waits for the next run.
+    // The list taken now is the run's: a sale queued meanwhile waits for the next run. A sale
+    // whose own request is still on its way is that request's to settle.
     QList<VentaPendiente> pendientes = ColaVentasService::obtenerPendientes();
+    pendientes.removeIf(
+        [](const VentaPendiente &venta) { return ColaVentasService::enVuelo(venta.idVentaLocal); });
     if (pendientes.isEmpty())
         co_return 0;
     // In the order the sales were made, so the server numbers and discounts them as they happened.
@@ -61,6 +65,7 @@ QCoro::Task<int> SyncManager::sincronizarPendientes()
         emit cambiado();
     });
     int enviadas = 0;
+    int interrumpidas = 0;
     for (const VentaPendiente &venta : std::as_const(pendientes)) {
         std::exception_ptr falla;
         try {
@@ -72,6 +77,8 @@ QCoro::Task<int> SyncManager::sincronizarPendientes()
             }
             ColaVentasService::marcarSincronizada(venta.idVentaLocal);
             ++enviadas;
+            if (venta.estado == VentaPendiente::estadoEnviando())
+                ++interrumpidas;
         } catch (...) {
             falla = std::current_exception();
         }
@@ -85,7 +92,16 @@ QCoro::Task<int> SyncManager::sincronizarPendientes()
                                  << "como fallida:" << QString::fromUtf8(e.what());
         }
     }
+    if (interrumpidas > 0) {
+        _interrumpidasSinAviso += interrumpidas;
+        emit ventasInterrumpidasEnviadas();
+    }
     co_return enviadas;
+}
+
+int SyncManager::tomarVentasInterrumpidas()
+{
+    return std::exchange(_interrumpidasSinAviso, 0);
 }
 
 QString SyncManager::textoDeFalla(const std::exception_ptr &falla)

@@ -35,15 +35,22 @@ public:
     // The text stored on a sale whose replay failed.
     static QString textoDeFalla(const std::exception_ptr &falla);
 
+    // How many sales whose request an earlier run of the app never saw answered (a crash, a
+    // power cut) the replay has since settled; the count starts again from 0.
+    int tomarVentasInterrumpidas();
+
 signals:
     // A run started or ended.
     void cambiado();
+    // A run settled sales that an earlier run of the app left on their way.
+    void ventasInterrumpidasEnviadas();
 
 private:
     void _alCambiarConexion();
 
     bool _sincronizando = false;
     bool _escuchando = false;
+    int _interrumpidasSinAviso = 0;
     VentaService _ventas;
 };
 

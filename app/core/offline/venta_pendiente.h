@@ -14,6 +14,8 @@ struct VentaPendiente
 {
     static QString estadoPendiente() { return QStringLiteral("pendiente"); }
     static QString estadoError() { return QStringLiteral("error"); }
+    // Written before its request left; found on a later start, it was cut off by a crash.
+    static QString estadoEnviando() { return QStringLiteral("enviando"); }
 
     QString idVentaLocal; // the payload's "id_venta_local"
     Json payload;         // the body of POST "/ventas", replayed unchanged

@@ -92,6 +92,8 @@ void AlmacenSecretosEnMemoria::_comprobar() const
 QCoro::Task<std::optional<QString>> AlmacenSecretosEnMemoria::leer(QString clave)
 {
     _comprobar();
+    if (_fallaAlLeer)
+        throw ErrorAlmacenSecretos(u"no disponible"_s);
     const auto it = _valores.constFind(clave);
     if (it == _valores.constEnd())
         co_return std::nullopt;

@@ -58,11 +58,14 @@ public:
     bool contiene(const QString &clave) const { return _valores.contains(clave); }
     // Makes every later operation fail, to test how callers take a broken store.
     void establecerFallando(bool fallando) { _fallando = fallando; }
+    // Only reads fail: what a caller does with a store it cannot read shows in what is left.
+    void establecerFallaAlLeer(bool fallando) { _fallaAlLeer = fallando; }
 
 private:
     void _comprobar() const;
     QHash<QString, QString> _valores;
     bool _fallando = false;
+    bool _fallaAlLeer = false;
 };
 
 } // namespace tvx

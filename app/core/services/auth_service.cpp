@@ -160,8 +160,8 @@ QCoro::Task<> AuthService::logout(QString refreshToken)
     cuerpo["refresh_token"] = aStd(refreshToken);
     try {
         co_await cliente().post(u"/auth/logout"_s, std::move(cuerpo));
-    } catch (...) {
-        // The local sign-out goes on whatever the server says.
+    } catch (const ErrorHttp &) {
+        // The local sign-out goes on whatever the server says, or if it cannot be reached.
     }
 }
 

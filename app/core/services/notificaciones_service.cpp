@@ -3,10 +3,13 @@
 #include "core/network/api_service.h"
 #include "core/network/auth_session.h"
 #include "core/utils/json.h"
+#include "core/utils/reportar_excepcion.h"
 
 #include <QAbstractSocket>
 #include <QTimer>
 #include <QWebSocket>
+
+#include <utility>
 
 namespace tvx {
 
@@ -116,13 +119,19 @@ QCoro::Task<> NotificacionesService::_intentarConectar()
 
     // Read afresh on every attempt: the HTTP client may have renewed it meanwhile.
     std::optional<QString> token;
+    bool leido = false;
     try {
         token = co_await _leerToken();
+        leido = true;
     } catch (...) {
-        token.reset();
+        // Tried again later like a missing token; the store's failure is worth knowing.
+        if (self && !std::exchange(_tokenIlegible, true))
+            reportarExcepcionActual();
     }
     if (!self || _detenido || generacion != _generacion)
         co_return;
+    if (leido)
+        _tokenIlegible = false;
     if (!token || token->isEmpty()) {
         _programarReintento();
         co_return;
@@ -140,6 +149,7 @@ QCoro::Task<> NotificacionesService::_intentarConectar()
                 &NotificacionesService::_programarReintento);
         socket->open(construirUri(ApiService::urlBase(), *token));
     } catch (...) {
+        reportarExcepcionActual();
         _programarReintento();
     }
 }

@@ -76,6 +76,7 @@ private:
     // Bumped by every stop, so an attempt that was reading the token when the service was
     // stopped (and perhaps started again) does not open a second socket.
     quint64 _generacion = 0;
+    bool _tokenIlegible = false; // reported once per run of failed reads, not every 5 s
 };
 
 } // namespace tvx

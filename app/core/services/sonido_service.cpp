@@ -1,6 +1,9 @@
 #include "core/services/sonido_service.h"
 
 #include "core/plataforma/reproductor_audio.h"
+#include "core/utils/reportar_excepcion.h"
+
+#include <utility>
 
 namespace tvx {
 
@@ -17,6 +20,11 @@ void SonidoService::reproducirBeepEscaner()
         reproductor.detener();
         reproductor.reproducir(beepEscaner());
     } catch (...) {
+        // Scanning goes on without the beep; a sound device that fails does so on every scan,
+        // so only its first failure is reported.
+        static bool reportado = false;
+        if (!std::exchange(reportado, true))
+            reportarExcepcionActual();
     }
 }
 

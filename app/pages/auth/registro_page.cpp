@@ -233,8 +233,10 @@ QCoro::Task<> RegistroPage::_cargarAviso()
             co_return;
         _avisoSimplificado = std::move(aviso);
         _pintar();
-    } catch (...) {
+    } catch (const ErrorHttp &) {
         // The box keeps its fixed text; the registration is not held up.
+    } catch (...) {
+        reportarExcepcionActual(); // a notice that came but could not be read
     }
 }
 

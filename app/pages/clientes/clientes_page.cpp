@@ -7,6 +7,7 @@
 #include "core/utils/fechas.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
+#include "core/utils/reportar_excepcion.h"
 #include "core/widgets/asistente_importacion.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/campo_info.h"
@@ -118,8 +119,10 @@ QCoro::Task<> ClientesPage::_cargarNiveles()
     try {
         CotizacionService servicio;
         niveles = co_await servicio.obtenerNiveles(_companyId);
-    } catch (...) {
+    } catch (const ErrorHttp &) {
         // The level choice then offers only the public price.
+    } catch (...) {
+        reportarExcepcionActual();
     }
     if (!self)
         co_return;
@@ -196,8 +199,10 @@ QCoro::Task<> ClientesPage::abrirDatosFiscales(Cliente cliente)
     try {
         FacturacionService servicio;
         catalogos = co_await servicio.obtenerCatalogos();
-    } catch (...) {
+    } catch (const ErrorHttp &) {
         // Without catalogues the stored codes are still offered as they are.
+    } catch (...) {
+        reportarExcepcionActual();
     }
     if (!self)
         co_return;

@@ -305,7 +305,7 @@ QCoro::Task<> ConfiguracionPage::_guardarConfig()
         nuevos.guardar();
         guardado = true;
     } catch (...) {
-        guardado = false;
+        reportarExcepcionActual(); // the message below cannot say why
     }
     _guardando = false;
     if (guardado) {

@@ -1,5 +1,7 @@
 #include "pages/legal/documento_legal_view.h"
 
+#include "core/network/network_exception.h"
+#include "core/utils/reportar_excepcion.h"
 #include "core/widgets/tema.h"
 
 #include <QDialog>
@@ -77,7 +79,10 @@ QCoro::Task<> mostrarDocumentoLegal(QWidget *pagina, CargadorDocumentoLegal carg
     std::optional<DocumentoLegal> documento;
     try {
         documento = co_await cargador();
+    } catch (const ErrorHttp &) {
+        // The dialog says it could not load.
     } catch (...) {
+        reportarExcepcionActual(); // a document that came but could not be read
     }
     if (!dialogo)
         co_return;

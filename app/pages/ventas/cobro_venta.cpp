@@ -8,7 +8,9 @@
 #include "core/offline/carga_con_cache.h"
 #include "core/offline/catalogo_cache_service.h"
 #include "core/offline/cola_ventas_service.h"
+#include "core/offline/sync_manager.h"
 #include "core/offline/venta_pendiente.h"
+#include "core/plataforma/caja_clave_valor.h"
 #include "core/plataforma/memoria_libre.h"
 #include "core/printing/empresa_ticket_info.h"
 #include "core/printing/impresion_service.h"
@@ -28,6 +30,7 @@
 
 #include <QDateTime>
 #include <QMap>
+#include <QTimer>
 #include <QUuid>
 
 #include <algorithm>
@@ -91,6 +94,7 @@ QCoro::Task<> imprimirTicket(QPointer<VentasPage> pagina, QString idEmpresa, Ven
         auto impresion = imprimir(pagina, std::move(empresa), std::move(recibo), ajustes);
         co_await std::move(impresion);
     } catch (...) {
+        reportarSalvoConexion(std::current_exception());
         fallo = true;
     }
     if (fallo)
@@ -117,6 +121,7 @@ QCoro::Task<> imprimirTicketOffline(QPointer<VentasPage> pagina, QString idEmpre
         auto impresion = imprimir(pagina, std::move(empresa), std::move(recibo), ajustes);
         co_await std::move(impresion);
     } catch (...) {
+        reportarSalvoConexion(std::current_exception());
         fallo = true;
     }
     if (fallo)
@@ -276,6 +281,17 @@ Json firmaCarrito(const Json &payload)
     return firma;
 }
 
+// The queue's record of a sale, as charged now.
+VentaPendiente ventaEnCola(const Json &payload)
+{
+    VentaPendiente venta;
+    venta.idVentaLocal = leerTexto(payload, "id_venta_local");
+    venta.payload = payload;
+    venta.creadoEn = QDateTime::currentDateTime();
+    venta.estado = VentaPendiente::estadoPendiente();
+    return venta;
+}
+
 double cambioDePagos(const QList<PagoPayload> &pagos)
 {
     double cambio = 0;
@@ -295,7 +311,34 @@ struct CobroVenta::Pedido
     Carrito carrito;
 };
 
-CobroVenta::CobroVenta(VentasPage *pagina) : QObject(pagina), _pagina(pagina) {}
+CobroVenta::CobroVenta(VentasPage *pagina) : QObject(pagina), _pagina(pagina)
+{
+    connect(&syncManager(), &SyncManager::ventasInterrumpidasEnviadas, this,
+            &CobroVenta::_avisarVentasInterrumpidas);
+    // A replay at start-up may have run before the counter was opened.
+    QTimer::singleShot(0, this, &CobroVenta::_avisarVentasInterrumpidas);
+}
+
+QString CobroVenta::textoVentasInterrumpidas(int cantidad)
+{
+    if (cantidad == 1)
+        return u"Se envió al servidor la venta que estaba en curso cuando se cerró el programa."_s;
+    return u"Se enviaron al servidor "_s + QString::number(cantidad) +
+           u" ventas que estaban en curso cuando se cerró el programa."_s;
+}
+
+void CobroVenta::_avisarVentasInterrumpidas()
+{
+    if (!_pagina)
+        return;
+    const int cantidad = syncManager().tomarVentasInterrumpidas();
+    if (cantidad <= 0)
+        return;
+    const QString texto = textoVentasInterrumpidas(cantidad);
+    if (!_pagina->procesando())
+        _pagina->establecerMensajeVenta(texto, false);
+    mostrarMensaje(_pagina, texto, TipoMensaje::exito, 8s);
+}
 
 QString CobroVenta::mensajeExito(const VentaCreada &venta)
 {
@@ -373,6 +416,17 @@ QCoro::Task<> CobroVenta::finalizarVenta()
     _idSinDesenlace = idVentaLocal;
     _firmaSinDesenlace = firma;
 
+    // On disk before it leaves: a crash while it is on its way leaves it to the next start.
+    std::optional<VentaEnVuelo> enVuelo;
+    if (ColaVentasService::abierta()) {
+        try {
+            enVuelo.emplace(ventaEnCola(payload));
+        } catch (const ErrorCaja &) {
+            // The server still gets it; only the trace for a crash is missing.
+            reportarExcepcionActual();
+        }
+    }
+
     std::optional<VentaCreada> venta;
     std::exception_ptr falla;
     try {
@@ -382,6 +436,16 @@ QCoro::Task<> CobroVenta::finalizarVenta()
     } catch (...) {
         falla = std::current_exception();
     }
+
+    // The queue was closed meanwhile (the app is ending): the record waits for the next start.
+    if (enVuelo && !enVuelo->vigente())
+        co_return;
+    const bool aLaCola = !venta && !respuestaIlegible(falla) &&
+                         (esProblemaDeConexion(falla) || sinRespuestaTrasEnviar(falla));
+    if (aLaCola)
+        enVuelo.reset(); // the hand-off below rewrites the record as pending, for the replay
+    else if (enVuelo)
+        enVuelo->saldar(); // answered: done, or the cart stays on screen with the error
 
     if (self && (venta || respuestaIlegible(falla) || rechazadaSinGuardar(falla)))
         _idSinDesenlace.reset();
@@ -404,7 +468,7 @@ QCoro::Task<> CobroVenta::finalizarVenta()
                                                           : std::nullopt,
                                         nombreCajero(pedido.cajero)));
         lanzarSinEsperar(refrescarStockSilencioso(pagina, pedido.idEmpresa));
-    } else if (esProblemaDeConexion(falla) || sinRespuestaTrasEnviar(falla)) {
+    } else if (aLaCola) {
         // A broken answer says nothing to the connection status; without this the queue would
         // wait for a going-offline that never came before it replays.
         if (sinRespuestaTrasEnviar(falla))
@@ -452,13 +516,7 @@ QCoro::Task<> CobroVenta::_encolarVentaSinConexion(QPointer<VentasPage> pagina, 
                                                    QList<PagoPayload> pagos, Pedido pedido)
 {
     const QString idVentaLocal = leerTexto(payload, "id_venta_local");
-
-    VentaPendiente pendiente;
-    pendiente.idVentaLocal = idVentaLocal;
-    pendiente.payload = payload;
-    pendiente.creadoEn = QDateTime::currentDateTime();
-    pendiente.estado = VentaPendiente::estadoPendiente();
-    ColaVentasService::encolar(pendiente); // on disk when it returns, or it throws
+    ColaVentasService::encolar(ventaEnCola(payload)); // on disk when it returns, or it throws
 
     // From here on the sale is kept: a failure of the stock copy must not make the cashier
     // charge it again. The copy is rewritten on a worker and waited for, so the interface keeps

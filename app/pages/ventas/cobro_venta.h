@@ -43,6 +43,8 @@ public:
         return QStringLiteral(
             "Venta guardada sin conexión — se enviará sola cuando vuelva el internet.");
     }
+    // Sales that a crash cut off on their way, since settled by the replay.
+    static QString textoVentasInterrumpidas(int cantidad);
     static QString textoNoGuardada()
     {
         return QStringLiteral("No se pudo guardar la venta en esta PC y no quedó registrada. "
@@ -84,6 +86,7 @@ private:
     static void _avisarAlCajero(QPointer<VentasPage> pagina);
     static ReciboData _reciboDelCarrito(const QString &folio, const QList<PagoPayload> &pagos,
                                         const Pedido &pedido);
+    void _avisarVentasInterrumpidas();
 
     QPointer<VentasPage> _pagina;
     // The local id of the last sale whose outcome is unknown, and the cart it was for.

@@ -74,6 +74,7 @@ private slots:
     void rutasExentasDeRenovacion();
     void sinRefreshTokenCierraLaSesion();
     void reenvioConOtro401NoRenuevaDeNuevo();
+    void renovacionColgadaNoDetieneLasSolicitudes_data();
     void renovacionColgadaNoDetieneLasSolicitudes();
     void reenvioTrasRenovarFallaPorSuCuenta_data();
     void reenvioTrasRenovarFallaPorSuCuenta();
@@ -598,23 +599,70 @@ void TstApiService::reenvioConOtro401NoRenuevaDeNuevo()
     QVERIFY(!esperar(AuthSession().leerToken()));
 }
 
-// A renewal that never answers times out like any request instead of holding every caller.
+void TstApiService::renovacionColgadaNoDetieneLasSolicitudes_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<bool>("cierraSesion");
+    QTest::newRow("colgada") << u"colgada"_s << false;
+    QTest::newRow("conexion cortada") << u"cortada"_s << false;
+    QTest::newRow("500") << u"500"_s << false;
+    QTest::newRow("503") << u"503"_s << false;
+    QTest::newRow("sin tokens") << u"sinTokens"_s << false;
+    QTest::newRow("almacen ilegible") << u"almacen"_s << false;
+    QTest::newRow("400") << u"400"_s << true;
+    QTest::newRow("401") << u"401"_s << true;
+    QTest::newRow("403") << u"403"_s << true;
+}
+
+// Only the server's refusal of the refresh token ends the sign-in; a renewal that hangs, breaks
+// or cannot read the store fails the request as one that did not get through, once.
 void TstApiService::renovacionColgadaNoDetieneLasSolicitudes()
 {
+    QFETCH(QString, caso);
+    QFETCH(bool, cierraSesion);
     ServidorFalso servidor;
     QVERIFY(servidor.iniciar());
     EntornoAislado entorno(servidor.url());
     ApiService::establecerTiemposPorDefectoParaPruebas(5s, 300ms);
     guardarSesion(entorno, u"viejo"_s, u"r-1"_s);
     servidor.responderCon("GET", "/ventas", protegidoPor("nuevo"));
-    servidor.responder("POST", "/auth/refrescar-token", Respuesta::nuncaResponde());
+    const int estado = caso.toInt();
+    Respuesta renovacion = Respuesta::nuncaResponde();
+    if (caso == u"cortada"_s)
+        renovacion = Respuesta::cierraConexion();
+    else if (caso == u"sinTokens"_s)
+        renovacion = Respuesta::json(Json{{"access_token", "nuevo"}});
+    else if (estado)
+        renovacion = Respuesta::error(estado, u"no"_s);
+    servidor.responder("POST", "/auth/refrescar-token", renovacion);
+    if (caso == u"almacen"_s)
+        entorno.secretos().establecerFallaAlLeer(true);
     int expiradas = 0;
     ApiService::establecerAccionSesionExpirada([&] { ++expiradas; });
 
     const Resultado r = ejecutar(ApiService::client().get(u"/ventas"_s));
+    entorno.secretos().establecerFallaAlLeer(false);
     QVERIFY(r.error);
-    QCOMPARE(servidor.cuenta("/auth/refrescar-token"), 1);
-    QCOMPARE(expiradas, 1);
+    QCOMPARE(servidor.cuenta("/ventas"), 1);
+    QCOMPARE(servidor.cuenta("/auth/refrescar-token") > 0, caso != u"almacen"_s);
+    QCOMPARE(expiradas, cierraSesion ? 1 : 0);
+    if (cierraSesion) {
+        QVERIFY(!networkExceptionDe(r.error));
+        QVERIFY(!esperar(AuthSession().leerToken()));
+        return;
+    }
+    QCOMPARE(esperar(AuthSession().leerToken()), u"viejo"_s);
+    QCOMPARE(esperar(AuthSession().leerRefreshToken()), u"r-1"_s);
+    QVERIFY(esperar(AuthSession().cargar()));
+    QVERIFY(!r.falla().statusCode); // not the server's refusal of the request
+    const auto excepcion = networkExceptionDe(r.error);
+    QVERIFY(excepcion);
+    if (caso == u"almacen"_s) {
+        QCOMPARE(excepcion->mensaje, textoAlmacenSinLectura());
+    } else {
+        QCOMPARE(excepcion->tipo, TipoErrorRed::sinConexion);
+        QVERIFY(esProblemaDeConexion(r.error));
+    }
 }
 
 void TstApiService::multipartSeReconstruyeAlReenviar()

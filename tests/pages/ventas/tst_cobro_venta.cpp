@@ -1,5 +1,6 @@
 // Completing a sale at the counter, end to end against the fake server: online with its ticket,
-// on credit, refused and timed out into the offline queue and replayed, refused by the server,
+// on credit, refused and timed out into the offline queue and replayed, cut off by a crash,
+// refused by the server,
 // the checks before payment, and the e-mailed receipt.
 #include "core/network/connection_status.h"
 #include "core/offline/cola_ventas_service.h"
@@ -7,6 +8,7 @@
 #include "core/printing/printer_settings.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/campo_texto.h"
+#include "esperar_tarea.h"
 #include "herramientas_pdf.h"
 #include "impresion_falsa.h"
 #include "impresora_falsa.h"
@@ -14,8 +16,8 @@
 #include "pages/ventas/cobro_venta.h"
 #include "pages/ventas/dialogo_enviar_recibo.h"
 #include "pages/ventas/dialogo_pago.h"
-#include "ventas_falsas.h"
 #include "registro_pruebas.h"
+#include "ventas_falsas.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -403,6 +405,69 @@ private slots:
         QTRY_COMPARE(c.grabador->trabajos.size(), 1);
         QVERIFY(textoPdf(c.grabador->trabajos.first().pdf)
                     .contains(CobroVenta::folioPendiente(idLocal)));
+    }
+
+    // The server keeps the sale but the app dies before the answer. The sale waits on disk under
+    // its local id, this run's replay leaves it to its own request, and after the restart the
+    // replay settles it once and the counter says so.
+    void ventaEnCursoSobreviveAUnaCaida()
+    {
+        Cobro c;
+        c.impresoraDelSistema();
+        VentasPage &pagina = c.abrir();
+        c.ventas.perderRespuestas(1);
+        pagina.agregarAlCarrito(c.producto(u"a2"_s));
+        DialogoPago *pago = c.abrirPago();
+        QVERIFY(pago);
+        pago->botonConfirmar()->click();
+        QTRY_COMPARE(c.servidor.cuenta("/ventas", "POST"), 1);
+        QCOMPARE(c.ventas.cantidad(), 1);
+        const QString idLocal =
+            deStd(c.servidor.ultima().json->at("id_venta_local").get<std::string>());
+        const QList<VentaPendiente> enCola = ColaVentasService::obtenerPendientes();
+        QCOMPARE(enCola.size(), 1);
+        QCOMPARE(enCola.first().idVentaLocal, idLocal);
+        QCOMPARE(enCola.first().estado, VentaPendiente::estadoEnviando());
+        QCOMPARE(esperar(syncManager().sincronizarPendientes()), 0);
+        QCOMPARE(c.servidor.cuenta("/ventas", "POST"), 1);
+
+        // The crash: the page and the open queue go, the request still unanswered.
+        c.pagina.reset();
+        ColaVentasService::cerrar();
+        // The next start.
+        ColaVentasService::inicializar();
+        QCOMPARE(esperar(syncManager().sincronizarPendientes()), 1);
+        QCOMPARE(c.servidor.cuenta("/ventas", "POST"), 2);
+        QCOMPARE(c.ventas.cantidad(), 1);
+        QCOMPARE(ColaVentasService::cantidadPendientes(), 0);
+        VentasPage &despues = c.abrir();
+        QTRY_COMPARE(despues.mensajeVenta(),
+                     std::optional(CobroVenta::textoVentasInterrumpidas(1)));
+        QCOMPARE(syncManager().tomarVentasInterrumpidas(), 0); // told once
+    }
+
+    // Once an answer settles the sale its record leaves the queue: done, refused, or a server
+    // fault with the cart kept on screen.
+    void ventaContestadaSaleDeLaCola_data()
+    {
+        QTest::addColumn<int>("estado");
+        QTest::newRow("hecha") << 201;
+        QTest::newRow("rechazada") << 422;
+        QTest::newRow("falla del servidor") << 500;
+    }
+    void ventaContestadaSaleDeLaCola()
+    {
+        QFETCH(int, estado);
+        Cobro c;
+        c.impresoraDelSistema();
+        VentasPage &pagina = c.abrir();
+        if (estado != 201)
+            c.servidor.encolar("POST", "/ventas", Respuesta::error(estado, u"Sin stock"_s));
+        pagina.agregarAlCarrito(c.producto(u"a2"_s));
+        QVERIFY(c.cobrar());
+        QCOMPARE(c.servidor.cuenta("/ventas", "POST"), 1);
+        QCOMPARE(ColaVentasService::cantidadPendientes(), 0);
+        QCOMPARE(pagina.carrito().isEmpty(), estado == 201);
     }
 
     // The server stored the sale but its 2xx answer cannot be read: the sale is made. The cart
