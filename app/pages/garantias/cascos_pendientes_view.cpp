@@ -1,8 +1,8 @@
 #include "pages/garantias/cascos_pendientes_view.h"
 
-#include "core/network/escritura_hecha.h"
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
+#include "core/network/resultado_escritura.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/etiqueta_lineas.h"
@@ -123,9 +123,9 @@ QCoro::Task<> CascosPendientesView::accion(QString idCasco, bool devolver,
             b->setEnabled(false);
     try {
         if (devolver)
-            co_await escribir(_servicio->devolver(idCasco));
+            co_await escrituraHecha(_servicio->devolver(idCasco));
         else
-            co_await escribir(_servicio->marcarPerdido(idCasco));
+            co_await escrituraHecha(_servicio->marcarPerdido(idCasco));
     } catch (...) {
         const std::exception_ptr falla = std::current_exception();
         if (!self)

@@ -1,8 +1,8 @@
 #include "pages/garantias/config_cascos_view.h"
 
-#include "core/network/escritura_hecha.h"
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
+#include "core/network/resultado_escritura.h"
 #include "core/utils/busqueda.h"
 #include "core/utils/json.h"
 #include "core/utils/lanzar_sin_esperar.h"
@@ -215,7 +215,7 @@ QCoro::Task<> ConfigCascosView::_guardar(QString idProducto, EdicionCasco edicio
     _enCurso.insert(idProducto);
     _reubicar();
     try {
-        co_await escribir(_servicio->actualizarConfig(idProducto, edicion.requiere, monto));
+        co_await escrituraHecha(_servicio->actualizarConfig(idProducto, edicion.requiere, monto));
     } catch (...) {
         const std::exception_ptr falla = std::current_exception();
         if (!self)
