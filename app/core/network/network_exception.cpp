@@ -38,15 +38,16 @@ QString nombreFalla(TipoFallaHttp tipo)
     return u"falla desconocida"_s;
 }
 
-// A sign-in only asks for a session: nothing is kept that the person would have to check.
-bool esInicioDeSesion(const QString &ruta)
+// A sign-in only asks for a session and a preview only reads the file: they keep nothing that
+// the person would have to check.
+bool noGuardaNada(const QString &ruta)
 {
     for (const QString &inicio : {u"/auth/login"_s, u"/auth/verificar-2fa"_s,
                                   u"/auth/refrescar-token"_s, u"/dispositivos/pin-login"_s}) {
         if (ruta == inicio)
             return true;
     }
-    return false;
+    return ruta.endsWith(u"/previsualizar"_s);
 }
 
 } // namespace
@@ -123,7 +124,7 @@ std::optional<QString> textoDelServidor(const QByteArray &cuerpo)
 NetworkException traducirFalla(const ErrorHttp &falla)
 {
     const bool escritura = falla.metodo != u"GET"_s && falla.metodo != u"HEAD"_s &&
-                           falla.metodo != u"OPTIONS"_s && !esInicioDeSesion(falla.ruta);
+                           falla.metodo != u"OPTIONS"_s && !noGuardaNada(falla.ruta);
     if (escritura && falla.quizaLlego && falla.tipo != TipoFallaHttp::respuestaError)
         return {TipoErrorRed::resultadoDesconocido, mensajeResultadoDesconocido(), std::nullopt,
                 falla.mensajeCliente};

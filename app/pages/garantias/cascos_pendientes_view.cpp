@@ -106,7 +106,7 @@ QCoro::Task<> CascosPendientesView::cargar()
     _indicador->hide();
     if (falla) {
         reportarSalvoConexion(falla);
-        errorGarantias(_superficie, mensajeDeError(falla));
+        errorGarantias(_superficie, falla);
         co_return;
     }
     _cascos = std::move(*cascos);
@@ -134,7 +134,7 @@ QCoro::Task<> CascosPendientesView::accion(QString idCasco, bool devolver,
         for (const QPointer<QWidget> &b : botones)
             if (b)
                 b->setEnabled(true);
-        errorGarantias(_superficie, mensajeDeError(falla));
+        errorGarantias(_superficie, falla);
         co_return;
     }
     if (!self)

@@ -139,7 +139,7 @@ QCoro::Task<> CobrarCascoView::cobrar(VentaLookup venta, DetalleVentaLookup line
         reportarSalvoConexion(falla);
         if (boton)
             boton->setEnabled(true);
-        errorGarantias(_superficie, mensajeDeError(falla));
+        errorGarantias(_superficie, falla);
         co_return;
     }
     if (!self)

@@ -170,7 +170,7 @@ QCoro::Task<> ConfigCascosView::cargar()
     _zona->parentWidget()->show();
     if (falla) {
         reportarSalvoConexion(falla);
-        errorGarantias(_superficie, mensajeDeError(falla));
+        errorGarantias(_superficie, falla);
         _reubicar();
         co_return;
     }
@@ -223,7 +223,7 @@ QCoro::Task<> ConfigCascosView::_guardar(QString idProducto, EdicionCasco edicio
         _enCurso.remove(idProducto);
         _reubicar();
         reportarSalvoConexion(falla);
-        errorGarantias(_superficie, mensajeDeError(falla));
+        errorGarantias(_superficie, falla);
         co_return;
     }
     if (!self)

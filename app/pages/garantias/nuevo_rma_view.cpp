@@ -304,7 +304,7 @@ QCoro::Task<> NuevoRmaView::_buscarVentas(QString idCliente)
     if (ventas)
         _ventas = std::move(*ventas);
     else
-        errorGarantias(_superficie, mensajeDeError(falla));
+        errorGarantias(_superficie, falla);
     _pintarVenta();
 }
 
@@ -370,7 +370,7 @@ QCoro::Task<> NuevoRmaView::registrar()
         co_return;
     _marcarGuardando(false);
     if (falla) {
-        errorGarantias(_superficie, mensajeDeError(falla));
+        errorGarantias(_superficie, falla);
         co_return;
     }
     _vaciar();

@@ -230,7 +230,7 @@ QCoro::Task<> TarjetaRma::_inmediata(QPushButton *pulsado, QCoro::Task<> pedido)
     if (!self)
         co_return;
     if (falla) {
-        errorGarantias(_superficie, mensajeDeError(falla));
+        errorGarantias(_superficie, falla);
         _ocupar(pulsado, false);
         co_return;
     }
