@@ -474,9 +474,15 @@ private:
             _socket->read(consumido);
             _ocupada = true;
             emit _servidor->solicitudRecibida();
-            contestar(respuesta ? *respuesta
-                                : _servidor->_porDefecto.value_or(
-                                      Respuesta::error(404, QStringLiteral("not scripted"))));
+            Respuesta entregada = respuesta ? *respuesta
+                                            : _servidor->_porDefecto.value_or(Respuesta::error(
+                                                  404, QStringLiteral("not scripted")));
+            const bool escritura = _metodo != "GET";
+            if (escritura && _servidor->_entrega == Entrega::aplicarYCerrar)
+                entregada = Respuesta::cierraConexion();
+            else if (escritura && _servidor->_entrega == Entrega::aplicarYResponderTarde)
+                entregada.conDemora(entregada.demora + _servidor->_demoraEntrega);
+            contestar(entregada);
         }
     }
 
@@ -691,6 +697,12 @@ void ServidorFalso::encolar(const QByteArray &metodo, const Ruta &ruta, QList<Re
 void ServidorFalso::olvidarGuiones()
 {
     _guiones.clear();
+}
+
+void ServidorFalso::fijarEntrega(Entrega entrega, std::chrono::milliseconds demora)
+{
+    _entrega = entrega;
+    _demoraEntrega = demora;
 }
 
 void ServidorFalso::fijarRespuestaPorDefecto(const Respuesta &respuesta)

@@ -22,8 +22,10 @@
 // One-shot answers (encolar) go first, in order; then the route's lasting answer or callback.
 // When several routes match, the one scripted last wins. Unscripted requests get
 // 404 {"detail":"not scripted"}. Every request is logged, answered or not.
-// Qt's client re-sends a request once by itself when the connection closes before any answer:
+// Qt's client re-sends a GET once by itself when the connection closes before any answer:
 // script cierraConexion() as a lasting answer (or queue it twice) to make the client see it.
+// The app's writes never go through that client, so one cierraConexion() is enough for them.
+//     servidor.fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);  // applied, never answered
 //
 // iniciarTls() serves https with a self-signed certificate: a default Qt client refuses it
 // (SslHandshakeFailedError); one that adds certificado() to its CA list accepts it.
@@ -189,6 +191,13 @@ public:
     // A body longer than this gets 413 with a "detail", read and dropped without being kept.
     // No limit unless set.
     void fijarLimiteCuerpo(qint64 bytes);
+    // How the answer to a write (any method but GET) leaves once its script has run and done
+    // what it does: as scripted; not at all, the connection closed instead; or only after
+    // `demora`, past the client's time-out. A write applied whose answer the client never gets;
+    // the reloads that follow are answered as usual.
+    enum class Entrega { normal, aplicarYCerrar, aplicarYResponderTarde };
+    void fijarEntrega(Entrega entrega,
+                      std::chrono::milliseconds demora = std::chrono::milliseconds(0));
     // A long-running server keeps no log (the tests' helpers below then see nothing).
     void guardarRegistro(bool guardar) { _guardarRegistro = guardar; }
 
@@ -249,7 +258,12 @@ private:
     std::optional<Respuesta> _porDefecto;
     qint64 _limiteCuerpo = -1;
     bool _guardarRegistro = true;
+    Entrega _entrega = Entrega::normal;
+    std::chrono::milliseconds _demoraEntrega{0};
     bool _tls = false;
 };
 
 } // namespace tvx::test
+
+// For tests that take the delivery mode from a data row.
+Q_DECLARE_METATYPE(tvx::test::ServidorFalso::Entrega)

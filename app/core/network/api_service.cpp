@@ -8,6 +8,8 @@
 
 #include <QNetworkAccessManager>
 
+#include <algorithm>
+
 #include <qcoro/qcorosignal.h>
 
 #include <stdexcept>
@@ -306,7 +308,7 @@ void comoCancelada(ErrorHttp &falla)
 // One pass through the client's steps: header, send, then on failure the silent renewal or the
 // retries and the translation. Re-sent requests come through here again with their count.
 QCoro::Task<QByteArray> ApiClient::_intento(std::shared_ptr<const Solicitud> solicitud,
-                                            int intentos, bool sinRenovar)
+                                            int intentos, bool sinRenovar, QDeadlineTimer plazo)
 {
     const OpcionesSolicitud &opciones = solicitud->opciones;
     PeticionHttp peticion;
@@ -331,10 +333,14 @@ QCoro::Task<QByteArray> ApiClient::_intento(std::shared_ptr<const Solicitud> sol
         peticion.cuerpo = serializarJson(*solicitud->cuerpo);
     peticion.partes = solicitud->partes;
     peticion.cancelacion = opciones.cancelacion;
+    // The overall deadline runs from the first attempt and covers the retries.
+    if (plazo.isForever())
+        plazo.setRemainingTime(opciones.tiempoTotal.value_or(configuracion().total));
     const TiemposEspera tiempos{opciones.tiempoConexion.value_or(configuracion().conexion),
                                 opciones.tiempoEnvio,
                                 opciones.tiempoRecepcion.value_or(configuracion().recepcion),
-                                opciones.tiempoTotal.value_or(configuracion().total)};
+                                std::chrono::ceil<std::chrono::milliseconds>(
+                                    std::max(plazo.remainingTimeAsDuration(), 1ns))};
 
     const auto cancelada = [&opciones] {
         return opciones.cancelacion && opciones.cancelacion->cancelada();
@@ -361,7 +367,7 @@ QCoro::Task<QByteArray> ApiClient::_intento(std::shared_ptr<const Solicitud> sol
             std::exception_ptr fallaReenvio;
             bool reenvioSinSesion = false;
             try {
-                respuesta = co_await _intento(solicitud, intentos, true);
+                respuesta = co_await _intento(solicitud, intentos, true, plazo);
             } catch (const ErrorHttp &error) {
                 fallaReenvio = std::current_exception();
                 reenvioSinSesion =
@@ -394,15 +400,17 @@ QCoro::Task<QByteArray> ApiClient::_intento(std::shared_ptr<const Solicitud> sol
     }
 
     const bool deConexion = esFallaDeConexion(falla->tipo);
-    // A request that timed out may have reached the server: only a GET is safe to send again.
+    // A GET may be sent again; any other method only when it surely never left.
+    const bool nuncaSalio = !falla->quizaLlego && (falla->tipo == TipoFallaHttp::errorConexion ||
+                                                   falla->tipo == TipoFallaHttp::tiempoConexion);
     const bool reintentable =
-        deConexion && (solicitud->metodo == "GET" || falla->tipo == TipoFallaHttp::errorConexion);
-    if (reintentable && intentos < 2) {
-        if (co_await esperarSalvoCancelacion(intentos == 0 ? 500ms : 1500ms,
-                                             opciones.cancelacion)) {
+        !falla->porPlazoTotal && (solicitud->metodo == "GET" ? deConexion : nuncaSalio);
+    const std::chrono::milliseconds pausa = intentos == 0 ? 500ms : 1500ms;
+    if (reintentable && intentos < 2 && plazo.remainingTimeAsDuration() > pausa) {
+        if (co_await esperarSalvoCancelacion(pausa, opciones.cancelacion)) {
             std::optional<QByteArray> respuesta;
             try {
-                respuesta = co_await _intento(solicitud, intentos + 1, sinRenovar);
+                respuesta = co_await _intento(solicitud, intentos + 1, sinRenovar, plazo);
             } catch (const ErrorHttp &) {
                 respuesta.reset(); // the caller hears of the first attempt's failure
             }

@@ -4,6 +4,7 @@
 #include "core/utils/json.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -83,8 +84,9 @@ public:
 
 private:
     QCoro::Task<Json> _json(std::shared_ptr<const Solicitud> solicitud);
-    QCoro::Task<QByteArray> _intento(std::shared_ptr<const Solicitud> solicitud, int intentos,
-                                     bool sinRenovar);
+    QCoro::Task<QByteArray>
+    _intento(std::shared_ptr<const Solicitud> solicitud, int intentos, bool sinRenovar,
+             QDeadlineTimer plazo = QDeadlineTimer(QDeadlineTimer::Forever));
     QNetworkAccessManager &_red();
 
     QNetworkAccessManager *_redHttp = nullptr;

@@ -1,5 +1,6 @@
 #include "core/network/network_exception.h"
 
+#include "core/network/resultado_escritura.h"
 #include "core/utils/json.h"
 
 using namespace Qt::StringLiterals;
@@ -37,6 +38,18 @@ QString nombreFalla(TipoFallaHttp tipo)
     return u"falla desconocida"_s;
 }
 
+// A sign-in only asks for a session and a preview only reads the file: they keep nothing that
+// the person would have to check.
+bool noGuardaNada(const QString &ruta)
+{
+    for (const QString &inicio : {u"/auth/login"_s, u"/auth/verificar-2fa"_s,
+                                  u"/auth/refrescar-token"_s, u"/dispositivos/pin-login"_s}) {
+        if (ruta == inicio)
+            return true;
+    }
+    return ruta.endsWith(u"/previsualizar"_s);
+}
+
 } // namespace
 
 QString textoTipoErrorRed(TipoErrorRed tipo)
@@ -52,6 +65,8 @@ QString textoTipoErrorRed(TipoErrorRed tipo)
         return u"TipoErrorRed.noAutorizado"_s;
     case TipoErrorRed::errorValidacion:
         return u"TipoErrorRed.errorValidacion"_s;
+    case TipoErrorRed::resultadoDesconocido:
+        return u"TipoErrorRed.resultadoDesconocido"_s;
     case TipoErrorRed::desconocido:
         break;
     }
@@ -108,6 +123,11 @@ std::optional<QString> textoDelServidor(const QByteArray &cuerpo)
 
 NetworkException traducirFalla(const ErrorHttp &falla)
 {
+    const bool escritura = falla.metodo != u"GET"_s && falla.metodo != u"HEAD"_s &&
+                           falla.metodo != u"OPTIONS"_s && !noGuardaNada(falla.ruta);
+    if (escritura && falla.quizaLlego && falla.tipo != TipoFallaHttp::respuestaError)
+        return {TipoErrorRed::resultadoDesconocido, mensajeResultadoDesconocido(), std::nullopt,
+                falla.mensajeCliente};
     switch (falla.tipo) {
     case TipoFallaHttp::tiempoConexion:
     case TipoFallaHttp::tiempoEnvio:
@@ -169,7 +189,8 @@ bool esProblemaDeConexion(const std::exception &error)
     if (!http || !http->causa)
         return false;
     return http->causa->tipo == TipoErrorRed::sinConexion ||
-           http->causa->tipo == TipoErrorRed::tiempoAgotado;
+           http->causa->tipo == TipoErrorRed::tiempoAgotado ||
+           http->causa->tipo == TipoErrorRed::resultadoDesconocido;
 }
 
 bool esProblemaDeConexion(const std::exception_ptr &error)

@@ -16,6 +16,7 @@ enum class TipoErrorRed {
     noAutorizado,
     errorValidacion,
     desconocido,
+    resultadoDesconocido, // a write went out and no answer came: it may have been applied
 };
 
 // "TipoErrorRed.sinConexion", ...
@@ -66,6 +67,10 @@ public:
     QByteArray cuerpoRespuesta;
     QString mensajeCliente;
     std::optional<NetworkException> causa;
+    // Whether any byte of the request went out: the server may then have acted on it.
+    bool quizaLlego = false;
+    // Cut by the request's overall deadline rather than by one of its phases.
+    bool porPlazoTotal = false;
 
     const char *what() const noexcept override;
 
@@ -80,7 +85,7 @@ std::optional<QString> textoDelServidor(const QByteArray &cuerpo);
 // The Spanish reading of a failure of the HTTP client.
 NetworkException traducirFalla(const ErrorHttp &falla);
 
-// True only for an ErrorHttp whose cause is sinConexion or tiempoAgotado.
+// True only for an ErrorHttp whose cause is sinConexion, tiempoAgotado or resultadoDesconocido.
 bool esProblemaDeConexion(const std::exception_ptr &error);
 bool esProblemaDeConexion(const std::exception &error);
 

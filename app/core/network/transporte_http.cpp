@@ -1,6 +1,7 @@
 #include "core/network/transporte_http.h"
 
-#include <QHttpMultiPart>
+#include "core/network/intercambio_http.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -30,39 +31,9 @@ struct BorrarDespues
     void operator()(QObject *objeto) const { objeto->deleteLater(); }
 };
 
-// A value for a quoted Content-Disposition parameter; a picked file's name is outside input and
-// must not be able to end the quote or the header line.
-QByteArray parametroCitado(const QString &valor)
-{
-    QByteArray bytes = valor.toUtf8();
-    bytes.replace('"', "%22");
-    bytes.replace('\r', "%0D");
-    bytes.replace('\n', "%0A");
-    return bytes;
-}
-
-QHttpMultiPart *construirMultipart(const QList<ParteMultipart> &partes)
-{
-    auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    for (const ParteMultipart &parte : partes) {
-        QHttpPart http;
-        QByteArray disposicion = "form-data; name=\"" + parametroCitado(parte.nombre) + '"';
-        if (parte.nombreArchivo)
-            disposicion += "; filename=\"" + parametroCitado(*parte.nombreArchivo) + '"';
-        http.setRawHeader("Content-Disposition", disposicion);
-        if (!parte.tipoContenido.isEmpty())
-            http.setRawHeader("Content-Type", parte.tipoContenido.toUtf8());
-        http.setBody(parte.datos);
-        multi->append(http);
-    }
-    return multi;
-}
-
 QNetworkReply *lanzar(QNetworkAccessManager &red, const QNetworkRequest &solicitud,
-                      const PeticionHttp &peticion, QHttpMultiPart *multi)
+                      const PeticionHttp &peticion)
 {
-    if (multi)
-        return red.sendCustomRequest(solicitud, peticion.metodo, multi);
     if (peticion.metodo == "GET")
         return red.get(solicitud);
     if (peticion.cuerpo.isEmpty()) {
@@ -85,6 +56,11 @@ void tomarTrozo(QNetworkReply &reply, QByteArray &leido)
     leido.resize(antes + qsizetype(cuanto));
     const qint64 copiados = reply.read(leido.data() + antes, cuanto);
     leido.resize(antes + qsizetype(std::max<qint64>(0, copiados)));
+}
+
+bool esMetodoSeguro(const QByteArray &metodo)
+{
+    return metodo == "GET" || metodo == "HEAD" || metodo == "OPTIONS";
 }
 
 bool esErrorDeRed(QNetworkReply::NetworkError error)
@@ -161,8 +137,13 @@ QByteArray agenteUsuario()
 QCoro::Task<RespuestaHttp> enviarUnaVez(QNetworkAccessManager &red, PeticionHttp peticion,
                                         TiemposEspera tiempos)
 {
-    auto falla = [&peticion](TipoFallaHttp tipo, const QString &mensaje) {
+    bool porPlazoTotal = false;
+    auto falla = [&peticion, &porPlazoTotal](TipoFallaHttp tipo, const QString &mensaje) {
         ErrorHttp error;
+        error.quizaLlego = tipo != TipoFallaHttp::errorConexion &&
+                           tipo != TipoFallaHttp::tiempoConexion &&
+                           tipo != TipoFallaHttp::certificadoInvalido;
+        error.porPlazoTotal = porPlazoTotal;
         error.metodo = QString::fromLatin1(peticion.metodo);
         error.ruta = peticion.ruta;
         error.tipo = tipo;
@@ -171,17 +152,17 @@ QCoro::Task<RespuestaHttp> enviarUnaVez(QNetworkAccessManager &red, PeticionHttp
     };
     if (peticion.cancelacion && peticion.cancelacion->cancelada())
         throw falla(TipoFallaHttp::cancelado, u"Operation canceled"_s);
+    if (!esMetodoSeguro(peticion.metodo)) {
+        RespuestaHttp respuesta = co_await enviarSinReenvio(std::move(peticion), tiempos);
+        co_return respuesta;
+    }
 
     QNetworkRequest solicitud(peticion.url);
     solicitud.setRawHeader("User-Agent", agenteUsuario());
     for (const auto &[nombre, valor] : peticion.encabezados)
         solicitud.setRawHeader(nombre, valor);
-    QHttpMultiPart *multi = peticion.partes ? construirMultipart(*peticion.partes) : nullptr;
-    std::unique_ptr<QNetworkReply, BorrarDespues> respuesta(
-        lanzar(red, solicitud, peticion, multi));
+    std::unique_ptr<QNetworkReply, BorrarDespues> respuesta(lanzar(red, solicitud, peticion));
     QNetworkReply *reply = respuesta.get();
-    if (multi)
-        multi->setParent(reply);
 
     // Who aborted the reply, when we did: Qt reports every abort as OperationCanceledError.
     std::optional<TipoFallaHttp> motivoAborto;
@@ -238,6 +219,7 @@ QCoro::Task<RespuestaHttp> enviarUnaVez(QNetworkAccessManager &red, PeticionHttp
                      [&] { abortarPor(TipoFallaHttp::tiempoRecepcion); });
     // A server that trickles a byte now and then never leaves a silence to time out.
     QObject::connect(&tTotal, &QTimer::timeout, &contexto, [&] {
+        porPlazoTotal = true;
         abortarPor(!conectada ? TipoFallaHttp::tiempoConexion
                    : !enviada ? TipoFallaHttp::tiempoEnvio
                               : TipoFallaHttp::tiempoRecepcion);
@@ -263,7 +245,7 @@ QCoro::Task<RespuestaHttp> enviarUnaVez(QNetworkAccessManager &red, PeticionHttp
                      });
     // Emitted once something went out: the whole request when there is no body, else only
     // the start of the upload, whose end shows in uploadProgress.
-    const bool hayCuerpo = multi || !peticion.cuerpo.isEmpty();
+    const bool hayCuerpo = !peticion.cuerpo.isEmpty();
     QObject::connect(reply, &QNetworkReply::requestSent, &contexto, [&, hayCuerpo] {
         if (hayCuerpo)
             alConectar();

@@ -41,7 +41,7 @@ struct PeticionHttp
     QUrl url;
     QList<QPair<QByteArray, QByteArray>> encabezados;
     QByteArray cuerpo;
-    std::optional<QList<ParteMultipart>> partes; // a multipart body, built anew for each attempt
+    std::optional<QList<ParteMultipart>> partes; // a multipart body
     std::shared_ptr<Cancelacion> cancelacion;
     qint64 limiteCuerpo = limiteCuerpoPorDefecto;
 };
@@ -56,7 +56,9 @@ struct RespuestaHttp
 // the system it finds there, so a person can tell this PC's session from the others.
 QByteArray agenteUsuario();
 
-// Sends once. An answer of 200-299 is returned; anything else is thrown as ErrorHttp (without
+// Sends once. A method that is not safe to repeat goes out on a connection of its own, never
+// through Qt's HTTP layer, which would send it again on a connection closed before the answer.
+// An answer of 200-299 is returned; anything else is thrown as ErrorHttp (without
 // a cause: translating is the caller's business).
 QCoro::Task<RespuestaHttp> enviarUnaVez(QNetworkAccessManager &red, PeticionHttp peticion,
                                         TiemposEspera tiempos);

@@ -2,6 +2,7 @@
 
 #include "core/network/connection_status.h"
 #include "core/network/network_exception.h"
+#include "core/network/resultado_escritura.h"
 #include "core/offline/cola_ventas_service.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/utils/reportar_excepcion.h"
@@ -67,23 +68,21 @@ QCoro::Task<int> SyncManager::sincronizarPendientes()
     int enviadas = 0;
     int interrumpidas = 0;
     for (const VentaPendiente &venta : std::as_const(pendientes)) {
-        std::exception_ptr falla;
-        try {
+        // A 2xx whose answer is unreadable is done: the server has the sale.
+        const ResultadoEscritura resultado =
+            co_await resultadoDe(_ventas.crearVentaDesdePayload(venta.payload));
+        std::exception_ptr falla = resultado.hecha() ? nullptr : resultado.falla;
+        if (!falla) {
             try {
-                co_await _ventas.crearVentaDesdePayload(venta.payload);
-            } catch (const ErrorDecodificacion &) {
-                // Answered 2xx: the server has the sale, only its answer is unreadable.
-                reportarExcepcionActual();
+                ColaVentasService::marcarSincronizada(venta.idVentaLocal);
+                ++enviadas;
+                if (venta.estado == VentaPendiente::estadoEnviando())
+                    ++interrumpidas;
+                continue;
+            } catch (...) {
+                falla = std::current_exception();
             }
-            ColaVentasService::marcarSincronizada(venta.idVentaLocal);
-            ++enviadas;
-            if (venta.estado == VentaPendiente::estadoEnviando())
-                ++interrumpidas;
-        } catch (...) {
-            falla = std::current_exception();
         }
-        if (!falla)
-            continue;
         try {
             ColaVentasService::marcarError(venta.idVentaLocal, textoDeFalla(falla));
         } catch (const std::exception &e) {

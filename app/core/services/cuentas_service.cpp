@@ -1,7 +1,6 @@
 #include "core/services/cuentas_service.h"
 
 #include "core/network/api_service.h"
-#include "core/utils/leer_respuesta_de_escritura.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -37,10 +36,9 @@ QCoro::Task<typename Rasgos::Resumen> ServicioCuentas<Rasgos>::obtenerResumen(QS
 }
 
 template <class Rasgos>
-QCoro::Task<std::optional<typename Rasgos::Cuenta>>
+QCoro::Task<typename Rasgos::Cuenta>
 ServicioCuentas<Rasgos>::crearCuenta(QString idEmpresa, QString idParte, QString concepto,
-                                     double monto, qint64 diasCredito,
-                                     std::optional<QString> notas)
+                                     double monto, qint64 diasCredito, std::optional<QString> notas)
 {
     Json cuerpo = Json::object();
     cuerpo["id_empresa"] = jsonDe(idEmpresa);
@@ -51,14 +49,14 @@ ServicioCuentas<Rasgos>::crearCuenta(QString idEmpresa, QString idParte, QString
     if (notas)
         cuerpo["notas"] = jsonDe(*notas);
     const Json respuesta = co_await ApiService::client().post(ruta<Rasgos>(), std::move(cuerpo));
-    co_return leerRespuestaDeEscritura<Cuenta>(respuesta);
+    co_return Cuenta::fromJson(comoObjeto(respuesta));
 }
 
 template <class Rasgos>
-QCoro::Task<std::optional<typename Rasgos::Cuenta>>
+QCoro::Task<typename Rasgos::Cuenta>
 ServicioCuentas<Rasgos>::registrarPagoCuenta(QString idCuenta, QString idUsuario,
-                                             QString metodoPago,
-                                             std::optional<QString> referencia, double monto)
+                                             QString metodoPago, std::optional<QString> referencia,
+                                             double monto)
 {
     Json cuerpo = Json::object();
     cuerpo["id_usuario"] = jsonDe(idUsuario);
@@ -69,7 +67,7 @@ ServicioCuentas<Rasgos>::registrarPagoCuenta(QString idCuenta, QString idUsuario
     const Json respuesta = co_await ApiService::client().post(
         ruta<Rasgos>(u'/' + segmento(idCuenta) + u'/' + QString::fromLatin1(Rasgos::accionPago)),
         std::move(cuerpo));
-    co_return leerRespuestaDeEscritura<Cuenta>(respuesta);
+    co_return Cuenta::fromJson(comoObjeto(respuesta));
 }
 
 template <class Rasgos>

@@ -37,8 +37,8 @@ struct RasgosCxP
     static constexpr const char *accionPago = "pagar";
 };
 
-// The writes return the account when the answer decodes and none otherwise: a 2xx answer means
-// the server applied the charge or payment, so it is never reported as failed.
+// The writes return the account as the server answered it; an answer that does not decode throws
+// ErrorDecodificacion, which the write sites read as done (ResultadoEscritura).
 template <class Rasgos> class ServicioCuentas
 {
 public:
@@ -49,15 +49,11 @@ public:
     QCoro::Task<QList<Cuenta>> listarCuentas(QString idEmpresa, bool soloPendientes);
     QCoro::Task<Resumen> obtenerResumen(QString idEmpresa);
     // idParte: the customer or the supplier. Blank notes are the caller's to turn into none.
-    QCoro::Task<std::optional<Cuenta>> crearCuenta(QString idEmpresa, QString idParte,
-                                                   QString concepto, double monto,
-                                                   qint64 diasCredito,
-                                                   std::optional<QString> notas);
+    QCoro::Task<Cuenta> crearCuenta(QString idEmpresa, QString idParte, QString concepto,
+                                    double monto, qint64 diasCredito, std::optional<QString> notas);
     // The amount is not checked against the balance: the server decides.
-    QCoro::Task<std::optional<Cuenta>> registrarPagoCuenta(QString idCuenta, QString idUsuario,
-                                                           QString metodoPago,
-                                                           std::optional<QString> referencia,
-                                                           double monto);
+    QCoro::Task<Cuenta> registrarPagoCuenta(QString idCuenta, QString idUsuario, QString metodoPago,
+                                            std::optional<QString> referencia, double monto);
 
     QCoro::Task<PrevisualizacionImportacion>
     previsualizarImportacionSaldos(QString idEmpresa, QByteArray bytes, QString nombreArchivo);
@@ -72,18 +68,16 @@ extern template class ServicioCuentas<RasgosCxP>;
 class CxCService : public ServicioCuentas<RasgosCxC>
 {
 public:
-    QCoro::Task<std::optional<CuentaCobrar>> crearCuentaCobrar(QString idEmpresa,
-                                                               QString idCliente, QString concepto,
-                                                               double monto, qint64 diasCredito,
-                                                               std::optional<QString> notas)
+    QCoro::Task<CuentaCobrar> crearCuentaCobrar(QString idEmpresa, QString idCliente,
+                                                QString concepto, double monto, qint64 diasCredito,
+                                                std::optional<QString> notas)
     {
         return crearCuenta(std::move(idEmpresa), std::move(idCliente), std::move(concepto), monto,
                            diasCredito, std::move(notas));
     }
-    QCoro::Task<std::optional<CuentaCobrar>> registrarAbono(QString idCuenta, QString idUsuario,
-                                                            QString metodoPago,
-                                                            std::optional<QString> referencia,
-                                                            double monto)
+    QCoro::Task<CuentaCobrar> registrarAbono(QString idCuenta, QString idUsuario,
+                                             QString metodoPago, std::optional<QString> referencia,
+                                             double monto)
     {
         return registrarPagoCuenta(std::move(idCuenta), std::move(idUsuario),
                                    std::move(metodoPago), std::move(referencia), monto);
@@ -93,19 +87,16 @@ public:
 class CxPService : public ServicioCuentas<RasgosCxP>
 {
 public:
-    QCoro::Task<std::optional<CuentaPagar>> crearCuentaPagar(QString idEmpresa,
-                                                             QString idProveedor,
-                                                             QString concepto, double monto,
-                                                             qint64 diasCredito,
-                                                             std::optional<QString> notas)
+    QCoro::Task<CuentaPagar> crearCuentaPagar(QString idEmpresa, QString idProveedor,
+                                              QString concepto, double monto, qint64 diasCredito,
+                                              std::optional<QString> notas)
     {
         return crearCuenta(std::move(idEmpresa), std::move(idProveedor), std::move(concepto),
                            monto, diasCredito, std::move(notas));
     }
-    QCoro::Task<std::optional<CuentaPagar>> registrarPago(QString idCuentaPagar,
-                                                          QString idUsuario, QString metodoPago,
-                                                          std::optional<QString> referencia,
-                                                          double monto)
+    QCoro::Task<CuentaPagar> registrarPago(QString idCuentaPagar, QString idUsuario,
+                                           QString metodoPago, std::optional<QString> referencia,
+                                           double monto)
     {
         return registrarPagoCuenta(std::move(idCuentaPagar), std::move(idUsuario),
                                    std::move(metodoPago), std::move(referencia), monto);

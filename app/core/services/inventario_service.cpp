@@ -1,7 +1,6 @@
 #include "core/services/inventario_service.h"
 
 #include "core/network/api_service.h"
-#include "core/utils/leer_respuesta_de_escritura.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -51,9 +50,10 @@ QCoro::Task<QList<MovimientoInventario>> InventarioService::obtenerMovimientos(
     co_return leerLista<MovimientoInventario>(respuesta);
 }
 
-QCoro::Task<std::optional<MovimientoInventario>>
-InventarioService::registrarAjuste(QString idEmpresa, QString idProducto, QString motivo,
-                                   qint64 nuevoStock)
+QCoro::Task<MovimientoInventario> InventarioService::registrarAjuste(QString idEmpresa,
+                                                                     QString idProducto,
+                                                                     QString motivo,
+                                                                     qint64 nuevoStock)
 {
     Json cuerpo = Json::object();
     cuerpo["id_empresa"] = jsonDe(idEmpresa);
@@ -62,7 +62,7 @@ InventarioService::registrarAjuste(QString idEmpresa, QString idProducto, QStrin
     cuerpo["motivo"] = jsonDe(motivo);
     const Json respuesta =
         co_await ApiService::client().post(u"/inventario/ajuste"_s, std::move(cuerpo));
-    co_return leerRespuestaDeEscritura<MovimientoInventario>(respuesta);
+    co_return MovimientoInventario::fromJson(comoObjeto(respuesta));
 }
 
 } // namespace tvx

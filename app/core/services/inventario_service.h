@@ -26,10 +26,9 @@ public:
     QCoro::Task<QList<MovimientoInventario>>
     obtenerMovimientos(QString idEmpresa, qint64 dias, std::optional<QString> idProducto = {},
                        std::optional<QString> tipo = {});
-    // nuevoStock is the counted stock, not a difference. The movement the server recorded, or
-    // none when its answer could not be read (the adjustment is recorded all the same).
-    QCoro::Task<std::optional<MovimientoInventario>>
-    registrarAjuste(QString idEmpresa, QString idProducto, QString motivo, qint64 nuevoStock);
+    // nuevoStock is the counted stock, not a difference. The movement the server recorded.
+    QCoro::Task<MovimientoInventario> registrarAjuste(QString idEmpresa, QString idProducto,
+                                                      QString motivo, qint64 nuevoStock);
 };
 
 } // namespace tvx

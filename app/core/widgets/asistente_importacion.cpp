@@ -3,6 +3,7 @@
 #include "core/exportacion/csv.h"
 #include "core/network/api_service.h"
 #include "core/network/network_exception.h"
+#include "core/network/resultado_escritura.h"
 #include "core/services/cliente_service.h"
 #include "core/services/cuentas_service.h"
 #include "core/services/producto_service.h"
@@ -78,30 +79,6 @@ QWidget *chipResultado(Icono cual, const QString &texto, QRgb color)
     colorearEtiqueta(etiqueta, base);
     fila->addWidget(etiqueta);
     return chip;
-}
-
-// Which failures leave the server's state unknown: the person stopped the upload, it timed out,
-// or the server answered 2xx with a summary that could not be read.
-enum class FinSubida { fallo, interrumpida, aplicadaSinResumen };
-
-FinSubida clasificar(const std::exception_ptr &falla)
-{
-    try {
-        std::rethrow_exception(falla);
-    } catch (const ErrorHttp &e) {
-        switch (e.tipo) {
-        case TipoFallaHttp::cancelado:
-        case TipoFallaHttp::tiempoEnvio:
-        case TipoFallaHttp::tiempoRecepcion:
-            return FinSubida::interrumpida;
-        default:
-            return FinSubida::fallo;
-        }
-    } catch (const NetworkException &) {
-        return FinSubida::fallo;
-    } catch (...) {
-        return FinSubida::aplicadaSinResumen;
-    }
 }
 
 template <class Resumen> CifrasImportacion cifrasDe(const Resumen &r);
@@ -459,18 +436,15 @@ QCoro::Task<> AsistenteImportacion::subirArchivo()
         _cambiarEstado(Estado::resultado);
         co_return;
     }
-    switch (clasificar(falla)) {
-    case FinSubida::fallo:
-        _error = mensajeDeError(falla);
-        break;
-    case FinSubida::aplicadaSinResumen:
-        reportarExcepcion(falla);
-        _subidaHecha = true;
-        [[fallthrough]];
-    case FinSubida::interrumpida:
+    // Stopped, timed out or answered 2xx with a summary that could not be read: the server's
+    // state is unknown, or changed without a summary.
+    const ResultadoEscritura resultado = ResultadoEscritura::deReportando(falla);
+    if (resultado.hecha() || resultado.desconocida()) {
+        _subidaHecha = resultado.hecha();
         _avisoMapeo = textoInterrumpida();
         _posibleCambio = true;
-        break;
+    } else {
+        _error = resultado.mensaje.isEmpty() ? mensajeDeError(falla) : resultado.mensaje;
     }
     _cambiarEstado(Estado::mapeo);
 }

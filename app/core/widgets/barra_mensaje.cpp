@@ -1,5 +1,8 @@
 #include "core/widgets/barra_mensaje.h"
 
+#include "core/network/network_exception.h"
+#include "core/network/resultado_escritura.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -175,6 +178,21 @@ BarraMensaje *mostrarNotificacion(QWidget *pagina, const QString &titulo, const 
                                   std::chrono::milliseconds duracion)
 {
     return mostrar(pagina, titulo, detalle, fondo, icono, duracion);
+}
+
+} // namespace tvx
+
+namespace tvx {
+
+TipoMensaje tipoMensajeDeFalla(const std::exception_ptr &falla)
+{
+    return esResultadoDesconocido(falla) ? TipoMensaje::aviso : TipoMensaje::error;
+}
+
+BarraMensaje *mostrarFalla(QWidget *pagina, const std::exception_ptr &falla,
+                           std::chrono::milliseconds duracion)
+{
+    return mostrarMensaje(pagina, mensajeDeError(falla), tipoMensajeDeFalla(falla), duracion);
 }
 
 } // namespace tvx

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -72,6 +73,12 @@ mostrarMensajeEnColor(QWidget *pagina, const QString &texto, const QColor &fondo
 // The back-office pages' bar: red accent for an error, green accent otherwise.
 BarraMensaje *mostrarMensajeAcento(QWidget *pagina, const QString &texto, TipoMensaje tipo,
                                    std::chrono::milliseconds duracion = BarraMensaje::duracionNormal);
+
+// A failure's text: orange for a write whose outcome is unknown, red for any other.
+BarraMensaje *mostrarFalla(QWidget *pagina, const std::exception_ptr &falla,
+                           std::chrono::milliseconds duracion = BarraMensaje::duracionNormal);
+// The same for a page's own text (already the failure's message) with its kind.
+TipoMensaje tipoMensajeDeFalla(const std::exception_ptr &falla);
 
 // A bar with a white icon, a bold title and a smaller detail line under it.
 BarraMensaje *mostrarNotificacion(QWidget *pagina, const QString &titulo, const QString &detalle,

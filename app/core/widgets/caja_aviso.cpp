@@ -1,5 +1,7 @@
 #include "core/widgets/caja_aviso.h"
 
+#include "core/network/network_exception.h"
+#include "core/network/resultado_escritura.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
 
@@ -61,6 +63,12 @@ void CajaAviso::mostrar(const QString &texto)
 {
     _texto->setText(texto);
     show();
+}
+
+void CajaAviso::mostrarFalla(const std::exception_ptr &falla)
+{
+    establecerTipo(esResultadoDesconocido(falla) ? Tipo::aviso : Tipo::error);
+    mostrar(mensajeDeError(falla));
 }
 
 void CajaAviso::ocultar()

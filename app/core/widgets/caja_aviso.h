@@ -5,6 +5,8 @@
 #include <QFrame>
 #include <QString>
 
+#include <exception>
+
 class QLabel;
 
 namespace tvx {
@@ -19,6 +21,8 @@ public:
 
     // Sets the text and shows the box.
     void mostrar(const QString &texto);
+    // A failure's text: orange for a write whose outcome is unknown, red for any other.
+    void mostrarFalla(const std::exception_ptr &falla);
     void ocultar();
     QString texto() const;
     void establecerTipo(Tipo tipo);

@@ -1,6 +1,6 @@
 #include "core/widgets/dialogo_guardado.h"
 
-#include "core/network/network_exception.h"
+#include "core/network/resultado_escritura.h"
 #include "core/utils/esperar_dialogo.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/caja_aviso.h"
@@ -89,18 +89,21 @@ QCoro::Task<> DialogoGuardado::enviar()
     QPointer<DialogoGuardado> self(this);
     _error->ocultar();
     _marcarOcupado(true);
-    QString error;
+    std::exception_ptr falla;
     try {
         if (_guardar)
             co_await _guardar();
     } catch (...) {
-        error = mensajeDeError(std::current_exception());
+        falla = std::current_exception();
     }
+    const ResultadoEscritura resultado = ResultadoEscritura::deReportando(falla);
     if (!self)
         co_return;
     _marcarOcupado(false);
-    if (!error.isEmpty()) {
-        _error->mostrar(error);
+    if (!resultado.hecha()) {
+        _error->mostrarFalla(falla);
+        if (resultado.desconocida())
+            emit sinDesenlace();
         co_return;
     }
     accept();

@@ -1,7 +1,8 @@
 // A form dialog whose main action sends a request and stays open until it succeeded: while it
 // runs both actions are off, the main one shows progress, and Esc and the close button do
-// nothing; a failure shows in red inside the dialog with everything still typed; success
-// accepts the dialog. A second press cannot send twice.
+// nothing; a failure shows inside the dialog (orange when the outcome is unknown) with everything
+// still typed; success, a 2xx whose answer cannot be read included, accepts the dialog. A second
+// press cannot send twice.
 #pragma once
 
 #include <QDialog>
@@ -43,6 +44,10 @@ public:
 
 public slots:
     void reject() override;
+
+signals:
+    // The request went out and no answer came: the page reloads what it would have changed.
+    void sinDesenlace();
 
 protected:
     // The form is complete by now: the dialog takes its height, up to the window's limit.

@@ -185,6 +185,7 @@ QCoro::Task<> ClientesPage::abrirFormularioCliente(std::optional<Cliente> client
     QPointer<ClientesPage> self(this);
     const bool editando = cliente.has_value();
     auto *dialogo = crearDialogoCliente(this, _companyId, cliente, _niveles, _nivelesCargados);
+    connect(dialogo, &DialogoGuardado::sinDesenlace, this, [this] { lanzarSinEsperar(cargar()); });
     const bool guardado = co_await esperarGuardado(dialogo);
     if (!self || !guardado)
         co_return;
@@ -209,6 +210,7 @@ QCoro::Task<> ClientesPage::abrirDatosFiscales(Cliente cliente)
     auto *dialogo =
         crearDialogoDatosFiscales(this, cliente, leerCatalogo(catalogos, "regimenes_fiscales"),
                                   leerCatalogo(catalogos, "usos_cfdi"));
+    connect(dialogo, &DialogoGuardado::sinDesenlace, this, [this] { lanzarSinEsperar(cargar()); });
     const bool guardado = co_await esperarGuardado(dialogo);
     if (!self || !guardado)
         co_return;

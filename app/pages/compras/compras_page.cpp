@@ -1,11 +1,12 @@
 #include "pages/compras/compras_page.h"
 
-#include "core/network/escritura_hecha.h"
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
+#include "core/network/resultado_escritura.h"
 #include "core/services/producto_service.h"
 #include "core/services/proveedor_service.h"
 #include "core/utils/lanzar_sin_esperar.h"
+#include "core/widgets/barra_mensaje.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/indicador_circular.h"
 #include "core/widgets/tema.h"
@@ -156,8 +157,12 @@ void ComprasPage::_pintarIndicador()
     _indicador->setVisible(cargando());
 }
 
-void ComprasPage::_mostrarError(const QString &texto)
+void ComprasPage::_mostrarError(const QString &texto, bool enAmbar)
 {
+    QPalette paleta = _barraError->palette();
+    paleta.setColor(QPalette::Window,
+                    enAmbar ? colorDeMensaje(TipoMensaje::aviso) : QColor(kFondoError));
+    _barraError->setPalette(paleta);
     _barraError->setText(texto);
     _barraError->setVisible(!texto.isEmpty());
 }
@@ -235,7 +240,7 @@ QCoro::Task<> ComprasPage::registrarCompra()
     ComprasService *servicio = _servicio.get();
     std::exception_ptr falla;
     try {
-        co_await escribir(
+        co_await escrituraHecha(
             servicio->registrarCompra(empresa, proveedor, referencia, sinNotas, cxp, dias, lineas));
     } catch (...) {
         falla = std::current_exception();
@@ -243,7 +248,14 @@ QCoro::Task<> ComprasPage::registrarCompra()
     if (!self)
         co_return;
     if (falla) {
-        _mostrarError(mensajeDeError(falla));
+        // Sent without an answer: the history, reloaded, shows whether it was recorded; the
+        // lines stay for the person to check before sending anything again.
+        if (esResultadoDesconocido(falla)) {
+            co_await cargar();
+            if (!self)
+                co_return;
+        }
+        _mostrarError(mensajeDeError(falla), esResultadoDesconocido(falla));
     } else {
         _nueva->limpiarTrasRegistro();
         _mostrarExito(u"Compra registrada y stock actualizado correctamente"_s);

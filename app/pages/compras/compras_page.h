@@ -72,7 +72,8 @@ protected:
 
 private:
     void _mostrarPestana(int indice);
-    void _mostrarError(const QString &texto);
+    // `enAmbar` for a write whose outcome is unknown.
+    void _mostrarError(const QString &texto, bool enAmbar = false);
     void _mostrarExito(const QString &texto);
     void _pintarIndicador();
 

@@ -1,7 +1,6 @@
 #include "pages/compras/compras_service.h"
 
 #include "core/network/api_service.h"
-#include "core/utils/leer_respuesta_de_escritura.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -49,11 +48,12 @@ QCoro::Task<QList<Compra>> ComprasService::listarCompras(QString idEmpresa, qint
     co_return leerLista<Compra>(respuesta);
 }
 
-QCoro::Task<std::optional<Compra>>
-ComprasService::registrarCompra(QString idEmpresa, std::optional<QString> idProveedor,
-                                std::optional<QString> referencia,
-                                std::optional<QString> observaciones, bool generarCxp,
-                                qint64 diasCredito, QList<LineaCompraNueva> detalles)
+QCoro::Task<Compra> ComprasService::registrarCompra(QString idEmpresa,
+                                                    std::optional<QString> idProveedor,
+                                                    std::optional<QString> referencia,
+                                                    std::optional<QString> observaciones,
+                                                    bool generarCxp, qint64 diasCredito,
+                                                    QList<LineaCompraNueva> detalles)
 {
     Json cuerpo = Json::object();
     cuerpo["id_empresa"] = jsonDe(idEmpresa);
@@ -64,13 +64,12 @@ ComprasService::registrarCompra(QString idEmpresa, std::optional<QString> idProv
     cuerpo["dias_credito"] = diasCredito;
     cuerpo["detalles"] = lineasJson(detalles, true);
     const Json respuesta = co_await ApiService::client().post(u"/compras"_s, std::move(cuerpo));
-    co_return leerRespuestaDeEscritura<Compra>(respuesta);
+    co_return Compra::fromJson(comoObjeto(respuesta));
 }
 
-QCoro::Task<std::optional<Compra>> ComprasService::crearOrden(QString idEmpresa,
-                                                              QString idProveedor,
-                                                              std::optional<QString> referencia,
-                                                              QList<LineaCompraNueva> detalles)
+QCoro::Task<Compra> ComprasService::crearOrden(QString idEmpresa, QString idProveedor,
+                                               std::optional<QString> referencia,
+                                               QList<LineaCompraNueva> detalles)
 {
     Json cuerpo = Json::object();
     cuerpo["id_empresa"] = jsonDe(idEmpresa);
@@ -79,11 +78,10 @@ QCoro::Task<std::optional<Compra>> ComprasService::crearOrden(QString idEmpresa,
     cuerpo["detalles"] = lineasJson(detalles, false);
     const Json respuesta =
         co_await ApiService::client().post(u"/compras/orden"_s, std::move(cuerpo));
-    co_return leerRespuestaDeEscritura<Compra>(respuesta);
+    co_return Compra::fromJson(comoObjeto(respuesta));
 }
 
-QCoro::Task<std::optional<Compra>> ComprasService::recibirOrden(QString idCompra,
-                                                                QList<LineaRecibida> detalles)
+QCoro::Task<Compra> ComprasService::recibirOrden(QString idCompra, QList<LineaRecibida> detalles)
 {
     Json lista = Json::array();
     for (const LineaRecibida &l : detalles) {
@@ -96,14 +94,14 @@ QCoro::Task<std::optional<Compra>> ComprasService::recibirOrden(QString idCompra
     cuerpo["detalles"] = std::move(lista);
     const Json respuesta =
         co_await ApiService::client().put(rutaOrden(idCompra, u"recibir"_s), std::move(cuerpo));
-    co_return leerRespuestaDeEscritura<Compra>(respuesta);
+    co_return Compra::fromJson(comoObjeto(respuesta));
 }
 
-QCoro::Task<std::optional<Compra>> ComprasService::cancelarOrden(QString idCompra)
+QCoro::Task<Compra> ComprasService::cancelarOrden(QString idCompra)
 {
     const Json respuesta =
         co_await ApiService::client().put(rutaOrden(idCompra, u"cancelar"_s), Json::object());
-    co_return leerRespuestaDeEscritura<Compra>(respuesta);
+    co_return Compra::fromJson(comoObjeto(respuesta));
 }
 
 } // namespace tvx

@@ -30,24 +30,23 @@ struct LineaRecibida
     qint64 cantidadRecibidaAhora = 0;
 };
 
-// The writes return the record when its answer decodes and none otherwise: a 2xx answer means
-// the server applied the write, so it is never reported as failed.
+// The writes return the record as the server answered it; an answer that does not decode throws
+// ErrorDecodificacion, which the write sites read as done (ResultadoEscritura).
 class ComprasService
 {
 public:
     QCoro::Task<QList<Compra>> listarCompras(QString idEmpresa, qint64 limit = 50,
                                              std::optional<QString> estado = {});
     // The purchase counts as received at once. diasCredito is sent even without a payable.
-    QCoro::Task<std::optional<Compra>>
-    registrarCompra(QString idEmpresa, std::optional<QString> idProveedor,
-                    std::optional<QString> referencia, std::optional<QString> observaciones,
-                    bool generarCxp, qint64 diasCredito, QList<LineaCompraNueva> detalles);
-    QCoro::Task<std::optional<Compra>> crearOrden(QString idEmpresa, QString idProveedor,
-                                                  std::optional<QString> referencia,
-                                                  QList<LineaCompraNueva> detalles);
-    QCoro::Task<std::optional<Compra>> recibirOrden(QString idCompra,
-                                                    QList<LineaRecibida> detalles);
-    QCoro::Task<std::optional<Compra>> cancelarOrden(QString idCompra);
+    QCoro::Task<Compra> registrarCompra(QString idEmpresa, std::optional<QString> idProveedor,
+                                        std::optional<QString> referencia,
+                                        std::optional<QString> observaciones, bool generarCxp,
+                                        qint64 diasCredito, QList<LineaCompraNueva> detalles);
+    QCoro::Task<Compra> crearOrden(QString idEmpresa, QString idProveedor,
+                                   std::optional<QString> referencia,
+                                   QList<LineaCompraNueva> detalles);
+    QCoro::Task<Compra> recibirOrden(QString idCompra, QList<LineaRecibida> detalles);
+    QCoro::Task<Compra> cancelarOrden(QString idCompra);
 };
 
 } // namespace tvx

@@ -1,6 +1,6 @@
 #include "pages/compras/dialogo_nueva_orden.h"
 
-#include "core/network/escritura_hecha.h"
+#include "core/network/resultado_escritura.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/caja_aviso.h"
@@ -31,8 +31,8 @@ namespace {
 QCoro::Task<> enviarOrden(ComprasService *servicio, QString idEmpresa, QString idProveedor,
                           std::optional<QString> referencia, QList<LineaCompraNueva> lineas)
 {
-    co_await escribir(servicio->crearOrden(std::move(idEmpresa), std::move(idProveedor),
-                                           std::move(referencia), std::move(lineas)));
+    co_await escrituraHecha(servicio->crearOrden(std::move(idEmpresa), std::move(idProveedor),
+                                                 std::move(referencia), std::move(lineas)));
 }
 
 std::optional<QString> errorCostoOrden(const QString &texto)

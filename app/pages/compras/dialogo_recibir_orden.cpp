@@ -1,6 +1,6 @@
 #include "pages/compras/dialogo_recibir_orden.h"
 
-#include "core/network/escritura_hecha.h"
+#include "core/network/resultado_escritura.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/caja_aviso.h"
@@ -23,7 +23,7 @@ namespace {
 QCoro::Task<> enviarRecepcion(ComprasService *servicio, QString idCompra,
                               QList<LineaRecibida> lineas)
 {
-    co_await escribir(servicio->recibirOrden(std::move(idCompra), std::move(lineas)));
+    co_await escrituraHecha(servicio->recibirOrden(std::move(idCompra), std::move(lineas)));
 }
 
 } // namespace

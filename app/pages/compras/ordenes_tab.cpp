@@ -1,8 +1,8 @@
 #include "pages/compras/ordenes_tab.h"
 
-#include "core/network/escritura_hecha.h"
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
+#include "core/network/resultado_escritura.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/barra_mensaje.h"
@@ -264,6 +264,7 @@ QCoro::Task<> OrdenesTab::nuevaOrden()
     QPointer<OrdenesTab> self(this);
     auto *dialogo =
         new DialogoNuevaOrden(_companyId, _servicio, _catalogo, _proveedores, this);
+    connect(dialogo, &DialogoGuardado::sinDesenlace, this, [this] { lanzarSinEsperar(cargar()); });
     const bool creada = co_await esperarGuardado(dialogo);
     if (self && creada)
         co_await cargar();
@@ -273,6 +274,7 @@ QCoro::Task<> OrdenesTab::recibir(Compra orden)
 {
     QPointer<OrdenesTab> self(this);
     auto *dialogo = new DialogoRecibirOrden(_servicio, std::move(orden), this);
+    connect(dialogo, &DialogoGuardado::sinDesenlace, this, [this] { lanzarSinEsperar(cargar()); });
     const bool recibida = co_await esperarGuardado(dialogo);
     if (self && recibida)
         co_await cargar();
@@ -290,7 +292,7 @@ QCoro::Task<> OrdenesTab::cancelar(Compra orden)
     try {
         ComprasService *servicio = _servicio;
         const QString id = orden.idCompra;
-        co_await escribir(servicio->cancelarOrden(id));
+        co_await escrituraHecha(servicio->cancelarOrden(id));
     } catch (...) {
         falla = std::current_exception();
     }

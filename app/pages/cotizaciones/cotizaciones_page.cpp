@@ -1,8 +1,8 @@
 #include "pages/cotizaciones/cotizaciones_page.h"
 
-#include "core/network/escritura_hecha.h"
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
+#include "core/network/resultado_escritura.h"
 #include "core/printing/impresion_service.h"
 #include "core/printing/pdf_builder.h"
 #include "core/printing/printer_service.h"
@@ -13,6 +13,7 @@
 #include "core/utils/json.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/utils/reportar_excepcion.h"
+#include "core/widgets/barra_mensaje.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/empty_state_card.h"
 #include "core/widgets/flujo_layout.h"
@@ -331,8 +332,8 @@ QCoro::Task<> CotizacionesPage::crearCotizacion()
     std::optional<QString> idNivel;
     if (_editor->nivelElegido())
         idNivel = _editor->nivelElegido()->idNivel;
-    auto pedido = escribir(_servicio.crearCotizacion(std::move(detalles), idCliente, _companyId,
-                                                     idNivel));
+    auto pedido = escrituraHecha(
+        _servicio.crearCotizacion(std::move(detalles), idCliente, _companyId, idNivel));
     const std::exception_ptr falla = (co_await fallaDe(std::move(pedido))).falla;
     if (!self)
         co_return;
@@ -354,8 +355,12 @@ QCoro::Task<> CotizacionesPage::crearCotizacion()
 
 void CotizacionesPage::_fallo(const std::exception_ptr &falla)
 {
-    if (!esFallaDelPedido(falla))
-        reportarExcepcion(falla);
+    if (ResultadoEscritura::deReportando(falla).desconocida()) {
+        // Not a refusal: the list, reloaded, shows whether it was made.
+        mostrarFalla(this, falla, std::chrono::seconds(10));
+        lanzarSinEsperar(_cargarCotizaciones());
+        return;
+    }
     _error = mensajeDeError(falla);
     _pintarMensajes();
 }
@@ -407,7 +412,7 @@ QCoro::Task<> CotizacionesPage::_cambiarEstado(Cotizacion cotizacion, Accion acc
                                      : accion == Accion::reabrir
                                          ? _servicio.reabrirCotizacion(id)
                                          : _servicio.cancelarCotizacion(id);
-    const std::exception_ptr falla = (co_await fallaDe(escribir(std::move(pedido)))).falla;
+    const std::exception_ptr falla = (co_await fallaDe(escrituraHecha(std::move(pedido)))).falla;
     if (!self)
         co_return;
     if (falla) {
@@ -457,7 +462,8 @@ QCoro::Task<> CotizacionesPage::abrirDialogoConvertir(Cotizacion cotizacion)
     if (pago->centavosRecibidos)
         objetoPago["monto_recibido"] = double(*pago->centavosRecibidos) / 100.0;
     Json pagos = Json::array({objetoPago});
-    auto pedido = escribir(_servicio.convertirCotizacion(id, std::move(items), std::move(pagos)));
+    auto pedido =
+        escrituraHecha(_servicio.convertirCotizacion(id, std::move(items), std::move(pagos)));
     const std::exception_ptr falla = (co_await fallaDe(std::move(pedido))).falla;
     if (!self)
         co_return;

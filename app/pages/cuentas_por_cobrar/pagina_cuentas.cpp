@@ -1,10 +1,12 @@
 #include "pages/cuentas_por_cobrar/pagina_cuentas.h"
 
 #include "core/network/network_exception.h"
+#include "core/network/resultado_escritura.h"
 #include "core/utils/formato.h"
 #include "core/utils/json.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/asistente_importacion.h"
+#include "core/widgets/barra_mensaje.h"
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
@@ -223,8 +225,12 @@ void PaginaCuentasBase::aplicarCarga(std::optional<QString> idActivo, QList<Usua
     }
 }
 
-void PaginaCuentasBase::establecerError(std::optional<QString> error)
+void PaginaCuentasBase::establecerError(std::optional<QString> error, bool enAmbar)
 {
+    QPalette paleta = _banda->palette();
+    paleta.setColor(QPalette::Window,
+                    enAmbar ? colorDeMensaje(TipoMensaje::aviso) : QColor(colorBanda));
+    _banda->setPalette(paleta);
     _error = std::move(error);
     _banda->setText(_error.value_or(QString()));
     _banda->setVisible(_error.has_value());
@@ -249,7 +255,7 @@ QCoro::Task<> PaginaCuentasBase::enAccion(QCoro::Task<> pedido)
     if (self) {
         _marcarAccion(false);
         if (falla)
-            establecerError(mensajeDeError(falla));
+            establecerError(mensajeDeError(falla), esResultadoDesconocido(falla));
     }
     if (falla)
         std::rethrow_exception(falla);

@@ -105,9 +105,11 @@ protected:
 
     // The newest load's outcome: the paying user from the stored id, the band and the pager.
     void aplicarCarga(std::optional<QString> idActivo, QList<Usuario> usuarios);
-    void establecerError(std::optional<QString> error);
+    // `enAmbar` for a write whose outcome is unknown.
+    void establecerError(std::optional<QString> error, bool enAmbar = false);
     // Runs a payment or a new account: the spinner while it runs, a failure in the band and
-    // thrown on to the dialog, which stays open.
+    // thrown on to the dialog, which stays open. A dialog whose write got no answer reloads the
+    // list (see DialogoGuardado::sinDesenlace).
     QCoro::Task<> enAccion(QCoro::Task<> pedido);
     void actualizarIndicador();
 

@@ -4,6 +4,7 @@
 
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
+#include "core/network/resultado_escritura.h"
 #include "core/network/user_session.h"
 #include "core/services/usuario_service.h"
 #include "core/utils/lanzar_sin_esperar.h"
@@ -44,11 +45,6 @@ template <typename T> QCoro::Task<Resultado<T>> capturar(QCoro::Task<T> tarea)
         r.falla = std::current_exception();
     }
     co_return r;
-}
-
-template <typename T> QCoro::Task<> sinValor(QCoro::Task<T> tarea)
-{
-    co_await std::move(tarea);
 }
 
 inline QString textoSinUsuario()
@@ -211,6 +207,7 @@ QCoro::Task<> PaginaCuentas<Rasgos>::_abrirPago(QString idCuenta, QString titulo
         return _pagar(idCuenta, usuarioActual()->idUsuario, f.metodo->valor().value_or(QString()),
                       textoOpcional(f.referencia->texto()), *leerMonto(f.monto->texto()));
     });
+    QObject::connect(f.dialogo, &DialogoGuardado::sinDesenlace, this, [this] { recargar(); });
     const bool hecho = co_await esperarGuardado(f.dialogo);
     if (!self)
         co_return;
@@ -223,10 +220,10 @@ template <class Rasgos>
 QCoro::Task<> PaginaCuentas<Rasgos>::_pagar(QString idCuenta, QString idUsuario, QString metodo,
                                             std::optional<QString> referencia, double monto)
 {
-    // A 2xx whose answer does not decode comes back as none, already reported.
-    return enAccion(detalle_cuentas::sinValor(_estado->servicio.registrarPagoCuenta(
-        std::move(idCuenta), std::move(idUsuario), std::move(metodo), std::move(referencia),
-        monto)));
+    // A 2xx whose answer does not decode is done, and reported.
+    return enAccion(escrituraHecha(
+        _estado->servicio.registrarPagoCuenta(std::move(idCuenta), std::move(idUsuario),
+                                              std::move(metodo), std::move(referencia), monto)));
 }
 
 template <class Rasgos> QCoro::Task<> PaginaCuentas<Rasgos>::abrirNuevaCuenta()
@@ -242,6 +239,7 @@ template <class Rasgos> QCoro::Task<> PaginaCuentas<Rasgos>::abrirNuevaCuenta()
                       *leerMonto(f.monto->texto()), leerDiasCredito(f.dias->texto()),
                       textoOpcional(f.notas->texto()));
     });
+    QObject::connect(f.dialogo, &DialogoGuardado::sinDesenlace, this, [this] { recargar(); });
     const bool hecho = co_await esperarGuardado(f.dialogo);
     if (!self)
         co_return;
@@ -254,7 +252,7 @@ template <class Rasgos>
 QCoro::Task<> PaginaCuentas<Rasgos>::_crear(QString idParte, QString concepto, double monto,
                                             qint64 dias, std::optional<QString> notas)
 {
-    return enAccion(detalle_cuentas::sinValor(_estado->servicio.crearCuenta(
+    return enAccion(escrituraHecha(_estado->servicio.crearCuenta(
         companyId(), std::move(idParte), std::move(concepto), monto, dias, std::move(notas))));
 }
 

@@ -1,8 +1,8 @@
 #include "pages/devoluciones/buscar_venta_tab.h"
 
-#include "core/network/escritura_hecha.h"
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
+#include "core/network/resultado_escritura.h"
 #include "core/printing/printer_service.h"
 #include "core/printing/printer_settings.h"
 #include "core/printing/recibo_data.h"
@@ -442,6 +442,7 @@ QCoro::Task<> BuscarVentaTab::procesarDevolucion()
                                               std::move(motivo));
         },
         this);
+    _recargarSiSinDesenlace(dialogo);
     const bool hecho = co_await confirmado(dialogo);
     if (!self)
         co_return;
@@ -461,7 +462,7 @@ QCoro::Task<> BuscarVentaTab::_registrarDevolucion(QList<QPair<QString, qint64>>
     QList<DetalleDevolucionPayload> detalles;
     for (const auto &[id, cantidad] : std::as_const(lineas))
         detalles.append(DetalleDevolucionPayload{id, cantidad});
-    co_await escribir(_servicioDevoluciones->crear(
+    co_await escrituraHecha(_servicioDevoluciones->crear(
         std::move(detalles), _companyId, std::move(idVenta), std::move(metodo), std::move(motivo)));
 }
 
@@ -481,6 +482,7 @@ QCoro::Task<> BuscarVentaTab::cancelarVentaCompleta()
             return self->_registrarCancelacion(idVenta, std::move(motivo));
         },
         this);
+    _recargarSiSinDesenlace(dialogo);
     const bool hecho = co_await confirmado(dialogo);
     if (!self)
         co_return;
@@ -499,7 +501,13 @@ QCoro::Task<> BuscarVentaTab::cancelarVentaCompleta()
 
 QCoro::Task<> BuscarVentaTab::_registrarCancelacion(QString idVenta, QString motivo)
 {
-    co_await escribir(_servicioVentas->cancelarVenta(std::move(idVenta), std::move(motivo)));
+    co_await escrituraHecha(_servicioVentas->cancelarVenta(std::move(idVenta), std::move(motivo)));
+}
+
+void BuscarVentaTab::_recargarSiSinDesenlace(DialogoMotivo *dialogo)
+{
+    connect(dialogo, &DialogoMotivo::sinDesenlace, this,
+            [this] { lanzarSinEsperar(recargarVentaActual()); });
 }
 
 QCoro::Task<> BuscarVentaTab::recargarVentaActual()

@@ -24,6 +24,7 @@ class QVBoxLayout;
 namespace tvx {
 
 class DevolucionesService;
+class DialogoMotivo;
 class VentaService;
 
 class BuscarVentaTab : public QWidget
@@ -87,6 +88,7 @@ public:
 
 private:
     void _pintar();
+    void _recargarSiSinDesenlace(DialogoMotivo *dialogo);
     QWidget *_busqueda();
     QWidget *_detalleVenta(const VentaLookup &venta);
     QWidget *_filaDetalle(const VentaLookup &venta, const DetalleVentaLookup &linea);

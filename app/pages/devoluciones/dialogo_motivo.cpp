@@ -1,7 +1,7 @@
 #include "pages/devoluciones/dialogo_motivo.h"
 
-#include "core/network/escritura_hecha.h"
 #include "core/network/network_exception.h"
+#include "core/network/resultado_escritura.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/utils/reportar_excepcion.h"
 #include "core/widgets/caja_aviso.h"
@@ -106,13 +106,14 @@ QCoro::Task<> DialogoMotivo::_correr()
     _enviando = false;
     botonEnCurso(_confirmar, false, _textoConfirmar);
     _cerrar->setEnabled(true);
-    if (!falla) {
+    const ResultadoEscritura resultado = ResultadoEscritura::deReportando(falla);
+    if (resultado.hecha()) {
         accept();
         co_return;
     }
-    if (!esFallaDelPedido(falla))
-        reportarExcepcion(falla);
-    _aviso->mostrar(mensajeDeError(falla));
+    _aviso->mostrarFalla(falla);
+    if (resultado.desconocida())
+        emit sinDesenlace();
 }
 
 void DialogoMotivo::reject()

@@ -38,6 +38,10 @@ public:
 public slots:
     void reject() override;
 
+signals:
+    // Sent without an answer: the tab reloads the sale to show whether it was applied.
+    void sinDesenlace();
+
 protected:
     DialogoMotivo(const QString &titulo, QWidget *padre);
     // Adds the reason field, the error box and the two buttons after what the subclass put in

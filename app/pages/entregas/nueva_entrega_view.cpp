@@ -1,8 +1,8 @@
 #include "pages/entregas/nueva_entrega_view.h"
 
-#include "core/network/escritura_hecha.h"
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
+#include "core/network/resultado_escritura.h"
 #include "core/services/venta_service.h"
 #include "core/utils/formato.h"
 #include "core/utils/json.h"
@@ -343,7 +343,7 @@ QCoro::Task<> NuevaEntregaView::crear()
     std::exception_ptr falla;
     try {
         // A 2xx answer that cannot be read is reported inside: the delivery exists.
-        co_await escribir(_entregas->crear(std::move(nueva)));
+        co_await escrituraHecha(_entregas->crear(std::move(nueva)));
     } catch (...) {
         falla = std::current_exception();
     }

@@ -1,8 +1,8 @@
 #include "pages/entregas/tablero_entregas.h"
 
-#include "core/network/escritura_hecha.h"
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
+#include "core/network/resultado_escritura.h"
 #include "core/printing/pdf_builder.h"
 #include "core/printing/printer_service.h"
 #include "core/utils/formato.h"
@@ -10,8 +10,8 @@
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/etiqueta_recortada.h"
-#include "core/widgets/tema.h"
 #include "core/widgets/flujo_layout.h"
+#include "core/widgets/tema.h"
 #include "core/widgets/utilidades_layout.h"
 #include "pages/entregas/dialogos_entrega.h"
 #include "pages/entregas/entregas_page.h"
@@ -278,7 +278,7 @@ QCoro::Task<> TarjetaEntrega::ejecutar(std::function<QCoro::Task<Entrega>()> acc
     std::exception_ptr falla;
     try {
         // A 2xx answer that cannot be read is reported inside: the write is done.
-        co_await escribir(accion());
+        co_await escrituraHecha(accion());
     } catch (...) {
         falla = std::current_exception();
     }

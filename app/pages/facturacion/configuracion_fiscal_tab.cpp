@@ -112,7 +112,7 @@ QCoro::Task<> ConfiguracionFiscalTab::cargar()
         co_return;
     if (falla) {
         reportarSalvoConexion(falla);
-        mostrarMensaje(this, mensajeDeError(falla), TipoMensaje::error);
+        mostrarFalla(this, falla);
         _pintar();
         co_return;
     }
@@ -397,7 +397,7 @@ QCoro::Task<> ConfiguracionFiscalTab::guardar()
         mostrarMensaje(this, u"Configuración fiscal guardada"_s, TipoMensaje::exito);
     } else {
         reportarSalvoConexion(falla);
-        mostrarMensaje(this, mensajeDeError(falla), TipoMensaje::error);
+        mostrarFalla(this, falla);
     }
     _pintar();
 }

@@ -1,8 +1,8 @@
 #include "pages/facturacion/generar_factura_tab.h"
 
-#include "core/network/escritura_hecha.h"
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
+#include "core/network/resultado_escritura.h"
 #include "core/services/facturacion_service.h"
 #include "core/services/venta_service.h"
 #include "core/utils/formato.h"
@@ -163,7 +163,7 @@ QCoro::Task<> GenerarFacturaTab::cargar()
         _lista->lote().reiniciar();
     } else {
         reportarSalvoConexion(falla);
-        mostrarMensaje(this, mensajeDeError(falla), TipoMensaje::error);
+        mostrarFalla(this, falla);
     }
     _pintar();
 }
@@ -208,6 +208,7 @@ QCoro::Task<> GenerarFacturaTab::generarPara(QString idVenta)
     } catch (...) {
         falla = std::current_exception();
     }
+    const ResultadoEscritura resultado = ResultadoEscritura::deReportando(falla);
     if (!self)
         co_return;
     if (factura) {
@@ -220,13 +221,14 @@ QCoro::Task<> GenerarFacturaTab::generarPara(QString idVenta)
                            u"La factura se guardó pero no se pudo timbrar: "_s +
                                factura->mensajeError.value_or(QString()),
                            TipoMensaje::error);
-    } else if (!esFallaDelPedido(falla)) {
+    } else if (resultado.desenlace == DesenlaceEscritura::hechaIlegible) {
         // The server took the request and may have stamped it: a retry could stamp twice.
-        reportarExcepcion(falla);
         mostrarMensaje(this, textoEnviadaSinRespuesta(), TipoMensaje::aviso);
+    } else if (resultado.desconocida()) {
+        mostrarFalla(this, falla); // the reload below shows whether it was stamped
     } else {
         reportarSalvoConexion(falla);
-        mostrarMensaje(this, mensajeDeError(falla), TipoMensaje::error);
+        mostrarFalla(this, falla);
         _facturando = false;
         _pintar();
         co_return;

@@ -1,8 +1,8 @@
 #include "pages/facturacion/historial_facturas_tab.h"
 
-#include "core/network/escritura_hecha.h"
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
+#include "core/network/resultado_escritura.h"
 #include "core/services/facturacion_service.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
@@ -126,7 +126,7 @@ QCoro::Task<> HistorialFacturasTab::cargar()
         _lista->lote().reiniciar();
     } else {
         reportarSalvoConexion(falla);
-        mostrarMensaje(this, mensajeDeError(falla), TipoMensaje::error);
+        mostrarFalla(this, falla);
     }
     _pintar();
 }
@@ -185,19 +185,22 @@ QCoro::Task<> HistorialFacturasTab::_ejecutar(Factura factura, Accion accion, QS
     } catch (...) {
         falla = std::current_exception();
     }
+    const ResultadoEscritura resultado = ResultadoEscritura::deReportando(falla);
     if (!self)
         co_return;
-    if (!respuesta && esFallaDelPedido(falla)) {
+    if (!respuesta && !resultado.hecha() && !resultado.desconocida()) {
         reportarSalvoConexion(falla);
-        mostrarMensaje(this, mensajeDeError(falla), TipoMensaje::error);
+        mostrarFalla(this, falla);
         _ocupadas.remove(id);
         _pintar();
         co_return;
     }
     if (!respuesta) {
         // The server took it and the PAC may have acted: the reload shows the outcome.
-        reportarExcepcion(falla);
-        mostrarMensaje(this, textoEnviadaSinRespuesta(), TipoMensaje::aviso);
+        if (resultado.desconocida())
+            mostrarFalla(this, falla);
+        else
+            mostrarMensaje(this, textoEnviadaSinRespuesta(), TipoMensaje::aviso);
     } else if (accion == Accion::cancelar) {
         if (cancelacionPendiente(*respuesta))
             mostrarMensaje(this,

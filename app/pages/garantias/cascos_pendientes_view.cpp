@@ -1,8 +1,8 @@
 #include "pages/garantias/cascos_pendientes_view.h"
 
-#include "core/network/escritura_hecha.h"
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
+#include "core/network/resultado_escritura.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/etiqueta_lineas.h"
@@ -106,7 +106,7 @@ QCoro::Task<> CascosPendientesView::cargar()
     _indicador->hide();
     if (falla) {
         reportarSalvoConexion(falla);
-        errorGarantias(_superficie, mensajeDeError(falla));
+        errorGarantias(_superficie, falla);
         co_return;
     }
     _cascos = std::move(*cascos);
@@ -123,9 +123,9 @@ QCoro::Task<> CascosPendientesView::accion(QString idCasco, bool devolver,
             b->setEnabled(false);
     try {
         if (devolver)
-            co_await escribir(_servicio->devolver(idCasco));
+            co_await escrituraHecha(_servicio->devolver(idCasco));
         else
-            co_await escribir(_servicio->marcarPerdido(idCasco));
+            co_await escrituraHecha(_servicio->marcarPerdido(idCasco));
     } catch (...) {
         const std::exception_ptr falla = std::current_exception();
         if (!self)
@@ -134,7 +134,7 @@ QCoro::Task<> CascosPendientesView::accion(QString idCasco, bool devolver,
         for (const QPointer<QWidget> &b : botones)
             if (b)
                 b->setEnabled(true);
-        errorGarantias(_superficie, mensajeDeError(falla));
+        errorGarantias(_superficie, falla);
         co_return;
     }
     if (!self)

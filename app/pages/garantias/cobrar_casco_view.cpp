@@ -1,8 +1,8 @@
 #include "pages/garantias/cobrar_casco_view.h"
 
-#include "core/network/escritura_hecha.h"
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
+#include "core/network/resultado_escritura.h"
 #include "core/services/venta_service.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
@@ -130,7 +130,7 @@ QCoro::Task<> CobrarCascoView::cobrar(VentaLookup venta, DetalleVentaLookup line
     // The line's amount as the server gave it: the quantity never multiplies it.
     const double monto = linea.montoCasco;
     try {
-        co_await escribir(
+        co_await escrituraHecha(
             _cascos->cobrar(_companyId, linea.idProducto, venta.idVenta, monto));
     } catch (...) {
         const std::exception_ptr falla = std::current_exception();
@@ -139,7 +139,7 @@ QCoro::Task<> CobrarCascoView::cobrar(VentaLookup venta, DetalleVentaLookup line
         reportarSalvoConexion(falla);
         if (boton)
             boton->setEnabled(true);
-        errorGarantias(_superficie, mensajeDeError(falla));
+        errorGarantias(_superficie, falla);
         co_return;
     }
     if (!self)

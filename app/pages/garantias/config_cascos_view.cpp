@@ -1,8 +1,8 @@
 #include "pages/garantias/config_cascos_view.h"
 
-#include "core/network/escritura_hecha.h"
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
+#include "core/network/resultado_escritura.h"
 #include "core/utils/busqueda.h"
 #include "core/utils/json.h"
 #include "core/utils/lanzar_sin_esperar.h"
@@ -170,7 +170,7 @@ QCoro::Task<> ConfigCascosView::cargar()
     _zona->parentWidget()->show();
     if (falla) {
         reportarSalvoConexion(falla);
-        errorGarantias(_superficie, mensajeDeError(falla));
+        errorGarantias(_superficie, falla);
         _reubicar();
         co_return;
     }
@@ -213,7 +213,7 @@ QCoro::Task<> ConfigCascosView::_guardar(QString idProducto, EdicionCasco edicio
     _enCurso.insert(idProducto);
     _reubicar();
     try {
-        co_await escribir(_servicio->actualizarConfig(idProducto, edicion.requiere, monto));
+        co_await escrituraHecha(_servicio->actualizarConfig(idProducto, edicion.requiere, monto));
     } catch (...) {
         const std::exception_ptr falla = std::current_exception();
         if (!self)
@@ -221,7 +221,7 @@ QCoro::Task<> ConfigCascosView::_guardar(QString idProducto, EdicionCasco edicio
         _enCurso.remove(idProducto);
         _reubicar();
         reportarSalvoConexion(falla);
-        errorGarantias(_superficie, mensajeDeError(falla));
+        errorGarantias(_superficie, falla);
         co_return;
     }
     if (!self)

@@ -1,5 +1,6 @@
 #include "pages/garantias/estados_garantia.h"
 
+#include "core/network/network_exception.h"
 #include "core/utils/formato.h"
 #include "core/widgets/barra_mensaje.h"
 
@@ -86,6 +87,14 @@ BarraMensaje *barraGarantias(QWidget *pagina, const QString &texto, QRgb color)
 BarraMensaje *errorGarantias(QWidget *pagina, const QString &texto)
 {
     return barraGarantias(pagina, texto, kRojoBarraGarantias);
+}
+
+BarraMensaje *errorGarantias(QWidget *pagina, const std::exception_ptr &falla)
+{
+    if (tipoMensajeDeFalla(falla) == TipoMensaje::aviso)
+        return barraGarantias(pagina, mensajeDeError(falla),
+                              colorDeMensaje(TipoMensaje::aviso).rgba());
+    return errorGarantias(pagina, mensajeDeError(falla));
 }
 
 BarraMensaje *exitoGarantias(QWidget *pagina, const QString &texto)

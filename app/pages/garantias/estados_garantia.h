@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <exception>
+
 #include <optional>
 
 class QWidget;
@@ -34,5 +36,7 @@ BarraMensaje *exitoGarantias(QWidget *pagina, const QString &texto);
 // A red bar at the bottom of `pagina` (nothing when it is gone), taking the place of the one
 // on screen.
 BarraMensaje *errorGarantias(QWidget *pagina, const QString &texto);
+// A failure's text; orange when a write went out without an answer.
+BarraMensaje *errorGarantias(QWidget *pagina, const std::exception_ptr &falla);
 
 } // namespace tvx

@@ -1,7 +1,7 @@
 #include "pages/garantias/nuevo_rma_view.h"
 
-#include "core/network/escritura_hecha.h"
 #include "core/network/network_exception.h"
+#include "core/network/resultado_escritura.h"
 #include "core/services/venta_service.h"
 #include "core/utils/busqueda.h"
 #include "core/utils/formato.h"
@@ -304,7 +304,7 @@ QCoro::Task<> NuevoRmaView::_buscarVentas(QString idCliente)
     if (ventas)
         _ventas = std::move(*ventas);
     else
-        errorGarantias(_superficie, mensajeDeError(falla));
+        errorGarantias(_superficie, falla);
     _pintarVenta();
 }
 
@@ -362,7 +362,7 @@ QCoro::Task<> NuevoRmaView::registrar()
     std::exception_ptr falla;
     try {
         // A 2xx is a registered claim even when its answer cannot be read.
-        co_await escribir(_garantias->crear(datos));
+        co_await escrituraHecha(_garantias->crear(datos));
     } catch (...) {
         falla = std::current_exception();
     }
@@ -370,7 +370,7 @@ QCoro::Task<> NuevoRmaView::registrar()
         co_return;
     _marcarGuardando(false);
     if (falla) {
-        errorGarantias(_superficie, mensajeDeError(falla));
+        errorGarantias(_superficie, falla);
         co_return;
     }
     _vaciar();

@@ -1,7 +1,7 @@
 #include "pages/garantias/tarjeta_rma.h"
 
-#include "core/network/escritura_hecha.h"
 #include "core/network/network_exception.h"
+#include "core/network/resultado_escritura.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/dialogo_ayuda.h"
 #include "core/widgets/dialogos.h"
@@ -134,15 +134,17 @@ TarjetaRma::TarjetaRma(RMA rma, GarantiasService *servicio,
     auto *acciones = new FlujoLayout;
     const QString id = _rma.idRma;
     if (_rma.puedeRevisar())
-        acciones->addWidget(_agregarBoton(u"Iniciar revisión técnica"_s, Icono::buscar, colores::aviso, [this, id] {
-            lanzarSinEsperar(_inmediata(boton(u"Iniciar revisión técnica"_s),
-                                        escribir(_servicio->pasarARevision(id))));
-        }));
+        acciones->addWidget(
+            _agregarBoton(u"Iniciar revisión técnica"_s, Icono::buscar, colores::aviso, [this, id] {
+                lanzarSinEsperar(_inmediata(boton(u"Iniciar revisión técnica"_s),
+                                            escrituraHecha(_servicio->pasarARevision(id))));
+            }));
     if (_rma.puedeEnviarProveedor())
-        acciones->addWidget(_agregarBoton(u"Enviar a proveedor"_s, Icono::camion, colores::morado, [this, id] {
-            lanzarSinEsperar(_inmediata(boton(u"Enviar a proveedor"_s),
-                                        escribir(_servicio->enviarAProveedor(id))));
-        }));
+        acciones->addWidget(
+            _agregarBoton(u"Enviar a proveedor"_s, Icono::camion, colores::morado, [this, id] {
+                lanzarSinEsperar(_inmediata(boton(u"Enviar a proveedor"_s),
+                                            escrituraHecha(_servicio->enviarAProveedor(id))));
+            }));
     if (_rma.puedeDictaminar()) {
         for (const bool aprobar : {true, false}) {
             const QString texto = aprobar ? u"Aprobar"_s : u"Rechazar"_s;
@@ -151,7 +153,7 @@ TarjetaRma::TarjetaRma(RMA rma, GarantiasService *servicio,
                 auto *dialogo = new DialogoDictamen(
                     aprobar,
                     [servicio, id, aprobar](QString dictamen) {
-                        return escribir(servicio->emitirDictamen(id, aprobar, dictamen));
+                        return escrituraHecha(servicio->emitirDictamen(id, aprobar, dictamen));
                     },
                     this);
                 lanzarSinEsperar(_conDialogo(boton(texto), dialogo));
@@ -165,7 +167,7 @@ TarjetaRma::TarjetaRma(RMA rma, GarantiasService *servicio,
                 _rma.estado == u"aprobada"_s,
                 [servicio, id](QString tipo, std::optional<double> monto,
                                std::optional<QString> notas) {
-                    return escribir(servicio->resolver(id, tipo, monto, notas));
+                    return escrituraHecha(servicio->resolver(id, tipo, monto, notas));
                 },
                 this);
             lanzarSinEsperar(_conDialogo(boton(u"Resolver"_s), dialogo));
@@ -173,7 +175,7 @@ TarjetaRma::TarjetaRma(RMA rma, GarantiasService *servicio,
     if (_rma.estaAbierto())
         acciones->addWidget(_agregarBoton(u"Cancelar"_s, Icono::cerrar, kRojoSuave, [this, id] {
             lanzarSinEsperar(
-                _inmediata(boton(u"Cancelar"_s), escribir(_servicio->cancelar(id))));
+                _inmediata(boton(u"Cancelar"_s), escrituraHecha(_servicio->cancelar(id))));
         }));
     if (!_botones.isEmpty())
         columna->addLayout(acciones);
@@ -228,7 +230,7 @@ QCoro::Task<> TarjetaRma::_inmediata(QPushButton *pulsado, QCoro::Task<> pedido)
     if (!self)
         co_return;
     if (falla) {
-        errorGarantias(_superficie, mensajeDeError(falla));
+        errorGarantias(_superficie, falla);
         _ocupar(pulsado, false);
         co_return;
     }

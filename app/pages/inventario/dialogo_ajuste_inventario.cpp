@@ -1,7 +1,7 @@
 #include "pages/inventario/dialogo_ajuste_inventario.h"
 
-#include "core/network/escritura_hecha.h"
 #include "core/network/network_exception.h"
+#include "core/network/resultado_escritura.h"
 #include "core/services/inventario_service.h"
 #include "core/services/producto_service.h"
 #include "core/utils/busqueda.h"
@@ -252,7 +252,8 @@ QCoro::Task<> DialogoAjusteInventario::_guardar()
     const QString motivo = _motivo->texto().trimmed();
     const qint64 nuevoStock = conteoValido(_conteo->texto()).value_or(0);
     // A 2xx whose answer cannot be read is recorded all the same: never invite a second one.
-    co_await escribir(_inventario->registrarAjuste(_companyId, idProducto, motivo, nuevoStock));
+    co_await escrituraHecha(
+        _inventario->registrarAjuste(_companyId, idProducto, motivo, nuevoStock));
 }
 
 } // namespace tvx

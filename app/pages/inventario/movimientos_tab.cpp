@@ -221,6 +221,7 @@ QCoro::Task<> MovimientosTab::abrirDialogoAjuste()
 {
     QPointer<MovimientosTab> self(this);
     auto *dialogo = new DialogoAjusteInventario(_companyId, _inventario, _productos, window());
+    connect(dialogo, &DialogoGuardado::sinDesenlace, this, [this] { lanzarSinEsperar(cargar()); });
     const bool guardado = co_await esperarGuardado(dialogo);
     if (guardado && self)
         co_await self->cargar();

@@ -1,7 +1,7 @@
 #include "pages/productos/dialogo_editor_producto.h"
 
-#include "core/network/escritura_hecha.h"
 #include "core/network/network_exception.h"
+#include "core/network/resultado_escritura.h"
 #include "core/services/producto_service.h"
 #include "core/utils/json.h"
 #include "core/utils/lanzar_sin_esperar.h"
@@ -744,9 +744,9 @@ QCoro::Task<> DialogoEditorProducto::guardar()
         ProductoService servicio;
         if (_producto) {
             const QString id = _producto->idProducto;
-            co_await escribir(servicio.actualizarProducto(id, std::move(datos)));
+            co_await escrituraHecha(servicio.actualizarProducto(id, std::move(datos)));
         } else {
-            co_await escribir(servicio.crearProducto(_idEmpresa, std::move(datos), stock));
+            co_await escrituraHecha(servicio.crearProducto(_idEmpresa, std::move(datos), stock));
         }
     } catch (...) {
         error = mensajeDeError(std::current_exception());

@@ -1,7 +1,7 @@
 #include "pages/productos/productos_page.h"
 
-#include "core/network/escritura_hecha.h"
 #include "core/network/network_exception.h"
+#include "core/network/resultado_escritura.h"
 #include "core/services/facturacion_service.h"
 #include "core/services/producto_service.h"
 #include "core/utils/formato.h"
@@ -587,7 +587,7 @@ QCoro::Task<> ProductosPage::abrirConfiguracionFiscal(Producto producto)
         co_return;
     try {
         FacturacionService servicio;
-        co_await escribir(
+        co_await escrituraHecha(
             servicio.actualizarConfigProducto(clave, unidad, producto.idProducto, exento));
     } catch (...) {
         error = mensajeDeError(std::current_exception());

@@ -148,6 +148,7 @@ QCoro::Task<> ProveedoresPage::abrirFormularioProveedor(std::optional<Proveedor>
         return guardarProveedor(idEmpresa, idProveedor, campos->datos());
     });
 
+    connect(dialogo, &DialogoGuardado::sinDesenlace, this, [this] { lanzarSinEsperar(cargar()); });
     const bool guardado = co_await esperarGuardado(dialogo);
     if (!self || !guardado)
         co_return;

@@ -1,8 +1,8 @@
 #include "pages/usuarios/usuarios_page.h"
 
-#include "core/network/escritura_hecha.h"
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
+#include "core/network/resultado_escritura.h"
 #include "core/utils/desenlace.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
@@ -226,10 +226,10 @@ void UsuariosPage::_alAccion(const Usuario &usuario, const QString &valor)
 
 void UsuariosPage::_mensajeFalla(const std::exception_ptr &falla)
 {
-    // A refusal of the server is the user's answer, not a fault of the app.
-    if (!esFallaDelPedido(falla))
-        reportarExcepcion(falla);
-    mostrarMensaje(this, mensajeDeError(falla), TipoMensaje::error);
+    mostrarFalla(this, falla);
+    // The list then shows whether the change was made.
+    if (ResultadoEscritura::deReportando(falla).desconocida())
+        lanzarSinEsperar(cargar());
 }
 
 void UsuariosPage::mostrarInfoUsuario(const Usuario &usuario)
@@ -254,8 +254,8 @@ QCoro::Task<> UsuariosPage::abrirFormularioUsuario()
     QPointer<DialogoNuevoUsuario> dialogo = new DialogoNuevoUsuario(
         [idEmpresa = _companyId](NuevoUsuario datos) {
             UsuarioService servicio;
-            return escribir(servicio.crearUsuario(datos.email, idEmpresa, datos.nombre,
-                                                  datos.password, datos.pin, datos.rol));
+            return escrituraHecha(servicio.crearUsuario(datos.email, idEmpresa, datos.nombre,
+                                                        datos.password, datos.pin, datos.rol));
         },
         [self](std::exception_ptr falla) {
             if (self)
@@ -288,7 +288,7 @@ QCoro::Task<> UsuariosPage::_actualizarYRecargar(QString idUsuario, CambiosUsuar
 {
     QPointer<UsuariosPage> self(this);
     const std::exception_ptr falla =
-        (co_await fallaDe(escribir(_servicio.actualizarUsuario(idUsuario, cambios)))).falla;
+        (co_await fallaDe(escrituraHecha(_servicio.actualizarUsuario(idUsuario, cambios)))).falla;
     if (!self)
         co_return;
     if (falla) {
@@ -351,11 +351,12 @@ QCoro::Task<> UsuariosPage::eliminarUsuario(Usuario usuario)
         (co_await fallaDe(_servicio.eliminarUsuario(usuario.idUsuario))).falla;
     if (!self)
         co_return;
-    if (falla) {
-        if (!esFallaDelPedido(falla))
-            reportarExcepcion(falla);
-        BarraMensaje *barra =
-            mostrarMensaje(this, mensajeDeError(falla), TipoMensaje::error, 8s);
+    if (falla && ResultadoEscritura::de(falla).desconocida()) {
+        _mensajeFalla(falla);
+        co_return;
+    }
+    if (falla && !ResultadoEscritura::deReportando(falla).hecha()) {
+        BarraMensaje *barra = mostrarFalla(this, falla, 8s);
         barra->agregarAccion(u"Desactivar"_s, [self, usuario] {
             if (self)
                 lanzarSinEsperar(self->desactivarRapido(usuario));

@@ -5,6 +5,7 @@
 #include "core/network/api_service.h"
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
+#include "core/network/resultado_escritura.h"
 #include "core/offline/carga_con_cache.h"
 #include "core/offline/catalogo_cache_service.h"
 #include "core/offline/cola_ventas_service.h"
@@ -233,44 +234,6 @@ std::optional<QList<Producto>> bajarStockGuardado(const QString &idEmpresa,
     return productos;
 }
 
-// True when the server surely did not keep the sale: it answered with a refusal (4xx). After
-// anything else (5xx, a connection cut after sending) the sale may be stored.
-bool rechazadaSinGuardar(const std::exception_ptr &falla)
-{
-    try {
-        std::rethrow_exception(falla);
-    } catch (const ErrorHttp &error) {
-        return error.statusCode && *error.statusCode >= 400 && *error.statusCode < 500;
-    } catch (...) {
-    }
-    return false;
-}
-
-// The request went out and the connection broke before a whole answer came back: the server
-// may hold the sale. The queue replays it under the same local id, which the server knows.
-bool sinRespuestaTrasEnviar(const std::exception_ptr &falla)
-{
-    try {
-        std::rethrow_exception(falla);
-    } catch (const ErrorHttp &error) {
-        return error.tipo == TipoFallaHttp::desconocido && !error.statusCode;
-    } catch (...) {
-    }
-    return false;
-}
-
-// The server answered 2xx but what it sent cannot be read: the sale is made.
-bool respuestaIlegible(const std::exception_ptr &falla)
-{
-    try {
-        std::rethrow_exception(falla);
-    } catch (const ErrorDecodificacion &) {
-        return true;
-    } catch (...) {
-    }
-    return false;
-}
-
 // What makes a cart the same cart: its lines, customer, level and discount. A retry of the same
 // cart keeps its local id, so the server can tell it from a new sale.
 Json firmaCarrito(const Json &payload)
@@ -437,22 +400,27 @@ QCoro::Task<> CobroVenta::finalizarVenta()
         falla = std::current_exception();
     }
 
+    const ResultadoEscritura resultado = ResultadoEscritura::deReportando(falla);
     // The queue was closed meanwhile (the app is ending): the record waits for the next start.
     if (enVuelo && !enVuelo->vigente())
         co_return;
-    const bool aLaCola = !venta && !respuestaIlegible(falla) &&
-                         (esProblemaDeConexion(falla) || sinRespuestaTrasEnviar(falla));
+    // A refusal (4xx) surely kept nothing; after a 5xx or no answer the sale may be stored, so a
+    // retry of the cart stays this same sale.
+    const bool rechazadaSinGuardar = resultado.desenlace == DesenlaceEscritura::rechazada &&
+                                     resultado.statusCode && *resultado.statusCode >= 400 &&
+                                     *resultado.statusCode < 500;
+    const bool aLaCola =
+        !resultado.hecha() && (resultado.desconocida() || esProblemaDeConexion(falla));
     if (aLaCola)
         enVuelo.reset(); // the hand-off below rewrites the record as pending, for the replay
     else if (enVuelo)
         enVuelo->saldar(); // answered: done, or the cart stays on screen with the error
 
-    if (self && (venta || respuestaIlegible(falla) || rechazadaSinGuardar(falla)))
+    if (self && (resultado.hecha() || rechazadaSinGuardar))
         _idSinDesenlace.reset();
 
-    if (!venta && respuestaIlegible(falla)) {
+    if (!venta && resultado.hecha()) {
         // Stored by the server: a failure here would invite a second charge of the same cart.
-        reportarExcepcion(falla);
         if (!pagina || !self)
             co_return;
         _ventaSinRespuesta(pagina, payload, pago->pagos, pago->diasCredito.has_value(), pedido);
@@ -470,8 +438,9 @@ QCoro::Task<> CobroVenta::finalizarVenta()
         lanzarSinEsperar(refrescarStockSilencioso(pagina, pedido.idEmpresa));
     } else if (aLaCola) {
         // A broken answer says nothing to the connection status; without this the queue would
-        // wait for a going-offline that never came before it replays.
-        if (sinRespuestaTrasEnviar(falla))
+        // wait for a going-offline that never came before it replays. The queue replays it
+        // under the same local id, which the server knows.
+        if (resultado.desconocida())
             connectionStatus().marcarDesconectado();
         try {
             auto encolado =

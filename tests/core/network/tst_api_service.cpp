@@ -3,6 +3,7 @@
 #include "core/network/auth_session.h"
 #include "core/network/connection_status.h"
 #include "core/network/dispositivo_session.h"
+#include "core/network/resultado_escritura.h"
 #include "core/network/transporte_http.h"
 #include "core/network/user_session.h"
 #include "entorno_pruebas.h"
@@ -224,7 +225,7 @@ void TstApiService::certificadoNoVerificado()
 }
 
 namespace {
-enum class Escenario { nuncaResponde, rechazada, lentaUnaVez };
+enum class Escenario { nuncaResponde, rechazada, lentaUnaVez, cortada };
 }
 Q_DECLARE_METATYPE(Escenario)
 
@@ -239,9 +240,14 @@ void TstApiService::reintentaSoloLoQueEsSeguro_data()
     QTest::newRow("GET sin respuesta") << QByteArray("GET") << Escenario::nuncaResponde << 3
                                        << false << TipoErrorRed::tiempoAgotado;
     QTest::newRow("POST sin respuesta") << QByteArray("POST") << Escenario::nuncaResponde << 1
-                                        << false << TipoErrorRed::tiempoAgotado;
+                                        << false << TipoErrorRed::resultadoDesconocido;
     QTest::newRow("DELETE sin respuesta") << QByteArray("DELETE") << Escenario::nuncaResponde << 1
-                                          << false << TipoErrorRed::tiempoAgotado;
+                                          << false << TipoErrorRed::resultadoDesconocido;
+    // Qt's HTTP layer would send these again by itself when the connection closes unanswered.
+    for (const char *metodo : {"POST", "PUT", "PATCH", "DELETE"})
+        QTest::addRow("%s cortada tras enviar", metodo)
+            << QByteArray(metodo) << Escenario::cortada << 1 << false
+            << TipoErrorRed::resultadoDesconocido;
     QTest::newRow("GET lento una vez")
         << QByteArray("GET") << Escenario::lentaUnaVez << 2 << true << TipoErrorRed::desconocido;
     QTest::newRow("POST rechazado")
@@ -269,15 +275,19 @@ void TstApiService::reintentaSoloLoQueEsSeguro()
         servidor.encolar(metodo, "/ventas", Respuesta::nuncaResponde());
     servidor.responder(metodo, "/ventas",
                        escenario == Escenario::nuncaResponde ? Respuesta::nuncaResponde()
+                       : escenario == Escenario::cortada     ? Respuesta::cierraConexion()
                                                              : Respuesta::json(Json{{"ok", true}}));
     QSignalSpy cambios(&connectionStatus(), &ConnectionStatus::cambiado);
 
     QElapsedTimer reloj;
     reloj.start();
-    const Resultado r =
-        ejecutar(metodo == "GET"    ? ApiService::client().get(u"/ventas"_s)
-                 : metodo == "POST" ? ApiService::client().post(u"/ventas"_s, Json{{"total", 10}})
-                                    : ApiService::client().del(u"/ventas"_s));
+    ApiClient &cliente = ApiService::client();
+    const Json cuerpo{{"total", 10}};
+    const Resultado r = ejecutar(metodo == "GET"     ? cliente.get(u"/ventas"_s)
+                                 : metodo == "POST"  ? cliente.post(u"/ventas"_s, cuerpo)
+                                 : metodo == "PUT"   ? cliente.put(u"/ventas"_s, cuerpo)
+                                 : metodo == "PATCH" ? cliente.patch(u"/ventas"_s, cuerpo)
+                                                     : cliente.del(u"/ventas"_s));
     if (envios >= 0)
         QCOMPARE(servidor.total(), envios);
     if (exito) {
@@ -290,6 +300,13 @@ void TstApiService::reintentaSoloLoQueEsSeguro()
     QVERIFY(excepcion);
     QCOMPARE(excepcion->tipo, tipo);
     QVERIFY(esProblemaDeConexion(r.error));
+    if (tipo == TipoErrorRed::resultadoDesconocido) {
+        // Sent and unanswered: it may have been applied, so it is neither re-sent nor a refusal.
+        QVERIFY(r.falla().quizaLlego);
+        QCOMPARE(excepcion->mensaje, mensajeResultadoDesconocido());
+        QCOMPARE(ResultadoEscritura::de(r.error).desenlace, DesenlaceEscritura::desconocida);
+        return;
+    }
     QVERIFY(!connectionStatus().conectado());
     QCOMPARE(cambios.count(), 1);
     if (tipo == TipoErrorRed::tiempoAgotado) {
@@ -363,7 +380,9 @@ void TstApiService::tiempoDeEnvioPorSolicitud()
         ejecutar(ApiService::client().postMultipart(u"/importar"_s, partes, opciones));
     QVERIFY(r.error);
     QCOMPARE(r.falla().tipo, TipoFallaHttp::tiempoEnvio);
-    QCOMPARE(networkExceptionDe(r.error)->tipo, TipoErrorRed::tiempoAgotado);
+    QCOMPARE(networkExceptionDe(r.error)->tipo, r.falla().quizaLlego
+                                                    ? TipoErrorRed::resultadoDesconocido
+                                                    : TipoErrorRed::tiempoAgotado);
     QCOMPARE(servidor.cuenta("/importar"), 0); // never wholly sent, and not sent again
 }
 
@@ -739,7 +758,7 @@ void TstApiService::reenvioTrasRenovarFallaPorSuCuenta_data()
     QTest::addColumn<TipoErrorRed>("tipo");
     QTest::newRow("500") << 500 << TipoErrorRed::servidorCaido;
     QTest::newRow("422") << 422 << TipoErrorRed::errorValidacion;
-    QTest::newRow("sin respuesta") << 0 << TipoErrorRed::servidorCaido;
+    QTest::newRow("sin respuesta") << 0 << TipoErrorRed::resultadoDesconocido;
 }
 
 void TstApiService::reenvioTrasRenovarFallaPorSuCuenta()

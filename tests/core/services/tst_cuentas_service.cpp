@@ -5,6 +5,7 @@
 #include "con_cambio.h"
 #include "con_servidor.h"
 #include "core/network/api_service.h"
+#include "core/network/resultado_escritura.h"
 #include "core/services/cuentas_service.h"
 #include "core/utils/reloj.h"
 #include "esperar_tarea.h"
@@ -170,13 +171,16 @@ private slots:
 
         const auto creada = esperar(_cxc.crearCuentaCobrar(u"e1"_s, u"c1"_s, u"Llantas"_s, 1200,
                                                            30, u"Firmó pagaré"_s));
-        QVERIFY(creada && creada->idCuenta == u"a1"_s);
+        QCOMPARE(creada.idCuenta, u"a1"_s);
         QCOMPARE(_servidor->ultima().ruta, u"/cxc"_s);
         QCOMPARE(_servidor->ultima().cuerpo,
                  R"({"id_empresa":"e1","id_cliente":"c1","concepto":"Llantas",)"
                  R"("monto_original":1200.0,"dias_credito":30,"notas":"Firmó pagaré"})"_ba);
 
-        esperar(_cxp.crearCuentaPagar(u"e1"_s, u"pr1"_s, u"Balatas"_s, 99.5, -5, std::nullopt));
+        QCOMPARE(esperar(resultadoDe(_cxp.crearCuentaPagar(u"e1"_s, u"pr1"_s, u"Balatas"_s, 99.5,
+                                                           -5, std::nullopt)))
+                     .desenlace,
+                 DesenlaceEscritura::hechaIlegible);
         // The "{}" answer is reported on its own; once it is in, the log's last entry is ours again.
         QTRY_COMPARE(_servidor->cuenta(Ruta("/errores/reportar-cliente")), 1);
         QCOMPARE(_servidor->solicitudesA(Ruta("/cxp"), "POST").size(), 1);
@@ -189,18 +193,23 @@ private slots:
         QCOMPARE(_servidor->ultima().cuerpo,
                  R"({"id_usuario":"u7","monto":150.5,"metodo_pago":"efectivo"})"_ba);
 
-        esperar(_cxp.registrarPago(u"cp1"_s, u"u7"_s, u"cheque"_s, u"CH-12"_s, 300));
-        QCOMPARE(_servidor->ultima().ruta, u"/cxp/cp1/pagar"_s);
-        QCOMPARE(_servidor->ultima().cuerpo,
+        // Its "{}" answer is done all the same, and reported after it.
+        QVERIFY(esperar(resultadoDe(
+                            _cxp.registrarPago(u"cp1"_s, u"u7"_s, u"cheque"_s, u"CH-12"_s, 300)))
+                    .hecha());
+        QCOMPARE(_servidor->solicitudesA(Ruta("/cxp/cp1/pagar"), "POST").size(), 1);
+        QCOMPARE(_servidor->solicitudesA(Ruta("/cxp/cp1/pagar"), "POST").constFirst().cuerpo,
                  R"({"id_usuario":"u7","monto":300.0,"metodo_pago":"cheque","referencia":"CH-12"})"_ba);
     }
 
-    // The server applied it: a 2xx answer that does not decode is reported, never a failure.
+    // The server applied it: a 2xx answer that does not decode is done, and reported.
     void escrituraAplicadaConRespuestaIlegible()
     {
         _servidor->responder("POST", Ruta::prefijo("/cxc"), Respuesta::json(Json::object()));
         _servidor->responder("POST", "/errores/reportar-cliente", Respuesta::vacia());
-        QVERIFY(!esperar(_cxc.registrarAbono(u"a1"_s, u"u7"_s, u"efectivo"_s, {}, 10)));
+        const ResultadoEscritura resultado =
+            esperar(resultadoDe(_cxc.registrarAbono(u"a1"_s, u"u7"_s, u"efectivo"_s, {}, 10)));
+        QVERIFY(resultado.hecha());
         QVERIFY(_servidor->esperarSolicitudes(2));
         QTest::qWait(50);
         QCOMPARE(_servidor->cuenta("/errores/reportar-cliente"), 1);

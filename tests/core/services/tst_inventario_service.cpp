@@ -1,9 +1,10 @@
 #include "con_cambio.h"
+#include "con_servidor.h"
 #include "core/network/api_service.h"
+#include "core/network/resultado_escritura.h"
 #include "core/services/inventario_service.h"
 #include "esperar_tarea.h"
 #include "inventario_prueba.h"
-#include "con_servidor.h"
 #include "registro_pruebas.h"
 
 #include <QtTest>
@@ -194,19 +195,18 @@ private slots:
         const auto movimiento = esperar(_servicio.registrarAjuste(u"e1"_s, u"p1"_s, u"Merma"_s, 0));
         QCOMPARE(_servidor->ultima().cuerpo,
                  R"({"id_empresa":"e1","id_producto":"p1","nuevo_stock":0,"motivo":"Merma"})"_ba);
-        QVERIFY(movimiento);
-        QCOMPARE(movimiento->idMovimiento, u"m9"_s);
+        QCOMPARE(movimiento.idMovimiento, u"m9"_s);
     }
 
-    // The server has recorded the adjustment: an answer it cannot read is reported, not thrown,
+    // The server has recorded the adjustment: an answer it cannot read is done and reported,
     // so nobody is invited to record it again.
     void ajusteAplicadoConRespuestaIlegible()
     {
         _servidor->responder("POST", "/inventario/ajuste", Respuesta::json(Json::object()));
         _servidor->responder("POST", "/errores/reportar-cliente", Respuesta::vacia());
-        const auto movimiento =
-            esperar(_servicio.registrarAjuste(u"e1"_s, u"p1"_s, u"Conteo"_s, 7));
-        QVERIFY(!movimiento);
+        const ResultadoEscritura resultado =
+            esperar(resultadoDe(_servicio.registrarAjuste(u"e1"_s, u"p1"_s, u"Conteo"_s, 7)));
+        QCOMPARE(resultado.desenlace, DesenlaceEscritura::hechaIlegible);
         QVERIFY(_servidor->esperarSolicitudes(2));
         QCOMPARE(_servidor->cuenta("/errores/reportar-cliente"), 1);
 

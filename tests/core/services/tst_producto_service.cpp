@@ -227,10 +227,10 @@ private slots:
         const auto falla =
             fallaDe(_servicio.importarProductos(u"e1"_s, "x", u"a.csv"_s, {}, cancelacion));
         QCOMPARE(tipoDeFalla(falla), std::optional(TipoFallaHttp::cancelado));
+        // Stopped after it went out: the server may have imported it.
         const auto excepcion = networkExceptionDe(falla);
         QVERIFY(excepcion);
-        QCOMPARE(excepcion->tipo, TipoErrorRed::desconocido);
-        QCOMPARE(excepcion->mensaje, u"La operación se canceló."_s);
+        QCOMPARE(excepcion->tipo, TipoErrorRed::resultadoDesconocido);
         QCOMPARE(_servidor->cuenta("/productos/e1/importar"), 1);
     }
 };

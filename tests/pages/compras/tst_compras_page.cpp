@@ -4,7 +4,9 @@
 #include "catalogo_prueba.h"
 #include "compras_page_prueba.h"
 #include "compras_prueba.h"
+#include "core/network/api_service.h"
 #include "core/utils/fechas.h"
+#include "core/widgets/barra_mensaje.h"
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/control_paginacion.h"
@@ -18,6 +20,7 @@
 #include "pages/compras/nueva_compra_tab.h"
 #include "pages/compras/tarjeta_producto_compra.h"
 #include "registro_pruebas.h"
+#include "servidor_falso.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -312,6 +315,45 @@ private slots:
         QCOMPARE(tab->lineas().size(), 2);
         QVERIFY(tab->casillaCxp()->isChecked());
         QCOMPARE(pagina.pestanas()->currentIndex(), int(ComprasPage::nuevaCompra));
+    }
+
+    // Applied, then no answer: amber "we don't know", the history reloaded, the lines kept.
+    void registroSinRespuesta_data()
+    {
+        QTest::addColumn<ServidorFalso::Entrega>("entrega");
+        QTest::newRow("cierra sin responder") << ServidorFalso::Entrega::aplicarYCerrar;
+        QTest::newRow("responde tarde") << ServidorFalso::Entrega::aplicarYResponderTarde;
+    }
+    void registroSinRespuesta()
+    {
+        QFETCH(ServidorFalso::Entrega, entrega);
+        EntornoPagina e;
+        ApiService::establecerTiemposPorDefectoParaPruebas(5s, 300ms);
+        responderCargas(e.servidor, catalogoCompras(), proveedoresTienda());
+        e.servidor.responder("POST", "/compras",
+                             Respuesta::json(compraJson(u"c9"_s, u"recibida"_s, Json::array())));
+        ComprasPage pagina(u"e1"_s);
+        QVERIFY(abrirPagina(pagina));
+        NuevaCompraTab *tab = pagina.nueva();
+        QVERIFY(tocarProducto(pagina, u"p1"_s));
+        QVERIFY(tocarProducto(pagina, u"p2"_s));
+        teclear(tab->campoReferencia(), u"FAC-1"_s);
+        e.servidor.fijarEntrega(entrega, 1500ms);
+        tab->botonRegistrar()->click();
+        QTRY_COMPARE(compras(e), 1);
+        QTRY_VERIFY(!pagina.registrando());
+
+        QVERIFY2(pagina.barraError()->text().startsWith(u"No sabemos si se guardó…"_s),
+                 qPrintable(pagina.barraError()->text()));
+        QVERIFY(!pagina.barraError()->isHidden());
+        QCOMPARE(pagina.barraError()->palette().color(QPalette::Window),
+                 colorDeMensaje(TipoMensaje::aviso));
+        QVERIFY(pagina.barraExito()->isHidden());
+        QCOMPARE(e.servidor.cuenta("/compras/e1", "GET"), 2); // the history, reloaded
+        QCOMPARE(tab->lineas().size(), 2);
+        QCOMPARE(tab->campoReferencia()->texto(), u"FAC-1"_s);
+        QCOMPARE(pagina.pestanas()->currentIndex(), int(ComprasPage::nuevaCompra));
+        QCOMPARE(compras(e), 1);
     }
 
     void listaDeProductos()

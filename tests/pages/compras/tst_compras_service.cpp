@@ -1,9 +1,10 @@
 #include "compras_prueba.h"
 #include "con_cambio.h"
+#include "con_servidor.h"
 #include "core/network/api_service.h"
+#include "core/network/resultado_escritura.h"
 #include "esperar_tarea.h"
 #include "pages/compras/compras_service.h"
-#include "con_servidor.h"
 #include "registro_pruebas.h"
 
 #include <QtTest>
@@ -177,8 +178,7 @@ private slots:
             esperar(_servicio.registrarCompra(u"e1"_s, idProveedor, {}, {}, generarCxp, 30,
                                               {{u"p1"_s, 10, 52.5}, {u"p2"_s, 3, 87, 149.9}}));
         QCOMPARE(_servidor->ultima().cuerpo, cuerpo);
-        QVERIFY(compra);
-        QCOMPARE(compra->idCompra, u"c1"_s);
+        QCOMPARE(compra.idCompra, u"c1"_s);
     }
 
     void cuerposDeOrdenes()
@@ -207,8 +207,8 @@ private slots:
         QCOMPARE(_servidor->ultima().cuerpo, "{}"_ba);
     }
 
-    // The server has recorded the purchase: an answer it cannot read must not look like a
-    // failure, or the user would register the stock and the payable twice.
+    // The server has recorded the purchase: an answer it cannot read is done, never a failure,
+    // or the user would register the stock and the payable twice.
     void escrituraAplicadaConRespuestaIlegible_data()
     {
         QTest::addColumn<QString>("operacion");
@@ -231,7 +231,7 @@ private slots:
                 return _servicio.recibirOrden(u"c1"_s, {{u"d1"_s, 1}});
             return _servicio.cancelarOrden(u"c1"_s);
         };
-        QVERIFY(!esperar(ejecutar()));
+        QCOMPARE(esperar(resultadoDe(ejecutar())).desenlace, DesenlaceEscritura::hechaIlegible);
         QVERIFY(_servidor->esperarSolicitudes(2));
         QTest::qWait(50); // a second report, if any, would arrive by now
         QCOMPARE(_servidor->cuenta("/errores/reportar-cliente"), 1);

@@ -2,6 +2,7 @@
 // the due date's colour, a payment without a date), paging and the pending filter, the summary,
 // the payment and new-account dialogs with their silent refusals and exact bodies, failures in
 // the band, the paying user, a payment whose answer does not decode, and overlapping loads.
+#include "core/network/api_service.h"
 #include "core/utils/fechas.h"
 #include "core/utils/reloj.h"
 #include "core/widgets/barra_mensaje.h"
@@ -17,6 +18,7 @@
 #include "importacion_prueba.h"
 #include "pages/cuentas_por_cobrar/cuentas_por_cobrar_page.h"
 #include "registro_pruebas.h"
+#include "servidor_falso.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -321,6 +323,41 @@ private slots:
         QCOMPARE(campo(d, "monto")->texto(), u"100"_s);
         QVERIFY(d->botonAceptar()->isEnabled());
         QCOMPARE(deStd(s.posts().constLast().json->value("referencia", "")), u"SPEI 9"_s);
+        d->reject();
+    }
+
+    // Applied, then no answer: amber "we don't know" in the dialog and the band, the list
+    // reloaded, the typed payment kept, nothing sent again.
+    void abonoSinRespuesta_data()
+    {
+        QTest::addColumn<ServidorFalso::Entrega>("entrega");
+        QTest::newRow("cierra sin responder") << ServidorFalso::Entrega::aplicarYCerrar;
+        QTest::newRow("responde tarde") << ServidorFalso::Entrega::aplicarYResponderTarde;
+    }
+    void abonoSinRespuesta()
+    {
+        QFETCH(ServidorFalso::Entrega, entrega);
+        Escena s(kCxC);
+        ApiService::establecerTiemposPorDefectoParaPruebas(5s, 300ms);
+        QVERIFY(s.abrir(Json::array({cuenta(u"a1"_s, u"parcial"_s)}), clientes(), resumen()));
+        s.e.servidor.responder("POST", "/cxc/a1/abonar",
+                               Respuesta::json(cuenta(u"a1"_s, u"pagada"_s)));
+        DialogoGuardado *d = s.abrirPago(0);
+        QVERIFY(d);
+        campo(d, "monto")->establecerTexto(u"50"_s);
+        campo(d, "referencia")->establecerTexto(u"SPEI 9"_s);
+        s.e.servidor.fijarEntrega(entrega, 1500ms);
+        d->botonAceptar()->click();
+        QVERIFY(QTest::qWaitFor([&] { return d->avisoError()->isVisible(); }));
+        QVERIFY2(d->avisoError()->texto().startsWith(u"No sabemos si se guardó…"_s),
+                 qPrintable(d->avisoError()->texto()));
+        QCOMPARE(d->avisoError()->tipo(), CajaAviso::Tipo::aviso);
+        QVERIFY(s.esperarCargas(2));
+        QVERIFY(d->isVisible());
+        QCOMPARE(campo(d, "monto")->texto(), u"50"_s);
+        QCOMPARE(campo(d, "referencia")->texto(), u"SPEI 9"_s);
+        QVERIFY(d->botonAceptar()->isEnabled());
+        QCOMPARE(s.posts().size(), 1);
         d->reject();
     }
 

@@ -18,8 +18,9 @@
 #include "impresion_falsa.h"
 #include "impresora_falsa.h"
 #include "pages/devoluciones/dialogo_motivo.h"
-#include "ventas_falsas.h"
 #include "registro_pruebas.h"
+#include "servidor_falso.h"
+#include "ventas_falsas.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -215,6 +216,42 @@ private slots:
         QTRY_VERIFY(!p.tab()->ocupado());
         QCOMPARE(p.tab()->cantidadElegida(u"d1"_s), 1);
         QCOMPARE(p.fila(u"d1"_s)->cuenta->text(), u"1"_s);
+    }
+
+    // Applied by the server, then no answer: amber "we don't know", the sale reloaded to show
+    // whether it went through, the dialog open with what was typed, nothing sent again.
+    void devolucionSinRespuesta_data()
+    {
+        QTest::addColumn<ServidorFalso::Entrega>("entrega");
+        QTest::newRow("cierra sin responder") << ServidorFalso::Entrega::aplicarYCerrar;
+        QTest::newRow("responde tarde") << ServidorFalso::Entrega::aplicarYResponderTarde;
+    }
+
+    void devolucionSinRespuesta()
+    {
+        QFETCH(ServidorFalso::Entrega, entrega);
+        PaginaDevoluciones p;
+        ApiService::establecerTiemposPorDefectoParaPruebas(5s, 300ms);
+        p.e.servidor.responder("POST", "/devoluciones",
+                               Respuesta::json(devolucionJson(1, "tarjeta"), 201));
+        p.abrir(u"V1"_s);
+        p.pasos(u"d1"_s, 1);
+        p.tab()->botonDevolver()->click();
+        auto *d = p.dialogo<DialogoDevolucion>();
+        QVERIFY(d);
+        d->campoMetodo()->establecerValor(u"tarjeta"_s);
+        escribirMotivo(d, u"Pieza equivocada"_s);
+        p.e.servidor.fijarEntrega(entrega, 1500ms);
+        d->botonConfirmar()->click();
+        QTRY_VERIFY(d->aviso()->isVisible());
+        QVERIFY2(d->aviso()->texto().startsWith(u"No sabemos si se guardó…"_s),
+                 qPrintable(d->aviso()->texto()));
+        QCOMPARE(d->aviso()->tipo(), CajaAviso::Tipo::aviso);
+        QVERIFY(d->isVisible());
+        QCOMPARE(d->campoMotivo()->texto(), u"Pieza equivocada"_s);
+        QCOMPARE(d->metodo(), u"tarjeta"_s);
+        QTRY_COMPARE(p.e.servidor.cuenta("/ventas/detalle/V1", "GET"), 1);
+        QCOMPARE(p.e.servidor.cuenta("/devoluciones", "POST"), 1);
     }
 
     void cancelacion()

@@ -1,11 +1,11 @@
 // Deliveries requests against the fake server: how the four records read, and the raw bodies
 // the writes send.
 #include "con_servidor.h"
-#include "core/network/escritura_hecha.h"
+#include "core/network/resultado_escritura.h"
 #include "esperar_tarea.h"
 #include "pages/entregas/entregas_service.h"
-#include "servidor_falso.h"
 #include "registro_pruebas.h"
+#include "servidor_falso.h"
 
 #include <QtTest>
 
@@ -257,12 +257,10 @@ private slots:
     {
         _servidor->responder("PUT", "/entregas/D1/confirmar-cobro",
                              Respuesta::cruda("hecho", "text/plain"));
-        try {
-            esperar(_servicio.confirmarCobro(u"D1"_s, u"efectivo"_s, 10));
-            QFAIL("an unreadable answer should fail the call");
-        } catch (...) {
-            QVERIFY(!esFallaDelPedido(std::current_exception()));
-        }
+        const ResultadoEscritura resultado =
+            esperar(resultadoDe(_servicio.confirmarCobro(u"D1"_s, u"efectivo"_s, 10)));
+        QCOMPARE(resultado.desenlace, DesenlaceEscritura::hechaIlegible);
+        QVERIFY(resultado.falla);
     }
 };
 
