@@ -17,7 +17,7 @@ cmake -S "$raiz" -B "$arbol" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTOVARAL_BUILD
     -DTOVARAL_BUILD_TESTS=ON -DTOVARAL_BUILD_RENDER=OFF >"$arbol/configurar.log" 2>&1 ||
     { cat "$arbol/configurar.log"; exit 2; }
 mapfile -t bancos < <(ninja -C "$arbol" -t targets all | sed -n 's/^\(bench_[a-z0-9_]*\):.*/\1/p' |
-    sort -u | grep -E -- "$filtro")
+    grep -v '_autogen' | sort -u | grep -E -- "$filtro")
 if [ ${#bancos[@]} -eq 0 ]; then
     echo "no benchmark matches '$filtro'"
     exit 2
