@@ -105,23 +105,6 @@ int main(int argc, char *argv[])
     const QString email = u"admin@refaccionaria-demo.mx"_s;
     const QString password = u"demo1234"_s;
 
-    // The bare minimum: the same answer fetched and read in runs on the pool, without the app.
-    // Its own sign-in, apart, so that it does not count in the page's time.
-    QNetworkAccessManager red;
-    const Json sesion =
-        parsearJson(pedir(red, QUrl(base + u"/auth/login"_s),
-                          QByteArray::fromStdString(
-                              Json{{"email", aStd(email)}, {"password", aStd(password)}}.dump())));
-    const QString token = deStd(sesion.at("access_token").get<std::string>());
-    const QString empresa = deStd(sesion.at("usuario").at("id_empresa").get<std::string>());
-    QElapsedTimer relojMinimo;
-    relojMinimo.start();
-    QByteArray respuesta = pedir(red, QUrl(base + u"/productos/"_s + empresa), {}, token);
-    const qint64 bytesRespuesta = respuesta.size();
-    const qsizetype leidos = leerListaEnTrozos<Producto>(respuesta).size();
-    const double minimo = milisegundos(relojMinimo);
-    respuesta = QByteArray();
-
     Veredictos veredictos;
     const qint64 memoriaAntes = bench::memoriaResidenteKb();
     ventana.abrir(QSize(1280, 900));
@@ -201,6 +184,23 @@ int main(int argc, char *argv[])
     const qint64 archivo =
         QFileInfo(CajaClaveValor::rutaDe(CatalogoCacheService::nombreCaja())).size() +
         QFileInfo(CajaClaveValor::rutaDe(CatalogoCacheService::nombreCaja()) + u"-wal"_s).size();
+
+    // The bare minimum, after the app so that its memory is not counted there: the same answer
+    // fetched and read in runs on the pool, without the app, with a sign-in of its own.
+    QNetworkAccessManager red;
+    const Json sesion =
+        parsearJson(pedir(red, QUrl(base + u"/auth/login"_s),
+                          QByteArray::fromStdString(
+                              Json{{"email", aStd(email)}, {"password", aStd(password)}}.dump())));
+    const QString token = deStd(sesion.at("access_token").get<std::string>());
+    const QString empresa = deStd(sesion.at("usuario").at("id_empresa").get<std::string>());
+    QElapsedTimer relojMinimo;
+    relojMinimo.start();
+    QByteArray respuesta = pedir(red, QUrl(base + u"/productos/"_s + empresa), {}, token);
+    const qint64 bytesRespuesta = respuesta.size();
+    const qsizetype leidos = leerListaEnTrozos<Producto>(respuesta).size();
+    const double minimo = milisegundos(relojMinimo);
+    respuesta = QByteArray();
 
     const double mib = 1024.0;
     salida << "productos: " << productos << " (" << leidos

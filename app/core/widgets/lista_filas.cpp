@@ -12,6 +12,8 @@ ListaFilas::ListaFilas(int altoFila, Crear crear, Enlazar enlazar, int espacio, 
       _crear(std::move(crear)), _enlazar(std::move(enlazar))
 {
     setFrameShape(QFrame::NoFrame);
+    // The rows are the cards: between them the page shows through.
+    viewport()->setAutoFillBackground(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(std::max(20, _paso() / 3));
 }
