@@ -22,7 +22,8 @@ if [ ${#bancos[@]} -eq 0 ]; then
     echo "no benchmark matches '$filtro'"
     exit 2
 fi
-cmake --build "$arbol" --parallel "$hilos" --target "${bancos[@]}" || exit 2
+cmake --build "$arbol" --parallel "$hilos" --target "${bancos[@]}" >"$arbol/construir.log" 2>&1 ||
+    { tail -40 "$arbol/construir.log"; exit 2; }
 
 salidas="$arbol/medidas"
 mkdir -p "$salidas"
@@ -39,7 +40,7 @@ for banco in "${bancos[@]}"; do
     if [ $codigo -ne 0 ]; then
         fallo=1
         if ! grep -qP '\tFALLA$' <<<"$filas"; then
-            printf '%s\t%s\t%s\t%s\n' "$banco" "código $codigo" "0" "FALLA" >>"$tabla"
+            printf '%s\t%s\t%s\t%s\n' "$banco" "terminó con código $codigo" "-" "FALLA" >>"$tabla"
         fi
     elif [ -z "$filas" ]; then
         printf '%s\t%s\t%s\t%s\n' "$banco" "sin meta declarada" "-" "OK" >>"$tabla"
