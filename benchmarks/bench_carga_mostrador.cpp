@@ -1,18 +1,29 @@
-// The counter opening a large catalog from the demo server, as a store meets it: from showing the
-// page to the first page of product cards, the longest the interface went without turning its
-// event loop meanwhile (a watchdog timer notes every gap), the resident memory once loaded and
-// the catalog cache file against the answer's size. Runs the demo server as a process.
-// Goals at 100,000 products: first page within 2.5 s, no gap of 100 ms or more, under 500 MB
-// resident, a cache file at most 1.1 times the answer. Usage: bench_carga_mostrador [products]
+// The counter opening a large catalog from the demo server, the way a store reaches it: sign-in
+// on the real window, the dashboard it lands on (loaded in full), then the click on "Ventas" to the
+// first page of product cards. A 5 ms watchdog notes every gap of the event loop: the freeze on the
+// click and the longest one during the load. Also the peak resident memory from sign-in through
+// the counter, the memory once settled and the catalog cache file against the answer's size.
+// Runs the demo server as a process. Goals at 100,000 products: first cards within 2.5 s of the
+// click, no freeze of 100 ms or more, peak under 400 MiB, settled under 250 MiB, a cache file at
+// most 1.1 times the answer. The bare minimum beside it: the same answer fetched and read in runs
+// on the pool, without the app. Usage: bench_carga_mostrador [products]
+#include "con_app.h"
+#include "core/models/producto.h"
+#include "core/navigation/seccion.h"
 #include "core/network/api_service.h"
-#include "core/network/auth_session.h"
+#include "core/network/lista_en_segundo_plano.h"
 #include "core/offline/catalogo_cache_service.h"
 #include "core/plataforma/almacen_secretos.h"
 #include "core/plataforma/caja_clave_valor.h"
 #include "core/plataforma/preferencias.h"
 #include "core/plataforma/reproductor_audio.h"
+#include "core/widgets/campo_texto.h"
 #include "core/widgets/tema.h"
+#include "main/app_shell.h"
 #include "medidas_bench.h"
+#include "pages/auth/login_page.h"
+#include "pages/dashboard/cifras_dashboard.h"
+#include "pages/dashboard/dashboard_page.h"
 #include "pages/ventas/ventas_page.h"
 
 #include <QApplication>
@@ -22,6 +33,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -52,9 +64,9 @@ QByteArray pedir(QNetworkAccessManager &red, const QUrl &url, const QByteArray &
     return leido;
 }
 
-QCoro::Task<> guardarTokens(QString refresco, QString acceso)
+template <typename T> T *vistaComo()
 {
-    co_await AuthSession().actualizarTokens(refresco, acceso);
+    return qobject_cast<T *>(test::ConApp::vista());
 }
 
 } // namespace
@@ -76,8 +88,11 @@ int main(int argc, char *argv[])
     usarPreferenciasEnArchivo(carpeta.filePath(u"preferencias.ini"_s));
     establecerAlmacenSecretos(std::make_unique<AlmacenSecretosEnMemoria>());
     establecerReproductorAudio(std::make_unique<ReproductorAudioContador>());
-    CajaClaveValor::establecerCarpetaParaPruebas(carpeta.filePath(u"documentos"_s));
-    CatalogoCacheService::inicializar();
+    test::ConApp ventana;
+    if (!ventana.iniciar()) {
+        salida << "the stores did not open\n";
+        return 1;
+    }
 
     QProcess demo;
     const QString base = bench::iniciarServidorDemo(demo, QStringLiteral(TOVARAL_SERVIDOR_DEMO),
@@ -87,30 +102,44 @@ int main(int argc, char *argv[])
         return 1;
     }
     ApiService::establecerUrlBaseParaPruebas(QUrl(base));
+    const QString email = u"admin@refaccionaria-demo.mx"_s;
+    const QString password = u"demo1234"_s;
 
-    QNetworkAccessManager red;
-    const Json sesion =
-        parsearJson(pedir(red, QUrl(base + u"/auth/login"_s),
-                          R"({"email":"admin@refaccionaria-demo.mx","password":"demo1234"})"));
-    const QString token = deStd(sesion.at("access_token").get<std::string>());
-    const QString refresco = deStd(sesion.at("refresh_token").get<std::string>());
-    const QString empresa = deStd(sesion.at("usuario").at("id_empresa").get<std::string>());
-    {
-        QEventLoop bucle;
-        bool guardados = false;
-        auto tarea = [&]() -> QCoro::Task<> {
-            co_await guardarTokens(refresco, token);
-            guardados = true;
-            bucle.quit();
-        }();
-        if (!guardados) // the store may answer at once
-            bucle.exec();
-    }
-    // The answer's size, fetched apart so that it does not count in the page's time.
-    const qint64 bytesRespuesta =
-        pedir(red, QUrl(base + u"/productos/"_s + empresa), {}, token).size();
+    Veredictos veredictos;
     const qint64 memoriaAntes = bench::memoriaResidenteKb();
+    ventana.abrir(QSize(1280, 900));
+    esperarMientras([] { return !vistaComo<LoginPage>(); }, 30000);
+    LoginPage *login = vistaComo<LoginPage>();
+    if (!login) {
+        salida << "the sign-in page did not appear\n";
+        return 1;
+    }
     bench::reiniciarPico();
+    login->findChild<CampoTexto *>(u"campoEmail"_s)->establecerTexto(email);
+    login->findChild<CampoTexto *>(u"campoPassword"_s)->establecerTexto(password);
+    login->findChild<QPushButton *>(u"botonIniciar"_s)->click();
+
+    // The dashboard the sign-in lands on, loaded in full: a person passes it first.
+    QElapsedTimer relojTablero;
+    relojTablero.start();
+    auto tablero = [] {
+        auto *shell = vistaComo<AppShell>();
+        return shell ? qobject_cast<DashboardPage *>(shell->paginaActual()) : nullptr;
+    };
+    esperarMientras(
+        [&] {
+            return !tablero() || tablero()->cargando() ||
+                   tablero()->cifras().productosTotal < productos;
+        },
+        300000);
+    if (!tablero() || tablero()->cifras().productosTotal < productos) {
+        salida << "the dashboard did not load its figures\n";
+        return 1;
+    }
+    const double msTablero = milisegundos(relojTablero);
+    // Its extras (summary, alerts, first steps) finish too.
+    esperarMientras([&] { return tablero() && tablero()->cargando(); }, 60000);
+    AppShell *shell = vistaComo<AppShell>();
 
     // A 5 ms watchdog: a late turn is time the interface could not answer. It keeps watching
     // for a second after the first page, which is when the page is first painted and the freed
@@ -120,20 +149,23 @@ int main(int argc, char *argv[])
     QElapsedTimer reloj;
     QElapsedTimer desdeUltimo;
     qint64 peorHueco = 0;
+    qint64 huecoDelClic = -1;
     qint64 primeraPagina = -1;
-    QList<QPair<qint64, qint64>> huecos; // (ms from the start when it ended, length)
+    QList<QPair<qint64, qint64>> huecos; // (ms from the click when it ended, length)
     QEventLoop bucle;
-    VentasPage pagina(empresa, u"Refaccionaria demo"_s);
-    pagina.resize(1280, 900);
+    auto mostrador = [shell] { return qobject_cast<VentasPage *>(shell->paginaActual()); };
     QTimer vigia;
     vigia.setInterval(5);
     QObject::connect(&vigia, &QTimer::timeout, [&] {
         const qint64 hueco = desdeUltimo.restart();
+        if (huecoDelClic < 0)
+            huecoDelClic = reloj.elapsed();
         peorHueco = std::max(peorHueco, hueco);
         if (hueco >= kHuecoNotable)
             huecos.append({reloj.elapsed(), hueco});
-        if (primeraPagina < 0 && pagina.productos().size() == productos &&
-            !pagina.tarjetasProductos().isEmpty() && !pagina.cargasEnCurso()) {
+        VentasPage *pagina = mostrador();
+        if (primeraPagina < 0 && pagina && pagina->productos().size() == productos &&
+            !pagina->tarjetasProductos().isEmpty() && !pagina->cargasEnCurso()) {
             primeraPagina = reloj.elapsed();
         }
         if (primeraPagina >= 0 && reloj.elapsed() >= primeraPagina + kVigiliaTrasPrimeraPagina)
@@ -143,32 +175,57 @@ int main(int argc, char *argv[])
     reloj.start();
     desdeUltimo.start();
     vigia.start();
-    pagina.show();
+    // What a click on "Ventas" in the navigation rail runs.
+    shell->seleccionarSeccion(kSeccionVentas);
     bucle.exec();
     vigia.stop();
     const qint64 memoriaCargada = memoriaResidenteKb();
+    const qint64 pico = bench::memoriaPicoKb();
     const qint64 archivo =
         QFileInfo(CajaClaveValor::rutaDe(CatalogoCacheService::nombreCaja())).size() +
         QFileInfo(CajaClaveValor::rutaDe(CatalogoCacheService::nombreCaja()) + u"-wal"_s).size();
 
+    // The bare minimum, after the app so that its memory is not counted there: the same answer
+    // fetched and read in runs on the pool, without the app, with a sign-in of its own.
+    QNetworkAccessManager red;
+    const Json sesion =
+        parsearJson(pedir(red, QUrl(base + u"/auth/login"_s),
+                          QByteArray::fromStdString(
+                              Json{{"email", aStd(email)}, {"password", aStd(password)}}.dump())));
+    const QString token = deStd(sesion.at("access_token").get<std::string>());
+    const QString empresa = deStd(sesion.at("usuario").at("id_empresa").get<std::string>());
+    QElapsedTimer relojMinimo;
+    relojMinimo.start();
+    QByteArray respuesta = pedir(red, QUrl(base + u"/productos/"_s + empresa), {}, token);
+    const qint64 bytesRespuesta = respuesta.size();
+    const qsizetype leidos = leerListaEnTrozos<Producto>(respuesta).size();
+    const double minimo = milisegundos(relojMinimo);
+    respuesta = QByteArray();
+
     const double mib = 1024.0;
-    salida << "productos: " << productos << ", respuesta: " << bytesRespuesta / (1024 * 1024)
-           << " MiB (" << (productos ? bytesRespuesta / productos : 0) << " bytes cada uno)\n"
-           << "  primera página de tarjetas: " << primeraPagina << " ms (meta < 2500 ms)\n"
-           << "  hueco más largo del bucle de eventos: " << peorHueco << " ms (meta < 100 ms)\n";
+    salida << "productos: " << productos << " (" << leidos
+           << " leídos aparte), respuesta: " << bytesRespuesta / (1024 * 1024) << " MiB\n"
+           << "  tablero tras el inicio de sesión: " << msTablero << " ms\n"
+           << "  mínimo desnudo (pedir y leer la respuesta en corridas): " << minimo << " ms\n";
     for (const auto &[fin, largo] : std::as_const(huecos))
-        salida << "    hueco de " << largo << " ms, terminó a los " << fin << " ms\n";
-    salida << "  memoria residente: antes " << memoriaAntes / mib << " MiB, cargada "
-           << memoriaCargada / mib << " MiB ("
-           << (productos ? (memoriaCargada - memoriaAntes) * 1024 / productos : 0)
-           << " bytes por producto), pico " << bench::memoriaPicoKb() / mib << " MiB\n"
-           << "  archivo de caché: "
-           << double(archivo) / double(std::max<qint64>(1, bytesRespuesta))
-           << " veces la respuesta (meta <= 1.1)\n";
+        salida << "    hueco de " << largo << " ms, terminó a los " << fin << " ms del clic\n";
+    salida << "  memoria residente: antes " << memoriaAntes / mib << " MiB\n";
     salida.flush();
-    CatalogoCacheService::cerrar();
+    if (primeraPagina >= 0)
+        veredictos.anotar(u"mostrador: clic a primeras tarjetas"_s, double(primeraPagina), 2500,
+                          u"ms"_s);
+    else
+        veredictos.sinMedir(u"mostrador: clic a primeras tarjetas"_s);
+    veredictos.anotar(u"mostrador: congelamiento en el clic"_s, double(huecoDelClic), 100, u"ms"_s);
+    veredictos.anotar(u"mostrador: hueco más largo"_s, double(peorHueco), 100, u"ms"_s);
+    veredictos.anotar(u"mostrador: pico desde el inicio de sesión"_s, pico / mib, 400, u"MiB"_s);
+    veredictos.anotar(u"mostrador: memoria asentada"_s, memoriaCargada / mib, 250, u"MiB"_s);
+    veredictos.anotar(u"mostrador: caché / respuesta"_s,
+                      double(archivo) / double(std::max<qint64>(1, bytesRespuesta)), 1.1,
+                      u"veces"_s);
+    ventana.terminar();
     demo.terminate();
     demo.waitForFinished(10000);
-    return primeraPagina >= 0 && primeraPagina < 2500 && peorHueco < 100 ? 0 : 1;
+    return veredictos.codigo();
 #endif
 }

@@ -2,7 +2,7 @@
 // query under a vehicle filter to the first page of 20 cards laid out, beside a bare loop of the
 // text match over the same search texts (the ratio shows what the page adds). Also the time to
 // build the filter panel's option lists and the resident memory once the list is loaded.
-// Goal: one frame (16 ms) a keystroke.
+// Goal: one frame (16 ms) a keystroke at the 95th percentile, not only the median.
 #include "catalogo_bench.h"
 #include "core/network/api_service.h"
 #include "core/plataforma/almacen_secretos.h"
@@ -10,6 +10,7 @@
 #include "core/utils/busqueda.h"
 #include "core/widgets/filtros_producto.h"
 #include "core/widgets/tema.h"
+#include "medidas_bench.h"
 #include "pages/productos/productos_page.h"
 
 #include <QApplication>
@@ -24,14 +25,10 @@
 
 using namespace tvx;
 using namespace Qt::StringLiterals;
+using tvx::bench::mediana;
+using tvx::bench::percentil95;
 
 namespace {
-
-double mediana(QList<double> ms)
-{
-    std::sort(ms.begin(), ms.end());
-    return ms.at(ms.size() / 2);
-}
 
 QString memoriaResidente()
 {
@@ -140,5 +137,8 @@ int main(int argc, char **argv)
         << "coincideBusquedaPrecalculada sola sobre los mismos textos: mediana " << base
         << " ms (proporción " << (base > 0 ? paso / base : 0) << ")\n"
         << "tarjetas como máximo en una página: " << tarjetas << "\n";
-    return paso < 16 ? 0 : 1;
+    out.flush();
+    bench::Veredictos veredictos;
+    veredictos.anotar(u"catálogo: tecla a primera página"_s, percentil95(pasos), 16, u"ms p95"_s);
+    return veredictos.codigo();
 }

@@ -1,6 +1,7 @@
 // The customers page with 20,000 customers: one search keystroke (the debounced step) through
 // the first page of 20 cards laid out, beside a bare loop of the same match over the same search
-// texts, and the resident memory the loaded list takes. Goal: one frame (16 ms) a keystroke.
+// texts, and the resident memory the loaded list takes. Goal: one frame (16 ms) a keystroke
+// at the 95th percentile.
 #include "core/utils/busqueda.h"
 #include "core/widgets/tema.h"
 #include "entorno_pruebas.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QTextStream>
 
+using namespace Qt::StringLiterals;
 using namespace tvx;
 using namespace tvx::test;
 using namespace tvx::bench;
@@ -104,5 +106,8 @@ int main(int argc, char **argv)
         << "memoria residente de la lista cargada (con su página): "
         << textoMiB(crecimientoKb(antes, despues))
         << " MiB\n";
-    return 0;
+    out.flush();
+    Veredictos veredictos;
+    veredictos.anotar(u"clientes: tecla a primera página"_s, percentil95(paso), 16, u"ms p95"_s);
+    return veredictos.codigo();
 }

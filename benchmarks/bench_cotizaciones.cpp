@@ -1,6 +1,8 @@
 // The quotes page: with 20,000 products, one catalogue search (the debounced step) through the
 // first page of rows on screen, beside a bare substring scan of the same texts; and 5,000 quotes
 // decoded and shown (the list is not paged), with the resident memory they take.
+// Goals: one frame (16 ms) a search at the 95th percentile; the page open with its first quotes
+// within 1 s.
 #include "core/widgets/tema.h"
 #include "entorno_pruebas.h"
 #include "medidas_bench.h"
@@ -15,6 +17,7 @@
 #include <QScrollBar>
 #include <QTextStream>
 
+using namespace Qt::StringLiterals;
 using namespace tvx;
 using namespace tvx::test;
 using namespace tvx::bench;
@@ -164,5 +167,12 @@ int main(int argc, char **argv)
         << (antes >= 0 && conTodas >= 0 ? QString::number((conTodas - antes) / 1024.0, 'f', 1)
                                         : QStringLiteral("?"))
         << " MiB\n";
-    return coincidencias < 0;
+    out.flush();
+    Veredictos veredictos;
+    veredictos.anotar(u"cotizaciones: búsqueda a primera página"_s, percentil95(paso), 16,
+                      u"ms p95"_s);
+    veredictos.anotar(u"cotizaciones: abrir con 5,000"_s, msCarga, 1000, u"ms"_s);
+    if (coincidencias < 0)
+        veredictos.sinMedir(u"cotizaciones: escaneo"_s);
+    return veredictos.codigo();
 }

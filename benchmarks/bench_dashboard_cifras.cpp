@@ -1,11 +1,15 @@
-// The dashboard's figures over 20,000 decoded products: counts, stock total, value, health,
-// coverage, alerts and the critical list in one go, beside a bare loop that only sums the stocks,
-// and the resident memory the decoded list adds. Goal: the figures within one frame (16 ms), since
-// the page works them out again at every rebuild.
+// The dashboard's stock figures at 100,000 products, from the catalog's answer as it arrives: the
+// answer read in runs on the pool and summed as it is read (what the page does on its worker),
+// then the figures and the critical list, and once more the figures alone (each rebuild does it).
+// The fair bare minimum beside it: the same answer parsed whole and decoded into a list, then the
+// same figures. Goals: the load not slower than the bare minimum, at most 100 MiB above the start
+// at its peak (nothing of the catalogue is kept), the figures again within one frame (16 ms).
+// Usage: bench_dashboard_cifras [products]
 #include "core/models/cliente.h"
 #include "core/models/producto.h"
 #include "core/models/proveedor.h"
 #include "core/models/usuario.h"
+#include "core/network/lista_en_segundo_plano.h"
 #include "medidas_bench.h"
 #include "pages/dashboard/cifras_dashboard.h"
 
@@ -13,12 +17,13 @@
 #include <QElapsedTimer>
 #include <QTextStream>
 
+using namespace Qt::StringLiterals;
 using namespace tvx;
 using namespace tvx::bench;
 
 namespace {
 
-Json catalogo(int n)
+QByteArray catalogo(int n)
 {
     Json lista = Json::array();
     for (int i = 0; i < n; ++i) {
@@ -36,7 +41,7 @@ Json catalogo(int n)
         p["es_kit"] = false;
         lista.push_back(p);
     }
-    return lista;
+    return QByteArray::fromStdString(lista.dump());
 }
 
 } // namespace
@@ -44,43 +49,61 @@ Json catalogo(int n)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int n = 20000;
-    const Json json = catalogo(n);
-    const qint64 antes = memoriaResidenteKb();
-    const QList<Producto> productos = parsearProductos(json);
-    const qint64 despues = memoriaResidenteKb();
+    const int n = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    const QByteArray cuerpo = catalogo(n);
     const QList<Cliente> clientes(300);
     const QList<Proveedor> proveedores(40);
     const std::optional<QList<Usuario>> usuarios = QList<Usuario>(6);
+    auto resumir = [](const Json &trozo) { return resumirStock(leerLista<Producto>(trozo)); };
+    auto unir = [](ResumenStock &total, const ResumenStock &siguiente) { total.unir(siguiente); };
 
-    QList<double> cifras;
+    // The page's path first, so that its peak is its own.
+    const qint64 antes = memoriaResidenteKb();
+    reiniciarPico();
+    QList<double> carga;
     QList<double> desnudo;
-    qint64 control = 0;
+    CifrasDashboard c;
     QElapsedTimer reloj;
+    for (int ronda = 0; ronda < 5; ++ronda) {
+        reloj.restart();
+        const ResumenStock stock = resumirListaDeCuerpo<ResumenStock>(cuerpo, resumir, unir);
+        c = calcularCifras(stock, clientes, proveedores, usuarios);
+        carga.append(milisegundos(reloj));
+    }
+    const qint64 pico = crecimientoKb(antes, memoriaPicoKb());
+
+    CifrasDashboard d;
+    for (int ronda = 0; ronda < 5; ++ronda) {
+        reloj.restart();
+        const QList<Producto> productos = leerLista<Producto>(decodificarCuerpo(cuerpo));
+        d = calcularCifras(productos, clientes, proveedores, usuarios);
+        desnudo.append(milisegundos(reloj));
+    }
+
+    const ResumenStock stock = resumirListaDeCuerpo<ResumenStock>(cuerpo, resumir, unir);
+    QList<double> cifras;
     for (int ronda = 0; ronda < 41; ++ronda) {
         reloj.restart();
-        const CifrasDashboard c = calcularCifras(productos, clientes, proveedores, usuarios);
+        const CifrasDashboard e = calcularCifras(stock, clientes, proveedores, usuarios);
         cifras.append(milisegundos(reloj));
-        control += c.stockBajoTotal + c.productosCriticos.size();
-
-        reloj.restart();
-        qint64 suma = 0;
-        for (const Producto &p : productos)
-            suma += p.stockActual;
-        desnudo.append(milisegundos(reloj));
-        control += suma;
+        Q_UNUSED(e);
     }
-    const CifrasDashboard c = calcularCifras(productos, clientes, proveedores, usuarios);
-    const double mCifras = mediana(cifras);
-    const double mDesnudo = mediana(desnudo);
+
+    const bool iguales = c.stockTotal == d.stockTotal && c.stockBajoTotal == d.stockBajoTotal &&
+                         c.productosCriticos.size() == d.productosCriticos.size();
     QTextStream out(stdout);
-    out << "productos: " << productos.size() << " (" << c.stockBajoTotal << " con stock bajo)\n"
-        << "cifras y lista crítica: mediana " << mCifras << " ms\n"
-        << "bucle desnudo que suma el stock: mediana " << mDesnudo << " ms\n"
-        << "razón: " << (mDesnudo > 0 ? mCifras / mDesnudo : 0) << "x\n"
-        << "memoria residente de la lista decodificada: "
-        << textoMiB(crecimientoKb(antes, despues))
-        << " MiB\n"
-        << "(control " << control << ")\n";
-    return 0;
+    out << "productos: " << c.productosTotal << " (" << c.stockBajoTotal
+        << " con stock bajo), respuesta " << cuerpo.size() / (1024 * 1024) << " MiB\n"
+        << "respuesta a cifras, leída en corridas: mediana " << mediana(carga) << " ms\n"
+        << "mínimo desnudo (árbol entero, lista decodificada, cifras): mediana " << mediana(desnudo)
+        << " ms\n"
+        << "las mismas cifras por los dos caminos: " << (iguales ? "sí" : "NO") << "\n";
+    out.flush();
+    Veredictos veredictos;
+    veredictos.anotar(u"tablero: respuesta a cifras / mínimo"_s, mediana(carga) / mediana(desnudo),
+                      1.0, u"veces"_s);
+    veredictos.anotar(u"tablero: pico sobre el inicio"_s, pico / 1024.0, 100, u"MiB"_s);
+    veredictos.anotar(u"tablero: cifras otra vez"_s, percentil95(cifras), 16, u"ms p95"_s);
+    veredictos.anotar(u"tablero: cifras iguales"_s, iguales ? 1 : 0, 1, QString(), true);
+    return veredictos.codigo();
 }

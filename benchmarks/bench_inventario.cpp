@@ -2,7 +2,7 @@
 // every key with no pause: its worst key is a query that matches nothing (the whole catalog is
 // scanned), shown beside a bare coincideBusquedaPrecalculada loop over the same texts. And the
 // stock search tab, from a settled query to its first page of cards.
-// Goal: one frame (16 ms) a keystroke.
+// Goal: one frame (16 ms) a keystroke at the 95th percentile.
 #include "catalogo_bench.h"
 #include "core/network/api_service.h"
 #include "core/plataforma/almacen_secretos.h"
@@ -126,5 +126,11 @@ int main(int argc, char **argv)
         << "página: mediana " << paso << " ms, peor "
         << *std::max_element(pasos.cbegin(), pasos.cend()) << " ms (meta < 16 ms)\n"
         << "memoria residente: " << memoriaResidenteKb() << " KiB\n";
-    return tecla < 16 && paso < 16 ? 0 : 1;
+    out.flush();
+    Veredictos veredictos;
+    veredictos.anotar(u"inventario: tecla del diálogo de ajuste"_s, percentil95(teclas), 16,
+                      u"ms p95"_s);
+    veredictos.anotar(u"inventario: tecla a primera página de existencias"_s, percentil95(pasos),
+                      16, u"ms p95"_s);
+    return veredictos.codigo();
 }

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace tvx::bench {
 
@@ -84,6 +85,49 @@ inline double mediana(QList<double> ms)
     std::sort(ms.begin(), ms.end());
     return ms.at(ms.size() / 2);
 }
+
+// The 95th percentile (nearest rank).
+inline double percentil95(QList<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    const qsizetype rango = (ms.size() * 95 + 99) / 100;
+    return ms.at(std::clamp<qsizetype>(rango - 1, 0, ms.size() - 1));
+}
+
+// The figures a benchmark measured, each against its goal. Each prints one line that
+// scripts/medir.sh gathers into its table ("medida<TAB>figure<TAB>value<TAB>goal<TAB>verdict");
+// `codigo()` is the program's exit code: 1 when any goal was missed.
+class Veredictos
+{
+public:
+    // A figure that must stay below `meta` (or, with `alMenos`, reach it).
+    bool anotar(const QString &figura, double valor, double meta, const QString &unidad,
+                bool alMenos = false)
+    {
+        const bool cumple = alMenos ? valor >= meta : valor < meta;
+        _fallos += cumple ? 0 : 1;
+        const QString linea = QStringLiteral("medida\t%1\t%2 %3\t%4 %5 %3\t%6\n")
+                                  .arg(figura, QString::number(valor, 'f', 1), unidad,
+                                       alMenos ? QStringLiteral(">=") : QStringLiteral("<"),
+                                       QString::number(meta, 'g', 6),
+                                       cumple ? QStringLiteral("OK") : QStringLiteral("FALLA"));
+        std::fputs(linea.toUtf8().constData(), stdout);
+        std::fflush(stdout);
+        return cumple;
+    }
+    // A figure that could not be measured counts as a miss.
+    void sinMedir(const QString &figura)
+    {
+        ++_fallos;
+        const QString linea = QStringLiteral("medida\t%1\t?\t-\tFALLA\n").arg(figura);
+        std::fputs(linea.toUtf8().constData(), stdout);
+        std::fflush(stdout);
+    }
+    int codigo() const { return _fallos > 0 ? 1 : 0; }
+
+private:
+    int _fallos = 0;
+};
 
 // Starts the demo server seeded with `productos` products, its data in `carpeta`, and waits
 // until it listens: its base address, or empty when it did not start.

@@ -4,12 +4,12 @@
 #pragma once
 
 #include "core/network/api_service.h"
+#include "core/network/lista_en_segundo_plano.h"
 #include "core/network/network_exception.h"
 #include "core/offline/catalogo_cache_service.h"
 #include "core/plataforma/memoria_libre.h"
 #include "core/utils/busqueda.h"
 #include "core/utils/en_segundo_plano.h"
-#include "core/utils/items_arreglo_json.h"
 #include "core/utils/json.h"
 #include "core/utils/reportar_excepcion.h"
 
@@ -17,7 +17,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <qcoro/qcorotask.h>
 
@@ -60,90 +59,24 @@ QList<QString> textosDe(const QList<T> &datos, const CamposBusqueda<T> &campos)
     return textos;
 }
 
-// Below this an answer is parsed as one tree: splitting it would cost more than it saves.
-inline constexpr qsizetype kMinimoEnTrozos = 256 * 1024;
-inline constexpr qsizetype kItemsPorTrozo = 256;
-
-// A large list is parsed and decoded in runs of items, several runs at once on the pool's
-// threads: the whole answer never becomes one tree, and a 100,000-product catalog is read in a
-// fraction of the time. Nothing when any item fails: the caller then reads the answer whole,
-// which reports the failure as it always has.
-template <typename T>
-std::optional<CargaConCache<T>>
-leerEnTrozos(const QByteArray &cuerpo, const QList<RangoItemJson> &items,
-             const DecodificadorLista<T> &decodificar, const CamposBusqueda<T> &campos)
-{
-    struct Trozo
-    {
-        qsizetype desde = 0;
-        qsizetype hasta = 0;
-        QList<T> datos;
-        QList<QString> textos;
-        bool fallo = false;
-    };
-    QList<Trozo> trozos;
-    for (qsizetype desde = 0; desde < items.size(); desde += kItemsPorTrozo)
-        trozos.append(Trozo{desde, std::min(items.size(), desde + kItemsPorTrozo), {}, {}, false});
-
-    QtConcurrent::blockingMap(trozos, [&](Trozo &trozo) {
-        try {
-            Json lista = Json::array();
-            for (qsizetype i = trozo.desde; i < trozo.hasta; ++i) {
-                const char *inicio = cuerpo.constData() + items.at(i).inicio;
-                const char *fin = cuerpo.constData() + items.at(i).fin;
-                Json item = Json::parse(inicio, fin, nullptr, false);
-                if (item.is_discarded()) {
-                    trozo.fallo = true;
-                    return;
-                }
-                lista.push_back(std::move(item));
-            }
-            trozo.datos = decodificar(lista);
-            if (campos)
-                trozo.textos = textosDe(trozo.datos, campos);
-        } catch (...) {
-            trozo.fallo = true;
-        }
-    });
-
-    CargaConCache<T> carga;
-    carga.datos.reserve(items.size());
-    if (campos)
-        carga.textosBusqueda.reserve(items.size());
-    for (Trozo &trozo : trozos) {
-        if (trozo.fallo)
-            return std::nullopt;
-        for (T &dato : trozo.datos)
-            carga.datos.append(std::move(dato));
-        for (QString &texto : trozo.textos)
-            carga.textosBusqueda.append(std::move(texto));
-        trozo.datos.clear();
-    }
-    return carga;
-}
-
-// Parses and decodes on the calling thread (and, for a large list, the pool's); the JSON tree
-// is freed before it returns.
+// Parses and decodes on the calling thread and, for a long list, in runs on the pool's threads
+// (see resumirListaDeCuerpo): the whole answer never becomes one tree.
 template <typename T>
 CargaConCache<T> leerCuerpo(const QByteArray &cuerpo, const DecodificadorLista<T> &decodificar,
                             const CamposBusqueda<T> &campos)
 {
-    if (cuerpo.size() >= kMinimoEnTrozos) {
-        if (const std::optional<QList<RangoItemJson>> items = itemsDeArregloJson(cuerpo)) {
-            std::optional<CargaConCache<T>> enTrozos =
-                leerEnTrozos<T>(cuerpo, *items, decodificar, campos);
-            if (enTrozos)
-                return std::move(*enTrozos);
-        }
-    }
-    CargaConCache<T> carga;
-    {
-        const Json lista = decodificarCuerpo(cuerpo);
-        carga.datos = decodificar(comoLista(lista));
-    }
-    if (campos)
-        carga.textosBusqueda = textosDe(carga.datos, campos);
-    return carga;
+    auto resumir = [&](const Json &lista) {
+        CargaConCache<T> trozo;
+        trozo.datos = decodificar(comoLista(lista));
+        if (campos)
+            trozo.textosBusqueda = textosDe(trozo.datos, campos);
+        return trozo;
+    };
+    auto unir = [](CargaConCache<T> &total, CargaConCache<T> &&siguiente) {
+        total.datos.append(std::move(siguiente.datos));
+        total.textosBusqueda.append(std::move(siguiente.textosBusqueda));
+    };
+    return resumirListaDeCuerpo<CargaConCache<T>>(cuerpo, resumir, unir);
 }
 
 // On a worker: the list read from `cuerpo`, or from the cached copy when there is no body.

@@ -1,4 +1,5 @@
 #include "core/services/cliente_service.h"
+#include "core/network/lista_en_segundo_plano.h"
 
 #include "core/network/api_service.h"
 
@@ -30,8 +31,9 @@ Json cuerpoCliente(const DatosCliente &d, const std::optional<QString> &idEmpres
 
 QCoro::Task<QList<Cliente>> ClienteService::obtenerClientes(QString idEmpresa)
 {
-    const Json respuesta = co_await ApiService::client().get(rutaCliente(idEmpresa));
-    co_return leerLista<Cliente>(respuesta);
+    auto tarea = obtenerListaEnSegundoPlano<Cliente>(rutaCliente(idEmpresa));
+    QList<Cliente> lista = co_await std::move(tarea);
+    co_return lista;
 }
 
 QCoro::Task<void> ClienteService::crearCliente(QString idEmpresa, DatosCliente datos,

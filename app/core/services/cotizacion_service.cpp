@@ -1,6 +1,7 @@
 #include "core/services/cotizacion_service.h"
 
 #include "core/network/api_service.h"
+#include "core/network/lista_en_segundo_plano.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -12,9 +13,10 @@ QCoro::Task<QList<Cotizacion>> CotizacionService::obtenerCotizaciones(QString id
     OpcionesSolicitud opciones;
     if (estado)
         opciones.consulta.append({u"estado"_s, *estado});
-    const Json respuesta = co_await ApiService::client().get(
-        u"/cotizaciones/"_s + segmento(idEmpresa), std::move(opciones));
-    co_return leerLista<Cotizacion>(respuesta);
+    auto tarea = obtenerListaEnSegundoPlano<Cotizacion>(u"/cotizaciones/"_s + segmento(idEmpresa),
+                                                        std::move(opciones));
+    QList<Cotizacion> cotizaciones = co_await std::move(tarea);
+    co_return cotizaciones;
 }
 
 QCoro::Task<Cotizacion> CotizacionService::crearCotizacion(Json detalles,

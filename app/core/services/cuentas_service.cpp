@@ -1,6 +1,7 @@
 #include "core/services/cuentas_service.h"
 
 #include "core/network/api_service.h"
+#include "core/network/lista_en_segundo_plano.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -22,9 +23,11 @@ ServicioCuentas<Rasgos>::listarCuentas(QString idEmpresa, bool soloPendientes)
     OpcionesSolicitud opciones;
     opciones.consulta.append(
         {u"solo_pendientes"_s, soloPendientes ? u"true"_s : u"false"_s});
-    const Json respuesta = co_await ApiService::client().get(
-        ruta<Rasgos>(u'/' + segmento(idEmpresa)), std::move(opciones));
-    co_return leerLista<Cuenta>(respuesta);
+    // Thousands of accounts: read on a worker, never on the UI thread.
+    auto tarea = obtenerListaEnSegundoPlano<Cuenta>(ruta<Rasgos>(u'/' + segmento(idEmpresa)),
+                                                    std::move(opciones));
+    QList<Cuenta> cuentas = co_await std::move(tarea);
+    co_return cuentas;
 }
 
 template <class Rasgos>

@@ -1,8 +1,7 @@
 #include "core/services/producto_service.h"
 
 #include "core/network/api_service.h"
-#include "core/plataforma/memoria_libre.h"
-#include "core/utils/en_segundo_plano.h"
+#include "core/network/lista_en_segundo_plano.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -54,14 +53,15 @@ QString rutaProducto(const QString &id)
 
 } // namespace
 
+QString ProductoService::rutaProductos(const QString &idEmpresa)
+{
+    return rutaProducto(idEmpresa);
+}
+
 QCoro::Task<QList<Producto>> ProductoService::obtenerProductos(QString idEmpresa)
 {
-    QByteArray cuerpo = co_await ApiService::client().getCuerpo(rutaProducto(idEmpresa));
-    // A catalog may hold 100,000 products: parsed and decoded on a worker, its tree freed there.
-    auto tarea = enSegundoPlano([cuerpo = std::move(cuerpo)]() mutable {
-        const LiberarAlSalir liberar(cuerpo);
-        return parsearProductos(decodificarCuerpo(cuerpo));
-    });
+    // A catalog may hold 100,000 products: read in runs on the pool, never as one JSON tree.
+    auto tarea = obtenerListaEnSegundoPlano<Producto>(rutaProducto(idEmpresa));
     QList<Producto> productos = co_await std::move(tarea);
     co_return productos;
 }

@@ -43,6 +43,9 @@ struct DatosProducto
 class ProductoService
 {
 public:
+    // The path of the company's catalogue, for a caller that folds it as it reads
+    // (obtenerResumenEnSegundoPlano) instead of keeping the whole list.
+    static QString rutaProductos(const QString &idEmpresa);
     // The whole catalogue in the server's order; long lists decode off the UI thread.
     QCoro::Task<QList<Producto>> obtenerProductos(QString idEmpresa);
     QCoro::Task<void> crearProducto(QString idEmpresa, DatosProducto datos, qint64 stockActual);

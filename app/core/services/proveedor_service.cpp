@@ -1,4 +1,5 @@
 #include "core/services/proveedor_service.h"
+#include "core/network/lista_en_segundo_plano.h"
 
 #include "core/network/api_service.h"
 
@@ -26,8 +27,9 @@ Json cuerpoProveedor(const DatosProveedor &d, const std::optional<QString> &idEm
 
 QCoro::Task<QList<Proveedor>> ProveedorService::obtenerProveedores(QString idEmpresa)
 {
-    const Json respuesta = co_await ApiService::client().get(rutaProveedor(idEmpresa));
-    co_return leerLista<Proveedor>(respuesta);
+    auto tarea = obtenerListaEnSegundoPlano<Proveedor>(rutaProveedor(idEmpresa));
+    QList<Proveedor> lista = co_await std::move(tarea);
+    co_return lista;
 }
 
 QCoro::Task<void> ProveedorService::crearProveedor(QString idEmpresa, DatosProveedor datos)

@@ -1,6 +1,7 @@
 #include "core/services/reportes_service.h"
 
 #include "core/network/api_service.h"
+#include "core/network/lista_en_segundo_plano.h"
 #include "core/services/venta_service.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -18,9 +19,14 @@ QCoro::Task<CorteCaja> ReportesService::obtenerCorteCaja(QString idEmpresa, QDat
 {
     OpcionesSolicitud opciones;
     opciones.consulta.append({u"fecha"_s, fechaConsulta(dia)});
-    const Json respuesta = co_await ApiService::client().get(
-        u"/reportes/corte-caja/"_s + segmento(idEmpresa), std::move(opciones));
-    co_return CorteCaja::fromJson(comoObjeto(respuesta));
+    // A day of 5,000 sales: read on a worker, never on the UI thread.
+    auto leer = [](const QByteArray &cuerpo) {
+        return CorteCaja::fromJson(comoObjeto(decodificarCuerpo(cuerpo)));
+    };
+    auto tarea = leerRespuestaEnSegundoPlano(u"/reportes/corte-caja/"_s + segmento(idEmpresa),
+                                             std::move(opciones), leer);
+    CorteCaja corte = co_await std::move(tarea);
+    co_return corte;
 }
 
 QCoro::Task<ReporteUtilidad> ReportesService::obtenerUtilidad(QString idEmpresa, QDate inicio,

@@ -1,4 +1,5 @@
 #include "core/services/usuario_service.h"
+#include "core/network/lista_en_segundo_plano.h"
 
 #include "core/network/api_service.h"
 
@@ -17,8 +18,9 @@ QString rutaUsuario(const QString &idUsuario)
 
 QCoro::Task<QList<Usuario>> UsuarioService::obtenerUsuarios(QString idEmpresa)
 {
-    const Json respuesta = co_await ApiService::client().get(rutaUsuario(idEmpresa));
-    co_return leerLista<Usuario>(respuesta);
+    auto tarea = obtenerListaEnSegundoPlano<Usuario>(rutaUsuario(idEmpresa));
+    QList<Usuario> lista = co_await std::move(tarea);
+    co_return lista;
 }
 
 QCoro::Task<Usuario> UsuarioService::crearUsuario(std::optional<QString> email, QString idEmpresa,

@@ -90,6 +90,8 @@ public:
     const QString &consulta() const { return _consulta; }
 
     const QList<T> &items() const { return _items; }
+    // For building the texts elsewhere (textosBusquedaEnSegundoPlano).
+    const Campos &campos() const { return _campos; }
     qsizetype size() const { return _items.size(); }
 
     // The positions in items() of those that match the query, in order. A query that extends
@@ -117,6 +119,8 @@ public:
         return indices;
     }
 
+    qsizetype cantidadFiltrados() const { return indicesFiltrados().size(); }
+
     QList<T> filtrados() const
     {
         QList<T> resultado;
@@ -125,8 +129,17 @@ public:
         return resultado;
     }
 
-    // The page on screen of the filtered items.
-    PaginaVisible<T> paginaVisible() { return _lote.paginar(filtrados()); }
+    // The page on screen of the filtered items; only its own items are copied.
+    PaginaVisible<T> paginaVisible()
+    {
+        const PaginaVisible<qsizetype> indices = _lote.paginar(indicesFiltrados());
+        PaginaVisible<T> pagina{
+            indices.desde, indices.hasta, indices.hayAnterior, indices.haySiguiente, {}};
+        pagina.items.reserve(indices.items.size());
+        for (const qsizetype i : indices.items)
+            pagina.items.append(_items.at(i));
+        return pagina;
+    }
     void avanzar() { _lote.avanzar(); }
     void retroceder() { _lote.retroceder(); }
     LoteVisible &lote() { return _lote; }

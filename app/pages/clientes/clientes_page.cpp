@@ -8,6 +8,7 @@
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/utils/reportar_excepcion.h"
+#include "core/utils/textos_busqueda.h"
 #include "core/widgets/asistente_importacion.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/campo_info.h"
@@ -98,9 +99,14 @@ QCoro::Task<> ClientesPage::cargar()
     redibujar();
     QString error;
     std::optional<QList<Cliente>> clientes;
+    // Taken now: the page may be gone when the list arrives.
+    const auto campos = _lista.campos();
+    QList<QString> textos;
     try {
         ClienteService servicio;
         clientes = co_await servicio.obtenerClientes(_companyId);
+        auto lectura = textosBusquedaEnSegundoPlano<Cliente>(*clientes, campos);
+        textos = co_await std::move(lectura);
     } catch (...) {
         error = mensajeDeError(std::current_exception());
     }
@@ -108,7 +114,7 @@ QCoro::Task<> ClientesPage::cargar()
         co_return;
     terminarCarga(error);
     if (clientes)
-        _lista.establecer(std::move(*clientes));
+        _lista.establecer(std::move(*clientes), std::move(textos));
     redibujar();
 }
 
@@ -135,18 +141,18 @@ QCoro::Task<> ClientesPage::_cargarNiveles()
 
 void ClientesPage::redibujar()
 {
-    const QList<Cliente> filtrados = _lista.filtrados();
-    const PaginaVisible<Cliente> pagina = _lista.lote().paginar(filtrados);
+    const qsizetype filtrados = _lista.cantidadFiltrados();
+    const PaginaVisible<Cliente> pagina = _lista.paginaVisible();
     QList<QWidget *> tarjetas;
     tarjetas.reserve(pagina.items.size());
     for (const Cliente &cliente : pagina.items)
         tarjetas.append(_tarjeta(cliente));
-    mostrarLista(tarjetas, pagina, filtrados.size(),
+    mostrarLista(tarjetas, pagina, filtrados,
                  clientes().isEmpty() ? u"Todavía no hay clientes para mostrar."_s
                                       : u"No hay clientes que coincidan con la búsqueda."_s,
                  Icono::personas);
     _chips.at(0)->establecerTexto(formatearEntero(clientes().size()) + u" clientes"_s);
-    _chips.at(1)->establecerTexto(formatearEntero(filtrados.size()) + u" visibles"_s);
+    _chips.at(1)->establecerTexto(formatearEntero(filtrados) + u" visibles"_s);
 }
 
 void ClientesPage::alCambiarConsulta(const QString &consulta)

@@ -1,6 +1,7 @@
 #include "pages/compras/catalogo_compras.h"
 
 #include "core/utils/busqueda.h"
+#include "core/utils/textos_busqueda.h"
 #include "pages/ventas/selector_productos.h"
 
 #include <algorithm>
@@ -8,12 +9,10 @@
 
 namespace tvx {
 
-CatalogoCompras::CatalogoCompras(QList<Producto> productos) : _productos(std::move(productos))
-{
-    _textos.reserve(_productos.size());
-    for (const Producto &p : std::as_const(_productos))
-        _textos.append(calcularTextoBusqueda(SelectorProductos::camposBusqueda(p)));
-}
+CatalogoCompras::CatalogoCompras(QList<Producto> productos)
+    : _productos(std::move(productos)),
+      _textos(textosBusquedaEnParalelo<Producto>(_productos, &SelectorProductos::camposBusqueda))
+{}
 
 QList<qsizetype> CatalogoCompras::buscar(const QString &consulta) const
 {

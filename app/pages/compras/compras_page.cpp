@@ -5,6 +5,7 @@
 #include "core/network/resultado_escritura.h"
 #include "core/services/producto_service.h"
 #include "core/services/proveedor_service.h"
+#include "core/utils/en_segundo_plano.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/iconos.h"
@@ -194,6 +195,15 @@ QCoro::Task<> ComprasPage::cargar()
     std::optional<QList<Producto>> listaProductos = co_await std::move(tareaProductos);
     std::optional<QList<Proveedor>> listaProveedores = co_await std::move(tareaProveedores);
     std::optional<QList<Compra>> listaCompras = co_await std::move(tareaCompras);
+    // The search texts of a 20,000-product catalogue are built on the pool, not the UI thread.
+    std::optional<CatalogoCompras> catalogo;
+    if (!falla && listaProductos) {
+        auto armar = [lista = std::move(*listaProductos)]() mutable {
+            return CatalogoCompras(std::move(lista));
+        };
+        auto tarea = enSegundoPlano(std::move(armar));
+        catalogo = co_await std::move(tarea);
+    }
     if (!self)
         co_return;
     if (_guardia.terminar(numero)) {
@@ -201,7 +211,7 @@ QCoro::Task<> ComprasPage::cargar()
             reportarSalvoConexion(falla);
             _mostrarError(mensajeDeError(falla));
         } else {
-            _catalogo = CatalogoCompras(std::move(*listaProductos));
+            _catalogo = std::move(*catalogo);
             _proveedores = std::move(*listaProveedores);
             _compras = std::move(*listaCompras);
             _nueva->establecerDatos(_catalogo, _proveedores);

@@ -14,6 +14,7 @@
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/utils/reportar_excepcion.h"
 #include "core/widgets/barra_mensaje.h"
+#include "core/widgets/columna_por_tandas.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/empty_state_card.h"
 #include "core/widgets/flujo_layout.h"
@@ -138,10 +139,9 @@ CotizacionesPage::CotizacionesPage(QString companyId, QString companyName, QWidg
     columna->addLayout(_lista);
     agregar(new SectionCard(cuerpo));
 
-    connect(areaDesplazable()->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            &CotizacionesPage::_alDesplazar);
-    connect(areaDesplazable()->verticalScrollBar(), &QScrollBar::rangeChanged, this,
-            &CotizacionesPage::_alDesplazar);
+    // The list is not paged: cards are built a batch at a time as the view nears its end, so a
+    // company with thousands of quotes opens at once.
+    _tandas = new ColumnaPorTandas(areaDesplazable(), 40, this);
 
     _pintarChips();
     _pintarCotizaciones();
@@ -544,9 +544,8 @@ void CotizacionesPage::_pintarCotizaciones()
     _encontradas->setText(formatearEntero(_cotizaciones.size()) + u" encontradas"_s);
     vaciarLayout(_lista);
     _tarjetas.clear();
-    _mostradas = 0;
+    _tandas->detener();
     if (_guardiaCotizaciones.cargando()) {
-        _mostradas = _cotizaciones.size(); // nothing to build under the spinner
         _lista->addWidget(new IndicadorCircular(32), 0, Qt::AlignHCenter);
         return;
     }
@@ -555,39 +554,26 @@ void CotizacionesPage::_pintarCotizaciones()
             new EmptyStateCard(u"No hay cotizaciones para mostrar."_s, Icono::documento));
         return;
     }
-    _agregarTarjetas();
+    _tandas->mostrar(_lista, _cotizaciones.size(), [this](qsizetype i) { return _tarjeta(i); });
 }
 
-void CotizacionesPage::_agregarTarjetas()
+QWidget *CotizacionesPage::_tarjeta(qsizetype indice)
 {
-    // The list is not paged: cards are built a batch at a time as the view nears its end, so a
-    // company with thousands of quotes opens at once.
-    constexpr int lote = 40;
-    const qsizetype hasta = qMin<qsizetype>(_cotizaciones.size(), _mostradas + lote);
-    for (; _mostradas < hasta; ++_mostradas) {
-        const Cotizacion &cotizacion = _cotizaciones.at(_mostradas);
-        auto *tarjeta = new CotizacionCard(cotizacion, nombreCliente(cotizacion),
-                                           _bloqueadas.contains(cotizacion.idCotizacion));
-        connect(tarjeta, &CotizacionCard::apartar, this,
-                [this, cotizacion] { lanzarSinEsperar(apartar(cotizacion)); });
-        connect(tarjeta, &CotizacionCard::reabrir, this,
-                [this, cotizacion] { lanzarSinEsperar(reabrir(cotizacion)); });
-        connect(tarjeta, &CotizacionCard::cancelar, this,
-                [this, cotizacion] { lanzarSinEsperar(confirmarCancelar(cotizacion)); });
-        connect(tarjeta, &CotizacionCard::convertir, this,
-                [this, cotizacion] { lanzarSinEsperar(abrirDialogoConvertir(cotizacion)); });
-        connect(tarjeta, &CotizacionCard::imprimir, this,
-                [this, cotizacion] { lanzarSinEsperar(imprimirCotizacion(cotizacion)); });
-        _lista->addWidget(tarjeta);
-        _tarjetas.append(tarjeta);
-    }
-}
-
-void CotizacionesPage::_alDesplazar()
-{
-    const QScrollBar *barra = areaDesplazable()->verticalScrollBar();
-    if (_mostradas < _cotizaciones.size() && barra->value() >= barra->maximum() - 800)
-        _agregarTarjetas();
+    const Cotizacion &cotizacion = _cotizaciones.at(indice);
+    auto *tarjeta = new CotizacionCard(cotizacion, nombreCliente(cotizacion),
+                                       _bloqueadas.contains(cotizacion.idCotizacion));
+    connect(tarjeta, &CotizacionCard::apartar, this,
+            [this, cotizacion] { lanzarSinEsperar(apartar(cotizacion)); });
+    connect(tarjeta, &CotizacionCard::reabrir, this,
+            [this, cotizacion] { lanzarSinEsperar(reabrir(cotizacion)); });
+    connect(tarjeta, &CotizacionCard::cancelar, this,
+            [this, cotizacion] { lanzarSinEsperar(confirmarCancelar(cotizacion)); });
+    connect(tarjeta, &CotizacionCard::convertir, this,
+            [this, cotizacion] { lanzarSinEsperar(abrirDialogoConvertir(cotizacion)); });
+    connect(tarjeta, &CotizacionCard::imprimir, this,
+            [this, cotizacion] { lanzarSinEsperar(imprimirCotizacion(cotizacion)); });
+    _tarjetas.append(tarjeta);
+    return tarjeta;
 }
 
 } // namespace tvx

@@ -21,6 +21,7 @@ class QVBoxLayout;
 
 namespace tvx {
 
+class ColumnaPorTandas;
 class CotizacionCard;
 class EditorCotizacion;
 class FlujoLayout;
@@ -75,8 +76,7 @@ private:
     void _pintarMensajes();
     void _pintarChips();
     void _pintarCotizaciones();
-    void _agregarTarjetas();
-    void _alDesplazar();
+    QWidget *_tarjeta(qsizetype indice);
 
     QString _companyId;
     CotizacionService _servicio;
@@ -104,7 +104,7 @@ private:
     FlujoLayout *_chips;
     QVBoxLayout *_lista;
     QList<QPointer<CotizacionCard>> _tarjetas;
-    qsizetype _mostradas = 0; // cards built so far, from the top of the list
+    ColumnaPorTandas *_tandas;
 };
 
 } // namespace tvx

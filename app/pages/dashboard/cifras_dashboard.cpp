@@ -7,42 +7,80 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace tvx {
 
+namespace {
+
+// Ties go after the products of the same stock already there: the server's order.
+void agregarCritico(QList<Producto> &criticos, const Producto &p)
+{
+    const auto donde = std::upper_bound(
+        criticos.cbegin(), criticos.cend(), p.stockActual,
+        [](qint64 stock, const Producto &otro) { return stock < otro.stockActual; });
+    if (donde - criticos.cbegin() >= kProductosCriticosMaximo)
+        return;
+    criticos.insert(donde, p);
+    if (criticos.size() > kProductosCriticosMaximo)
+        criticos.removeLast();
+}
+
+} // namespace
+
+void ResumenStock::sumar(const Producto &p)
+{
+    ++productos;
+    stockTotal += p.stockActual;
+    valorInventario += double(p.stockActual) * p.precioVenta;
+    if (p.stockActual < kStockBajoDesde) {
+        ++stockBajo;
+        agregarCritico(criticos, p);
+    }
+}
+
+void ResumenStock::unir(const ResumenStock &siguiente)
+{
+    productos += siguiente.productos;
+    stockBajo += siguiente.stockBajo;
+    stockTotal += siguiente.stockTotal;
+    valorInventario += siguiente.valorInventario;
+    for (const Producto &p : siguiente.criticos)
+        agregarCritico(criticos, p);
+}
+
+ResumenStock resumirStock(const QList<Producto> &productos)
+{
+    ResumenStock resumen;
+    for (const Producto &p : productos)
+        resumen.sumar(p);
+    return resumen;
+}
+
 CifrasDashboard calcularCifras(const QList<Producto> &productos, const QList<Cliente> &clientes,
                                const QList<Proveedor> &proveedores,
                                const std::optional<QList<Usuario>> &usuarios)
 {
+    return calcularCifras(resumirStock(productos), clientes, proveedores, usuarios);
+}
+
+CifrasDashboard calcularCifras(const ResumenStock &stock, const QList<Cliente> &clientes,
+                               const QList<Proveedor> &proveedores,
+                               const std::optional<QList<Usuario>> &usuarios)
+{
     CifrasDashboard c;
-    c.productosTotal = productos.size();
+    c.productosTotal = stock.productos;
     c.clientesTotal = clientes.size();
     c.proveedoresTotal = proveedores.size();
     if (usuarios)
         c.usuariosTotal = usuarios->size();
-
-    std::vector<const Producto *> bajos;
-    for (const Producto &p : productos) {
-        c.stockTotal += p.stockActual;
-        c.valorInventario += double(p.stockActual) * p.precioVenta;
-        if (p.stockActual < kStockBajoDesde)
-            bajos.push_back(&p);
-    }
-    c.stockBajoTotal = qint64(bajos.size());
+    c.stockTotal = stock.stockTotal;
+    c.valorInventario = stock.valorInventario;
+    c.stockBajoTotal = stock.stockBajo;
     if (c.productosTotal > 0)
         c.stockHealth = double(c.productosTotal - c.stockBajoTotal) / double(c.productosTotal);
-
-    // Stable: products with the same stock stay in the server's order.
-    std::stable_sort(bajos.begin(), bajos.end(), [](const Producto *a, const Producto *b) {
-        return a->stockActual < b->stockActual;
-    });
-    const auto criticos = std::min<std::size_t>(bajos.size(), kProductosCriticosMaximo);
-    c.productosCriticos.reserve(qsizetype(criticos));
-    for (std::size_t i = 0; i < criticos; ++i)
-        c.productosCriticos.append(*bajos[i]);
+    c.productosCriticos = stock.criticos;
 
     // A list that could not be read is neither empty nor full: it does not count.
     int cargadas = 3;

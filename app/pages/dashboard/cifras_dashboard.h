@@ -36,6 +36,26 @@ struct CifrasDashboard
     QStringList alerts;
 };
 
+// The catalogue's stock figures, summed as it is read: the dashboard never keeps the catalogue.
+struct ResumenStock
+{
+    qint64 productos = 0;
+    qint64 stockBajo = 0;
+    qint64 stockTotal = 0;
+    double valorInventario = 0;
+    QList<Producto> criticos; // lowest stock first, ties in the server's order; at most 5
+
+    // The next product of the list.
+    void sumar(const Producto &p);
+    // The sum of the products that follow ours in the list.
+    void unir(const ResumenStock &siguiente);
+};
+
+ResumenStock resumirStock(const QList<Producto> &productos);
+
+CifrasDashboard calcularCifras(const ResumenStock &stock, const QList<Cliente> &clientes,
+                               const QList<Proveedor> &proveedores,
+                               const std::optional<QList<Usuario>> &usuarios);
 CifrasDashboard calcularCifras(const QList<Producto> &productos, const QList<Cliente> &clientes,
                                const QList<Proveedor> &proveedores,
                                const std::optional<QList<Usuario>> &usuarios);

@@ -7,6 +7,7 @@
 #include "core/models/resultado_alertas.h"
 #include "core/models/usuario.h"
 #include "core/navigation/seccion.h"
+#include "core/network/lista_en_segundo_plano.h"
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
 #include "core/services/cliente_service.h"
@@ -75,7 +76,7 @@ bool sinAccesoALista(const std::exception_ptr &falla)
 struct DashboardPage::Estado
 {
     std::optional<QString> error;
-    QList<Producto> productos;
+    ResumenStock stock;
     QList<Cliente> clientes;
     QList<Proveedor> proveedores;
     // None when this role may not read the users list.
@@ -121,7 +122,7 @@ void DashboardPage::establecerDispositivoPin(bool esDispositivoPin)
 
 CifrasDashboard DashboardPage::cifras() const
 {
-    return calcularCifras(_estado->productos, _estado->clientes, _estado->proveedores,
+    return calcularCifras(_estado->stock, _estado->clientes, _estado->proveedores,
                           _estado->usuarios);
 }
 
@@ -178,15 +179,20 @@ QCoro::Task<> DashboardPage::cargar()
     _reconstruir();
 
     // The four lists go out together.
-    ProductoService productoService;
     ClienteService clienteService;
     ProveedorService proveedorService;
     UsuarioService usuarioService;
-    auto tareaProductos = resultadoDe(productoService.obtenerProductos(_companyId));
+    // The catalogue is summed up as it is read, run by run on the pool: at 100,000 products
+    // neither its tree nor its decoded list is kept.
+    const QString rutaProductos = ProductoService::rutaProductos(_companyId);
+    auto resumir = [](const Json &trozo) { return resumirStock(leerLista<Producto>(trozo)); };
+    auto unir = [](ResumenStock &total, const ResumenStock &siguiente) { total.unir(siguiente); };
+    auto tareaProductos =
+        resultadoDe(obtenerResumenEnSegundoPlano<ResumenStock>(rutaProductos, resumir, unir));
     auto tareaClientes = resultadoDe(clienteService.obtenerClientes(_companyId));
     auto tareaProveedores = resultadoDe(proveedorService.obtenerProveedores(_companyId));
     auto tareaUsuarios = resultadoDe(usuarioService.obtenerUsuarios(_companyId));
-    Resultado<QList<Producto>> productos = co_await std::move(tareaProductos);
+    Resultado<ResumenStock> productos = co_await std::move(tareaProductos);
     Resultado<QList<Cliente>> clientes = co_await std::move(tareaClientes);
     Resultado<QList<Proveedor>> proveedores = co_await std::move(tareaProveedores);
     Resultado<QList<Usuario>> usuarios = co_await std::move(tareaUsuarios);
@@ -207,7 +213,7 @@ QCoro::Task<> DashboardPage::cargar()
         _reconstruir();
         co_return;
     }
-    _estado->productos = std::move(*productos.valor);
+    _estado->stock = std::move(*productos.valor);
     _estado->clientes = std::move(*clientes.valor);
     _estado->proveedores = std::move(*proveedores.valor);
     _estado->usuarios = std::move(usuarios.valor);

@@ -8,11 +8,11 @@
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/indicador_circular.h"
+#include "core/widgets/lista_filas.h"
 #include "core/widgets/tema.h"
 #include "pages/garantias/estados_garantia.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -83,6 +83,16 @@ void FilaConfigCasco::_avisar()
     emit editada(_idProducto, EdicionCasco{_interruptor->isChecked(), _monto->text()});
 }
 
+namespace {
+// The gap under each row, inside its share of the height.
+constexpr int kEspacioFilas = 6;
+} // namespace
+
+QScrollBar *ConfigCascosView::barra() const
+{
+    return _lista->verticalScrollBar();
+}
+
 ConfigCascosView::ConfigCascosView(QString companyId, CascosService *cascos, QWidget *superficie,
                                    QWidget *padre)
     : QWidget(padre), _companyId(std::move(companyId)), _servicio(cascos),
@@ -101,21 +111,26 @@ ConfigCascosView::ConfigCascosView(QString companyId, CascosService *cascos, QWi
     _indicador->hide();
     raiz->addWidget(_indicador, 1, Qt::AlignCenter);
 
-    auto *marco = new QWidget;
-    auto *horizontal = new QHBoxLayout(marco);
-    horizontal->setContentsMargins(0, 0, 0, 0);
-    horizontal->setSpacing(4);
-    _zona = new QWidget;
-    _zona->installEventFilter(this);
-    horizontal->addWidget(_zona, 1);
-    _barra = new QScrollBar(Qt::Vertical);
-    _barra->setSingleStep(altoFila / 2);
-    horizontal->addWidget(_barra);
-    raiz->addWidget(marco, 1);
-    marco->setObjectName(u"lista"_s);
+    // Only the rows in view exist, each shown again for whichever product scrolls under it.
+    const auto crear = [this](QWidget *padre) {
+        auto *f = new FilaConfigCasco(padre);
+        connect(f, &FilaConfigCasco::editada, this,
+                [this](const QString &id, const EdicionCasco &e) { _ediciones.insert(id, e); });
+        connect(f, &FilaConfigCasco::guardarPedido, this,
+                [this](const QString &id) { guardar(id); });
+        return f;
+    };
+    const auto enlazar = [this](QWidget *fila, qsizetype indice) {
+        const ProductoCascoConfig &c = _configs.at(_visibles.at(indice));
+        static_cast<FilaConfigCasco *>(fila)->mostrar(c, edicion(c.idProducto),
+                                                      _enCurso.contains(c.idProducto));
+    };
+    _lista = new ListaFilas(altoFila - kEspacioFilas, crear, enlazar, kEspacioFilas);
+    _lista->setObjectName(u"lista"_s);
+    _lista->verticalScrollBar()->setSingleStep(altoFila / 2);
+    raiz->addWidget(_lista, 1);
 
     connect(_busqueda, &QLineEdit::textChanged, this, [this] { _filtrar(); });
-    connect(_barra, &QScrollBar::valueChanged, this, [this] { _reubicar(); });
 
     lanzarSinEsperar(cargar());
 }
@@ -123,16 +138,15 @@ ConfigCascosView::ConfigCascosView(QString companyId, CascosService *cascos, QWi
 QList<FilaConfigCasco *> ConfigCascosView::filas() const
 {
     QList<FilaConfigCasco *> enPantalla;
-    for (FilaConfigCasco *f : _filas)
-        if (!f->isHidden())
-            enPantalla.append(f);
+    for (QWidget *f : _lista->filasVisibles())
+        enPantalla.append(static_cast<FilaConfigCasco *>(f));
     return enPantalla;
 }
 
 FilaConfigCasco *ConfigCascosView::fila(const QString &idProducto) const
 {
-    for (FilaConfigCasco *f : _filas)
-        if (!f->isHidden() && f->idProducto() == idProducto)
+    for (FilaConfigCasco *f : filas())
+        if (f->idProducto() == idProducto)
             return f;
     return nullptr;
 }
@@ -156,7 +170,7 @@ QCoro::Task<> ConfigCascosView::cargar()
     QPointer<ConfigCascosView> self(this);
     const int numero = _guardia.iniciar();
     _indicador->show();
-    _zona->parentWidget()->hide();
+    _lista->hide();
     std::optional<QList<ProductoCascoConfig>> configs;
     std::exception_ptr falla;
     try {
@@ -167,11 +181,11 @@ QCoro::Task<> ConfigCascosView::cargar()
     if (!self || !_guardia.terminar(numero))
         co_return;
     _indicador->hide();
-    _zona->parentWidget()->show();
+    _lista->show();
     if (falla) {
         reportarSalvoConexion(falla);
         errorGarantias(_superficie, falla);
-        _reubicar();
+        _lista->refrescar();
         co_return;
     }
     _configs = std::move(*configs);
@@ -211,7 +225,7 @@ QCoro::Task<> ConfigCascosView::_guardar(QString idProducto, EdicionCasco edicio
 {
     QPointer<ConfigCascosView> self(this);
     _enCurso.insert(idProducto);
-    _reubicar();
+    _lista->refrescar();
     try {
         co_await escrituraHecha(_servicio->actualizarConfig(idProducto, edicion.requiere, monto));
     } catch (...) {
@@ -219,7 +233,7 @@ QCoro::Task<> ConfigCascosView::_guardar(QString idProducto, EdicionCasco edicio
         if (!self)
             co_return;
         _enCurso.remove(idProducto);
-        _reubicar();
+        _lista->refrescar();
         reportarSalvoConexion(falla);
         errorGarantias(_superficie, falla);
         co_return;
@@ -238,51 +252,7 @@ void ConfigCascosView::_filtrar()
     for (int i = 0; i < _textos.size(); ++i)
         if (consulta.vacia() || consulta.coincide(_textos.at(i)))
             _visibles.append(i);
-    _reubicar();
-}
-
-void ConfigCascosView::_reubicar()
-{
-    const int alto = _zona->height();
-    const int total = int(_visibles.size()) * altoFila;
-    _barra->setPageStep(qMax(altoFila, alto));
-    _barra->setRange(0, qMax(0, total - alto));
-    _barra->setVisible(total > alto);
-    const int necesarias = alto / altoFila + 2;
-    while (_filas.size() < necesarias) {
-        auto *f = new FilaConfigCasco(_zona);
-        connect(f, &FilaConfigCasco::editada, this,
-                [this](const QString &id, const EdicionCasco &e) { _ediciones.insert(id, e); });
-        connect(f, &FilaConfigCasco::guardarPedido, this,
-                [this](const QString &id) { guardar(id); });
-        _filas.append(f);
-    }
-    const int valor = _barra->value();
-    const int primera = valor / altoFila;
-    const int desfase = valor % altoFila;
-    for (int i = 0; i < _filas.size(); ++i) {
-        FilaConfigCasco *f = _filas.at(i);
-        const int n = primera + i;
-        if (n >= _visibles.size() || i >= necesarias) {
-            f->hide();
-            continue;
-        }
-        const ProductoCascoConfig &c = _configs.at(_visibles.at(n));
-        f->mostrar(c, edicion(c.idProducto), _enCurso.contains(c.idProducto));
-        f->setGeometry(0, i * altoFila - desfase, _zona->width(), altoFila - 6);
-        f->show();
-    }
-}
-
-bool ConfigCascosView::eventFilter(QObject *objeto, QEvent *evento)
-{
-    if (objeto == _zona) {
-        if (evento->type() == QEvent::Resize)
-            _reubicar();
-        else if (evento->type() == QEvent::Wheel)
-            return QCoreApplication::sendEvent(_barra, evento);
-    }
-    return QWidget::eventFilter(objeto, evento);
+    _lista->establecerCantidad(_visibles.size());
 }
 
 } // namespace tvx

@@ -24,6 +24,7 @@ class QToolButton;
 namespace tvx {
 
 class IndicadorCircular;
+class ListaFilas;
 
 // A product's switch and amount text as the user left them.
 struct EdicionCasco
@@ -78,7 +79,7 @@ public:
     const QList<int> &visibles() const { return _visibles; }
     QLineEdit *busqueda() const { return _busqueda; }
     IndicadorCircular *indicador() const { return _indicador; }
-    QScrollBar *barra() const { return _barra; }
+    QScrollBar *barra() const;
     // The rows on screen, each showing a product.
     QList<FilaConfigCasco *> filas() const;
     // The row on screen for a product, or null.
@@ -90,13 +91,9 @@ public:
     // Checks the amount first: an unreadable one sends nothing.
     void guardar(const QString &idProducto);
 
-protected:
-    bool eventFilter(QObject *objeto, QEvent *evento) override;
-
 private:
     QCoro::Task<> _guardar(QString idProducto, EdicionCasco edicion, double monto);
     void _filtrar();
-    void _reubicar();
     EdicionCasco _inicial(const ProductoCascoConfig &config) const;
 
     QString _companyId;
@@ -113,9 +110,7 @@ private:
 
     QLineEdit *_busqueda;
     IndicadorCircular *_indicador;
-    QWidget *_zona;
-    QScrollBar *_barra;
-    QList<FilaConfigCasco *> _filas;
+    ListaFilas *_lista;
 };
 
 } // namespace tvx

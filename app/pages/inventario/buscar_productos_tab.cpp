@@ -3,6 +3,7 @@
 #include "core/services/producto_service.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
+#include "core/utils/textos_busqueda.h"
 #include "core/widgets/ayuda_pagina.h"
 #include "core/widgets/campo_info.h"
 #include "core/widgets/debounceador.h"
@@ -128,25 +129,31 @@ QCoro::Task<> BuscarProductosTab::cargar()
     _error.reset();
     pintar();
     std::optional<QList<Producto>> productos;
+    // Taken now: the page may be gone when the list arrives.
+    const auto campos = _lista.campos();
+    QList<QString> textos;
     std::exception_ptr falla;
     try {
         productos = co_await _servicio->obtenerProductos(_companyId);
+        auto lectura = textosBusquedaEnSegundoPlano<Producto>(*productos, campos);
+        textos = co_await std::move(lectura);
     } catch (...) {
         falla = std::current_exception();
     }
     if (!self || !_guardia.terminar(numero))
         co_return;
     if (productos) {
-        establecerProductos(std::move(*productos));
+        establecerProductos(std::move(*productos), std::move(textos));
         co_return;
     }
     _error = errorDeCarga(falla);
     pintar();
 }
 
-void BuscarProductosTab::establecerProductos(QList<Producto> productos)
+void BuscarProductosTab::establecerProductos(QList<Producto> productos, QList<QString> textos)
 {
-    _lista.establecer(std::move(productos));
+    // Texts that do not line up (none given) are built here.
+    _lista.establecer(std::move(productos), std::move(textos));
     _panel->establecerProductos(_lista.items());
     pintar();
 }

@@ -35,7 +35,8 @@ public:
 
     const QList<Producto> &productos() const { return _lista.items(); }
     // What a successful load does with its list: search texts, filter options, cards.
-    void establecerProductos(QList<Producto> productos);
+    // With the search texts when they were built on a worker.
+    void establecerProductos(QList<Producto> productos, QList<QString> textos = {});
     // The products that pass the search text and the filter, in the catalog's order.
     QList<Producto> productosFiltrados() const;
     const FiltrosProducto &filtros() const { return _filtros; }

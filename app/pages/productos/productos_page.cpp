@@ -6,6 +6,7 @@
 #include "core/services/producto_service.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
+#include "core/utils/textos_busqueda.h"
 #include "core/widgets/asistente_importacion.h"
 #include "core/widgets/ayuda_pagina.h"
 #include "core/widgets/barra_mensaje.h"
@@ -232,11 +233,19 @@ QStringList ProductosPage::camposBusqueda(const Producto &p)
 QList<Producto> ProductosPage::productosFiltrados() const
 {
     QList<Producto> filtrados;
-    const QList<Producto> &items = _lista.items();
-    for (const qsizetype i : _lista.indicesFiltrados())
-        if (_filtros.coincide(items.at(i)))
-            filtrados.append(items.at(i));
+    for (const qsizetype i : _indicesFiltrados())
+        filtrados.append(_lista.items().at(i));
     return filtrados;
+}
+
+QList<qsizetype> ProductosPage::_indicesFiltrados() const
+{
+    QList<qsizetype> indices = _lista.indicesFiltrados();
+    if (_filtros.cantidadActivos() == 0)
+        return indices;
+    const QList<Producto> &items = _lista.items();
+    indices.removeIf([&](qsizetype i) { return !_filtros.coincide(items.at(i)); });
+    return indices;
 }
 
 void ProductosPage::aplicarFiltros(const FiltrosProducto &filtros)
@@ -284,9 +293,14 @@ QCoro::Task<> ProductosPage::cargar()
     redibujar();
     QString error;
     std::optional<QList<Producto>> productos;
+    // Taken now: the page may be gone when the list arrives.
+    const auto campos = _lista.campos();
+    QList<QString> textos;
     try {
         ProductoService servicio;
         productos = co_await servicio.obtenerProductos(_companyId);
+        auto lectura = textosBusquedaEnSegundoPlano<Producto>(*productos, campos);
+        textos = co_await std::move(lectura);
     } catch (...) {
         error = mensajeDeError(std::current_exception());
     }
@@ -294,14 +308,15 @@ QCoro::Task<> ProductosPage::cargar()
         co_return;
     terminarCarga(error);
     if (productos)
-        establecerProductos(std::move(*productos));
+        establecerProductos(std::move(*productos), std::move(textos));
     else
         redibujar();
 }
 
-void ProductosPage::establecerProductos(QList<Producto> productos)
+void ProductosPage::establecerProductos(QList<Producto> productos, QList<QString> textos)
 {
-    _lista.establecer(std::move(productos));
+    // Texts that do not line up (none given) are built here.
+    _lista.establecer(std::move(productos), std::move(textos));
     _panel->establecerProductos(_lista.items());
     _actualizarCifras();
     redibujar();
@@ -309,12 +324,14 @@ void ProductosPage::establecerProductos(QList<Producto> productos)
 
 void ProductosPage::redibujar()
 {
-    const QList<Producto> filtrados = productosFiltrados();
-    const PaginaVisible<Producto> pagina = _lista.lote().paginar(filtrados);
+    // Positions, not copies: a keystroke over 20,000 products copies only the page it shows.
+    const QList<qsizetype> filtrados = _indicesFiltrados();
+    const PaginaVisible<qsizetype> pagina = _lista.lote().paginar(filtrados);
+    const QList<Producto> &items = _lista.items();
     QList<QWidget *> tarjetas;
     tarjetas.reserve(pagina.items.size());
-    for (const Producto &producto : pagina.items)
-        tarjetas.append(_tarjeta(producto));
+    for (const qsizetype i : pagina.items)
+        tarjetas.append(_tarjeta(items.at(i)));
     mostrarLista(tarjetas, pagina, filtrados.size(),
                  productos().isEmpty() ? u"Todavía no hay productos para mostrar."_s
                                        : u"No hay productos que coincidan con la búsqueda."_s,
@@ -322,8 +339,10 @@ void ProductosPage::redibujar()
 
     const bool conResumen = !cargando() && !filtrados.isEmpty();
     if (conResumen) {
-        const auto contar = [&filtrados](auto condicion) {
-            return QString::number(std::count_if(filtrados.cbegin(), filtrados.cend(), condicion));
+        const auto contar = [&](auto condicion) {
+            return QString::number(
+                std::count_if(filtrados.cbegin(), filtrados.cend(),
+                              [&](qsizetype i) { return condicion(items.at(i)); }));
         };
         _chipsResumen.at(0)->establecerTexto(
             contar([](const Producto &p) { return !p.compatibilidades.isEmpty(); }) +

@@ -35,7 +35,8 @@ public:
 
     const QList<Producto> &productos() const { return _lista.items(); }
     // What a successful load does with its list: search texts, options, figures, cards.
-    void establecerProductos(QList<Producto> productos);
+    // With the search texts when they were built on a worker.
+    void establecerProductos(QList<Producto> productos, QList<QString> textos = {});
     // The products that pass the search and the filter, in the server's order.
     QList<Producto> productosFiltrados() const;
     const FiltrosProducto &filtros() const { return _filtros; }
@@ -74,6 +75,8 @@ private:
     QPushButton *_importar = nullptr;
     QWidget *_tarjeta(const Producto &producto);
     void _actualizarCifras();
+    // The positions in the list of the products the query and the filters let through.
+    QList<qsizetype> _indicesFiltrados() const;
 
     QString _companyId;
     QString _companyName;

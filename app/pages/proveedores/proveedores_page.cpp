@@ -4,6 +4,7 @@
 #include "core/services/proveedor_service.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
+#include "core/utils/textos_busqueda.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/campo_info.h"
 #include "core/widgets/campos_contacto.h"
@@ -74,9 +75,14 @@ QCoro::Task<> ProveedoresPage::cargar()
     redibujar();
     QString error;
     std::optional<QList<Proveedor>> proveedores;
+    // Taken now: the page may be gone when the list arrives.
+    const auto campos = _lista.campos();
+    QList<QString> textos;
     try {
         ProveedorService servicio;
         proveedores = co_await servicio.obtenerProveedores(_companyId);
+        auto lectura = textosBusquedaEnSegundoPlano<Proveedor>(*proveedores, campos);
+        textos = co_await std::move(lectura);
     } catch (...) {
         error = mensajeDeError(std::current_exception());
     }
@@ -84,24 +90,24 @@ QCoro::Task<> ProveedoresPage::cargar()
         co_return;
     terminarCarga(error);
     if (proveedores)
-        _lista.establecer(std::move(*proveedores));
+        _lista.establecer(std::move(*proveedores), std::move(textos));
     redibujar();
 }
 
 void ProveedoresPage::redibujar()
 {
-    const QList<Proveedor> filtrados = _lista.filtrados();
-    const PaginaVisible<Proveedor> pagina = _lista.lote().paginar(filtrados);
+    const qsizetype filtrados = _lista.cantidadFiltrados();
+    const PaginaVisible<Proveedor> pagina = _lista.paginaVisible();
     QList<QWidget *> tarjetas;
     tarjetas.reserve(pagina.items.size());
     for (const Proveedor &proveedor : pagina.items)
         tarjetas.append(_tarjeta(proveedor));
-    mostrarLista(tarjetas, pagina, filtrados.size(),
+    mostrarLista(tarjetas, pagina, filtrados,
                  proveedores().isEmpty() ? u"Todavía no hay proveedores para mostrar."_s
                                          : u"No hay proveedores que coincidan con la búsqueda."_s,
                  Icono::camion);
     _chips.at(0)->establecerTexto(formatearEntero(proveedores().size()) + u" proveedores"_s);
-    _chips.at(1)->establecerTexto(formatearEntero(filtrados.size()) + u" visibles"_s);
+    _chips.at(1)->establecerTexto(formatearEntero(filtrados) + u" visibles"_s);
 }
 
 void ProveedoresPage::alCambiarConsulta(const QString &consulta)

@@ -8,6 +8,7 @@
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/caja_aviso.h"
+#include "core/widgets/columna_por_tandas.h"
 #include "core/widgets/dialogo_dia.h"
 #include "core/widgets/etiqueta_lineas.h"
 #include "core/widgets/etiqueta_recortada.h"
@@ -115,6 +116,7 @@ CorteCajaTab::CorteCajaTab(QString companyId, QString companyName, QString zona,
     columna->addWidget(_error);
 
     _contenido = zonaContenidoReporte(columna, u"contenidoCorte"_s, &_columnaContenido);
+    _tandas = new ColumnaPorTandas(findChild<QScrollArea *>(), 40, this);
 
     _pintar();
     lanzarSinEsperar(cargar());
@@ -229,8 +231,52 @@ void CorteCajaTab::_pintar()
     _pintarContenido();
 }
 
+QWidget *CorteCajaTab::_filaVenta(qsizetype indice) const
+{
+    const VentaResumenCorte &v = _corte->ventas.at(indice);
+    auto *entrada = new QWidget;
+    entrada->setObjectName(u"venta"_s);
+    auto *fila = new QHBoxLayout(entrada);
+    fila->setContentsMargins(0, 4, 0, 4);
+    fila->setSpacing(12);
+    QLabel *hora = crearEtiqueta(horaReporte(v.hora, _zona));
+    hora->setObjectName(u"hora"_s);
+    hora->setWordWrap(false);
+    // One width for every time, so the folios line up.
+    hora->setMinimumWidth(hora->fontMetrics().horizontalAdvance(u"00:00"_s) + 4);
+    fila->addWidget(hora, 0, Qt::AlignTop);
+    auto *textos = new QVBoxLayout;
+    textos->setSpacing(2);
+    auto *folio = new EtiquetaRecortada(v.folioDisplay);
+    folio->setObjectName(u"folio"_s);
+    folio->setFont(fuente(tema::textoNormal, QFont::Bold));
+    auto *productos = new EtiquetaLineas(formatearProductosVendidos(v.productos), 2);
+    productos->setObjectName(u"productos"_s);
+    QStringList metodos;
+    for (const QString &m : v.metodosPago)
+        metodos.append(etiquetaMetodo(m));
+    QStringList partes{v.nombreCliente.value_or(u"Mostrador"_s), v.nombreUsuario};
+    // A sale on credit took no payment.
+    if (!metodos.isEmpty())
+        partes.append(metodos.join(u" + "_s));
+    auto *detalle = new EtiquetaRecortada(partes.join(u" · "_s));
+    detalle->setObjectName(u"detalle"_s);
+    detalle->setFont(fuente(tema::textoPequeno));
+    textos->addWidget(folio);
+    textos->addWidget(productos);
+    textos->addWidget(detalle);
+    fila->addLayout(textos, 1);
+    QLabel *total = crearEtiqueta(formatearMoneda(v.total));
+    total->setObjectName(u"total"_s);
+    total->setWordWrap(false);
+    total->setFont(fuente(tema::textoNormal, QFont::Bold));
+    fila->addWidget(total, 0, Qt::AlignTop);
+    return entrada;
+}
+
 void CorteCajaTab::_pintarContenido()
 {
+    _tandas->detener();
     vaciarLayout(_columnaContenido);
     _contenido->setVisible(_corte.has_value());
     if (!_corte)
@@ -292,46 +338,8 @@ void CorteCajaTab::_pintarContenido()
         colorearEtiqueta(vacio, QColor(colores::textoSecundario));
         col->addWidget(vacio);
     }
-    for (const VentaResumenCorte &v : c.ventas) {
-        auto *entrada = new QWidget;
-        entrada->setObjectName(u"venta"_s);
-        auto *fila = new QHBoxLayout(entrada);
-        fila->setContentsMargins(0, 4, 0, 4);
-        fila->setSpacing(12);
-        QLabel *hora = crearEtiqueta(horaReporte(v.hora, _zona));
-        hora->setObjectName(u"hora"_s);
-        hora->setWordWrap(false);
-        // One width for every time, so the folios line up.
-        hora->setMinimumWidth(hora->fontMetrics().horizontalAdvance(u"00:00"_s) + 4);
-        fila->addWidget(hora, 0, Qt::AlignTop);
-        auto *textos = new QVBoxLayout;
-        textos->setSpacing(2);
-        auto *folio = new EtiquetaRecortada(v.folioDisplay);
-        folio->setObjectName(u"folio"_s);
-        folio->setFont(fuente(tema::textoNormal, QFont::Bold));
-        auto *productos = new EtiquetaLineas(formatearProductosVendidos(v.productos), 2);
-        productos->setObjectName(u"productos"_s);
-        QStringList metodos;
-        for (const QString &m : v.metodosPago)
-            metodos.append(etiquetaMetodo(m));
-        QStringList partes{v.nombreCliente.value_or(u"Mostrador"_s), v.nombreUsuario};
-        // A sale on credit took no payment.
-        if (!metodos.isEmpty())
-            partes.append(metodos.join(u" + "_s));
-        auto *detalle = new EtiquetaRecortada(partes.join(u" · "_s));
-        detalle->setObjectName(u"detalle"_s);
-        detalle->setFont(fuente(tema::textoPequeno));
-        textos->addWidget(folio);
-        textos->addWidget(productos);
-        textos->addWidget(detalle);
-        fila->addLayout(textos, 1);
-        QLabel *total = crearEtiqueta(formatearMoneda(v.total));
-        total->setObjectName(u"total"_s);
-        total->setWordWrap(false);
-        total->setFont(fuente(tema::textoNormal, QFont::Bold));
-        fila->addWidget(total, 0, Qt::AlignTop);
-        col->addWidget(entrada);
-    }
+    // A day of thousands of sales: rows are built a batch at a time as the view nears the end.
+    _tandas->mostrar(col, c.ventas.size(), [this](qsizetype i) { return _filaVenta(i); });
     _columnaContenido->addWidget(ventas);
 }
 

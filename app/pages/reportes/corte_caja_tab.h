@@ -22,6 +22,7 @@ namespace tvx {
 
 class BotonExportar;
 class CajaAviso;
+class ColumnaPorTandas;
 class IndicadorCircular;
 class ReportesService;
 
@@ -60,6 +61,7 @@ public:
 private:
     void _pintar();
     void _pintarContenido();
+    QWidget *_filaVenta(qsizetype indice) const;
 
     QString _companyId;
     QString _companyName;
@@ -80,6 +82,7 @@ private:
     CajaAviso *_error;
     QWidget *_contenido;
     QVBoxLayout *_columnaContenido;
+    ColumnaPorTandas *_tandas;
 };
 
 } // namespace tvx

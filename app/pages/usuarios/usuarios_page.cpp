@@ -7,6 +7,7 @@
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/utils/reportar_excepcion.h"
+#include "core/utils/textos_busqueda.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/campo_info.h"
 #include "core/widgets/control_paginacion.h"
@@ -149,15 +150,20 @@ QCoro::Task<> UsuariosPage::cargar()
     _estado->mostrarCargando();
     std::optional<QList<Usuario>> usuarios;
     std::exception_ptr falla;
+    // Taken now: the page may be gone when the list arrives.
+    const auto campos = _lista.campos();
+    QList<QString> textos;
     try {
         usuarios = co_await _servicio.obtenerUsuarios(_companyId);
+        auto lectura = textosBusquedaEnSegundoPlano<Usuario>(*usuarios, campos);
+        textos = co_await std::move(lectura);
     } catch (...) {
         falla = std::current_exception();
     }
     if (!self || !guardia().terminar(numero))
         co_return;
     if (usuarios) {
-        _lista.establecer(std::move(*usuarios));
+        _lista.establecer(std::move(*usuarios), std::move(textos));
     } else {
         reportarSalvoConexion(falla);
         _error = mensajeDeError(falla);
@@ -179,10 +185,10 @@ void UsuariosPage::resizeEvent(QResizeEvent *evento)
 
 void UsuariosPage::_pintar()
 {
-    const QList<Usuario> filtrados = _lista.filtrados();
-    const PaginaVisible<Usuario> pagina = _lista.lote().paginar(filtrados);
+    const qsizetype filtrados = _lista.cantidadFiltrados();
+    const PaginaVisible<Usuario> pagina = _lista.paginaVisible();
     _chipTotal->establecerTexto(formatearEntero(_lista.size()) + u" usuarios"_s);
-    _chipVisibles->establecerTexto(formatearEntero(filtrados.size()) + u" visibles"_s);
+    _chipVisibles->establecerTexto(formatearEntero(filtrados) + u" visibles"_s);
 
     _anchoMinimo = _anchoMinimoParaVentana();
     vaciarLayout(_rejilla);
@@ -199,11 +205,11 @@ void UsuariosPage::_pintar()
     }
     if (!tarjetas.isEmpty())
         _rejilla->addWidget(new ResponsiveCardGrid(tarjetas, _anchoMinimo, 16));
-    _paginacion->actualizar(pagina, filtrados.size());
+    _paginacion->actualizar(pagina, filtrados);
 
     if (_error)
         _estado->mostrarError(*_error);
-    else if (filtrados.isEmpty())
+    else if (filtrados == 0)
         _estado->mostrarVacio(_lista.items().isEmpty()
                                   ? u"Todavía no hay usuarios para mostrar."_s
                                   : u"No hay usuarios que coincidan con la búsqueda."_s,

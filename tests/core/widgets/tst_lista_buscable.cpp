@@ -1,3 +1,4 @@
+#include "core/utils/textos_busqueda.h"
 #include "core/widgets/lista_buscable.h"
 #include "registro_pruebas.h"
 
@@ -107,6 +108,31 @@ private slots:
         QCOMPARE(ids(lista.filtrados()), (QStringList{u"0"_s, u"99"_s}));
         lista.establecer(cambiadas, true);
         QCOMPARE(ids(lista.filtrados()), QStringList{u"99"_s});
+    }
+
+    // Texts built on the pool line up with the items across its runs, and a page of a filtered
+    // list holds the filtered items of that page.
+    void textosEnParaleloYPaginaFiltrada()
+    {
+        QList<Pieza> muchas;
+        for (int i = 0; i < 1300; ++i)
+            muchas.append({QString::number(i), (i % 3 ? u"Balata %1"_s : u"Bujía %1"_s).arg(i),
+                           u"SKU-%1"_s.arg(i), i});
+        auto lista = nuevaLista();
+        const QList<QString> textos = textosBusquedaEnParalelo<Pieza>(muchas, lista.campos());
+        QCOMPARE(textos.size(), muchas.size());
+        for (qsizetype i = 0; i < muchas.size(); ++i)
+            QCOMPARE(textos.at(i), calcularTextoBusqueda({muchas.at(i).nombre, muchas.at(i).sku}));
+
+        lista.establecer(muchas, textos);
+        lista.establecerConsulta(u"bujia"_s);
+        lista.avanzar();
+        const auto pagina = lista.paginaVisible();
+        QCOMPARE(lista.cantidadFiltrados(), 434);
+        QCOMPARE(pagina.desde, 21);
+        QCOMPARE(pagina.hasta, 40);
+        QCOMPARE(ids(pagina.items), ids(lista.filtrados().mid(20, 20)));
+        QCOMPARE(pagina.items.first().id, u"60"_s);
     }
 
     // Typing on filters only the previous matches; every step must still equal a

@@ -119,6 +119,25 @@ private slots:
             criticos << p.nombre;
         QTEST(criticos, "criticos");
         QTEST(c.alerts, "alertas");
+
+        // Summed run by run, as the load reads a long catalogue, the figures are the same: ties
+        // that fall in different runs keep the server's order.
+        for (const qsizetype porTrozo : {1, 2, 3}) {
+            ResumenStock total;
+            for (qsizetype desde = 0; desde < lista.size(); desde += porTrozo)
+                total.unir(resumirStock(lista.mid(desde, porTrozo)));
+            const CifrasDashboard t = calcularCifras(total, QList<Cliente>(clientes),
+                                                     QList<Proveedor>(proveedores), listaUsuarios);
+            QCOMPARE(t.productosTotal, c.productosTotal);
+            QCOMPARE(t.stockBajoTotal, c.stockBajoTotal);
+            QCOMPARE(t.stockTotal, c.stockTotal);
+            QCOMPARE(formatearMoneda(t.valorInventario), formatearMoneda(c.valorInventario));
+            QStringList enTrozos;
+            for (const Producto &p : t.productosCriticos)
+                enTrozos << p.nombre;
+            QCOMPARE(enTrozos, criticos);
+            QCOMPARE(t.alerts, c.alerts);
+        }
     }
 
     void alertaAgrupada()
