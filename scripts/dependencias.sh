@@ -8,7 +8,7 @@ $SUDO apt-get update
 $SUDO apt-get install -y --no-install-recommends \
     build-essential cmake ninja-build pkg-config git ca-certificates \
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-qpa-plugins libgl-dev \
-    qt6-websockets-dev qt6-multimedia-dev libqt6svg6-dev \
+    qt6-websockets-dev qt6-multimedia-dev libqt6svg6-dev qt6-translations-l10n \
     qcoro-qt6-dev nlohmann-json3-dev qtkeychain-qt6-dev libxlsxwriter-dev \
     libssl-dev openssl \
     fonts-liberation2 fonts-dejavu-core fonts-noto-color-emoji poppler-utils \

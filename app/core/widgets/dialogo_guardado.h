@@ -12,7 +12,6 @@
 #include <functional>
 
 class QPushButton;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace tvx {
@@ -44,14 +43,9 @@ public:
 public slots:
     void reject() override;
 
-protected:
-    // The form is complete by now: the dialog takes its height, up to the window's limit.
-    void showEvent(QShowEvent *evento) override;
-
 private:
     void _marcarOcupado(bool ocupado);
 
-    QScrollArea *_desplazable;
     QWidget *_formulario;
     QVBoxLayout *_contenido;
     CajaAviso *_error;
