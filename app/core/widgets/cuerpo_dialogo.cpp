@@ -1,7 +1,6 @@
 #include "core/widgets/cuerpo_dialogo.h"
 
 #include <QEvent>
-#include <QLayout>
 #include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
@@ -41,19 +40,21 @@ void llevarALaVista(QWidget *widget)
     if (!widget)
         return;
     QPointer<QWidget> objetivo(widget);
-    QTimer::singleShot(0, widget, [objetivo] {
+    const auto desplazar = [objetivo] {
         if (!objetivo || !objetivo->isVisible())
             return;
         for (QWidget *w = objetivo->parentWidget(); w; w = w->parentWidget()) {
             auto *area = qobject_cast<QScrollArea *>(w);
-            if (area && area->widget() && area->widget()->isAncestorOf(objetivo)) {
-                if (QLayout *layout = area->widget()->layout())
-                    layout->activate();
+            if (area && area->widget() && area->widget()->isAncestorOf(objetivo))
                 area->ensureWidgetVisible(objetivo, 0, 8);
-            }
             if (w->isWindow())
                 break;
         }
+    };
+    // Two turns: the first lets the layouts and the scroll areas place the new content.
+    QTimer::singleShot(0, widget, [objetivo, desplazar] {
+        if (objetivo)
+            QTimer::singleShot(0, objetivo, desplazar);
     });
 }
 
