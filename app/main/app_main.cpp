@@ -10,10 +10,12 @@
 #include "main/tovaral_app.h"
 
 #include <QDir>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QLockFile>
 #include <QMessageBox>
 #include <QTextStream>
+#include <QTranslator>
 
 namespace tvx {
 
@@ -29,6 +31,28 @@ QStringList &traza()
 {
     static QStringList pasos;
     return pasos;
+}
+
+// Qt's own dialogs (open, save, print, page set-up) speak Spanish like the rest of the app.
+void cargarTraduccionesQt(QApplication &aplicacion)
+{
+    const QString nombre = QStringLiteral("tvxTraduccionesQt");
+    if (aplicacion.findChild<QTranslator *>(nombre, Qt::FindDirectChildrenOnly))
+        return;
+    auto *traductor = new QTranslator(&aplicacion);
+    traductor->setObjectName(nombre);
+    const QLocale espanol(QLocale::Spanish, QLocale::Mexico);
+    // A packaged app carries them beside the program; a system Qt keeps them in its own folder.
+    const QStringList carpetas{QCoreApplication::applicationDirPath() +
+                                   QStringLiteral("/translations"),
+                               QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+    for (const QString &carpeta : carpetas) {
+        if (traductor->load(espanol, QStringLiteral("qtbase"), QStringLiteral("_"), carpeta)) {
+            aplicacion.installTranslator(traductor);
+            return;
+        }
+    }
+    delete traductor;
 }
 
 } // namespace
@@ -75,9 +99,11 @@ std::unique_ptr<QWidget> prepararApp(QApplication &aplicacion)
 {
     traza().clear();
     traza().append(QStringLiteral("qt"));
-    // Qt's own texts stay English; the app formats es_MX itself.
+    // Numbers and dates stay in the C-like default: the app formats es_MX itself.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     traza().append(QStringLiteral("locale"));
+    cargarTraduccionesQt(aplicacion);
+    traza().append(QStringLiteral("traducciones"));
     CatalogoCacheService::inicializar();
     traza().append(QStringLiteral("cache"));
     ColaVentasService::inicializar();

@@ -463,15 +463,13 @@ QCoro::Task<> AppShell::_confirmarCerrarSesion()
         dialogo);
     texto->setObjectName(QStringLiteral("mensaje"));
     columna->addWidget(texto);
-    auto *botones = new QHBoxLayout;
-    botones->addStretch(1);
+    auto *botones = filaAcciones(columna);
     auto *cancelar = crearBoton(QStringLiteral("Cancelar"), VarianteBoton::texto, dialogo);
     cancelar->setObjectName(QStringLiteral("cancelar"));
     auto *confirmar = crearBoton(titulo, VarianteBoton::lleno, dialogo);
     confirmar->setObjectName(QStringLiteral("confirmar"));
     botones->addWidget(cancelar);
     botones->addWidget(confirmar);
-    columna->addLayout(botones);
     connect(cancelar, &QPushButton::clicked, dialogo, &QDialog::reject);
     connect(confirmar, &QPushButton::clicked, dialogo, &QDialog::accept);
 

@@ -17,6 +17,7 @@
 
 using namespace tvx;
 using namespace tvx::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 class ErrorDePrueba : public std::runtime_error
@@ -53,10 +54,14 @@ private slots:
         QVERIFY(!ganchosDeErrorInstalados());
         auto raiz = prepararApp(*qApp);
         QCOMPARE(trazaArranque(), (QStringList{QStringLiteral("qt"), QStringLiteral("locale"),
+                                               QStringLiteral("traducciones"),
                                                QStringLiteral("cache"), QStringLiteral("cola"),
                                                QStringLiteral("ganchos"), QStringLiteral("raiz")}));
         QVERIFY(CatalogoCacheService::abierta());
         QVERIFY(ColaVentasService::abierta());
+        // Qt's own dialogs speak Spanish.
+        QCOMPARE(QCoreApplication::translate("QPrintDialog", "Print"), u"Imprimir"_s);
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Open"), u"Abrir"_s);
 
         // An exception thrown in a slot: one report, and the loop goes on.
         QTimer::singleShot(0, qApp, [] { throw ErrorDePrueba(); });

@@ -82,6 +82,13 @@ TVX_RENDER(ventas_mostrador)
     return mostradorConCarrito(ventana, QSize(1280, 1240));
 }
 
+// The counter as the shell shows it in the host's default 1280 by 720 window, beside the
+// extended rail and under the top bar: narrow, with a cart of three lines.
+TVX_RENDER(ventas_mostrador_1280x720)
+{
+    return mostradorConCarrito(ventana, QSize(1280 - 232, 720 - 64));
+}
+
 TVX_RENDER(ventas_mostrador_estrecho)
 {
     VentasPage *pagina = mostradorConCarrito(ventana, QSize(760, 1650));

@@ -34,6 +34,11 @@ QString formatearEntero(qint64 n)
     return n < 0 ? QString(QLatin1Char('-') + texto) : texto;
 }
 
+QString formatearCantidad(qint64 n, const QString &singular, const QString &plural)
+{
+    return formatearEntero(n) + u' ' + (n == 1 ? singular : plural);
+}
+
 QString formatearMoneda(double monto)
 {
     if (!std::isfinite(monto))

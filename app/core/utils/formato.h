@@ -7,6 +7,8 @@ namespace tvx {
 
 // es_MX integer grouping: 1,234,567 and -1,234.
 QString formatearEntero(qint64 n);
+// "1 producto", "0 productos", "1,250 productos": the count and the noun that agrees with it.
+QString formatearCantidad(qint64 n, const QString &singular, const QString &plural);
 // The app's one money format: "$1,234.50", "-$50.00" (minus first), two decimals.
 QString formatearMoneda(double monto);
 // Dates and times of a wall-clock value, es_MX: "01/03/2025", "01/03/2025 04:00".

@@ -13,6 +13,7 @@
 #include "core/utils/reportar_excepcion.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/control_paginacion.h"
+#include "core/widgets/cuerpo_dialogo.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/flujo_layout.h"
 #include "core/widgets/iconos.h"
@@ -446,6 +447,7 @@ QCoro::Task<> AsistenteImportacion::subirArchivo()
     } else {
         _error = resultado.mensaje.isEmpty() ? mensajeDeError(falla) : resultado.mensaje;
     }
+    _llevarFinSubidaALaVista = true;
     _cambiarEstado(Estado::mapeo);
 }
 
@@ -651,10 +653,18 @@ void AsistenteImportacion::_vistaMapeo(QVBoxLayout *cuerpo)
             qMin(220, tabla->horizontalHeader()->height() + 30 * int(vista.filasMuestra.size()) + 8));
         cuerpo->addWidget(tabla);
     }
-    if (_avisoMapeo)
-        cuerpo->addWidget(etiquetaColor(*_avisoMapeo, colores::aviso, u"avisoInterrumpida"_s));
-    if (_error)
-        cuerpo->addWidget(etiquetaColor(*_error, kRojo, u"error"_s));
+    QWidget *finSubida = nullptr;
+    if (_avisoMapeo) {
+        finSubida = etiquetaColor(*_avisoMapeo, colores::aviso, u"avisoInterrumpida"_s);
+        cuerpo->addWidget(finSubida);
+    }
+    if (_error) {
+        finSubida = etiquetaColor(*_error, kRojo, u"error"_s);
+        cuerpo->addWidget(finSubida);
+    }
+    // The upload's failure is below the table: show it once, not on every redraw.
+    if (std::exchange(_llevarFinSubidaALaVista, false))
+        llevarALaVista(finSubida);
 }
 
 void AsistenteImportacion::_vistaResultado(QVBoxLayout *cuerpo)
@@ -683,7 +693,11 @@ void AsistenteImportacion::_vistaResultado(QVBoxLayout *cuerpo)
         fila->setObjectName(u"filaError"_s);
         auto *capa = new QHBoxLayout(fila);
         capa->setContentsMargins(0, 0, 0, 0);
-        capa->addWidget(etiquetaColor(u"●"_s, kRojo, u"punto"_s), 0, Qt::AlignTop);
+        // The number and its reason read as one text: "Fila 4: …".
+        capa->setSpacing(0);
+        QLabel *punto = etiquetaColor(u"●"_s, kRojo, u"punto"_s);
+        punto->setContentsMargins(0, 0, 6, 0);
+        capa->addWidget(punto, 0, Qt::AlignTop);
         const QString numero = u"Fila "_s + QString::number(e.fila);
         auto *fuerte = crearEtiqueta(numero);
         fuerte->setWordWrap(false);

@@ -158,6 +158,7 @@ private:
     std::optional<QString> _aviso;
     std::optional<QString> _error;
     std::optional<QString> _avisoMapeo;
+    bool _llevarFinSubidaALaVista = false;
     std::optional<PrevisualizacionImportacion> _previsualizacion;
     QList<QPair<QString, std::optional<qint64>>> _mapeo;
     std::shared_ptr<Cancelacion> _tokenCancelacion;

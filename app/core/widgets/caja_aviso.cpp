@@ -2,6 +2,7 @@
 
 #include "core/network/network_exception.h"
 #include "core/network/resultado_escritura.h"
+#include "core/widgets/cuerpo_dialogo.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
 
@@ -61,8 +62,12 @@ CajaAviso::CajaAviso(Tipo tipo, QWidget *parent) : QFrame(parent), _tipo(tipo)
 
 void CajaAviso::mostrar(const QString &texto)
 {
+    // Only a new error pulls the view to it; redrawing the same one leaves the scroll alone.
+    const bool nuevo = isHidden() || _texto->text() != texto;
     _texto->setText(texto);
     show();
+    if (nuevo && _tipo == Tipo::error)
+        llevarALaVista(this);
 }
 
 void CajaAviso::mostrarFalla(const std::exception_ptr &falla)

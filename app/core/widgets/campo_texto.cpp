@@ -173,7 +173,7 @@ std::optional<QString> CampoTexto::validar()
     const QString valor = texto();
     std::optional<QString> error;
     if (requerido() && valor.trimmed().isEmpty())
-        error = textoObligatorio();
+        error = _opciones.mensajeVacio.isEmpty() ? textoObligatorio() : _opciones.mensajeVacio;
     else if (_opciones.validacionExtra)
         error = _opciones.validacionExtra(valor);
     mostrarError(error);

@@ -27,6 +27,7 @@ struct OpcionesCampoTexto
     QString texto{}; // the starting value
     QString etiqueta{};
     bool requerido = false;
+    QString mensajeVacio{}; // a required field left empty says this ("Este campo es obligatorio.")
     QString ayuda{};
     Qt::InputMethodHints teclado = Qt::ImhNone;
     int lineas = 1;

@@ -11,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace tvx {
@@ -31,20 +30,7 @@ DialogoGuardado::DialogoGuardado(const QString &titulo, const QString &textoAcep
     _contenido = new QVBoxLayout(_formulario);
     _contenido->setContentsMargins(0, 0, 0, 0);
     _contenido->setSpacing(12);
-    _desplazable = new QScrollArea(this);
-    _desplazable->setObjectName(u"desplazableFormulario"_s);
-    _desplazable->setWidgetResizable(true);
-    _desplazable->setFrameShape(QFrame::NoFrame);
-    _desplazable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _desplazable->setWidget(_formulario);
-    _desplazable->setFixedWidth(anchoContenido + 12);
-    _desplazable->setMaximumHeight(dialogMaxHeight(padre, 640));
-    columna->addWidget(_desplazable, 1);
-
-    _error = new CajaAviso(CajaAviso::Tipo::error, this);
-    _error->setObjectName(u"errorDialogo"_s);
-    _error->setMaximumWidth(anchoContenido + 12);
-    columna->addWidget(_error);
+    columna->addWidget(_formulario, 1);
 
     auto *acciones = filaAcciones(columna);
     _cancelar = crearBoton(u"Cancelar"_s, VarianteBoton::texto, this);
@@ -60,13 +46,8 @@ DialogoGuardado::DialogoGuardado(const QString &titulo, const QString &textoAcep
     _aceptar->setAutoDefault(false);
     connect(_aceptar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(enviar()); });
     acciones->addWidget(_aceptar);
-}
-
-void DialogoGuardado::showEvent(QShowEvent *evento)
-{
-    _desplazable->setMinimumHeight(
-        qMin(_formulario->sizeHint().height(), _desplazable->maximumHeight()));
-    QDialog::showEvent(evento);
+    _error = cajaSobreAcciones(this);
+    _error->setMaximumWidth(anchoContenido + 12);
 }
 
 void DialogoGuardado::reject()

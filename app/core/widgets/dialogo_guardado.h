@@ -13,7 +13,6 @@
 #include <functional>
 
 class QPushButton;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace tvx {
@@ -49,14 +48,9 @@ signals:
     // The request went out and no answer came: the page reloads what it would have changed.
     void sinDesenlace();
 
-protected:
-    // The form is complete by now: the dialog takes its height, up to the window's limit.
-    void showEvent(QShowEvent *evento) override;
-
 private:
     void _marcarOcupado(bool ocupado);
 
-    QScrollArea *_desplazable;
     QWidget *_formulario;
     QVBoxLayout *_contenido;
     CajaAviso *_error;

@@ -1,5 +1,7 @@
 #include "core/widgets/dialogos.h"
 
+#include "core/widgets/caja_aviso.h"
+#include "core/widgets/cuerpo_dialogo.h"
 #include "core/widgets/indicador_circular.h"
 #include "core/widgets/tema.h"
 
@@ -120,23 +122,69 @@ int dialogMaxHeight(const QWidget *contexto, int preferido)
 QVBoxLayout *armarDialogo(QDialog *dialogo, const QString &titulo)
 {
     dialogo->setWindowTitle(titulo);
-    auto *columna = new QVBoxLayout(dialogo);
-    columna->setContentsMargins(24, 24, 24, 20);
-    columna->setSpacing(16);
+    auto *marco = new QVBoxLayout(dialogo);
+    marco->setContentsMargins(24, 24, 24, 20);
+    marco->setSpacing(16);
+    auto *fila = new QHBoxLayout;
+    fila->setObjectName(QStringLiteral("filaTitulo"));
+    fila->setSpacing(6);
     auto *encabezado = crearEtiqueta(titulo, dialogo);
     encabezado->setObjectName(QStringLiteral("titulo"));
     encabezado->setFont(fuente(22, QFont::DemiBold));
-    columna->addWidget(encabezado);
-    return columna;
+    fila->addWidget(encabezado, 1);
+    marco->addLayout(fila);
+    auto *cuerpo = new CuerpoDialogo(dialogo);
+    marco->addWidget(cuerpo, 1);
+    return cuerpo->columna();
+}
+
+QHBoxLayout *filaTitulo(QDialog *dialogo)
+{
+    return dialogo->findChild<QHBoxLayout *>(QStringLiteral("filaTitulo"));
+}
+
+void agregarJuntoAlTitulo(QDialog *dialogo, QWidget *widget)
+{
+    QHBoxLayout *fila = filaTitulo(dialogo);
+    if (!fila)
+        return;
+    // Right after the title; the rest of the row stays empty.
+    fila->setStretch(0, 0);
+    fila->addWidget(widget);
+    fila->addStretch(1);
 }
 
 QHBoxLayout *filaAcciones(QVBoxLayout *columna)
 {
     auto *botones = new QHBoxLayout;
+    botones->setObjectName(QStringLiteral("filaAcciones"));
     botones->setSpacing(8);
     botones->addStretch(1);
-    columna->addLayout(botones);
+    // Under a dialog's scrolling body the buttons stay in view, outside it.
+    QVBoxLayout *destino = columna;
+    if (QWidget *contenido = columna->parentWidget()) {
+        QWidget *vista = contenido->parentWidget();
+        auto *cuerpo = qobject_cast<CuerpoDialogo *>(vista ? vista->parentWidget() : nullptr);
+        if (cuerpo && cuerpo->columna() == columna && cuerpo->parentWidget())
+            if (auto *marco = qobject_cast<QVBoxLayout *>(cuerpo->parentWidget()->layout()))
+                destino = marco;
+    }
+    destino->addLayout(botones);
     return botones;
+}
+
+CajaAviso *cajaSobreAcciones(QDialog *dialogo)
+{
+    auto *caja = new CajaAviso(CajaAviso::Tipo::error, dialogo);
+    caja->setObjectName(QStringLiteral("errorDialogo"));
+    auto *marco = qobject_cast<QVBoxLayout *>(dialogo->layout());
+    auto *acciones = dialogo->findChild<QHBoxLayout *>(QStringLiteral("filaAcciones"));
+    const int indice = marco && acciones ? marco->indexOf(acciones) : -1;
+    if (indice >= 0)
+        marco->insertWidget(indice, caja);
+    else if (marco)
+        marco->addWidget(caja);
+    return caja;
 }
 
 void enfocarAlAbrir(QLineEdit *campo)

@@ -19,18 +19,28 @@ class QWidget;
 
 namespace tvx {
 
+class CajaAviso;
+
 // The width for a dialog's content in the window of `contexto`: min(preferido, window − 48),
 // never below 240. Without a window, the primary screen stands in.
 int dialogMaxWidth(const QWidget *contexto, int preferido);
 // The same for heights: min(preferido, window − 160), never below 160.
 int dialogMaxHeight(const QWidget *contexto, int preferido);
 
-
-// The house frame of a dialog: its window title, a column with the dialog's margins and the
-// title on top in large type (object name "titulo"). The caller adds the rest to the column.
+// The house frame of a dialog: its window title, the title on top in large type (object name
+// "titulo") and under it a scrolling body (`CuerpoDialogo`) whose column is returned. The caller
+// adds the rest to the column; the dialog grows with it until the screen stops it.
 QVBoxLayout *armarDialogo(QDialog *dialogo, const QString &titulo);
-// A right-aligned row for the dialog's buttons, added at the end of the column.
+// The row of a dialog's title (made by armarDialogo), for what goes beside it.
+QHBoxLayout *filaTitulo(QDialog *dialogo);
+// Puts a small widget (a help button) right after the title of a dialog made by armarDialogo.
+void agregarJuntoAlTitulo(QDialog *dialogo, QWidget *widget);
+// A right-aligned row for the dialog's buttons: under the scrolling body of a dialog made by
+// armarDialogo, always in view; at the end of any other column.
 QHBoxLayout *filaAcciones(QVBoxLayout *columna);
+// A hidden error box right above the buttons of a dialog made by armarDialogo, outside the
+// scrolling body: a refused request shows where the person just clicked.
+CajaAviso *cajaSobreAcciones(QDialog *dialogo);
 // Focuses the field and selects its text once the dialog is on screen (open() shows it after
 // the constructor).
 void enfocarAlAbrir(QLineEdit *campo);

@@ -265,4 +265,16 @@ QPixmap pixmapIcono(Icono cual, int tamanoPx, const QColor &color, qreal escala)
     return pixmapGuardado(cual, QSize(tamanoPx, tamanoPx), color, escala);
 }
 
+QIcon iconoPesos()
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter pintor(&pixmap);
+    pintor.setRenderHint(QPainter::Antialiasing);
+    pintor.setPen(QColor(colores::textoSecundario));
+    pintor.setFont(fuente(24));
+    pintor.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("$"));
+    return QIcon(pixmap);
+}
+
 } // namespace tvx

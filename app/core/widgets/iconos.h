@@ -90,5 +90,8 @@ enum class Icono {
 // Disabled states draw the colour at 38 % opacity.
 QIcon icono(Icono cual, const QColor &color = QColor(colores::textoSecundario));
 QPixmap pixmapIcono(Icono cual, int tamanoPx, const QColor &color, qreal escala = 1.0);
+// The "$" before an amount, as a field's leading icon: the field keeps room for it, so it
+// never covers what is typed.
+QIcon iconoPesos();
 
 } // namespace tvx

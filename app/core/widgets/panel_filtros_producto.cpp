@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -43,19 +42,6 @@ QWidget *conEtiqueta(const QString &texto, QWidget *campo, QWidget *padre)
     columna->addWidget(campo);
     campo->setAccessibleName(texto);
     return caja;
-}
-
-// The "$" before a price, drawn as the field's leading icon.
-QIcon iconoPesos()
-{
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter pintor(&pixmap);
-    pintor.setRenderHint(QPainter::Antialiasing);
-    pintor.setPen(QColor(colores::textoSecundario));
-    pintor.setFont(fuente(24));
-    pintor.drawText(pixmap.rect(), Qt::AlignCenter, u"$"_s);
-    return QIcon(pixmap);
 }
 
 QLineEdit *crearCampoPrecio(QWidget *padre)

@@ -1,5 +1,7 @@
 #include "core/widgets/tema.h"
 
+#include "core/widgets/guardias_formulario.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
@@ -119,6 +121,8 @@ QComboBox QAbstractItemView {
     background: %dialogo; color: %texto; border: 1px solid %contornoSuave;
     selection-background-color: %primarioVelo; selection-color: %texto; outline: none;
 }
+QCalendarWidget QWidget#qt_calendar_navigationbar { background: %superficie; }
+QCalendarWidget QToolButton { color: %texto; font-weight: 600; }
 
 QFrame[tvxCaja="true"] { background: %tarjeta; border: 1px solid %contorno; border-radius: 16px; }
 QFrame[tvxCaja="true"][tvxEnfocado="true"] { border: 2px solid %primario; }
@@ -279,6 +283,7 @@ void aplicarTema(QApplication &aplicacion)
     QApplication::setFont(base);
     QApplication::setPalette(paleta());
     aplicacion.setStyleSheet(hoja());
+    instalarGuardiasFormulario(aplicacion);
 }
 
 void aplicarVariante(QAbstractButton *boton, VarianteBoton variante)

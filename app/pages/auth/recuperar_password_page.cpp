@@ -70,7 +70,14 @@ RecuperarPasswordPage::RecuperarPasswordPage(QWidget *parent)
     columna->addWidget(volver, 0, Qt::AlignHCenter);
     acceso.terminar();
     _pintar();
-    _emailCtrl->setFocus();
+}
+
+void RecuperarPasswordPage::showEvent(QShowEvent *evento)
+{
+    QWidget::showEvent(evento);
+    // The page opens to type the e-mail; focus given while hidden is lost on the way in.
+    if (_tarjeta->currentWidget() == _formulario)
+        enfocarAlAbrir(_emailCtrl);
 }
 
 QWidget *RecuperarPasswordPage::_buildFormulario()

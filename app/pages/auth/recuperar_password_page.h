@@ -27,6 +27,9 @@ public:
 
     QCoro::Task<> _solicitar();
 
+protected:
+    void showEvent(QShowEvent *evento) override;
+
 private:
     QWidget *_buildFormulario();
     QWidget *_buildConfirmacion();

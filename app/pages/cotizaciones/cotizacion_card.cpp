@@ -102,9 +102,10 @@ CotizacionCard::CotizacionCard(const Cotizacion &cotizacion, const QString &nomb
     arriba->addWidget(_estado, 0, Qt::AlignTop);
     columna->addLayout(arriba);
 
-    auto *total = crearEtiqueta(u"Total: "_s + formatearMoneda(cotizacion.total) + u" · "_s +
-                                    formatearEntero(cotizacion.detalles.size()) + u" productos"_s,
-                                this);
+    auto *total = crearEtiqueta(
+        u"Total: "_s + formatearMoneda(cotizacion.total) + u" · "_s +
+            formatearCantidad(cotizacion.detalles.size(), u"producto"_s, u"productos"_s),
+        this);
     total->setObjectName(u"total"_s);
     columna->addWidget(total);
 

@@ -6,6 +6,7 @@
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/dialogos.h"
+#include "core/widgets/guardias_formulario.h"
 #include "core/widgets/tema.h"
 
 #include <QHBoxLayout>
@@ -102,7 +103,7 @@ void DialogoCobrar::_redibujar()
     _cambio->setText(conCambio ? u"Cambio: "_s + formatearMoneda(double(*recibido - _centavos) / 100.0)
                                : QString());
     _cambio->setVisible(conCambio);
-    adjustSize();
+    ajustarAlContenido(this);
 }
 
 void DialogoCobrar::_intentarCobrar()

@@ -18,7 +18,6 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -40,10 +39,6 @@ DialogoActivar2FA::DialogoActivar2FA(QWidget *padre)
     _titulo = findChild<QLabel *>(QStringLiteral("titulo"));
     const int ancho = dialogMaxWidth(padre, 420);
 
-    auto *desplazable = new QScrollArea(this);
-    desplazable->setWidgetResizable(true);
-    desplazable->setFrameShape(QFrame::NoFrame);
-    desplazable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *contenido = new QWidget;
     contenido->setFixedWidth(ancho);
     _cuerpo = new QVBoxLayout(contenido);
@@ -53,11 +48,7 @@ DialogoActivar2FA::DialogoActivar2FA(QWidget *padre)
     _cuerpo->addWidget(_progreso, 0, Qt::AlignHCenter);
     _cuerpo->addWidget(crearLineaError(contenido));
     _cuerpo->addStretch(1);
-    desplazable->setWidget(contenido);
-    desplazable->setFixedWidth(ancho + 8);
-    desplazable->setMinimumHeight(qMin(420, dialogMaxHeight(padre, 640)));
-    desplazable->setMaximumHeight(dialogMaxHeight(padre, 640));
-    col->addWidget(desplazable, 1);
+    col->addWidget(contenido, 1);
 
     auto *acciones = armarAcciones(col, QStringLiteral("Confirmar"),
                                    [this] { lanzarSinEsperar(_confirmar()); });
@@ -145,6 +136,7 @@ QWidget *DialogoActivar2FA::_construirPasoEscanearQR()
         QStringLiteral("2. Escribe el código de 6 dígitos que te muestra la app:"), paso));
     OpcionesCampoTexto codigo;
     codigo.etiqueta = QStringLiteral("Código");
+    codigo.requerido = true;
     codigo.teclado = Qt::ImhDigitsOnly;
     _codigo = new CampoTexto(std::move(codigo), paso);
     _codigo->setObjectName(QStringLiteral("campoCodigo"));

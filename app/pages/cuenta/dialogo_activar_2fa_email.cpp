@@ -57,6 +57,7 @@ DialogoActivar2FAEmail::DialogoActivar2FAEmail(QWidget *padre)
         QStringLiteral("Escribe el código de 6 dígitos que te enviamos por correo:"), _pasoCodigo));
     OpcionesCampoTexto codigo;
     codigo.etiqueta = QStringLiteral("Código");
+    codigo.requerido = true;
     codigo.teclado = Qt::ImhDigitsOnly;
     _codigo = new CampoTexto(std::move(codigo), _pasoCodigo);
     _codigo->setObjectName(QStringLiteral("campoCodigo"));

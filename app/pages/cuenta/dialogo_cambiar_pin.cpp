@@ -23,6 +23,7 @@ DialogoCambiarPin::DialogoCambiarPin(QWidget *padre)
 
     OpcionesCampoTexto password;
     password.etiqueta = QStringLiteral("Contraseña actual");
+    password.requerido = true;
     password.oculto = true;
     password.autoEnfoque = true;
     _password = new CampoTexto(std::move(password), this);
@@ -33,6 +34,7 @@ DialogoCambiarPin::DialogoCambiarPin(QWidget *padre)
     QPointer<DialogoCambiarPin> self(this);
     OpcionesCampoTexto pin;
     pin.etiqueta = QStringLiteral("PIN nuevo (6 dígitos)");
+    pin.requerido = true;
     pin.oculto = true;
     pin.teclado = Qt::ImhDigitsOnly;
     pin.alEnviar = [self](const QString &) {

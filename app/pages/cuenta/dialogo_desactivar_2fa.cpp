@@ -22,6 +22,7 @@ DialogoDesactivar2FA::DialogoDesactivar2FA(QWidget *padre)
     QPointer<DialogoDesactivar2FA> self(this);
     OpcionesCampoTexto password;
     password.etiqueta = QStringLiteral("Contraseña actual");
+    password.requerido = true;
     password.oculto = true;
     password.autoEnfoque = true;
     password.alEnviar = [self](const QString &) {

@@ -1,5 +1,6 @@
 #include "pages/cuenta/piezas_cuenta.h"
 
+#include "core/widgets/cuerpo_dialogo.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/tema.h"
 
@@ -19,8 +20,11 @@ QLabel *crearTextoError(QWidget *padre, const QString &nombre)
 
 void mostrarTextoError(QLabel *etiqueta, const std::optional<QString> &mensaje)
 {
+    const bool nuevo = mensaje && (etiqueta->isHidden() || etiqueta->text() != *mensaje);
     etiqueta->setText(mensaje.value_or(QString()));
     etiqueta->setVisible(mensaje.has_value());
+    if (nuevo)
+        llevarALaVista(etiqueta);
 }
 
 QLabel *crearTextoGris(const QString &texto, QWidget *padre, int tamanoPx)

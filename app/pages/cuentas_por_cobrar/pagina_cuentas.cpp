@@ -106,7 +106,7 @@ PaginaCuentasBase::PaginaCuentasBase(QString companyId, TextosCuentas textos, QW
     agregarAccion(_botonImportar);
     _botonNueva = crearBoton(_textos.botonNueva, VarianteBoton::lleno);
     _botonNueva->setObjectName(u"nuevaCuenta"_s);
-    _botonNueva->setIcon(icono(Icono::agregar));
+    _botonNueva->setIcon(icono(Icono::agregar, QColor(colores::sobrePrimario)));
     connect(_botonNueva, &QPushButton::clicked, this,
             [this] { lanzarSinEsperar(abrirNuevaCuenta()); });
     agregarAccion(_botonNueva);

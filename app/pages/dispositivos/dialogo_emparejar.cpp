@@ -1,12 +1,13 @@
 #include "pages/dispositivos/dialogo_emparejar.h"
 
-#include "core/network/network_exception.h"
 #include "core/network/dispositivo_session.h"
+#include "core/network/network_exception.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/utils/reportar_excepcion.h"
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/dialogos.h"
+#include "core/widgets/guardias_formulario.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
 
@@ -244,7 +245,7 @@ void DialogoEmparejar::_pintar()
         _pasoSecreto = _construirPasoSecreto();
         _pasos->addWidget(_pasoSecreto);
         _pasos->setCurrentWidget(_pasoSecreto);
-        adjustSize();
+        ajustarAlContenido(this);
     }
     if (!_pasoSecreto) {
         _errorNombre->setText(_error.value_or(QString()));

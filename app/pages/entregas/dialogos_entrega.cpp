@@ -42,6 +42,8 @@ QPushButton *botonesPie(QDialog *dialogo, QVBoxLayout *columna, const QString &a
     QPushButton *boton = crearBoton(aceptar);
     acciones->addWidget(cancelar);
     acciones->addWidget(boton);
+    // Enter confirms (nothing while the button is off), never a silent close.
+    boton->setDefault(true);
     QObject::connect(cancelar, &QPushButton::clicked, dialogo, &QDialog::reject);
     QObject::connect(boton, &QPushButton::clicked, dialogo, &QDialog::accept);
     return boton;

@@ -283,8 +283,9 @@ QCoro::Task<> TarjetaEntrega::ejecutar(std::function<QCoro::Task<Entrega>()> acc
         falla = std::current_exception();
     }
     if (!falla) {
+        // Off until the board shows the new state: a second click would act on the old one.
         if (pagina)
-            lanzarSinEsperar(pagina->refrescarTablero());
+            co_await pagina->refrescarTablero();
         if (self)
             _ocupar(false);
         co_return;

@@ -21,7 +21,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -115,24 +114,29 @@ DialogoAjusteInventario::DialogoAjusteInventario(QString companyId, InventarioSe
     auto *columnaFormulario = new QVBoxLayout(_formulario);
     columnaFormulario->setContentsMargins(0, 0, 0, 0);
     columnaFormulario->setSpacing(12);
-    _conteo = new CampoTexto(
-        {.etiqueta = u"Conteo real"_s,
-         .ayuda = u"La cantidad que de verdad contaste, no la diferencia"_s,
-         .teclado = Qt::ImhDigitsOnly,
-         .validacionExtra = [](const QString &texto) -> std::optional<QString> {
-             if (conteoValido(texto))
-                 return std::nullopt;
-             return u"Ingresa un número válido"_s;
-         }});
+    _conteo =
+        new CampoTexto({.etiqueta = u"Conteo real"_s,
+                        .requerido = true,
+                        .mensajeVacio = u"Ingresa un número válido"_s,
+                        .ayuda = u"La cantidad que de verdad contaste, no la diferencia"_s,
+                        .teclado = Qt::ImhDigitsOnly,
+                        .validacionExtra = [](const QString &texto) -> std::optional<QString> {
+                            if (conteoValido(texto))
+                                return std::nullopt;
+                            return u"Ingresa un número válido"_s;
+                        }});
     _conteo->setObjectName(u"conteoReal"_s);
     columnaFormulario->addWidget(_conteo);
-    _motivo = new CampoTexto({.etiqueta = u"Motivo"_s,
-                              .lineas = 3,
-                              .validacionExtra = [](const QString &texto) -> std::optional<QString> {
-                                  if (texto.trimmed().size() >= 3)
-                                      return std::nullopt;
-                                  return u"Describe brevemente el motivo"_s;
-                              }});
+    _motivo =
+        new CampoTexto({.etiqueta = u"Motivo"_s,
+                        .requerido = true,
+                        .mensajeVacio = u"Describe brevemente el motivo"_s,
+                        .lineas = 3,
+                        .validacionExtra = [](const QString &texto) -> std::optional<QString> {
+                            if (texto.trimmed().size() >= 3)
+                                return std::nullopt;
+                            return u"Describe brevemente el motivo"_s;
+                        }});
     _motivo->setObjectName(u"motivo"_s);
     _motivo->textoMultilinea()->setPlaceholderText(
         u"Ej. merma, producto dañado, conteo físico mensual"_s);
@@ -234,14 +238,6 @@ void DialogoAjusteInventario::_pintar()
     }
     if (!ocupado())
         botonAceptar()->setEnabled(_elegido.has_value());
-
-    // The form grows as results show and a product is chosen: its box follows it.
-    if (auto *caja = findChild<QScrollArea *>(u"desplazableFormulario"_s)) {
-        caja->setMinimumHeight(
-            qMin(caja->widget()->sizeHint().height(), caja->maximumHeight()));
-        if (isVisible())
-            adjustSize();
-    }
 }
 
 QCoro::Task<> DialogoAjusteInventario::_guardar()

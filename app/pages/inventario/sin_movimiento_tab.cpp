@@ -109,7 +109,7 @@ void SinMovimientoTab::pintar()
 {
     const bool conLista = !_productos.isEmpty();
     _cantidad->parentWidget()->setVisible(conLista);
-    _cantidad->setText(formatearEntero(_productos.size()) + u" productos"_s);
+    _cantidad->setText(formatearCantidad(_productos.size(), u"producto"_s, u"productos"_s));
     _valor->setText(u"Valor inmovilizado: "_s + formatearMoneda(_valorTotal));
     pintarLista<ProductoSinMovimiento>(
         _error, _productos, [this](const ProductoSinMovimiento &p) { return _tarjeta(p); },

@@ -6,7 +6,7 @@
 #include "core/utils/json.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/ayuda_pagina.h"
-#include "core/widgets/barra_mensaje.h"
+#include "core/widgets/caja_aviso.h"
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/dialogos.h"
@@ -23,7 +23,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScrollArea>
 #include <QStringListModel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -420,8 +419,7 @@ QWidget *tituloSeccion(const QString &titulo, const QString &subtitulo = {},
 
 DialogoEditorProducto::DialogoEditorProducto(QString idEmpresa, std::optional<Producto> producto,
                                              const QList<Producto> &catalogo, QWidget *pagina)
-    : QDialog(pagina), _producto(std::move(producto)), _idEmpresa(std::move(idEmpresa)),
-      _pagina(pagina)
+    : QDialog(pagina), _producto(std::move(producto)), _idEmpresa(std::move(idEmpresa))
 {
     setObjectName(u"editorProducto"_s);
     const bool edita = _producto.has_value();
@@ -444,15 +442,7 @@ DialogoEditorProducto::DialogoEditorProducto(QString idEmpresa, std::optional<Pr
     _candidatos.modelo = new QStringListModel(std::move(textos), this);
 
     QVBoxLayout *columna = armarDialogo(this, titulo);
-    // The title shares its row with the help button.
-    QLayoutItem *encabezado = columna->takeAt(0);
-    auto *filaTitulo = new QHBoxLayout;
-    filaTitulo->setSpacing(6);
-    filaTitulo->addWidget(encabezado->widget());
-    delete encabezado;
-    filaTitulo->addWidget(botonAyuda(textoAyuda(), titulo, this));
-    filaTitulo->addStretch(1);
-    columna->insertLayout(0, filaTitulo);
+    agregarJuntoAlTitulo(this, botonAyuda(textoAyuda(), titulo, this));
 
     const int ancho = dialogMaxWidth(pagina, 920);
     _formulario = new QWidget;
@@ -461,14 +451,7 @@ DialogoEditorProducto::DialogoEditorProducto(QString idEmpresa, std::optional<Pr
     auto *contenido = new QVBoxLayout(_formulario);
     contenido->setContentsMargins(0, 0, 0, 0);
     contenido->setSpacing(12);
-    _desplazable = new QScrollArea(this);
-    _desplazable->setWidgetResizable(true);
-    _desplazable->setFrameShape(QFrame::NoFrame);
-    _desplazable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _desplazable->setWidget(_formulario);
-    _desplazable->setFixedWidth(ancho + 12);
-    _desplazable->setMaximumHeight(dialogMaxHeight(pagina, 760));
-    columna->addWidget(_desplazable, 1);
+    columna->addWidget(_formulario, 1);
 
     const auto texto = [&](const std::optional<QString> &valor) {
         return valor.value_or(QString());
@@ -595,6 +578,7 @@ DialogoEditorProducto::DialogoEditorProducto(QString idEmpresa, std::optional<Pr
     _actualizarPistas();
 
     auto *acciones = filaAcciones(columna);
+    _error = cajaSobreAcciones(this);
     _cancelar = crearBoton(u"Cancelar"_s, VarianteBoton::texto, this);
     _cancelar->setObjectName(u"cancelar"_s);
     _cancelar->setAutoDefault(false);
@@ -681,13 +665,6 @@ void DialogoEditorProducto::_actualizarPistas()
     _kit.pista->setVisible(_filasKit.isEmpty());
 }
 
-void DialogoEditorProducto::showEvent(QShowEvent *evento)
-{
-    _desplazable->setMinimumHeight(
-        qMin(_formulario->sizeHint().height(), _desplazable->maximumHeight()));
-    QDialog::showEvent(evento);
-}
-
 void DialogoEditorProducto::reject()
 {
     if (!_ocupado)
@@ -739,6 +716,7 @@ QCoro::Task<> DialogoEditorProducto::guardar()
 
     QPointer<DialogoEditorProducto> self(this);
     _marcarOcupado(true);
+    _error->ocultar();
     QString error;
     try {
         ProductoService servicio;
@@ -755,7 +733,8 @@ QCoro::Task<> DialogoEditorProducto::guardar()
         co_return;
     _marcarOcupado(false);
     if (!error.isEmpty()) {
-        mostrarMensajeAcento(_pagina, error, TipoMensaje::error);
+        // Beside the buttons that sent it: the page behind is out of sight.
+        _error->mostrar(error);
         co_return;
     }
     accept();

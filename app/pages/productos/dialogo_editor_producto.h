@@ -18,12 +18,12 @@
 
 class QCheckBox;
 class QPushButton;
-class QScrollArea;
 class QStringListModel;
 class QVBoxLayout;
 
 namespace tvx {
 
+class CajaAviso;
 class CampoTexto;
 class CompatibilidadFormData;
 class EquivalenciaFormData;
@@ -63,6 +63,7 @@ public:
 
     QPushButton *botonGuardar() const { return _guardar; }
     QPushButton *botonCancelar() const { return _cancelar; }
+    CajaAviso *cajaError() const { return _error; }
     QCheckBox *interruptorKit() const { return _esKit; }
 
     // Checks the form and sends it; nothing while a request runs.
@@ -70,9 +71,6 @@ public:
 
 public slots:
     void reject() override;
-
-protected:
-    void showEvent(QShowEvent *evento) override;
 
 private:
     struct Seccion
@@ -92,7 +90,6 @@ private:
     void _marcarOcupado(bool ocupado);
     std::optional<Producto> _producto;
     QString _idEmpresa;
-    QPointer<QWidget> _pagina;
     CandidatosKit _candidatos;
     QList<CampoTexto *> _campos;
     QCheckBox *_esKit = nullptr;
@@ -102,7 +99,7 @@ private:
     QList<CompatibilidadFormData *> _filasCompatibilidad;
     QList<EquivalenciaFormData *> _filasEquivalencia;
     QList<KitComponenteFormData *> _filasKit;
-    QScrollArea *_desplazable = nullptr;
+    CajaAviso *_error = nullptr;
     QWidget *_formulario = nullptr;
     QPushButton *_cancelar = nullptr;
     QPushButton *_guardar = nullptr;

@@ -47,17 +47,13 @@ DialogoFiscalProducto::DialogoFiscalProducto(const Producto &producto, const Cat
     const QString titulo = u"Configuración fiscal: "_s + producto.nombre;
     QVBoxLayout *columna = armarDialogo(this, titulo);
     // One line, cut when long, beside the help button.
-    QLayoutItem *encabezado = columna->takeAt(0);
-    delete encabezado->widget();
-    delete encabezado;
-    auto *filaTitulo = new QHBoxLayout;
-    filaTitulo->setSpacing(6);
+    delete findChild<QLabel *>(u"titulo"_s);
     auto *etiquetaTitulo = new EtiquetaRecortada(titulo, this);
     etiquetaTitulo->setObjectName(u"titulo"_s);
     etiquetaTitulo->setFont(fuente(22, QFont::DemiBold));
-    filaTitulo->addWidget(etiquetaTitulo, 1);
-    filaTitulo->addWidget(botonAyuda(textoAyuda(), u"Configuración fiscal"_s, this));
-    columna->insertLayout(0, filaTitulo);
+    QHBoxLayout *fila = filaTitulo(this);
+    fila->addWidget(etiquetaTitulo, 1);
+    fila->addWidget(botonAyuda(textoAyuda(), u"Configuración fiscal"_s, this));
 
     auto *formulario = new QWidget(this);
     formulario->setFixedWidth(dialogMaxWidth(pagina, 460));

@@ -279,7 +279,8 @@ double ProductosPage::valorInventario() const
 
 void ProductosPage::_actualizarCifras()
 {
-    _chips.at(0)->establecerTexto(formatearEntero(productos().size()) + u" productos"_s);
+    _chips.at(0)->establecerTexto(
+        formatearCantidad(productos().size(), u"producto"_s, u"productos"_s));
     _chips.at(1)->establecerTexto(formatearEntero(stockBajoTotal()) + u" con stock bajo"_s);
     _chips.at(2)->establecerTexto(formatearEntero(sinStockTotal()) + u" sin stock"_s);
     _chips.at(3)->establecerTexto(u"Valor: "_s + formatearMoneda(valorInventario()));

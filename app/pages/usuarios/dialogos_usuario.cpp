@@ -127,10 +127,9 @@ DialogoNuevoUsuario::DialogoNuevoUsuario(Envio enviar,
     enfocarAlAbrir(_nombre->lineEdit());
     campos->addWidget(_nombre);
 
-    _rol = new CampoDropdown<QString>(u"cajero"_s, u"Rol"_s, false, QString(), entradasRol(),
-                                      [this](const std::optional<QString> &) {
-                                          _actualizarVisibles();
-                                      });
+    _rol = new CampoDropdown<QString>(
+        u"cajero"_s, u"Rol"_s, true, QString(), entradasRol(),
+        [this](const std::optional<QString> &) { _actualizarVisibles(); });
     campos->addWidget(_rol);
 
     _bloqueSinAdmin = new QWidget;
@@ -296,7 +295,7 @@ DialogoEditarUsuario::DialogoEditarUsuario(const Usuario &usuario, QWidget *padr
 {
     setModal(true);
     auto *columna = armarDialogo(this, u"Editar — "_s + usuario.nombre);
-    _rol = new CampoDropdown<QString>(usuario.rol, u"Rol"_s, false, QString(), entradasRol());
+    _rol = new CampoDropdown<QString>(usuario.rol, u"Rol"_s, true, QString(), entradasRol());
     columna->addWidget(_rol);
     _activo = new QCheckBox(u"Cuenta activa"_s);
     _activo->setChecked(usuario.activo);
@@ -349,18 +348,15 @@ DialogoPinUsuario::DialogoPinUsuario(const Usuario &usuario, QWidget *padre) : Q
     enfocarAlAbrir(_pin->lineEdit());
     columna->addWidget(_pin);
 
-    auto *botones = new QHBoxLayout;
-    botones->setSpacing(8);
+    auto *botones = filaAcciones(columna);
     _quitar = crearBoton(u"Quitar PIN"_s, VarianteBoton::texto);
     _quitar->setProperty("tvxPeligro", true);
-    botones->addWidget(_quitar);
-    botones->addStretch(1);
+    botones->insertWidget(0, _quitar); // apart, at the left
     auto *cancelar = crearBoton(u"Cancelar"_s, VarianteBoton::texto);
     _guardar = crearBoton(u"Guardar"_s);
     _guardar->setDefault(true);
     botones->addWidget(cancelar);
     botones->addWidget(_guardar);
-    columna->addLayout(botones);
 
     connect(_quitar, &QPushButton::clicked, this, [this] {
         _quitarElegido = true;

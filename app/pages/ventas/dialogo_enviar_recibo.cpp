@@ -42,9 +42,7 @@ DialogoEnviarRecibo::DialogoEnviarRecibo(const QString &correoInicial, QWidget *
     _error->hide();
     columna->addWidget(_error);
 
-    auto *botones = new QHBoxLayout;
-    botones->setSpacing(8);
-    botones->addStretch(1);
+    auto *botones = filaAcciones(columna);
     _cancelar = crearBoton(u"Cancelar"_s, VarianteBoton::texto, this);
     _enviar = crearBoton(u"Enviar"_s, VarianteBoton::lleno, this);
     _cancelar->setAutoDefault(false);
@@ -54,7 +52,6 @@ DialogoEnviarRecibo::DialogoEnviarRecibo(const QString &correoInicial, QWidget *
     connect(_campo, &QLineEdit::returnPressed, this, &DialogoEnviarRecibo::enviar);
     botones->addWidget(_cancelar);
     botones->addWidget(_enviar);
-    columna->addLayout(botones);
 
     // Focused once the dialog is on screen (open() shows it after the constructor).
     QTimer::singleShot(0, _campo, [campo = _campo] { campo->setFocus(Qt::OtherFocusReason); });

@@ -4,6 +4,7 @@
 #include "core/utils/json.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/dialogos.h"
+#include "core/widgets/guardias_formulario.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
 #include "pages/ventas/piezas_ventas.h"
@@ -84,12 +85,7 @@ QLineEdit *campoDinero(const QString &texto, const QString &nombre)
     auto *campo = new QLineEdit(texto);
     campo->setObjectName(nombre);
     campo->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    auto *prefijo = new QLabel(u"$"_s, campo);
-    colorearTexto(prefijo, QColor(colores::textoSecundario));
-    prefijo->move(15, 0);
-    prefijo->setFixedHeight(campo->sizeHint().height());
-    prefijo->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
-    campo->setTextMargins(12, 0, 0, 0);
+    campo->addAction(iconoPesos(), QLineEdit::LeadingPosition);
     return campo;
 }
 
@@ -311,9 +307,7 @@ DialogoPago::DialogoPago(double total, std::optional<Cliente> cliente, QWidget *
     columna->addWidget(_scroll);
 
     // 6. The actions.
-    auto *botones = new QHBoxLayout;
-    botones->setSpacing(8);
-    botones->addStretch(1);
+    auto *botones = filaAcciones(columna);
     _cancelar = crearBoton(u"Cancelar"_s, VarianteBoton::texto, this);
     _confirmar = crearBoton(u"Confirmar venta"_s, VarianteBoton::lleno, this);
     _cancelar->setObjectName(u"cancelar"_s);
@@ -325,7 +319,6 @@ DialogoPago::DialogoPago(double total, std::optional<Cliente> cliente, QWidget *
     connect(_confirmar, &QPushButton::clicked, this, &DialogoPago::confirmar);
     botones->addWidget(_cancelar);
     botones->addWidget(_confirmar);
-    columna->addLayout(botones);
 
     _nuevaLinea(metodoEfectivo(), dosDecimales(_total));
     _reconstruirLineas();
@@ -721,7 +714,7 @@ void DialogoPago::_ajustarAlto()
     _contenido->layout()->invalidate();
     const int limite = dialogMaxHeight(parentWidget(), 4000) - 140;
     _scroll->setFixedHeight(qMax(120, qMin(_contenido->sizeHint().height(), limite)));
-    adjustSize();
+    ajustarAlContenido(this);
 }
 
 QComboBox *DialogoPago::campoMetodo(qsizetype linea) const

@@ -86,12 +86,7 @@ DialogoPrecioManual::DialogoPrecioManual(const QString &nombreProducto, double p
     _campo->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     _campo->setMinimumWidth(dialogMaxWidth(padre, 320));
     // The "$" prefix sits inside the box, before the text.
-    auto *prefijo = new QLabel(u"$"_s, _campo);
-    colorearTexto(prefijo, QColor(colores::textoSecundario));
-    prefijo->move(15, 0);
-    prefijo->setFixedHeight(_campo->sizeHint().height());
-    prefijo->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
-    _campo->setTextMargins(12, 0, 0, 0);
+    _campo->addAction(iconoPesos(), QLineEdit::LeadingPosition);
     QWidget *campoPrecio = crearCampoEtiquetado(u"Precio unitario"_s, _campo, this);
     QLabel *error = agregarErrorCampo(campoPrecio);
     vigilarMonto(_campo, error);

@@ -3,6 +3,7 @@
 #include "core/utils/formato.h"
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/debounceador.h"
+#include "core/widgets/desplazable_al_contenido.h"
 #include "core/widgets/empty_state_card.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/responsive_card_grid.h"
@@ -14,6 +15,7 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 
 namespace tvx {
 
@@ -76,20 +78,24 @@ SelectorProductos::SelectorProductos(QWidget *padre)
     colorearTexto(_ayuda, QColor(colores::textoSecundario));
     _columna->addWidget(_ayuda);
 
-    _rejilla = new QWidget(this);
+    _rejilla = new QWidget;
     new CuadriculaLayout(anchoMinimoTarjetaProducto, 16, _rejilla);
-    _columna->addWidget(_rejilla);
+    _zonaTarjetas = new DesplazableAlContenido(_rejilla, this);
+    _zonaTarjetas->setObjectName(u"zonaTarjetas"_s);
+    _columna->addWidget(_zonaTarjetas);
 
     _paginacion = new ControlPaginacion(
         0, 0, 0, false, false,
         [this] {
             _lista.retroceder();
             _redibujar();
+            _zonaTarjetas->verticalScrollBar()->setValue(0);
             emit paginaCambiada();
         },
         [this] {
             _lista.avanzar();
             _redibujar();
+            _zonaTarjetas->verticalScrollBar()->setValue(0);
             emit paginaCambiada();
         },
         this);
@@ -104,6 +110,11 @@ SelectorProductos::~SelectorProductos()
 
 void SelectorProductos::establecerAmplio(bool amplio)
 {
+    // Under a narrow page the cart comes below: the cards scroll in their own box, about a row
+    // and a half, so the cart's total and its button stay near the search field.
+    _zonaTarjetas->setMaximumHeight(amplio ? QWIDGETSIZE_MAX : altoZonaAngosta);
+    _zonaTarjetas->setVerticalScrollBarPolicy(amplio ? Qt::ScrollBarAlwaysOff
+                                                     : Qt::ScrollBarAsNeeded);
     _ayuda->setText(amplio ? u"Nombre, SKU (código único del producto) o escanea el código de "
                              u"barras"_s
                            : u"Nombre, SKU o escanea el código de barras"_s);
@@ -196,7 +207,7 @@ void SelectorProductos::_redibujar(bool forzar)
     for (int i = int(n); i < rejilla->count(); ++i)
         rejilla->itemAt(i)->widget()->setVisible(false);
     _tarjetasEnUso = n;
-    _rejilla->setVisible(!indices.isEmpty());
+    _zonaTarjetas->setVisible(!indices.isEmpty());
 
     const QString vacio = _lista.items().isEmpty()
                               ? u"Carga productos para comenzar."_s
@@ -208,7 +219,7 @@ void SelectorProductos::_redibujar(bool forzar)
                 _sinProductos->deleteLater();
             }
             _sinProductos = new EmptyStateCard(vacio, Icono::bandejaVacia);
-            _columna->insertWidget(_columna->indexOf(_rejilla) + 1, _sinProductos);
+            _columna->insertWidget(_columna->indexOf(_zonaTarjetas) + 1, _sinProductos);
         }
         _sinProductos->show();
     } else if (_sinProductos) {

@@ -12,6 +12,7 @@
 
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace tvx {
@@ -25,6 +26,9 @@ class SelectorProductos : public QWidget
 {
     Q_OBJECT
 public:
+    // The cards' own box under a narrow page: a row and a half of cards.
+    static constexpr int altoZonaAngosta = 260;
+
     explicit SelectorProductos(QWidget *padre = nullptr);
     ~SelectorProductos() override;
 
@@ -76,6 +80,7 @@ private:
     QLineEdit *_busqueda = nullptr;
     QLabel *_ayuda = nullptr;
     QWidget *_rejilla = nullptr;
+    QScrollArea *_zonaTarjetas = nullptr;
     EmptyStateCard *_sinProductos = nullptr;
     ControlPaginacion *_paginacion = nullptr;
 };

@@ -699,7 +699,8 @@ void VentasPage::_redibujarAvisos()
 void VentasPage::_redibujarInfo()
 {
     const std::optional<Cliente> &cliente = _carrito.cliente();
-    _chipProductos->establecerTexto(formatearEntero(productos().size()) + u" productos"_s);
+    _chipProductos->establecerTexto(
+        formatearCantidad(productos().size(), u"producto"_s, u"productos"_s));
     _chipPublicoGeneral->setChecked(!cliente);
     _elegirCliente->setText(cliente ? cliente->nombre : u"Elegir cliente"_s);
     _elegirCliente->setEnabled(!_cargandoClientes);
@@ -747,7 +748,8 @@ void VentasPage::_redibujarCarrito()
 
 void VentasPage::_redibujarTotales()
 {
-    _chipUnidades->establecerTexto(formatearEntero(_carrito.unidades()) + u" unidades"_s);
+    _chipUnidades->establecerTexto(
+        formatearCantidad(_carrito.unidades(), u"unidad"_s, u"unidades"_s));
     _chipTotal->establecerTexto(u"Total: "_s + textoMonto(_carrito.total()));
     _panel->mostrarTotales(_carrito);
     _panel->establecerProcesando(_procesando);

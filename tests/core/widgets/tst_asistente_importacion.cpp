@@ -190,9 +190,22 @@ private slots:
 
         _servidor->responder("POST", "/productos/e1/importar",
                              Respuesta::error(422, u"Columna precio inválida"_s));
+        dialogo->resize(560, 420);
+        dialogo->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialogo.get()));
         esperar(dialogo->subirArchivo());
         QCOMPARE(dialogo->estado(), AsistenteImportacion::Estado::mapeo);
         QCOMPARE(dialogo->error(), std::optional(u"Columna precio inválida"_s));
+        // Shown where the person looks, not below the sample table.
+        QScrollArea *area = dialogo->desplazable();
+        const auto errorEnVista = [area] {
+            auto *error = area->widget()->findChild<QLabel *>(u"error"_s);
+            return error && error->isVisible() &&
+                   area->viewport()->rect().contains(
+                       QRect(error->mapTo(area->viewport(), QPoint()), error->size()));
+        };
+        QVERIFY(area->verticalScrollBar()->maximum() > 0);
+        QTRY_VERIFY(errorEnVista());
         const Solicitud enviada = _servidor->solicitudesA("/productos/e1/importar").constLast();
         QCOMPARE(enviada.partes.at(1).datos, QByteArray(R"({"nombre":0,"precio_venta":0})"));
         dialogo->elegirOtroArchivo();

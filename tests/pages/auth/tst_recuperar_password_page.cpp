@@ -69,6 +69,8 @@ private slots:
         QFETCH(QString, error);
         RecuperarPasswordPage *pagina = abrir();
         QVERIFY(pagina);
+        // The page opens ready to type the e-mail.
+        QTRY_VERIFY(hijo<QLineEdit>(pagina, u"campoEmail"_s)->hasFocus());
         enviar(pagina, email);
         QCOMPARE(hijo<QLabel>(pagina, u"errorEmail"_s)->text(), error);
         QVERIFY(hijo<QLabel>(pagina, u"errorEmail"_s)->isVisible());

@@ -379,7 +379,7 @@ private slots:
                     imagen->height() >= imagen->pixmap().height());
         QTemporaryDir carpeta;
         const QString ruta = carpeta.filePath(u"paso.png"_s);
-        QVERIFY(dialogo.grab().save(ruta));
+        QVERIFY(imagen->grab().save(ruta));
         QProcess leer;
         leer.start(zbarimg, {u"--raw"_s, u"-q"_s, ruta});
         QVERIFY(leer.waitForFinished(10000));
@@ -435,6 +435,29 @@ private slots:
         const QList<Solicitud> envios = _acceso->solicitudesA("/auth/2fa/desactivar");
         QVERIFY(envios.constFirst().json == Json({{"password", "   "}}));
         QTRY_COMPARE(_acceso->cuenta("/auth/me"), 2);
+    }
+
+    // A refusal shows its line without squeezing the field: what was typed stays in view.
+    void desactivarRechazadoConservaElCampo()
+    {
+        SeguridadCuentaPage *pagina = abrir(perfil(u"cajero"_s, true));
+        QVERIFY(pagina);
+        _tokens->proteger("POST", "/auth/2fa/desactivar",
+                          Respuesta::error(400, u"Contraseña incorrecta"_s));
+        visible<QPushButton>(pagina, u"botonDesactivar2FA"_s)->click();
+        QDialog *dialogo = nullptr;
+        QTRY_VERIFY((dialogo = dialogoAbierto(u"DialogoDesactivar2FA"_s)));
+        auto *campo = visible<CampoTexto>(dialogo, u"campoPassword"_s);
+        QCOMPARE(campo->textoPista(), u"Campo obligatorio."_s);
+        escribir(dialogo, u"campoPassword"_s, u"clave-equivocada"_s);
+        visible<QPushButton>(dialogo, u"botonPrimario"_s)->click();
+        QTRY_VERIFY(visible<QLabel>(dialogo, u"textoError"_s));
+        QCOMPARE(visible<QLabel>(dialogo, u"textoError"_s)->text(), u"Contraseña incorrecta"_s);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QVERIFY(campo->height() >= campo->sizeHint().height());
+        QVERIFY(campo->lineEdit()->height() >= campo->lineEdit()->sizeHint().height());
+        QCOMPARE(campo->texto(), u"clave-equivocada"_s);
+        dialogo->reject();
     }
 
     void filasDeSesiones_data()

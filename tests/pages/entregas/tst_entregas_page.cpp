@@ -212,7 +212,9 @@ private slots:
         p.e.servidor.responder("PUT", "/entregas/D2/asignar", Respuesta::json(externo));
         const int antes = p.lecturas();
         const int cobros = p.ultimasLecturas();
-        d->asignar()->click();
+        // Enter in the name assigns; the mode chips never take it.
+        QTest::keyClick(d->nombre(), Qt::Key_Return);
+        QVERIFY(d->modoExterno());
         QTRY_COMPARE(p.e.servidor.cuenta("/entregas/D2/asignar", "PUT"), 1);
         QCOMPARE(p.e.servidor.solicitudesA("/entregas/D2/asignar").constFirst().cuerpo,
                  R"({"nombre_repartidor_externo":"Juan"})"_ba);
@@ -274,6 +276,34 @@ private slots:
         QCOMPARE(p.e.servidor.cuenta("/entregas/D2/entregado", "PUT"), 1);
     }
 
+    // The second click of a double click lands while the board reloads: the card's actions
+    // stay off until the new state is shown, so one request and no error.
+    void dobleClicEnAccionDeTarjeta()
+    {
+        PaginaEntregas p(Json::array({entregaJson("D1", "por_surtir")}));
+        p.abrir();
+        p.e.servidor.responder("PUT", "/entregas/D1/en-camino",
+                               Respuesta::json(entregaJson("D1", "en_camino")));
+        p.e.servidor.responder("PUT", "/entregas/D1/cancelar",
+                               Respuesta::error(409, u"La entrega está en_camino"_s));
+        p.guion(Json::array({entregaJson("D1", "en_camino")}), Json::array(), 400ms);
+        const int cobros = p.ultimasLecturas();
+        TarjetaEntrega *tarjeta = p.tarjeta(u"D1"_s);
+        tarjeta->boton(u"En camino"_s)->click();
+        QTRY_COMPARE(p.e.servidor.cuenta("/entregas/D1/en-camino", "PUT"), 1);
+        QVERIFY(!tarjeta->boton(u"En camino"_s)->isEnabled());
+        QVERIFY(!tarjeta->boton(u"Cancelar"_s)->isEnabled());
+        tarjeta->boton(u"Cancelar"_s)->click();
+        QVERIFY(p.esperarRecarga(cobros));
+        // The board shows the new state, with its actions on again.
+        QTRY_VERIFY_WITH_TIMEOUT(p.tarjeta(u"D1"_s) && p.tarjeta(u"D1"_s)->boton(u"Entregado"_s),
+                                 5000);
+        QVERIFY(p.tarjeta(u"D1"_s)->boton(u"Entregado"_s)->isEnabled());
+        QCOMPARE(p.e.servidor.cuenta("/entregas/D1/en-camino", "PUT"), 1);
+        QCOMPARE(p.e.servidor.cuenta("/entregas/D1/cancelar", "PUT"), 0);
+        QCOMPARE(p.textoBarra(), QString());
+    }
+
     void confirmarCobro_data()
     {
         QTest::addColumn<QString>("monto");
@@ -302,6 +332,10 @@ private slots:
         d->monto()->setText(monto);
         QCOMPARE(d->confirmar()->isEnabled(), habilitado);
         if (!habilitado) {
+            // Enter with nothing to confirm: no silent close, nothing sent.
+            QTest::keyClick(d->monto(), Qt::Key_Return);
+            QVERIFY(d->isVisible());
+            QCOMPARE(p.e.servidor.cuenta("/entregas/D4/confirmar-cobro", "PUT"), 0);
             d->reject();
             return;
         }
@@ -309,7 +343,7 @@ private slots:
         p.e.servidor.responder("PUT", "/entregas/D4/confirmar-cobro",
                                Respuesta::cruda("ok", "text/plain"));
         const int antes = p.lecturas();
-        d->confirmar()->click();
+        QTest::keyClick(d->monto(), Qt::Key_Return); // Enter confirms
         QTRY_COMPARE(p.lecturas(), antes + 1);
         QCOMPARE(p.e.servidor.solicitudesA("/entregas/D4/confirmar-cobro").constFirst().cuerpo,
                  R"({"monto_cobrado":150.5,"metodo_cobro":"efectivo"})"_ba);

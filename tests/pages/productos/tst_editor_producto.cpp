@@ -3,6 +3,7 @@
 // missing from the catalogue, failures and the single send while a save runs.
 #include "catalogo_prueba.h"
 #include "core/widgets/barra_mensaje.h"
+#include "core/widgets/caja_aviso.h"
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/dialogos.h"
@@ -313,8 +314,12 @@ private slots:
         campo(dialogo, u"sku"_s)->establecerTexto(u"BUJ-1"_s);
         agregarFila(dialogo, u"Equivalencias"_s, {{u"tipo"_s, u"OEM"_s}});
         dialogo->botonGuardar()->click();
-        QVERIFY(s.esperarMensaje(u"SKU duplicado"_s));
-        QCOMPARE(barraActual(s.pagina.get())->fondo(), QColor(colores::acentoRojo));
+        // Shown in the editor, beside its buttons: the page behind is out of sight.
+        QTRY_COMPARE(dialogo->cajaError()->texto(), u"SKU duplicado"_s);
+        QVERIFY(dialogo->cajaError()->isVisible());
+        QVERIFY(dialogo->rect().contains(
+            QRect(dialogo->cajaError()->mapTo(dialogo, QPoint()), dialogo->cajaError()->size())));
+        QVERIFY(!barraActual(s.pagina.get()));
         QVERIFY(dialogo->isVisible());
         QCOMPARE(campo(dialogo, u"sku"_s)->texto(), u"BUJ-1"_s);
         QCOMPARE(campo(dialogo, u"nombre"_s)->texto(), u" Balata trasera "_s);

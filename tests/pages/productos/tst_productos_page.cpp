@@ -367,7 +367,7 @@ private slots:
         QVERIFY(e.esperarCarga(pagina));
         QVERIFY(!pagina.textoError().isEmpty());
         QCOMPARE(nombresVisibles(pagina), QStringList{u"Bujía"_s});
-        QCOMPARE(pagina.chipsEncabezado().first()->texto(), u"1 productos"_s);
+        QCOMPARE(pagina.chipsEncabezado().first()->texto(), u"1 producto"_s);
     }
 
     void laCargaMasNuevaGana()

@@ -50,6 +50,29 @@ void abrirAccion(UsuariosPage &pagina, const QString &accion)
             b->click();
 }
 
+// Keeps every "QPainter" warning printed while it lives.
+class AvisosDePintura
+{
+public:
+    AvisosDePintura() { _anterior = qInstallMessageHandler(&AvisosDePintura::recoger); }
+    ~AvisosDePintura() { qInstallMessageHandler(_anterior); }
+    static QStringList &avisos()
+    {
+        static QStringList lista;
+        return lista;
+    }
+
+private:
+    static void recoger(QtMsgType tipo, const QMessageLogContext &contexto, const QString &texto)
+    {
+        if (texto.contains(u"QPainter"_s))
+            avisos().append(texto);
+        if (_anterior)
+            _anterior(tipo, contexto, texto);
+    }
+    static inline QtMessageHandler _anterior = nullptr;
+};
+
 } // namespace
 
 class TstUsuariosDialogos : public QObject
@@ -112,6 +135,32 @@ private slots:
         QTRY_COMPARE(p.textoBarra(), u"Usuario creado"_s);
         QCOMPARE(p.e.servidor.solicitudesA("/usuarios", "POST").at(0).cuerpo, cuerpo);
         QCOMPARE(p.e.servidor.cuenta("/usuarios/E1", "GET"), cargas + 1);
+    }
+
+    // Opening, filling and creating a user paints only inside paint events.
+    void altaSinAvisosDePintura()
+    {
+        AvisosDePintura::avisos().clear();
+        AvisosDePintura vigilancia;
+        PaginaUsuarios p(unaUsuaria());
+        p.e.servidor.responder("POST", "/usuarios",
+                               Respuesta::json(usuarioJson(u"U9"_s, u"Eva"_s), 201));
+        p.pagina->botonNuevo()->click();
+        auto *d = p.dialogo<DialogoNuevoUsuario>();
+        QVERIFY(d);
+        escribir(d->campoNombre(), u"Eva"_s);
+        elegirRol(d->campoRol(), u"almacenista"_s);
+        d->casillaAcceso()->setChecked(true);
+        escribir(d->campoEmail(), u"eva@piston.mx"_s);
+        escribir(d->campoPassword(), u"clave12345"_s);
+        const int cargas = p.e.servidor.cuenta("/usuarios/E1", "GET");
+        d->grab(); // painted while filled in
+        d->botonCrear()->click();
+        QTRY_COMPARE(p.textoBarra(), u"Usuario creado"_s);
+        QTRY_COMPARE(p.e.servidor.cuenta("/usuarios/E1", "GET"), cargas + 1);
+        QVERIFY(p.e.esperarCarga(*p.pagina));
+        p.pagina->grab();
+        QCOMPARE(AvisosDePintura::avisos(), QStringList());
     }
 
     void chequeosDelAlta_data()
