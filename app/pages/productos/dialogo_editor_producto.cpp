@@ -12,6 +12,7 @@
 #include "core/widgets/dialogos.h"
 #include "core/widgets/etiqueta_recortada.h"
 #include "core/widgets/iconos.h"
+#include "core/widgets/pagina_maestra.h"
 #include "core/widgets/tema.h"
 
 #include <QCheckBox>
@@ -739,7 +740,7 @@ QCoro::Task<> DialogoEditorProducto::guardar()
 
     QPointer<DialogoEditorProducto> self(this);
     _marcarOcupado(true);
-    QString error;
+    std::exception_ptr falla;
     try {
         ProductoService servicio;
         if (_producto) {
@@ -749,13 +750,17 @@ QCoro::Task<> DialogoEditorProducto::guardar()
             co_await escrituraHecha(servicio.crearProducto(_idEmpresa, std::move(datos), stock));
         }
     } catch (...) {
-        error = mensajeDeError(std::current_exception());
+        falla = std::current_exception();
     }
     if (!self)
         co_return;
     _marcarOcupado(false);
-    if (!error.isEmpty()) {
-        mostrarMensajeAcento(_pagina, error, TipoMensaje::error);
+    if (falla) {
+        // What was typed stays in the dialog; the list behind it shows whether it was saved.
+        if (auto *pagina = qobject_cast<PaginaMaestra *>(_pagina.data()))
+            lanzarSinEsperar(pagina->mostrarFallaEscritura(falla));
+        else
+            mostrarMensajeAcento(_pagina, mensajeDeError(falla), tipoMensajeDeFalla(falla));
         co_return;
     }
     accept();
