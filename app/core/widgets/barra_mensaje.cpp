@@ -169,7 +169,9 @@ BarraMensaje *mostrarMensajeEnColor(QWidget *pagina, const QString &texto, const
 BarraMensaje *mostrarMensajeAcento(QWidget *pagina, const QString &texto, TipoMensaje tipo,
                                    std::chrono::milliseconds duracion)
 {
-    const QColor fondo(tipo == TipoMensaje::error ? colores::acentoRojo : colores::acentoVerde);
+    const QColor fondo = tipo == TipoMensaje::error   ? QColor(colores::acentoRojo)
+                         : tipo == TipoMensaje::aviso ? colorDeMensaje(TipoMensaje::aviso)
+                                                      : QColor(colores::acentoVerde);
     return mostrar(pagina, QString(), texto, fondo, std::nullopt, duracion);
 }
 

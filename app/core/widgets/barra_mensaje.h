@@ -70,7 +70,7 @@ BarraMensaje *
 mostrarMensajeEnColor(QWidget *pagina, const QString &texto, const QColor &fondo,
                       std::chrono::milliseconds duracion = BarraMensaje::duracionNormal);
 
-// The back-office pages' bar: red accent for an error, green accent otherwise.
+// The back-office pages' bar: red accent for an error, orange for a warning, green otherwise.
 BarraMensaje *mostrarMensajeAcento(QWidget *pagina, const QString &texto, TipoMensaje tipo,
                                    std::chrono::milliseconds duracion = BarraMensaje::duracionNormal);
 

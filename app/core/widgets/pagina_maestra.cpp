@@ -1,6 +1,7 @@
 #include "core/widgets/pagina_maestra.h"
 
 #include "core/network/network_exception.h"
+#include "core/network/resultado_escritura.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/debounceador.h"
@@ -243,6 +244,17 @@ QCoro::Task<> PaginaMaestra::recargarConMensaje(QString mensaje)
         mostrarMensajeAcento(self, mensaje, TipoMensaje::exito);
 }
 
+QCoro::Task<> PaginaMaestra::mostrarFallaEscritura(std::exception_ptr falla)
+{
+    QPointer<PaginaMaestra> self(this);
+    if (esResultadoDesconocido(falla)) {
+        co_await cargar();
+        if (!self)
+            co_return;
+    }
+    mostrarMensajeAcento(this, mensajeDeError(falla), tipoMensajeDeFalla(falla));
+}
+
 QCoro::Task<> PaginaMaestra::eliminarConfirmado(QString tipo, QString nombre,
                                                 std::function<QCoro::Task<>()> eliminar,
                                                 QString mensajeExito)
@@ -251,16 +263,16 @@ QCoro::Task<> PaginaMaestra::eliminarConfirmado(QString tipo, QString nombre,
     const bool confirmado = co_await confirmarEliminar(this, tipo, nombre);
     if (!self || !confirmado)
         co_return;
-    QString error;
+    std::exception_ptr falla;
     try {
         co_await eliminar();
     } catch (...) {
-        error = mensajeDeError(std::current_exception());
+        falla = std::current_exception();
     }
     if (!self)
         co_return;
-    if (!error.isEmpty()) {
-        mostrarMensajeAcento(this, error, TipoMensaje::error);
+    if (falla) {
+        co_await mostrarFallaEscritura(falla);
         co_return;
     }
     const QString mensaje = std::move(mensajeExito);

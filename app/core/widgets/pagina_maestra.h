@@ -12,6 +12,7 @@
 
 #include <QList>
 
+#include <exception>
 #include <functional>
 
 class QHBoxLayout;
@@ -40,6 +41,8 @@ public:
     QLineEdit *campoBusqueda() const { return _busqueda; }
     // Applies the search text now, without waiting for the pause in typing.
     void buscarAhora();
+    // A write's failure: red, or orange with the list reloaded when it may have been applied.
+    QCoro::Task<> mostrarFallaEscritura(std::exception_ptr falla);
     QPushButton *botonRecargarBusqueda() const { return _recargarBusqueda; }
     ControlPaginacion *paginacion() const { return _paginacion; }
     QWidget *tarjetaProgreso() const { return _progreso; }
@@ -81,7 +84,7 @@ protected:
     // the error card and the message still follows).
     QCoro::Task<> recargarConMensaje(QString mensaje);
     // Asks "Eliminar <tipo>" about `nombre`; on confirmation runs `eliminar`. A failure shows
-    // in red and nothing reloads; success reloads and shows `mensajeExito`.
+    // as mostrarFallaEscritura does; success reloads and shows `mensajeExito`.
     QCoro::Task<> eliminarConfirmado(QString tipo, QString nombre,
                                      std::function<QCoro::Task<>()> eliminar,
                                      QString mensajeExito);

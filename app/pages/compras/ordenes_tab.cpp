@@ -304,6 +304,12 @@ QCoro::Task<> OrdenesTab::cancelar(Compra orden)
         co_return;
     }
     reportarSalvoConexion(falla);
+    if (esResultadoDesconocido(falla)) {
+        // It may have been cancelled: the list shows whether it was.
+        mostrarFalla(this, falla);
+        lanzarSinEsperar(cargar());
+        co_return;
+    }
     if (BarraMensaje *anterior = barraActual(this))
         anterior->cerrar();
     new BarraMensaje(this, QString(), mensajeDeError(falla), QColor(kRojoPeligro), std::nullopt,

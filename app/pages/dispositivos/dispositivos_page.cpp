@@ -1,6 +1,7 @@
 #include "pages/dispositivos/dispositivos_page.h"
 
 #include "core/network/network_exception.h"
+#include "core/network/resultado_escritura.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/active_company_banner.h"
 #include "core/widgets/barra_mensaje.h"
@@ -177,15 +178,24 @@ QCoro::Task<> DispositivosPage::_revocar(DispositivoInfo dispositivo)
         QStringLiteral("Revocar"));
     if (!self || !si)
         co_return;
+    std::exception_ptr falla;
     try {
         co_await _servicio.revocar(dispositivo.idDispositivo);
     } catch (...) {
-        if (self)
-            _mostrarMensaje(mensajeDeError(std::current_exception()), true);
-        co_return;
+        falla = std::current_exception();
     }
     if (!self)
         co_return;
+    if (falla) {
+        // It may have been revoked: the list shows whether it was.
+        if (esResultadoDesconocido(falla)) {
+            co_await _cargar();
+            if (!self)
+                co_return;
+        }
+        mostrarMensajeAcento(this, mensajeDeError(falla), tipoMensajeDeFalla(falla));
+        co_return;
+    }
     co_await _cargar();
     if (self)
         _mostrarMensaje(QStringLiteral("Dispositivo revocado"), false);

@@ -128,12 +128,15 @@ EntregasPage::EntregasPage(QString companyId, QWidget *parent)
         u"Nueva entrega"_s,
         [this] {
             QPointer<EntregasPage> self(this);
-            return new NuevaEntregaView(_companyId, _servicio.get(), _ventas.get(), [self] {
+            auto *vista = new NuevaEntregaView(_companyId, _servicio.get(), _ventas.get(), [self] {
                 if (!self)
                     return;
                 lanzarSinEsperar(self->refrescarTablero());
                 self->_pestanas->mostrarPestana(0);
             });
+            connect(vista, &NuevaEntregaView::sinDesenlace, this,
+                    [this] { lanzarSinEsperar(refrescarTablero()); });
+            return vista;
         },
         icono(Icono::agregar));
     columna->addWidget(_pestanas, 1);

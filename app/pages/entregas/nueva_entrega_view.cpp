@@ -353,7 +353,9 @@ QCoro::Task<> NuevaEntregaView::crear()
     _pintarBoton();
     if (falla) {
         reportarSalvoConexion(falla);
-        _error(mensajeDeError(falla));
+        mostrarMensajeAcento(this, mensajeDeError(falla), tipoMensajeDeFalla(falla));
+        if (esResultadoDesconocido(falla))
+            emit sinDesenlace();
         co_return;
     }
     _reiniciar();

@@ -56,6 +56,10 @@ public:
     QPushButton *botonCrear() const { return _crear; }
     QWidget *filaCobro() const { return _filaCobro; }
 
+signals:
+    // The delivery went out and no answer came: the board is reloaded; the form keeps its text.
+    void sinDesenlace();
+
 private:
     void _pintarVentas();
     void _pintarBoton();

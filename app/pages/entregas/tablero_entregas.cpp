@@ -290,11 +290,14 @@ QCoro::Task<> TarjetaEntrega::ejecutar(std::function<QCoro::Task<Entrega>()> acc
             _ocupar(false);
         co_return;
     }
-    if (!self)
+    if (!self || !pagina)
         co_return;
     _ocupar(false);
     reportarSalvoConexion(falla);
-    _error(mensajeDeError(falla));
+    mostrarMensajeAcento(pagina, mensajeDeError(falla), tipoMensajeDeFalla(falla));
+    // It may have been applied: the board shows whether it was. This card may go with it.
+    if (esResultadoDesconocido(falla))
+        lanzarSinEsperar(pagina->refrescarTablero());
 }
 
 QCoro::Task<> TarjetaEntrega::dialogoAsignar()

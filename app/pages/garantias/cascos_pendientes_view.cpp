@@ -135,6 +135,11 @@ QCoro::Task<> CascosPendientesView::accion(QString idCasco, bool devolver,
             if (b)
                 b->setEnabled(true);
         errorGarantias(_superficie, falla);
+        // It may have been applied: the lists show whether it was.
+        if (esResultadoDesconocido(falla)) {
+            lanzarSinEsperar(_alCambiar());
+            lanzarSinEsperar(cargar());
+        }
         co_return;
     }
     if (!self)

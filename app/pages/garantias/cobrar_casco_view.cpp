@@ -140,6 +140,11 @@ QCoro::Task<> CobrarCascoView::cobrar(VentaLookup venta, DetalleVentaLookup line
         if (boton)
             boton->setEnabled(true);
         errorGarantias(_superficie, falla);
+        // It may have been charged: the summary and the search show whether it was.
+        if (esResultadoDesconocido(falla)) {
+            lanzarSinEsperar(_alCobrar());
+            lanzarSinEsperar(buscar());
+        }
         co_return;
     }
     if (!self)

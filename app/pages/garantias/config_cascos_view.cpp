@@ -236,6 +236,9 @@ QCoro::Task<> ConfigCascosView::_guardar(QString idProducto, EdicionCasco edicio
         _lista->refrescar();
         reportarSalvoConexion(falla);
         errorGarantias(_superficie, falla);
+        // It may have been saved: the reload shows the server's rows and keeps this one as typed.
+        if (esResultadoDesconocido(falla))
+            lanzarSinEsperar(cargar());
         co_return;
     }
     if (!self)

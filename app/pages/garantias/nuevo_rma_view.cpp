@@ -371,6 +371,8 @@ QCoro::Task<> NuevoRmaView::registrar()
     _marcarGuardando(false);
     if (falla) {
         errorGarantias(_superficie, falla);
+        if (esResultadoDesconocido(falla))
+            emit sinDesenlace();
         co_return;
     }
     _vaciar();

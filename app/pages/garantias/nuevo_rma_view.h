@@ -82,6 +82,10 @@ public:
     // "F-12 · $1,234.50 · 01/05/24 10:30" ("—" for an unknown date).
     static QString textoVenta(const VentaLookup &venta);
 
+signals:
+    // The claim went out and no answer came: the list is reloaded; the form keeps what was typed.
+    void sinDesenlace();
+
 private:
     void _alEscribir();
     void _pintarCoincidencias();

@@ -94,8 +94,12 @@ ListaRmaView *RmaTab::lista() const
 
 QWidget *RmaTab::_crearFormulario()
 {
-    return new NuevoRmaView(_companyId, _garantias.get(), _ventasService.get(), _clientes,
-                            _productos, _proveedores, [this] { _alRegistrar(); }, this);
+    auto *vista = new NuevoRmaView(
+        _companyId, _garantias.get(), _ventasService.get(), _clientes, _productos, _proveedores,
+        [this] { _alRegistrar(); }, this);
+    connect(vista, &NuevoRmaView::sinDesenlace, this,
+            [this] { lanzarSinEsperar(refrescarLista()); });
+    return vista;
 }
 
 QWidget *RmaTab::_crearLista()

@@ -231,7 +231,11 @@ QCoro::Task<> TarjetaRma::_inmediata(QPushButton *pulsado, QCoro::Task<> pedido)
         co_return;
     if (falla) {
         errorGarantias(_superficie, falla);
-        _ocupar(pulsado, false);
+        // It may have been applied: the list shows whether it was.
+        if (esResultadoDesconocido(falla))
+            co_await _recargar(pulsado);
+        else
+            _ocupar(pulsado, false);
         co_return;
     }
     co_await _recargar(pulsado);
@@ -241,10 +245,15 @@ QCoro::Task<> TarjetaRma::_conDialogo(QPushButton *pulsado, DialogoGuardado *dia
 {
     QPointer<TarjetaRma> self(this);
     _ocupar(pulsado, true);
+    // The dialog keeps what was typed until it closes; then the list shows whether an
+    // unanswered save went through.
+    auto sinDesenlace = std::make_shared<bool>(false);
+    connect(dialogo, &DialogoGuardado::sinDesenlace, this,
+            [sinDesenlace] { *sinDesenlace = true; });
     const bool hecho = co_await esperarGuardado(dialogo);
     if (!self)
         co_return;
-    if (!hecho) {
+    if (!hecho && !*sinDesenlace) {
         _ocupar(pulsado, false);
         co_return;
     }

@@ -12,6 +12,7 @@
 #include "core/widgets/dialogos.h"
 #include "core/widgets/etiqueta_recortada.h"
 #include "core/widgets/iconos.h"
+#include "core/widgets/pagina_maestra.h"
 #include "core/widgets/tema.h"
 
 #include <QCheckBox>
@@ -717,7 +718,7 @@ QCoro::Task<> DialogoEditorProducto::guardar()
     QPointer<DialogoEditorProducto> self(this);
     _marcarOcupado(true);
     _error->ocultar();
-    QString error;
+    std::exception_ptr falla;
     try {
         ProductoService servicio;
         if (_producto) {
@@ -727,14 +728,20 @@ QCoro::Task<> DialogoEditorProducto::guardar()
             co_await escrituraHecha(servicio.crearProducto(_idEmpresa, std::move(datos), stock));
         }
     } catch (...) {
-        error = mensajeDeError(std::current_exception());
+        falla = std::current_exception();
     }
     if (!self)
         co_return;
     _marcarOcupado(false);
-    if (!error.isEmpty()) {
+    if (falla) {
         // Beside the buttons that sent it: the page behind is out of sight.
-        _error->mostrar(error);
+        _error->mostrarFalla(falla);
+        // With no answer, the list behind reloads so it shows whether the save happened; what was
+        // typed stays here.
+        if (esResultadoDesconocido(falla)) {
+            if (auto *pagina = qobject_cast<PaginaMaestra *>(_pagina.data()))
+                lanzarSinEsperar(pagina->mostrarFallaEscritura(falla));
+        }
         co_return;
     }
     accept();

@@ -605,17 +605,18 @@ QCoro::Task<> ProductosPage::abrirConfiguracionFiscal(Producto producto)
     dialogo->deleteLater();
     if (!self || resultado != QDialog::Accepted)
         co_return;
+    std::exception_ptr falla;
     try {
         FacturacionService servicio;
         co_await escrituraHecha(
             servicio.actualizarConfigProducto(clave, unidad, producto.idProducto, exento));
     } catch (...) {
-        error = mensajeDeError(std::current_exception());
+        falla = std::current_exception();
     }
     if (!self)
         co_return;
-    if (!error.isEmpty()) {
-        mostrarMensajeAcento(this, error, TipoMensaje::error);
+    if (falla) {
+        co_await mostrarFallaEscritura(falla);
         co_return;
     }
     co_await recargarConMensaje(u"Configuración fiscal guardada"_s);

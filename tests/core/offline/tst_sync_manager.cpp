@@ -206,9 +206,40 @@ private slots:
         _servidor->encolar("POST", "/ventas", Respuesta::gotea(100ms));
         QCOMPARE(esperar(syncManager().sincronizarPendientes()), 0);
         QVERIFY(!syncManager().sincronizando());
-        QCOMPARE(ColaVentasService::obtenerConError().size(), 1);
+        // Cut after it was sent: it may be at the server, so it waits for the next run.
+        QVERIFY(ColaVentasService::obtenerConError().isEmpty());
+        QCOMPARE(ColaVentasService::cantidadPendientes(), 1);
         _servidor->responder("POST", "/ventas", aceptada());
         QCOMPARE(esperar(syncManager().sincronizarPendientes()), 1);
+    }
+
+    // Sent and applied, then no answer: the sale is not failed but waits for the next run,
+    // which settles it; the server, keyed by "id_venta_local", ends with one sale.
+    void ventaSinRespuestaSigueEnLaCola()
+    {
+        ColaVentasService::encolar(ventaDePrueba(kA));
+        auto guardadas = std::make_shared<QSet<QString>>();
+        _servidor->responderCon("POST", "/ventas", [guardadas](const Solicitud &solicitud) {
+            if (solicitud.json)
+                guardadas->insert(
+                    QString::fromStdString(solicitud.json->value("id_venta_local", std::string())));
+            return aceptada();
+        });
+        _servidor->fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
+        QCOMPARE(esperar(syncManager().sincronizarPendientes()), 0);
+        QCOMPARE(_servidor->cuenta("/ventas", "POST"), 1);
+        QCOMPARE(*guardadas, QSet<QString>{kA});
+        const QList<VentaPendiente> quedan = ColaVentasService::obtenerPendientes();
+        QCOMPARE(quedan.size(), 1);
+        QCOMPARE(quedan[0].idVentaLocal, kA);
+        QVERIFY(quedan[0].estado != u"error");
+        QVERIFY(ColaVentasService::obtenerConError().isEmpty());
+
+        _servidor->fijarEntrega(ServidorFalso::Entrega::normal);
+        QCOMPARE(esperar(syncManager().sincronizarPendientes()), 1);
+        QCOMPARE(ColaVentasService::cantidadPendientes(), 0);
+        QCOMPARE(_servidor->cuenta("/ventas", "POST"), 2);
+        QCOMPARE(*guardadas, QSet<QString>{kA});
     }
 
     void textoDeFallaSinRespuesta()

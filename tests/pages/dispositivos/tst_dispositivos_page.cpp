@@ -277,11 +277,12 @@ private slots:
 
     void revocar_data()
     {
-        QTest::addColumn<QString>("respuesta"); // "cancelar", "esc", "ok", "403"
+        QTest::addColumn<QString>("respuesta"); // "cancelar", "esc", "ok", "403", "cierra"
         QTest::newRow("cancelar") << u"cancelar"_s;
         QTest::newRow("esc") << u"esc"_s;
         QTest::newRow("revocado") << u"ok"_s;
         QTest::newRow("prohibido") << u"403"_s;
+        QTest::newRow("sin respuesta") << u"cierra"_s;
     }
     void revocar()
     {
@@ -311,8 +312,17 @@ private slots:
             QCOMPARE(_servidor->cuenta("/dispositivos/8/revocar"), 0);
             return;
         }
+        if (respuesta == u"cierra"_s)
+            _servidor->fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
         hijo<QPushButton>(confirmar, u"botonConfirmar"_s)->click();
-        if (respuesta == u"ok"_s) {
+        if (respuesta == u"cierra"_s) {
+            // Maybe revoked: amber, and the list reloaded to show whether it was.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                mensajeActual(pagina).startsWith(u"No sabemos si se guardó…"_s), 10000);
+            QCOMPARE(barraActual(pagina)->fondo(), colorDeMensaje(TipoMensaje::aviso));
+            QCOMPARE(_servidor->cuenta("/dispositivos/8/revocar", "POST"), 1);
+            QCOMPARE(_servidor->cuenta("/dispositivos/12", "GET"), 2);
+        } else if (respuesta == u"ok"_s) {
             QTRY_COMPARE_WITH_TIMEOUT(mensajeActual(pagina), u"Dispositivo revocado"_s, 10000);
             QCOMPARE(barraActual(pagina)->fondo(), QColor(0xFF69F0AE));
             QCOMPARE(_servidor->cuenta("/dispositivos/8/revocar", "POST"), 1);

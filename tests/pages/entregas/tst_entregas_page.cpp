@@ -264,6 +264,20 @@ private slots:
         QCOMPARE(p.lecturas(), antes);
         QVERIFY(p.tarjeta(u"D2"_s)->boton(u"Cancelar"_s)->isEnabled());
 
+        // Applied, then no answer: amber, and the board reloaded to show whether it happened.
+        p.e.servidor.fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
+        antes = p.lecturas();
+        const int cobrosAntes = p.ultimasLecturas();
+        p.tarjeta(u"D2"_s)->boton(u"Cancelar"_s)->click();
+        QTRY_VERIFY2(p.textoBarra().startsWith(u"No sabemos si se guardó…"_s),
+                     qPrintable(p.textoBarra()));
+        QCOMPARE(barraActual(p.pagina.get())->fondo(), colorDeMensaje(TipoMensaje::aviso));
+        QVERIFY(p.esperarRecarga(cobrosAntes));
+        QCOMPARE(p.lecturas(), antes + 1);
+        QCOMPARE(p.e.servidor.cuenta("/entregas/D2/cancelar", "PUT"), 2);
+        QVERIFY(p.textoBarra().startsWith(u"No sabemos si se guardó…"_s));
+        p.e.servidor.fijarEntrega(ServidorFalso::Entrega::normal);
+
         // A double click sends one request: the buttons are off until it ends.
         p.e.servidor.responder("PUT", "/entregas/D2/entregado",
                                Respuesta::json(entregaJson("D2", "entregado")).conDemora(500ms));

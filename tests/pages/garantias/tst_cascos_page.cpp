@@ -100,34 +100,47 @@ private slots:
     {
         QTest::addColumn<int>("estado");
         QTest::addColumn<QByteArray>("cuerpo");
+        QTest::addColumn<ServidorFalso::Entrega>("entrega");
         QTest::addColumn<QString>("barra");
-        QTest::addColumn<bool>("exito");
-        QTest::newRow("409") << 409 << R"({"detail":"Ya se cobró este casco"})"_ba
-                             << u"Ya se cobró este casco"_s << false;
+        QTest::addColumn<QColor>("color");
+        const auto normal = ServidorFalso::Entrega::normal;
+        QTest::newRow("409") << 409 << R"({"detail":"Ya se cobró este casco"})"_ba << normal
+                             << u"Ya se cobró este casco"_s << kRojoBarra;
         // Applied by the server: an unreadable answer must not invite a second charge.
-        QTest::newRow("201 ilegible") << 201 << "<html>ok</html>"_ba
-                                      << u"Casco de $150.00 cobrado sobre VTA-12"_s << true;
+        QTest::newRow("201 ilegible") << 201 << "<html>ok</html>"_ba << normal
+                                      << u"Casco de $150.00 cobrado sobre VTA-12"_s << kVerdeBarra;
+        // Applied, then no answer: maybe charged, so amber and the search shows whether it was.
+        QTest::newRow("sin respuesta")
+            << 201 << "{}"_ba << ServidorFalso::Entrega::aplicarYCerrar
+            << u"No sabemos si se guardó…"_s << colorDeMensaje(TipoMensaje::aviso);
     }
     void cobroTerminaAsi()
     {
         QFETCH(int, estado);
         QFETCH(QByteArray, cuerpo);
+        QFETCH(ServidorFalso::Entrega, entrega);
         QFETCH(QString, barra);
-        QFETCH(bool, exito);
+        QFETCH(QColor, color);
         TabCascos t;
         t.e.servidor.responder("POST", "/cascos",
                                Respuesta::cruda(cuerpo, "application/json", estado));
         t.abrir();
         QTRY_COMPARE(t.cobrar()->tarjetas().size(), 1);
         const int busquedas = t.e.servidor.cuenta("/ventas/E1");
+        const int resumenes = t.e.servidor.cuenta("/cascos/resumen/E1");
         QPointer<QPushButton> boton = botones(t.cobrar()->tarjetas()[0], u"cobrar"_s).value(0);
+        t.e.servidor.fijarEntrega(entrega);
         boton->click();
-        QTRY_COMPARE(t.textoBarra(), barra);
-        QCOMPARE(t.colorBarra(), exito ? kVerdeBarra : kRojoBarra);
-        if (!exito) {
+        QTRY_VERIFY2(t.textoBarra().startsWith(barra), qPrintable(t.textoBarra()));
+        QCOMPARE(t.colorBarra(), color);
+        QCOMPARE(t.e.servidor.cuenta("/cascos", "POST"), 1);
+        if (color == kRojoBarra) {
             QVERIFY(boton && boton->isEnabled());
             QTest::qWait(100);
             QCOMPARE(t.e.servidor.cuenta("/ventas/E1"), busquedas);
+        } else if (entrega != ServidorFalso::Entrega::normal) {
+            QTRY_COMPARE(t.e.servidor.cuenta("/ventas/E1"), busquedas + 1);
+            QTRY_COMPARE(t.e.servidor.cuenta("/cascos/resumen/E1"), resumenes + 1);
         }
     }
 

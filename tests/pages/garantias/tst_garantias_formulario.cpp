@@ -251,12 +251,23 @@ private slots:
         QVERIFY(f->campoMotivo()->texto().isEmpty());
     }
 
-    // A refused registration keeps every input and gives the button back.
+    // A failed registration keeps every input and gives the button back. One that went out
+    // unanswered may be registered: amber, and the list is reloaded behind the form.
+    void registroFallidoConservaTodo_data()
+    {
+        QTest::addColumn<bool>("sinRespuesta");
+        QTest::newRow("rechazado") << false;
+        QTest::newRow("sin respuesta") << true;
+    }
     void registroFallidoConservaTodo()
     {
+        QFETCH(bool, sinRespuesta);
         PaginaGarantias p;
         p.e.servidor.responder("POST", "/rma", Respuesta::error(400, u"Producto sin garantía"_s));
+        if (sinRespuesta)
+            p.e.servidor.fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
         QVERIFY(p.abrirRma());
+        const int listas = p.e.servidor.cuenta("/rma/E1", "GET");
         NuevoRmaView *f = p.formulario();
         escribir(f->busqueda(), u"balata"_s);
         f->elegirCoincidencia(0);
@@ -265,7 +276,16 @@ private slots:
         f->campoNotas()->establecerTexto(u"Urgente"_s);
         f->campoProveedor()->establecerValor(u"PV1"_s);
         f->botonRegistrar()->click();
-        QTRY_COMPARE(p.textoBarra(), u"Producto sin garantía"_s);
+        if (sinRespuesta) {
+            QTRY_VERIFY2(p.textoBarra().startsWith(u"No sabemos si se guardó…"_s),
+                         qPrintable(p.textoBarra()));
+            QCOMPARE(p.colorBarra(), colorDeMensaje(TipoMensaje::aviso));
+            QTRY_COMPARE(p.e.servidor.cuenta("/rma/E1", "GET"), listas + 1);
+        } else {
+            QTRY_COMPARE(p.textoBarra(), u"Producto sin garantía"_s);
+            QCOMPARE(p.colorBarra(), QColor(0xFFD32F2F));
+        }
+        QCOMPARE(p.e.servidor.cuenta("/rma", "POST"), 1);
         QTRY_VERIFY(!f->guardando());
         QVERIFY(f->botonRegistrar()->isEnabled());
         QCOMPARE(f->botonRegistrar()->text(), u"Registrar recepción"_s);

@@ -335,6 +335,29 @@ private slots:
         QCOMPARE(s.envios().size(), 2);
     }
 
+    // Applied, then no answer: amber, the dialog open with what was typed, the list reloaded
+    // behind it to show whether the product exists.
+    void sinRespuestaConservaLoEscrito()
+    {
+        Escena s;
+        QVERIFY(s.abrir());
+        DialogoEditorProducto *dialogo = s.editor();
+        QVERIFY(dialogo);
+        minimo(dialogo);
+        campo(dialogo, u"sku"_s)->establecerTexto(u"BUJ-1"_s);
+        s.e.servidor.fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
+        dialogo->botonGuardar()->click();
+        QTRY_VERIFY(barraActual(s.pagina.get()) &&
+                    barraActual(s.pagina.get())->texto().startsWith(u"No sabemos si se guardó…"_s));
+        QCOMPARE(barraActual(s.pagina.get())->fondo(), colorDeMensaje(TipoMensaje::aviso));
+        QCOMPARE(s.e.servidor.cuenta(kRutaEditor, "GET"), 2);
+        QCOMPARE(s.envios().size(), 1);
+        QVERIFY(dialogo->isVisible());
+        QCOMPARE(campo(dialogo, u"sku"_s)->texto(), u"BUJ-1"_s);
+        QVERIFY(dialogo->botonGuardar()->isEnabled());
+        dialogo->reject();
+    }
+
     void editar()
     {
         Escena s;

@@ -214,18 +214,38 @@ private slots:
                  Json("H87"));
     }
 
+    // A refusal in red, nothing reloaded; no answer after it went out may be saved: amber, and
+    // the list reloaded.
+    void guardadoFallido_data()
+    {
+        QTest::addColumn<bool>("sinRespuesta");
+        QTest::newRow("rechazado") << false;
+        QTest::newRow("sin respuesta") << true;
+    }
     void guardadoFallido()
     {
+        QFETCH(bool, sinRespuesta);
         EscenaFiscal s;
         QVERIFY(s.abrir());
         s.e.servidor.responder("PUT", kGuardar, Respuesta::error(400, u"Clave no válida"_s));
+        if (sinRespuesta)
+            s.e.servidor.fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
         DialogoFiscalProducto *dialogo = s.dialogo();
         QVERIFY(dialogo);
         dialogo->botonGuardar()->click();
-        QVERIFY(s.esperarMensaje(u"Clave no válida"_s));
-        QCOMPARE(barraActual(s.pagina.get())->fondo(), QColor(colores::acentoRojo));
-        QTest::qWait(100);
-        QCOMPARE(s.e.servidor.cuenta(kRutaFiscal, "GET"), 1);
+        if (sinRespuesta) {
+            QTRY_VERIFY(
+                barraActual(s.pagina.get()) &&
+                barraActual(s.pagina.get())->texto().startsWith(u"No sabemos si se guardó…"_s));
+            QCOMPARE(barraActual(s.pagina.get())->fondo(), colorDeMensaje(TipoMensaje::aviso));
+            QCOMPARE(s.e.servidor.cuenta(kRutaFiscal, "GET"), 2);
+        } else {
+            QVERIFY(s.esperarMensaje(u"Clave no válida"_s));
+            QCOMPARE(barraActual(s.pagina.get())->fondo(), QColor(colores::acentoRojo));
+            QTest::qWait(100);
+            QCOMPARE(s.e.servidor.cuenta(kRutaFiscal, "GET"), 1);
+        }
+        QCOMPARE(s.e.servidor.cuenta(kGuardar, "PUT"), 1);
     }
 
     // Cancelling sends nothing; the next opening fetches the catalogues again.
