@@ -420,7 +420,8 @@ QWidget *tituloSeccion(const QString &titulo, const QString &subtitulo = {},
 
 DialogoEditorProducto::DialogoEditorProducto(QString idEmpresa, std::optional<Producto> producto,
                                              const QList<Producto> &catalogo, QWidget *pagina)
-    : QDialog(pagina), _producto(std::move(producto)), _idEmpresa(std::move(idEmpresa))
+    : QDialog(pagina), _producto(std::move(producto)), _idEmpresa(std::move(idEmpresa)),
+      _pagina(pagina)
 {
     setObjectName(u"editorProducto"_s);
     const bool edita = _producto.has_value();

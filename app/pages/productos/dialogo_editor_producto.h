@@ -90,6 +90,8 @@ private:
     void _marcarOcupado(bool ocupado);
     std::optional<Producto> _producto;
     QString _idEmpresa;
+    // The list behind, reloaded when a save got no answer.
+    QPointer<QWidget> _pagina;
     CandidatosKit _candidatos;
     QList<CampoTexto *> _campos;
     QCheckBox *_esKit = nullptr;
