@@ -373,7 +373,7 @@ DialogoPinUsuario::DialogoPinUsuario(const Usuario &usuario, QWidget *padre) : Q
 std::optional<AccionPin> DialogoPinUsuario::resultado() const
 {
     if (_quitarElegido)
-        return AccionPin{.quitar = true};
+        return AccionPin{.quitar = true, .pin = {}};
     return AccionPin{.quitar = false, .pin = _pin->texto().trimmed()};
 }
 

@@ -53,7 +53,8 @@ struct PaginaUsuarios
     template <class D> D *dialogo() const
     {
         D *encontrado = nullptr;
-        QTest::qWaitFor(
+        // A dialog that never shows is reported by the caller's check of the null it gets.
+        (void)QTest::qWaitFor(
             [&] {
                 const auto dialogos = pagina->findChildren<D *>();
                 for (D *d : dialogos)
