@@ -1,6 +1,7 @@
 #include "pages/cuenta/seguridad_cuenta_page.h"
 
 #include "core/network/network_exception.h"
+#include "core/network/resultado_escritura.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/barra_titulo_pagina.h"
@@ -154,6 +155,7 @@ QCoro::Task<> SeguridadCuentaPage::_cerrarSesion(SesionActiva sesion)
     const QString idToken = sesion.idToken;
     _cerrandoIdToken = idToken;
     _pintarSesiones();
+    bool sinDesenlace = false;
     try {
         co_await _auth.cerrarSesion(idToken);
         if (!self)
@@ -162,13 +164,17 @@ QCoro::Task<> SeguridadCuentaPage::_cerrarSesion(SesionActiva sesion)
     } catch (...) {
         if (!self)
             co_return;
-        mostrarMensajeEnColor(this,
-                              QStringLiteral("No se pudo cerrar la sesión: ") +
-                                  mensajeDeError(std::current_exception()),
+        const std::exception_ptr falla = std::current_exception();
+        sinDesenlace = esResultadoDesconocido(falla);
+        mostrarMensajeEnColor(this, QStringLiteral("No se pudo cerrar la sesión: ") +
+                                        mensajeDeError(falla),
                               QColor::fromRgba(kNaranjaFalla));
     }
     _cerrandoIdToken.reset();
     _pintarSesiones();
+    // The close may have happened: the list from the server shows whether that session is gone.
+    if (sinDesenlace)
+        co_await _cargarSesiones();
 }
 
 QCoro::Task<> SeguridadCuentaPage::_abrirCambiarPin()

@@ -530,6 +530,15 @@ private slots:
         QTRY_VERIFY(!pagina->cerrandoIdToken());
         QCOMPARE(filas(pagina), (QStringList{u"tok/1"_s, u"s2"_s}));
 
+        // Sent but never answered: the list is asked for again, since the close may have happened.
+        const int listas = _acceso->cuenta("/auth/sesiones", "GET");
+        _acceso->fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
+        visible<QPushButton>(pedirCierre(u"s2"_s), u"botonConfirmar"_s)->click();
+        QTRY_VERIFY(mensajeActual(pagina).contains(u"No sabemos si se guardó"_s));
+        QTRY_COMPARE(_acceso->cuenta("/auth/sesiones", "GET"), listas + 1);
+        QTRY_VERIFY(!pagina->cerrandoIdToken());
+        _acceso->fijarEntrega(ServidorFalso::Entrega::normal);
+
         // Closing drops the row without asking for the list again; the last one leaves the text.
         _tokens->proteger("DELETE", Ruta::prefijo("/auth/sesiones/"), Respuesta::json(Json{{"mensaje", "Sesión cerrada"}}));
         visible<QPushButton>(pedirCierre(u"tok/1"_s), u"botonConfirmar"_s)->click();
@@ -540,7 +549,7 @@ private slots:
         QTRY_VERIFY(filas(pagina).isEmpty());
         QTRY_VERIFY(visible<QLabel>(pagina, u"sinSesiones"_s));
         QCOMPARE(visible<QLabel>(pagina, u"sinSesiones"_s)->text(), u"No hay sesiones activas."_s);
-        QCOMPARE(_acceso->cuenta("/auth/sesiones", "GET"), 1);
+        QCOMPARE(_acceso->cuenta("/auth/sesiones", "GET"), listas + 1);
     }
 };
 
