@@ -536,7 +536,8 @@ private slots:
         visible<QPushButton>(pedirCierre(u"s2"_s), u"botonConfirmar"_s)->click();
         QTRY_VERIFY(mensajeActual(pagina).contains(u"No sabemos si se guardó"_s));
         QTRY_COMPARE(_acceso->cuenta("/auth/sesiones", "GET"), listas + 1);
-        QTRY_VERIFY(!pagina->cerrandoIdToken());
+        QTRY_VERIFY(!pagina->cerrandoIdToken() && !pagina->cargandoSesiones());
+        QCOMPARE(filas(pagina), (QStringList{u"tok/1"_s, u"s2"_s}));
         _acceso->fijarEntrega(ServidorFalso::Entrega::normal);
 
         // Closing drops the row without asking for the list again; the last one leaves the text.
