@@ -585,13 +585,14 @@ private slots:
 
     void tokensRotanYCaducan()
     {
-        auto demo = nuevoDemo(_carpeta.filePath(u"caducidad"_s), {u"--vigencia-acceso"_s, u"1"_s});
+        // Long enough for the sign-in and the first request on a loaded machine under the sanitizers.
+        auto demo = nuevoDemo(_carpeta.filePath(u"caducidad"_s), {u"--vigencia-acceso"_s, u"5"_s});
         QVERIFY(demo->iniciar());
         const Json sesion = entrar(*demo);
         const QString acceso = texto(sesion, "access_token");
         const QString refresco = texto(sesion, "refresh_token");
         QCOMPARE(pedir(*demo, "GET", u"/auth/me"_s, {}, acceso).estado, 200);
-        QTest::qWait(2100);
+        QTest::qWait(6100); // past the token's life: the server's clock, not an event, ends it
         QCOMPARE(pedir(*demo, "GET", u"/auth/me"_s, {}, acceso).estado, 401);
 
         const QByteArray cuerpo = serializarJson(Json{{"refresh_token", aStd(refresco)}});
