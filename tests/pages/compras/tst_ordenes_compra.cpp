@@ -75,6 +75,15 @@ Json catalogoOrdenes()
     return lista;
 }
 
+// The raw queries of the purchases list, in the order they were asked.
+QStringList consultasDeCompras(const ServidorFalso &servidor)
+{
+    QStringList consultas;
+    for (const Solicitud &s : servidor.solicitudesA("/compras/e1"))
+        consultas << QString::fromUtf8(s.consultaCruda);
+    return consultas;
+}
+
 OrdenesTab *abrirOrdenes(ComprasPage &pagina)
 {
     pagina.pestanas()->setCurrentIndex(ComprasPage::ordenes);
@@ -118,9 +127,7 @@ private slots:
         OrdenesTab *tab = abrirOrdenes(pagina);
         QVERIFY(tab);
 
-        QStringList consultas;
-        for (const Solicitud &s : e.servidor.solicitudesA("/compras/e1"))
-            consultas << QString::fromUtf8(s.consultaCruda);
+        const QStringList consultas = consultasDeCompras(e.servidor);
         QCOMPARE(consultas, QStringList({u"limit=30"_s, u"limit=50&estado=pendiente"_s,
                                          u"limit=50&estado=parcial"_s}));
         QCOMPARE(tab->encabezado()->text(), u"3 orden(es) pendiente(s)"_s);
@@ -434,9 +441,7 @@ private slots:
         QVERIFY(abrirPagina(pagina));
         OrdenesTab *tab = abrirOrdenes(pagina);
         QVERIFY(tab);
-        QStringList consultas;
-        for (const Solicitud &s : e.servidor.solicitudesA("/compras/e1"))
-            consultas << QString::fromUtf8(s.consultaCruda);
+        const QStringList consultas = consultasDeCompras(e.servidor);
         QCOMPARE(consultas,
                  QStringList({u"limit=30"_s, u"limit=50&estado=pendiente"_s,
                               u"limit=100&estado=pendiente"_s, u"limit=200&estado=pendiente"_s,
