@@ -175,11 +175,27 @@ private slots:
         QVERIFY(!esperar(AuthSession().cargar()));
     }
 
-    void respuestaIlegibleLlevaAIniciarSesion()
+    // Created on the server but not signed in here (an unreadable answer, or no secure store for
+    // the session): the person goes to sign in, with no retry that would be refused.
+    void creadaSinSesionLlevaAIniciarSesion_data()
     {
-        _acceso->responder("POST", "/auth/registro", Respuesta::json(Json{{"ok", true}}, 201));
+        QTest::addColumn<bool>("sinAlmacen");
+        QTest::addColumn<QString>("aviso");
+        QTest::newRow("respuesta ilegible")
+            << false << u"Tu cuenta se creó. Inicia sesión con tu correo y contraseña."_s;
+        QTest::newRow("sin almacén seguro") << true << RegistroPage::textoCuentaSinAlmacen();
+    }
+
+    void creadaSinSesionLlevaAIniciarSesion()
+    {
+        QFETCH(bool, sinAlmacen);
+        QFETCH(QString, aviso);
+        _acceso->responder("POST", "/auth/registro",
+                           sinAlmacen ? Respuesta::json(registroJson())
+                                      : Respuesta::json(Json{{"ok", true}}, 201));
         RegistroPage *pagina = abrir();
         QVERIFY(pagina);
+        _acceso.entorno().secretos().establecerFallando(sinAlmacen);
         llenar(pagina, u"clave1234"_s, u"clave1234"_s);
         marcar(pagina);
         hijo<QPushButton>(pagina, u"botonCrear"_s)->click();
@@ -188,31 +204,11 @@ private slots:
         QCOMPARE(hijo<CampoTexto>(login, u"campoEmail"_s)->texto(), u"ana@piston.mx"_s);
         QWidget *arriba = navegador().paginaActual();
         QVERIFY(barraActual(arriba));
-        QCOMPARE(barraActual(arriba)->texto(),
-                 u"Tu cuenta se creó. Inicia sesión con tu correo y contraseña."_s);
+        QCOMPARE(barraActual(arriba)->texto(), aviso);
+        QCOMPARE(_acceso->cuenta("/auth/registro"), 1);
         QTRY_COMPARE_WITH_TIMEOUT(_acceso->cuenta("/errores/reportar-cliente"), 1, 10000);
         QVERIFY(!_acceso->solicitudesA("/errores/reportar-cliente").first().cuerpo.contains(
             "clave1234"));
-    }
-
-    // Created on the server but no session kept on this PC: no retry that would be refused.
-    void sinAlmacenSeguroLlevaAIniciarSesion()
-    {
-        _acceso->responder("POST", "/auth/registro", Respuesta::json(registroJson()));
-        RegistroPage *pagina = abrir();
-        QVERIFY(pagina);
-        _acceso.entorno().secretos().establecerFallando(true);
-        llenar(pagina, u"clave1234"_s, u"clave1234"_s);
-        marcar(pagina);
-        hijo<QPushButton>(pagina, u"botonCrear"_s)->click();
-        LoginPage *login = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((login = qobject_cast<LoginPage *>(vista())), 10000);
-        QCOMPARE(hijo<CampoTexto>(login, u"campoEmail"_s)->texto(), u"ana@piston.mx"_s);
-        QWidget *arriba = navegador().paginaActual();
-        QVERIFY(barraActual(arriba));
-        QCOMPARE(barraActual(arriba)->texto(), RegistroPage::textoCuentaSinAlmacen());
-        QCOMPARE(_acceso->cuenta("/auth/registro"), 1);
-        QTRY_COMPARE_WITH_TIMEOUT(_acceso->cuenta("/errores/reportar-cliente"), 1, 10000);
     }
 
     void cajaDelAviso_data()
