@@ -2,6 +2,7 @@
 
 #include "core/network/dispositivo_session.h"
 #include "core/network/network_exception.h"
+#include "core/network/resultado_escritura.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/utils/reportar_excepcion.h"
 #include "core/widgets/caja_aviso.h"
@@ -199,7 +200,10 @@ QCoro::Task<> DialogoEmparejar::_confirmarNombre()
     } catch (...) {
         if (!self)
             co_return;
-        _error = mensajeDeError(std::current_exception());
+        const std::exception_ptr falla = std::current_exception();
+        _error = mensajeDeError(falla);
+        // The device may be paired at the server already: amber, not a plain refusal.
+        _errorSinDesenlace = esResultadoDesconocido(falla);
     }
     _ocupado = false;
     _pintar();
@@ -249,6 +253,8 @@ void DialogoEmparejar::_pintar()
     }
     if (!_pasoSecreto) {
         _errorNombre->setText(_error.value_or(QString()));
+        colorearEtiqueta(_errorNombre,
+                         QColor(_errorSinDesenlace ? colores::aviso : colores::acentoRojo));
         _errorNombre->setVisible(_error.has_value());
         _cancelar->setEnabled(!_ocupado);
         botonEnCurso(_emparejar, _ocupado, QStringLiteral("Emparejar"));

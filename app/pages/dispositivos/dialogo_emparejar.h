@@ -41,6 +41,7 @@ private:
     DispositivoService _servicio;
     bool _ocupado = false;
     std::optional<QString> _error;
+    bool _errorSinDesenlace = false;
     std::optional<DatosEmparejamiento> _datos;
     bool _guardando = false;
     bool _guardadoAqui = false;

@@ -216,11 +216,21 @@ private slots:
         QCOMPARE(error->text(),
                  u"El servidor no está disponible en este momento. Intenta más tarde."_s);
         QCOMPARE(campo->texto(), u"  Caja 1 "_s);
+        QVERIFY(!error->styleSheet().contains(u"245, 158, 11"_s));
+
+        // Sent and never answered: it may be paired already, so amber and no plain refusal.
+        _servidor->fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
+        hijo<QPushButton>(dialogo, u"botonEmparejar"_s)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(error->text().startsWith(u"No sabemos si se guardó"_s), 10000);
+        QVERIFY(error->styleSheet().contains(u"245, 158, 11"_s));
+        QCOMPARE(campo->texto(), u"  Caja 1 "_s);
+        _servidor->fijarEntrega(ServidorFalso::Entrega::normal);
+        QTRY_VERIFY(hijo<QPushButton>(dialogo, u"botonEmparejar"_s)->isEnabled());
 
         hijo<QPushButton>(dialogo, u"botonEmparejar"_s)->click();
         QTRY_VERIFY_WITH_TIMEOUT(dialogo->datos().has_value(), 10000);
         const QList<Solicitud> pedidos = _servidor->solicitudesA("/dispositivos/emparejar");
-        QCOMPARE(pedidos.size(), 2);
+        QCOMPARE(pedidos.size(), 3);
         QVERIFY(pedidos.last().json == (Json{{"nombre", "Caja 1"}}));
         QCOMPARE(hijo<QLabel>(dialogo, u"secreto"_s)->text(), u"sec-9"_s);
 
