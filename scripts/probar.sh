@@ -21,12 +21,15 @@ build_and_test() {
     local dir=$1; shift
     etapa configurar cmake -S . -B "$dir" -G Ninja "$@"
     etapa compilar cmake --build "$dir" --parallel "$JOBS"
+    local aparte=()
     if [ "${CI:-}" = "true" ]; then
         # A second program reads our XLSX as users' spreadsheet programs do; its findings go in
-        # the log (the full run below repeats it quietly).
+        # the log, so that test runs here on its own and the full run leaves it out.
         etapa lectura-libreoffice ctest --test-dir "$dir" -R '^tst_reporte_exportador$' -V
+        aparte=(-E '^tst_reporte_exportador$')
     fi
-    etapa pruebas ctest --test-dir "$dir" --output-on-failure --parallel "$JOBS" --timeout 300
+    etapa pruebas ctest --test-dir "$dir" --output-on-failure --parallel "$JOBS" --timeout 300 \
+        "${aparte[@]}"
 }
 if [ "${SANITIZE:-0}" = "1" ]; then
     # Qt and fontconfig keep caches alive until exit; leak reports would be noise here.

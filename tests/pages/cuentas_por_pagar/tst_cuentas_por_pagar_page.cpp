@@ -179,6 +179,7 @@ private slots:
         d->botonAceptar()->click();
         QCOMPARE(d->findChild<CampoDropdown<QString> *>(u"parte"_s)->error(),
                  u"Este campo es obligatorio."_s);
+        // Nothing to wait for when nothing is sent: the pause gives a stray request time to land.
         QTest::qWait(100);
         QVERIFY(d && d->isVisible());
         QVERIFY(s.posts().isEmpty());
