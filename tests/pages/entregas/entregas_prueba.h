@@ -73,12 +73,16 @@ struct PaginaEntregas
     int lecturas() const { return e.servidor.cuenta("/entregas/12", "GET"); }
     // The reads of the pending collections: the last of a reload's four.
     int ultimasLecturas() const { return e.servidor.cuenta("/entregas/12/cobros-pendientes", "GET"); }
-    // Until a reload started after `antes` reads has stored its answers.
+    // Until a reload started after `antes` reads has stored its answers: its last answer has
+    // left and the page is done with it.
     bool esperarRecarga(int antes) const
     {
-        const bool hecho = QTest::qWaitFor([&] { return ultimasLecturas() > antes; }, 10000);
-        QTest::qWait(50);
-        return hecho;
+        return QTest::qWaitFor(
+            [&] {
+                return e.servidor.respondidas("/entregas/12/cobros-pendientes", "GET") > antes &&
+                       !pagina->cargando();
+            },
+            10000);
     }
 
     QList<TarjetaEntrega *> tarjetas() const
