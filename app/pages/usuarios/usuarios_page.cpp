@@ -59,7 +59,11 @@ UsuariosPage::UsuariosPage(QString companyId, QString companyName, QWidget *pare
     : PaginaSeccion(u"Usuarios"_s, u"Administra usuarios con acceso a la empresa activa."_s,
                     companyName, parent),
       _companyId(std::move(companyId)), _companyName(std::move(companyName)),
-      _lista(camposBusqueda, [](const Usuario &usuario) { return usuario.idUsuario; })
+      _lista(camposBusqueda, [](const Usuario &usuario) { return usuario.idUsuario; }),
+      _tarjetas([this](int lugar) { return _crearTarjeta(lugar); },
+                [](QWidget *tarjeta, const Usuario &usuario) {
+                    static_cast<TarjetaUsuario *>(tarjeta)->establecerUsuario(usuario);
+                })
 {
     _nuevo = crearBoton(u"Nuevo usuario"_s);
     _nuevo->setIcon(icono(Icono::agregarPersona, QColor(colores::sobrePrimario)));
@@ -94,9 +98,8 @@ UsuariosPage::UsuariosPage(QString companyId, QString companyName, QWidget *pare
     auto *columna = new QVBoxLayout(contenido);
     columna->setContentsMargins(0, 0, 0, 0);
     columna->setSpacing(16);
-    _rejilla = new QVBoxLayout;
-    _rejilla->setContentsMargins(0, 0, 0, 0);
-    columna->addLayout(_rejilla);
+    _cuadricula = new ResponsiveCardGrid({}, _anchoMinimo, 16, contenido);
+    columna->addWidget(_cuadricula);
     _paginacion = new ControlPaginacion(
         0, 0, 0, false, false,
         [this] {
@@ -124,10 +127,22 @@ UsuariosPage::~UsuariosPage()
 QList<TarjetaUsuario *> UsuariosPage::tarjetas() const
 {
     QList<TarjetaUsuario *> tarjetas;
-    for (const QPointer<TarjetaUsuario> &tarjeta : _tarjetas)
-        if (tarjeta)
-            tarjetas.append(tarjeta);
+    for (QWidget *tarjeta : _tarjetas.enUso())
+        tarjetas.append(static_cast<TarjetaUsuario *>(tarjeta));
     return tarjetas;
+}
+
+QWidget *UsuariosPage::_crearTarjeta(int lugar)
+{
+    auto *tarjeta = new TarjetaUsuario({}, _cuadricula);
+    // The card is bound again as the list changes: each action reads what it shows now.
+    connect(tarjeta, &TarjetaUsuario::infoPedida, this,
+            [this, lugar] { mostrarInfoUsuario(_tarjetas.item(lugar)); });
+    connect(tarjeta, &TarjetaUsuario::accionElegida, this, [this, lugar](const QString &valor) {
+        const Usuario usuario = _tarjetas.item(lugar);
+        _alAccion(usuario, valor);
+    });
+    return tarjeta;
 }
 
 void UsuariosPage::buscarAhora()
@@ -191,20 +206,9 @@ void UsuariosPage::_pintar()
     _chipVisibles->establecerTexto(formatearEntero(filtrados) + u" visibles"_s);
 
     _anchoMinimo = _anchoMinimoParaVentana();
-    vaciarLayout(_rejilla);
-    _tarjetas.clear();
-    QList<QWidget *> tarjetas;
-    for (const Usuario &usuario : pagina.items) {
-        auto *tarjeta = new TarjetaUsuario(usuario);
-        connect(tarjeta, &TarjetaUsuario::infoPedida, this,
-                [this, usuario] { mostrarInfoUsuario(usuario); });
-        connect(tarjeta, &TarjetaUsuario::accionElegida, this,
-                [this, usuario](const QString &valor) { _alAccion(usuario, valor); });
-        tarjetas.append(tarjeta);
-        _tarjetas.append(tarjeta);
-    }
-    if (!tarjetas.isEmpty())
-        _rejilla->addWidget(new ResponsiveCardGrid(tarjetas, _anchoMinimo, 16));
+    static_cast<CuadriculaLayout *>(_cuadricula->layout())->establecerAnchoMinimo(_anchoMinimo);
+    _tarjetas.enlazar(_cuadricula->layout(), pagina.items);
+    _cuadricula->setVisible(!pagina.items.isEmpty());
     _paginacion->actualizar(pagina, filtrados);
 
     if (_error)
