@@ -79,7 +79,9 @@ protected:
                        qsizetype total, const QString &mensajeVacio, Icono iconoVacio)
     {
         _prepararRejilla();
-        tarjetas.enlazar(_rejillaLayout(), pagina.items);
+        // An empty page hides the grid, not its cards: the next match shows them at once.
+        if (!pagina.items.isEmpty())
+            tarjetas.enlazar(_rejillaLayout(), pagina.items);
         _mostrarPagina(pagina.desde, pagina.hasta, static_cast<int>(total), pagina.hayAnterior,
                        pagina.haySiguiente, mensajeVacio, iconoVacio);
     }
