@@ -10,6 +10,7 @@
 #include "core/utils/textos_busqueda.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/campo_info.h"
+#include "core/widgets/carga_en_pagina.h"
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/debounceador.h"
 #include "core/widgets/dialogos.h"
@@ -38,6 +39,17 @@ using namespace std::chrono_literals;
 namespace tvx {
 
 namespace {
+
+// The list, then its search texts built on the pool.
+QCoro::Task<std::pair<QList<Usuario>, QList<QString>>>
+conTextosDeBusqueda(QCoro::Task<QList<Usuario>> peticion,
+                    std::function<QStringList(const Usuario &)> campos)
+{
+    QList<Usuario> usuarios = co_await std::move(peticion);
+    auto lectura = textosBusquedaEnSegundoPlano<Usuario>(usuarios, std::move(campos));
+    QList<QString> textos = co_await std::move(lectura);
+    co_return std::pair{std::move(usuarios), std::move(textos)};
+}
 
 constexpr int anchoVentanaAmplia = 1100;
 constexpr int anchoTarjetaAmplia = 420;
@@ -159,31 +171,14 @@ void UsuariosPage::_aplicarBusqueda()
 
 QCoro::Task<> UsuariosPage::cargar()
 {
-    QPointer<UsuariosPage> self(this);
-    const int numero = guardia().iniciar();
-    _error.reset();
-    _estado->mostrarCargando();
-    std::optional<QList<Usuario>> usuarios;
-    std::exception_ptr falla;
     // Taken now: the page may be gone when the list arrives.
-    const auto campos = _lista.campos();
-    QList<QString> textos;
-    try {
-        usuarios = co_await _servicio.obtenerUsuarios(_companyId);
-        auto lectura = textosBusquedaEnSegundoPlano<Usuario>(*usuarios, campos);
-        textos = co_await std::move(lectura);
-    } catch (...) {
-        falla = std::current_exception();
-    }
-    if (!self || !guardia().terminar(numero))
-        co_return;
-    if (usuarios) {
-        _lista.establecer(std::move(*usuarios), std::move(textos));
-    } else {
-        reportarSalvoConexion(falla);
-        _error = mensajeDeError(falla);
-    }
-    _pintar();
+    auto lectura = conTextosDeBusqueda(_servicio.obtenerUsuarios(_companyId), _lista.campos());
+    co_await cargarEnPagina(this, guardia(), _estado, std::move(lectura),
+                            [this](std::pair<QList<Usuario>, QList<QString>> respuesta) {
+                                _lista.establecer(std::move(respuesta.first),
+                                                  std::move(respuesta.second));
+                                _pintar();
+                            });
 }
 
 int UsuariosPage::_anchoMinimoParaVentana() const
@@ -211,9 +206,10 @@ void UsuariosPage::_pintar()
     _cuadricula->setVisible(!pagina.items.isEmpty());
     _paginacion->actualizar(pagina, filtrados);
 
-    if (_error)
-        _estado->mostrarError(*_error);
-    else if (filtrados == 0)
+    // A failed load keeps its message until the next load.
+    if (_estado->estado() == EstadoCarga::Estado::error)
+        return;
+    if (filtrados == 0)
         _estado->mostrarVacio(_lista.items().isEmpty()
                                   ? u"Todavía no hay usuarios para mostrar."_s
                                   : u"No hay usuarios que coincidan con la búsqueda."_s,

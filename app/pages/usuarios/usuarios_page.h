@@ -84,7 +84,6 @@ private:
     QString _companyName;
     UsuarioService _servicio;
     ListaBuscable<Usuario> _lista;
-    std::optional<QString> _error;
     Debounceador *_debounce = nullptr;
     QLineEdit *_busqueda = nullptr;
     InfoChip *_chipTotal = nullptr;
