@@ -11,6 +11,7 @@
 #include "cotizaciones_falsas.h"
 #include "entorno_pagina.h"
 #include "esperas.h"
+#include "formularios_prueba.h"
 #include "herramientas_pdf.h"
 #include "impresion_falsa.h"
 #include "pages/cotizaciones/cotizacion_card.h"
@@ -21,6 +22,7 @@
 #include "registro_pruebas.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -335,6 +337,15 @@ private slots:
         QCOMPARE(editor->productosFiltrados().size(), 1);
         QCOMPARE(editor->productosFiltrados().constFirst().nombre, u"Bujía de iridio"_s);
         QCOMPARE(visible<QLabel>(editor->panelCatalogo(), u"visibles"_s)->text(), u"1 visibles"_s);
+        // The rows were bound again: the one left adds the product it shows now.
+        QPushButton *agregar = nullptr;
+        for (QFrame *fila : editor->panelCatalogo()->findChildren<QFrame *>(u"filaProducto"_s))
+            if (fila->isVisible())
+                agregar = botonConTexto(fila, u"Agregar"_s);
+        QVERIFY(agregar);
+        agregar->click();
+        QCOMPARE(editor->carrito().size(), 1);
+        QCOMPARE(editor->carrito().constFirst().producto.nombre, u"Bujía de iridio"_s);
     }
 
     void dialogoConvertirPendientes()
