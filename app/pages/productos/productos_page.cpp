@@ -13,6 +13,7 @@
 #include "core/widgets/campo_info.h"
 #include "core/widgets/dialogo_ayuda.h"
 #include "core/widgets/dialogos.h"
+#include "core/widgets/etiqueta_lineas.h"
 #include "core/widgets/flujo_layout.h"
 #include "core/widgets/info_chip.h"
 #include "core/widgets/mini_tag.h"
@@ -399,10 +400,9 @@ QWidget *ProductosPage::_tarjeta(const Producto &producto)
         new EtiquetaInsignia(textosNivel[int(nivel)], coloresNivel[int(nivel)], tarjeta));
     columna->addLayout(arriba);
 
-    auto *nombre = crearEtiqueta(producto.nombre, tarjeta);
+    auto *nombre = new EtiquetaLineas(producto.nombre, 2, tarjeta);
     nombre->setObjectName(u"nombre"_s);
     nombre->setFont(fuente(16, QFont::Bold));
-    nombre->setMaximumHeight(nombre->fontMetrics().lineSpacing() * 2 + 2);
     columna->addWidget(nombre);
 
     QStringList identidad;
