@@ -67,6 +67,16 @@ TVX_RENDER(catalogo_angosta)
     return pagina(ventana, Respuesta::json(catalogoDemo()), 1000, 1400);
 }
 
+// A name of 2,000 characters: two lines on its card, the second ending in an ellipsis.
+TVX_RENDER(catalogo_nombre_largo)
+{
+    Json lista = catalogoTienda();
+    lista[0]["nombre"] = u"Balata delantera cerámica de alto desempeño para uso rudo "_s.repeated(40)
+                             .left(2000)
+                             .toStdString();
+    return pagina(ventana, Respuesta::json(lista), 1000, 900);
+}
+
 TVX_RENDER(catalogo_detalle)
 {
     auto *productos = pagina(ventana, Respuesta::json(catalogoDemo()), 1280, 900);

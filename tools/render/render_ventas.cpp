@@ -16,6 +16,8 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <functional>
@@ -77,6 +79,32 @@ TVX_RENDER(ventas_mostrador)
 TVX_RENDER(ventas_mostrador_1280x720)
 {
     return mostradorConCarrito(ventana, QSize(1280 - 232, 720 - 64));
+}
+
+// The same, scrolled down to the products: the search field, the cards, the cart's total and
+// "Finalizar venta" in one screen.
+TVX_RENDER(ventas_mostrador_1280x720_productos)
+{
+    VentasPage *pagina = mostradorConCarrito(ventana, QSize(1280 - 232, 720 - 64));
+    auto *desplazable = pagina->findChild<QScrollArea *>(u"desplazablePagina"_s);
+    QWidget *seccion = pagina->campoBusqueda()->parentWidget()->parentWidget();
+    const auto arriba = [&] { return seccion->mapTo(desplazable->widget(), QPoint(0, 0)).y(); };
+    esperarHasta([&] { return desplazable->verticalScrollBar()->maximum() >= arriba(); }, 2000);
+    desplazable->verticalScrollBar()->setValue(arriba());
+    return pagina;
+}
+
+// A name of 2,000 characters on a product card and on its cart line: two lines each, the
+// second ending in an ellipsis.
+TVX_RENDER(ventas_mostrador_nombre_largo)
+{
+    VentasPage *pagina = mostradorConCarrito(ventana, QSize(1280, 1000));
+    QList<Producto> productos = pagina->productos();
+    productos[3].nombre = u"Balata delantera cerámica de alto desempeño para uso rudo "_s.repeated(40)
+                              .left(2000);
+    pagina->establecerProductos(productos);
+    pagina->agregarAlCarrito(productos.at(3));
+    return pagina;
 }
 
 TVX_RENDER(ventas_mostrador_estrecho)

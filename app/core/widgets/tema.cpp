@@ -78,6 +78,9 @@ QDoubleSpinBox:disabled, QDateEdit:disabled {
     color: %deshabilitadoTexto; border-color: %deshabilitadoFondo;
 }
 QComboBox[tvxError="true"] { border: 1px solid %error; }
+/* The list opens under the box with up to maxVisibleItems rows, not laid over the box, where
+   it is cut to the few rows that fit on the window's side. */
+QComboBox { combobox-popup: 0; }
 QComboBox::drop-down { border: none; width: 30px; }
 QComboBox::down-arrow, QDateEdit::down-arrow, QDateTimeEdit::down-arrow {
     image: url(:/tvx/flecha_abajo.png); width: 16px; height: 16px;

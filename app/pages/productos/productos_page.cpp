@@ -13,6 +13,7 @@
 #include "core/widgets/campo_info.h"
 #include "core/widgets/dialogo_ayuda.h"
 #include "core/widgets/dialogos.h"
+#include "core/widgets/etiqueta_lineas.h"
 #include "core/widgets/flujo_layout.h"
 #include "core/widgets/info_chip.h"
 #include "core/widgets/mini_tag.h"
@@ -113,10 +114,9 @@ public:
             botonInfo(std::move(info), u"Ver información completa del producto"_s, this));
         columna->addLayout(arriba);
 
-        _nombre = crearEtiqueta(QString(), this);
+        _nombre = new EtiquetaLineas(QString(), 2, this);
         _nombre->setObjectName(u"nombre"_s);
         _nombre->setFont(fuente(16, QFont::Bold));
-        _nombre->setMaximumHeight(_nombre->fontMetrics().lineSpacing() * 2 + 2);
         columna->addWidget(_nombre);
 
         _identidad = lineaGris(QString(), this);
@@ -173,7 +173,7 @@ public:
             _arriba->addWidget(_insignia);
         }
         _nivel = nivel;
-        _nombre->setText(producto.nombre);
+        _nombre->establecerTexto(producto.nombre);
 
         QStringList identidad;
         if (conTexto(producto.sku))
@@ -234,7 +234,7 @@ private:
     NivelStock _nivel = NivelStock::disponible;
     QHBoxLayout *_arriba;
     EtiquetaInsignia *_insignia = nullptr;
-    QLabel *_nombre;
+    EtiquetaLineas *_nombre;
     QLabel *_identidad;
     MiniTag *_compra = nullptr;
     MiniTag *_venta;

@@ -1,5 +1,6 @@
 #include "pages/ventas/panel_carrito.h"
 
+#include "core/widgets/desplazable_al_contenido.h"
 #include "core/widgets/empty_state_card.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/pildoras.h"
@@ -12,6 +13,8 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
 
 namespace tvx {
 
@@ -37,12 +40,19 @@ PanelCarrito::PanelCarrito(const QString &textoBoton, QWidget *padre)
     cabeza->addStretch(1);
     columna->addLayout(cabeza);
 
-    _lineas = new QWidget(this);
+    _lineas = new QWidget;
     _columnaLineas = new QVBoxLayout(_lineas);
     _columnaLineas->setContentsMargins(0, 0, 0, 0);
     _columnaLineas->setSpacing(10);
-    columna->addWidget(_lineas);
+    _zonaLineas = new DesplazableAlContenido(_lineas, this);
+    _zonaLineas->setObjectName(u"zonaLineas"_s);
+    _cuerpo = new QBoxLayout(QBoxLayout::TopToBottom);
+    _cuerpo->setSpacing(12);
+    _cuerpo->addWidget(_zonaLineas);
+    columna->addLayout(_cuerpo);
 
+    auto *cierre = new QVBoxLayout;
+    cierre->setSpacing(12);
     _totales = new QWidget(this);
     {
         auto *totales = new QVBoxLayout(_totales);
@@ -58,7 +68,7 @@ PanelCarrito::PanelCarrito(const QString &textoBoton, QWidget *padre)
         totales->addWidget(_filaDescuento);
         totales->addWidget(_filaTotal);
     }
-    columna->addWidget(_totales);
+    cierre->addWidget(_totales);
 
     _boton = crearBoton(_textoBoton);
     _boton->setParent(this);
@@ -69,7 +79,9 @@ PanelCarrito::PanelCarrito(const QString &textoBoton, QWidget *padre)
         if (!_procesando)
             emit botonPulsado();
     });
-    columna->addWidget(_boton);
+    cierre->addWidget(_boton);
+    cierre->addStretch(1);
+    _cuerpo->addLayout(cierre);
 }
 
 void PanelCarrito::mostrar(const Carrito &carrito)
@@ -101,6 +113,29 @@ void PanelCarrito::mostrar(const Carrito &carrito)
     }
     _totales->setVisible(!carrito.isEmpty());
     mostrarTotales(carrito);
+
+    // A line added at the end of a box that scrolls is shown, as a scan's result must be.
+    const bool crecio = carrito.lineas().size() > _cantidadLineas;
+    _cantidadLineas = carrito.lineas().size();
+    if (crecio && _zonaLineas->maximumHeight() < QWIDGETSIZE_MAX) {
+        QTimer::singleShot(0, _zonaLineas, [zona = _zonaLineas] {
+            zona->verticalScrollBar()->setValue(zona->verticalScrollBar()->maximum());
+        });
+    }
+}
+
+void PanelCarrito::establecerAltoMaximoLineas(int alto)
+{
+    _zonaLineas->setMaximumHeight(alto);
+}
+
+void PanelCarrito::establecerCierreAlLado(bool alLado)
+{
+    _cuerpo->setDirection(alLado ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    _cuerpo->setSpacing(alLado ? 20 : 12);
+    _cuerpo->setStretch(0, alLado ? 3 : 0);
+    _cuerpo->setStretch(1, alLado ? 2 : 0);
+    _cuerpo->setAlignment(_zonaLineas, alLado ? Qt::AlignTop : Qt::Alignment());
 }
 
 void PanelCarrito::mostrarTotales(const Carrito &carrito)

@@ -7,8 +7,10 @@
 #include <QString>
 #include <QWidget>
 
+class QBoxLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace tvx {
@@ -29,6 +31,12 @@ public:
     void mostrarTotales(const Carrito &carrito);
     // While the cart is being closed the button shows "Procesando..." and does nothing.
     void establecerProcesando(bool procesando);
+    // Beyond this height the lines scroll in their own box, so the totals and the button stay
+    // right under them (QWIDGETSIZE_MAX: the lines take the room they need).
+    void establecerAltoMaximoLineas(int alto);
+    // The totals and the button beside the lines instead of under them, for a wide and short
+    // panel.
+    void establecerCierreAlLado(bool alLado);
 
     QPushButton *boton() const { return _boton; }
     QList<CartItemCard *> tarjetas() const;
@@ -44,7 +52,10 @@ private:
     QString _textoBoton;
     bool _procesando = false;
     QLabel *_nivel = nullptr;
+    QBoxLayout *_cuerpo = nullptr;
+    QScrollArea *_zonaLineas = nullptr;
     QWidget *_lineas = nullptr;
+    qsizetype _cantidadLineas = 0;
     QVBoxLayout *_columnaLineas = nullptr;
     QWidget *_totales = nullptr;
     FilaTotal *_filaSubtotal = nullptr;

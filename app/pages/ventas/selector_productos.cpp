@@ -110,8 +110,8 @@ SelectorProductos::~SelectorProductos()
 
 void SelectorProductos::establecerAmplio(bool amplio)
 {
-    // Under a narrow page the cart comes below: the cards scroll in their own box, about a row
-    // and a half, so the cart's total and its button stay near the search field.
+    // Under a narrow page the cart comes below: the cards scroll in their own box, about a row,
+    // so the cart's total and its button stay near the search field.
     _zonaTarjetas->setMaximumHeight(amplio ? QWIDGETSIZE_MAX : altoZonaAngosta);
     _zonaTarjetas->setVerticalScrollBarPolicy(amplio ? Qt::ScrollBarAlwaysOff
                                                      : Qt::ScrollBarAsNeeded);

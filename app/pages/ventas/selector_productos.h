@@ -26,8 +26,8 @@ class SelectorProductos : public QWidget
 {
     Q_OBJECT
 public:
-    // The cards' own box under a narrow page: a row and a half of cards.
-    static constexpr int altoZonaAngosta = 260;
+    // The cards' own box under a narrow page: a row of cards and the top of the next.
+    static constexpr int altoZonaAngosta = 200;
 
     explicit SelectorProductos(QWidget *padre = nullptr);
     ~SelectorProductos() override;

@@ -106,6 +106,7 @@ void VentasPage::_construir()
     auto *raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(0, 0, 0, 0);
     _scroll = new QScrollArea(this);
+    _scroll->setObjectName(u"desplazablePagina"_s);
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setFrameShape(QFrame::NoFrame);
@@ -214,8 +215,12 @@ void VentasPage::_construir()
     _selector = new SelectorProductos;
     connect(_selector, &SelectorProductos::productoElegido, this,
             [this](const Producto &producto) { agregarAlCarrito(producto); });
-    connect(_selector, &SelectorProductos::paginaCambiada, this,
-            [this] { desplazarArriba(_scroll); });
+    // Under a narrow page the cards page in their own box: moving the page up would take the
+    // cart out of view.
+    connect(_selector, &SelectorProductos::paginaCambiada, this, [this] {
+        if (_amplio)
+            desplazarArriba(_scroll);
+    });
     _panel = new PanelCarrito(u"Finalizar venta"_s);
     connect(_panel, &PanelCarrito::quitar, this, &VentasPage::quitarDelCarrito);
     connect(_panel, &PanelCarrito::cambiarCantidad, this, &VentasPage::cambiarCantidad);
@@ -296,7 +301,11 @@ QWidget *VentasPage::_construirSeccionInfo()
         flujoNiveles->setContentsMargins(0, 0, 0, 0);
         bloque->addWidget(_chipsNivel);
     }
-    _filaBloques->addWidget(_bloqueNivel, 1, Qt::AlignTop);
+    // Level and discount share a row in both layouts: under a narrow page the customer block
+    // takes the full width above them.
+    auto *filaNivelDescuento = new QHBoxLayout;
+    filaNivelDescuento->setSpacing(24);
+    filaNivelDescuento->addWidget(_bloqueNivel, 1, Qt::AlignTop);
 
     // Discount.
     _descuento = new QLineEdit(u"0"_s);
@@ -310,7 +319,8 @@ QWidget *VentasPage::_construirSeccionInfo()
         _carrito.establecerTextoDescuento(texto);
         _redibujarTotales();
     });
-    _filaBloques->addWidget(campoDescuento, 0, Qt::AlignTop | Qt::AlignLeft);
+    filaNivelDescuento->addWidget(campoDescuento, 0, Qt::AlignTop | Qt::AlignLeft);
+    _filaBloques->addLayout(filaNivelDescuento, 1);
 
     columna->addLayout(_filaBloques);
     return contenido;
@@ -344,12 +354,16 @@ void VentasPage::_aplicarAncho()
         _bloqueCliente->setMaximumWidth(QWIDGETSIZE_MAX);
     }
     _selector->establecerAmplio(amplio);
+    // Under a narrow page the cart comes below the cards: its lines scroll in a short box with
+    // the totals and the button beside them, so that the search field, a row of cards, the
+    // total and "Finalizar venta" fit in one screen of a 1280 by 720 window.
+    _panel->establecerAltoMaximoLineas(amplio ? QWIDGETSIZE_MAX : altoLineasAngosto);
+    _panel->establecerCierreAlLado(!amplio);
     // In a column each piece takes the full width; in a row they keep to the top.
     const Qt::Alignment alineacion = amplio ? Qt::AlignTop : Qt::Alignment();
     _filaCuerpo->setAlignment(_seccionProductos, alineacion);
     _filaCuerpo->setAlignment(_seccionCarrito, alineacion);
     _filaBloques->setAlignment(_bloqueCliente, alineacion);
-    _filaBloques->setAlignment(_bloqueNivel, alineacion);
 }
 
 void VentasPage::resizeEvent(QResizeEvent *evento)

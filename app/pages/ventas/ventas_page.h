@@ -42,6 +42,8 @@ class VentasPage : public QWidget
 public:
     // At this width and more the products and the cart stand side by side.
     static constexpr int anchoAmplio = 1100;
+    // Under a narrow page: the cart lines' box, about a line and a half.
+    static constexpr int altoLineasAngosto = 150;
     // Units of one cart line.
     static constexpr qint64 cantidadMaxima = Carrito::cantidadMaxima;
 

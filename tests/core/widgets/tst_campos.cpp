@@ -1,8 +1,10 @@
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_info.h"
 #include "core/widgets/campo_texto.h"
+#include "core/widgets/tema.h"
 #include "registro_pruebas.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -259,6 +261,51 @@ private slots:
         QCOMPARE(boton->iconSize(), QSize(20, 20));
         QTest::mouseClick(boton.get(), Qt::LeftButton);
         QCOMPARE(veces, 1);
+    }
+
+    // Under the app's theme a drop-down opens under its box with every option up to the
+    // combo's limit in view, whichever option is chosen. Last: it leaves the theme on.
+    void listaAbiertaMuestraSusOpciones_data()
+    {
+        QTest::addColumn<int>("opciones");
+        QTest::addColumn<int>("elegida");
+        QTest::newRow("tres roles, el último elegido") << 3 << 2;
+        QTest::newRow("cinco") << 5 << 0;
+        QTest::newRow("treinta: hasta el tope") << 30 << 20;
+    }
+    void listaAbiertaMuestraSusOpciones()
+    {
+        QFETCH(int, opciones);
+        QFETCH(int, elegida);
+        aplicarTema(*qApp);
+        QList<EntradaDropdown<int>> entradas;
+        for (int i = 0; i < opciones; ++i)
+            entradas.append({i, QStringLiteral("Opción %1").arg(i + 1)});
+        QWidget ventana;
+        auto *columna = new QVBoxLayout(&ventana);
+        columna->addStretch(1);
+        auto *campo = new CampoDropdown<int>(elegida, QStringLiteral("Rol"), true, QString(),
+                                             entradas);
+        columna->addWidget(campo);
+        columna->addStretch(1);
+        ventana.resize(420, 360);
+        ventana.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ventana));
+
+        QComboBox *combo = campo->combo();
+        combo->showPopup();
+        QAbstractItemView *vista = combo->view();
+        QTRY_VERIFY(vista->isVisible());
+        int enVista = 0;
+        for (int i = 0; i < opciones; ++i) {
+            const QRect fila = vista->visualRect(vista->model()->index(i, 0));
+            enVista += vista->viewport()->rect().contains(fila) ? 1 : 0;
+        }
+        QCOMPARE(enVista, qMin(opciones, combo->maxVisibleItems()));
+        // Not laid over the box (as a list that lines its chosen row up with the box is).
+        const QPoint centro = combo->mapToGlobal(combo->rect().center());
+        QVERIFY(!vista->window()->geometry().contains(centro));
+        combo->hidePopup();
     }
 };
 

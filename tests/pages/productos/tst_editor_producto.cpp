@@ -7,6 +7,7 @@
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/dialogos.h"
+#include "core/widgets/etiqueta_lineas.h"
 #include "core/widgets/tema.h"
 #include "entorno_pagina.h"
 #include "esperas.h"
@@ -88,7 +89,7 @@ struct Escena
     {
         QStringList nombres;
         for (QWidget *tarjeta : pagina->tarjetasVisibles())
-            nombres << tarjeta->findChild<QLabel *>(u"nombre"_s)->text();
+            nombres << tarjeta->findChild<EtiquetaLineas *>(u"nombre"_s)->texto();
         return nombres;
     }
 

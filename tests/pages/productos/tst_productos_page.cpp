@@ -6,6 +6,7 @@
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/dialogo_ayuda.h"
 #include "core/widgets/empty_state_card.h"
+#include "core/widgets/etiqueta_lineas.h"
 #include "core/widgets/info_chip.h"
 #include "core/widgets/panel_filtros_producto.h"
 #include "core/widgets/tema.h"
@@ -57,7 +58,7 @@ QStringList nombresVisibles(const ProductosPage &pagina)
 {
     QStringList nombres;
     for (QWidget *tarjeta : pagina.tarjetasVisibles())
-        nombres << tarjeta->findChild<QLabel *>(u"nombre"_s)->text();
+        nombres << tarjeta->findChild<EtiquetaLineas *>(u"nombre"_s)->texto();
     return nombres;
 }
 

@@ -1,15 +1,19 @@
 // The counter's loads, cache fallback, search, scanning and product cards.
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/empty_state_card.h"
+#include "core/widgets/tema.h"
 #include "esperas.h"
 #include "mostrador_prueba.h"
 #include "pages/ventas/cart_item_card.h"
+#include "pages/ventas/piezas_ventas.h"
 #include "pages/ventas/product_card.h"
 #include "registro_pruebas.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 using namespace tvx;
@@ -85,6 +89,7 @@ private slots:
     void tarjetas();
     void disposicionPorAncho();
     void cerrarDuranteLaCarga();
+    void unaPantallaEnLaVentanaPorDefecto();
 };
 
 void TstVentasPage::cargaLasTresListasYLasGuarda()
@@ -461,6 +466,54 @@ void TstVentasPage::cerrarDuranteLaCarga()
     QTRY_VERIFY(CatalogoCacheService::tieneDatos(u"niveles_precio"_s, kEmpresa));
     QTRY_VERIFY(CatalogoCacheService::tieneDatos(u"productos"_s, kEmpresa));
     QVERIFY(esperarQueLleguenTodas(m.servidor, Ruta::prefijo("/"))); // to the gone page
+}
+
+// The counter as the shell shows it in its default 1280 by 720 window (narrow, beside the
+// extended rail and under the top bar), in the app's look, with three lines in the cart: from
+// the product section down, the search field, a whole row of cards, the total and "Finalizar
+// venta" stand in one screen. Last: it leaves the theme on.
+void TstVentasPage::unaPantallaEnLaVentanaPorDefecto()
+{
+    aplicarTema(*qApp);
+    Mostrador m;
+    m.responderListas(catalogoTienda(), clientesTienda(), nivelesTienda());
+    VentasPage &p = m.abrir(1048);
+    p.resize(1048, 656);
+    QTRY_VERIFY(!p.niveles().isEmpty());
+    QVERIFY(!p.amplio());
+    for (int i : {0, 1, 2, 3})
+        p.tarjetasProductos().at(i)->botonAgregar()->click();
+    p.elegirCliente(p.clientes().at(0));
+    p.campoDescuento()->setText(u"10"_s);
+
+    auto *pagina = p.findChild<QScrollArea *>(u"desplazablePagina"_s);
+    QWidget *vista = pagina->viewport();
+    QWidget *seccion = p.campoBusqueda()->parentWidget()->parentWidget(); // its card
+    const auto rectEn = [](QWidget *w, QWidget *en) {
+        return QRect(w->mapTo(en, QPoint(0, 0)), w->size());
+    };
+    // One turn of the page down to the products (or as far as it goes).
+    QTRY_VERIFY(pagina->verticalScrollBar()->maximum() > 0);
+    pagina->verticalScrollBar()->setValue(rectEn(seccion, pagina->widget()).top());
+
+    FilaTotal *total = nullptr;
+    for (FilaTotal *fila : p.findChildren<FilaTotal *>())
+        if (fila->etiqueta() == u"Total"_s)
+            total = fila;
+    QVERIFY(total);
+    const QRect pantalla = vista->rect();
+    for (QWidget *w : {static_cast<QWidget *>(p.campoBusqueda()),
+                       static_cast<QWidget *>(total), static_cast<QWidget *>(p.botonFinalizar())})
+        QVERIFY2(pantalla.contains(rectEn(w, vista)), qPrintable(w->objectName()));
+    // A whole card, in its box and on screen.
+    auto *zona = p.findChild<QAbstractScrollArea *>(u"zonaTarjetas"_s);
+    ProductCard *tarjeta = p.tarjetasProductos().at(0);
+    QVERIFY(zona->viewport()->rect().contains(rectEn(tarjeta, zona->viewport())));
+    QVERIFY(pantalla.contains(rectEn(tarjeta, vista)));
+    // The newest line is in view in the cart's own box.
+    auto *lineas = p.findChild<QAbstractScrollArea *>(u"zonaLineas"_s);
+    QTRY_VERIFY(lineas->viewport()->rect().contains(
+        rectEn(p.tarjetasCarrito().last(), lineas->viewport())));
 }
 
 TOVARAL_PRUEBA(TstVentasPage)
