@@ -58,10 +58,10 @@ QString BuscarProductosTab::textoAyuda()
 QRgb BuscarProductosTab::colorStock(qint64 stock)
 {
     if (stock == 0)
-        return 0xFFEF4444;
+        return colores::error;
     if (stock >= 1 && stock <= limiteStockBajo)
-        return 0xFFF59E0B;
-    return 0xFF22C55E;
+        return colores::aviso;
+    return colores::exito;
 }
 
 BuscarProductosTab::BuscarProductosTab(QString companyId, ProductoService *servicio,
@@ -105,7 +105,7 @@ BuscarProductosTab::BuscarProductosTab(QString companyId, ProductoService *servi
     filaError->setContentsMargins(0, 0, 0, 0);
     _textoError = crearEtiqueta(QString());
     _textoError->setObjectName(u"errorBusqueda"_s);
-    colorearEtiqueta(_textoError, QColor(0xFFF59E0B));
+    colorearEtiqueta(_textoError, QColor(colores::aviso));
     filaError->addWidget(_textoError, 1);
     _reintentar = crearBoton(u"Reintentar"_s, VarianteBoton::texto);
     _reintentar->setObjectName(u"reintentar"_s);
@@ -286,14 +286,15 @@ QWidget *BuscarProductosTab::_tarjeta(const Producto &p)
         auto *fila = new QWidget(tarjeta);
         auto *flujo = new FlujoLayout(fila, 6, 6);
         for (const CompatibilidadVehiculo &c : p.compatibilidades)
-            flujo->addWidget(pildora(c.resumen(), 0xFFC4B5FD, fila));
+            flujo->addWidget(pildora(c.resumen(), colores::lavanda, fila));
         columna->addWidget(fila);
     }
     if (!p.equivalencias.isEmpty()) {
         auto *fila = new QWidget(tarjeta);
         auto *flujo = new FlujoLayout(fila, 6, 6);
         for (const EquivalenciaProducto &e : p.equivalencias)
-            flujo->addWidget(pildora(e.tipo + u": "_s + e.numeroParte, 0xFF7DD3FC, fila));
+            flujo->addWidget(
+                pildora(e.tipo + u": "_s + e.numeroParte, colores::celesteClaro, fila));
         columna->addWidget(fila);
     }
     return tarjeta;
