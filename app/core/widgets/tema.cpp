@@ -364,19 +364,6 @@ void colorearBoton(QAbstractButton *boton, QRgb color)
             nombre, QColor(colores::blanco).name()));
 }
 
-namespace {
-
-// The nearest of Qt's own classes, which a style sheet names without a namespace.
-QString claseQt(const QWidget *pieza)
-{
-    const QMetaObject *meta = pieza->metaObject();
-    while (meta->superClass() && QByteArray(meta->className()).contains("::"))
-        meta = meta->superClass();
-    return QString::fromLatin1(meta->className());
-}
-
-} // namespace
-
 void darAspecto(QWidget *pieza, const Aspecto &aspecto)
 {
     const auto css = [](const QColor &c) { return c.name(QColor::HexArgb); };
@@ -396,8 +383,15 @@ void darAspecto(QWidget *pieza, const Aspecto &aspecto)
     if (aspecto.rellenoV >= 0)
         reglas << u"padding: %1px %2px"_s.arg(aspecto.rellenoV)
                       .arg(aspecto.rellenoH >= 0 ? aspecto.rellenoH : aspecto.rellenoV);
-    const QString selector =
-        pieza->objectName().isEmpty() ? claseQt(pieza) : u'#' + pieza->objectName();
+    // A mark of the piece's own: unlike its name or class, no child shares it and a later
+    // rename does not lose it.
+    QVariant marca = pieza->property("tvxAspecto");
+    if (!marca.isValid()) {
+        static int siguiente = 0;
+        marca = ++siguiente;
+        pieza->setProperty("tvxAspecto", marca);
+    }
+    const QString selector = u"[tvxAspecto=\"%1\"]"_s.arg(marca.toInt());
     QString hoja = selector + u" { "_s + reglas.join(u"; "_s) + u"; }"_s;
     if (aspecto.fondoDeshabilitado.isValid())
         hoja += u" "_s + selector + u":disabled { background: "_s +

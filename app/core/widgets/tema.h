@@ -48,8 +48,8 @@ QPushButton *crearBoton(const QString &texto, VarianteBoton variante = VarianteB
 // `colores`.
 void colorearBoton(QAbstractButton *boton, QRgb color);
 
-// The look of one piece: what is set is drawn by a style sheet of the piece's own, scoped to
-// its object name (or to its class when it has none). Colours come from `colores`.
+// The look of one piece: what is set is drawn by a style sheet of the piece's own that reaches
+// none of its children. Colours come from `colores`.
 struct Aspecto
 {
     QColor fondo{};

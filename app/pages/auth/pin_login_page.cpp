@@ -144,7 +144,7 @@ QWidget *PinLoginPage::_buildPasoPin()
     QFont grande = fuente(26, QFont::Bold);
     grande.setLetterSpacing(QFont::AbsoluteSpacing, 10);
     _pinCtrl->setFont(grande);
-    marcarPieza(_pinCtrl, "campoPin");
+    _pinCtrl->setProperty("tvxPieza", QStringLiteral("campoPin")); // read when first shown
     connect(_pinCtrl, &QLineEdit::returnPressed, this, [this] {
         if (!_verificando)
             lanzarSinEsperar(_verificarPin());
