@@ -1,6 +1,7 @@
 // The counter's loads, cache fallback, search, scanning and product cards.
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/empty_state_card.h"
+#include "core/widgets/tema.h"
 #include "mostrador_prueba.h"
 #include "pages/ventas/cart_item_card.h"
 #include "pages/ventas/product_card.h"
@@ -69,6 +70,8 @@ class TstVentasPage : public QObject
 {
     Q_OBJECT
 private slots:
+    // The counter's rules are part of the app's style sheet.
+    void initTestCase() { aplicarTema(*qApp); }
     void cargaLasTresListasYLasGuarda();
     void sinConexionSirveLoGuardado();
     void sinConexionNiCopia_data();
