@@ -73,8 +73,7 @@ AppShell::AppShell(QString companyId, QString companyName, QString companyZonaHo
     _marcoRail->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _marcoRail->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     _marcoRail->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    _marcoRail->setStyleSheet(QStringLiteral("QScrollArea#marcoRail { background: %1; }")
-                                  .arg(QColor::fromRgba(colores::superficie).name()));
+    darAspecto(_marcoRail, {.fondo = QColor(colores::superficie)});
     connect(_rail, &shell::NavRail::seleccionado, this,
             [this](int indice) { seleccionarSeccion(seccionesVisibles().value(indice)); });
     fila->addWidget(_marcoRail);

@@ -3,6 +3,8 @@
 // sync manager and the notification socket.
 #pragma once
 
+#include "core/utils/colores.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -37,8 +39,8 @@ public:
              QWidget *parent = nullptr);
     ~AppShell() override;
 
-    static constexpr QRgb kColorPermitido = 0xFF22C55E;
-    static constexpr QRgb kColorRestringido = 0xFFEF4444;
+    static constexpr QRgb kColorPermitido = colores::exito;
+    static constexpr QRgb kColorRestringido = colores::error;
     static constexpr int kAnchoRail = 900;
     static constexpr int kAnchoRailExtendido = 1200;
     static constexpr int kAnchoBarraUnaFila = 720;

@@ -20,10 +20,7 @@ NavDrawer::NavDrawer(QWidget *shell) : QWidget(shell)
     _panel = new QFrame(this);
     _panel->setObjectName(QStringLiteral("panelDrawer"));
     _panel->setAttribute(Qt::WA_StyledBackground, true);
-    _panel->setStyleSheet(QStringLiteral("QFrame#panelDrawer { background: %1;"
-                                         " border-top-right-radius: 16px;"
-                                         " border-bottom-right-radius: 16px; }")
-                              .arg(rgba(QColor::fromRgba(colores::superficie))));
+    marcarPieza(_panel, "panelLateral");
     auto *columna = new QVBoxLayout(_panel);
     columna->setContentsMargins(12, 16, 12, 16);
     columna->setSpacing(2);
@@ -98,7 +95,7 @@ void NavDrawer::keyPressEvent(QKeyEvent *evento)
 void NavDrawer::paintEvent(QPaintEvent *)
 {
     QPainter pintor(this);
-    pintor.fillRect(rect(), QColor(0, 0, 0, 138));
+    pintor.fillRect(rect(), QColor::fromRgba(colores::veloModal));
 }
 
 } // namespace tvx::shell

@@ -13,8 +13,7 @@ NavRail::NavRail(QWidget *padre) : QWidget(padre)
 {
     setObjectName(QStringLiteral("navRail"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("QWidget#navRail { background: %1; }")
-                      .arg(rgba(QColor::fromRgba(colores::superficie))));
+    darAspecto(this, {.fondo = QColor(colores::superficie)});
     auto *columna = new QVBoxLayout(this);
     columna->setContentsMargins(12, 16, 12, 16);
     columna->setSpacing(12);
@@ -25,8 +24,7 @@ NavRail::NavRail(QWidget *padre) : QWidget(padre)
     insignia->setAlignment(Qt::AlignCenter);
     insignia->setPixmap(
         pixmapIcono(Icono::tienda, 26, QColor::fromRgba(colores::primario), devicePixelRatioF()));
-    insignia->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 14px; }")
-                                .arg(rgba(colorConOpacidad(colores::primario, 0.16))));
+    darAspecto(insignia, {.fondo = colorConOpacidad(colores::primario, 0.16), .radio = 14});
     columna->addWidget(insignia, 0, Qt::AlignHCenter);
 
     _lista = new QVBoxLayout;

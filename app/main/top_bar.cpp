@@ -24,9 +24,8 @@ TopBar::TopBar(QWidget *padre) : QFrame(padre)
 {
     setObjectName(QStringLiteral("topBar"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("QFrame#topBar { background: %1; border-bottom: 1px solid %2; }")
-                      .arg(rgba(QColor::fromRgba(colores::fondo)),
-                           rgba(QColor::fromRgba(colores::contornoSuave))));
+    darAspecto(this,
+               {.fondo = QColor(colores::fondo), .bordeInferior = QColor(colores::contornoSuave)});
 
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     _fila = new QBoxLayout(QBoxLayout::LeftToRight, this);
@@ -67,14 +66,12 @@ TopBar::TopBar(QWidget *padre) : QFrame(padre)
     flujo->setContentsMargins(0, 0, 0, 0);
     flujo->setAlineacionLineas(Qt::AlignRight);
 
-    const QString estiloChip =
-        QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 14px; }")
-            .arg(QStringLiteral("%1"), rgba(QColor::fromRgba(colores::tarjeta)),
-                 rgba(QColor::fromRgba(colores::contornoSuave)));
+    const Aspecto estiloChip{
+        .fondo = QColor(colores::tarjeta), .borde = QColor(colores::contornoSuave), .radio = 14};
 
     auto *chipEmpresa = new QFrame(acciones);
     chipEmpresa->setObjectName(QStringLiteral("chipEmpresa"));
-    chipEmpresa->setStyleSheet(estiloChip.arg(QStringLiteral("chipEmpresa")));
+    darAspecto(chipEmpresa, estiloChip);
     chipEmpresa->setMaximumWidth(180);
     auto *filaEmpresa = new QHBoxLayout(chipEmpresa);
     filaEmpresa->setContentsMargins(10, 6, 12, 6);
@@ -89,7 +86,7 @@ TopBar::TopBar(QWidget *padre) : QFrame(padre)
 
     _chipUsuario = new QFrame(acciones);
     _chipUsuario->setObjectName(QStringLiteral("chipUsuario"));
-    _chipUsuario->setStyleSheet(estiloChip.arg(QStringLiteral("chipUsuario")));
+    darAspecto(_chipUsuario, estiloChip);
     _chipUsuario->setMaximumWidth(140);
     auto *filaUsuario = new QHBoxLayout(_chipUsuario);
     filaUsuario->setContentsMargins(10, 6, 12, 6);
@@ -150,10 +147,12 @@ void TopBar::establecer(const DatosBarra &datos)
     _rol->setVisible(datos.rol.has_value());
     if (datos.esDispositivoPin) {
         _cerrarSesion->setText(QStringLiteral("Cambiar de usuario"));
-        _cerrarSesion->setIcon(icono(Icono::cambiarUsuario, QColor(0xFFE9DDFF)));
+        _cerrarSesion->setIcon(
+            icono(Icono::cambiarUsuario, QColor(colores::sobreContenedorPrimario)));
     } else {
         _cerrarSesion->setText(QStringLiteral("Cerrar sesión"));
-        _cerrarSesion->setIcon(icono(Icono::cerrarSesion, QColor(0xFFE9DDFF)));
+        _cerrarSesion->setIcon(
+            icono(Icono::cerrarSesion, QColor(colores::sobreContenedorPrimario)));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "core/network/connectivity_banner.h"
 
 #include "core/network/connection_status.h"
+#include "core/utils/colores.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -12,7 +13,7 @@ namespace tvx {
 
 namespace {
 
-const QColor kFondo = QColor::fromRgba(0xFFEF4444);
+const QColor kFondo = QColor::fromRgba(colores::error);
 constexpr int kIcono = 16;
 constexpr int kSeparacion = 8;
 
@@ -35,7 +36,7 @@ void pintarWifiTachado(QPainter &p, const QRectF &caja)
     p.save();
     p.translate(caja.topLeft());
     p.scale(caja.width() / 16.0, caja.height() / 16.0);
-    QPen pluma(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    QPen pluma(QColor(colores::blanco), 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pluma);
     p.setBrush(Qt::NoBrush);
     const QPointF centro(8.0, 13.0);
@@ -44,7 +45,7 @@ void pintarWifiTachado(QPainter &p, const QRectF &caja)
         p.drawArc(arco, 45 * 16, 90 * 16);
     }
     p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
+    p.setBrush(QColor(colores::blanco));
     p.drawEllipse(centro, 1.3, 1.3);
     p.setPen(pluma);
     p.drawLine(QPointF(2.0, 2.0), QPointF(14.0, 14.0));
@@ -109,7 +110,7 @@ void ConnectivityBanner::paintEvent(QPaintEvent *)
     const double centroY = kAltura / 2.0 - (kAltura - height());
     pintarWifiTachado(p, QRectF(x, centroY - kIcono / 2.0, kIcono, kIcono));
     p.setFont(fuente);
-    p.setPen(Qt::white);
+    p.setPen(QColor(colores::blanco));
     const QRectF cajaTexto(x + kIcono + kSeparacion, centroY - medidas.height() / 2.0,
                            anchoTexto + 1, medidas.height());
     p.drawText(cajaTexto, Qt::AlignLeft | Qt::AlignVCenter, texto);

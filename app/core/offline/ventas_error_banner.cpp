@@ -25,8 +25,8 @@ namespace tvx {
 
 namespace {
 
-const QColor kAmbar = QColor::fromRgba(0xFFF59E0B);
-const QColor kNaranjaError = QColor::fromRgba(0xFFFFB74D);
+const QColor kAmbar = QColor::fromRgba(colores::aviso);
+const QColor kNaranjaError = QColor::fromRgba(colores::naranjaClaro);
 const QColor kGris = QColor::fromRgba(colores::gris);
 constexpr int kIcono = 16;
 constexpr int kSeparacion = 8;
@@ -184,9 +184,9 @@ void VentasErrorBanner::paintEvent(QPaintEvent *)
     const int anchoTexto = medidas.horizontalAdvance(linea);
     const double x = (width() - (kIcono + kSeparacion + anchoTexto)) / 2.0;
     const double centroY = height() / 2.0;
-    pintarIconoError(p, QRectF(x, centroY - kIcono / 2.0, kIcono, kIcono), Qt::white);
+    pintarIconoError(p, QRectF(x, centroY - kIcono / 2.0, kIcono, kIcono), QColor(colores::blanco));
     p.setFont(f);
-    p.setPen(Qt::white);
+    p.setPen(QColor(colores::blanco));
     p.drawText(QRectF(x + kIcono + kSeparacion, centroY - medidas.height() / 2.0, anchoTexto + 1,
                       medidas.height()),
                Qt::AlignLeft | Qt::AlignVCenter, linea);

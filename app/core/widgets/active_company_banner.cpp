@@ -12,10 +12,9 @@ ActiveCompanyBanner::ActiveCompanyBanner(const QString &nombreEmpresa, QWidget *
 {
     setObjectName(QStringLiteral("tvxEmpresaActiva"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("QFrame#tvxEmpresaActiva { background: %1; border: 1px solid %2; "
-                                 "border-radius: 14px; }")
-                      .arg(colorConOpacidad(colores::primario, 0.10).name(QColor::HexArgb),
-                           colorConOpacidad(colores::primario, 0.28).name(QColor::HexArgb)));
+    darAspecto(this, {.fondo = colorConOpacidad(colores::primario, 0.10),
+                      .borde = colorConOpacidad(colores::primario, 0.28),
+                      .radio = 14});
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
     auto *fila = new QHBoxLayout(this);

@@ -47,8 +47,8 @@ namespace tvx {
 
 namespace {
 
-constexpr QRgb kRojo = 0xFFF87171;
-constexpr QRgb kCeleste = 0xFF38BDF8;
+constexpr QRgb kRojo = colores::rojoClaro;
+constexpr QRgb kCeleste = colores::informacion;
 
 QLabel *etiquetaColor(const QString &texto, QRgb color, const QString &nombre)
 {
@@ -63,10 +63,9 @@ QWidget *chipResultado(Icono cual, const QString &texto, QRgb color)
     auto *chip = new QFrame;
     chip->setObjectName(u"chipResultado"_s);
     const QColor base(color);
-    chip->setStyleSheet(u"QFrame#chipResultado { background: rgba(%1,%2,%3,31); border: 1px "
-                        "solid rgba(%1,%2,%3,89); border-radius: 14px; }"_s.arg(base.red())
-                            .arg(base.green())
-                            .arg(base.blue()));
+    darAspecto(chip, {.fondo = colorConOpacidad(color, 0.12),
+                      .borde = colorConOpacidad(color, 0.35),
+                      .radio = 14});
     auto *fila = new QHBoxLayout(chip);
     fila->setContentsMargins(10, 4, 12, 4);
     fila->setSpacing(6);

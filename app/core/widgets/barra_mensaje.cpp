@@ -37,9 +37,7 @@ BarraMensaje::BarraMensaje(QWidget *pagina, const QString &titulo, const QString
 {
     setObjectName(QStringLiteral("tvxBarraMensaje"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("QFrame#tvxBarraMensaje { background: %1; border-radius: 12px; }"
-                                 "QLabel { color: white; background: transparent; }")
-                      .arg(fondo.name(QColor::HexArgb)));
+    darAspecto(this, {.fondo = fondo, .radio = 12});
 
     auto *fila = new QHBoxLayout(this);
     _fila = fila;
@@ -47,7 +45,7 @@ BarraMensaje::BarraMensaje(QWidget *pagina, const QString &titulo, const QString
     fila->setSpacing(12);
     if (icono) {
         auto *imagen = new QLabel(this);
-        imagen->setPixmap(pixmapIcono(*icono, 22, Qt::white, devicePixelRatioF()));
+        imagen->setPixmap(pixmapIcono(*icono, 22, QColor(colores::blanco), devicePixelRatioF()));
         imagen->setAlignment(Qt::AlignTop);
         fila->addWidget(imagen, 0, Qt::AlignTop);
     }
@@ -56,10 +54,12 @@ BarraMensaje::BarraMensaje(QWidget *pagina, const QString &titulo, const QString
     if (!titulo.isEmpty()) {
         _titulo = crearEtiqueta(titulo, this);
         _titulo->setFont(fuente(tema::textoNormal, QFont::Bold));
+        colorearTexto(_titulo, QColor(colores::blanco));
         columna->addWidget(_titulo);
     }
     _texto = crearEtiqueta(texto, this);
     _texto->setFont(fuente(titulo.isEmpty() ? tema::textoNormal : tema::textoPequeno));
+    colorearTexto(_texto, QColor(colores::blanco));
     columna->addWidget(_texto);
     fila->addLayout(columna, 1);
 
@@ -92,8 +92,11 @@ QPushButton *BarraMensaje::agregarAccion(const QString &texto, std::function<voi
     _accion->setFlat(true);
     _accion->setCursor(Qt::PointingHandCursor);
     _accion->setFont(fuente(tema::textoNormal, QFont::Bold));
-    _accion->setStyleSheet(QStringLiteral("QPushButton { color: white; background: transparent; "
-                                          "border: none; padding: 4px 8px; }"));
+    darAspecto(_accion, {.fondo = QColor(Qt::transparent),
+                         .texto = QColor(colores::blanco),
+                         .sinBorde = true,
+                         .rellenoV = 4,
+                         .rellenoH = 8});
     _fila->addWidget(_accion, 0, Qt::AlignVCenter);
     connect(_accion, &QPushButton::clicked, this, [this, accion = std::move(accion)] {
         // Once only: the bar goes away with the first press.

@@ -98,9 +98,9 @@ void CajaAviso::establecerTipo(Tipo tipo)
 void CajaAviso::_pintar()
 {
     const QRgb color = colorDe(_tipo);
-    // Scoped to this frame by its class and name, so the labels inside keep their own look.
-    setStyleSheet(u"tvx--CajaAviso { background: %1; border: 1px solid %2; border-radius: 12px; }"_s
-                      .arg(colorCss(color, 0.10), colorCss(color, 0.30)));
+    darAspecto(this, {.fondo = colorConOpacidad(color, 0.10),
+                      .borde = colorConOpacidad(color, 0.30),
+                      .radio = 12});
     _icono->setPixmap(pixmapIcono(iconoDe(_tipo), 18, QColor(color), devicePixelRatioF()));
     colorearTexto(_texto, QColor(color));
 }

@@ -17,19 +17,19 @@ namespace tvx {
 QList<InsigniaRol> insigniasDeRoles(const QStringList &roles)
 {
     if (roles.isEmpty())
-        return {{QStringLiteral("Todos los roles"), 0xFF38BDF8}};
+        return {{QStringLiteral("Todos los roles"), colores::informacion}};
     if (roles.contains(QStringLiteral("superadmin")))
-        return {{QStringLiteral("Solo el dueño de la plataforma"), 0xFFEF4444}};
+        return {{QStringLiteral("Solo el dueño de la plataforma"), colores::error}};
     QList<InsigniaRol> insignias;
     for (const QString &rol : roles) {
         if (rol == u"administrador")
-            insignias.append({QStringLiteral("Administrador"), 0xFF22C55E});
+            insignias.append({QStringLiteral("Administrador"), colores::exito});
         else if (rol == u"cajero")
-            insignias.append({QStringLiteral("Cajero"), 0xFF38BDF8});
+            insignias.append({QStringLiteral("Cajero"), colores::informacion});
         else if (rol == u"almacenista")
-            insignias.append({QStringLiteral("Almacenista"), 0xFFF59E0B});
+            insignias.append({QStringLiteral("Almacenista"), colores::aviso});
         else
-            insignias.append({rol, 0xFF9E9E9E});
+            insignias.append({rol, colores::gris});
     }
     return insignias;
 }
@@ -40,12 +40,12 @@ EtiquetaInsignia::EtiquetaInsignia(const QString &texto, QRgb color, QWidget *pa
     setTextFormat(Qt::PlainText);
     setText(texto);
     setFont(fuente(tema::textoPequeno, QFont::Bold));
-    setStyleSheet(
-        QStringLiteral("QLabel#tvxInsignia { color: %1; background: %2; border: 1px solid "
-                       "%3; border-radius: 11px; padding: 3px 10px; }")
-            .arg(QColor(color).name(QColor::HexArgb),
-                 colorConOpacidad(color, 0.15).name(QColor::HexArgb),
-                 colorConOpacidad(color, 0.40).name(QColor::HexArgb)));
+    darAspecto(this, {.fondo = colorConOpacidad(color, 0.15),
+                      .texto = QColor(color),
+                      .borde = colorConOpacidad(color, 0.40),
+                      .radio = 11,
+                      .rellenoV = 3,
+                      .rellenoH = 10});
 }
 
 QDialog *mostrarAyudaSeccion(QWidget *pagina, int seccion)
@@ -72,9 +72,7 @@ QDialog *mostrarAyudaSeccion(QWidget *pagina, int seccion)
     mosaico->setObjectName(QStringLiteral("tvxMosaicoAyuda"));
     mosaico->setFixedSize(40, 40);
     mosaico->setAlignment(Qt::AlignCenter);
-    mosaico->setStyleSheet(
-        QStringLiteral("QLabel#tvxMosaicoAyuda { background: %1; border-radius: 12px; }")
-            .arg(colorConOpacidad(colores::primario, 0.16).name(QColor::HexArgb)));
+    darAspecto(mosaico, {.fondo = colorConOpacidad(colores::primario, 0.16), .radio = 12});
     mosaico->setPixmap(
         pixmapIcono(ayuda->icono, 22, QColor(colores::primario), dialogo->devicePixelRatioF()));
     encabezado->addWidget(mosaico);
@@ -118,10 +116,9 @@ QDialog *mostrarAyudaSeccion(QWidget *pagina, int seccion)
         numero->setFixedSize(24, 24);
         numero->setAlignment(Qt::AlignCenter);
         numero->setFont(fuente(tema::textoPequeno, QFont::Bold));
-        numero->setStyleSheet(
-            QStringLiteral("QLabel#tvxNumeroPaso { background: %1; color: %2; "
-                           "border-radius: 12px; }")
-                .arg(QColor(colores::primario).name(), QColor(colores::sobrePrimario).name()));
+        darAspecto(numero, {.fondo = QColor(colores::primario),
+                            .texto = QColor(colores::sobrePrimario),
+                            .radio = 12});
         fila->addWidget(numero, 0, Qt::AlignTop);
         auto *paso = crearEtiqueta(ayuda->pasos.at(i), contenido);
         paso->setObjectName(QStringLiteral("paso"));

@@ -41,7 +41,8 @@ public:
         pintor->setRenderHint(QPainter::Antialiasing);
         const bool encima = opcion.state & (QStyle::State_MouseOver | QStyle::State_Selected);
         pintor->setPen(Qt::NoPen);
-        pintor->setBrush(encima ? colorConOpacidad(colores::primario, 0.14) : QColor(0xFF1E2740));
+        pintor->setBrush(encima ? colorConOpacidad(colores::primario, 0.14)
+                                : QColor(colores::superficieMedia));
         pintor->drawRoundedRect(QRectF(opcion.rect).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
         const QRect caja = opcion.rect.adjusted(16, 10, -16, -10);
         const QFont fNombre = fuente(tema::textoNormal, QFont::DemiBold);
@@ -87,7 +88,7 @@ DialogoElegirCliente::DialogoElegirCliente(QList<Cliente> clientes, QWidget *pad
     _lista->setCursor(Qt::PointingHandCursor);
     _lista->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _lista->setUniformItemSizes(true);
-    _lista->setStyleSheet(u"QListWidget { background: transparent; }"_s);
+    darAspecto(_lista, {.fondo = QColor(Qt::transparent)});
     for (const Cliente &cliente : std::as_const(_clientes)) {
         auto *fila = new QListWidgetItem(cliente.nombre, _lista);
         fila->setData(rolDetalle, cliente.email ? *cliente.email : u"Sin email"_s);

@@ -80,7 +80,7 @@ public:
         const QString variante = boton->property("tvxVariante").toString();
         const bool sobreFondo = variante.isEmpty() || variante == QLatin1String("lleno") ||
                                 variante == QLatin1String("tonal");
-        const QColor color = sobreFondo ? QColor(Qt::white) : QColor(colores::primario);
+        const QColor color = sobreFondo ? QColor(colores::blanco) : QColor(colores::primario);
         boton->setIcon(QIcon(new MotorGiro(_angulo, color)));
         _temporizador.setInterval(40);
         QObject::connect(&_temporizador, &QTimer::timeout, this, [this] {
@@ -217,8 +217,7 @@ QCoro::Task<bool> preguntar(QWidget *contexto, const QString &titulo, const QStr
     auto *accion = crearBoton(textoBoton, VarianteBoton::lleno, dialogo);
     accion->setObjectName(QStringLiteral("botonConfirmar"));
     if (peligrosa)
-        accion->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }")
-                                  .arg(QColor(kRojoPeligro).name()));
+        colorearBoton(accion, kRojoPeligro);
     // Enter must not confirm: only a click on the action does.
     cancelar->setAutoDefault(false);
     accion->setAutoDefault(false);

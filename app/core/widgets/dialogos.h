@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/utils/colores.h"
 #include "core/utils/esperar_dialogo.h"
 
 #include <QDialog>
@@ -68,7 +69,7 @@ QCoro::Task<bool> confirmarEliminar(QWidget *contexto, const QString &tipo, cons
 
 // Asks before an action that cannot be undone: "Cancelar" and the action's button in dark red.
 // True only when the action's button was pressed; Esc and the close button answer no.
-inline constexpr unsigned int kRojoPeligro = 0xFFD32F2F;
+inline constexpr unsigned int kRojoPeligro = colores::rojoOscuro;
 QCoro::Task<bool> confirmarAccion(QWidget *contexto, const QString &titulo, const QString &texto,
                                   const QString &textoBoton);
 

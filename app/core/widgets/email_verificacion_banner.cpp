@@ -106,9 +106,10 @@ void EmailVerificacionBanner::paintEvent(QPaintEvent *)
     const QString texto = medidas.elidedText(textoBanner(), Qt::ElideRight, anchoTexto);
     const int anchoTotal = kIcono + separacion + medidas.horizontalAdvance(texto);
     const int x = qMax(margen, (width() - anchoTotal) / 2);
-    pintor.drawPixmap(x, (height() - kIcono) / 2,
-                      pixmapIcono(Icono::correoNoLeido, kIcono, Qt::white, devicePixelRatioF()));
-    pintor.setPen(Qt::white);
+    pintor.drawPixmap(
+        x, (height() - kIcono) / 2,
+        pixmapIcono(Icono::correoNoLeido, kIcono, QColor(colores::blanco), devicePixelRatioF()));
+    pintor.setPen(QColor(colores::blanco));
     pintor.drawText(QRect(x + kIcono + separacion, 0, anchoTexto, height()),
                     Qt::AlignLeft | Qt::AlignVCenter, texto);
 }

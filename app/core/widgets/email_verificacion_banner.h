@@ -2,6 +2,8 @@
 // where the code sent by e-mail is typed.
 #pragma once
 
+#include "core/utils/colores.h"
+
 #include <QWidget>
 
 #include <qcoro/qcorotask.h>
@@ -14,7 +16,7 @@ class EmailVerificacionBanner : public QWidget
 public:
     explicit EmailVerificacionBanner(QWidget *parent = nullptr);
 
-    static constexpr QRgb kColorFondo = 0xFF3B82F6;
+    static constexpr QRgb kColorFondo = colores::azul;
     static QString textoBanner();
 
     bool cargando() const { return _cargando; }

@@ -16,9 +16,7 @@ EmptyStateCard::EmptyStateCard(const QString &mensaje, Icono icono, QWidget *pad
     mosaico->setObjectName(QStringLiteral("tvxMosaico"));
     mosaico->setFixedSize(54, 54);
     mosaico->setAlignment(Qt::AlignCenter);
-    mosaico->setStyleSheet(
-        QStringLiteral("QLabel#tvxMosaico { background: %1; border-radius: 16px; }")
-            .arg(colorConOpacidad(colores::primario, 0.14).name(QColor::HexArgb)));
+    darAspecto(mosaico, {.fondo = colorConOpacidad(colores::primario, 0.14), .radio = 16});
     mosaico->setPixmap(pixmapIcono(icono, 30, QColor(colores::primario), devicePixelRatioF()));
     columna->addWidget(mosaico, 0, Qt::AlignHCenter);
 

@@ -62,7 +62,7 @@ PaginaMaestra::PaginaMaestra(const QString &titulo, const QString &subtitulo,
     _filaBusqueda->addWidget(_busqueda, 1);
     _recargarBusqueda = crearBoton(u"Recargar"_s, VarianteBoton::tonal, contenidoBusqueda);
     _recargarBusqueda->setObjectName(u"recargarBusqueda"_s);
-    _recargarBusqueda->setIcon(icono(Icono::refrescar, QColor(0xFFE9DDFF)));
+    _recargarBusqueda->setIcon(icono(Icono::refrescar, QColor(colores::sobreContenedorPrimario)));
     connect(_recargarBusqueda, &QPushButton::clicked, this, &PaginaSeccion::recargar);
     _filaBusqueda->addWidget(_recargarBusqueda);
     _columnaBusqueda->addLayout(_filaBusqueda);

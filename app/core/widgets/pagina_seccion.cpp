@@ -40,7 +40,7 @@ PaginaSeccion::PaginaSeccion(const QString &titulo, const QString &subtitulo,
     _acciones->setSpacing(8);
     _recargar = crearBoton(u"Recargar"_s, VarianteBoton::tonal, acciones);
     _recargar->setObjectName(u"recargar"_s);
-    _recargar->setIcon(icono(Icono::refrescar, QColor(0xFFE9DDFF)));
+    _recargar->setIcon(icono(Icono::refrescar, QColor(colores::sobreContenedorPrimario)));
     connect(_recargar, &QPushButton::clicked, this, &PaginaSeccion::recargar);
     _acciones->addWidget(_recargar);
     _encabezado = new PageHeader(titulo, subtitulo, acciones);

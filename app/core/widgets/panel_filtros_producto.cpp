@@ -114,10 +114,11 @@ PanelFiltrosProducto::PanelFiltrosProducto(QList<Producto> productos, FiltrosPro
     _pildora->setFont(fuente(tema::textoPequeno, QFont::Bold));
     _pildora->setAlignment(Qt::AlignCenter);
     _pildora->setMinimumWidth(22);
-    _pildora->setStyleSheet(
-        u"QLabel#pildoraActivos { color: %1; background: %2; border-radius: 10px; "
-        "padding: 1px 7px; }"_s.arg(QColor(colores::sobrePrimario).name(),
-                                   QColor(colores::primario).name()));
+    darAspecto(_pildora, {.fondo = QColor(colores::primario),
+                          .texto = QColor(colores::sobrePrimario),
+                          .radio = 10,
+                          .rellenoV = 1,
+                          .rellenoH = 7});
     fila->addWidget(_pildora);
     fila->addStretch(1);
 

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -33,7 +34,7 @@ QString hoja()
     QString css = QStringLiteral(R"(
 QDialog { background: %dialogo; }
 QFrame[tvxTarjeta="true"] { background: %tarjeta; border: none; border-radius: 22px; }
-QToolTip { background: %texto; color: #1C1B1F; border: none; padding: 6px 8px; }
+QToolTip { background: %texto; color: %sobreTexto; border: none; padding: 6px 8px; }
 
 QPushButton {
     background: %primario; color: %sobrePrimario; border: none; border-radius: 20px;
@@ -43,7 +44,9 @@ QPushButton:hover { background: %primarioHover; }
 QPushButton:pressed { background: %primarioPresion; }
 QPushButton:focus { outline: none; }
 QPushButton:disabled { background: %deshabilitadoFondo; color: %deshabilitadoTexto; }
-QPushButton[tvxVariante="tonal"] { background: %contenedorPrimario; color: #E9DDFF; }
+QPushButton[tvxVariante="tonal"] {
+    background: %contenedorPrimario; color: %sobreContenedorPrimario;
+}
 QPushButton[tvxVariante="tonal"]:hover { background: %tonalHover; }
 QPushButton[tvxVariante="tonal"]:disabled { background: %deshabilitadoFondo; color: %deshabilitadoTexto; }
 QPushButton[tvxVariante="contorno"] {
@@ -185,20 +188,56 @@ QPushButton[tvxPieza="chip"] {
 }
 QPushButton[tvxPieza="chip"]:hover { background: %veloClaro; }
 QPushButton[tvxPieza="chip"]:checked {
-    background: %contenedorPrimario; color: #E9DDFF; border: 1px solid %contenedorPrimario;
+    background: %contenedorPrimario; color: %sobreContenedorPrimario;
+    border: 1px solid %contenedorPrimario;
 }
 QLabel[tvxPieza="pildora"] {
     background: %pildoraVelo; color: %primario; border: 1px solid %pildoraVelo; border-radius: 11px;
     padding: 3px 10px;
 }
+QFrame[tvxPieza="panelLateral"] {
+    background: %superficie; border-top-right-radius: 16px; border-bottom-right-radius: 16px;
+}
+QTabBar[tvxPieza="subpestanas"]::tab:selected { border-bottom: 2px solid %semilla; }
+QLineEdit[tvxPieza="campoPin"] { lineedit-password-character: 8226; }
+
+/* The sales counter's pieces (marcarVentas). */
+QFrame[tvxVentas="tarjetaProducto"], QFrame[tvxVentas="tarjetaLinea"] {
+    background: %interior; border: 1px solid %contornoSuave; border-radius: 18px;
+}
+QFrame[tvxVentas="tarjetaProductoBaja"] {
+    background: %rojoVelo; border: 1px solid %rojoBorde; border-radius: 18px;
+}
+QLabel[tvxVentas="insigniaVerde"] {
+    background: %verdeVelo; color: %verdeClaroAcento; border: 1px solid %verdeVelo;
+    border-radius: 11px; padding: 3px 10px;
+}
+QLabel[tvxVentas="insigniaRoja"] {
+    background: %rojoInsignia; color: %rojoAcento; border: 1px solid %rojoInsignia;
+    border-radius: 11px; padding: 3px 10px;
+}
+QFrame[tvxVentas="aviso"] { background: %fondoAmbar; border: none; border-radius: 22px; }
+QFrame[tvxVentas="divisor"] {
+    background: %contornoSuave; border: none; min-height: 1px; max-height: 1px;
+}
+QToolButton[tvxVentas="cantidad"] {
+    color: %texto; border: 1px solid %contorno; border-radius: 12px; padding: 4px 12px;
+    font-weight: 700; min-width: 24px;
+}
+QToolButton[tvxVentas="paso"] {
+    color: %texto; border: 1px solid %contornoSuave; border-radius: 14px; min-width: 16px;
+    min-height: 16px; font-weight: 700;
+}
 )");
     const QList<std::pair<QString, QString>> valores = {
         // Longer names first so a name that starts another is not replaced inside it.
+        {u"%sobreContenedorPrimario"_s, colorCss(sobreContenedorPrimario)},
+        {u"%sobreTexto"_s, colorCss(sobreTexto)},
         {u"%primarioHover"_s, colorCss(0xFFDAD0FF)},
         {u"%primarioPresion"_s, colorCss(0xFFB9A9FF)},
         {u"%primarioVelo"_s, colorCss(primario, 0.14)},
         {u"%pildoraVelo"_s, colorCss(primario, 0.16)},
-        {u"%interior"_s, colorCss(0xFF18223A)},
+        {u"%interior"_s, colorCss(interior)},
         {u"%primario"_s, colorCss(primario)},
         {u"%sobrePrimario"_s, colorCss(sobrePrimario)},
         {u"%contenedorPrimario"_s, colorCss(contenedorPrimario)},
@@ -210,13 +249,21 @@ QLabel[tvxPieza="pildora"] {
         {u"%contornoSuave"_s, colorCss(contornoSuave)},
         {u"%contorno"_s, colorCss(contorno)},
         {u"%tarjeta"_s, colorCss(tarjeta)},
-        {u"%dialogo"_s, colorCss(0xFF172036)},
+        {u"%dialogo"_s, colorCss(dialogo)},
         {u"%superficie"_s, colorCss(superficie)},
         {u"%error"_s, colorCss(error)},
         {u"%veloClaro"_s, colorCss(blanco, 0.08)},
         {u"%veloPresion"_s, colorCss(blanco, 0.14)},
         {u"%barraHover"_s, colorCss(texto, 0.40)},
         {u"%barra"_s, colorCss(texto, 0.22)},
+        {u"%semilla"_s, colorCss(semilla)},
+        {u"%fondoAmbar"_s, colorCss(fondoAmbar)},
+        {u"%rojoVelo"_s, colorCss(rojo, 0.12)},
+        {u"%rojoBorde"_s, colorCss(rojo, 0.30)},
+        {u"%rojoInsignia"_s, colorCss(rojo, 0.14)},
+        {u"%rojoAcento"_s, colorCss(acentoRojo)},
+        {u"%verdeVelo"_s, colorCss(verde, 0.14)},
+        {u"%verdeClaroAcento"_s, colorCss(acentoVerdeClaro)},
     };
     for (const auto &[nombre, valor] : valores)
         css.replace(nombre, valor);
@@ -246,11 +293,11 @@ QPalette paleta()
     poner(QPalette::Highlight, QColor(primario), colorConOpacidad(primario, 0.3));
     poner(QPalette::HighlightedText, QColor(sobrePrimario), QColor(sobrePrimario));
     poner(QPalette::ToolTipBase, QColor(texto), QColor(texto));
-    poner(QPalette::ToolTipText, QColor(0xFF1C1B1F), QColor(0xFF1C1B1F));
+    poner(QPalette::ToolTipText, QColor(sobreTexto), QColor(sobreTexto));
     poner(QPalette::Link, QColor(terciario), QColor(terciario));
     poner(QPalette::LinkVisited, QColor(terciario), QColor(terciario));
     poner(QPalette::Light, QColor(0xFF2A3450), QColor(0xFF2A3450));
-    poner(QPalette::Midlight, QColor(0xFF1E2740), QColor(0xFF1E2740));
+    poner(QPalette::Midlight, QColor(superficieMedia), QColor(superficieMedia));
     poner(QPalette::Mid, QColor(contornoSuave), QColor(contornoSuave));
     poner(QPalette::Dark, QColor(0xFF070A14), QColor(0xFF070A14));
     poner(QPalette::Shadow, QColor(0xFF000000), QColor(0xFF000000));
@@ -305,6 +352,54 @@ QPushButton *crearBoton(const QString &texto, VarianteBoton variante, QWidget *p
     boton->setCursor(Qt::PointingHandCursor);
     aplicarVariante(boton, variante);
     return boton;
+}
+
+void colorearBoton(QAbstractButton *boton, QRgb color)
+{
+    const QString nombre = QColor(color).name();
+    const QString variante = boton->property("tvxVariante").toString();
+    if (variante == u"contorno")
+        boton->setStyleSheet(u"QPushButton { color: %1; border-color: %1; }"_s.arg(nombre));
+    else if (variante == u"texto")
+        boton->setStyleSheet(u"QPushButton { color: %1; }"_s.arg(nombre));
+    else
+        boton->setStyleSheet(u"QPushButton { background: %1; color: %2; }"_s.arg(
+            nombre, QColor(colores::blanco).name()));
+}
+
+void darAspecto(QWidget *pieza, const Aspecto &aspecto)
+{
+    const auto css = [](const QColor &c) { return c.name(QColor::HexArgb); };
+    QStringList reglas;
+    if (aspecto.fondo.isValid())
+        reglas << u"background: "_s + css(aspecto.fondo);
+    if (aspecto.texto.isValid())
+        reglas << u"color: "_s + css(aspecto.texto);
+    if (aspecto.sinBorde)
+        reglas << u"border: none"_s;
+    if (aspecto.borde.isValid())
+        reglas << u"border: 1px solid "_s + css(aspecto.borde);
+    if (aspecto.bordeInferior.isValid())
+        reglas << u"border-bottom: 1px solid "_s + css(aspecto.bordeInferior);
+    if (aspecto.radio >= 0)
+        reglas << u"border-radius: %1px"_s.arg(aspecto.radio);
+    if (aspecto.rellenoV >= 0)
+        reglas << u"padding: %1px %2px"_s.arg(aspecto.rellenoV)
+                      .arg(aspecto.rellenoH >= 0 ? aspecto.rellenoH : aspecto.rellenoV);
+    // A mark of the piece's own: unlike its name or class, no child shares it and a later
+    // rename does not lose it.
+    QVariant marca = pieza->property("tvxAspecto");
+    if (!marca.isValid()) {
+        static int siguiente = 0;
+        marca = ++siguiente;
+        pieza->setProperty("tvxAspecto", marca);
+    }
+    const QString selector = u"[tvxAspecto=\"%1\"]"_s.arg(marca.toInt());
+    QString hoja = selector + u" { "_s + reglas.join(u"; "_s) + u"; }"_s;
+    if (aspecto.fondoDeshabilitado.isValid())
+        hoja += u" "_s + selector + u":disabled { background: "_s +
+                css(aspecto.fondoDeshabilitado) + u"; }"_s;
+    pieza->setStyleSheet(hoja);
 }
 
 void marcarComoTarjeta(QWidget *marco)

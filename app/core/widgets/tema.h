@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/utils/colores.h"
+
 #include <QColor>
 #include <QFont>
 #include <QString>
@@ -11,38 +13,6 @@ class QPushButton;
 class QWidget;
 
 namespace tvx {
-
-// The app's colours, in one place. Pages that paint take them from here.
-namespace colores {
-inline constexpr QRgb semilla = 0xFF7C5CFF;
-inline constexpr QRgb primario = 0xFFCBBEFF; // the seed lifted for a dark background
-inline constexpr QRgb sobrePrimario = 0xFF32168F;
-inline constexpr QRgb contenedorPrimario = 0xFF4A3695;
-inline constexpr QRgb secundario = 0xFF22C55E;
-inline constexpr QRgb terciario = 0xFF38BDF8;
-inline constexpr QRgb superficie = 0xFF101828;
-inline constexpr QRgb fondo = 0xFF0B1020;
-inline constexpr QRgb tarjeta = 0xFF121A2D;
-inline constexpr QRgb texto = 0xFFE6E1EC;
-inline constexpr QRgb textoSecundario = 0xFFCAC4D0;
-inline constexpr QRgb contorno = 0xFF938F99;
-inline constexpr QRgb contornoSuave = 0xFF2B3550;
-inline constexpr QRgb error = 0xFFEF4444;
-inline constexpr QRgb exito = 0xFF22C55E;
-inline constexpr QRgb aviso = 0xFFF59E0B;
-inline constexpr QRgb informacion = 0xFF38BDF8;
-inline constexpr QRgb gris = 0xFF9E9E9E;
-inline constexpr QRgb blanco = 0xFFFFFFFF;
-// Accents of the back-office pages (message bars, stock pills).
-inline constexpr QRgb acentoRojo = 0xFFFF5252;
-inline constexpr QRgb acentoVerde = 0xFF69F0AE;
-inline constexpr QRgb acentoNaranja = 0xFFFFAB40;
-inline constexpr QRgb acentoVerdeClaro = 0xFFB2FF59;
-// Status pills and badges that need a hue of their own.
-inline constexpr QRgb morado = 0xFF7C5CFF;
-inline constexpr QRgb naranja = 0xFFF97316;
-inline constexpr QRgb rojoOscuro = 0xFFD32F2F;
-} // namespace colores
 
 namespace tema {
 inline constexpr int radioTarjeta = 22;
@@ -73,13 +43,34 @@ void aplicarVariante(QAbstractButton *boton, VarianteBoton variante);
 QPushButton *crearBoton(const QString &texto, VarianteBoton variante = VarianteBoton::lleno,
                         QWidget *padre = nullptr);
 
+// Colours a button beyond its variant: a filled one takes `color` as its background (white
+// text), an outlined one as its text and border, a text one as its text. `color` is a role from
+// `colores`.
+void colorearBoton(QAbstractButton *boton, QRgb color);
+
+// The look of one piece: what is set is drawn by a style sheet of the piece's own that reaches
+// none of its children. Colours come from `colores`.
+struct Aspecto
+{
+    QColor fondo{};
+    QColor texto{};
+    QColor borde{};         // 1 px, all round
+    QColor bordeInferior{}; // 1 px, the bottom side only
+    bool sinBorde = false;
+    int radio = -1;
+    int rellenoV = -1; // padding, top and bottom
+    int rellenoH = -1; // padding, left and right (the vertical one when unset)
+    QColor fondoDeshabilitado{};
+};
+void darAspecto(QWidget *pieza, const Aspecto &aspecto);
+
 // Marks a QFrame so the style sheet paints it as a flat card.
 void marcarComoTarjeta(QWidget *marco);
 
 // A widget's text colour through its palette (no style sheet of its own).
 void colorearTexto(QWidget *widget, const QColor &color);
 // Marks a widget for one of the kit's pieces in the app's style sheet ("chipInfo", "chip",
-// "pildora").
+// "pildora", "panelLateral", "subpestanas", "campoPin").
 void marcarPieza(QWidget *widget, const char *marca);
 // A label for outside text: never rich text, wraps.
 QLabel *crearEtiqueta(const QString &texto, QWidget *padre = nullptr);

@@ -323,7 +323,7 @@ QWidget *PanelSuperAdminPage::_crearPanel()
     _textoError->setAlignment(Qt::AlignCenter);
     error->addWidget(_textoError);
     _reintentar = crearBoton(u"Reintentar"_s, VarianteBoton::tonal);
-    _reintentar->setIcon(icono(Icono::refrescar, QColor(0xFFE9DDFF)));
+    _reintentar->setIcon(icono(Icono::refrescar, QColor(colores::sobreContenedorPrimario)));
     connect(_reintentar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(_cargar()); });
     error->addWidget(_reintentar, 0, Qt::AlignHCenter);
     error->addStretch(1);

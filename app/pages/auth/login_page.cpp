@@ -77,7 +77,7 @@ QPixmap iconoTienda(int lado)
     p.setBrush(QColor(colores::semilla));
     p.setPen(Qt::NoPen);
     p.drawRoundedRect(QRectF(0, 0, lado, lado), lado * 0.25, lado * 0.25);
-    p.setPen(QPen(Qt::white, lado / 16.0));
+    p.setPen(QPen(QColor(colores::blanco), lado / 16.0));
     p.setBrush(Qt::NoBrush);
     const double m = lado * 0.25;
     p.drawRect(QRectF(m, lado * 0.45, lado - 2 * m, lado * 0.32));     // the shop

@@ -45,9 +45,8 @@ QLabel *insignia(Icono icono, int lado, QRgb color, bool circular, QWidget *padr
     l->setFixedSize(lado, lado);
     l->setAlignment(Qt::AlignCenter);
     l->setPixmap(pixmapIcono(icono, lado / 2, QColor(color), l->devicePixelRatioF()));
-    l->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
-                         .arg(colorConOpacidad(color, 0.15).name(QColor::HexArgb))
-                         .arg(circular ? lado / 2 : lado / 4));
+    darAspecto(l,
+               {.fondo = colorConOpacidad(color, 0.15), .radio = circular ? lado / 2 : lado / 4});
     return l;
 }
 
@@ -78,7 +77,7 @@ PinLoginPage::PinLoginPage(QString idDispositivo, QString secreto, QString nombr
     const QString titulo = nombre.trimmed().isEmpty() ? QStringLiteral("Este dispositivo") : nombre;
     auto *encabezado = etiquetaPin(titulo, columnaWidget, QStringLiteral("tituloDispositivo"));
     encabezado->setFont(fuente(28, QFont::Bold));
-    colorearEtiqueta(encabezado, Qt::white);
+    colorearEtiqueta(encabezado, QColor(colores::blanco));
     encabezado->setAlignment(Qt::AlignCenter);
     columna->addWidget(encabezado);
     _subtitulo = etiquetaPin(QString(), columnaWidget, QStringLiteral("subtitulo"));
@@ -145,7 +144,7 @@ QWidget *PinLoginPage::_buildPasoPin()
     QFont grande = fuente(26, QFont::Bold);
     grande.setLetterSpacing(QFont::AbsoluteSpacing, 10);
     _pinCtrl->setFont(grande);
-    _pinCtrl->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 8226; }"));
+    _pinCtrl->setProperty("tvxPieza", QStringLiteral("campoPin")); // read when first shown
     connect(_pinCtrl, &QLineEdit::returnPressed, this, [this] {
         if (!_verificando)
             lanzarSinEsperar(_verificarPin());

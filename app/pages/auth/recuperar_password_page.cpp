@@ -36,8 +36,7 @@ RecuperarPasswordPage::RecuperarPasswordPage(QWidget *parent)
     _insignia = new QLabel(columnaWidget);
     _insignia->setFixedSize(64, 64);
     _insignia->setAlignment(Qt::AlignCenter);
-    _insignia->setStyleSheet(QStringLiteral("background: %1; border-radius: 16px;")
-                                 .arg(QColor(colores::semilla).name()));
+    darAspecto(_insignia, {.fondo = QColor(colores::semilla), .radio = 16});
     columna->addWidget(_insignia, 0, Qt::AlignHCenter);
     _titulo = crearEtiqueta(QString(), columnaWidget);
     _titulo->setObjectName(QStringLiteral("titulo"));
@@ -173,8 +172,8 @@ QCoro::Task<> RecuperarPasswordPage::_solicitar()
 
 void RecuperarPasswordPage::_pintar()
 {
-    _insignia->setPixmap(pixmapIcono(_enviado ? Icono::correo : Icono::candado, 32, Qt::white,
-                                     devicePixelRatioF()));
+    _insignia->setPixmap(pixmapIcono(_enviado ? Icono::correo : Icono::candado, 32,
+                                     QColor(colores::blanco), devicePixelRatioF()));
     _titulo->setText(_enviado ? QStringLiteral("Revisa tu correo")
                               : QStringLiteral("Recupera tu contraseña"));
     _subtitulo->setText(_enviado ? QStringLiteral("Si el correo tiene una cuenta, ya te mandamos el enlace")

@@ -145,8 +145,7 @@ RegistroPage::RegistroPage(AlIniciarSesion onLogin, QWidget *parent)
     // The notice box.
     auto *aviso = new QFrame(tarjeta);
     aviso->setObjectName(QStringLiteral("cajaAvisoPrivacidad"));
-    aviso->setStyleSheet(QStringLiteral("#cajaAvisoPrivacidad { background: %1; border-radius: 12px; }")
-                             .arg(colorConOpacidad(colores::primario, 0.08).name(QColor::HexArgb)));
+    darAspecto(aviso, {.fondo = colorConOpacidad(colores::primario, 0.08), .radio = 12});
     auto *avisoCol = new QVBoxLayout(aviso);
     avisoCol->setContentsMargins(12, 12, 12, 12);
     auto *avisoFila = new QHBoxLayout;

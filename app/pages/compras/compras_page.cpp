@@ -31,8 +31,8 @@ namespace tvx {
 
 namespace {
 
-constexpr QRgb kFondoError = 0xFFB71C1C;
-constexpr QRgb kFondoExito = 0xFF1B5E20;
+constexpr QRgb kFondoError = colores::rojoProfundo;
+constexpr QRgb kFondoExito = colores::verdeProfundo;
 
 QLabel *barra(QRgb fondo, const QString &nombre)
 {
@@ -42,7 +42,7 @@ QLabel *barra(QRgb fondo, const QString &nombre)
     etiqueta->setAutoFillBackground(true);
     QPalette paleta = etiqueta->palette();
     paleta.setColor(QPalette::Window, QColor(fondo));
-    paleta.setColor(QPalette::WindowText, Qt::white);
+    paleta.setColor(QPalette::WindowText, QColor(colores::blanco));
     etiqueta->setPalette(paleta);
     etiqueta->hide();
     return etiqueta;

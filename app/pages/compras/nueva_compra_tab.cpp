@@ -153,8 +153,7 @@ NuevaCompraTab::NuevaCompraTab(QWidget *padre)
     _registrar = crearBoton(u"Registrar compra"_s);
     _registrar->setObjectName(u"registrarCompra"_s);
     _registrar->setIcon(icono(Icono::exito, QColor(colores::blanco)));
-    _registrar->setStyleSheet(u"QPushButton { background: %1; color: white; }"_s.arg(
-        QColor(colores::exito).name()));
+    colorearBoton(_registrar, colores::exito);
     connect(_registrar, &QPushButton::clicked, this, [this] {
         if (!_registrando)
             emit registrarPedido();

@@ -51,8 +51,7 @@ QCoro::Task<bool> confirmarCancelacion(QWidget *contexto, QString folio)
     cerrar->setObjectName(u"cerrar"_s);
     auto *confirmar = crearBoton(u"Cancelar orden"_s, VarianteBoton::lleno, dialogo);
     confirmar->setObjectName(u"cancelarOrden"_s);
-    confirmar->setStyleSheet(u"QPushButton { background: %1; color: white; }"_s.arg(
-        QColor(colores::error).name()));
+    colorearBoton(confirmar, colores::error);
     cerrar->setAutoDefault(false);
     confirmar->setAutoDefault(false);
     QObject::connect(cerrar, &QPushButton::clicked, dialogo, &QDialog::reject);
@@ -240,8 +239,7 @@ QWidget *OrdenesTab::_tarjeta(const Compra &orden)
     if (orden.estado == Compra::estadoPendiente()) {
         auto *cancelar = crearBoton(u"Cancelar"_s, VarianteBoton::contorno);
         cancelar->setObjectName(u"cancelar"_s);
-        cancelar->setStyleSheet(u"QPushButton { color: %1; border-color: %1; }"_s.arg(
-            QColor(colores::error).name()));
+        colorearBoton(cancelar, colores::error);
         connect(cancelar, &QPushButton::clicked, this,
                 [this, orden] { lanzarSinEsperar(this->cancelar(orden)); });
         acciones->addWidget(cancelar);

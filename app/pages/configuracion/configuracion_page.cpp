@@ -211,7 +211,7 @@ ConfiguracionPage::ConfiguracionPage(QString companyName, std::function<void()> 
     _sesion = crearBoton(_esDispositivoPin ? u"Cambiar de usuario"_s : u"Cerrar sesión"_s,
                          VarianteBoton::tonal);
     _sesion->setIcon(icono(_esDispositivoPin ? Icono::cambiarUsuario : Icono::cerrarSesion,
-                           QColor(0xFFE9DDFF)));
+                           QColor(colores::sobreContenedorPrimario)));
     connect(_sesion, &QPushButton::clicked, this, [this] {
         if (_onCerrarSesion)
             _onCerrarSesion();

@@ -61,9 +61,12 @@ bool en(const QString &estado, std::initializer_list<const char16_t *> estados)
 const QList<EstadoCotizacion> &estadosCotizacion()
 {
     static const QList<EstadoCotizacion> tabla = {
-        {u"abierta"_s, u"Abierta"_s, 0xFF38BDF8},   {u"apartada"_s, u"Apartada"_s, 0xFFF59E0B},
-        {u"parcial"_s, u"Parcial"_s, 0xFF7C5CFF},   {u"vendida"_s, u"Vendida"_s, 0xFF22C55E},
-        {u"cancelada"_s, u"Cancelada"_s, 0xFF6B7280}, {u"vencida"_s, u"Vencida"_s, 0xFFEF4444},
+        {u"abierta"_s, u"Abierta"_s, colores::informacion},
+        {u"apartada"_s, u"Apartada"_s, colores::aviso},
+        {u"parcial"_s, u"Parcial"_s, colores::morado},
+        {u"vendida"_s, u"Vendida"_s, colores::exito},
+        {u"cancelada"_s, u"Cancelada"_s, colores::grisPizarra},
+        {u"vencida"_s, u"Vencida"_s, colores::error},
     };
     return tabla;
 }

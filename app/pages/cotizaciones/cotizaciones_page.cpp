@@ -78,8 +78,7 @@ public:
         auto *confirmar = crearBoton(u"Cancelar cotización"_s, VarianteBoton::lleno, this);
         confirmar->setObjectName(u"confirmar"_s);
         confirmar->setAutoDefault(false);
-        confirmar->setStyleSheet(u"QPushButton { background: %1; color: white; }"_s.arg(
-            QColor(colores::error).name()));
+        colorearBoton(confirmar, colores::error);
         connect(confirmar, &QPushButton::clicked, this, [this] {
             _confirmado = true;
             accept();

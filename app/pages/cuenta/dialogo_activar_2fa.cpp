@@ -168,9 +168,10 @@ QWidget *DialogoActivar2FA::_construirPasoCodigosRespaldo()
     mono.setBold(true);
     mono.setPixelSize(16);
     codigos->setFont(mono);
-    codigos->setStyleSheet(QStringLiteral("QTextEdit { background: %1; color: white; "
-                                          "border-radius: 8px; padding: 8px; }")
-                               .arg(QColor::fromRgba(colores::fondo).name()));
+    darAspecto(codigos, {.fondo = QColor(colores::fondo),
+                         .texto = QColor(colores::blanco),
+                         .radio = 8,
+                         .rellenoV = 8});
     codigos->setPlainText(_codigosRespaldo->join(QLatin1Char('\n')));
     QTextCursor cursor(codigos->document());
     cursor.select(QTextCursor::Document);

@@ -38,8 +38,7 @@ QLabel *crearTextoGris(const QString &texto, QWidget *padre, int tamanoPx)
 QPushButton *crearBotonPeligro(const QString &texto, QWidget *padre)
 {
     auto *boton = crearBoton(texto, VarianteBoton::lleno, padre);
-    boton->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; }")
-                             .arg(QColor::fromRgba(kRojoPeligro).name()));
+    colorearBoton(boton, kRojoPeligro);
     return boton;
 }
 

@@ -29,9 +29,9 @@
 namespace tvx {
 
 namespace {
-constexpr QRgb kAmbar = 0xFFFFCA28;
-constexpr QRgb kNaranjaFalla = 0xFFEF6C00;
-constexpr QRgb kGrisApagado = 0xFFBDBDBD;
+constexpr QRgb kAmbar = colores::ambar;
+constexpr QRgb kNaranjaFalla = colores::naranjaOscuro;
+constexpr QRgb kGrisApagado = colores::grisClaro;
 
 QPushButton *botonAncho(const QString &texto, VarianteBoton variante, Icono simbolo,
                         const QColor &color, QWidget *padre)
@@ -270,7 +270,7 @@ QWidget *SeguridadCuentaPage::_tarjeta2FA()
                                       Icono::escudoApagado, rojo, cuerpo);
         desactivar->setObjectName(QStringLiteral("botonDesactivar2FA"));
         // The outlined variant's sheet colours the label; the palette alone loses to it.
-        desactivar->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(rojo.name()));
+        darAspecto(desactivar, {.texto = rojo});
         connect(desactivar, &QPushButton::clicked, this,
                 [this] { lanzarSinEsperar(_abrirDesactivacion()); });
         col->addWidget(desactivar);

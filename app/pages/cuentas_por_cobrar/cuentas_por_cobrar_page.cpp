@@ -51,10 +51,10 @@ std::optional<QString> RasgosPaginaCxC::lineaExtra(const CuentaCobrar &)
 
 QList<FiguraResumen> RasgosPaginaCxC::figuras(const ResumenCxC &r)
 {
-    return {{u"Cartera"_s, formatearMoneda(r.carteraTotal), 0xFF22C55E},
-            {u"Vencidas"_s, formatearEntero(r.vencidas), 0xFFEF4444},
-            {u"Próx. 7 días"_s, formatearEntero(r.porVencer7dias), 0xFFF59E0B},
-            {u"Cobrado este mes"_s, formatearMoneda(r.cobradoMes), 0xFF38BDF8}};
+    return {{u"Cartera"_s, formatearMoneda(r.carteraTotal), colores::exito},
+            {u"Vencidas"_s, formatearEntero(r.vencidas), colores::error},
+            {u"Próx. 7 días"_s, formatearEntero(r.porVencer7dias), colores::aviso},
+            {u"Cobrado este mes"_s, formatearMoneda(r.cobradoMes), colores::informacion}};
 }
 
 template class PaginaCuentas<RasgosPaginaCxC>;

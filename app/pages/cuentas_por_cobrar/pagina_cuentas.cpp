@@ -194,14 +194,14 @@ PaginaCuentasBase::PaginaCuentasBase(QString companyId, TextosCuentas textos, QW
 QRgb PaginaCuentasBase::colorEstado(const QString &estado)
 {
     if (estado == u"pagada"_s)
-        return 0xFF22C55E;
+        return colores::exito;
     if (estado == u"parcial"_s)
-        return 0xFF38BDF8;
+        return colores::informacion;
     if (estado == u"vencida"_s)
-        return 0xFFEF4444;
+        return colores::error;
     if (estado == u"cancelada"_s)
-        return 0xFF6B7280;
-    return 0xFFF59E0B;
+        return colores::grisPizarra;
+    return colores::aviso;
 }
 
 QString PaginaCuentasBase::tituloAbono(const QString &concepto)

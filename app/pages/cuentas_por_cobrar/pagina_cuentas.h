@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/models/usuario.h"
+#include "core/utils/colores.h"
 #include "core/widgets/lote_visible.h"
 #include "core/widgets/pagina_seccion.h"
 
@@ -61,8 +62,8 @@ class PaginaCuentasBase : public PaginaSeccion
 {
     Q_OBJECT
 public:
-    static constexpr QRgb colorBanda = 0xFFB71C1C;
-    static constexpr QRgb colorVencida = 0xFFF44336;
+    static constexpr QRgb colorBanda = colores::rojoProfundo;
+    static constexpr QRgb colorVencida = colores::rojo;
 
     const QString &companyId() const { return _companyId; }
     const TextosCuentas &textos() const { return _textos; }

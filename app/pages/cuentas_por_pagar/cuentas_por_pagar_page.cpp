@@ -53,10 +53,10 @@ std::optional<QString> RasgosPaginaCxP::lineaExtra(const CuentaPagar &cuenta)
 
 QList<FiguraResumen> RasgosPaginaCxP::figuras(const ResumenCxP &r)
 {
-    return {{u"Pasivo total"_s, formatearMoneda(r.pasivoTotal), 0xFFF97316},
-            {u"Vencidas"_s, formatearEntero(r.vencidas), 0xFFEF4444},
-            {u"Próx. 7 días"_s, formatearEntero(r.porVencer7dias), 0xFFF59E0B},
-            {u"Pagado este mes"_s, formatearMoneda(r.pagadoMes), 0xFF22C55E}};
+    return {{u"Pasivo total"_s, formatearMoneda(r.pasivoTotal), colores::naranja},
+            {u"Vencidas"_s, formatearEntero(r.vencidas), colores::error},
+            {u"Próx. 7 días"_s, formatearEntero(r.porVencer7dias), colores::aviso},
+            {u"Pagado este mes"_s, formatearMoneda(r.pagadoMes), colores::exito}};
 }
 
 template class PaginaCuentas<RasgosPaginaCxP>;

@@ -469,7 +469,7 @@ DashboardQuickActions::DashboardQuickActions(std::function<void(int)> onNavegar,
     auto navegar = std::make_shared<std::function<void(int)>>(std::move(onNavegar));
     for (const Atajo &atajo : atajos) {
         QPushButton *boton = crearBoton(atajo.etiqueta, VarianteBoton::tonal, this);
-        boton->setIcon(icono(atajo.icono, QColor(0xFFE9DDFF)));
+        boton->setIcon(icono(atajo.icono, QColor(colores::sobreContenedorPrimario)));
         boton->setProperty("seccion", int(atajo.seccion));
         boton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(boton, &QPushButton::clicked, this, [navegar, seccion = int(atajo.seccion)] {

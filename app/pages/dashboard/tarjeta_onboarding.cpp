@@ -100,10 +100,12 @@ public:
             auto *chip = new QLabel(QStringLiteral("opcional"), this);
             chip->setObjectName(QStringLiteral("chipOpcional"));
             chip->setFont(fuente(11, QFont::DemiBold));
-            chip->setStyleSheet(
-                QStringLiteral("QLabel { color: %1; border: 1px solid %1;"
-                               " border-radius: 9px; padding: 1px 8px; background: transparent; }")
-                    .arg(QColor::fromRgba(colores::gris).name()));
+            darAspecto(chip, {.fondo = QColor(Qt::transparent),
+                              .texto = QColor(colores::gris),
+                              .borde = QColor(colores::gris),
+                              .radio = 9,
+                              .rellenoV = 1,
+                              .rellenoH = 8});
             lineaTitulo->addWidget(chip, 0, Qt::AlignVCenter);
         }
         lineaTitulo->addStretch(1);

@@ -78,8 +78,11 @@ QLabel *crearInsigniaCancelada()
 {
     auto *l = new QLabel(u"CANCELADA"_s);
     l->setFont(fuente(tema::textoPequeno, QFont::Bold));
-    l->setStyleSheet(u"QLabel { background: %1; color: white; border-radius: 8px; "
-                     u"padding: 2px 8px; }"_s.arg(QColor(colores::rojoOscuro).name()));
+    darAspecto(l, {.fondo = QColor(colores::rojoOscuro),
+                   .texto = QColor(colores::blanco),
+                   .radio = 8,
+                   .rellenoV = 2,
+                   .rellenoH = 8});
     return l;
 }
 
@@ -334,8 +337,7 @@ QWidget *BuscarVentaTab::_detalleVenta(const VentaLookup &venta)
         }
         _cancelar = crearBoton(u"Cancelar venta completa"_s, VarianteBoton::contorno);
         _cancelar->setIcon(icono(Icono::cerrar, QColor(colores::rojoOscuro)));
-        _cancelar->setStyleSheet(
-            u"QPushButton { color: %1; border-color: %1; }"_s.arg(QColor(colores::rojoOscuro).name()));
+        colorearBoton(_cancelar, colores::rojoOscuro);
         _cancelar->setEnabled(!_ocupado);
         connect(_cancelar, &QPushButton::clicked, this,
                 [this] { lanzarSinEsperar(cancelarVentaCompleta()); });

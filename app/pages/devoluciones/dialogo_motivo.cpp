@@ -65,8 +65,7 @@ void DialogoMotivo::terminar(const QString &etiquetaMotivo, bool enfocarMotivo,
     _confirmar = crearBoton(textoConfirmar);
     _textoConfirmar = textoConfirmar;
     if (peligrosa)
-        _confirmar->setStyleSheet(
-            u"QPushButton { background: %1; color: white; }"_s.arg(QColor(kRojoPeligro).name()));
+        colorearBoton(_confirmar, kRojoPeligro);
     // Only a click confirms: Enter in the reason adds a line.
     _cerrar->setAutoDefault(false);
     _confirmar->setAutoDefault(false);

@@ -9,7 +9,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace tvx {
 
 namespace {
-constexpr QRgb verde700 = 0xFF388E3C;
+constexpr QRgb verde700 = colores::verdeOscuro;
 } // namespace
 
 QString fmtDevoluciones(double monto)

@@ -161,8 +161,10 @@ QWidget *DialogoEmparejar::_construirPasoSecreto()
     mono.setBold(true);
     mono.setPixelSize(16);
     secreto->setFont(mono);
-    secreto->setStyleSheet(QStringLiteral("QLabel { background: #05080F; color: white; "
-                                          "border-radius: 8px; padding: 12px; }"));
+    darAspecto(secreto, {.fondo = QColor(colores::fondoCodigo),
+                         .texto = QColor(colores::blanco),
+                         .radio = 8,
+                         .rellenoV = 12});
     col->addWidget(secreto);
 
     auto *botones = new QHBoxLayout;
@@ -262,7 +264,7 @@ void DialogoEmparejar::_pintar()
     }
     if (_guardadoAqui) {
         _guardar->setText(QStringLiteral("Guardado en este dispositivo"));
-        _guardar->setIcon(icono(Icono::exito, Qt::white));
+        _guardar->setIcon(icono(Icono::exito, QColor(colores::blanco)));
         _guardar->setEnabled(false);
     } else {
         botonEnCurso(_guardar, _guardando, QStringLiteral("Sí, guardar en este dispositivo"));

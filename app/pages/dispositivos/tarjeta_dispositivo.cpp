@@ -42,8 +42,7 @@ TarjetaDispositivo::TarjetaDispositivo(DispositivoInfo dispositivo, std::functio
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(pixmapIcono(revocado ? Icono::enlaceRoto : Icono::puntoDeVenta, 24,
                                 QColor(colorIcono), devicePixelRatioF()));
-    tile->setStyleSheet(QStringLiteral("background: %1; border-radius: 12px;")
-                            .arg(colorConOpacidad(colorIcono, 0.15).name(QColor::HexArgb)));
+    darAspecto(tile, {.fondo = colorConOpacidad(colorIcono, 0.15), .radio = 12});
     fila->addWidget(tile);
     auto *nombre = new EtiquetaRecortada(_dispositivo.nombre, this);
     nombre->setObjectName(QStringLiteral("nombre"));

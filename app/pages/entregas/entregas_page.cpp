@@ -33,8 +33,7 @@ QWidget *chip(const QString &valor, const QString &etiqueta, QRgb color)
 {
     auto *marco = new QFrame;
     marco->setObjectName(u"chip"_s);
-    marco->setStyleSheet(u"#chip { background: %1; border-radius: 12px; }"_s.arg(
-        colorConOpacidad(color, 0.14).name(QColor::HexArgb)));
+    darAspecto(marco, {.fondo = colorConOpacidad(color, 0.14), .radio = 12});
     auto *fila = new QHBoxLayout(marco);
     fila->setContentsMargins(12, 6, 12, 6);
     fila->setSpacing(6);
@@ -54,14 +53,14 @@ QWidget *chip(const QString &valor, const QString &etiqueta, QRgb color)
 QColor colorEstadoEntrega(const QString &estado)
 {
     if (estado == estado_entrega::porSurtir)
-        return QColor(0xFFF59E0B);
+        return QColor(colores::aviso);
     if (estado == estado_entrega::enCamino)
-        return QColor(0xFF38BDF8);
+        return QColor(colores::informacion);
     if (estado == estado_entrega::entregado)
-        return QColor(0xFF22C55E);
+        return QColor(colores::exito);
     if (estado == estado_entrega::cancelada)
-        return QColor(0xFFEF4444);
-    return QColor(0xFF9CA3AF);
+        return QColor(colores::error);
+    return QColor(colores::grisPizarraClaro);
 }
 
 ColumnasEntregas ColumnasEntregas::repartir(const QList<Entrega> &entregas)
@@ -226,11 +225,11 @@ void EntregasPage::_pintarChips()
     vaciarLayout(_filaChips);
     if (_resumen) {
         _filaChips->addWidget(
-            chip(formatearEntero(_resumen->porSurtir), u"Por surtir"_s, 0xFFF59E0B));
+            chip(formatearEntero(_resumen->porSurtir), u"Por surtir"_s, colores::aviso));
         _filaChips->addWidget(
-            chip(formatearEntero(_resumen->enCamino), u"En camino"_s, 0xFF38BDF8));
+            chip(formatearEntero(_resumen->enCamino), u"En camino"_s, colores::informacion));
         _filaChips->addWidget(
-            chip(formatearEntero(_resumen->entregadasHoy), u"Entregadas hoy"_s, 0xFF22C55E));
+            chip(formatearEntero(_resumen->entregadasHoy), u"Entregadas hoy"_s, colores::exito));
     }
     for (const CobroPendienteRepartidor &c : _cobros) {
         QString etiqueta = c.nombre;

@@ -47,8 +47,7 @@ public:
         setObjectName(u"filaVenta"_s);
         setCursor(Qt::PointingHandCursor);
         if (elegida)
-            setStyleSheet(u"#filaVenta { background: %1; border-radius: 10px; }"_s.arg(
-                colorConOpacidad(colores::morado, 0.12).name(QColor::HexArgb)));
+            darAspecto(this, {.fondo = colorConOpacidad(colores::morado, 0.12), .radio = 10});
         auto *fila = new QHBoxLayout(this);
         fila->setContentsMargins(10, 6, 10, 6);
         auto *marca = new QLabel;

@@ -29,7 +29,7 @@ namespace tvx {
 
 namespace {
 
-constexpr QRgb kGrisClaro = 0xFFD1D5DB;
+constexpr QRgb kGrisClaro = colores::grisPizarraTenue;
 constexpr int kAnchoAmplio = 900;
 
 QLabel *icono16(Icono cual, const QColor &color)
@@ -49,9 +49,11 @@ QLabel *chipCod(const Entrega &e)
     chip->setObjectName(u"chipCod"_s);
     const QRgb color = cobrado ? colores::exito : colores::naranja;
     chip->setFont(fuente(tema::textoPequeno, QFont::Bold));
-    chip->setStyleSheet(u"#chipCod { color: %1; background: %2; border-radius: 8px; padding: 2px 6px; }"_s
-                            .arg(QColor(color).name(),
-                                 colorConOpacidad(color, 0.15).name(QColor::HexArgb)));
+    darAspecto(chip, {.fondo = colorConOpacidad(color, 0.15),
+                      .texto = QColor(color),
+                      .radio = 8,
+                      .rellenoV = 2,
+                      .rellenoH = 6});
     return chip;
 }
 
@@ -236,9 +238,12 @@ QPushButton *TarjetaEntrega::_miniBtn(const QString &texto, Icono cual, QRgb col
     auto *boton = new QPushButton(icono(cual, QColor(color)), texto);
     boton->setObjectName(u"accion"_s);
     boton->setCursor(Qt::PointingHandCursor);
-    boton->setStyleSheet(
-        u"#accion { color: %1; background: %2; border: none; border-radius: 8px; padding: 4px 10px; }"_s
-            .arg(QColor(color).name(), colorConOpacidad(color, 0.14).name(QColor::HexArgb)));
+    darAspecto(boton, {.fondo = colorConOpacidad(color, 0.14),
+                       .texto = QColor(color),
+                       .sinBorde = true,
+                       .radio = 8,
+                       .rellenoV = 4,
+                       .rellenoH = 10});
     connect(boton, &QPushButton::clicked, this, [this, accion = std::move(accion)] {
         if (!_ocupado)
             accion();

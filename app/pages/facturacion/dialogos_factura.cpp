@@ -20,7 +20,7 @@ namespace {
 QPushButton *botonColor(const QString &texto, QRgb fondo, QWidget *padre)
 {
     auto *b = crearBoton(texto, VarianteBoton::lleno, padre);
-    b->setStyleSheet(u"QPushButton { background: %1; color: white; }"_s.arg(QColor(fondo).name()));
+    colorearBoton(b, fondo);
     b->setAutoDefault(false);
     return b;
 }

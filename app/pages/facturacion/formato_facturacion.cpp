@@ -24,14 +24,14 @@ QString etiquetaEstadoFactura(const QString &estado)
 QColor colorEstadoFactura(const QString &estado)
 {
     if (estado == u"timbrada"_s)
-        return QColor(0x22C55E);
+        return QColor(colores::exito);
     if (estado == u"pendiente"_s)
-        return QColor(0xF59E0B);
+        return QColor(colores::aviso);
     if (estado == u"cancelada"_s)
-        return QColor(0x6B7280);
+        return QColor(colores::grisPizarra);
     if (estado == u"error"_s)
-        return QColor(0xEF4444);
-    return QColor(0x9CA3AF);
+        return QColor(colores::error);
+    return QColor(colores::grisPizarraClaro);
 }
 
 QString textoEnviadaSinRespuesta()

@@ -35,7 +35,7 @@ namespace {
 QPushButton *botonColor(const QString &texto, QRgb fondo)
 {
     auto *b = crearBoton(texto, VarianteBoton::lleno);
-    b->setStyleSheet(u"QPushButton { background: %1; color: white; }"_s.arg(QColor(fondo).name()));
+    colorearBoton(b, fondo);
     return b;
 }
 

@@ -41,9 +41,12 @@ QPushButton *miniBoton(const QString &texto, Icono cual, QRgb color)
     boton->setFont(fuente(tema::textoPequeno));
     QColor fondo(color);
     fondo.setAlphaF(0.12);
-    boton->setStyleSheet(u"QPushButton { color: %1; background: %2; border: none; "
-                         u"border-radius: 6px; padding: 3px 8px; }"_s
-                             .arg(QColor(color).name(), fondo.name(QColor::HexArgb)));
+    darAspecto(boton, {.fondo = fondo,
+                       .texto = QColor(color),
+                       .sinBorde = true,
+                       .radio = 6,
+                       .rellenoV = 3,
+                       .rellenoH = 8});
     return boton;
 }
 
@@ -168,8 +171,7 @@ QFrame *CascosPendientesView::_tarjeta(const Casco &casco)
     fila->setSpacing(12);
     auto *barra = new QFrame;
     barra->setFixedWidth(4);
-    barra->setStyleSheet(
-        u"background: %1; border: none; border-radius: 2px;"_s.arg(QColor(color).name()));
+    darAspecto(barra, {.fondo = QColor(color), .sinBorde = true, .radio = 2});
     fila->addWidget(barra);
 
     auto *textos = new QVBoxLayout;
@@ -196,9 +198,9 @@ QFrame *CascosPendientesView::_tarjeta(const Casco &casco)
     derecha->addWidget(monto, 0, Qt::AlignRight);
     if (casco.estado == u"pendiente") {
         auto *botones = new QHBoxLayout;
-        QPushButton *devolver = miniBoton(u"Devolver"_s, Icono::exito, 0xFF22C55E);
+        QPushButton *devolver = miniBoton(u"Devolver"_s, Icono::exito, colores::exito);
         devolver->setObjectName(u"devolver"_s);
-        QPushButton *perdido = miniBoton(u"Perdido"_s, Icono::cerrar, 0xFF6B7280);
+        QPushButton *perdido = miniBoton(u"Perdido"_s, Icono::cerrar, colores::grisPizarra);
         perdido->setObjectName(u"perdido"_s);
         botones->addWidget(devolver);
         botones->addWidget(perdido);

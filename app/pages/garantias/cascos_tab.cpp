@@ -39,8 +39,7 @@ CascosTab::CascosTab(QString companyId, QWidget *padre)
 
     _subPestanas = new PestanasFrescas;
     _subPestanas->setObjectName(u"subPestanas"_s);
-    _subPestanas->barra()->setStyleSheet(
-        u"QTabBar::tab:selected { border-bottom: 2px solid #7C5CFF; }"_s);
+    marcarPieza(_subPestanas->barra(), "subpestanas");
     auto alCambiar = [this] { return refrescarResumen(); };
     _subPestanas->agregarPestana(
         u"Cobrar"_s,
@@ -92,14 +91,16 @@ void CascosTab::_pintarKpis()
     if (!_resumen)
         return;
     _kpis->addWidget(
-        new KpiMini(u"Pendientes"_s, formatearEntero(_resumen->totalPendientes), 0xFFF59E0B), 1);
-    _kpis->addWidget(
-        new KpiMini(u"Pasivo"_s, fmtGarantias(_resumen->pasivoPendiente), 0xFF7C5CFF), 1);
-    _kpis->addWidget(
-        new KpiMini(u"Devueltos (mes)"_s, formatearEntero(_resumen->devueltosMes), 0xFF22C55E),
+        new KpiMini(u"Pendientes"_s, formatearEntero(_resumen->totalPendientes), colores::aviso),
         1);
     _kpis->addWidget(
-        new KpiMini(u"Perdidos (mes)"_s, formatearEntero(_resumen->perdidosMes), 0xFF6B7280), 1);
+        new KpiMini(u"Pasivo"_s, fmtGarantias(_resumen->pasivoPendiente), colores::morado), 1);
+    _kpis->addWidget(
+        new KpiMini(u"Devueltos (mes)"_s, formatearEntero(_resumen->devueltosMes), colores::exito),
+        1);
+    _kpis->addWidget(new KpiMini(u"Perdidos (mes)"_s, formatearEntero(_resumen->perdidosMes),
+                                 colores::grisPizarra),
+                     1);
 }
 
 QCoro::Task<> CascosTab::refrescarResumen()

@@ -210,7 +210,7 @@ TarjetaDesplegable *CobrarCascoView::_tarjeta(const VentaLookup &venta)
         if (!linea.requiereCasco) {
             auto *guion = crearEtiqueta(u"—"_s);
             guion->setObjectName(u"sinCasco"_s);
-            colorearEtiqueta(guion, QColor(0x61FFFFFF));
+            colorearEtiqueta(guion, QColor(colores::blanco));
             arriba->addWidget(guion);
         } else if (linea.yaTieneCasco) {
             auto *marca = new QLabel;
@@ -230,11 +230,13 @@ TarjetaDesplegable *CobrarCascoView::_tarjeta(const VentaLookup &venta)
             boton->setObjectName(u"cobrar"_s);
             QColor apagado(colores::aviso);
             apagado.setAlphaF(0.4);
-            boton->setStyleSheet(
-                u"QPushButton { background: %1; color: #1F1300; border: none; border-radius: 14px;"
-                " padding: 6px 14px; font-weight: 600; }"
-                " QPushButton:disabled { background: %2; }"_s.arg(
-                    QColor(colores::aviso).name(), apagado.name(QColor::HexArgb)));
+            darAspecto(boton, {.fondo = QColor(colores::aviso),
+                               .texto = QColor(colores::sobreAviso),
+                               .sinBorde = true,
+                               .radio = 14,
+                               .rellenoV = 6,
+                               .rellenoH = 14,
+                               .fondoDeshabilitado = apagado});
             QPointer<QPushButton> guardado(boton);
             connect(boton, &QPushButton::clicked, this, [this, venta, linea, guardado] {
                 lanzarSinEsperar(cobrar(venta, linea, guardado));

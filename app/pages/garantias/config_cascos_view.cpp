@@ -54,7 +54,7 @@ FilaConfigCasco::FilaConfigCasco(QWidget *padre) : QFrame(padre)
     fila->addWidget(_monto);
     _guardar = new QToolButton;
     _guardar->setObjectName(u"guardar"_s);
-    _guardar->setIcon(icono(Icono::guardar, QColor(0xFF22C55E)));
+    _guardar->setIcon(icono(Icono::guardar, QColor(colores::exito)));
     _guardar->setToolTip(u"Guardar"_s);
     fila->addWidget(_guardar);
 

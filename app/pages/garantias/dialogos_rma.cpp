@@ -19,8 +19,7 @@ constexpr int anchoDialogo = 460;
 
 void colorearAccion(QPushButton *boton, QRgb color)
 {
-    boton->setStyleSheet(
-        u"QPushButton { background: %1; color: white; }"_s.arg(QColor(color).name()));
+    colorearBoton(boton, color);
 }
 
 } // namespace

@@ -18,13 +18,13 @@ struct EstadoRma
 };
 
 constexpr EstadoRma kEstadosRma[] = {
-    {u"recibido", u"RECIBIDO", 0xFF38BDF8},
-    {u"revision_tecnica", u"REVISIÓN TÉCNICA", 0xFFF59E0B},
-    {u"enviado_proveedor", u"CON PROVEEDOR", 0xFF7C5CFF},
-    {u"aprobada", u"APROBADA", 0xFF22C55E},
-    {u"rechazada", u"RECHAZADA", 0xFFEF4444},
-    {u"resuelta", u"RESUELTA", 0xFF22C55E},
-    {u"cancelada", u"CANCELADA", 0xFF6B7280},
+    {u"recibido", u"RECIBIDO", colores::informacion},
+    {u"revision_tecnica", u"REVISIÓN TÉCNICA", colores::aviso},
+    {u"enviado_proveedor", u"CON PROVEEDOR", colores::morado},
+    {u"aprobada", u"APROBADA", colores::exito},
+    {u"rechazada", u"RECHAZADA", colores::error},
+    {u"resuelta", u"RESUELTA", colores::exito},
+    {u"cancelada", u"CANCELADA", colores::grisPizarra},
 };
 
 const EstadoRma *buscar(const QString &codigo)
@@ -46,7 +46,7 @@ QString labelEstadoRma(const QString &codigo)
 QRgb colorEstadoRma(const QString &codigo)
 {
     const EstadoRma *e = buscar(codigo);
-    return e ? e->color : 0xFF9CA3AF;
+    return e ? e->color : colores::grisPizarraClaro;
 }
 
 QString fmtGarantias(double monto)
@@ -62,12 +62,12 @@ QString fechaGarantias(const std::optional<QDateTime> &instante)
 QRgb colorEstadoCasco(const QString &codigo)
 {
     if (codigo == u"devuelto")
-        return 0xFF22C55E;
+        return colores::exito;
     if (codigo == u"perdido")
-        return 0xFF6B7280;
+        return colores::grisPizarra;
     if (codigo == u"cancelado")
-        return 0xFFEF4444;
-    return 0xFFF59E0B;
+        return colores::error;
+    return colores::aviso;
 }
 
 namespace {

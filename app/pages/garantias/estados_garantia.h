@@ -2,6 +2,8 @@
 // and date formats and its red message bar.
 #pragma once
 
+#include "core/utils/colores.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QString>
@@ -29,8 +31,8 @@ QString fechaGarantias(const std::optional<QDateTime> &instante);
 // A core state's colour: amber for "pendiente" and any unknown code.
 QRgb colorEstadoCasco(const QString &codigo);
 
-inline constexpr QRgb kRojoBarraGarantias = 0xFFD32F2F;
-inline constexpr QRgb kVerdeBarraGarantias = 0xFF388E3C;
+inline constexpr QRgb kRojoBarraGarantias = colores::rojoOscuro;
+inline constexpr QRgb kVerdeBarraGarantias = colores::verdeOscuro;
 // The green bar of a done charge, in the same place as the red one.
 BarraMensaje *exitoGarantias(QWidget *pagina, const QString &texto);
 // A red bar at the bottom of `pagina` (nothing when it is gone), taking the place of the one

@@ -188,8 +188,7 @@ NuevoRmaView::NuevoRmaView(QString companyId, GarantiasService *garantias, Venta
     auto *filaBoton = new QHBoxLayout;
     _registrar = crearBoton(u"Registrar recepción"_s);
     _registrar->setIcon(icono(Icono::guardar, QColor(colores::blanco)));
-    _registrar->setStyleSheet(
-        u"QPushButton { background: %1; color: white; }"_s.arg(QColor(colores::morado).name()));
+    colorearBoton(_registrar, colores::morado);
     connect(_registrar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(registrar()); });
     filaBoton->addWidget(_registrar, 1);
     _progreso = new IndicadorCircular(18);

@@ -134,7 +134,8 @@ void RmaTab::_pintarKpis()
                                  colorEstadoRma(u"enviado_proveedor"_s)),
                      1);
     _kpis->addWidget(
-        new KpiMini(u"Reembolsado (mes)"_s, fmtGarantias(_resumen->reembolsadoMes), 0xFF22C55E), 1);
+        new KpiMini(u"Reembolsado (mes)"_s, fmtGarantias(_resumen->reembolsadoMes), colores::exito),
+        1);
 }
 
 QCoro::Task<> RmaTab::cargarTodo()

@@ -25,7 +25,7 @@ namespace tvx {
 
 namespace {
 
-constexpr QRgb kRojoSuave = 0xFFE57373;
+constexpr QRgb kRojoSuave = colores::rojoSuave;
 
 QLabel *etiquetaGris(const QString &texto, const char *nombre)
 {
@@ -41,12 +41,12 @@ QLabel *insigniaEstado(const QString &estado)
 {
     const QRgb color = colorEstadoRma(estado);
     auto *insignia = new EtiquetaInsignia(labelEstadoRma(estado), color);
-    insignia->setStyleSheet(
-        u"QLabel#tvxInsignia { color: %1; background: %2; border: 1px solid %3; "
-        "border-radius: 6px; padding: 3px 8px; }"_s.arg(
-            QColor(color).name(QColor::HexArgb),
-            colorConOpacidad(color, 0.15).name(QColor::HexArgb),
-            colorConOpacidad(color, 0.40).name(QColor::HexArgb)));
+    darAspecto(insignia, {.fondo = colorConOpacidad(color, 0.15),
+                          .texto = QColor(color),
+                          .borde = colorConOpacidad(color, 0.40),
+                          .radio = 6,
+                          .rellenoV = 3,
+                          .rellenoH = 8});
     constexpr int ancho = 110;
     constexpr int relleno = 18;
     QFont letra = insignia->font();

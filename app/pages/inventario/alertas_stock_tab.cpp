@@ -23,9 +23,9 @@ namespace tvx {
 
 namespace {
 
-constexpr QRgb kSinStock = 0xFFEF4444;
-constexpr QRgb kCritico = 0xFFF97316;
-constexpr QRgb kBajo = 0xFFF59E0B;
+constexpr QRgb kSinStock = colores::error;
+constexpr QRgb kCritico = colores::naranja;
+constexpr QRgb kBajo = colores::aviso;
 
 QWidget *tarjetaResumen(const QString &etiqueta, QRgb color, QList<QLabel *> &cifras)
 {

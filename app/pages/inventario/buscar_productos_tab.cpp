@@ -138,11 +138,11 @@ public:
         for (const CompatibilidadVehiculo &c : p.compatibilidades)
             compatibilidades.append(c.resumen());
         _divisor->setVisible(!compatibilidades.isEmpty());
-        llenarPildoras(_compatibilidades, compatibilidades, 0xFFC4B5FD);
+        llenarPildoras(_compatibilidades, compatibilidades, colores::lavanda);
         QStringList equivalencias;
         for (const EquivalenciaProducto &e : p.equivalencias)
             equivalencias.append(e.tipo + u": "_s + e.numeroParte);
-        llenarPildoras(_equivalencias, equivalencias, 0xFF7DD3FC);
+        llenarPildoras(_equivalencias, equivalencias, colores::celesteClaro);
     }
 
 private:
@@ -192,10 +192,10 @@ QString BuscarProductosTab::textoAyuda()
 QRgb BuscarProductosTab::colorStock(qint64 stock)
 {
     if (stock == 0)
-        return 0xFFEF4444;
+        return colores::error;
     if (stock >= 1 && stock <= limiteStockBajo)
-        return 0xFFF59E0B;
-    return 0xFF22C55E;
+        return colores::aviso;
+    return colores::exito;
 }
 
 BuscarProductosTab::BuscarProductosTab(QString companyId, ProductoService *servicio,
@@ -243,7 +243,7 @@ BuscarProductosTab::BuscarProductosTab(QString companyId, ProductoService *servi
     filaError->setContentsMargins(0, 0, 0, 0);
     _textoError = crearEtiqueta(QString());
     _textoError->setObjectName(u"errorBusqueda"_s);
-    colorearEtiqueta(_textoError, QColor(0xFFF59E0B));
+    colorearEtiqueta(_textoError, QColor(colores::aviso));
     filaError->addWidget(_textoError, 1);
     _reintentar = crearBoton(u"Reintentar"_s, VarianteBoton::texto);
     _reintentar->setObjectName(u"reintentar"_s);

@@ -71,10 +71,10 @@ QString MovimientosTab::textoAyuda()
 QRgb MovimientosTab::colorTipo(const QString &tipo)
 {
     if (tipo == u"entrada"_s)
-        return 0xFF22C55E;
+        return colores::exito;
     if (tipo == u"salida"_s)
-        return 0xFFEF4444;
-    return 0xFF0EA5E9;
+        return colores::error;
+    return colores::celesteOscuro;
 }
 
 QString MovimientosTab::textoInsignia(const MovimientoInventario &m)

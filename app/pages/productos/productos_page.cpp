@@ -220,11 +220,11 @@ protected:
         degradado.setColorAt(0, _nivel == NivelStock::disponible
                                     ? colorConOpacidad(colores::contenedorPrimario, 0.55)
                                     : colorConOpacidad(colores::acentoRojo, 0.22));
-        degradado.setColorAt(1, QColor(0xFF1A2338));
+        degradado.setColorAt(1, QColor(colores::fondoImagen));
         QPainterPath camino;
         camino.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), tema::radioTarjeta,
                               tema::radioTarjeta);
-        pintor.fillPath(camino, QColor(0xFF1A2338));
+        pintor.fillPath(camino, QColor(colores::fondoImagen));
         pintor.fillPath(camino, degradado);
         pintor.setPen(QPen(QColor(colores::contornoSuave), 1));
         pintor.drawPath(camino);

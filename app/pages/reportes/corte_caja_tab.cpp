@@ -36,9 +36,9 @@ namespace tvx {
 
 namespace {
 
-constexpr QRgb kVerdeMetodo = 0xFF22C55E;
-constexpr QRgb kAzulMetodo = 0xFF38BDF8;
-constexpr QRgb kVioletaMetodo = 0xFF7C5CFF;
+constexpr QRgb kVerdeMetodo = colores::exito;
+constexpr QRgb kAzulMetodo = colores::informacion;
+constexpr QRgb kVioletaMetodo = colores::morado;
 
 QPixmap pixmapMetodo(const QString &codigo, qreal escala)
 {

@@ -195,7 +195,6 @@ DialogoPago::DialogoPago(double total, std::optional<Cliente> cliente, QWidget *
     : QDialog(padre), _total(total), _cliente(std::move(cliente))
 {
     setObjectName(u"dialogoPago"_s);
-    setStyleSheet(hojaEstiloVentas());
     const int ancho = dialogMaxWidth(padre, 480);
 
     QVBoxLayout *columna = armarDialogo(this, u"Cobrar venta"_s);

@@ -5,6 +5,7 @@
 
 #include "core/models/cliente.h"
 #include "core/services/venta_service.h"
+#include "core/utils/colores.h"
 
 #include <QColor>
 #include <QDialog>
@@ -40,9 +41,9 @@ class FilaResumenPago : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr QRgb colorExito = 0xFFB2FF59;
-    static constexpr QRgb colorAlerta = 0xFFFFAB40;
-    static constexpr QRgb colorNormal = 0xFFE0E0E0;
+    static constexpr QRgb colorExito = colores::acentoVerdeClaro;
+    static constexpr QRgb colorAlerta = colores::acentoNaranja;
+    static constexpr QRgb colorNormal = colores::grisPerla;
 
     explicit FilaResumenPago(QWidget *padre = nullptr);
     void establecer(const QString &etiqueta, double monto, bool alerta = false, bool exito = false);

@@ -18,66 +18,6 @@ namespace tvx {
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QString rgba(QRgb color, double opacidad = 1.0)
-{
-    const QColor c = colorConOpacidad(color, opacidad);
-    return u"rgba(%1, %2, %3, %4)"_s.arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-}
-
-} // namespace
-
-QString hojaEstiloVentas()
-{
-    using namespace colores;
-    using namespace coloresVentas;
-    QString css = uR"(
-QFrame[tvxVentas="tarjetaProducto"], QFrame[tvxVentas="tarjetaLinea"] {
-    background: %interior; border: 1px solid %contornoSuave; border-radius: 18px;
-}
-QFrame[tvxVentas="tarjetaProductoBaja"] {
-    background: %rojoVelo; border: 1px solid %rojoBorde; border-radius: 18px;
-}
-QLabel[tvxVentas="insigniaVerde"] {
-    background: %verdeVelo; color: %verdeClaroAcento; border: 1px solid %verdeVelo; border-radius: 11px; padding: 3px 10px;
-}
-QLabel[tvxVentas="insigniaRoja"] {
-    background: %rojoInsignia; color: %rojoAcento; border: 1px solid %rojoInsignia; border-radius: 11px; padding: 3px 10px;
-}
-QFrame[tvxVentas="aviso"] { background: %fondoAviso; border: none; border-radius: 22px; }
-QFrame[tvxVentas="divisor"] {
-    background: %contornoSuave; border: none; min-height: 1px; max-height: 1px;
-}
-QToolButton[tvxVentas="cantidad"] {
-    color: %texto; border: 1px solid %contorno; border-radius: 12px; padding: 4px 12px;
-    font-weight: 700; min-width: 24px;
-}
-QToolButton[tvxVentas="paso"] {
-    color: %texto; border: 1px solid %contornoSuave; border-radius: 14px; min-width: 16px;
-    min-height: 16px; font-weight: 700;
-}
-)"_s;
-    const QList<std::pair<QString, QString>> valores = {
-        {u"%interior"_s, rgba(0xFF18223A)},
-        {u"%contornoSuave"_s, rgba(contornoSuave)},
-        {u"%contenedorPrimario"_s, rgba(contenedorPrimario)},
-        {u"%contorno"_s, rgba(contorno)},
-        {u"%rojoVelo"_s, rgba(rojo, 0.12)},
-        {u"%rojoBorde"_s, rgba(rojo, 0.30)},
-        {u"%rojoInsignia"_s, rgba(rojo, 0.14)},
-        {u"%rojoAcento"_s, rgba(rojoAcento)},
-        {u"%verdeVelo"_s, rgba(verde, 0.14)},
-        {u"%verdeClaroAcento"_s, rgba(verdeClaroAcento)},
-        {u"%veloClaro"_s, rgba(blanco, 0.08)},
-        {u"%fondoAviso"_s, rgba(fondoAviso)},
-        {u"%texto"_s, rgba(texto)},
-    };
-    for (const auto &[nombre, valor] : valores)
-        css.replace(nombre, valor);
-    return css;
-}
-
 void marcarVentas(QWidget *widget, const char *marca)
 {
     widget->setProperty("tvxVentas", QString::fromLatin1(marca));

@@ -1,5 +1,5 @@
-// Small pieces of the sales counter: the totals rows and the counter's own style rules (the
-// generic chips, pills and spinner live in core/widgets).
+// Small pieces of the sales counter: the totals rows and the marks of the counter's rules in the
+// app's style sheet (the generic chips, pills and spinner live in core/widgets).
 #pragma once
 
 #include "core/widgets/iconos.h"
@@ -19,21 +19,19 @@ class QTimer;
 
 namespace tvx {
 
-// The counter's colours beyond the theme's.
+// The counter's names for its colours.
 namespace coloresVentas {
-inline constexpr QRgb rojo = 0xFFF44336;
-inline constexpr QRgb rojoAcento = 0xFFFF5252;
-inline constexpr QRgb verde = 0xFF4CAF50;
-inline constexpr QRgb verdeClaroAcento = 0xFFB2FF59;
-inline constexpr QRgb verdeAcento = 0xFF69F0AE;
-inline constexpr QRgb naranjaAcento = 0xFFFFAB40;
-inline constexpr QRgb ambar = 0xFFFFCA28;
-inline constexpr QRgb fondoAviso = 0xFF2A2410;
+inline constexpr QRgb rojo = colores::rojo;
+inline constexpr QRgb rojoAcento = colores::acentoRojo;
+inline constexpr QRgb verde = colores::verde;
+inline constexpr QRgb verdeClaroAcento = colores::acentoVerdeClaro;
+inline constexpr QRgb verdeAcento = colores::acentoVerde;
+inline constexpr QRgb naranjaAcento = colores::acentoNaranja;
+inline constexpr QRgb ambar = colores::ambar;
+inline constexpr QRgb fondoAviso = colores::fondoAmbar;
 } // namespace coloresVentas
 
-// The rules behind the `tvxVentas` marks below; set on the page, so its dialogs get them too.
-QString hojaEstiloVentas();
-// Marks a widget for one of the page's rules.
+// Marks a widget for one of the counter's rules in the app's style sheet.
 void marcarVentas(QWidget *widget, const char *marca);
 
 // An amount as the totals show it: "-" and the money of its absolute value when negative,

@@ -45,7 +45,7 @@ ProductCard::ProductCard(const Producto &producto, std::function<void(const Prod
     columna->addStretch(1);
 
     _agregar = crearBoton(u"Agregar"_s, VarianteBoton::tonal, this);
-    _agregar->setIcon(icono(Icono::agregar, QColor(0xFFE9DDFF)));
+    _agregar->setIcon(icono(Icono::agregar, QColor(colores::sobreContenedorPrimario)));
     connect(_agregar, &QPushButton::clicked, this, [this, accion = std::move(alAgregar)] {
         if (accion)
             accion(_producto);

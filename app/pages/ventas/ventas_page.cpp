@@ -92,7 +92,6 @@ VentasPage::VentasPage(QString companyId, QString companyName, QWidget *padre)
 {
     _cobro = new CobroVenta(this);
     setObjectName(u"ventasPage"_s);
-    setStyleSheet(hojaEstiloVentas());
     _construir();
     _amplio = width() < anchoAmplio; // the opposite, so that the first call lays out
     _aplicarAncho();
@@ -119,7 +118,7 @@ void VentasPage::_construir()
 
     // 1. Header.
     _recargar = crearBoton(u"Recargar"_s, VarianteBoton::tonal);
-    _recargar->setIcon(icono(Icono::refrescar, QColor(0xFFE9DDFF)));
+    _recargar->setIcon(icono(Icono::refrescar, QColor(colores::sobreContenedorPrimario)));
     connect(_recargar, &QPushButton::clicked, this, [this] {
         if (!_cargandoProductos)
             lanzarSinEsperar(_cargarProductos());

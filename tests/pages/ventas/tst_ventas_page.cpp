@@ -74,6 +74,8 @@ class TstVentasPage : public QObject
 {
     Q_OBJECT
 private slots:
+    // The counter's rules are part of the app's style sheet.
+    void initTestCase() { aplicarTema(*qApp); }
     void cargaLasTresListasYLasGuarda();
     void sinConexionSirveLoGuardado();
     void sinConexionNiCopia_data();
