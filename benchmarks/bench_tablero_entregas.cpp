@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 using namespace tvx;
@@ -62,7 +63,11 @@ qint64 peorHueco(const std::function<void()> &paso, const std::function<bool()> 
     QTimer vigia;
     vigia.setInterval(5);
     QObject::connect(&vigia, &QTimer::timeout, [&] {
-        peor = std::max(peor, desdeUltimo.restart());
+        const qint64 hueco = desdeUltimo.restart();
+        peor = std::max(peor, hueco);
+        if (hueco >= 50)
+            std::fprintf(stderr, "    hueco de %lld ms, terminó a los %lld ms\n",
+                         static_cast<long long>(hueco), static_cast<long long>(reloj.elapsed()));
         if (terminado < 0 && listo())
             terminado = reloj.elapsed();
         if ((terminado >= 0 && reloj.elapsed() >= terminado + despues) || reloj.elapsed() > limite)

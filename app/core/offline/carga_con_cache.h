@@ -76,7 +76,8 @@ CargaConCache<T> leerCuerpo(const QByteArray &cuerpo, const DecodificadorLista<T
 }
 
 // On a worker: the list read from `cuerpo`, or from the cached copy when there is no body.
-// A body that decoded is then stored in the cache when `guardarEnCaja`.
+// A body that decoded is then queued for the cache when `guardarEnCaja`: the list does not wait
+// for the file.
 template <typename T>
 QCoro::Task<CargaConCache<T>>
 leerEnSegundoPlano(std::optional<QByteArray> cuerpo, QString espacio, QString idEmpresa,
@@ -93,7 +94,7 @@ leerEnSegundoPlano(std::optional<QByteArray> cuerpo, QString espacio, QString id
         const LiberarAlSalir liberar(*cuerpo);
         CargaConCache<T> carga = leerCuerpo<T>(*cuerpo, decodificar, campos);
         if (guardarEnCaja)
-            CatalogoCacheService::guardarAparte(espacio, idEmpresa, *cuerpo);
+            CatalogoCacheService::guardarAparteEnCola(espacio, idEmpresa, std::move(*cuerpo));
         return carga;
     };
     auto tarea = enSegundoPlano(std::move(trabajo));

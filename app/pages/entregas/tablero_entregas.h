@@ -45,7 +45,7 @@ private:
     QWidget *_cabeza(const QString &titulo, QRgb color, qsizetype cantidad);
 
     // Cards built per batch; a batch fills about a screen's column.
-    static constexpr int kTanda = 6;
+    static constexpr int kTanda = 3;
 
     EntregasPage *_pagina;
     QVBoxLayout *_zona;
