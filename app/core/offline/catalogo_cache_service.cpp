@@ -88,6 +88,14 @@ void CatalogoCacheService::guardar(const QString &espacio, const QString &idEmpr
 
 std::optional<Json> CatalogoCacheService::leer(const QString &espacio, const QString &idEmpresa)
 {
+    bool pendiente = false;
+    {
+        const QMutexLocker bloqueo(&mutexPendientes());
+        pendiente = pendientes().contains(clave(espacio, idEmpresa));
+    }
+    // A queued write of this key is the newest copy.
+    if (pendiente)
+        esperarGuardados();
     if (!cajaCatalogo())
         return std::nullopt;
     const std::optional<QByteArray> texto = cajaCatalogo()->leer(clave(espacio, idEmpresa));
