@@ -1,6 +1,9 @@
-// The deliveries board with 20,000 deliveries: splitting them into the three capped columns and
-// drawing the board, each beside a bare loop over the same list, and the resident memory the
-// decoded list takes.
+// The deliveries board with 20,000 deliveries, the way a store opens it: the page shown in a
+// window, its four reads answered by a server on loopback, to the first cards. A 5 ms watchdog
+// notes every gap of the event loop while it opens and while the board is drawn again (as after
+// every action). Goals: no freeze of 100 ms or more on opening, nor on drawing the board again.
+// Beside them, splitting the list into the three capped columns against a bare loop over it, and
+// the resident memory the decoded list takes.
 #include "core/widgets/tema.h"
 #include "entorno_pruebas.h"
 #include "medidas_bench.h"
@@ -10,7 +13,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTextStream>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 
 using namespace tvx;
 using namespace tvx::test;
@@ -38,6 +48,37 @@ Json entregas(int n)
         lista.push_back(e);
     }
     return lista;
+}
+
+// The longest gap of the event loop, in ms, while `paso` runs and until `listo` holds, plus
+// `despues` ms more (what is painted and laid out after).
+qint64 peorHueco(const std::function<void()> &paso, const std::function<bool()> &listo,
+                 qint64 despues, qint64 limite = 60000)
+{
+    QElapsedTimer reloj;
+    QElapsedTimer desdeUltimo;
+    qint64 peor = 0;
+    qint64 terminado = -1;
+    QEventLoop bucle;
+    QTimer vigia;
+    vigia.setInterval(5);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        const qint64 hueco = desdeUltimo.restart();
+        peor = std::max(peor, hueco);
+        if (hueco >= 50)
+            std::fprintf(stderr, "    hueco de %lld ms, terminó a los %lld ms\n",
+                         static_cast<long long>(hueco), static_cast<long long>(reloj.elapsed()));
+        if (terminado < 0 && listo())
+            terminado = reloj.elapsed();
+        if ((terminado >= 0 && reloj.elapsed() >= terminado + despues) || reloj.elapsed() > limite)
+            bucle.quit();
+    });
+    reloj.start();
+    desdeUltimo.start();
+    vigia.start();
+    paso();
+    bucle.exec();
+    return terminado >= 0 ? peor : -1;
 }
 
 } // namespace
@@ -82,19 +123,52 @@ int main(int argc, char **argv)
                        Respuesta::json(Json{{"por_surtir", 5000}, {"en_camino", 5000},
                                             {"entregadas_hoy", 10}}));
     servidor.responder("GET", "/entregas/12/cobros-pendientes", Respuesta::json(Json::array()));
-    EntregasPage pagina(QStringLiteral("12"));
-    pagina.resize(1280, 900);
-    pagina.show();
-    reloj.restart();
-    while ((pagina.cargando() || pagina.entregas().size() < n) && reloj.elapsed() < 60000)
-        app.processEvents(QEventLoop::AllEvents, 5);
+
+    // Opening: the page is made and shown, as a click on its section does.
+    QWidget ventana;
+    ventana.resize(1280, 900);
+    ventana.show();
+    EntregasPage *pagina = nullptr;
+    QElapsedTimer relojApertura;
+    qint64 primerasTarjetas = -1;
+    auto conTarjetas = [&] {
+        const bool hay = pagina && !pagina->cargando() && pagina->entregas().size() == n &&
+                         pagina->tablero() && !pagina->findChildren<TarjetaEntrega *>().isEmpty();
+        if (hay && primerasTarjetas < 0)
+            primerasTarjetas = relojApertura.elapsed();
+        return hay;
+    };
+    const qint64 huecoApertura = peorHueco(
+        [&] {
+            relojApertura.start();
+            pagina = new EntregasPage(QStringLiteral("12"), &ventana);
+            pagina->resize(ventana.size());
+            pagina->show();
+        },
+        conTarjetas, 500);
+    const qsizetype construidas = pagina->findChildren<TarjetaEntrega *>().size();
+
+    // Drawing the board again, as the reload after every action does.
     QList<double> tablero;
+    qint64 huecoRedibujo = 0;
     for (int ronda = 0; ronda < 5; ++ronda) {
         reloj.restart();
-        pagina.tablero()->mostrar();
-        app.processEvents();
-        tablero.append(milisegundos(reloj));
+        double ms = 0;
+        const qint64 hueco = peorHueco(
+            [&] {
+                pagina->tablero()->mostrar();
+                ms = milisegundos(reloj);
+            },
+            [] { return true; }, 300);
+        tablero.append(ms);
+        huecoRedibujo = std::max(huecoRedibujo, hueco);
     }
+    // All 120 cards, as a person who scrolls every column to its end gets them.
+    reloj.restart();
+    pagina->tablero()->construirTodas();
+    app.processEvents();
+    const double msTodas = milisegundos(reloj);
+    const qsizetype todas = pagina->findChildren<TarjetaEntrega *>().size();
 
     const double mRepartir = mediana(repartir);
     const double mBucle = mediana(bucle);
@@ -105,10 +179,20 @@ int main(int argc, char **argv)
         << "repartir y topar en tres columnas: mediana " << mRepartir << " ms\n"
         << "bucle simple sobre la lista: mediana " << mBucle << " ms\n"
         << "razón: " << (mBucle > 0 ? mRepartir / mBucle : 0) << "x\n"
-        << "armar el tablero (120 tarjetas): mediana " << mTablero << " ms, razón "
-        << (mBucle > 0 ? mTablero / mBucle : 0) << "x\n"
-        << "memoria residente de la lista decodificada: "
-        << textoMiB(memoria)
-        << " MiB\n";
-    return 0;
+        << "abrir la página: primeras tarjetas a los " << primerasTarjetas << " ms, "
+        << construidas << " tarjetas hechas\n"
+        << "armar el tablero de nuevo: mediana " << mTablero << " ms\n"
+        << "todas las tarjetas (" << todas << "): " << msTodas << " ms\n"
+        << "memoria residente de la lista decodificada: " << textoMiB(memoria) << " MiB\n";
+    out.flush();
+    Veredictos veredictos;
+    if (huecoApertura >= 0)
+        veredictos.anotar(QStringLiteral("entregas: congelamiento al abrir"), double(huecoApertura),
+                          100, QStringLiteral("ms"));
+    else
+        veredictos.sinMedir(QStringLiteral("entregas: congelamiento al abrir"));
+    veredictos.anotar(QStringLiteral("entregas: congelamiento al armar de nuevo"),
+                      double(huecoRedibujo), 100, QStringLiteral("ms"));
+    delete pagina;
+    return veredictos.codigo();
 }

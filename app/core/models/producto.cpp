@@ -3,6 +3,9 @@
 #include "core/models/lectura_modelos.h"
 #include "core/utils/en_segundo_plano.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <memory>
 
 using namespace Qt::Literals::StringLiterals;
@@ -125,9 +128,61 @@ std::optional<QString> ubicacionCompleta(const std::optional<QString> &pasillo,
     return partes.join(u" / "_s);
 }
 
+void compartirTextosRepetidos(QList<Producto> &productos)
+{
+    QSet<QString> vistos;
+    auto compartir = [&vistos](QString &texto) {
+        if (texto.isEmpty())
+            return;
+        const auto visto = vistos.constFind(texto);
+        if (visto != vistos.cend())
+            texto = *visto;
+        else
+            vistos.insert(texto);
+    };
+    auto compartirOpcional = [&](std::optional<QString> &texto) {
+        if (texto)
+            compartir(*texto);
+    };
+    // Products of one vehicle carry the same fitments: one list serves them all.
+    QHash<QString, QList<CompatibilidadVehiculo>> flotas;
+    for (Producto &p : productos) {
+        for (auto *texto : {&p.marca, &p.categoria, &p.ubicacionPasillo, &p.ubicacionAnaquel,
+                            &p.ubicacionNivel})
+            compartirOpcional(*texto);
+        compartir(p.claveProdServ);
+        compartir(p.claveUnidad);
+        for (EquivalenciaProducto &e : p.equivalencias) {
+            compartir(e.tipo);
+            compartirOpcional(e.marca);
+        }
+        if (p.compatibilidades.isEmpty())
+            continue;
+        QString clave;
+        for (const CompatibilidadVehiculo &c : std::as_const(p.compatibilidades))
+            clave += c.marca + u'\x1f' + c.modelo + u'\x1f' +
+                     (c.motor ? *c.motor + u'\x1f' : u"\x1e"_s) + QString::number(c.anioDesde) +
+                     u'-' + QString::number(c.anioHasta) + u'\x1d';
+        const auto flota = flotas.constFind(clave);
+        if (flota != flotas.cend()) {
+            p.compatibilidades = *flota;
+            continue;
+        }
+        for (CompatibilidadVehiculo &c : p.compatibilidades) {
+            compartir(c.marca);
+            compartir(c.modelo);
+            compartirOpcional(c.motor);
+        }
+        p.compatibilidades.squeeze();
+        flotas.insert(clave, p.compatibilidades);
+    }
+}
+
 QList<Producto> parsearProductos(const Json &lista)
 {
-    return leerLista<Producto>(lista);
+    QList<Producto> productos = leerLista<Producto>(lista);
+    compartirTextosRepetidos(productos);
+    return productos;
 }
 
 QCoro::Task<QList<Producto>> parsearProductosAsync(Json lista)

@@ -87,7 +87,12 @@ std::optional<QString> ubicacionCompleta(const std::optional<QString> &pasillo,
                                          const std::optional<QString> &anaquel,
                                          const std::optional<QString> &nivel);
 
-// A product list answer; one bad product fails the whole list.
+// Products read together repeat the same makers, categories, SAT keys and vehicles: one copy of
+// each such text (and of each list of fitments) then serves them all, which in a catalog of
+// 100,000 products is tens of MB.
+void compartirTextosRepetidos(QList<Producto> &productos);
+
+// A product list answer, its repeated texts shared; one bad product fails the whole list.
 QList<Producto> parsearProductos(const Json &lista);
 
 // Lists this long are decoded on a background worker so the UI thread stays responsive.

@@ -17,71 +17,143 @@
 #include <qcoro/qcorotask.h>
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
 namespace tvx {
 
+// How many items one run of a long list holds (see leerListaEnCorridas).
+inline constexpr qsizetype kItemsPorCorrida = 256;
+
+// Reads the long JSON list in `cuerpo` run by run, several runs at once on the pool's threads, so
+// its whole tree never exists: `empezar(qsizetype cantidad)` is told the item count first, then
+// `leer(const Json &corrida, qsizetype desde)` gets each run of kItemsPorCorrida items (a JSON
+// array; `desde` is the position of its first item) and may write into slots of its own. False
+// when `cuerpo` is short or not one array (nothing was read), or when a run could not be parsed
+// or `leer` threw: the caller then reads the answer whole, which reports the failure as a whole
+// read always has.
+template <typename Empezar, typename Leer>
+bool leerListaEnCorridas(const QByteArray &cuerpo, const Empezar &empezar, const Leer &leer)
+{
+    // Below this splitting costs more than it saves.
+    constexpr qsizetype minimoEnCorridas = 64 * 1024;
+    if (cuerpo.size() < minimoEnCorridas)
+        return false;
+    const std::optional<QList<RangoItemJson>> items = itemsDeArregloJson(cuerpo);
+    if (!items || items->isEmpty())
+        return false;
+    empezar(items->size());
+    QList<qsizetype> inicios;
+    inicios.reserve(items->size() / kItemsPorCorrida + 1);
+    for (qsizetype desde = 0; desde < items->size(); desde += kItemsPorCorrida)
+        inicios.append(desde);
+    std::atomic_bool fallo = false;
+    QtConcurrent::blockingMap(inicios, [&](qsizetype desde) {
+        if (fallo.load(std::memory_order_relaxed))
+            return;
+        try {
+            const qsizetype hasta = std::min(items->size(), desde + kItemsPorCorrida);
+            Json lista = Json::array();
+            for (qsizetype i = desde; i < hasta; ++i) {
+                const char *inicio = cuerpo.constData() + items->at(i).inicio;
+                const char *fin = cuerpo.constData() + items->at(i).fin;
+                Json item = Json::parse(inicio, fin, nullptr, false);
+                if (item.is_discarded()) {
+                    fallo = true;
+                    return;
+                }
+                lista.push_back(std::move(item));
+            }
+            leer(std::as_const(lista), desde);
+        } catch (...) {
+            fallo = true;
+        }
+    });
+    return !fallo;
+}
+
 // Folds the JSON list in `cuerpo` into one value: `resumir(const Json &)` reads and sums up a run
 // of items (a JSON array, in the list's order), `unir(R &, R &&)` adds the next run's sum. A long
-// list is parsed in runs, several at once on the pool's threads, so its whole tree never exists.
-// When any run cannot be read the answer is read whole instead, which reports the failure as a
-// whole read always has.
+// list is read in runs (see leerListaEnCorridas); any other is read whole.
 template <typename R, typename Resumir, typename Unir>
 R resumirListaDeCuerpo(const QByteArray &cuerpo, const Resumir &resumir, const Unir &unir)
 {
-    // Below this splitting costs more than it saves.
-    constexpr qsizetype minimoEnTrozos = 64 * 1024;
-    constexpr qsizetype itemsPorTrozo = 256;
-    std::optional<QList<RangoItemJson>> items;
-    if (cuerpo.size() >= minimoEnTrozos)
-        items = itemsDeArregloJson(cuerpo);
-    if (items && !items->isEmpty()) {
-        struct Trozo
-        {
-            qsizetype desde = 0;
-            qsizetype hasta = 0;
-            std::optional<R> resumen;
-        };
-        QList<Trozo> trozos;
-        for (qsizetype desde = 0; desde < items->size(); desde += itemsPorTrozo)
-            trozos.append(Trozo{desde, std::min(items->size(), desde + itemsPorTrozo), {}});
-        QtConcurrent::blockingMap(trozos, [&](Trozo &trozo) {
-            try {
-                Json lista = Json::array();
-                for (qsizetype i = trozo.desde; i < trozo.hasta; ++i) {
-                    const char *inicio = cuerpo.constData() + items->at(i).inicio;
-                    const char *fin = cuerpo.constData() + items->at(i).fin;
-                    Json item = Json::parse(inicio, fin, nullptr, false);
-                    if (item.is_discarded())
-                        return;
-                    lista.push_back(std::move(item));
-                }
-                trozo.resumen.emplace(resumir(lista));
-            } catch (...) {
-                // Left without a sum: the answer is read whole below.
-            }
+    QList<std::optional<R>> resumenes;
+    std::optional<R> *ranuras = nullptr;
+    const bool leida = leerListaEnCorridas(
+        cuerpo,
+        [&](qsizetype cantidad) {
+            resumenes.resize((cantidad + kItemsPorCorrida - 1) / kItemsPorCorrida);
+            ranuras = resumenes.data();
+        },
+        [&](const Json &lista, qsizetype desde) {
+            ranuras[desde / kItemsPorCorrida].emplace(resumir(lista));
         });
-        if (std::all_of(trozos.cbegin(), trozos.cend(),
-                        [](const Trozo &t) { return t.resumen.has_value(); })) {
-            R total = std::move(*trozos.first().resumen);
-            for (qsizetype i = 1; i < trozos.size(); ++i) {
-                unir(total, std::move(*trozos[i].resumen));
-                trozos[i].resumen.reset();
-            }
-            return total;
+    if (leida) {
+        R total = std::move(*resumenes.first());
+        for (qsizetype i = 1; i < resumenes.size(); ++i) {
+            unir(total, std::move(*resumenes[i]));
+            resumenes[i].reset();
         }
+        return total;
     }
+    resumenes.clear();
     return resumir(decodificarCuerpo(cuerpo));
 }
 
-// The list in `cuerpo` as `leerLista` reads it, parsed in runs as above.
+// The list in `cuerpo` read by `decodificar(const Json &lista)`, which gives a QList<T> of one
+// item per item of `lista`. A long list is read in runs (see leerListaEnCorridas), each moved
+// straight into its place, so the decoded list is never held twice. A caller that keeps
+// something beside each item passes `alEmpezar(qsizetype cantidad)`, told the count before any
+// item is read, and `alColocar(const T &item, qsizetype i)`, run for each item on the thread
+// that read it.
+template <typename T, typename Decodificar>
+QList<T> leerListaEnRanuras(const QByteArray &cuerpo, const Decodificar &decodificar,
+                            const std::function<void(qsizetype)> &alEmpezar = {},
+                            const std::function<void(const T &, qsizetype)> &alColocar = {})
+{
+    QList<T> lista;
+    T *ranuras = nullptr;
+    const bool leida = leerListaEnCorridas(
+        cuerpo,
+        [&](qsizetype cantidad) {
+            // Exactly the items' room: a list grown by appending may take twice that.
+            lista.reserve(cantidad);
+            lista.resize(cantidad);
+            ranuras = lista.data();
+            if (alEmpezar)
+                alEmpezar(cantidad);
+        },
+        [&](const Json &corrida, qsizetype desde) {
+            QList<T> leidos = decodificar(corrida);
+            if (leidos.size() != qsizetype(corrida.size()))
+                throw ErrorDecodificacion(QStringLiteral("lista"),
+                                          QStringLiteral("faltan elementos"));
+            for (qsizetype i = 0; i < leidos.size(); ++i) {
+                if (alColocar)
+                    alColocar(leidos.at(i), desde + i);
+                ranuras[desde + i] = std::move(leidos[i]);
+            }
+        });
+    if (leida)
+        return lista;
+    lista = QList<T>();
+    QList<T> leidos = decodificar(decodificarCuerpo(cuerpo));
+    if (alEmpezar)
+        alEmpezar(leidos.size());
+    if (alColocar)
+        for (qsizetype i = 0; i < leidos.size(); ++i)
+            alColocar(leidos.at(i), i);
+    return leidos;
+}
+
+// The list in `cuerpo` as `leerLista` reads it, a long one in runs as above.
 template <typename T> QList<T> leerListaEnTrozos(const QByteArray &cuerpo)
 {
-    return resumirListaDeCuerpo<QList<T>>(
-        cuerpo, [](const Json &lista) { return leerLista<T>(lista); },
-        [](QList<T> &total, QList<T> &&siguiente) { total.append(std::move(siguiente)); });
+    return leerListaEnRanuras<T>(cuerpo, [](const Json &lista) { return leerLista<T>(lista); });
 }
 
 // GET `ruta` and read its answer on a worker with `leer(const QByteArray &)`; the answer's bytes

@@ -48,39 +48,36 @@ template <typename T> DecodificadorLista<T> decodificadorDe()
 
 namespace detalle {
 
-// The search text of each item, lined up with the items.
-template <typename T>
-QList<QString> textosDe(const QList<T> &datos, const CamposBusqueda<T> &campos)
-{
-    QList<QString> textos;
-    textos.reserve(datos.size());
-    for (const T &dato : datos)
-        textos.append(calcularTextoBusqueda(campos(dato)));
-    return textos;
-}
-
 // Parses and decodes on the calling thread and, for a long list, in runs on the pool's threads
-// (see resumirListaDeCuerpo): the whole answer never becomes one tree.
+// (see leerListaEnRanuras): neither the whole answer's tree nor a second copy of the decoded list
+// is ever held. Each search text is built beside its item, on the thread that read it.
 template <typename T>
 CargaConCache<T> leerCuerpo(const QByteArray &cuerpo, const DecodificadorLista<T> &decodificar,
                             const CamposBusqueda<T> &campos)
 {
-    auto resumir = [&](const Json &lista) {
-        CargaConCache<T> trozo;
-        trozo.datos = decodificar(comoLista(lista));
-        if (campos)
-            trozo.textosBusqueda = textosDe(trozo.datos, campos);
-        return trozo;
-    };
-    auto unir = [](CargaConCache<T> &total, CargaConCache<T> &&siguiente) {
-        total.datos.append(std::move(siguiente.datos));
-        total.textosBusqueda.append(std::move(siguiente.textosBusqueda));
-    };
-    return resumirListaDeCuerpo<CargaConCache<T>>(cuerpo, resumir, unir);
+    CargaConCache<T> carga;
+    QString *textos = nullptr;
+    auto leer = [&](const Json &lista) { return decodificar(comoLista(lista)); };
+    std::function<void(qsizetype)> empezar;
+    std::function<void(const T &, qsizetype)> colocar;
+    if (campos) {
+        empezar = [&](qsizetype cantidad) {
+            carga.textosBusqueda = QList<QString>();
+            carga.textosBusqueda.reserve(cantidad);
+            carga.textosBusqueda.resize(cantidad);
+            textos = carga.textosBusqueda.data();
+        };
+        colocar = [&](const T &item, qsizetype i) {
+            textos[i] = calcularTextoBusqueda(campos(item));
+        };
+    }
+    carga.datos = leerListaEnRanuras<T>(cuerpo, leer, empezar, colocar);
+    return carga;
 }
 
 // On a worker: the list read from `cuerpo`, or from the cached copy when there is no body.
-// A body that decoded is then stored in the cache when `guardarEnCaja`.
+// A body that decoded is then queued for the cache when `guardarEnCaja`: the list does not wait
+// for the file.
 template <typename T>
 QCoro::Task<CargaConCache<T>>
 leerEnSegundoPlano(std::optional<QByteArray> cuerpo, QString espacio, QString idEmpresa,
@@ -97,7 +94,7 @@ leerEnSegundoPlano(std::optional<QByteArray> cuerpo, QString espacio, QString id
         const LiberarAlSalir liberar(*cuerpo);
         CargaConCache<T> carga = leerCuerpo<T>(*cuerpo, decodificar, campos);
         if (guardarEnCaja)
-            CatalogoCacheService::guardarAparte(espacio, idEmpresa, *cuerpo);
+            CatalogoCacheService::guardarAparteEnCola(espacio, idEmpresa, std::move(*cuerpo));
         return carga;
     };
     auto tarea = enSegundoPlano(std::move(trabajo));

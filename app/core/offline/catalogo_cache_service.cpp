@@ -1,8 +1,15 @@
 #include "core/offline/catalogo_cache_service.h"
 
 #include "core/plataforma/caja_clave_valor.h"
+#include "core/plataforma/memoria_libre.h"
+#include "core/utils/reportar_excepcion.h"
 
 #include <QCoreApplication>
+#include <QHash>
+#include <QMetaObject>
+#include <QMutex>
+#include <QScopeGuard>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -16,6 +23,29 @@ std::unique_ptr<CajaClaveValor> &cajaCatalogo()
     // cerrar() lets go of it while the application still exists.
     static auto *laCaja = new std::unique_ptr<CajaClaveValor>();
     return *laCaja;
+}
+
+// The queued writes, one at a time in their order. Never destroyed, like the box.
+QThreadPool &colaGuardados()
+{
+    static auto *cola = [] {
+        auto *pool = new QThreadPool;
+        pool->setMaxThreadCount(1);
+        return pool;
+    }();
+    return *cola;
+}
+
+// The keys with a queued write, and how many: they count as stored already.
+QMutex &mutexPendientes()
+{
+    static QMutex mutex;
+    return mutex;
+}
+QHash<QString, int> &pendientes()
+{
+    static auto *claves = new QHash<QString, int>();
+    return *claves;
 }
 
 } // namespace
@@ -35,6 +65,7 @@ void CatalogoCacheService::inicializar()
 
 void CatalogoCacheService::cerrar()
 {
+    esperarGuardados();
     cajaCatalogo().reset();
 }
 
@@ -57,6 +88,14 @@ void CatalogoCacheService::guardar(const QString &espacio, const QString &idEmpr
 
 std::optional<Json> CatalogoCacheService::leer(const QString &espacio, const QString &idEmpresa)
 {
+    bool pendiente = false;
+    {
+        const QMutexLocker bloqueo(&mutexPendientes());
+        pendiente = pendientes().contains(clave(espacio, idEmpresa));
+    }
+    // A queued write of this key is the newest copy.
+    if (pendiente)
+        esperarGuardados();
     if (!cajaCatalogo())
         return std::nullopt;
     const std::optional<QByteArray> texto = cajaCatalogo()->leer(clave(espacio, idEmpresa));
@@ -67,19 +106,58 @@ std::optional<Json> CatalogoCacheService::leer(const QString &espacio, const QSt
 
 bool CatalogoCacheService::tieneDatos(const QString &espacio, const QString &idEmpresa)
 {
+    {
+        const QMutexLocker bloqueo(&mutexPendientes());
+        if (pendientes().contains(clave(espacio, idEmpresa)))
+            return true;
+    }
     return cajaCatalogo() && cajaCatalogo()->contiene(clave(espacio, idEmpresa));
 }
 
 void CatalogoCacheService::guardarAparte(const QString &espacio, const QString &idEmpresa,
                                          const QByteArray &cuerpo)
 {
+    esperarGuardados();
     CajaClaveValor::escribirAparte(nombreCaja(), clave(espacio, idEmpresa), cuerpo);
 }
 
 std::optional<QByteArray> CatalogoCacheService::leerAparte(const QString &espacio,
                                                            const QString &idEmpresa)
 {
+    esperarGuardados();
     return CajaClaveValor::leerAparte(nombreCaja(), clave(espacio, idEmpresa));
+}
+
+void CatalogoCacheService::guardarAparteEnCola(const QString &espacio, const QString &idEmpresa,
+                                               QByteArray cuerpo)
+{
+    const QString nombre = clave(espacio, idEmpresa);
+    {
+        const QMutexLocker bloqueo(&mutexPendientes());
+        ++pendientes()[nombre];
+    }
+    colaGuardados().start([nombre, cuerpo = std::move(cuerpo)]() mutable {
+        const LiberarAlSalir liberar(cuerpo);
+        auto terminar = qScopeGuard([&nombre] {
+            const QMutexLocker bloqueo(&mutexPendientes());
+            if (--pendientes()[nombre] <= 0)
+                pendientes().remove(nombre);
+        });
+        try {
+            CajaClaveValor::escribirAparte(nombreCaja(), nombre, cuerpo);
+        } catch (...) {
+            // Reported from the UI thread, where the report is sent.
+            if (QCoreApplication *app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    app, [falla = std::current_exception()] { reportarExcepcion(falla); },
+                    Qt::QueuedConnection);
+        }
+    });
+}
+
+void CatalogoCacheService::esperarGuardados()
+{
+    colaGuardados().waitForDone();
 }
 
 } // namespace tvx

@@ -38,6 +38,14 @@ public:
     static void guardarAparte(const QString &espacio, const QString &idEmpresa,
                               const QByteArray &cuerpo);
     static std::optional<QByteArray> leerAparte(const QString &espacio, const QString &idEmpresa);
+    // guardarAparte later, on a thread of its own, the writes one after another in the order
+    // given: a load that has read the answer does not wait for the file. The bytes are given back
+    // once written; a failed write is reported, and the copy stays as it was. guardarAparte and
+    // leerAparte wait for the queued writes first, so they see the newest copy.
+    static void guardarAparteEnCola(const QString &espacio, const QString &idEmpresa,
+                                    QByteArray cuerpo);
+    // Until every queued write is done.
+    static void esperarGuardados();
 };
 
 } // namespace tvx

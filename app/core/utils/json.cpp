@@ -388,4 +388,17 @@ QStringList leerListaTexto(const Json &lista, std::string_view contexto)
     return resultado;
 }
 
+QList<QPair<QString, QString>> leerEntradasCatalogo(const Json &catalogos, std::string_view clave)
+{
+    QList<QPair<QString, QString>> entradas;
+    if (!catalogos.is_object())
+        return entradas;
+    const auto miembro = catalogos.find(clave);
+    if (miembro == catalogos.end() || !miembro->is_object())
+        return entradas;
+    for (const auto &[codigo, descripcion] : miembro->items())
+        entradas.append({deStd(codigo), formaTexto(descripcion).value_or(QString())});
+    return entradas;
+}
+
 } // namespace tvx

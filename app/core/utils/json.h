@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -110,5 +111,9 @@ QList<T> leerLista(const Json &lista, std::string_view contexto = "respuesta")
 
 // A list whose items are read in their text form.
 QStringList leerListaTexto(const Json &lista, std::string_view contexto);
+// The (code, description) entries of the catalogue `clave` inside `catalogos`, an object of
+// code to description, in the server's order. A member that is missing, null or not an object
+// reads as an empty catalogue, and a description that is not a scalar as empty text.
+QList<QPair<QString, QString>> leerEntradasCatalogo(const Json &catalogos, std::string_view clave);
 
 } // namespace tvx

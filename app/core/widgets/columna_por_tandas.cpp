@@ -1,7 +1,9 @@
 #include "core/widgets/columna_por_tandas.h"
 
 #include <QAbstractScrollArea>
+#include <QEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tvx {
@@ -17,6 +19,7 @@ ColumnaPorTandas::ColumnaPorTandas(QAbstractScrollArea *area, int tanda, QObject
     QScrollBar *barra = area->verticalScrollBar();
     connect(barra, &QScrollBar::valueChanged, this, &ColumnaPorTandas::_alDesplazar);
     connect(barra, &QScrollBar::rangeChanged, this, &ColumnaPorTandas::_alDesplazar);
+    area->installEventFilter(this);
 }
 
 void ColumnaPorTandas::mostrar(QVBoxLayout *columna, qsizetype cantidad, Crear crear)
@@ -43,6 +46,18 @@ void ColumnaPorTandas::construirTanda()
     const qsizetype hasta = std::min<qsizetype>(_cantidad, _construidas + _tanda);
     for (; _construidas < hasta; ++_construidas)
         _columna->addWidget(_crear(_construidas));
+    // A batch that leaves the view short of rows changes no scroll range: the next turn looks
+    // again, once the batch is laid out, so a tall view fills a batch per turn.
+    if (_construidas < _cantidad && _area && _area->isVisible())
+        QTimer::singleShot(0, this, &ColumnaPorTandas::_alDesplazar);
+}
+
+bool ColumnaPorTandas::eventFilter(QObject *objeto, QEvent *evento)
+{
+    // Shown or made taller, the view may be short of rows without its scroll range changing.
+    if (objeto == _area && (evento->type() == QEvent::Show || evento->type() == QEvent::Resize))
+        QTimer::singleShot(0, this, &ColumnaPorTandas::_alDesplazar);
+    return QObject::eventFilter(objeto, evento);
 }
 
 void ColumnaPorTandas::_alDesplazar()

@@ -33,6 +33,9 @@ public:
     // Builds the next batch now, if rows are left.
     void construirTanda();
 
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+
 private:
     void _alDesplazar();
 

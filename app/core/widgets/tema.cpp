@@ -267,6 +267,19 @@ QToolButton[tvxVentas="paso"] {
     };
     for (const auto &[nombre, valor] : valores)
         css.replace(nombre, valor);
+    // The deliveries board's action buttons by tone, its cash chip by state, and its total.
+    for (const auto &[tono, color] :
+         {std::pair{"morado", morado}, std::pair{"informacion", informacion},
+          std::pair{"exito", exito}, std::pair{"error", error}, std::pair{"gris", grisPizarraTenue}})
+        css += u"#accion[tono=\"%1\"] { color: %2; background: %3; border: none; "
+               u"border-radius: 8px; padding: 4px 10px; }\n"_s.arg(
+                   QString::fromLatin1(tono), colorCss(color), colorCss(color, 0.14));
+    for (const auto &[estado, color] :
+         {std::pair{"cobrado", exito}, std::pair{"pendiente", naranja}})
+        css += u"#chipCod[estado=\"%1\"] { color: %2; background: %3; border-radius: 8px; "
+               u"padding: 2px 6px; }\n"_s.arg(QString::fromLatin1(estado), colorCss(color),
+                                             colorCss(color, 0.15));
+    css += u"#totalEntrega { color: %1; }\n"_s.arg(colorCss(exito));
     return css;
 }
 

@@ -32,23 +32,6 @@ namespace {
 
 const QString kPrecioPublico = u"Precio público (sin nivel)"_s;
 
-// A member that is missing, null or not an object reads as an empty catalogue.
-EntradasCatalogo leerCatalogo(const Json &catalogos, const char *clave)
-{
-    EntradasCatalogo entradas;
-    if (!catalogos.is_object())
-        return entradas;
-    const auto miembro = catalogos.find(clave);
-    if (miembro == catalogos.end() || !miembro->is_object())
-        return entradas;
-    for (const auto &[codigo, descripcion] : miembro->items())
-        entradas.append({QString::fromStdString(codigo),
-                         descripcion.is_string()
-                             ? QString::fromStdString(descripcion.get<std::string>())
-                             : QString()});
-    return entradas;
-}
-
 QCoro::Task<> borrarCliente(QString id)
 {
     ClienteService servicio;
@@ -220,9 +203,9 @@ QCoro::Task<> ClientesPage::abrirDatosFiscales(Cliente cliente)
     }
     if (!self)
         co_return;
-    auto *dialogo =
-        crearDialogoDatosFiscales(this, cliente, leerCatalogo(catalogos, "regimenes_fiscales"),
-                                  leerCatalogo(catalogos, "usos_cfdi"));
+    auto *dialogo = crearDialogoDatosFiscales(this, cliente,
+                                              leerEntradasCatalogo(catalogos, "regimenes_fiscales"),
+                                              leerEntradasCatalogo(catalogos, "usos_cfdi"));
     connect(dialogo, &DialogoGuardado::sinDesenlace, this, [this] { lanzarSinEsperar(cargar()); });
     const bool guardado = co_await esperarGuardado(dialogo);
     if (!self || !guardado)

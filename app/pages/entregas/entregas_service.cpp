@@ -2,6 +2,7 @@
 
 #include "core/models/lectura_modelos.h"
 #include "core/network/api_service.h"
+#include "core/network/lista_en_segundo_plano.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -144,8 +145,10 @@ const QList<MetodoCobro> &metodosCobro()
 
 QCoro::Task<QList<Entrega>> EntregasService::listar(QString idEmpresa)
 {
-    const Json respuesta = co_await ApiService::client().get(u"/entregas/"_s + segmento(idEmpresa));
-    co_return leerLista<Entrega>(respuesta);
+    // A store's whole history: read on the pool, so the board opens without a freeze.
+    auto lectura = obtenerListaEnSegundoPlano<Entrega>(u"/entregas/"_s + segmento(idEmpresa));
+    QList<Entrega> entregas = co_await std::move(lectura);
+    co_return entregas;
 }
 
 QCoro::Task<QList<RepartidorInfo>> EntregasService::listarRepartidores(QString idEmpresa)

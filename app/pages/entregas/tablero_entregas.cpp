@@ -8,6 +8,7 @@
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/barra_mensaje.h"
+#include "core/widgets/columna_por_tandas.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/etiqueta_recortada.h"
 #include "core/widgets/flujo_layout.h"
@@ -22,6 +23,10 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <array>
+#include <memory>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -39,6 +44,27 @@ QLabel *icono16(Icono cual, const QColor &color)
     return etiqueta;
 }
 
+// The tones of the action buttons, as the app's style sheet names them (one sheet for the whole
+// board: a sheet of each widget's own made a full board take seconds to build).
+struct TonoAccion
+{
+    const char *nombre;
+    QRgb color;
+};
+constexpr TonoAccion kTonos[] = {{"morado", colores::morado},
+                                 {"informacion", colores::informacion},
+                                 {"exito", colores::exito},
+                                 {"error", colores::error},
+                                 {"gris", kGrisClaro}};
+
+QString nombreTono(QRgb color)
+{
+    for (const TonoAccion &tono : kTonos)
+        if (tono.color == color)
+            return QString::fromLatin1(tono.nombre);
+    return QString();
+}
+
 // The cash-on-delivery chip: what is owed while uncollected, what came in once collected.
 QLabel *chipCod(const Entrega &e)
 {
@@ -47,14 +73,19 @@ QLabel *chipCod(const Entrega &e)
                                   : u"COD "_s + formatearMoneda(e.montoACobrar.value_or(0));
     QLabel *chip = crearEtiqueta(texto);
     chip->setObjectName(u"chipCod"_s);
-    const QRgb color = cobrado ? colores::exito : colores::naranja;
+    chip->setProperty("estado", cobrado ? u"cobrado"_s : u"pendiente"_s);
     chip->setFont(fuente(tema::textoPequeno, QFont::Bold));
-    darAspecto(chip, {.fondo = colorConOpacidad(color, 0.15),
-                      .texto = QColor(color),
-                      .radio = 8,
-                      .rellenoV = 2,
-                      .rellenoH = 6});
     return chip;
+}
+
+// A scroll area for a column, or for the three of them.
+QScrollArea *desplazable(QWidget *contenido)
+{
+    auto *area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidget(contenido);
+    return area;
 }
 
 } // namespace
@@ -84,68 +115,138 @@ void TableroEntregas::showEvent(QShowEvent *evento)
 
 void TableroEntregas::mostrar()
 {
+    for (ColumnaPorTandas *tandas : std::as_const(_tandas))
+        tandas->detener();
+    _tandas.clear();
     vaciarLayout(_zona);
     _ladoALado = _pagina->anchoAmplio();
-    const ColumnasEntregas c = ColumnasEntregas::repartir(_pagina->entregas());
-    QWidget *columnas[] = {_columna(u"Por surtir"_s, colores::aviso, c.porSurtir),
-                           _columna(u"En camino"_s, colores::informacion, c.enCamino),
-                           _columna(u"Entregadas (recientes)"_s, colores::exito, c.entregadas)};
+    // Kept by the batches that build its cards later.
+    const auto datos = std::make_shared<const ColumnasEntregas>(
+        ColumnasEntregas::repartir(_pagina->entregas()));
+    struct Columna
+    {
+        QString titulo;
+        QRgb color;
+        const QList<Entrega> *entregas;
+    };
+    const std::array<Columna, 3> columnas{
+        Columna{u"Por surtir"_s, colores::aviso, &datos->porSurtir},
+        Columna{u"En camino"_s, colores::informacion, &datos->enCamino},
+        Columna{u"Entregadas (recientes)"_s, colores::exito, &datos->entregadas}};
+    // Only the cards near the view are built; the rest come a batch at a time as it scrolls.
+    auto tarjetas = [this, datos](const QList<Entrega> *entregas) {
+        return [this, datos, entregas](qsizetype i) -> QWidget * {
+            return new TarjetaEntrega(_pagina, entregas->at(i));
+        };
+    };
     if (_ladoALado) {
         auto *fila = new QHBoxLayout;
         fila->setSpacing(12);
-        for (QWidget *columna : columnas) {
-            auto *desplazable = new QScrollArea;
-            desplazable->setWidgetResizable(true);
-            desplazable->setFrameShape(QFrame::NoFrame);
-            desplazable->setWidget(columna);
-            fila->addWidget(desplazable, 1);
+        for (const auto &c : columnas) {
+            auto *columna = new QWidget;
+            columna->setObjectName(u"columna"_s);
+            auto *capas = new QVBoxLayout(columna);
+            capas->setContentsMargins(0, 0, 0, 0);
+            capas->setSpacing(8);
+            capas->addWidget(_cabeza(c.titulo, c.color, c.entregas->size()));
+            auto *lista = new QVBoxLayout;
+            lista->setSpacing(8);
+            capas->addLayout(lista);
+            capas->addStretch(1);
+            QScrollArea *area = desplazable(columna);
+            fila->addWidget(area, 1);
+            auto *tandas = new ColumnaPorTandas(area, kTanda, area);
+            tandas->mostrar(lista, c.entregas->size(), tarjetas(c.entregas));
+            _tandas.append(tandas);
         }
         _zona->addLayout(fila, 1);
     } else {
+        // One scroll area for the three columns: its rows are each column's head and cards in
+        // turn, so the cards of a column come before the next column's head as it scrolls.
+        struct Fila
+        {
+            const QList<Entrega> *entregas; // null for a head
+            qsizetype indice;               // the column for a head, the card otherwise
+        };
+        QList<Fila> filas;
+        for (qsizetype k = 0; k < 3; ++k) {
+            filas.append({nullptr, k});
+            for (qsizetype i = 0; i < columnas.at(k).entregas->size(); ++i)
+                filas.append({columnas.at(k).entregas, i});
+        }
         auto *lista = new QWidget;
         auto *apiladas = new QVBoxLayout(lista);
         apiladas->setContentsMargins(0, 0, 0, 0);
-        apiladas->setSpacing(16);
-        for (QWidget *columna : columnas)
-            apiladas->addWidget(columna);
+        apiladas->setSpacing(0);
+        auto *cuerpo = new QVBoxLayout;
+        cuerpo->setSpacing(0);
+        apiladas->addLayout(cuerpo);
         apiladas->addStretch(1);
-        auto *desplazable = new QScrollArea;
-        desplazable->setWidgetResizable(true);
-        desplazable->setFrameShape(QFrame::NoFrame);
-        desplazable->setWidget(lista);
-        _zona->addWidget(desplazable, 1);
+        QScrollArea *area = desplazable(lista);
+        _zona->addWidget(area, 1);
+        auto *tandas = new ColumnaPorTandas(area, kTanda, area);
+        auto crear = [this, datos, filas, columnas](qsizetype i) -> QWidget * {
+            const Fila &f = filas.at(i);
+            // The gaps of the stacked columns: 16 between two columns, 8 inside one.
+            const int arriba = f.entregas ? 8 : (f.indice > 0 ? 16 : 0);
+            QWidget *fila = nullptr;
+            if (f.entregas) {
+                fila = new TarjetaEntrega(_pagina, f.entregas->at(f.indice));
+            } else {
+                const Columna &c = columnas.at(f.indice);
+                fila = _cabeza(c.titulo, c.color, c.entregas->size());
+            }
+            if (arriba == 0)
+                return fila;
+            auto *conMargen = new QWidget;
+            auto *capa = new QVBoxLayout(conMargen);
+            capa->setContentsMargins(0, arriba, 0, 0);
+            capa->addWidget(fila);
+            return conMargen;
+        };
+        tandas->mostrar(cuerpo, filas.size(), crear);
+        _tandas.append(tandas);
     }
 }
 
-QWidget *TableroEntregas::_columna(const QString &titulo, QRgb color,
-                                   const QList<Entrega> &entregas)
+QWidget *TableroEntregas::_cabeza(const QString &titulo, QRgb color, qsizetype cantidad)
 {
-    auto *columna = new QWidget;
-    columna->setObjectName(u"columna"_s);
-    auto *capas = new QVBoxLayout(columna);
+    auto *cabeza = new QWidget;
+    auto *capas = new QVBoxLayout(cabeza);
     capas->setContentsMargins(0, 0, 0, 0);
     capas->setSpacing(8);
-    auto *cabeza = new QHBoxLayout;
+    auto *fila = new QHBoxLayout;
     auto *punto = new QLabel(u"●"_s);
     colorearEtiqueta(punto, QColor(color));
-    cabeza->addWidget(punto);
-    QLabel *nombre = crearEtiqueta(titulo + u" ("_s + formatearEntero(entregas.size()) + u')');
+    fila->addWidget(punto);
+    QLabel *nombre = crearEtiqueta(titulo + u" ("_s + formatearEntero(cantidad) + u')');
     nombre->setObjectName(u"tituloColumna"_s);
     nombre->setFont(fuente(tema::textoNormal, QFont::Bold));
     colorearEtiqueta(nombre, QColor(color));
-    cabeza->addWidget(nombre, 1);
-    capas->addLayout(cabeza);
-    if (entregas.isEmpty()) {
+    fila->addWidget(nombre, 1);
+    capas->addLayout(fila);
+    if (cantidad == 0) {
         QLabel *vacio = crearEtiqueta(u"Sin entregas"_s);
         vacio->setObjectName(u"sinEntregas"_s);
         colorearEtiqueta(vacio, QColor(colores::gris));
         capas->addWidget(vacio);
     }
-    for (const Entrega &e : entregas)
-        capas->addWidget(new TarjetaEntrega(_pagina, e));
-    if (_ladoALado)
-        capas->addStretch(1);
-    return columna;
+    return cabeza;
+}
+
+qsizetype TableroEntregas::tarjetasPendientes() const
+{
+    qsizetype pendientes = 0;
+    for (const ColumnaPorTandas *tandas : _tandas)
+        pendientes += tandas->cantidad() - tandas->construidas();
+    return pendientes;
+}
+
+void TableroEntregas::construirTodas()
+{
+    for (ColumnaPorTandas *tandas : std::as_const(_tandas))
+        while (tandas->construidas() < tandas->cantidad())
+            tandas->construirTanda();
 }
 
 TarjetaEntrega::TarjetaEntrega(EntregasPage *pagina, Entrega entrega, QWidget *padre)
@@ -163,7 +264,7 @@ TarjetaEntrega::TarjetaEntrega(EntregasPage *pagina, Entrega entrega, QWidget *p
     folio->setFont(fuente(tema::textoNormal, QFont::Bold));
     arriba->addWidget(folio, 1);
     QLabel *total = crearEtiqueta(formatearMoneda(e.totalVenta));
-    colorearEtiqueta(total, QColor(colores::exito));
+    total->setObjectName(u"totalEntrega"_s);
     arriba->addWidget(total);
     capas->addLayout(arriba);
 
@@ -237,13 +338,8 @@ QPushButton *TarjetaEntrega::_miniBtn(const QString &texto, Icono cual, QRgb col
 {
     auto *boton = new QPushButton(icono(cual, QColor(color)), texto);
     boton->setObjectName(u"accion"_s);
+    boton->setProperty("tono", nombreTono(color));
     boton->setCursor(Qt::PointingHandCursor);
-    darAspecto(boton, {.fondo = colorConOpacidad(color, 0.14),
-                       .texto = QColor(color),
-                       .sinBorde = true,
-                       .radio = 8,
-                       .rellenoV = 4,
-                       .rellenoH = 10});
     connect(boton, &QPushButton::clicked, this, [this, accion = std::move(accion)] {
         if (!_ocupado)
             accion();

@@ -19,6 +19,7 @@ class QVBoxLayout;
 
 namespace tvx {
 
+class ColumnaPorTandas;
 class EntregasPage;
 
 class TableroEntregas : public QWidget
@@ -30,17 +31,26 @@ public:
     // Draws the page's deliveries again.
     void mostrar();
     bool ladoALado() const { return _ladoALado; }
+    // Cards not built yet: each column builds its cards as the view nears them.
+    qsizetype tarjetasPendientes() const;
+    // Builds every card now (for tests and tools).
+    void construirTodas();
 
 protected:
     void resizeEvent(QResizeEvent *evento) override;
     void showEvent(QShowEvent *evento) override;
 
 private:
-    QWidget *_columna(const QString &titulo, QRgb color, const QList<Entrega> &entregas);
+    // A column's head: its dot, its title with the count and, when it has none, "Sin entregas".
+    QWidget *_cabeza(const QString &titulo, QRgb color, qsizetype cantidad);
+
+    // Cards built per batch; a batch fills about a screen's column.
+    static constexpr int kTanda = 3;
 
     EntregasPage *_pagina;
     QVBoxLayout *_zona;
     bool _ladoALado = false;
+    QList<ColumnaPorTandas *> _tandas;
 };
 
 class TarjetaEntrega : public QFrame

@@ -247,20 +247,6 @@ private:
     QHBoxLayout *_acciones = nullptr;
 };
 
-// A member that is missing or not an object reads as an empty catalogue.
-CatalogoSat leerCatalogoSat(const Json &catalogos, const char *clave)
-{
-    CatalogoSat entradas;
-    if (!catalogos.is_object())
-        return entradas;
-    const auto miembro = catalogos.find(clave);
-    if (miembro == catalogos.end() || !miembro->is_object())
-        return entradas;
-    for (const auto &[codigo, descripcion] : miembro->items())
-        entradas.append({deStd(codigo), formaTexto(descripcion).value_or(QString())});
-    return entradas;
-}
-
 QCoro::Task<> borrarProducto(QString id)
 {
     ProductoService servicio;
@@ -624,9 +610,9 @@ QCoro::Task<> ProductosPage::abrirConfiguracionFiscal(Producto producto)
         mostrarMensajeAcento(this, error, TipoMensaje::error);
         co_return;
     }
-    QPointer<DialogoFiscalProducto> dialogo =
-        new DialogoFiscalProducto(producto, leerCatalogoSat(catalogos, "claves_unidad"),
-                                  leerCatalogoSat(catalogos, "claves_prod_serv_sugeridas"), this);
+    QPointer<DialogoFiscalProducto> dialogo = new DialogoFiscalProducto(
+        producto, leerEntradasCatalogo(catalogos, "claves_unidad"),
+        leerEntradasCatalogo(catalogos, "claves_prod_serv_sugeridas"), this);
     const int resultado = co_await esperarDialogo(dialogo);
     if (!dialogo)
         co_return;

@@ -191,7 +191,7 @@ std::optional<QList<Producto>> bajarStockGuardado(const QString &idEmpresa,
     std::optional<QList<Producto>> productos;
     if (rangos) {
         try {
-            productos = leerListaDeCuerpo<Producto>(*guardado, decodificadorDe<Producto>());
+            productos = leerListaDeCuerpo<Producto>(*guardado, &parsearProductos);
         } catch (...) {
             productos.reset();
         }

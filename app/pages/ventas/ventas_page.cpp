@@ -415,7 +415,7 @@ void VentasPage::_recargarTodo()
 QCoro::Task<CargaConCache<Producto>> VentasPage::cargarProductosConCache(QString companyId)
 {
     return cargarConCache<Producto>(u"/productos/"_s + segmento(companyId), u"productos"_s,
-                                    companyId, decodificadorDe<Producto>(),
+                                    companyId, &parsearProductos,
                                     &SelectorProductos::camposBusqueda);
 }
 

@@ -123,6 +123,32 @@ private slots:
         QCOMPARE(guardada.textosBusqueda, enLinea.textosBusqueda);
     }
 
+    // The counter's reading keeps one copy of each repeated text and list of fitments; products
+    // whose fitments differ in one field keep their own.
+    void textosRepetidosCompartidos()
+    {
+        Json lista = Json::array();
+        for (const char *motor : {"1.6L", "1.6L", "", "1.8L"})
+            for (int anio : {2015, 2015, 2016}) {
+                Json p = productoConAplicacionesJson(u"p%1"_s.arg(lista.size()));
+                p["compatibilidades"][0]["motor"] = motor;
+                p["compatibilidades"][0]["anio_desde"] = anio;
+                lista.push_back(p);
+            }
+        lista[3]["compatibilidades"][1]["motor"] = ""; // empty, not unknown
+        lista[4]["marca"] = "brembo";
+        const QList<Producto> leidos = parsearProductos(lista);
+        QCOMPARE(huellas(leidos), huellas(leerLista<Producto>(lista)));
+        QCOMPARE(leidos[0].compatibilidades.constData(), leidos[1].compatibilidades.constData());
+        QCOMPARE(leidos[0].compatibilidades.constData(), leidos[4].compatibilidades.constData());
+        for (int otro : {2, 3, 6})
+            QVERIFY(leidos[0].compatibilidades.constData() !=
+                    leidos[otro].compatibilidades.constData());
+        QCOMPARE(leidos[0].marca->constData(), leidos[5].marca->constData());
+        QCOMPARE(leidos[0].categoria->constData(), leidos[11].categoria->constData());
+        QCOMPARE(*leidos[4].marca, u"brembo"_s);
+    }
+
     // A large list is read in pieces; one unreadable item still fails all of it, as a short list
     // does, and nothing replaces the offline copy.
     void itemIlegibleFallaLaListaLarga_data()

@@ -12,6 +12,8 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace tvx;
@@ -60,6 +62,17 @@ private slots:
                  (QStringList{u"Por surtir (50)"_s, u"En camino (0)"_s,
                               u"Entregadas (recientes) (20)"_s}));
         QCOMPARE(p.textos(u"sinEntregas"_s).size(), 1);
+        // Only the cards near the view are built on opening; the rest come as it scrolls.
+        TableroEntregas *tablero = p.pagina->tablero();
+        QVERIFY(tablero->tarjetasPendientes() > 0);
+        QVERIFY(!p.tarjetas().isEmpty());
+        QVERIFY(p.tarjeta(u"por_surtir0"_s) && p.tarjeta(u"entregado0"_s));
+        for (QScrollArea *area : tablero->findChildren<QScrollArea *>())
+            for (int vuelta = 0; vuelta < 50 && tablero->tarjetasPendientes() > 0; ++vuelta) {
+                area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                QCoreApplication::processEvents();
+            }
+        QCOMPARE(tablero->tarjetasPendientes(), 0);
         const QList<TarjetaEntrega *> tarjetas = p.tarjetas();
         QCOMPARE(tarjetas.size(), 70);
         // The first 50 in the server's order; nothing cancelled or unknown.
