@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -86,6 +87,13 @@ struct Producto
 std::optional<QString> ubicacionCompleta(const std::optional<QString> &pasillo,
                                          const std::optional<QString> &anaquel,
                                          const std::optional<QString> &nivel);
+
+// The texts a product is searched by at the counter and in purchases: name, SKU, barcode, OEM
+// part number, brand and category.
+QStringList camposBusquedaMostrador(const Producto &producto);
+// The catalog's, which also reach location, notes, fitments (make, model and engine; no years)
+// and equivalences.
+QStringList camposBusquedaCatalogo(const Producto &producto);
 
 // A product list answer; one bad product fails the whole list.
 QList<Producto> parsearProductos(const Json &lista);

@@ -13,7 +13,6 @@
 #include "core/widgets/panel_filtros_producto.h"
 #include "core/widgets/pildoras.h"
 #include "core/widgets/tema.h"
-#include "pages/productos/productos_page.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -67,7 +66,7 @@ QRgb BuscarProductosTab::colorStock(qint64 stock)
 BuscarProductosTab::BuscarProductosTab(QString companyId, ProductoService *servicio,
                                        QWidget *padre)
     : PestanaInventario(padre), _companyId(std::move(companyId)), _servicio(servicio),
-      _lista(&ProductosPage::camposBusqueda, [](const Producto &p) { return p.idProducto; }),
+      _lista(&camposBusquedaCatalogo, [](const Producto &p) { return p.idProducto; }),
       _debounce(new Debounceador(this))
 {
     setObjectName(u"buscarProductosTab"_s);

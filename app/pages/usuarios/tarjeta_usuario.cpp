@@ -79,7 +79,7 @@ TarjetaUsuario::TarjetaUsuario(const Usuario &usuario, QWidget *padre)
                            u"Ver información completa del usuario"_s, this);
     arriba->addWidget(_info);
 
-    const bool conPin = usuario.rol != rolAdministrador();
+    const bool conPin = rolDesdeServidor(usuario.rol) != Rol::administrador;
     QList<Accion> acciones = {
         {editar, u"Editar rol / activar-desactivar"_s, u"Editar rol / activo"_s, Icono::editar},
         {resetearPassword, u"Resetear contraseña"_s, u"Resetear contraseña"_s, Icono::candado},

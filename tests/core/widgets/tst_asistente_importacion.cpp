@@ -6,6 +6,10 @@
 #include "core/widgets/indicador_circular.h"
 #include "core/widgets/tema.h"
 #include "esperar_tarea.h"
+#include "pages/clientes/importar_clientes.h"
+#include "pages/cuentas_por_cobrar/importar_saldos_cxc.h"
+#include "pages/cuentas_por_pagar/importar_saldos_cxp.h"
+#include "pages/productos/importar_productos.h"
 #include "registro_pruebas.h"
 
 #include <QApplication>
