@@ -1,6 +1,7 @@
 // Core settings at scale: 20,000 product settings in "Configurar", one filter keystroke with
 // the rows on screen rebuilt, set beside a bare loop (a plain substring scan over the same
-// texts), and the resident memory the loaded list and its view take.
+// texts), and the resident memory the loaded list and its view take. Goal: one frame (16 ms) a
+// keystroke at the 95th percentile.
 #include "core/utils/fechas.h"
 #include "core/widgets/tema.h"
 #include "entorno_pruebas.h"
@@ -87,7 +88,7 @@ int main(int argc, char **argv)
             const QString texto = tecleado.left(i);
             reloj.restart();
             vista.busqueda()->setText(texto);
-            app.processEvents();
+            hastaLaPantalla();
             teclas.append(ms(reloj));
 
             reloj.restart();
@@ -106,5 +107,9 @@ int main(int argc, char **argv)
         << "razón: " << (mLazo > 0 ? mTecla / mLazo : 0) << "x\n"
         << "memoria residente de la lista y su vista: " << QString::number(memoria / 1024.0, 'f', 1)
         << " MiB\n";
-    return 0;
+    out.flush();
+    Veredictos veredictos;
+    veredictos.anotar(QStringLiteral("cascos: tecla del filtro a sus filas"), percentil95(teclas),
+                      16, QStringLiteral("ms p95"));
+    return veredictos.codigo();
 }

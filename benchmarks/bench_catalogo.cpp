@@ -26,6 +26,7 @@
 using namespace tvx;
 using namespace Qt::StringLiterals;
 using tvx::bench::mediana;
+using tvx::bench::hastaLaPantalla;
 using tvx::bench::percentil95;
 
 namespace {
@@ -104,7 +105,7 @@ int main(int argc, char **argv)
             pagina.campoBusqueda()->setText(consulta);
             reloj.restart();
             pagina.buscarAhora();
-            app.processEvents();
+            hastaLaPantalla();
             pasos.append(double(reloj.nsecsElapsed()) / 1e6);
             tarjetas = std::max(tarjetas, int(pagina.tarjetasVisibles().size()));
         }

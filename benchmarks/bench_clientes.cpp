@@ -81,7 +81,7 @@ int main(int argc, char **argv)
             pagina.campoBusqueda()->setText(consulta);
             reloj.restart();
             pagina.buscarAhora();
-            app.processEvents();
+            hastaLaPantalla();
             paso.append(milisegundos(reloj));
             tarjetas = std::max(tarjetas, int(pagina.tarjetasVisibles().size()));
 

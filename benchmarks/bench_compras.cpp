@@ -1,6 +1,7 @@
 // The purchases page with 20,000 products: a keystroke in "Nueva compra" (filter, sort by stock
-// and the first page of 20 cards laid out) and in the new-order search (at most 8 rows), beside
-// a bare search loop over the same search texts.
+// and the first page of 20 cards on screen) and in the new-order search (at most 8 rows), beside
+// a bare search loop over the same search texts. Goal: one frame (16 ms) a keystroke at the 95th
+// percentile, in both.
 #include "core/models/producto.h"
 #include "core/utils/busqueda.h"
 #include "core/widgets/tema.h"
@@ -43,20 +44,21 @@ QList<Producto> productos(int n)
     return lista;
 }
 
-// Median milliseconds of typing `consultas` in turn into `campo`, the layout settled each time.
-double teclear(QApplication &app, QLineEdit *campo, const QStringList &consultas)
+// The milliseconds of typing `consultas` in turn into `campo` (the field searches at every key),
+// each up to the changed list on screen.
+QList<double> teclear(QLineEdit *campo, const QStringList &consultas)
 {
     QList<double> tiempos;
     QElapsedTimer reloj;
-    for (int ronda = 0; ronda < 3; ++ronda) {
+    for (int ronda = 0; ronda < 5; ++ronda) {
         for (const QString &consulta : consultas) {
             reloj.restart();
             campo->setText(consulta);
-            app.processEvents();
+            hastaLaPantalla();
             tiempos.append(milisegundos(reloj));
         }
     }
-    return mediana(tiempos);
+    return tiempos;
 }
 
 } // namespace
@@ -84,12 +86,14 @@ int main(int argc, char **argv)
     tab.show();
     tab.establecerDatos(catalogo, {});
     app.processEvents();
-    const double mNueva = teclear(app, tab.busqueda(), consultas);
+    const QList<double> nueva = teclear(tab.busqueda(), consultas);
+    const double mNueva = mediana(nueva);
 
     auto *dialogo = new DialogoNuevaOrden(QStringLiteral("12"), nullptr, catalogo, {});
     dialogo->show();
     app.processEvents();
-    const double mOrden = teclear(app, dialogo->busqueda(), consultas);
+    const QList<double> orden = teclear(dialogo->busqueda(), consultas);
+    const double mOrden = mediana(orden);
     delete dialogo;
 
     QList<QString> textos;
@@ -116,5 +120,11 @@ int main(int argc, char **argv)
         << "tecla en la búsqueda de \"Nueva orden\" (hasta 8 filas): mediana " << mOrden << " ms\n"
         << "solo el recorrido de búsqueda sobre los mismos textos: mediana " << mDesnudo
         << " ms (" << coincidencias << " coincidencias)\n";
-    return 0;
+    out.flush();
+    Veredictos veredictos;
+    veredictos.anotar(QStringLiteral("compras: tecla a primera página de \"Nueva compra\""),
+                      percentil95(nueva), 16, QStringLiteral("ms p95"));
+    veredictos.anotar(QStringLiteral("compras: tecla en la búsqueda de \"Nueva orden\""),
+                      percentil95(orden), 16, QStringLiteral("ms p95"));
+    return veredictos.codigo();
 }

@@ -128,7 +128,7 @@ int main(int argc, char **argv)
             editor->campoBusqueda()->setText(consulta);
             reloj.restart();
             editor->buscarAhora();
-            app.processEvents();
+            hastaLaPantalla();
             paso.append(milisegundos(reloj));
 
             reloj.restart();

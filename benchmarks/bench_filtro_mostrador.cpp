@@ -7,6 +7,7 @@
 #include "core/plataforma/preferencias.h"
 #include "core/plataforma/reproductor_audio.h"
 #include "core/widgets/tema.h"
+#include "medidas_bench.h"
 #include "pages/ventas/ventas_page.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <cmath>
 
 using namespace tvx;
+using tvx::bench::hastaLaPantalla;
 
 namespace {
 
@@ -98,7 +100,7 @@ int main(int argc, char **argv)
         app.processEvents(QEventLoop::AllEvents, 20);
 
     QTextStream out(stdout);
-    bool dentroDeLaMeta = true;
+    tvx::bench::Veredictos veredictos;
     for (const int n : {20000, 100000}) {
         QList<Producto> productos = catalogo(n);
         QElapsedTimer reloj;
@@ -128,8 +130,8 @@ int main(int argc, char **argv)
                 reloj.restart();
                 pagina.buscarAhora();
                 construir.append(double(reloj.nsecsElapsed()) / 1e6);
-                // The cards on screen: shown, polished and laid out.
-                app.processEvents();
+                // The cards on screen: shown, polished, laid out and painted.
+                hastaLaPantalla();
                 pasos.append(double(reloj.nsecsElapsed()) / 1e6);
                 tarjetas = int(pagina.tarjetasProductos().size());
             }
@@ -145,7 +147,9 @@ int main(int argc, char **argv)
             << " ms, p95 " << armado.p95 << " ms, peor " << armado.peor << " ms\n"
             << "tarjetas en la última página: " << tarjetas << "\n";
         out.flush();
-        dentroDeLaMeta = dentroDeLaMeta && paso.p95 < 16;
+        veredictos.anotar(QStringLiteral("mostrador: tecla a primera página con %1 productos")
+                              .arg(n),
+                          paso.p95, 16, QStringLiteral("ms p95"));
     }
-    return dentroDeLaMeta ? 0 : 1;
+    return veredictos.codigo();
 }

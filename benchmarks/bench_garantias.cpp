@@ -1,7 +1,7 @@
 // Warranty claims at scale: 20,000 claims decoded and paged with a page of cards built, and the
 // registration form's product matches over 20,000 products on every keystroke. Each is set
 // beside a bare loop (a plain substring scan over the same items), with the resident memory the
-// loaded lists take.
+// loaded lists take. Goal: one frame (16 ms) a keystroke at the 95th percentile.
 #include "core/services/venta_service.h"
 #include "core/utils/fechas.h"
 #include "core/widgets/tema.h"
@@ -125,6 +125,7 @@ int main(int argc, char **argv)
             const QString texto = tecleado.left(i);
             reloj.restart();
             formulario.busqueda()->setText(texto);
+            hastaLaPantalla();
             teclas.append(ms(reloj));
 
             reloj.restart();
@@ -150,5 +151,9 @@ int main(int argc, char **argv)
         << "razón: " << (mLazoTecla > 0 ? mTecla / mLazoTecla : 0) << "x\n"
         << "memoria residente del catálogo y sus textos de búsqueda: "
         << QString::number(memoriaProductos / 1024.0, 'f', 1) << " MiB\n";
-    return 0;
+    out.flush();
+    Veredictos veredictos;
+    veredictos.anotar(QStringLiteral("garantías: tecla a coincidencias del formulario"),
+                      percentil95(teclas), 16, QStringLiteral("ms p95"));
+    return veredictos.codigo();
 }

@@ -84,7 +84,9 @@ int main(int argc, char **argv)
         []() -> QCoro::Task<std::optional<ArchivoSeleccionado>> {
             co_return ArchivoSeleccionado::enMemoria(QStringLiteral("lista.csv"), "a,b\n1,2\n");
         },
-        [](QString, QByteArray, QString) -> QCoro::Task<std::optional<QString>> { co_return {}; });
+        [](QString, QByteArray, QString) -> QCoro::Task<std::optional<QString>> {
+            co_return {};
+        });
     dialogo.show();
     const auto esperarEstado = [&](AsistenteImportacion::Estado estado) {
         QElapsedTimer espera;

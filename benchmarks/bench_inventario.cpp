@@ -107,7 +107,7 @@ int main(int argc, char **argv)
             tab.campoBusqueda()->setText(consulta);
             reloj.restart();
             tab.buscarAhora();
-            app.processEvents();
+            hastaLaPantalla();
             pasos.append(milisegundos(reloj));
         }
     }

@@ -1,6 +1,7 @@
 // The users page with 20,000 users: one search keystroke (the debounced step) through the first
 // page of cards on screen, as a ratio to a plain substring scan of the same users, and the
-// resident memory the loaded list takes.
+// resident memory the loaded list takes. Goal: one frame (16 ms) a keystroke at the 95th
+// percentile.
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/tema.h"
 #include "entorno_pruebas.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
 using namespace tvx;
 using namespace tvx::test;
 using namespace tvx::bench;
@@ -77,7 +79,7 @@ int main(int argc, char **argv)
             pagina.campoBusqueda()->setText(consulta);
             reloj.restart();
             pagina.buscarAhora();
-            app.processEvents();
+            hastaLaPantalla();
             paso.append(milisegundos(reloj));
 
             // The plain scan: lower-case substring over the same three fields.
@@ -101,5 +103,8 @@ int main(int argc, char **argv)
         << "memoria residente de la lista cargada (con su página): "
         << textoMiB(crecimientoKb(antes, despues))
         << " MiB\n";
-    return 0;
+    out.flush();
+    Veredictos veredictos;
+    veredictos.anotar(u"usuarios: tecla a primera página"_s, percentil95(paso), 16, u"ms p95"_s);
+    return veredictos.codigo();
 }

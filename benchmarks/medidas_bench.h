@@ -63,6 +63,17 @@ template <typename Condicion> void esperarMientras(Condicion seguir, int limiteM
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+// What the window does before the next frame once a list changed: the layouts it asked for, then
+// the repaint of what moved. A keystroke is measured up to here.
+inline void hastaLaPantalla()
+{
+    for (int vuelta = 0; vuelta < 3; ++vuelta) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    }
+    QCoreApplication::processEvents();
+}
+
 inline double milisegundos(const QElapsedTimer &reloj)
 {
     return double(reloj.nsecsElapsed()) / 1e6;

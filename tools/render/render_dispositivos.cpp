@@ -103,7 +103,8 @@ DispositivosPage *paginaDispositivos(QWidget *ventana)
                              {"secreto", "k7Qe-93Xa-PbZ2-1mVt-Hs8w-Lr4c"}}));
     auto *pagina = new DispositivosPage(u"12"_s, u"Refaccionaria El Pistón"_s);
     enVentana(ventana, pagina);
-    esperarHasta([&] { return !pagina->cargando(); });
+    pagina->show(); // its first showing starts the load
+    esperarHasta([&] { return !pagina->cargando() && !pagina->tarjetas().isEmpty(); });
     return pagina;
 }
 

@@ -1,8 +1,10 @@
 #include "core/utils/busqueda.h"
 
 #include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <numeric>
 
 namespace tvx {
 
@@ -48,6 +50,70 @@ bool ConsultaBusqueda::coincide(const QString &textoBusqueda) const
             return false;
     }
     return true;
+}
+
+namespace {
+
+// Below this many texts one thread is quicker than handing out runs; above it a keystroke over a
+// whole catalogue is split so that it stays within a frame.
+constexpr qsizetype minimoEnParalelo = 16384;
+constexpr qsizetype porTrozo = 4096;
+
+// The positions `i` in [0, n) for which `coincide(i)` holds, in order.
+template <typename Coincide> QList<qsizetype> recorrer(qsizetype n, Coincide coincide)
+{
+    QList<qsizetype> resultado;
+    if (n < minimoEnParalelo) {
+        for (qsizetype i = 0; i < n; ++i)
+            if (coincide(i))
+                resultado.append(i);
+        return resultado;
+    }
+    QList<QList<qsizetype>> trozos((n + porTrozo - 1) / porTrozo);
+    QList<qsizetype> numeros(trozos.size());
+    std::iota(numeros.begin(), numeros.end(), qsizetype(0));
+    QtConcurrent::blockingMap(numeros, [&](qsizetype t) {
+        QList<qsizetype> &propio = trozos[t];
+        const qsizetype hasta = std::min(n, (t + 1) * porTrozo);
+        for (qsizetype i = t * porTrozo; i < hasta; ++i)
+            if (coincide(i))
+                propio.append(i);
+    });
+    qsizetype total = 0;
+    for (const QList<qsizetype> &trozo : std::as_const(trozos))
+        total += trozo.size();
+    resultado.reserve(total);
+    for (const QList<qsizetype> &trozo : std::as_const(trozos))
+        resultado.append(trozo);
+    return resultado;
+}
+
+} // namespace
+
+QList<qsizetype> ConsultaBusqueda::coincidencias(const QList<QString> &textos) const
+{
+    return recorrer(textos.size(), [&](qsizetype i) { return coincide(textos.at(i)); });
+}
+
+QList<qsizetype> ConsultaBusqueda::coincidencias(const QList<QString> &textos,
+                                                 const QList<qsizetype> &candidatas) const
+{
+    QList<qsizetype> posiciones = recorrer(candidatas.size(), [&](qsizetype i) {
+        return coincide(textos.at(candidatas.at(i)));
+    });
+    for (qsizetype &posicion : posiciones)
+        posicion = candidatas.at(posicion);
+    return posiciones;
+}
+
+QList<qsizetype> filtrarPosiciones(const QList<qsizetype> &candidatas,
+                                   const std::function<bool(qsizetype)> &coincide)
+{
+    QList<qsizetype> posiciones =
+        recorrer(candidatas.size(), [&](qsizetype i) { return coincide(candidatas.at(i)); });
+    for (qsizetype &posicion : posiciones)
+        posicion = candidatas.at(posicion);
+    return posiciones;
 }
 
 bool ConsultaBusqueda::restringe(const ConsultaBusqueda &anterior) const

@@ -1,6 +1,8 @@
 #include "core/widgets/filtros_producto.h"
 
 #include "core/models/producto.h"
+#include "core/utils/busqueda.h"
+#include "core/widgets/lista_buscable.h"
 
 #include <QSet>
 
@@ -81,6 +83,23 @@ bool FiltrosProducto::coincide(const Producto &producto) const
                            });
     }
     return true;
+}
+
+QList<qsizetype> FiltrosProducto::filtrar(const ListaBuscable<Producto> &lista) const
+{
+    const QList<qsizetype> porTexto = lista.indicesFiltrados();
+    if (cantidadActivos() == 0)
+        return porTexto;
+    const QList<Producto> &items = lista.items();
+    return filtrarPosiciones(porTexto, [&](qsizetype i) { return coincide(items.at(i)); });
+}
+
+QList<Producto> FiltrosProducto::productosFiltrados(const ListaBuscable<Producto> &lista) const
+{
+    QList<Producto> productos;
+    for (const qsizetype i : filtrar(lista))
+        productos.append(lista.items().at(i));
+    return productos;
 }
 
 int FiltrosProducto::cantidadActivos() const

@@ -11,6 +11,7 @@
 namespace tvx {
 
 struct Producto;
+template <typename T> class ListaBuscable;
 
 // Stock states, by stock_actual: conStock 1 or more, sinStock 0 or less (negative too),
 // stockBajo 1 to 5.
@@ -41,6 +42,10 @@ struct FiltrosProducto
     bool coincide(const Producto &producto) const;
     // The criteria in force, 0 to 8.
     int cantidadActivos() const;
+    // The positions in `lista.items()` that match its query and these criteria, in order.
+    QList<qsizetype> filtrar(const ListaBuscable<Producto> &lista) const;
+    // The same products, copied.
+    QList<Producto> productosFiltrados(const ListaBuscable<Producto> &lista) const;
 
     bool operator==(const FiltrosProducto &) const = default;
 };

@@ -106,14 +106,9 @@ public:
             indices.resize(_items.size());
             std::iota(indices.begin(), indices.end(), qsizetype(0));
         } else if (_ultimo && !_ultimo->consulta.vacia() && consulta.restringe(_ultimo->consulta)) {
-            for (const qsizetype i : std::as_const(_ultimo->indices))
-                if (consulta.coincide(_textos.at(i)))
-                    indices.append(i);
+            indices = consulta.coincidencias(_textos, _ultimo->indices);
         } else {
-            indices.reserve(64);
-            for (qsizetype i = 0; i < _items.size(); ++i)
-                if (consulta.coincide(_textos.at(i)))
-                    indices.append(i);
+            indices = consulta.coincidencias(_textos);
         }
         _ultimo = Filtrado{_consulta, consulta, indices};
         return indices;
@@ -132,13 +127,7 @@ public:
     // The page on screen of the filtered items; only its own items are copied.
     PaginaVisible<T> paginaVisible()
     {
-        const PaginaVisible<qsizetype> indices = _lote.paginar(indicesFiltrados());
-        PaginaVisible<T> pagina{
-            indices.desde, indices.hasta, indices.hayAnterior, indices.haySiguiente, {}};
-        pagina.items.reserve(indices.items.size());
-        for (const qsizetype i : indices.items)
-            pagina.items.append(_items.at(i));
-        return pagina;
+        return itemsDePagina(_lote.paginar(indicesFiltrados()), _items);
     }
     void avanzar() { _lote.avanzar(); }
     void retroceder() { _lote.retroceder(); }

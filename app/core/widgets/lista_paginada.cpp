@@ -38,6 +38,12 @@ void ListaPaginada::_mostrar(const QList<QWidget *> &tarjetas, int desde, int ha
     vaciarLayout(_lista);
     for (QWidget *tarjeta : tarjetas)
         _lista->addWidget(tarjeta);
+    _actualizarPaginacion(desde, hasta, total, hayAnterior, haySiguiente);
+}
+
+void ListaPaginada::_actualizarPaginacion(int desde, int hasta, int total, bool hayAnterior,
+                                          bool haySiguiente)
+{
     _paginacion->actualizar(desde, hasta, total, hayAnterior, haySiguiente);
 }
 

@@ -4,11 +4,13 @@
 #pragma once
 
 #include "core/widgets/lote_visible.h"
+#include "core/widgets/tarjetas_enlazadas.h"
 
 #include <QList>
 #include <QScrollArea>
 
 #include <functional>
+#include <type_traits>
 
 class QVBoxLayout;
 
@@ -32,6 +34,37 @@ public:
         _mostrar(tarjetas, pagina.desde, pagina.hasta, int(total), pagina.hayAnterior,
                  pagina.haySiguiente);
     }
+    // The page of `lista` under the pager, its cards built by `hacer(item)`: for lists that
+    // change only on a reload or with the pager. The cards on screen, in order.
+    template <typename T, typename Hacer> auto mostrarPagina(const QList<T> &lista, Hacer hacer)
+    {
+        using Tarjeta = std::remove_pointer_t<std::invoke_result_t<Hacer &, const T &>>;
+        const PaginaVisible<T> pagina = _lote.paginar(lista);
+        QList<Tarjeta *> tarjetas;
+        QList<QWidget *> widgets;
+        tarjetas.reserve(pagina.items.size());
+        for (const T &item : pagina.items) {
+            Tarjeta *tarjeta = hacer(item);
+            tarjetas.append(tarjeta);
+            widgets.append(tarjeta);
+        }
+        mostrar(widgets, pagina, lista.size());
+        return tarjetas;
+    }
+    // The page's items on the cards of `tarjetas`, the cards of the previous drawing bound
+    // again: for lists that change as the user types. Always use the same `tarjetas` here.
+    template <typename T>
+    void mostrarPagina(TarjetasEnlazadas<T> &tarjetas, const PaginaVisible<T> &pagina,
+                       qsizetype total)
+    {
+        tarjetas.enlazar(_lista, pagina.items);
+        _actualizarPaginacion(pagina.desde, pagina.hasta, int(total), pagina.hayAnterior,
+                              pagina.haySiguiente);
+    }
+    template <typename T> void mostrarPagina(TarjetasEnlazadas<T> &tarjetas, const QList<T> &lista)
+    {
+        mostrarPagina(tarjetas, _lote.paginar(lista), lista.size());
+    }
     // No cards and a hidden pager.
     void vaciar();
     ControlPaginacion *paginacion() const { return _paginacion; }
@@ -40,6 +73,8 @@ private:
     void _mostrar(const QList<QWidget *> &tarjetas, int desde, int hasta, int total,
                   bool hayAnterior, bool haySiguiente);
     void _mover(bool adelante);
+    void _actualizarPaginacion(int desde, int hasta, int total, bool hayAnterior,
+                               bool haySiguiente);
 
     std::function<void()> _redibujar;
     LoteVisible _lote;

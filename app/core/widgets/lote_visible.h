@@ -58,4 +58,16 @@ private:
     int _pagina = 0;
 };
 
+// The items of a page of positions into `items`: only the page's own items are copied.
+template <typename T>
+PaginaVisible<T> itemsDePagina(const PaginaVisible<qsizetype> &posiciones, const QList<T> &items)
+{
+    PaginaVisible<T> pagina{posiciones.desde, posiciones.hasta, posiciones.hayAnterior,
+                            posiciones.haySiguiente, {}};
+    pagina.items.reserve(posiciones.items.size());
+    for (const qsizetype i : posiciones.items)
+        pagina.items.append(items.at(i));
+    return pagina;
+}
+
 } // namespace tvx

@@ -21,15 +21,19 @@ MiniTag::MiniTag(Icono cual, const QString &texto, QWidget *padre) : QFrame(padr
     imagen->setPixmap(pixmapIcono(cual, 14, QColor(colores::primario), devicePixelRatioF()));
     fila->addWidget(imagen);
     // Cut once, here: the pill keeps the width of its text, up to its limit.
-    auto *etiqueta = new QLabel(this);
-    etiqueta->setObjectName(u"texto"_s);
-    etiqueta->setTextFormat(Qt::PlainText);
-    etiqueta->setFont(fuente(tema::textoPequeno, QFont::DemiBold));
+    _texto = new QLabel(this);
+    _texto->setObjectName(u"texto"_s);
+    _texto->setTextFormat(Qt::PlainText);
+    _texto->setFont(fuente(tema::textoPequeno, QFont::DemiBold));
+    establecerTexto(texto);
+    fila->addWidget(_texto, 1);
+}
+
+void MiniTag::establecerTexto(const QString &texto)
+{
     const int disponible = anchoMaximo - 8 - 10 - 14 - 6;
-    etiqueta->setText(etiqueta->fontMetrics().elidedText(texto, Qt::ElideRight, disponible));
-    if (etiqueta->text() != texto)
-        setToolTip(texto);
-    fila->addWidget(etiqueta, 1);
+    _texto->setText(_texto->fontMetrics().elidedText(texto, Qt::ElideRight, disponible));
+    setToolTip(_texto->text() != texto ? texto : QString());
 }
 
 } // namespace tvx

@@ -5,6 +5,8 @@
 #include <QFrame>
 #include <QString>
 
+class QLabel;
+
 namespace tvx {
 
 // An icon and a one-line text in a narrow pill, cut with an ellipsis (the whole text then shows
@@ -16,6 +18,11 @@ public:
     static constexpr int anchoMaximo = 230;
 
     MiniTag(Icono cual, const QString &texto, QWidget *padre = nullptr);
+
+    void establecerTexto(const QString &texto);
+
+private:
+    QLabel *_texto;
 };
 
 } // namespace tvx

@@ -110,6 +110,9 @@ PaginaMaestra::PaginaMaestra(const QString &titulo, const QString &subtitulo,
     _lista->setObjectName(u"lista"_s);
     _columnaLista = new QVBoxLayout(_lista);
     _columnaLista->setContentsMargins(0, 0, 0, 0);
+    _rejilla = new ResponsiveCardGrid({}, anchoMinimoTarjeta(), 16, _lista);
+    _rejilla->setObjectName(u"rejilla"_s);
+    _columnaLista->addWidget(_rejilla);
     _lista->hide();
     agregar(_lista);
 
@@ -139,23 +142,18 @@ QString PaginaMaestra::textoError() const
 
 EmptyStateCard *PaginaMaestra::tarjetaVacia() const
 {
-    // Through the layout: replaced widgets linger (hidden) until deleted later.
-    QLayoutItem *item = _columnaLista->itemAt(0);
-    return item && _lista->isVisibleTo(this) ? qobject_cast<EmptyStateCard *>(item->widget())
-                                             : nullptr;
+    return _vacio && !_vacio->isHidden() && _lista->isVisibleTo(this) ? _vacio : nullptr;
 }
 
 QList<QWidget *> PaginaMaestra::tarjetasVisibles() const
 {
-    QLayoutItem *item = _columnaLista->itemAt(0);
-    auto *cuadricula = item && _lista->isVisibleTo(this)
-                           ? qobject_cast<ResponsiveCardGrid *>(item->widget())
-                           : nullptr;
     QList<QWidget *> tarjetas;
-    if (!cuadricula)
+    if (_rejilla->isHidden() || !_lista->isVisibleTo(this))
         return tarjetas;
-    for (int i = 0; i < cuadricula->layout()->count(); ++i)
-        tarjetas.append(cuadricula->layout()->itemAt(i)->widget());
+    // Cards kept for a longer page are hidden, not gone.
+    for (QWidget *tarjeta : widgetsDe<QWidget>(_rejilla->layout()))
+        if (!tarjeta->isHidden())
+            tarjetas.append(tarjeta);
     return tarjetas;
 }
 
@@ -200,16 +198,31 @@ void PaginaMaestra::terminarCarga(const QString &error)
     _error->setVisible(!error.isEmpty());
 }
 
-void PaginaMaestra::_mostrarLista(const QList<QWidget *> &tarjetas, int desde, int hasta, int total,
-                                  bool hayAnterior, bool haySiguiente, const QString &mensajeVacio,
-                                  Icono iconoVacio)
+void PaginaMaestra::_prepararRejilla()
 {
-    vaciarLayout(_columnaLista);
-    if (tarjetas.isEmpty())
-        _columnaLista->addWidget(new EmptyStateCard(mensajeVacio, iconoVacio, _lista));
-    else
-        _columnaLista->addWidget(
-            new ResponsiveCardGrid(tarjetas, anchoMinimoTarjeta(), 16, _lista));
+    static_cast<CuadriculaLayout *>(_rejilla->layout())->establecerAnchoMinimo(anchoMinimoTarjeta());
+}
+
+QLayout *PaginaMaestra::_rejillaLayout() const
+{
+    return _rejilla->layout();
+}
+
+void PaginaMaestra::_mostrarPagina(int desde, int hasta, int total, bool hayAnterior,
+                                   bool haySiguiente, const QString &mensajeVacio, Icono iconoVacio)
+{
+    const bool vacia = hasta == 0;
+    if (vacia && (!_vacio || _vacio->mensaje() != mensajeVacio)) {
+        if (_vacio) {
+            _vacio->hide();
+            _vacio->deleteLater();
+        }
+        _vacio = new EmptyStateCard(mensajeVacio, iconoVacio, _lista);
+        _columnaLista->addWidget(_vacio);
+    }
+    if (_vacio)
+        _vacio->setVisible(vacia);
+    _rejilla->setVisible(!vacia);
     _paginacion->actualizar(desde, hasta, total, hayAnterior, haySiguiente);
     _lista->setVisible(!_cargando);
     _paginacion->setVisible(!_cargando && total > LoteVisible::tamanoPagina);

@@ -9,6 +9,7 @@
 #include "core/widgets/iconos.h"
 #include "core/widgets/lote_visible.h"
 #include "core/widgets/pagina_seccion.h"
+#include "core/widgets/tarjetas_enlazadas.h"
 
 #include <QList>
 
@@ -70,14 +71,19 @@ protected:
     // The load ended: the progress card goes; with a message, the error card shows it.
     void terminarCarga(const QString &error = {});
 
-    // The current page: its cards (taken over) or, when there are none, the empty card; and the
-    // pager over the whole filtered list. Nothing shows while loading.
+    // The current page: the page's cards bound to its items (the cards of the previous drawing
+    // are reused) or, when there are none, the empty card; and the pager over the whole
+    // filtered list. Nothing shows while loading.
     template <typename T>
-    void mostrarLista(const QList<QWidget *> &tarjetas, const PaginaVisible<T> &pagina,
-                      qsizetype total, const QString &mensajeVacio, Icono iconoVacio)
+    void mostrarPagina(TarjetasEnlazadas<T> &tarjetas, const PaginaVisible<T> &pagina,
+                       qsizetype total, const QString &mensajeVacio, Icono iconoVacio)
     {
-        _mostrarLista(tarjetas, pagina.desde, pagina.hasta, static_cast<int>(total),
-                      pagina.hayAnterior, pagina.haySiguiente, mensajeVacio, iconoVacio);
+        _prepararRejilla();
+        // An empty page hides the grid, not its cards: the next match shows them at once.
+        if (!pagina.items.isEmpty())
+            tarjetas.enlazar(_rejillaLayout(), pagina.items);
+        _mostrarPagina(pagina.desde, pagina.hasta, static_cast<int>(total), pagina.hayAnterior,
+                       pagina.haySiguiente, mensajeVacio, iconoVacio);
     }
 
     // Reloads the list, waits for it, then shows `mensaje` in green (a failed reload shows in
@@ -101,9 +107,10 @@ protected:
     void resizeEvent(QResizeEvent *evento) override;
 
 private:
-    void _mostrarLista(const QList<QWidget *> &tarjetas, int desde, int hasta, int total,
-                       bool hayAnterior, bool haySiguiente, const QString &mensajeVacio,
-                       Icono iconoVacio);
+    void _prepararRejilla();
+    QLayout *_rejillaLayout() const;
+    void _mostrarPagina(int desde, int hasta, int total, bool hayAnterior, bool haySiguiente,
+                        const QString &mensajeVacio, Icono iconoVacio);
     void _moverPagina(bool siguiente);
 
     QHBoxLayout *_chips;
@@ -116,6 +123,8 @@ private:
     QLabel *_textoError;
     QWidget *_lista;
     QVBoxLayout *_columnaLista;
+    QWidget *_rejilla;
+    EmptyStateCard *_vacio = nullptr;
     ControlPaginacion *_paginacion;
     QVBoxLayout *_pie;
     Debounceador *_debounce;

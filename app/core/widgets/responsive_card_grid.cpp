@@ -73,6 +73,14 @@ QSize CuadriculaLayout::sizeHint() const
     return QSize(ancho, heightForWidth(ancho));
 }
 
+void CuadriculaLayout::establecerAnchoMinimo(int anchoMinimo)
+{
+    if (anchoMinimo == _anchoMinimo)
+        return;
+    _anchoMinimo = anchoMinimo;
+    invalidate();
+}
+
 void CuadriculaLayout::setGeometry(const QRect &rect)
 {
     QLayout::setGeometry(rect);

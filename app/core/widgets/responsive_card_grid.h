@@ -36,6 +36,7 @@ public:
     QSize minimumSize() const override;
     QSize sizeHint() const override;
     void setGeometry(const QRect &rect) override;
+    void establecerAnchoMinimo(int anchoMinimo);
 
 private:
     int acomodar(const QRect &rect, bool soloMedir) const;

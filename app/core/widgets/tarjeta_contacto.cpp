@@ -71,16 +71,18 @@ TarjetaContacto::TarjetaContacto(Icono cual, const QString &nombre,
     arriba->addWidget(botonMenu);
     columna->addLayout(arriba);
 
-    auto *etiquetaNombre = new EtiquetaLineas(nombre, 2, this);
-    etiquetaNombre->setObjectName(u"nombre"_s);
-    etiquetaNombre->setFont(fuente(tema::textoGrande, QFont::Bold));
-    columna->addWidget(etiquetaNombre);
+    _nombre = new EtiquetaLineas(nombre, 2, this);
+    _nombre->setObjectName(u"nombre"_s);
+    _nombre->setFont(fuente(tema::textoGrande, QFont::Bold));
+    columna->addWidget(_nombre);
 
     auto *tags = new QWidget(this);
     auto *flujo = new FlujoLayout(tags, 6, 6);
     flujo->setContentsMargins(0, 0, 0, 0);
-    flujo->addWidget(new MiniTag(Icono::telefono, telefono.value_or(u"Sin teléfono"_s), tags));
-    flujo->addWidget(new MiniTag(Icono::correo, email.value_or(u"Sin email"_s), tags));
+    _telefono = new MiniTag(Icono::telefono, telefono.value_or(u"Sin teléfono"_s), tags);
+    flujo->addWidget(_telefono);
+    _email = new MiniTag(Icono::correo, email.value_or(u"Sin email"_s), tags);
+    flujo->addWidget(_email);
     columna->addWidget(tags);
     columna->addStretch(1);
 
@@ -98,6 +100,14 @@ TarjetaContacto::TarjetaContacto(Icono cual, const QString &nombre,
     connect(botonEliminar, &QToolButton::clicked, this, &TarjetaContacto::eliminacionPedida);
     _acciones->addWidget(botonEliminar);
     columna->addLayout(_acciones);
+}
+
+void TarjetaContacto::establecer(const QString &nombre, const std::optional<QString> &telefono,
+                                 const std::optional<QString> &email)
+{
+    _nombre->establecerTexto(nombre);
+    _telefono->establecerTexto(telefono.value_or(u"Sin teléfono"_s));
+    _email->establecerTexto(email.value_or(u"Sin email"_s));
 }
 
 QToolButton *TarjetaContacto::agregarBoton(Icono cual, const QColor &color, const QString &tooltip)

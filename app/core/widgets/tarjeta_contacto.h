@@ -15,6 +15,9 @@ class QToolButton;
 
 namespace tvx {
 
+class EtiquetaLineas;
+class MiniTag;
+
 class TarjetaContacto : public QFrame
 {
     Q_OBJECT
@@ -23,6 +26,9 @@ public:
                     const std::optional<QString> &email, const QString &tooltipInfo,
                     QWidget *padre = nullptr);
 
+    // Shows another contact on the same card (a card of a list reused as the user types).
+    void establecer(const QString &nombre, const std::optional<QString> &telefono,
+                    const std::optional<QString> &email);
     // An icon button at the bottom right, before "Editar" and "Eliminar".
     QToolButton *agregarBoton(Icono cual, const QColor &color, const QString &tooltip);
     QMenu *menu() const { return _menu; }
@@ -33,6 +39,9 @@ signals:
     void eliminacionPedida();
 
 private:
+    EtiquetaLineas *_nombre;
+    MiniTag *_telefono;
+    MiniTag *_email;
     QHBoxLayout *_acciones;
     QMenu *_menu;
 };

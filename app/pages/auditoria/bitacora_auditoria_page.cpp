@@ -6,6 +6,7 @@
 #include "core/utils/fechas.h"
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/dialogos.h"
+#include "core/widgets/carga_en_pagina.h"
 #include "core/widgets/estado_carga.h"
 #include "core/widgets/section_card.h"
 #include "core/widgets/tema.h"
@@ -126,28 +127,16 @@ QList<QWidget *> BitacoraAuditoriaPage::filas() const
 
 QCoro::Task<> BitacoraAuditoriaPage::cargar()
 {
-    QPointer<BitacoraAuditoriaPage> self(this);
-    const int numero = guardia().iniciar();
-    _error.reset();
-    _estado->mostrarCargando();
-    std::optional<QList<RegistroAuditoria>> registros;
-    std::exception_ptr falla;
-    try {
-        AuditoriaService servicio;
-        registros = co_await servicio.listarAuditoria(_companyId);
-    } catch (...) {
-        falla = std::current_exception();
-    }
-    if (!self || !guardia().terminar(numero))
-        co_return;
-    if (registros) {
-        _registros = std::move(*registros);
-        _lote.reiniciar();
-    } else {
-        reportarSalvoConexion(falla);
-        _error = mensajeDeError(falla);
-    }
-    _pintar();
+    AuditoriaService servicio;
+    const FinCarga fin = co_await cargarEnPagina(
+        this, guardia(), _estado, servicio.listarAuditoria(_companyId),
+        [this](QList<RegistroAuditoria> registros) {
+            _registros = std::move(registros);
+            _lote.reiniciar();
+            _pintar();
+        });
+    if (fin == FinCarga::fallida)
+        _pintar();
 }
 
 void BitacoraAuditoriaPage::_pintar()
@@ -163,11 +152,7 @@ void BitacoraAuditoriaPage::_pintar()
         _lista->addWidget(filaRegistro(registro));
     _paginacion->actualizar(pagina, _registros.size());
     // A failed load shows its card in place of the list; the pager of what is held stays.
-    _tarjeta->setVisible(!_error);
-    if (_error)
-        _estado->mostrarError(*_error);
-    else
-        _estado->mostrarContenido();
+    _tarjeta->setVisible(_estado->estado() != EstadoCarga::Estado::error);
 }
 
 } // namespace tvx

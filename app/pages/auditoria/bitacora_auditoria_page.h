@@ -49,7 +49,6 @@ private:
     QString _companyId;
     QList<RegistroAuditoria> _registros;
     LoteVisible _lote;
-    std::optional<QString> _error;
     EstadoCarga *_estado = nullptr;
     QVBoxLayout *_lista = nullptr;
     SectionCard *_tarjeta = nullptr;

@@ -62,7 +62,9 @@ ClientesPage::ClientesPage(QString companyId, QString companyName, QWidget *pare
     : PaginaMaestra(u"Clientes"_s, u"Administra clientes de la empresa activa."_s, companyName,
                     u"Buscar cliente"_s, parent),
       _companyId(std::move(companyId)), _companyName(std::move(companyName)),
-      _lista(&ClientesPage::camposBusqueda, [](const Cliente &c) { return c.idCliente; })
+      _lista(&ClientesPage::camposBusqueda, [](const Cliente &c) { return c.idCliente; }),
+      _tarjetas([this](int lugar) { return _crearTarjeta(lugar); },
+                [this](QWidget *tarjeta, const Cliente &c) { _enlazarTarjeta(tarjeta, c); })
 {
     setObjectName(u"clientesPage"_s);
     establecerAnchosTarjeta(420, 500);
@@ -143,12 +145,7 @@ QCoro::Task<> ClientesPage::_cargarNiveles()
 void ClientesPage::redibujar()
 {
     const qsizetype filtrados = _lista.cantidadFiltrados();
-    const PaginaVisible<Cliente> pagina = _lista.paginaVisible();
-    QList<QWidget *> tarjetas;
-    tarjetas.reserve(pagina.items.size());
-    for (const Cliente &cliente : pagina.items)
-        tarjetas.append(_tarjeta(cliente));
-    mostrarLista(tarjetas, pagina, filtrados,
+    mostrarPagina(_tarjetas, _lista.paginaVisible(), filtrados,
                  clientes().isEmpty() ? u"Todavía no hay clientes para mostrar."_s
                                       : u"No hay clientes que coincidan con la búsqueda."_s,
                  Icono::personas);
@@ -166,25 +163,35 @@ void ClientesPage::alCambiarPagina(bool siguiente)
     siguiente ? _lista.avanzar() : _lista.retroceder();
 }
 
-QWidget *ClientesPage::_tarjeta(const Cliente &cliente)
+QWidget *ClientesPage::_crearTarjeta(int lugar)
 {
-    auto *tarjeta = new TarjetaContacto(Icono::persona, cliente.nombre, cliente.telefono,
-                                        cliente.email, u"Ver información completa del cliente"_s);
-    const bool completos = cliente.datosFiscalesCompletos();
-    QToolButton *fiscales = tarjeta->agregarBoton(
-        Icono::recibo, QColor(completos ? colores::exito : colores::textoSecundario),
-        completos ? u"Datos fiscales (completos)"_s
-                  : u"Datos fiscales (para facturar a su nombre)"_s);
+    auto *tarjeta = new TarjetaContacto(Icono::persona, {}, {}, {},
+                                        u"Ver información completa del cliente"_s);
+    QToolButton *fiscales = tarjeta->agregarBoton(Icono::recibo, QColor(colores::textoSecundario),
+                                                  QString());
     fiscales->setObjectName(u"datosFiscales"_s);
+    // The card is bound again as the list changes: each action reads what it shows now.
     connect(fiscales, &QToolButton::clicked, this,
-            [this, cliente] { lanzarSinEsperar(abrirDatosFiscales(cliente)); });
+            [this, lugar] { lanzarSinEsperar(abrirDatosFiscales(_tarjetas.item(lugar))); });
     connect(tarjeta, &TarjetaContacto::informacionPedida, this,
-            [this, cliente] { mostrarInfoCliente(cliente); });
+            [this, lugar] { mostrarInfoCliente(_tarjetas.item(lugar)); });
     connect(tarjeta, &TarjetaContacto::edicionPedida, this,
-            [this, cliente] { lanzarSinEsperar(abrirFormularioCliente(cliente)); });
+            [this, lugar] { lanzarSinEsperar(abrirFormularioCliente(_tarjetas.item(lugar))); });
     connect(tarjeta, &TarjetaContacto::eliminacionPedida, this,
-            [this, cliente] { lanzarSinEsperar(eliminarCliente(cliente)); });
+            [this, lugar] { lanzarSinEsperar(eliminarCliente(_tarjetas.item(lugar))); });
     return tarjeta;
+}
+
+void ClientesPage::_enlazarTarjeta(QWidget *tarjeta, const Cliente &cliente)
+{
+    auto *contacto = static_cast<TarjetaContacto *>(tarjeta);
+    contacto->establecer(cliente.nombre, cliente.telefono, cliente.email);
+    const bool completos = cliente.datosFiscalesCompletos();
+    auto *fiscales = contacto->findChild<QToolButton *>(u"datosFiscales"_s);
+    fiscales->setIcon(
+        icono(Icono::recibo, QColor(completos ? colores::exito : colores::textoSecundario)));
+    fiscales->setToolTip(completos ? u"Datos fiscales (completos)"_s
+                                   : u"Datos fiscales (para facturar a su nombre)"_s);
 }
 
 QCoro::Task<> ClientesPage::abrirFormularioCliente(std::optional<Cliente> cliente)

@@ -59,12 +59,14 @@ protected:
 
 private:
     QCoro::Task<> _cargarNiveles();
-    QWidget *_tarjeta(const Cliente &cliente);
+    QWidget *_crearTarjeta(int lugar);
+    void _enlazarTarjeta(QWidget *tarjeta, const Cliente &cliente);
     QString _textoNivel(const std::optional<QString> &idNivel) const;
 
     QString _companyId;
     QString _companyName;
     ListaBuscable<Cliente> _lista;
+    TarjetasEnlazadas<Cliente> _tarjetas;
     QList<NivelPrecio> _niveles;
     bool _nivelesCargados = false;
     bool _nivelesPedidos = false;

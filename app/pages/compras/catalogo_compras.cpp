@@ -10,25 +10,19 @@ namespace tvx {
 
 CatalogoCompras::CatalogoCompras(QList<Producto> productos)
     : _productos(std::move(productos)),
-      _textos(textosBusquedaEnParalelo<Producto>(_productos, &camposBusquedaMostrador))
-{}
+      _textos(textosBusquedaEnParalelo<Producto>(_productos, &camposBusquedaMostrador)),
+      _porStock(_productos.size())
+{
+    std::iota(_porStock.begin(), _porStock.end(), qsizetype(0));
+    std::stable_sort(_porStock.begin(), _porStock.end(), [this](qsizetype a, qsizetype b) {
+        return _productos.at(a).stockActual < _productos.at(b).stockActual;
+    });
+}
 
 QList<qsizetype> CatalogoCompras::buscar(const QString &consulta) const
 {
     const ConsultaBusqueda busqueda(consulta);
-    QList<qsizetype> indices;
-    if (busqueda.vacia()) {
-        indices.resize(_productos.size());
-        std::iota(indices.begin(), indices.end(), qsizetype(0));
-    } else {
-        for (qsizetype i = 0; i < _textos.size(); ++i)
-            if (busqueda.coincide(_textos.at(i)))
-                indices.append(i);
-    }
-    std::stable_sort(indices.begin(), indices.end(), [this](qsizetype a, qsizetype b) {
-        return _productos.at(a).stockActual < _productos.at(b).stockActual;
-    });
-    return indices;
+    return busqueda.vacia() ? _porStock : busqueda.coincidencias(_textos, _porStock);
 }
 
 } // namespace tvx

@@ -25,6 +25,8 @@ public:
 private:
     QList<Producto> _productos;
     QList<QString> _textos; // lined up with _productos
+    // Every position, lowest stock first: a search keeps this order without sorting.
+    QList<qsizetype> _porStock;
 };
 
 } // namespace tvx

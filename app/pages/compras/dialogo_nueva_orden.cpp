@@ -49,7 +49,22 @@ DialogoNuevaOrden::DialogoNuevaOrden(QString companyId, ComprasService *servicio
                                      CatalogoCompras catalogo, QList<Proveedor> proveedores,
                                      QWidget *padre)
     : DialogoGuardado(u"Nueva orden de compra"_s, u"Crear orden"_s, 560, padre),
-      _companyId(std::move(companyId)), _servicio(servicio), _catalogo(std::move(catalogo))
+      _companyId(std::move(companyId)), _servicio(servicio), _catalogo(std::move(catalogo)),
+      _resultados(
+          [this](int lugar) {
+              auto *fila = new TarjetaProductoCompra({}, {});
+              // The row is bound again as the search changes: it adds what it shows now.
+              connect(fila, &TarjetaProductoCompra::elegida, this, [this, lugar] {
+                  const Producto producto = _resultados.item(lugar);
+                  agregar(producto);
+              });
+              return fila;
+          },
+          [](QWidget *fila, const Producto &p) {
+              static_cast<TarjetaProductoCompra *>(fila)->establecer(
+                  p, u"Stock: "_s + formatearEntero(p.stockActual) + u" · Costo actual: "_s +
+                         formatearMoneda(p.precioCompra));
+          })
 {
     setObjectName(u"dialogoNuevaOrden"_s);
     QList<EntradaDropdown<QString>> entradas;
@@ -109,22 +124,23 @@ DialogoNuevaOrden::DialogoNuevaOrden(QString companyId, ComprasService *servicio
 
 void DialogoNuevaOrden::_pintarResultados()
 {
-    vaciarLayout(_listaResultados);
-    _resultados.clear();
+    QList<Producto> encontrados;
     const QString texto = _busqueda->text();
     if (!texto.trimmed().isEmpty()) {
         const QList<qsizetype> indices = _catalogo.buscar(texto);
-        for (qsizetype n = 0; n < indices.size() && n < maximoResultados; ++n) {
-            const Producto &p = _catalogo.productos().at(indices.at(n));
-            auto *fila = new TarjetaProductoCompra(p, u"Stock: "_s + formatearEntero(p.stockActual) +
-                                                          u" · Costo actual: "_s +
-                                                          formatearMoneda(p.precioCompra));
-            connect(fila, &TarjetaProductoCompra::elegida, this, [this, p] { agregar(p); });
-            _listaResultados->addWidget(fila);
-            _resultados.append(fila);
-        }
+        for (qsizetype n = 0; n < indices.size() && n < maximoResultados; ++n)
+            encontrados.append(_catalogo.productos().at(indices.at(n)));
     }
-    _zonaResultados->setVisible(!_resultados.isEmpty());
+    _resultados.enlazar(_listaResultados, encontrados);
+    _zonaResultados->setVisible(!encontrados.isEmpty());
+}
+
+QList<TarjetaProductoCompra *> DialogoNuevaOrden::resultados() const
+{
+    QList<TarjetaProductoCompra *> filas;
+    for (QWidget *fila : _resultados.enUso())
+        filas.append(static_cast<TarjetaProductoCompra *>(fila));
+    return filas;
 }
 
 void DialogoNuevaOrden::agregar(const Producto &producto)

@@ -4,6 +4,7 @@
 
 #include "core/models/proveedor.h"
 #include "core/widgets/dialogo_guardado.h"
+#include "core/widgets/tarjetas_enlazadas.h"
 #include "pages/compras/catalogo_compras.h"
 #include "pages/compras/compra_line.h"
 
@@ -41,7 +42,8 @@ public:
     CampoDropdown<QString> *proveedor() const { return _proveedor; }
     CampoTexto *campoReferencia() const { return _referencia; }
     QLineEdit *busqueda() const { return _busqueda; }
-    const QList<TarjetaProductoCompra *> &resultados() const { return _resultados; }
+    // The result rows on screen, in order.
+    QList<TarjetaProductoCompra *> resultados() const;
     QList<QWidget *> tarjetasLinea() const;
     QLabel *total() const { return _total; }
 
@@ -62,7 +64,7 @@ private:
     QLineEdit *_busqueda;
     QScrollArea *_zonaResultados;
     QVBoxLayout *_listaResultados;
-    QList<TarjetaProductoCompra *> _resultados;
+    TarjetasEnlazadas<Producto> _resultados;
     QLabel *_sinLineas;
     QVBoxLayout *_zonaLineas;
     QLabel *_total;

@@ -44,17 +44,9 @@ ControlPaginacion *HistorialCompras::paginacion() const
 
 void HistorialCompras::_pintar()
 {
-    _tarjetas.clear();
     _vacio->setVisible(_compras.isEmpty());
     _lista->setVisible(!_compras.isEmpty());
-    const PaginaVisible<Compra> pagina = _lista->lote().paginar(_compras);
-    QList<QWidget *> tarjetas;
-    for (const Compra &compra : pagina.items) {
-        TarjetaDesplegable *tarjeta = tarjetaCompra(compra);
-        tarjetas.append(tarjeta);
-        _tarjetas.append(tarjeta);
-    }
-    _lista->mostrar(tarjetas, pagina, _compras.size());
+    _tarjetas = _lista->mostrarPagina(_compras, &HistorialCompras::tarjetaCompra);
 }
 
 QString HistorialCompras::formatearProductosComprados(const QList<DetalleCompra> &detalles)

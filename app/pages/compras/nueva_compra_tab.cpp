@@ -42,7 +42,22 @@ QString detalleProducto(const Producto &p)
 
 } // namespace
 
-NuevaCompraTab::NuevaCompraTab(QWidget *padre) : QWidget(padre)
+NuevaCompraTab::NuevaCompraTab(QWidget *padre)
+    : QWidget(padre),
+      _tarjetas(
+          [this](int lugar) {
+              auto *tarjeta = new TarjetaProductoCompra({}, {});
+              // The card is bound again as the list changes: it adds what it shows now.
+              connect(tarjeta, &TarjetaProductoCompra::elegida, this, [this, lugar] {
+                  const Producto producto = _tarjetas.item(lugar);
+                  agregarProducto(producto);
+              });
+              return tarjeta;
+          },
+          [](QWidget *tarjeta, const Producto &producto) {
+              static_cast<TarjetaProductoCompra *>(tarjeta)->establecer(
+                  producto, detalleProducto(producto), formatearMoneda(producto.precioVenta));
+          })
 {
     _reparto = new QBoxLayout(QBoxLayout::LeftToRight, this);
     _reparto->setContentsMargins(0, 0, 0, 0);
@@ -204,19 +219,18 @@ ControlPaginacion *NuevaCompraTab::paginacion() const
 void NuevaCompraTab::_pintarLista()
 {
     const QList<qsizetype> indices = _catalogo.buscar(_consulta);
-    const PaginaVisible<qsizetype> pagina = _listaProductos->lote().paginar(indices);
-    _tarjetas.clear();
-    QList<QWidget *> tarjetas;
-    for (const qsizetype i : pagina.items) {
-        const Producto &producto = _catalogo.productos().at(i);
-        auto *tarjeta = new TarjetaProductoCompra(producto, detalleProducto(producto),
-                                                  formatearMoneda(producto.precioVenta));
-        connect(tarjeta, &TarjetaProductoCompra::elegida, this,
-                [this, producto] { agregarProducto(producto); });
-        tarjetas.append(tarjeta);
-        _tarjetas.append(tarjeta);
-    }
-    _listaProductos->mostrar(tarjetas, pagina, indices.size());
+    _listaProductos->mostrarPagina(
+        _tarjetas,
+        itemsDePagina(_listaProductos->lote().paginar(indices), _catalogo.productos()),
+        indices.size());
+}
+
+QList<TarjetaProductoCompra *> NuevaCompraTab::tarjetas() const
+{
+    QList<TarjetaProductoCompra *> tarjetas;
+    for (QWidget *tarjeta : _tarjetas.enUso())
+        tarjetas.append(static_cast<TarjetaProductoCompra *>(tarjeta));
+    return tarjetas;
 }
 
 void NuevaCompraTab::agregarProducto(const Producto &producto)

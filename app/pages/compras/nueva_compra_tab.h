@@ -5,6 +5,7 @@
 
 #include "core/models/proveedor.h"
 #include "pages/compras/catalogo_compras.h"
+#include "core/widgets/tarjetas_enlazadas.h"
 #include "pages/compras/compra_line.h"
 
 #include <QList>
@@ -58,7 +59,8 @@ public:
     void limpiarTrasRegistro();
 
     QLineEdit *busqueda() const { return _busqueda; }
-    const QList<TarjetaProductoCompra *> &tarjetas() const { return _tarjetas; }
+    // The product cards on screen, in order.
+    QList<TarjetaProductoCompra *> tarjetas() const;
     ControlPaginacion *paginacion() const;
     CampoDropdown<QString> *proveedor() const { return _proveedor; }
     CampoTexto *campoReferencia() const { return _referencia; }
@@ -98,7 +100,7 @@ private:
     QWidget *_panelLista;
     QLineEdit *_busqueda;
     ListaPaginada *_listaProductos;
-    QList<TarjetaProductoCompra *> _tarjetas;
+    TarjetasEnlazadas<Producto> _tarjetas;
 
     QScrollArea *_panelFormulario;
     QVBoxLayout *_formulario;

@@ -190,11 +190,8 @@ void OrdenesTab::_pintar()
 {
     _encabezado->setText(formatearEntero(_ordenes.size()) + u" orden(es) pendiente(s)"_s);
     _indicador->setVisible(cargando());
-    _tarjetas.clear();
-    const PaginaVisible<Compra> pagina = _lista->lote().paginar(_ordenes);
-    for (const Compra &orden : pagina.items)
-        _tarjetas.append(_tarjeta(orden));
-    _lista->mostrar(_tarjetas, pagina, _ordenes.size());
+    _tarjetas =
+        _lista->mostrarPagina(_ordenes, [this](const Compra &orden) { return _tarjeta(orden); });
     _vacio->setText(cargando() ? u"Cargando..."_s : u"Sin órdenes pendientes de recibir"_s);
     _vacio->setVisible(_ordenes.isEmpty());
     _lista->setVisible(!_ordenes.isEmpty());

@@ -16,7 +16,7 @@ namespace tvx {
 
 TarjetaProductoCompra::TarjetaProductoCompra(const Producto &producto, const QString &detalle,
                                              const QString &precioDerecha, QWidget *padre)
-    : QFrame(padre), _idProducto(producto.idProducto)
+    : QFrame(padre)
 {
     marcarComoTarjeta(this);
     setCursor(Qt::PointingHandCursor);
@@ -25,27 +25,50 @@ TarjetaProductoCompra::TarjetaProductoCompra(const Producto &producto, const QSt
     fila->setSpacing(10);
     auto *textos = new QVBoxLayout;
     textos->setSpacing(2);
-    auto *arriba = new QHBoxLayout;
-    arriba->setSpacing(8);
-    auto *nombre = new EtiquetaRecortada(producto.nombre);
-    nombre->setObjectName(u"nombre"_s);
-    nombre->setFont(fuente(tema::textoNormal, QFont::DemiBold));
-    arriba->addWidget(nombre, 1);
-    if (ChipEstadoStock *chip = ChipEstadoStock::paraStock(producto.stockActual))
-        arriba->addWidget(chip);
-    textos->addLayout(arriba);
-    auto *linea = new EtiquetaRecortada(detalle);
-    linea->setObjectName(u"detalle"_s);
-    linea->setFont(fuente(tema::textoPequeno));
-    colorearEtiqueta(linea, QColor(colores::textoSecundario));
-    textos->addWidget(linea);
+    _arriba = new QHBoxLayout;
+    _arriba->setSpacing(8);
+    _nombre = new EtiquetaRecortada(QString());
+    _nombre->setObjectName(u"nombre"_s);
+    _nombre->setFont(fuente(tema::textoNormal, QFont::DemiBold));
+    _arriba->addWidget(_nombre, 1);
+    textos->addLayout(_arriba);
+    _detalle = new EtiquetaRecortada(QString());
+    _detalle->setObjectName(u"detalle"_s);
+    _detalle->setFont(fuente(tema::textoPequeno));
+    colorearEtiqueta(_detalle, QColor(colores::textoSecundario));
+    textos->addWidget(_detalle);
     fila->addLayout(textos, 1);
-    if (!precioDerecha.isEmpty()) {
-        auto *precio = new QLabel(precioDerecha);
-        precio->setObjectName(u"precio"_s);
-        precio->setFont(fuente(tema::textoNormal, QFont::Bold));
-        colorearEtiqueta(precio, QColor(colores::exito));
-        fila->addWidget(precio);
+    _precio = new QLabel;
+    _precio->setObjectName(u"precio"_s);
+    _precio->setFont(fuente(tema::textoNormal, QFont::Bold));
+    colorearEtiqueta(_precio, QColor(colores::exito));
+    fila->addWidget(_precio);
+    establecer(producto, detalle, precioDerecha);
+}
+
+void TarjetaProductoCompra::establecer(const Producto &producto, const QString &detalle,
+                                       const QString &precioDerecha)
+{
+    _idProducto = producto.idProducto;
+    _nombre->establecerTexto(producto.nombre);
+    _ponerChip(producto.stockActual);
+    _detalle->establecerTexto(detalle);
+    _precio->setText(precioDerecha);
+    _precio->setVisible(!precioDerecha.isEmpty());
+}
+
+void TarjetaProductoCompra::_ponerChip(qint64 stock)
+{
+    // A chip only where the stock calls for one: a new one only when the reading changes.
+    const std::optional<bool> sinStock =
+        stock < 0 || stock > 5 ? std::nullopt : std::optional(stock == 0);
+    if (_chip && sinStock == _chip->sinStock())
+        return;
+    delete _chip;
+    _chip = nullptr;
+    if (sinStock) {
+        _chip = new ChipEstadoStock(*sinStock);
+        _arriba->addWidget(_chip);
     }
 }
 

@@ -5,8 +5,13 @@
 #include <QFrame>
 #include <QString>
 
+class QHBoxLayout;
+class QLabel;
+
 namespace tvx {
 
+class ChipEstadoStock;
+class EtiquetaRecortada;
 struct Producto;
 
 class TarjetaProductoCompra : public QFrame
@@ -16,6 +21,9 @@ public:
     TarjetaProductoCompra(const Producto &producto, const QString &detalle,
                           const QString &precioDerecha = {}, QWidget *padre = nullptr);
 
+    // Shows another product on the same card (the list reuses its cards as the user types).
+    void establecer(const Producto &producto, const QString &detalle,
+                    const QString &precioDerecha = {});
     const QString &idProducto() const { return _idProducto; }
 
 signals:
@@ -25,7 +33,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent *evento) override;
 
 private:
+    void _ponerChip(qint64 stock);
+
     QString _idProducto;
+    EtiquetaRecortada *_nombre;
+    QHBoxLayout *_arriba;
+    ChipEstadoStock *_chip = nullptr;
+    EtiquetaRecortada *_detalle;
+    QLabel *_precio = nullptr;
 };
 
 } // namespace tvx

@@ -7,12 +7,10 @@
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/utils/reloj.h"
 #include "core/utils/reportar_excepcion.h"
-#include "core/widgets/active_company_banner.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/indicador_circular.h"
-#include "core/widgets/page_header.h"
 #include "core/widgets/pildoras.h"
 #include "core/widgets/section_card.h"
 #include "core/widgets/tema.h"
@@ -23,7 +21,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorotimer.h>
@@ -83,27 +80,12 @@ QWidget *tarjeta(QLayout *contenido)
 
 ConfiguracionPage::ConfiguracionPage(QString companyName, std::function<void()> onCerrarSesion,
                                      bool esDispositivoPin, QWidget *parent)
-    : QWidget(parent), _companyName(std::move(companyName)),
-      _onCerrarSesion(std::move(onCerrarSesion)), _esDispositivoPin(esDispositivoPin)
+    : PaginaSeccion(u"Configuración"_s, u"Ajustes rápidos del sistema."_s, companyName, parent),
+      _companyName(std::move(companyName)), _onCerrarSesion(std::move(onCerrarSesion)),
+      _esDispositivoPin(esDispositivoPin)
 {
-    auto *raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFrameShape(QFrame::NoFrame);
-    raiz->addWidget(scroll);
-    auto *contenido = new QWidget;
-    auto *columna = new QVBoxLayout(contenido);
-    columna->setContentsMargins(24, 24, 24, 24);
-    columna->setSpacing(16);
-
-    // Heading card.
-    auto *cabecera = new QVBoxLayout;
-    cabecera->setSpacing(12);
-    cabecera->addWidget(new PageHeader(u"Configuración"_s, u"Ajustes rápidos del sistema."_s));
-    cabecera->addWidget(new ActiveCompanyBanner(_companyName));
-    columna->addLayout(cabecera);
+    // Nothing here comes from the server: there is nothing to reload.
+    botonRecargar()->hide();
 
     // Printer card: the form.
     auto *impresora = new QVBoxLayout;
@@ -218,7 +200,7 @@ ConfiguracionPage::ConfiguracionPage(QString companyName, std::function<void()> 
     connect(_guardar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(_guardarConfig()); });
     connect(_ticketPrueba, &QPushButton::clicked, this,
             [this] { lanzarSinEsperar(_imprimirTicketDePrueba()); });
-    columna->addWidget(tarjeta(impresora));
+    agregar(tarjeta(impresora));
 
     // Sign-out card.
     auto *sesion = new QVBoxLayout;
@@ -235,11 +217,16 @@ ConfiguracionPage::ConfiguracionPage(QString companyName, std::function<void()> 
             _onCerrarSesion();
     });
     sesion->addWidget(_sesion);
-    columna->addWidget(tarjeta(sesion));
-    columna->addStretch(1);
-    scroll->setWidget(contenido);
+    agregar(tarjeta(sesion));
 
     _cargarConfig();
+}
+
+QCoro::Task<> ConfiguracionPage::cargar()
+{
+    // The settings are this PC's own, read once when the page is built; reading them again
+    // would drop what is being typed.
+    co_return;
 }
 
 void ConfiguracionPage::_cargarConfig()

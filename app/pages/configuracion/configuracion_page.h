@@ -1,8 +1,7 @@
 #pragma once
 
 #include "core/printing/printer_settings.h"
-
-#include <QWidget>
+#include "core/widgets/pagina_seccion.h"
 
 #include <qcoro/qcorotask.h>
 
@@ -22,7 +21,7 @@ struct ReciboData;
 
 // This PC's settings: how it prints tickets (kept in its own preferences, never on the server)
 // and the sign-out, or the change of user on a paired PIN device.
-class ConfiguracionPage : public QWidget
+class ConfiguracionPage : public PaginaSeccion
 {
     Q_OBJECT
 public:
@@ -53,6 +52,9 @@ public:
     // The fixed header and receipt of the test ticket.
     static EmpresaTicketInfo empresaDePrueba(const QString &nombre);
     static ReciboData reciboDePrueba();
+
+protected:
+    QCoro::Task<> cargar() override;
 
 private:
     void _cargarConfig();

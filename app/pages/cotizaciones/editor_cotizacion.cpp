@@ -78,6 +78,42 @@ QPushButton *botonSigno(const QString &signo, const QString &nombre, QWidget *pa
     return boton;
 }
 
+// A product of the catalogue: its name, price and stock, and "Agregar". Made once for a place on
+// the page and filled for each product it shows.
+class FilaProductoCotizacion : public QFrame
+{
+public:
+    explicit FilaProductoCotizacion(std::function<void()> agregar, QWidget *padre = nullptr)
+        : QFrame(padre)
+    {
+        setObjectName(u"filaProducto"_s);
+        auto *renglon = new QHBoxLayout(this);
+        renglon->setContentsMargins(0, 4, 0, 4);
+        auto *textos = new QVBoxLayout;
+        textos->setSpacing(2);
+        _nombre = new EtiquetaLineas(QString(), 2, this);
+        _nombre->setFont(fuente(tema::textoNormal, QFont::Bold));
+        textos->addWidget(_nombre);
+        _detalle = etiquetaGris(QString());
+        textos->addWidget(_detalle);
+        renglon->addLayout(textos, 1);
+        auto *boton = crearBoton(u"Agregar"_s, VarianteBoton::tonal, this);
+        connect(boton, &QPushButton::clicked, this, std::move(agregar));
+        renglon->addWidget(boton, 0, Qt::AlignVCenter);
+    }
+
+    void enlazar(const Producto &producto)
+    {
+        _nombre->establecerTexto(producto.nombre);
+        _detalle->setText(u"Venta: "_s + formatearMoneda(producto.precioVenta) +
+                          u" · Stock: "_s + formatearEntero(producto.stockActual));
+    }
+
+private:
+    EtiquetaLineas *_nombre;
+    QLabel *_detalle;
+};
+
 } // namespace
 
 QString etiquetaNivel(const NivelPrecio &nivel)
@@ -90,7 +126,11 @@ QString etiquetaNivel(const NivelPrecio &nivel)
 
 EditorCotizacion::EditorCotizacion(QAbstractScrollArea *desplazable, QWidget *padre)
     : QFrame(padre), _desplazable(desplazable),
-      _catalogo(camposBusqueda, [](const Producto &p) { return p.idProducto; })
+      _catalogo(camposBusqueda, [](const Producto &p) { return p.idProducto; }),
+      _filasProducto([this](int lugar) { return _crearFilaProducto(lugar); },
+                     [](QWidget *fila, const Producto &producto) {
+                         static_cast<FilaProductoCotizacion *>(fila)->enlazar(producto);
+                     })
 {
     setObjectName(u"editorCotizacion"_s);
     marcarComoTarjeta(this);
@@ -382,36 +422,35 @@ void EditorCotizacion::_pintarCliente()
 
 void EditorCotizacion::_pintarCatalogo()
 {
-    const QList<Producto> filtrados = _catalogo.filtrados();
-    const PaginaVisible<Producto> pagina = _catalogo.lote().paginar(filtrados);
+    // Positions, not copies: only the page's own products are copied.
+    const QList<qsizetype> filtrados = _catalogo.indicesFiltrados();
+    const PaginaVisible<Producto> pagina =
+        itemsDePagina(_catalogo.lote().paginar(filtrados), _catalogo.items());
     _visibles->setText(formatearEntero(filtrados.size()) + u" visibles"_s);
-    vaciarLayout(_filasCatalogo);
-    if (filtrados.isEmpty()) {
-        _filasCatalogo->addWidget(new EmptyStateCard(
-            _catalogo.items().isEmpty() ? u"Carga productos para comenzar."_s
-                                        : u"No hay productos que coincidan con la búsqueda."_s,
-            Icono::categoria));
+    const QString vacio = _catalogo.items().isEmpty()
+                              ? u"Carga productos para comenzar."_s
+                              : u"No hay productos que coincidan con la búsqueda."_s;
+    if (filtrados.isEmpty() && (!_vacioCatalogo || _vacioCatalogo->mensaje() != vacio)) {
+        if (_vacioCatalogo) {
+            _vacioCatalogo->hide();
+            _vacioCatalogo->deleteLater();
+        }
+        _vacioCatalogo = new EmptyStateCard(vacio, Icono::categoria);
+        _filasCatalogo->insertWidget(0, _vacioCatalogo);
     }
-    for (const Producto &producto : pagina.items) {
-        auto *fila = new QFrame;
-        fila->setObjectName(u"filaProducto"_s);
-        auto *renglon = new QHBoxLayout(fila);
-        renglon->setContentsMargins(0, 4, 0, 4);
-        auto *textos = new QVBoxLayout;
-        textos->setSpacing(2);
-        auto *nombre = new EtiquetaLineas(producto.nombre, 2, fila);
-        nombre->setFont(fuente(tema::textoNormal, QFont::Bold));
-        textos->addWidget(nombre);
-        textos->addWidget(etiquetaGris(u"Venta: "_s + formatearMoneda(producto.precioVenta) +
-                                       u" · Stock: "_s + formatearEntero(producto.stockActual)));
-        renglon->addLayout(textos, 1);
-        auto *agregar = crearBoton(u"Agregar"_s, VarianteBoton::tonal, fila);
-        connect(agregar, &QPushButton::clicked, this,
-                [this, producto] { agregarAlCarrito(producto); });
-        renglon->addWidget(agregar, 0, Qt::AlignVCenter);
-        _filasCatalogo->addWidget(fila);
-    }
+    if (_vacioCatalogo)
+        _vacioCatalogo->setVisible(filtrados.isEmpty());
+    _filasProducto.enlazar(_filasCatalogo, pagina.items);
     _paginacion->actualizar(pagina, filtrados.size());
+}
+
+QWidget *EditorCotizacion::_crearFilaProducto(int lugar)
+{
+    // The row is bound again as the list changes: "Agregar" reads what it shows now.
+    return new FilaProductoCotizacion([this, lugar] {
+        const Producto producto = _filasProducto.item(lugar);
+        agregarAlCarrito(producto);
+    });
 }
 
 void EditorCotizacion::_pintarCarrito()

@@ -6,6 +6,7 @@
 #include "core/models/nivel_precio.h"
 #include "core/models/producto.h"
 #include "core/widgets/lista_buscable.h"
+#include "core/widgets/tarjetas_enlazadas.h"
 
 #include <QFrame>
 #include <QList>
@@ -28,6 +29,7 @@ namespace tvx {
 
 class ControlPaginacion;
 class Debounceador;
+class EmptyStateCard;
 class FlujoLayout;
 class IndicadorCircular;
 
@@ -98,6 +100,7 @@ private:
     void _pintarNiveles();
     void _pintarCliente();
     void _pintarCatalogo();
+    QWidget *_crearFilaProducto(int lugar);
     void _pintarCarrito();
     void _acomodar();
 
@@ -126,6 +129,8 @@ private:
     QLabel *_visibles;
     QLineEdit *_busqueda;
     QVBoxLayout *_filasCatalogo;
+    TarjetasEnlazadas<Producto> _filasProducto;
+    EmptyStateCard *_vacioCatalogo = nullptr;
     ControlPaginacion *_paginacion;
     Debounceador *_debounce;
     QWidget *_panelCarrito;

@@ -105,14 +105,8 @@ void HistorialTab::_pintar()
     }
     _vacio->hide();
     _lista->show();
-    const PaginaVisible<Devolucion> pagina = _lista->lote().paginar(_devoluciones);
-    QList<QWidget *> nuevas;
-    for (const Devolucion &d : pagina.items) {
-        TarjetaDesplegable *tarjeta = tarjetaDevolucion(d);
-        nuevas.append(tarjeta);
-        _tarjetas.append(tarjeta);
-    }
-    _lista->mostrar(nuevas, pagina, _devoluciones.size());
+    _tarjetas = _lista->mostrarPagina(
+        _devoluciones, [this](const Devolucion &d) { return tarjetaDevolucion(d); });
 }
 
 TarjetaDesplegable *HistorialTab::tarjetaDevolucion(const Devolucion &d)

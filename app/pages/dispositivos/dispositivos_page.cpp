@@ -3,13 +3,12 @@
 #include "core/network/network_exception.h"
 #include "core/network/resultado_escritura.h"
 #include "core/utils/lanzar_sin_esperar.h"
-#include "core/widgets/active_company_banner.h"
 #include "core/widgets/barra_mensaje.h"
+#include "core/widgets/carga_en_pagina.h"
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/dialogos.h"
-#include "core/widgets/empty_state_card.h"
+#include "core/widgets/estado_carga.h"
 #include "core/widgets/iconos.h"
-#include "core/widgets/page_header.h"
 #include "core/widgets/responsive_card_grid.h"
 #include "core/widgets/section_card.h"
 #include "core/widgets/tema.h"
@@ -19,70 +18,27 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace tvx {
 
-namespace {
-
-
-QFrame *tarjetaSimple(QWidget *padre, const QString &nombre)
-{
-    auto *marco = new QFrame(padre);
-    marco->setObjectName(nombre);
-    marcarComoTarjeta(marco);
-    auto *col = new QVBoxLayout(marco);
-    col->setContentsMargins(24, 24, 24, 24);
-    col->setSpacing(12);
-    return marco;
-}
-
-} // namespace
-
 DispositivosPage::DispositivosPage(QString companyId, QString companyName, QWidget *parent)
-    : QWidget(parent)
+    : PaginaSeccion(QStringLiteral("Dispositivos"),
+                    QStringLiteral("Equipos autorizados para el login rápido por PIN (número de "
+                                   "identificación personal) en caja."),
+                    companyName, parent)
     , _companyId(std::move(companyId))
     , _companyName(std::move(companyName))
 {
     setObjectName(QStringLiteral("DispositivosPage"));
-    auto *exterior = new QVBoxLayout(this);
-    exterior->setContentsMargins(0, 0, 0, 0);
-    _lista = new QScrollArea(this);
-    _lista->setObjectName(QStringLiteral("listaDispositivos"));
-    _lista->setWidgetResizable(true);
-    _lista->setFrameShape(QFrame::NoFrame);
-    exterior->addWidget(_lista);
-
-    auto *lienzo = new QWidget;
-    auto *col = new QVBoxLayout(lienzo);
-    col->setContentsMargins(24, 24, 24, 24);
-    col->setSpacing(16);
-
-    auto *acciones = new QWidget(lienzo);
-    auto *filaAcciones = new QHBoxLayout(acciones);
-    filaAcciones->setContentsMargins(0, 0, 0, 0);
-    auto *recargar = crearBoton(QStringLiteral("Recargar"), VarianteBoton::tonal, acciones);
-    recargar->setObjectName(QStringLiteral("botonRecargar"));
-    recargar->setIcon(icono(Icono::refrescar, QColor(colores::texto)));
-    recargar->setToolTip(QStringLiteral("Recargar (F5)"));
-    connect(recargar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(_cargar()); });
-    auto *emparejar =
-        crearBoton(QStringLiteral("Emparejar dispositivo"), VarianteBoton::lleno, acciones);
+    areaDesplazable()->setObjectName(QStringLiteral("listaDispositivos"));
+    auto *emparejar = crearBoton(QStringLiteral("Emparejar dispositivo"), VarianteBoton::lleno);
     emparejar->setObjectName(QStringLiteral("botonEmparejarDispositivo"));
     emparejar->setIcon(icono(Icono::agregarEnlace, QColor(colores::sobrePrimario)));
     connect(emparejar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(_emparejar()); });
-    filaAcciones->addWidget(recargar);
-    filaAcciones->addWidget(emparejar);
-    col->addWidget(new PageHeader(
-        QStringLiteral("Dispositivos"),
-        QStringLiteral("Equipos autorizados para el login rápido por PIN (número de identificación "
-                       "personal) en caja."),
-        acciones, lienzo));
-    col->addWidget(new ActiveCompanyBanner(_companyName, lienzo));
+    agregarAccion(emparejar);
 
     auto *explicacion = new QWidget;
     auto *filaExplicacion = new QHBoxLayout(explicacion);
@@ -103,26 +59,31 @@ DispositivosPage::DispositivosPage(QString companyId, QString companyName, QWidg
                 "completa."),
             explicacion),
         1);
-    col->addWidget(new SectionCard(explicacion, lienzo));
+    agregar(new SectionCard(explicacion));
 
-    _contenido = new QWidget(lienzo);
+    auto *lista = new QWidget;
+    auto *columnaLista = new QVBoxLayout(lista);
+    columnaLista->setContentsMargins(0, 0, 0, 0);
+    columnaLista->setSpacing(16);
+    _contenido = new QWidget(lista);
     _contenido->setObjectName(QStringLiteral("contenido"));
     _capaContenido = new QVBoxLayout(_contenido);
     _capaContenido->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(_contenido);
+    columnaLista->addWidget(_contenido);
     _paginacion = new ControlPaginacion(
         0, 0, 0, false, false, [this] { _moverPagina(false); }, [this] { _moverPagina(true); },
-        lienzo);
-    col->addWidget(_paginacion);
-    col->addStretch(1);
-    _lista->setWidget(lienzo);
+        lista);
+    columnaLista->addWidget(_paginacion);
+    _estado = new EstadoCarga(lista);
+    connect(_estado, &EstadoCarga::reintentar, this, &PaginaSeccion::recargar);
+    agregar(_estado);
+}
 
-    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, this, [this] { lanzarSinEsperar(_cargar()); });
-
-    _pintar();
-    lanzarSinEsperar(_cargar());
+std::optional<QString> DispositivosPage::error() const
+{
+    if (_estado->estado() != EstadoCarga::Estado::error)
+        return std::nullopt;
+    return _estado->mensajeError();
 }
 
 QList<TarjetaDispositivo *> DispositivosPage::tarjetas() const
@@ -130,26 +91,19 @@ QList<TarjetaDispositivo *> DispositivosPage::tarjetas() const
     return _contenido->findChildren<TarjetaDispositivo *>();
 }
 
-QCoro::Task<> DispositivosPage::_cargar()
+QCoro::Task<> DispositivosPage::cargar()
 {
-    QPointer<DispositivosPage> self(this);
-    const int carga = ++_cargaVigente;
-    _cargando = true;
-    _error.reset();
-    _pintar();
-    try {
-        QList<DispositivoInfo> dispositivos = co_await _servicio.listar(_companyId);
-        if (!self || carga != _cargaVigente)
-            co_return;
-        _dispositivos = std::move(dispositivos);
-        _lote.reiniciar();
-    } catch (...) {
-        if (!self || carga != _cargaVigente)
-            co_return;
-        _error = mensajeDeError(std::current_exception());
-    }
-    _cargando = false;
-    _pintar();
+    co_await cargarEnPagina(this, guardia(), _estado, _servicio.listar(_companyId),
+                            [this](QList<DispositivoInfo> dispositivos) {
+                                _dispositivos = std::move(dispositivos);
+                                _lote.reiniciar();
+                                _pintar();
+                                if (_dispositivos.isEmpty())
+                                    _estado->mostrarVacio(
+                                        QStringLiteral(
+                                            "Todavía no has emparejado ningún dispositivo."),
+                                        Icono::dispositivos);
+                            });
 }
 
 QCoro::Task<> DispositivosPage::_emparejar()
@@ -161,7 +115,7 @@ QCoro::Task<> DispositivosPage::_emparejar()
         dialogo->deleteLater();
     if (!self || resultado != QDialog::Accepted)
         co_return;
-    co_await _cargar();
+    co_await cargar();
     if (self)
         _mostrarMensaje(QStringLiteral("Dispositivo emparejado"), false);
 }
@@ -189,14 +143,14 @@ QCoro::Task<> DispositivosPage::_revocar(DispositivoInfo dispositivo)
     if (falla) {
         // It may have been revoked: the list shows whether it was.
         if (esResultadoDesconocido(falla)) {
-            co_await _cargar();
+            co_await cargar();
             if (!self)
                 co_return;
         }
         mostrarMensajeAcento(this, mensajeDeError(falla), tipoMensajeDeFalla(falla));
         co_return;
     }
-    co_await _cargar();
+    co_await cargar();
     if (self)
         _mostrarMensaje(QStringLiteral("Dispositivo revocado"), false);
 }
@@ -213,7 +167,7 @@ int DispositivosPage::_anchoMinimoTarjeta() const
 
 void DispositivosPage::resizeEvent(QResizeEvent *evento)
 {
-    QWidget::resizeEvent(evento);
+    PaginaSeccion::resizeEvent(evento);
     // The cards' minimum width follows the window; the grid is rebuilt only when it changes.
     if (_anchoMinimoPintado && _anchoMinimoPintado != _anchoMinimoTarjeta())
         _pintar();
@@ -226,9 +180,10 @@ void DispositivosPage::_moverPagina(bool adelante)
     else
         _lote.retroceder();
     _pintar();
-    desplazarArriba(_lista);
+    desplazarArriba(areaDesplazable());
 }
 
+// The page of cards and the pager; the load state is the load's to set.
 void DispositivosPage::_pintar()
 {
     _anchoMinimoPintado = 0;
@@ -242,37 +197,7 @@ void DispositivosPage::_pintar()
         delete item;
     }
     const PaginaVisible<DispositivoInfo> pagina = _lote.paginar(_dispositivos);
-    if (_cargando) {
-        auto *marco = tarjetaSimple(_contenido, QStringLiteral("cargandoDispositivos"));
-        auto *progreso = new QProgressBar(marco);
-        progreso->setRange(0, 0);
-        progreso->setTextVisible(false);
-        progreso->setMaximumWidth(160);
-        marco->layout()->addWidget(progreso);
-        marco->layout()->setAlignment(progreso, Qt::AlignCenter);
-        _capaContenido->addWidget(marco);
-    } else if (_error) {
-        auto *marco = tarjetaSimple(_contenido, QStringLiteral("errorCarga"));
-        auto *icono = new QLabel(marco);
-        icono->setPixmap(pixmapIcono(Icono::advertencia, 40, QColor(colores::acentoRojo),
-                                     devicePixelRatioF()));
-        marco->layout()->addWidget(icono);
-        marco->layout()->setAlignment(icono, Qt::AlignHCenter);
-        auto *texto = crearEtiqueta(*_error, marco);
-        texto->setObjectName(QStringLiteral("textoError"));
-        texto->setAlignment(Qt::AlignCenter);
-        marco->layout()->addWidget(texto);
-        auto *reintentar = crearBoton(QStringLiteral("Reintentar"), VarianteBoton::texto, marco);
-        reintentar->setObjectName(QStringLiteral("botonReintentar"));
-        connect(reintentar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(_cargar()); });
-        marco->layout()->addWidget(reintentar);
-        marco->layout()->setAlignment(reintentar, Qt::AlignHCenter);
-        _capaContenido->addWidget(marco);
-    } else if (_dispositivos.isEmpty()) {
-        _capaContenido->addWidget(new EmptyStateCard(
-            QStringLiteral("Todavía no has emparejado ningún dispositivo."), Icono::dispositivos,
-            _contenido));
-    } else {
+    if (!pagina.items.isEmpty()) {
         QList<QWidget *> tarjetas;
         for (const DispositivoInfo &d : pagina.items) {
             const DispositivoInfo copia = d;
@@ -284,7 +209,7 @@ void DispositivosPage::_pintar()
             new ResponsiveCardGrid(tarjetas, _anchoMinimoPintado, 16, _contenido));
     }
     _paginacion->actualizar(pagina, _dispositivos.size());
-    _paginacion->setVisible(!_cargando && _dispositivos.size() > LoteVisible::tamanoPagina);
+    _paginacion->setVisible(_dispositivos.size() > LoteVisible::tamanoPagina);
 }
 
 } // namespace tvx

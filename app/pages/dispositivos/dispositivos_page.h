@@ -4,10 +4,10 @@
 #include "core/models/dispositivo_info.h"
 #include "core/services/dispositivo_service.h"
 #include "core/widgets/lote_visible.h"
+#include "core/widgets/pagina_seccion.h"
 
 #include <QList>
 #include <QString>
-#include <QWidget>
 
 #include <optional>
 
@@ -17,9 +17,10 @@ class QVBoxLayout;
 namespace tvx {
 
 class ControlPaginacion;
+class EstadoCarga;
 class TarjetaDispositivo;
 
-class DispositivosPage : public QWidget
+class DispositivosPage : public PaginaSeccion
 {
     Q_OBJECT
 public:
@@ -28,18 +29,18 @@ public:
     const QString &companyId() const { return _companyId; }
     const QString &companyName() const { return _companyName; }
 
-    bool cargando() const { return _cargando; }
-    const std::optional<QString> &error() const { return _error; }
+    std::optional<QString> error() const;
     const QList<DispositivoInfo> &dispositivos() const { return _dispositivos; }
     QList<TarjetaDispositivo *> tarjetas() const;
     ControlPaginacion *paginacion() const { return _paginacion; }
-    QScrollArea *lista() const { return _lista; }
+    QScrollArea *lista() const { return areaDesplazable(); }
+    EstadoCarga *estado() const { return _estado; }
 
-    QCoro::Task<> _cargar();
     QCoro::Task<> _emparejar();
     QCoro::Task<> _revocar(DispositivoInfo dispositivo);
 
 protected:
+    QCoro::Task<> cargar() override;
     void resizeEvent(QResizeEvent *evento) override;
 
 private:
@@ -51,14 +52,11 @@ private:
     QString _companyId;
     QString _companyName;
     DispositivoService _servicio;
-    bool _cargando = true;
-    std::optional<QString> _error;
     QList<DispositivoInfo> _dispositivos;
     LoteVisible _lote;
-    int _cargaVigente = 0;
     int _anchoMinimoPintado = 0;
 
-    QScrollArea *_lista = nullptr;
+    EstadoCarga *_estado = nullptr;
     QWidget *_contenido = nullptr;
     QVBoxLayout *_capaContenido = nullptr;
     ControlPaginacion *_paginacion = nullptr;

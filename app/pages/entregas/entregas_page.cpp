@@ -8,7 +8,6 @@
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/flujo_layout.h"
 #include "core/widgets/iconos.h"
-#include "core/widgets/indicador_circular.h"
 #include "core/widgets/pestanas_frescas.h"
 #include "core/widgets/tema.h"
 #include "core/widgets/utilidades_layout.h"
@@ -16,11 +15,8 @@
 #include "pages/entregas/tablero_entregas.h"
 
 #include <QHBoxLayout>
-#include <QKeySequence>
 #include <QLabel>
 #include <QPointer>
-#include <QShortcut>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
@@ -87,44 +83,19 @@ ColumnasEntregas ColumnasEntregas::repartir(const QList<Entrega> &entregas)
 }
 
 EntregasPage::EntregasPage(QString companyId, QWidget *parent)
-    : QWidget(parent), _companyId(std::move(companyId)),
+    : PaginaPestanas(Icono::camion, u"Entregas"_s, parent), _companyId(std::move(companyId)),
       _servicio(std::make_unique<EntregasService>()), _ventas(std::make_unique<VentaService>())
 {
-    auto *columna = new QVBoxLayout(this);
-    columna->setContentsMargins(24, 20, 24, 20);
-    columna->setSpacing(12);
-
-    auto *banda = new QHBoxLayout;
-    banda->setSpacing(12);
-    auto *simbolo = new QLabel;
-    simbolo->setPixmap(
-        pixmapIcono(Icono::camion, 28, QColor(colores::primario), devicePixelRatioF()));
-    banda->addWidget(simbolo);
-    auto *titulo = new QLabel(u"Entregas"_s);
-    titulo->setFont(fuente(tema::textoTitulo, QFont::Bold));
-    banda->addWidget(titulo);
-    _indicador = new IndicadorCircular(18);
-    _indicador->hide();
-    banda->addWidget(_indicador);
-    banda->addStretch(1);
-    auto *refrescar = new QToolButton;
-    refrescar->setObjectName(u"recargar"_s);
-    refrescar->setIcon(icono(Icono::refrescar));
-    refrescar->setToolTip(u"Recargar"_s);
-    refrescar->setAutoRaise(true);
-    connect(refrescar, &QToolButton::clicked, this, &EntregasPage::recargar);
-    banda->addWidget(refrescar);
-    columna->addLayout(banda);
+    agregarRecargar([this] { recargar(); });
 
     _chips = new QWidget;
     _filaChips = new FlujoLayout(_chips, 8, 8);
     _filaChips->setContentsMargins(0, 0, 0, 0);
-    columna->addWidget(_chips);
+    agregarBajoTitulo(_chips);
 
-    _pestanas = new PestanasFrescas;
-    _pestanas->agregarPestana(
+    pestanas()->agregarPestana(
         u"Tablero"_s, [this] { return new TableroEntregas(this); }, icono(Icono::camion));
-    _pestanas->agregarPestana(
+    pestanas()->agregarPestana(
         u"Nueva entrega"_s,
         [this] {
             QPointer<EntregasPage> self(this);
@@ -132,19 +103,13 @@ EntregasPage::EntregasPage(QString companyId, QWidget *parent)
                 if (!self)
                     return;
                 lanzarSinEsperar(self->refrescarTablero());
-                self->_pestanas->mostrarPestana(0);
+                self->pestanas()->mostrarPestana(0);
             });
             connect(vista, &NuevaEntregaView::sinDesenlace, this,
                     [this] { lanzarSinEsperar(refrescarTablero()); });
             return vista;
         },
         icono(Icono::agregar));
-    columna->addWidget(_pestanas, 1);
-
-    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, this, &EntregasPage::recargar);
-
     _pintarChips();
     lanzarSinEsperar(cargarTodo());
 }
@@ -153,12 +118,12 @@ EntregasPage::~EntregasPage() = default;
 
 TableroEntregas *EntregasPage::tablero() const
 {
-    return qobject_cast<TableroEntregas *>(_pestanas->contenidoActual());
+    return qobject_cast<TableroEntregas *>(pestanas()->contenidoActual());
 }
 
 NuevaEntregaView *EntregasPage::nuevaEntrega() const
 {
-    return qobject_cast<NuevaEntregaView *>(_pestanas->contenidoActual());
+    return qobject_cast<NuevaEntregaView *>(pestanas()->contenidoActual());
 }
 
 bool EntregasPage::anchoAmplio() const
@@ -176,7 +141,7 @@ QCoro::Task<> EntregasPage::cargarTodo()
     QPointer<EntregasPage> self(this);
     const int numero = _guardia.iniciar();
     _cargando = true;
-    _indicador->show();
+    indicarCarga(true);
     EntregasService *s = _servicio.get();
     const QString id = _companyId;
     // Started together: each task runs up to its request before the next is made.
@@ -204,7 +169,7 @@ QCoro::Task<> EntregasPage::cargarTodo()
     }
     // The spinner belongs to the first load alone; reloads leave it be.
     _cargando = false;
-    _indicador->hide();
+    indicarCarga(false);
 }
 
 QCoro::Task<> EntregasPage::refrescarTablero()

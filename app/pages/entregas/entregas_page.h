@@ -5,27 +5,22 @@
 
 #include "core/printing/ticket_service.h"
 #include "core/widgets/guardia_carga.h"
+#include "core/widgets/pagina_pestanas.h"
 #include "pages/entregas/entregas_service.h"
 
 #include <QColor>
 #include <QList>
 #include <QString>
-#include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
 #include <memory>
 #include <optional>
 
-class QHBoxLayout;
-class QToolButton;
-
 namespace tvx {
 
 class FlujoLayout;
-class IndicadorCircular;
 class NuevaEntregaView;
-class PestanasFrescas;
 class TableroEntregas;
 class VentaService;
 
@@ -46,7 +41,7 @@ struct ColumnasEntregas
     static ColumnasEntregas repartir(const QList<Entrega> &entregas);
 };
 
-class EntregasPage : public QWidget
+class EntregasPage : public PaginaPestanas
 {
     Q_OBJECT
 public:
@@ -56,7 +51,6 @@ public:
     const QString &companyId() const { return _companyId; }
     EntregasService *servicio() const { return _servicio.get(); }
     TicketService *tickets() { return &_tickets; }
-    PestanasFrescas *pestanas() const { return _pestanas; }
     TableroEntregas *tablero() const;
     NuevaEntregaView *nuevaEntrega() const;
 
@@ -94,10 +88,8 @@ private:
     std::optional<ResumenEntregas> _resumen;
     QList<CobroPendienteRepartidor> _cobros;
 
-    IndicadorCircular *_indicador = nullptr;
     QWidget *_chips = nullptr;
     FlujoLayout *_filaChips = nullptr;
-    PestanasFrescas *_pestanas = nullptr;
 };
 
 } // namespace tvx

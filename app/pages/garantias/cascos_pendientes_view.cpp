@@ -150,18 +150,11 @@ QCoro::Task<> CascosPendientesView::accion(QString idCasco, bool devolver,
 
 void CascosPendientesView::_pintar()
 {
-    _tarjetas.clear();
     const bool vacia = _cascos.isEmpty();
     _vacio->setVisible(vacia);
     _desplazable->setVisible(!vacia);
-    const PaginaVisible<Casco> pagina = _desplazable->lote().paginar(_cascos);
-    QList<QWidget *> nuevas;
-    for (const Casco &casco : pagina.items) {
-        QFrame *tarjeta = _tarjeta(casco);
-        _tarjetas.append(tarjeta);
-        nuevas.append(tarjeta);
-    }
-    _desplazable->mostrar(nuevas, pagina, _cascos.size());
+    _tarjetas =
+        _desplazable->mostrarPagina(_cascos, [this](const Casco &casco) { return _tarjeta(casco); });
 }
 
 QFrame *CascosPendientesView::_tarjeta(const Casco &casco)

@@ -2,23 +2,22 @@
 // claims). The page opens on "Cascos"; each tab is built afresh whenever it is shown.
 #pragma once
 
+#include "core/widgets/pagina_pestanas.h"
+
 #include <QString>
-#include <QWidget>
 
 namespace tvx {
 
 class CascosTab;
-class PestanasFrescas;
 class RmaTab;
 
-class GarantiasPage : public QWidget
+class GarantiasPage : public PaginaPestanas
 {
     Q_OBJECT
 public:
     GarantiasPage(QString companyId, QString companyName, QWidget *parent = nullptr);
 
     const QString &companyId() const { return _companyId; }
-    PestanasFrescas *pestanas() const { return _pestanas; }
     // The claims tab while it is on screen, else null.
     RmaTab *rma() const;
     CascosTab *cascos() const;
@@ -29,7 +28,6 @@ public:
 private:
     QString _companyId;
     QString _companyName; // shown nowhere
-    PestanasFrescas *_pestanas;
 };
 
 } // namespace tvx

@@ -53,14 +53,9 @@ void ListaRmaView::_pintar()
         _desplazable->vaciar();
         return;
     }
-    const PaginaVisible<RMA> pagina = _desplazable->lote().paginar(_rmas);
-    QList<QWidget *> nuevas;
-    for (const RMA &rma : pagina.items) {
-        auto *tarjeta = new TarjetaRma(rma, _servicio, _alCambiar, _superficie);
-        nuevas.append(tarjeta);
-        _tarjetas.append(tarjeta);
-    }
-    _desplazable->mostrar(nuevas, pagina, _rmas.size());
+    _tarjetas = _desplazable->mostrarPagina(_rmas, [this](const RMA &rma) {
+        return new TarjetaRma(rma, _servicio, _alCambiar, _superficie);
+    });
 }
 
 } // namespace tvx

@@ -39,6 +39,140 @@ QLabel *pildora(const QString &texto, QRgb color, QWidget *padre)
     return p;
 }
 
+// A product of the search: name, price and stock at the top, its chips, location, fitments and
+// equivalences. Made once for a place on the page and filled for each product it shows.
+class TarjetaBusqueda : public QFrame
+{
+public:
+    TarjetaBusqueda(std::function<void()> info, QWidget *padre = nullptr) : QFrame(padre)
+    {
+        setObjectName(u"tarjetaBusqueda"_s);
+        marcarComoTarjeta(this);
+        auto *columna = new QVBoxLayout(this);
+        columna->setContentsMargins(16, 12, 16, 12);
+        columna->setSpacing(8);
+
+        auto *arriba = new QHBoxLayout;
+        arriba->setSpacing(8);
+        _nombre = crearEtiqueta(QString(), this);
+        _nombre->setObjectName(u"nombre"_s);
+        _nombre->setFont(fuente(tema::textoNormal, QFont::Bold));
+        arriba->addWidget(_nombre, 1);
+        arriba->addWidget(botonInfo(std::move(info), u"Ver información completa"_s, this), 0,
+                          Qt::AlignTop);
+        auto *precioStock = new QVBoxLayout;
+        precioStock->setSpacing(2);
+        _precio = crearEtiqueta(QString(), this);
+        _precio->setObjectName(u"precio"_s);
+        _precio->setFont(fuente(tema::textoNormal, QFont::Bold));
+        _precio->setAlignment(Qt::AlignRight);
+        precioStock->addWidget(_precio);
+        auto *lineaStock = new QHBoxLayout;
+        lineaStock->addStretch(1);
+        _iconoStock = new QLabel(this);
+        lineaStock->addWidget(_iconoStock);
+        _stock = crearEtiqueta(QString(), this);
+        _stock->setObjectName(u"stock"_s);
+        _stock->setWordWrap(false);
+        lineaStock->addWidget(_stock);
+        precioStock->addLayout(lineaStock);
+        arriba->addLayout(precioStock);
+        columna->addLayout(arriba);
+
+        _chips = new QWidget(this);
+        auto *flujo = new FlujoLayout(_chips, 6, 6);
+        for (Icono cual : {Icono::camion, Icono::etiqueta, Icono::etiquetaPrecio, Icono::categoria}) {
+            auto *chip = new InfoChip(cual, QString(), _chips);
+            flujo->addWidget(chip);
+            _textosChips.append(chip);
+        }
+        columna->addWidget(_chips);
+        _ubicacion = PestanaInventario::lineaUbicacion(QString());
+        columna->addWidget(_ubicacion);
+        _divisor = PestanaInventario::divisor(this);
+        columna->addWidget(_divisor);
+        _compatibilidades = new QWidget(this);
+        new FlujoLayout(_compatibilidades, 6, 6);
+        columna->addWidget(_compatibilidades);
+        _equivalencias = new QWidget(this);
+        new FlujoLayout(_equivalencias, 6, 6);
+        columna->addWidget(_equivalencias);
+    }
+
+    void enlazar(const Producto &p)
+    {
+        _nombre->setText(p.nombre);
+        _precio->setText(formatearMoneda(p.precioVenta));
+        const QRgb color = BuscarProductosTab::colorStock(p.stockActual);
+        _iconoStock->setPixmap(pixmapIcono(p.stockActual == 0 ? Icono::error : Icono::caja, 14,
+                                           QColor(color), devicePixelRatioF()));
+        _stock->setText(p.stockActual == 0 ? u"Sin stock"_s
+                                           : formatearEntero(p.stockActual) + u" en stock"_s);
+        if (color != _colorStock) {
+            colorearEtiqueta(_stock, QColor(color));
+            _colorStock = color;
+        }
+
+        const std::optional<QString> chips[] = {
+            p.marca,
+            p.sku ? std::optional(u"SKU: "_s + *p.sku) : std::nullopt,
+            p.numeroParteOem ? std::optional(u"OEM: "_s + *p.numeroParteOem) : std::nullopt,
+            p.categoria,
+        };
+        bool algunChip = false;
+        for (int i = 0; i < _textosChips.size(); ++i) {
+            _textosChips.at(i)->setVisible(chips[i].has_value());
+            if (chips[i])
+                _textosChips.at(i)->establecerTexto(*chips[i]);
+            algunChip = algunChip || chips[i].has_value();
+        }
+        _chips->setVisible(algunChip);
+
+        const auto ubicacion = p.ubicacionCompleta();
+        _ubicacion->setVisible(ubicacion.has_value());
+        if (ubicacion)
+            _ubicacion->findChild<QLabel *>(u"ubicacion"_s)->setText(*ubicacion);
+
+        QStringList compatibilidades;
+        for (const CompatibilidadVehiculo &c : p.compatibilidades)
+            compatibilidades.append(c.resumen());
+        _divisor->setVisible(!compatibilidades.isEmpty());
+        llenarPildoras(_compatibilidades, compatibilidades, 0xFFC4B5FD);
+        QStringList equivalencias;
+        for (const EquivalenciaProducto &e : p.equivalencias)
+            equivalencias.append(e.tipo + u": "_s + e.numeroParte);
+        llenarPildoras(_equivalencias, equivalencias, 0xFF7DD3FC);
+    }
+
+private:
+    // Pills already made keep their colour; only their text changes.
+    static void llenarPildoras(QWidget *fila, const QStringList &textos, QRgb color)
+    {
+        QLayout *flujo = fila->layout();
+        for (qsizetype i = flujo->count(); i < textos.size(); ++i)
+            flujo->addWidget(pildora(QString(), color, fila));
+        for (int i = 0; i < flujo->count(); ++i) {
+            auto *etiqueta = static_cast<QLabel *>(flujo->itemAt(i)->widget());
+            etiqueta->setVisible(i < textos.size());
+            if (i < textos.size())
+                etiqueta->setText(textos.at(i));
+        }
+        fila->setVisible(!textos.isEmpty());
+    }
+
+    QLabel *_nombre;
+    QLabel *_precio;
+    QLabel *_iconoStock;
+    QLabel *_stock;
+    QRgb _colorStock = 0;
+    QWidget *_chips;
+    QList<InfoChip *> _textosChips;
+    QWidget *_ubicacion;
+    QFrame *_divisor;
+    QWidget *_compatibilidades;
+    QWidget *_equivalencias;
+};
+
 } // namespace
 
 QString BuscarProductosTab::textoAyuda()
@@ -67,6 +201,10 @@ BuscarProductosTab::BuscarProductosTab(QString companyId, ProductoService *servi
                                        QWidget *padre)
     : PestanaInventario(padre), _companyId(std::move(companyId)), _servicio(servicio),
       _lista(&camposBusquedaCatalogo, [](const Producto &p) { return p.idProducto; }),
+      _enlazadas([this](int lugar) { return _crearTarjeta(lugar); },
+                [](QWidget *tarjeta, const Producto &p) {
+                    static_cast<TarjetaBusqueda *>(tarjeta)->enlazar(p);
+                }),
       _debounce(new Debounceador(this))
 {
     setObjectName(u"buscarProductosTab"_s);
@@ -165,22 +303,9 @@ void BuscarProductosTab::buscarAhora()
     pintar();
 }
 
-QList<qsizetype> BuscarProductosTab::_indicesFiltrados() const
-{
-    QList<qsizetype> indices = _lista.indicesFiltrados();
-    if (_filtros.cantidadActivos() > 0) {
-        const QList<Producto> &items = _lista.items();
-        indices.removeIf([&](qsizetype i) { return !_filtros.coincide(items.at(i)); });
-    }
-    return indices;
-}
-
 QList<Producto> BuscarProductosTab::productosFiltrados() const
 {
-    QList<Producto> filtrados;
-    for (const qsizetype i : _indicesFiltrados())
-        filtrados.append(_lista.items().at(i));
-    return filtrados;
+    return _filtros.productosFiltrados(_lista);
 }
 
 void BuscarProductosTab::aplicarFiltros(const FiltrosProducto &filtros)
@@ -197,7 +322,7 @@ void BuscarProductosTab::pintar()
     _filaError->setVisible(_error.has_value());
     _textoError->setText(_error.value_or(QString()));
     // Positions only: the products of the current page are the only ones copied.
-    const QList<qsizetype> filtrados = _indicesFiltrados();
+    const QList<qsizetype> filtrados = _filtros.filtrar(_lista);
     _conteo->setVisible(!filtrados.isEmpty());
     _conteo->setText(formatearEntero(filtrados.size()) + u" de "_s +
                      formatearEntero(productos().size()) + u" producto(s)"_s);
@@ -208,94 +333,14 @@ void BuscarProductosTab::pintar()
         vacio = u"Todavía no hay productos en tu catálogo."_s;
     else
         vacio = u"Ningún producto coincide con la búsqueda o los filtros."_s;
-    pintarLista<qsizetype>(
-        std::nullopt, filtrados, [this](qsizetype i) { return _tarjeta(productos().at(i)); },
-        vacio);
+    pintarPagina(std::nullopt, _enlazadas, itemsDePagina(lote().paginar(filtrados), productos()),
+                 filtrados.size(), vacio);
 }
 
-QWidget *BuscarProductosTab::_tarjeta(const Producto &p)
+QWidget *BuscarProductosTab::_crearTarjeta(int lugar)
 {
-    auto *tarjeta = new QFrame;
-    tarjeta->setObjectName(u"tarjetaBusqueda"_s);
-    marcarComoTarjeta(tarjeta);
-    auto *columna = new QVBoxLayout(tarjeta);
-    columna->setContentsMargins(16, 12, 16, 12);
-    columna->setSpacing(8);
-
-    auto *arriba = new QHBoxLayout;
-    arriba->setSpacing(8);
-    auto *nombre = crearEtiqueta(p.nombre, tarjeta);
-    nombre->setObjectName(u"nombre"_s);
-    nombre->setFont(fuente(tema::textoNormal, QFont::Bold));
-    arriba->addWidget(nombre, 1);
-    QPointer<BuscarProductosTab> self(this);
-    arriba->addWidget(botonInfo(
-                          [self, p] {
-                              if (self)
-                                  self->mostrarInfo(p);
-                          },
-                          u"Ver información completa"_s, tarjeta),
-                      0, Qt::AlignTop);
-    auto *precioStock = new QVBoxLayout;
-    precioStock->setSpacing(2);
-    auto *precio = crearEtiqueta(formatearMoneda(p.precioVenta), tarjeta);
-    precio->setObjectName(u"precio"_s);
-    precio->setFont(fuente(tema::textoNormal, QFont::Bold));
-    precio->setAlignment(Qt::AlignRight);
-    precioStock->addWidget(precio);
-    const QRgb color = colorStock(p.stockActual);
-    auto *lineaStock = new QHBoxLayout;
-    lineaStock->addStretch(1);
-    auto *iconoStock = new QLabel(tarjeta);
-    iconoStock->setPixmap(pixmapIcono(p.stockActual == 0 ? Icono::error : Icono::caja, 14,
-                                      QColor(color), tarjeta->devicePixelRatioF()));
-    lineaStock->addWidget(iconoStock);
-    auto *stock = crearEtiqueta(p.stockActual == 0
-                                    ? u"Sin stock"_s
-                                    : formatearEntero(p.stockActual) + u" en stock"_s,
-                                tarjeta);
-    stock->setObjectName(u"stock"_s);
-    stock->setWordWrap(false);
-    colorearEtiqueta(stock, QColor(color));
-    lineaStock->addWidget(stock);
-    precioStock->addLayout(lineaStock);
-    arriba->addLayout(precioStock);
-    columna->addLayout(arriba);
-
-    QList<std::pair<Icono, QString>> chips;
-    if (p.marca)
-        chips.append({Icono::camion, *p.marca});
-    if (p.sku)
-        chips.append({Icono::etiqueta, u"SKU: "_s + *p.sku});
-    if (p.numeroParteOem)
-        chips.append({Icono::etiquetaPrecio, u"OEM: "_s + *p.numeroParteOem});
-    if (p.categoria)
-        chips.append({Icono::categoria, *p.categoria});
-    if (!chips.isEmpty()) {
-        auto *fila = new QWidget(tarjeta);
-        auto *flujo = new FlujoLayout(fila, 6, 6);
-        for (const auto &[cual, texto] : chips)
-            flujo->addWidget(new InfoChip(cual, texto, fila));
-        columna->addWidget(fila);
-    }
-    if (const auto ubicacion = p.ubicacionCompleta())
-        columna->addWidget(lineaUbicacion(*ubicacion));
-    if (!p.compatibilidades.isEmpty()) {
-        columna->addWidget(divisor(tarjeta));
-        auto *fila = new QWidget(tarjeta);
-        auto *flujo = new FlujoLayout(fila, 6, 6);
-        for (const CompatibilidadVehiculo &c : p.compatibilidades)
-            flujo->addWidget(pildora(c.resumen(), 0xFFC4B5FD, fila));
-        columna->addWidget(fila);
-    }
-    if (!p.equivalencias.isEmpty()) {
-        auto *fila = new QWidget(tarjeta);
-        auto *flujo = new FlujoLayout(fila, 6, 6);
-        for (const EquivalenciaProducto &e : p.equivalencias)
-            flujo->addWidget(pildora(e.tipo + u": "_s + e.numeroParte, 0xFF7DD3FC, fila));
-        columna->addWidget(fila);
-    }
-    return tarjeta;
+    // The card is bound again as the list changes: "info" reads what it shows now.
+    return new TarjetaBusqueda([this, lugar] { mostrarInfo(_enlazadas.item(lugar)); });
 }
 
 QDialog *BuscarProductosTab::mostrarInfo(const Producto &p)

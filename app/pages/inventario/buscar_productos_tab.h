@@ -58,12 +58,12 @@ protected:
     void pintar() override;
 
 private:
-    QList<qsizetype> _indicesFiltrados() const;
-    QWidget *_tarjeta(const Producto &producto);
+    QWidget *_crearTarjeta(int lugar);
 
     QString _companyId;
     ProductoService *_servicio;
     ListaBuscable<Producto> _lista;
+    TarjetasEnlazadas<Producto> _enlazadas;
     FiltrosProducto _filtros;
     std::optional<QString> _error;
     Debounceador *_debounce;

@@ -42,6 +42,11 @@ public:
     ControlPaginacion *paginacion() const { return _lista->paginacion(); }
     const QList<QWidget *> &tarjetas() const { return _tarjetas; }
 
+    // A thin line between a card's body and its actions.
+    static QFrame *divisor(QWidget *padre);
+    // A card's location line: a pin and the text (named "ubicacion").
+    static QWidget *lineaUbicacion(const QString &texto);
+
 protected:
     explicit PestanaInventario(QWidget *padre = nullptr);
 
@@ -55,10 +60,6 @@ protected:
     // item's value: choosing again is the way to retry a failed load.
     QComboBox *crearEleccion(const QList<std::pair<QString, QVariant>> &opciones, int elegida,
                              std::function<void(const QVariant &)> alElegir);
-    // A thin line between a card's body and its actions.
-    static QFrame *divisor(QWidget *padre);
-    // A card's location line: a pin and the text (named "ubicacion").
-    static QWidget *lineaUbicacion(const QString &texto);
 
     // Draws everything from the tab's state.
     virtual void pintar() = 0;
@@ -67,12 +68,16 @@ protected:
     void pintarLista(const std::optional<QString> &error, const QList<T> &lista,
                      const std::function<QWidget *(const T &)> &tarjeta, const QString &vacio)
     {
-        const PaginaVisible<T> pagina = _lista->lote().paginar(lista);
-        QList<QWidget *> nuevas;
-        for (const T &item : pagina.items)
-            nuevas.append(tarjeta(item));
-        _ponerLista(error, nuevas, vacio);
-        _lista->mostrar(nuevas, pagina, lista.size());
+        _ponerLista(error, _lista->mostrarPagina(lista, tarjeta), vacio);
+    }
+    // The same with the cards of `tarjetas` bound again (for a list that changes as one types):
+    // `pagina` is the current page of a list of `total` items.
+    template <typename T>
+    void pintarPagina(const std::optional<QString> &error, TarjetasEnlazadas<T> &tarjetas,
+                      const PaginaVisible<T> &pagina, qsizetype total, const QString &vacio)
+    {
+        _lista->mostrarPagina(tarjetas, pagina, total);
+        _ponerLista(error, tarjetas.enUso(), vacio);
     }
     LoteVisible &lote() { return _lista->lote(); }
 

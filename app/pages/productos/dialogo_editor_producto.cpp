@@ -420,13 +420,13 @@ QWidget *tituloSeccion(const QString &titulo, const QString &subtitulo = {},
 
 DialogoEditorProducto::DialogoEditorProducto(QString idEmpresa, std::optional<Producto> producto,
                                              const QList<Producto> &catalogo, QWidget *pagina)
-    : QDialog(pagina), _producto(std::move(producto)), _idEmpresa(std::move(idEmpresa)),
-      _pagina(pagina)
+    : DialogoGuardado(producto ? u"Editar producto"_s : u"Nuevo producto"_s,
+                      producto ? u"Guardar cambios"_s : u"Crear"_s, 920, pagina),
+      _producto(std::move(producto)), _idEmpresa(std::move(idEmpresa)), _pagina(pagina)
 {
     setObjectName(u"editorProducto"_s);
     const bool edita = _producto.has_value();
-    const QString titulo = edita ? u"Editar producto"_s : u"Nuevo producto"_s;
-    _textoGuardar = edita ? u"Guardar cambios"_s : u"Crear"_s;
+    const QString titulo = windowTitle();
 
     // Fixed for this opening; a product is never its own component.
     QStringList textos;
@@ -443,17 +443,11 @@ DialogoEditorProducto::DialogoEditorProducto(QString idEmpresa, std::optional<Pr
     }
     _candidatos.modelo = new QStringListModel(std::move(textos), this);
 
-    QVBoxLayout *columna = armarDialogo(this, titulo);
     agregarJuntoAlTitulo(this, botonAyuda(textoAyuda(), titulo, this));
 
-    const int ancho = dialogMaxWidth(pagina, 920);
-    _formulario = new QWidget;
+    QVBoxLayout *contenido = this->contenido();
+    _formulario = contenido->parentWidget();
     _formulario->setObjectName(u"formularioProducto"_s);
-    _formulario->setFixedWidth(ancho);
-    auto *contenido = new QVBoxLayout(_formulario);
-    contenido->setContentsMargins(0, 0, 0, 0);
-    contenido->setSpacing(12);
-    columna->addWidget(_formulario, 1);
 
     const auto texto = [&](const std::optional<QString> &valor) {
         return valor.value_or(QString());
@@ -579,21 +573,14 @@ DialogoEditorProducto::DialogoEditorProducto(QString idEmpresa, std::optional<Pr
         _agregarComponente(KitComponenteFormData::fromModel(c, _candidatos, quitar));
     _actualizarPistas();
 
-    auto *acciones = filaAcciones(columna);
-    _error = cajaSobreAcciones(this);
-    _cancelar = crearBoton(u"Cancelar"_s, VarianteBoton::texto, this);
-    _cancelar->setObjectName(u"cancelar"_s);
-    _cancelar->setAutoDefault(false);
-    connect(_cancelar, &QPushButton::clicked, this, [this] {
-        if (!_ocupado)
-            done(QDialog::Rejected);
+    botonAceptar()->setObjectName(u"guardar"_s);
+    establecerGuardar([this] { return _guardar(); });
+    // With no answer, the list behind reloads so it shows whether the save happened; what was
+    // typed stays here.
+    connect(this, &DialogoGuardado::sinDesenlace, this, [this] {
+        if (auto *pagina = qobject_cast<PaginaMaestra *>(_pagina.data()))
+            lanzarSinEsperar(pagina->mostrarFallaEscritura(_ultimaFalla));
     });
-    acciones->addWidget(_cancelar);
-    _guardar = crearBoton(_textoGuardar, VarianteBoton::lleno, this);
-    _guardar->setObjectName(u"guardar"_s);
-    _guardar->setAutoDefault(false);
-    connect(_guardar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(guardar()); });
-    acciones->addWidget(_guardar);
 }
 
 DialogoEditorProducto::~DialogoEditorProducto() = default;
@@ -649,7 +636,7 @@ void DialogoEditorProducto::_agregarComponente(KitComponenteFormData *fila)
 
 void DialogoEditorProducto::_quitar(QWidget *fila)
 {
-    if (_ocupado)
+    if (ocupado())
         return;
     // Compared as widgets: the row is of one of the three kinds only.
     const auto esLaFila = [fila](const QWidget *otra) { return otra == fila; };
@@ -667,23 +654,9 @@ void DialogoEditorProducto::_actualizarPistas()
     _kit.pista->setVisible(_filasKit.isEmpty());
 }
 
-void DialogoEditorProducto::reject()
+// Runs once the form is valid, while the dialog is busy; what it throws is shown in the dialog.
+QCoro::Task<> DialogoEditorProducto::_guardar()
 {
-    if (!_ocupado)
-        QDialog::reject();
-}
-
-void DialogoEditorProducto::_marcarOcupado(bool ocupado)
-{
-    _ocupado = ocupado;
-    _cancelar->setEnabled(!ocupado);
-    botonEnCurso(_guardar, ocupado, _textoGuardar);
-}
-
-QCoro::Task<> DialogoEditorProducto::guardar()
-{
-    if (_ocupado || !validarFormulario(_formulario))
-        co_return;
     const auto valor = [this](int i) { return _campos.at(i)->texto(); };
     _omitidas = 0;
     DatosProducto datos;
@@ -717,9 +690,7 @@ QCoro::Task<> DialogoEditorProducto::guardar()
         datos.componentesKit.clear();
 
     QPointer<DialogoEditorProducto> self(this);
-    _marcarOcupado(true);
-    _error->ocultar();
-    std::exception_ptr falla;
+    _ultimaFalla = nullptr;
     try {
         ProductoService servicio;
         if (_producto) {
@@ -729,23 +700,10 @@ QCoro::Task<> DialogoEditorProducto::guardar()
             co_await escrituraHecha(servicio.crearProducto(_idEmpresa, std::move(datos), stock));
         }
     } catch (...) {
-        falla = std::current_exception();
+        if (self)
+            self->_ultimaFalla = std::current_exception();
+        throw;
     }
-    if (!self)
-        co_return;
-    _marcarOcupado(false);
-    if (falla) {
-        // Beside the buttons that sent it: the page behind is out of sight.
-        _error->mostrarFalla(falla);
-        // With no answer, the list behind reloads so it shows whether the save happened; what was
-        // typed stays here.
-        if (esResultadoDesconocido(falla)) {
-            if (auto *pagina = qobject_cast<PaginaMaestra *>(_pagina.data()))
-                lanzarSinEsperar(pagina->mostrarFallaEscritura(falla));
-        }
-        co_return;
-    }
-    accept();
 }
 
 } // namespace tvx

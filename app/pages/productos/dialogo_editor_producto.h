@@ -1,11 +1,11 @@
 // The product editor: a product's fields, the vehicles it fits, its equivalent numbers and, for a
 // kit, its components. It sends the product itself and stays open until the server took it; a
-// failure shows in the page's red bar with everything typed kept.
+// failure shows beside its buttons with everything typed kept.
 #pragma once
 
 #include "core/models/producto.h"
+#include "core/widgets/dialogo_guardado.h"
 
-#include <QDialog>
 #include <QHash>
 #include <QList>
 #include <QPointer>
@@ -14,6 +14,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <exception>
 #include <optional>
 
 class QCheckBox;
@@ -40,7 +41,7 @@ struct CandidatosKit
     int indiceDe(const QString &id) const { return indices.value(id, -1); }
 };
 
-class DialogoEditorProducto : public QDialog
+class DialogoEditorProducto : public DialogoGuardado
 {
     Q_OBJECT
 public:
@@ -58,19 +59,11 @@ public:
     bool editando() const { return _producto.has_value(); }
     // Incomplete rows left out of the last save attempt.
     int filasOmitidas() const { return _omitidas; }
-    bool ocupado() const { return _ocupado; }
     const CandidatosKit &candidatos() const { return _candidatos; }
 
-    QPushButton *botonGuardar() const { return _guardar; }
-    QPushButton *botonCancelar() const { return _cancelar; }
-    CajaAviso *cajaError() const { return _error; }
+    QPushButton *botonGuardar() const { return botonAceptar(); }
+    CajaAviso *cajaError() const { return avisoError(); }
     QCheckBox *interruptorKit() const { return _esKit; }
-
-    // Checks the form and sends it; nothing while a request runs.
-    QCoro::Task<> guardar();
-
-public slots:
-    void reject() override;
 
 private:
     struct Seccion
@@ -87,7 +80,7 @@ private:
     void _agregarComponente(KitComponenteFormData *fila);
     void _quitar(QWidget *fila);
     void _actualizarPistas();
-    void _marcarOcupado(bool ocupado);
+    QCoro::Task<> _guardar();
     std::optional<Producto> _producto;
     QString _idEmpresa;
     // The list behind, reloaded when a save got no answer.
@@ -101,13 +94,10 @@ private:
     QList<CompatibilidadFormData *> _filasCompatibilidad;
     QList<EquivalenciaFormData *> _filasEquivalencia;
     QList<KitComponenteFormData *> _filasKit;
-    CajaAviso *_error = nullptr;
     QWidget *_formulario = nullptr;
-    QPushButton *_cancelar = nullptr;
-    QPushButton *_guardar = nullptr;
-    QString _textoGuardar;
     int _omitidas = 0;
-    bool _ocupado = false;
+    // The last save's failure, for the page behind when its outcome is unknown.
+    std::exception_ptr _ultimaFalla;
 };
 
 } // namespace tvx

@@ -61,39 +61,6 @@ bool conTexto(const std::optional<QString> &texto)
     return texto && !texto->trimmed().isEmpty();
 }
 
-// The product card: a diagonal tint from red (out of or low on stock) or the primary colour
-// into the card's dark blue.
-class TarjetaProducto : public QFrame
-{
-public:
-    TarjetaProducto(NivelStock nivel, QWidget *padre = nullptr) : QFrame(padre), _nivel(nivel)
-    {
-        setObjectName(u"tarjetaProducto"_s);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter pintor(this);
-        pintor.setRenderHint(QPainter::Antialiasing);
-        QLinearGradient degradado(rect().topLeft(), rect().bottomRight());
-        degradado.setColorAt(0, _nivel == NivelStock::disponible
-                                    ? colorConOpacidad(colores::contenedorPrimario, 0.55)
-                                    : colorConOpacidad(colores::acentoRojo, 0.22));
-        degradado.setColorAt(1, QColor(0xFF1A2338));
-        QPainterPath camino;
-        camino.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), tema::radioTarjeta,
-                              tema::radioTarjeta);
-        pintor.fillPath(camino, QColor(0xFF1A2338));
-        pintor.fillPath(camino, degradado);
-        pintor.setPen(QPen(QColor(colores::contornoSuave), 1));
-        pintor.drawPath(camino);
-    }
-
-private:
-    NivelStock _nivel;
-};
-
 QLabel *lineaGris(const QString &texto, QWidget *padre)
 {
     auto *linea = crearEtiqueta(texto, padre);
@@ -117,6 +84,169 @@ QString piezas(const QStringList &partes)
 {
     return partes.join(u" · "_s);
 }
+
+// The product card: a diagonal tint from red (out of or low on stock) or the primary colour
+// into the card's dark blue. Its pieces are made once and filled for each product it shows; what
+// a product lacks is hidden.
+class TarjetaProducto : public QFrame
+{
+public:
+    TarjetaProducto(bool puedeEditar, std::function<void()> info, QWidget *padre = nullptr)
+        : QFrame(padre)
+    {
+        setObjectName(u"tarjetaProducto"_s);
+        auto *columna = new QVBoxLayout(this);
+        columna->setContentsMargins(18, 16, 18, 16);
+        columna->setSpacing(10);
+
+        _arriba = new QHBoxLayout;
+        QHBoxLayout *arriba = _arriba;
+        arriba->setSpacing(8);
+        auto *imagen = new QLabel(this);
+        imagen->setObjectName(u"iconoProducto"_s);
+        imagen->setFixedSize(40, 40);
+        imagen->setAlignment(Qt::AlignCenter);
+        imagen->setPixmap(
+            pixmapIcono(Icono::categoria, 22, QColor(colores::primario), devicePixelRatioF()));
+        arriba->addWidget(imagen);
+        arriba->addStretch(1);
+        arriba->addWidget(
+            botonInfo(std::move(info), u"Ver información completa del producto"_s, this));
+        columna->addLayout(arriba);
+
+        _nombre = crearEtiqueta(QString(), this);
+        _nombre->setObjectName(u"nombre"_s);
+        _nombre->setFont(fuente(16, QFont::Bold));
+        _nombre->setMaximumHeight(_nombre->fontMetrics().lineSpacing() * 2 + 2);
+        columna->addWidget(_nombre);
+
+        _identidad = lineaGris(QString(), this);
+        _identidad->setObjectName(u"identidad"_s);
+        columna->addWidget(_identidad);
+
+        auto *precios = new QWidget(this);
+        auto *flujoPrecios = new FlujoLayout(precios, 6, 6);
+        if (puedeEditar) {
+            _compra = new MiniTag(Icono::etiqueta, QString());
+            flujoPrecios->addWidget(_compra);
+        }
+        _venta = new MiniTag(Icono::pagos, QString());
+        flujoPrecios->addWidget(_venta);
+        _stock = new MiniTag(Icono::caja, QString());
+        flujoPrecios->addWidget(_stock);
+        columna->addWidget(precios);
+
+        _ubicacion = lineaGris(QString(), this);
+        _ubicacion->setObjectName(u"ubicacion"_s);
+        columna->addWidget(_ubicacion);
+
+        _extras = new QWidget(this);
+        auto *flujo = new FlujoLayout(_extras, 6, 6);
+        _compatibilidades = new MiniTag(Icono::camion, QString());
+        flujo->addWidget(_compatibilidades);
+        _equivalencias = new MiniTag(Icono::etiqueta, QString());
+        flujo->addWidget(_equivalencias);
+        _kit = new MiniTag(Icono::caja, u"Kit"_s);
+        flujo->addWidget(_kit);
+        columna->addWidget(_extras);
+        if (puedeEditar) {
+            _acciones = new QHBoxLayout;
+            _acciones->setSpacing(4);
+            columna->addLayout(_acciones);
+        }
+        columna->addStretch(1);
+    }
+
+    // The row of actions, for those who may edit (else null); the page fills it.
+    QHBoxLayout *acciones() const { return _acciones; }
+
+    void enlazar(const Producto &producto)
+    {
+        const NivelStock nivel = nivelStock(producto.stockActual);
+        // The badge's style is parsed when it is made: a new one only when the level changes.
+        if (!_insignia || nivel != _nivel) {
+            static const QRgb coloresNivel[] = {colores::acentoRojo, colores::acentoNaranja,
+                                                colores::acentoVerdeClaro};
+            static const QString textosNivel[] = {u"Sin stock"_s, u"Stock bajo"_s,
+                                                  u"Disponible"_s};
+            delete _insignia;
+            _insignia = new EtiquetaInsignia(textosNivel[int(nivel)], coloresNivel[int(nivel)]);
+            _arriba->addWidget(_insignia);
+        }
+        _nivel = nivel;
+        _nombre->setText(producto.nombre);
+
+        QStringList identidad;
+        if (conTexto(producto.sku))
+            identidad << u"SKU: "_s + *producto.sku;
+        if (conTexto(producto.numeroParteOem))
+            identidad << u"OEM: "_s + *producto.numeroParteOem;
+        if (conTexto(producto.marca))
+            identidad << u"Marca: "_s + *producto.marca;
+        _identidad->setText(piezas(identidad));
+
+        if (_compra)
+            _compra->establecerTexto(u"Compra: "_s + formatearMoneda(producto.precioCompra));
+        _venta->establecerTexto(u"Venta: "_s + formatearMoneda(producto.precioVenta));
+        _stock->establecerTexto(u"Stock: "_s + formatearEntero(producto.stockActual));
+
+        QStringList ubicacion;
+        if (conTexto(producto.ubicacionPasillo))
+            ubicacion << u"Pasillo "_s + *producto.ubicacionPasillo;
+        if (conTexto(producto.ubicacionAnaquel))
+            ubicacion << u"Anaquel "_s + *producto.ubicacionAnaquel;
+        if (conTexto(producto.ubicacionNivel))
+            ubicacion << u"Nivel "_s + *producto.ubicacionNivel;
+        _ubicacion->setText(u"Ubicación: "_s + piezas(ubicacion));
+        _ubicacion->setVisible(!ubicacion.isEmpty());
+
+        const qsizetype compatibilidades = producto.compatibilidades.size();
+        const qsizetype equivalencias = producto.equivalencias.size();
+        _compatibilidades->establecerTexto(formatearEntero(compatibilidades) +
+                                           u" compatibilidad(es)"_s);
+        _compatibilidades->setVisible(compatibilidades > 0);
+        _equivalencias->establecerTexto(formatearEntero(equivalencias) + u" equivalencia(s)"_s);
+        _equivalencias->setVisible(equivalencias > 0);
+        _kit->setVisible(producto.esKit);
+        _extras->setVisible(compatibilidades > 0 || equivalencias > 0 || producto.esKit);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter pintor(this);
+        pintor.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient degradado(rect().topLeft(), rect().bottomRight());
+        degradado.setColorAt(0, _nivel == NivelStock::disponible
+                                    ? colorConOpacidad(colores::contenedorPrimario, 0.55)
+                                    : colorConOpacidad(colores::acentoRojo, 0.22));
+        degradado.setColorAt(1, QColor(0xFF1A2338));
+        QPainterPath camino;
+        camino.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), tema::radioTarjeta,
+                              tema::radioTarjeta);
+        pintor.fillPath(camino, QColor(0xFF1A2338));
+        pintor.fillPath(camino, degradado);
+        pintor.setPen(QPen(QColor(colores::contornoSuave), 1));
+        pintor.drawPath(camino);
+    }
+
+private:
+    NivelStock _nivel = NivelStock::disponible;
+    QHBoxLayout *_arriba;
+    EtiquetaInsignia *_insignia = nullptr;
+    QLabel *_nombre;
+    QLabel *_identidad;
+    MiniTag *_compra = nullptr;
+    MiniTag *_venta;
+    MiniTag *_stock;
+    QLabel *_ubicacion;
+    QWidget *_extras;
+    MiniTag *_compatibilidades;
+    MiniTag *_equivalencias;
+    MiniTag *_kit;
+    QHBoxLayout *_acciones = nullptr;
+};
 
 // A member that is missing or not an object reads as an empty catalogue.
 CatalogoSat leerCatalogoSat(const Json &catalogos, const char *clave)
@@ -161,7 +291,11 @@ ProductosPage::ProductosPage(QString companyId, QString companyName, bool puedeE
                     parent),
       _companyId(std::move(companyId)), _companyName(std::move(companyName)),
       _puedeEditar(puedeEditar),
-      _lista(&camposBusquedaCatalogo, [](const Producto &p) { return p.idProducto; })
+      _lista(&camposBusquedaCatalogo, [](const Producto &p) { return p.idProducto; }),
+      _tarjetas([this](int lugar) { return _crearTarjeta(lugar); },
+                [](QWidget *tarjeta, const Producto &producto) {
+                    static_cast<TarjetaProducto *>(tarjeta)->enlazar(producto);
+                })
 {
     setObjectName(u"productosPage"_s);
     if (_puedeEditar) {
@@ -216,20 +350,7 @@ ProductosPage::ProductosPage(QString companyId, QString companyName, bool puedeE
 
 QList<Producto> ProductosPage::productosFiltrados() const
 {
-    QList<Producto> filtrados;
-    for (const qsizetype i : _indicesFiltrados())
-        filtrados.append(_lista.items().at(i));
-    return filtrados;
-}
-
-QList<qsizetype> ProductosPage::_indicesFiltrados() const
-{
-    QList<qsizetype> indices = _lista.indicesFiltrados();
-    if (_filtros.cantidadActivos() == 0)
-        return indices;
-    const QList<Producto> &items = _lista.items();
-    indices.removeIf([&](qsizetype i) { return !_filtros.coincide(items.at(i)); });
-    return indices;
+    return _filtros.productosFiltrados(_lista);
 }
 
 void ProductosPage::aplicarFiltros(const FiltrosProducto &filtros)
@@ -310,14 +431,10 @@ void ProductosPage::establecerProductos(QList<Producto> productos, QList<QString
 void ProductosPage::redibujar()
 {
     // Positions, not copies: a keystroke over 20,000 products copies only the page it shows.
-    const QList<qsizetype> filtrados = _indicesFiltrados();
+    const QList<qsizetype> filtrados = _filtros.filtrar(_lista);
     const PaginaVisible<qsizetype> pagina = _lista.lote().paginar(filtrados);
     const QList<Producto> &items = _lista.items();
-    QList<QWidget *> tarjetas;
-    tarjetas.reserve(pagina.items.size());
-    for (const qsizetype i : pagina.items)
-        tarjetas.append(_tarjeta(items.at(i)));
-    mostrarLista(tarjetas, pagina, filtrados.size(),
+    mostrarPagina(_tarjetas, itemsDePagina(pagina, items), filtrados.size(),
                  productos().isEmpty() ? u"Todavía no hay productos para mostrar."_s
                                        : u"No hay productos que coincidan con la búsqueda."_s,
                  Icono::categoria);
@@ -351,125 +468,39 @@ void ProductosPage::alCambiarPagina(bool siguiente)
     siguiente ? _lista.avanzar() : _lista.retroceder();
 }
 
-QWidget *ProductosPage::_tarjeta(const Producto &producto)
+QWidget *ProductosPage::_crearTarjeta(int lugar)
 {
-    const NivelStock nivel = nivelStock(producto.stockActual);
-    auto *tarjeta = new TarjetaProducto(nivel);
-    auto *columna = new QVBoxLayout(tarjeta);
-    columna->setContentsMargins(18, 16, 18, 16);
-    columna->setSpacing(10);
-
-    auto *arriba = new QHBoxLayout;
-    arriba->setSpacing(8);
-    auto *icono = new QLabel(tarjeta);
-    icono->setObjectName(u"iconoProducto"_s);
-    icono->setFixedSize(40, 40);
-    icono->setAlignment(Qt::AlignCenter);
-    icono->setPixmap(
-        pixmapIcono(Icono::categoria, 22, QColor(colores::primario), tarjeta->devicePixelRatioF()));
-    arriba->addWidget(icono);
-    arriba->addStretch(1);
-    QPointer<ProductosPage> self(this);
-    arriba->addWidget(botonInfo(
-        [self, producto] {
-            if (self)
-                self->mostrarInfoProducto(producto);
-        },
-        u"Ver información completa del producto"_s, tarjeta));
-    static const QRgb coloresNivel[] = {colores::acentoRojo, colores::acentoNaranja,
-                                        colores::acentoVerdeClaro};
-    static const QString textosNivel[] = {u"Sin stock"_s, u"Stock bajo"_s, u"Disponible"_s};
-    arriba->addWidget(
-        new EtiquetaInsignia(textosNivel[int(nivel)], coloresNivel[int(nivel)], tarjeta));
-    columna->addLayout(arriba);
-
-    auto *nombre = crearEtiqueta(producto.nombre, tarjeta);
-    nombre->setObjectName(u"nombre"_s);
-    nombre->setFont(fuente(16, QFont::Bold));
-    nombre->setMaximumHeight(nombre->fontMetrics().lineSpacing() * 2 + 2);
-    columna->addWidget(nombre);
-
-    QStringList identidad;
-    if (conTexto(producto.sku))
-        identidad << u"SKU: "_s + *producto.sku;
-    if (conTexto(producto.numeroParteOem))
-        identidad << u"OEM: "_s + *producto.numeroParteOem;
-    if (conTexto(producto.marca))
-        identidad << u"Marca: "_s + *producto.marca;
-    auto *lineaIdentidad = lineaGris(piezas(identidad), tarjeta);
-    lineaIdentidad->setObjectName(u"identidad"_s);
-    columna->addWidget(lineaIdentidad);
-
-    auto *precios = new QWidget(tarjeta);
-    auto *flujoPrecios = new FlujoLayout(precios, 6, 6);
-    if (_puedeEditar)
-        flujoPrecios->addWidget(
-            new MiniTag(Icono::etiqueta, u"Compra: "_s + formatearMoneda(producto.precioCompra)));
-    flujoPrecios->addWidget(
-        new MiniTag(Icono::pagos, u"Venta: "_s + formatearMoneda(producto.precioVenta)));
-    flujoPrecios->addWidget(
-        new MiniTag(Icono::caja, u"Stock: "_s + formatearEntero(producto.stockActual)));
-    columna->addWidget(precios);
-
-    QStringList ubicacion;
-    if (conTexto(producto.ubicacionPasillo))
-        ubicacion << u"Pasillo "_s + *producto.ubicacionPasillo;
-    if (conTexto(producto.ubicacionAnaquel))
-        ubicacion << u"Anaquel "_s + *producto.ubicacionAnaquel;
-    if (conTexto(producto.ubicacionNivel))
-        ubicacion << u"Nivel "_s + *producto.ubicacionNivel;
-    if (!ubicacion.isEmpty()) {
-        auto *linea = lineaGris(u"Ubicación: "_s + piezas(ubicacion), tarjeta);
-        linea->setObjectName(u"ubicacion"_s);
-        columna->addWidget(linea);
-    }
-
-    const qsizetype compatibilidades = producto.compatibilidades.size();
-    const qsizetype equivalencias = producto.equivalencias.size();
-    if (compatibilidades > 0 || equivalencias > 0 || producto.esKit) {
-        auto *extras = new QWidget(tarjeta);
-        auto *flujo = new FlujoLayout(extras, 6, 6);
-        if (compatibilidades > 0)
-            flujo->addWidget(new MiniTag(Icono::camion, formatearEntero(compatibilidades) +
-                                                            u" compatibilidad(es)"_s));
-        if (equivalencias > 0)
-            flujo->addWidget(new MiniTag(Icono::etiqueta,
-                                         formatearEntero(equivalencias) + u" equivalencia(s)"_s));
-        if (producto.esKit)
-            flujo->addWidget(new MiniTag(Icono::caja, u"Kit"_s));
-        columna->addWidget(extras);
-    }
-
-    if (_puedeEditar) {
-        auto *acciones = new QHBoxLayout;
-        acciones->setSpacing(4);
-        auto *editar = crearBoton(u"Editar"_s, VarianteBoton::contorno, tarjeta);
-        editar->setObjectName(u"editar"_s);
-        editar->setIcon(tvx::icono(Icono::editar, QColor(colores::primario)));
-        connect(editar, &QPushButton::clicked, this,
-                [this, producto] { lanzarSinEsperar(abrirFormularioProducto(producto)); });
-        acciones->addWidget(editar, 1);
-        const auto botonIcono = [&](const QString &nombre, const QString &ayuda, Icono cual,
-                                    QRgb color, std::function<QCoro::Task<>()> accion) {
-            auto *boton = new QToolButton(tarjeta);
-            boton->setObjectName(nombre);
-            boton->setToolTip(ayuda);
-            boton->setIcon(tvx::icono(cual, QColor(color)));
-            boton->setIconSize(QSize(20, 20));
-            boton->setAutoRaise(true);
-            boton->setCursor(Qt::PointingHandCursor);
-            connect(boton, &QToolButton::clicked, this,
-                    [accion = std::move(accion)] { lanzarSinEsperar(accion()); });
-            acciones->addWidget(boton);
-        };
-        botonIcono(u"configuracionFiscal"_s, u"Configuración fiscal"_s, Icono::recibo,
-                   colores::textoSecundario,
-                   [this, producto] { return abrirConfiguracionFiscal(producto); });
-        botonIcono(u"eliminar"_s, u"Eliminar"_s, Icono::eliminar, colores::acentoRojo,
-                   [this, producto] { return eliminarProducto(producto); });
-        columna->addLayout(acciones);
-    }
-    columna->addStretch(1);
+    // The card is bound again as the list changes: each action reads what it shows now.
+    auto *tarjeta =
+        new TarjetaProducto(_puedeEditar, [this, lugar] { mostrarInfoProducto(_tarjetas.item(lugar)); });
+    if (!_puedeEditar)
+        return tarjeta;
+    QHBoxLayout *acciones = tarjeta->acciones();
+    auto *editar = crearBoton(u"Editar"_s, VarianteBoton::contorno, tarjeta);
+    editar->setObjectName(u"editar"_s);
+    editar->setIcon(tvx::icono(Icono::editar, QColor(colores::primario)));
+    connect(editar, &QPushButton::clicked, this, [this, lugar] {
+        lanzarSinEsperar(abrirFormularioProducto(_tarjetas.item(lugar)));
+    });
+    acciones->addWidget(editar, 1);
+    const auto botonIcono = [&](const QString &nombre, const QString &ayuda, Icono cual,
+                                QRgb color, std::function<QCoro::Task<>()> accion) {
+        auto *boton = new QToolButton(tarjeta);
+        boton->setObjectName(nombre);
+        boton->setToolTip(ayuda);
+        boton->setIcon(tvx::icono(cual, QColor(color)));
+        boton->setIconSize(QSize(20, 20));
+        boton->setAutoRaise(true);
+        boton->setCursor(Qt::PointingHandCursor);
+        connect(boton, &QToolButton::clicked, this,
+                [accion = std::move(accion)] { lanzarSinEsperar(accion()); });
+        acciones->addWidget(boton);
+    };
+    botonIcono(u"configuracionFiscal"_s, u"Configuración fiscal"_s, Icono::recibo,
+               colores::textoSecundario,
+               [this, lugar] { return abrirConfiguracionFiscal(_tarjetas.item(lugar)); });
+    botonIcono(u"eliminar"_s, u"Eliminar"_s, Icono::eliminar, colores::acentoRojo,
+               [this, lugar] { return eliminarProducto(_tarjetas.item(lugar)); });
     return tarjeta;
 }
 

@@ -70,15 +70,15 @@ protected:
 
 private:
     QPushButton *_importar = nullptr;
-    QWidget *_tarjeta(const Producto &producto);
+    QWidget *_crearTarjeta(int lugar);
     void _actualizarCifras();
     // The positions in the list of the products the query and the filters let through.
-    QList<qsizetype> _indicesFiltrados() const;
 
     QString _companyId;
     QString _companyName;
     bool _puedeEditar = false;
     ListaBuscable<Producto> _lista;
+    TarjetasEnlazadas<Producto> _tarjetas;
     FiltrosProducto _filtros;
     PanelFiltrosProducto *_panel;
     QList<InfoChip *> _chips;

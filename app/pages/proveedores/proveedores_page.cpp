@@ -48,7 +48,12 @@ ProveedoresPage::ProveedoresPage(QString companyId, QString companyName, QWidget
     : PaginaMaestra(u"Proveedores"_s, u"Administra proveedores de la empresa activa."_s,
                     companyName, u"Buscar proveedor"_s, parent),
       _companyId(std::move(companyId)), _companyName(std::move(companyName)),
-      _lista(&ProveedoresPage::camposBusqueda, [](const Proveedor &p) { return p.idProveedor; })
+      _lista(&ProveedoresPage::camposBusqueda, [](const Proveedor &p) { return p.idProveedor; }),
+      _tarjetas([this](int lugar) { return _crearTarjeta(lugar); },
+                [](QWidget *tarjeta, const Proveedor &p) {
+                    static_cast<TarjetaContacto *>(tarjeta)->establecer(p.nombre, p.telefono,
+                                                                        p.email);
+                })
 {
     setObjectName(u"proveedoresPage"_s);
     establecerAnchosTarjeta(420, 500);
@@ -97,12 +102,7 @@ QCoro::Task<> ProveedoresPage::cargar()
 void ProveedoresPage::redibujar()
 {
     const qsizetype filtrados = _lista.cantidadFiltrados();
-    const PaginaVisible<Proveedor> pagina = _lista.paginaVisible();
-    QList<QWidget *> tarjetas;
-    tarjetas.reserve(pagina.items.size());
-    for (const Proveedor &proveedor : pagina.items)
-        tarjetas.append(_tarjeta(proveedor));
-    mostrarLista(tarjetas, pagina, filtrados,
+    mostrarPagina(_tarjetas, _lista.paginaVisible(), filtrados,
                  proveedores().isEmpty() ? u"Todavía no hay proveedores para mostrar."_s
                                          : u"No hay proveedores que coincidan con la búsqueda."_s,
                  Icono::camion);
@@ -120,17 +120,18 @@ void ProveedoresPage::alCambiarPagina(bool siguiente)
     siguiente ? _lista.avanzar() : _lista.retroceder();
 }
 
-QWidget *ProveedoresPage::_tarjeta(const Proveedor &proveedor)
+QWidget *ProveedoresPage::_crearTarjeta(int lugar)
 {
-    auto *tarjeta =
-        new TarjetaContacto(Icono::camion, proveedor.nombre, proveedor.telefono, proveedor.email,
-                            u"Ver información completa del proveedor"_s);
+    auto *tarjeta = new TarjetaContacto(Icono::camion, {}, {}, {},
+                                        u"Ver información completa del proveedor"_s);
+    // The card is bound again as the list changes: each action reads what it shows now.
     connect(tarjeta, &TarjetaContacto::informacionPedida, this,
-            [this, proveedor] { mostrarInfoProveedor(proveedor); });
-    connect(tarjeta, &TarjetaContacto::edicionPedida, this,
-            [this, proveedor] { lanzarSinEsperar(abrirFormularioProveedor(proveedor)); });
+            [this, lugar] { mostrarInfoProveedor(_tarjetas.item(lugar)); });
+    connect(tarjeta, &TarjetaContacto::edicionPedida, this, [this, lugar] {
+        lanzarSinEsperar(abrirFormularioProveedor(_tarjetas.item(lugar)));
+    });
     connect(tarjeta, &TarjetaContacto::eliminacionPedida, this,
-            [this, proveedor] { lanzarSinEsperar(eliminarProveedor(proveedor)); });
+            [this, lugar] { lanzarSinEsperar(eliminarProveedor(_tarjetas.item(lugar))); });
     return tarjeta;
 }
 

@@ -48,11 +48,12 @@ protected:
     void alCambiarPagina(bool siguiente) override;
 
 private:
-    QWidget *_tarjeta(const Proveedor &proveedor);
+    QWidget *_crearTarjeta(int lugar);
 
     QString _companyId;
     QString _companyName;
     ListaBuscable<Proveedor> _lista;
+    TarjetasEnlazadas<Proveedor> _tarjetas;
     QList<InfoChip *> _chips;
     QPushButton *_nuevo;
 };

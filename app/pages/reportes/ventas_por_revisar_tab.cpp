@@ -128,14 +128,8 @@ void VentasPorRevisarTab::_pintar()
         _pila->setCurrentWidget(_vacio);
         return;
     }
-    const PaginaVisible<VentaPorRevisar> pagina = _desplazable->lote().paginar(_ventas);
-    QList<QWidget *> nuevas;
-    for (const VentaPorRevisar &v : pagina.items) {
-        QFrame *tarjeta = tarjetaVenta(v);
-        nuevas.append(tarjeta);
-        _tarjetas.append(tarjeta);
-    }
-    _desplazable->mostrar(nuevas, pagina, _ventas.size());
+    _tarjetas = _desplazable->mostrarPagina(
+        _ventas, [this](const VentaPorRevisar &v) { return tarjetaVenta(v); });
     _pila->setCurrentWidget(_desplazable);
 }
 

@@ -20,30 +20,40 @@ namespace tvx {
 
 namespace {
 
-// A small icon and one line of text in a pill.
-QWidget *miniTag(Icono cual, const QString &texto)
+// A small icon and one line of text in a pill; its text is set for each user.
+class MiniTagUsuario : public QFrame
 {
-    auto *marco = new QFrame;
-    marcarPieza(marco, "chipInfo");
-    marco->setMaximumWidth(230);
-    auto *fila = new QHBoxLayout(marco);
-    fila->setContentsMargins(8, 3, 10, 3);
-    fila->setSpacing(6);
-    auto *imagen = new QLabel(marco);
-    imagen->setPixmap(pixmapIcono(cual, 14, QColor(colores::primario), marco->devicePixelRatioF()));
-    fila->addWidget(imagen);
-    auto *etiqueta = new QLabel(marco);
-    etiqueta->setTextFormat(Qt::PlainText);
-    etiqueta->setFont(fuente(tema::textoPequeno));
-    // The pill is at most 230 wide: the icon, the spacing and the margins take 38 of them.
-    const QString recortado = QFontMetrics(etiqueta->font()).elidedText(texto, Qt::ElideRight, 190);
-    etiqueta->setText(recortado);
-    if (recortado != texto)
-        marco->setToolTip(texto);
-    fila->addWidget(etiqueta);
-    marco->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    return marco;
-}
+public:
+    MiniTagUsuario(Icono cual, QWidget *padre) : QFrame(padre)
+    {
+        marcarPieza(this, "chipInfo");
+        setMaximumWidth(230);
+        auto *fila = new QHBoxLayout(this);
+        fila->setContentsMargins(8, 3, 10, 3);
+        fila->setSpacing(6);
+        auto *imagen = new QLabel(this);
+        imagen->setPixmap(
+            pixmapIcono(cual, 14, QColor(colores::primario), devicePixelRatioF()));
+        fila->addWidget(imagen);
+        _texto = new QLabel(this);
+        _texto->setTextFormat(Qt::PlainText);
+        _texto->setFont(fuente(tema::textoPequeno));
+        fila->addWidget(_texto);
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    }
+
+    void establecer(const QString &texto)
+    {
+        // The pill is at most 230 wide: the icon, the spacing and the margins take 38 of them.
+        const QString recortado =
+            QFontMetrics(_texto->font()).elidedText(texto, Qt::ElideRight, 190);
+        _texto->setText(recortado);
+        setToolTip(recortado != texto ? texto : QString());
+    }
+
+private:
+    QLabel *_texto;
+};
 
 struct Accion
 {
@@ -53,10 +63,23 @@ struct Accion
     Icono icono;
 };
 
+const QList<Accion> &todasLasAcciones()
+{
+    static const QList<Accion> acciones = {
+        {TarjetaUsuario::editar, u"Editar rol / activar-desactivar"_s, u"Editar rol / activo"_s,
+         Icono::editar},
+        {TarjetaUsuario::resetearPassword, u"Resetear contraseña"_s, u"Resetear contraseña"_s,
+         Icono::candado},
+        {TarjetaUsuario::configurarPin, u"PIN de login rápido"_s, u"PIN de login rápido"_s,
+         Icono::usuarioVerificado},
+        {TarjetaUsuario::eliminar, u"Eliminar"_s, u"Eliminar"_s, Icono::eliminar},
+    };
+    return acciones;
+}
+
 } // namespace
 
-TarjetaUsuario::TarjetaUsuario(const Usuario &usuario, QWidget *padre)
-    : QFrame(padre), _usuario(usuario)
+TarjetaUsuario::TarjetaUsuario(const Usuario &usuario, QWidget *padre) : QFrame(padre)
 {
     marcarComoTarjeta(this);
     auto *columna = new QVBoxLayout(this);
@@ -79,59 +102,35 @@ TarjetaUsuario::TarjetaUsuario(const Usuario &usuario, QWidget *padre)
                            u"Ver información completa del usuario"_s, this);
     arriba->addWidget(_info);
 
-    const bool conPin = rolDesdeServidor(usuario.rol) != Rol::administrador;
-    QList<Accion> acciones = {
-        {editar, u"Editar rol / activar-desactivar"_s, u"Editar rol / activo"_s, Icono::editar},
-        {resetearPassword, u"Resetear contraseña"_s, u"Resetear contraseña"_s, Icono::candado},
-    };
-    if (conPin)
-        acciones.append({configurarPin, u"PIN de login rápido"_s, u"PIN de login rápido"_s,
-                         Icono::usuarioVerificado});
-    acciones.append({eliminar, u"Eliminar"_s, u"Eliminar"_s, Icono::eliminar});
-
     auto *menu = new QToolButton(this);
     menu->setAutoRaise(true);
     menu->setIcon(icono(Icono::menu));
     menu->setToolTip(u"Acciones"_s);
     menu->setPopupMode(QToolButton::InstantPopup);
     _menu = new QMenu(menu);
-    for (const Accion &accion : std::as_const(acciones)) {
-        QAction *entrada = _menu->addAction(accion.etiquetaMenu);
-        entrada->setData(QString::fromLatin1(accion.valor));
-        const QString valor = QString::fromLatin1(accion.valor);
-        connect(entrada, &QAction::triggered, this, [this, valor] { emit accionElegida(valor); });
-    }
     menu->setMenu(_menu);
     arriba->addWidget(menu);
     columna->addLayout(arriba);
 
-    auto *nombre = new EtiquetaLineas(usuario.nombre, 2, this);
-    nombre->setFont(fuente(tema::textoGrande, QFont::Bold));
-    columna->addWidget(nombre);
+    _nombre = new EtiquetaLineas(QString(), 2, this);
+    _nombre->setFont(fuente(tema::textoGrande, QFont::Bold));
+    columna->addWidget(_nombre);
 
     auto *tags = new QWidget(this);
     auto *flujo = new FlujoLayout(tags, 6, 6);
     flujo->setContentsMargins(0, 0, 0, 0);
-    auto agregarTag = [&](Icono cual, const QString &texto) {
-        _etiquetas.append(texto);
-        flujo->addWidget(miniTag(cual, texto));
-    };
-    if (usuario.correoProvisional)
-        agregarTag(Icono::correo, u"Sin correo (solo PIN)"_s);
-    else
-        agregarTag(Icono::correo, usuario.email);
-    agregarTag(Icono::gafete, usuario.rol);
-    if (usuario.tienePin)
-        agregarTag(Icono::candado, u"PIN configurado"_s);
-    if (!usuario.activo)
-        agregarTag(Icono::advertencia, u"Inactivo"_s);
+    for (Icono cual : {Icono::correo, Icono::gafete, Icono::candado, Icono::advertencia}) {
+        auto *tag = new MiniTagUsuario(cual, tags);
+        flujo->addWidget(tag);
+        _tags.append(tag);
+    }
     columna->addWidget(tags);
     columna->addStretch(1);
 
     auto *abajo = new QHBoxLayout;
     abajo->setSpacing(2);
     abajo->addStretch(1);
-    for (const Accion &accion : std::as_const(acciones)) {
+    for (const Accion &accion : todasLasAcciones()) {
         auto *boton = new QToolButton(this);
         boton->setAutoRaise(true);
         boton->setCursor(Qt::PointingHandCursor);
@@ -145,9 +144,49 @@ TarjetaUsuario::TarjetaUsuario(const Usuario &usuario, QWidget *padre)
         boton->setProperty("accion", valor);
         connect(boton, &QToolButton::clicked, this, [this, valor] { emit accionElegida(valor); });
         abajo->addWidget(boton);
-        _botones.append(boton);
+        _todosLosBotones.append(boton);
     }
     columna->addLayout(abajo);
+    establecerUsuario(usuario);
+}
+
+void TarjetaUsuario::establecerUsuario(const Usuario &usuario)
+{
+    _usuario = usuario;
+    _nombre->establecerTexto(usuario.nombre);
+
+    // An administrator has no PIN action.
+    const bool conPin = rolDesdeServidor(usuario.rol) != Rol::administrador;
+    _menu->clear();
+    _botones.clear();
+    for (qsizetype i = 0; i < todasLasAcciones().size(); ++i) {
+        const Accion &accion = todasLasAcciones().at(i);
+        const bool mostrar = conPin || QLatin1StringView(accion.valor) != QLatin1StringView(configurarPin);
+        _todosLosBotones.at(i)->setVisible(mostrar);
+        if (!mostrar)
+            continue;
+        _botones.append(_todosLosBotones.at(i));
+        const QString valor = QString::fromLatin1(accion.valor);
+        QAction *entrada = _menu->addAction(accion.etiquetaMenu);
+        entrada->setData(valor);
+        connect(entrada, &QAction::triggered, this, [this, valor] { emit accionElegida(valor); });
+    }
+
+    const std::optional<QString> textos[] = {
+        usuario.correoProvisional ? u"Sin correo (solo PIN)"_s : usuario.email,
+        usuario.rol,
+        usuario.tienePin ? std::optional(u"PIN configurado"_s) : std::nullopt,
+        !usuario.activo ? std::optional(u"Inactivo"_s) : std::nullopt,
+    };
+    _etiquetas.clear();
+    for (int i = 0; i < _tags.size(); ++i) {
+        auto *tag = static_cast<MiniTagUsuario *>(_tags.at(i));
+        tag->setVisible(textos[i].has_value());
+        if (textos[i]) {
+            tag->establecer(*textos[i]);
+            _etiquetas.append(*textos[i]);
+        }
+    }
 }
 
 } // namespace tvx

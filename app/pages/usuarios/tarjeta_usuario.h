@@ -14,6 +14,8 @@ class QToolButton;
 
 namespace tvx {
 
+class EtiquetaLineas;
+
 class TarjetaUsuario : public QFrame
 {
     Q_OBJECT
@@ -24,7 +26,10 @@ public:
     static inline const char *configurarPin = "configurar_pin";
     static inline const char *eliminar = "eliminar";
 
-    explicit TarjetaUsuario(const Usuario &usuario, QWidget *padre = nullptr);
+    explicit TarjetaUsuario(const Usuario &usuario = {}, QWidget *padre = nullptr);
+
+    // Shows another user on the same card (the list reuses its cards as the user types).
+    void establecerUsuario(const Usuario &usuario);
 
     const Usuario &usuario() const { return _usuario; }
     // The tags' texts, in order.
@@ -43,6 +48,10 @@ private:
     QStringList _etiquetas;
     QToolButton *_info;
     QMenu *_menu;
+    EtiquetaLineas *_nombre;
+    QList<QWidget *> _tags;
+    QList<QToolButton *> _todosLosBotones;
+    // Those the user has, in order.
     QList<QToolButton *> _botones;
 };
 

@@ -10,6 +10,7 @@
 #include "core/utils/textos_busqueda.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/campo_info.h"
+#include "core/widgets/carga_en_pagina.h"
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/debounceador.h"
 #include "core/widgets/dialogos.h"
@@ -39,6 +40,17 @@ namespace tvx {
 
 namespace {
 
+// The list, then its search texts built on the pool.
+QCoro::Task<std::pair<QList<Usuario>, QList<QString>>>
+conTextosDeBusqueda(QCoro::Task<QList<Usuario>> peticion,
+                    std::function<QStringList(const Usuario &)> campos)
+{
+    QList<Usuario> usuarios = co_await std::move(peticion);
+    auto lectura = textosBusquedaEnSegundoPlano<Usuario>(usuarios, std::move(campos));
+    QList<QString> textos = co_await std::move(lectura);
+    co_return std::pair{std::move(usuarios), std::move(textos)};
+}
+
 constexpr int anchoVentanaAmplia = 1100;
 constexpr int anchoTarjetaAmplia = 420;
 constexpr int anchoTarjetaEstrecha = 500;
@@ -59,7 +71,11 @@ UsuariosPage::UsuariosPage(QString companyId, QString companyName, QWidget *pare
     : PaginaSeccion(u"Usuarios"_s, u"Administra usuarios con acceso a la empresa activa."_s,
                     companyName, parent),
       _companyId(std::move(companyId)), _companyName(std::move(companyName)),
-      _lista(camposBusqueda, [](const Usuario &usuario) { return usuario.idUsuario; })
+      _lista(camposBusqueda, [](const Usuario &usuario) { return usuario.idUsuario; }),
+      _tarjetas([this](int lugar) { return _crearTarjeta(lugar); },
+                [](QWidget *tarjeta, const Usuario &usuario) {
+                    static_cast<TarjetaUsuario *>(tarjeta)->establecerUsuario(usuario);
+                })
 {
     _nuevo = crearBoton(u"Nuevo usuario"_s);
     _nuevo->setIcon(icono(Icono::agregarPersona, QColor(colores::sobrePrimario)));
@@ -94,9 +110,8 @@ UsuariosPage::UsuariosPage(QString companyId, QString companyName, QWidget *pare
     auto *columna = new QVBoxLayout(contenido);
     columna->setContentsMargins(0, 0, 0, 0);
     columna->setSpacing(16);
-    _rejilla = new QVBoxLayout;
-    _rejilla->setContentsMargins(0, 0, 0, 0);
-    columna->addLayout(_rejilla);
+    _cuadricula = new ResponsiveCardGrid({}, _anchoMinimo, 16, contenido);
+    columna->addWidget(_cuadricula);
     _paginacion = new ControlPaginacion(
         0, 0, 0, false, false,
         [this] {
@@ -124,10 +139,22 @@ UsuariosPage::~UsuariosPage()
 QList<TarjetaUsuario *> UsuariosPage::tarjetas() const
 {
     QList<TarjetaUsuario *> tarjetas;
-    for (const QPointer<TarjetaUsuario> &tarjeta : _tarjetas)
-        if (tarjeta)
-            tarjetas.append(tarjeta);
+    for (QWidget *tarjeta : _tarjetas.enUso())
+        tarjetas.append(static_cast<TarjetaUsuario *>(tarjeta));
     return tarjetas;
+}
+
+QWidget *UsuariosPage::_crearTarjeta(int lugar)
+{
+    auto *tarjeta = new TarjetaUsuario({}, _cuadricula);
+    // The card is bound again as the list changes: each action reads what it shows now.
+    connect(tarjeta, &TarjetaUsuario::infoPedida, this,
+            [this, lugar] { mostrarInfoUsuario(_tarjetas.item(lugar)); });
+    connect(tarjeta, &TarjetaUsuario::accionElegida, this, [this, lugar](const QString &valor) {
+        const Usuario usuario = _tarjetas.item(lugar);
+        _alAccion(usuario, valor);
+    });
+    return tarjeta;
 }
 
 void UsuariosPage::buscarAhora()
@@ -144,31 +171,14 @@ void UsuariosPage::_aplicarBusqueda()
 
 QCoro::Task<> UsuariosPage::cargar()
 {
-    QPointer<UsuariosPage> self(this);
-    const int numero = guardia().iniciar();
-    _error.reset();
-    _estado->mostrarCargando();
-    std::optional<QList<Usuario>> usuarios;
-    std::exception_ptr falla;
     // Taken now: the page may be gone when the list arrives.
-    const auto campos = _lista.campos();
-    QList<QString> textos;
-    try {
-        usuarios = co_await _servicio.obtenerUsuarios(_companyId);
-        auto lectura = textosBusquedaEnSegundoPlano<Usuario>(*usuarios, campos);
-        textos = co_await std::move(lectura);
-    } catch (...) {
-        falla = std::current_exception();
-    }
-    if (!self || !guardia().terminar(numero))
-        co_return;
-    if (usuarios) {
-        _lista.establecer(std::move(*usuarios), std::move(textos));
-    } else {
-        reportarSalvoConexion(falla);
-        _error = mensajeDeError(falla);
-    }
-    _pintar();
+    auto lectura = conTextosDeBusqueda(_servicio.obtenerUsuarios(_companyId), _lista.campos());
+    co_await cargarEnPagina(this, guardia(), _estado, std::move(lectura),
+                            [this](std::pair<QList<Usuario>, QList<QString>> respuesta) {
+                                _lista.establecer(std::move(respuesta.first),
+                                                  std::move(respuesta.second));
+                                _pintar();
+                            });
 }
 
 int UsuariosPage::_anchoMinimoParaVentana() const
@@ -191,25 +201,15 @@ void UsuariosPage::_pintar()
     _chipVisibles->establecerTexto(formatearEntero(filtrados) + u" visibles"_s);
 
     _anchoMinimo = _anchoMinimoParaVentana();
-    vaciarLayout(_rejilla);
-    _tarjetas.clear();
-    QList<QWidget *> tarjetas;
-    for (const Usuario &usuario : pagina.items) {
-        auto *tarjeta = new TarjetaUsuario(usuario);
-        connect(tarjeta, &TarjetaUsuario::infoPedida, this,
-                [this, usuario] { mostrarInfoUsuario(usuario); });
-        connect(tarjeta, &TarjetaUsuario::accionElegida, this,
-                [this, usuario](const QString &valor) { _alAccion(usuario, valor); });
-        tarjetas.append(tarjeta);
-        _tarjetas.append(tarjeta);
-    }
-    if (!tarjetas.isEmpty())
-        _rejilla->addWidget(new ResponsiveCardGrid(tarjetas, _anchoMinimo, 16));
+    static_cast<CuadriculaLayout *>(_cuadricula->layout())->establecerAnchoMinimo(_anchoMinimo);
+    _tarjetas.enlazar(_cuadricula->layout(), pagina.items);
+    _cuadricula->setVisible(!pagina.items.isEmpty());
     _paginacion->actualizar(pagina, filtrados);
 
-    if (_error)
-        _estado->mostrarError(*_error);
-    else if (filtrados == 0)
+    // A failed load keeps its message until the next load.
+    if (_estado->estado() == EstadoCarga::Estado::error)
+        return;
+    if (filtrados == 0)
         _estado->mostrarVacio(_lista.items().isEmpty()
                                   ? u"Todavía no hay usuarios para mostrar."_s
                                   : u"No hay usuarios que coincidan con la búsqueda."_s,

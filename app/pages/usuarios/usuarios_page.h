@@ -6,6 +6,7 @@
 #include "core/services/usuario_service.h"
 #include "core/widgets/lista_buscable.h"
 #include "core/widgets/pagina_seccion.h"
+#include "core/widgets/tarjetas_enlazadas.h"
 
 #include <QList>
 #include <QPointer>
@@ -23,6 +24,7 @@ class ControlPaginacion;
 class Debounceador;
 class EstadoCarga;
 class InfoChip;
+class ResponsiveCardGrid;
 class TarjetaUsuario;
 
 class UsuariosPage : public PaginaSeccion
@@ -69,6 +71,7 @@ protected:
 
 private:
     int _anchoMinimoParaVentana() const;
+    QWidget *_crearTarjeta(int lugar);
     void _aplicarBusqueda();
     void _pintar();
     void _alAccion(const Usuario &usuario, const QString &valor);
@@ -81,15 +84,14 @@ private:
     QString _companyName;
     UsuarioService _servicio;
     ListaBuscable<Usuario> _lista;
-    std::optional<QString> _error;
     Debounceador *_debounce = nullptr;
     QLineEdit *_busqueda = nullptr;
     InfoChip *_chipTotal = nullptr;
     InfoChip *_chipVisibles = nullptr;
     QPushButton *_nuevo = nullptr;
     EstadoCarga *_estado = nullptr;
-    QVBoxLayout *_rejilla = nullptr;
-    QList<QPointer<TarjetaUsuario>> _tarjetas;
+    ResponsiveCardGrid *_cuadricula = nullptr;
+    TarjetasEnlazadas<Usuario> _tarjetas;
     ControlPaginacion *_paginacion = nullptr;
     int _anchoMinimo = 500;
 };

@@ -385,17 +385,41 @@ private slots:
         QCOMPARE(s.pagina->anchoMinimoTarjeta(), 500);
     }
 
+    // A search binds the cards on screen again: the first card now shows Beto, and what its
+    // buttons do is done to Beto.
     void busqueda()
     {
         Escena s;
         QVERIFY(s.abrir(
             Json::array({cliente(u"c1"_s, u"Ana Ruiz"_s),
-                         cliente(u"c2"_s, u"Beto Gómez"_s, Json{{"rfc", "GOBE800101AB1"}})})));
+                         cliente(u"c2"_s, u"Beto Gómez"_s,
+                                 Json{{"rfc", "GOBE800101AB1"}, {"razon_social", "Beto Gómez"},
+                                      {"regimen_fiscal", "612"}})})));
         QCOMPARE(s.pagina->chips().at(0)->texto(), u"2 clientes"_s);
+        QWidget *primera = s.pagina->tarjetasVisibles().first();
+        auto *fiscales = primera->findChild<QToolButton *>(u"datosFiscales"_s);
+        QCOMPARE(fiscales->toolTip(), u"Datos fiscales (para facturar a su nombre)"_s);
         s.pagina->campoBusqueda()->setText(u"be800"_s);
         s.pagina->buscarAhora();
         QCOMPARE(nombresTarjetas(*s.pagina), QStringList{u"Beto Gómez"_s});
+        QCOMPARE(s.pagina->tarjetasVisibles(), QList<QWidget *>{primera});
+        QCOMPARE(fiscales->toolTip(), u"Datos fiscales (completos)"_s);
         QCOMPARE(s.pagina->chips().at(1)->texto(), u"1 visibles"_s);
+
+        s.e.servidor.responder("DELETE", "/clientes/c2",
+                               Respuesta::error(409, u"El cliente tiene ventas"_s));
+        primera->findChild<QToolButton *>(u"eliminar"_s)->click();
+        QDialog *confirmacion = nullptr;
+        QTRY_VERIFY((confirmacion = dialogoVisible(s.pagina.get())));
+        QStringList textos;
+        for (const QLabel *etiqueta : confirmacion->findChildren<QLabel *>())
+            textos << etiqueta->text();
+        QVERIFY(textos.join(u' ').contains(u"Beto Gómez"_s));
+        QTest::mouseClick(botonConTexto(confirmacion, u"Eliminar"_s), Qt::LeftButton);
+        QVERIFY(s.esperarMensaje(u"El cliente tiene ventas"_s));
+        QCOMPARE(s.e.servidor.cuenta("/clientes/c2", "DELETE"), 1);
+        QCOMPARE(s.e.servidor.cuenta("/clientes/c1", "DELETE"), 0);
+
         s.pagina->campoBusqueda()->setText(u"zzz"_s);
         s.pagina->buscarAhora();
         QCOMPARE(s.pagina->tarjetaVacia()->mensaje(),

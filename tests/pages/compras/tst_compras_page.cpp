@@ -380,6 +380,7 @@ private slots:
         }
         QCOMPARE(chips, QStringList({u"-"_s, u"Sin stock"_s, u"Stock bajo"_s, u"Stock bajo"_s,
                                      u"-"_s}));
+        TarjetaProductoCompra *segunda = tab->tarjetas().at(1);
 
         tab->paginacion()->botonSiguiente()->click();
         QCOMPARE(nombresLista(pagina).size(), 10);
@@ -387,6 +388,14 @@ private slots:
         // "Relleno 1", "Relleno 10" to "Relleno 19" and "Relleno 21", on the first page at once.
         QCOMPARE(nombresLista(pagina).size(), 12);
         QCOMPARE(nombresLista(pagina).first(), u"Relleno 1"_s);
+        // The cards were bound again: the one that showed "Cero" now shows "Relleno 10", without
+        // its chip, and a click adds that product.
+        QCOMPARE(tab->tarjetas().at(1), segunda);
+        QCOMPARE(segunda->idProducto(), u"x10"_s);
+        QVERIFY(!segunda->findChild<ChipEstadoStock *>());
+        QTest::mouseClick(segunda, Qt::LeftButton, {}, QPoint(8, 8));
+        QCOMPARE(tab->lineas().size(), 1);
+        QCOMPARE(tab->lineas().constFirst().producto().idProducto, u"x10"_s);
     }
 
     void historial()

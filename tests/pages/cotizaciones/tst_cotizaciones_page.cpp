@@ -10,6 +10,7 @@
 #include "core/widgets/empty_state_card.h"
 #include "cotizaciones_falsas.h"
 #include "entorno_pagina.h"
+#include "formularios_prueba.h"
 #include "herramientas_pdf.h"
 #include "impresion_falsa.h"
 #include "pages/cotizaciones/cotizacion_card.h"
@@ -20,6 +21,7 @@
 #include "registro_pruebas.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -334,6 +336,15 @@ private slots:
         QCOMPARE(editor->productosFiltrados().size(), 1);
         QCOMPARE(editor->productosFiltrados().constFirst().nombre, u"Bujía de iridio"_s);
         QCOMPARE(visible<QLabel>(editor->panelCatalogo(), u"visibles"_s)->text(), u"1 visibles"_s);
+        // The rows were bound again: the one left adds the product it shows now.
+        QPushButton *agregar = nullptr;
+        for (QFrame *fila : editor->panelCatalogo()->findChildren<QFrame *>(u"filaProducto"_s))
+            if (fila->isVisible())
+                agregar = botonConTexto(fila, u"Agregar"_s);
+        QVERIFY(agregar);
+        agregar->click();
+        QCOMPARE(editor->carrito().size(), 1);
+        QCOMPARE(editor->carrito().constFirst().producto.nombre, u"Bujía de iridio"_s);
     }
 
     void dialogoConvertirPendientes()

@@ -7,6 +7,7 @@
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/empty_state_card.h"
+#include "core/widgets/estado_carga.h"
 #include "pages/dispositivos/dialogo_emparejar.h"
 #include "pages/dispositivos/dispositivos_page.h"
 #include "pages/dispositivos/tarjeta_dispositivo.h"
@@ -180,13 +181,13 @@ private slots:
         DispositivosPage *pagina = abrir();
         QCOMPARE(hijo<QLabel>(pagina, u"textoError"_s)->text(), kSinConexion);
         QVERIFY(hijo<QPushButton>(pagina, u"botonEmparejarDispositivo"_s)->isEnabled());
-        QVERIFY(hijo<QPushButton>(pagina, u"botonRecargar"_s)->isEnabled());
+        QVERIFY(pagina->botonRecargar()->isEnabled());
 
         ApiService::establecerUrlBaseParaPruebas(_servidor->url());
         lista(Json::array({dispositivo(u"3"_s, u"Caja 1"_s)}));
-        hijo<QPushButton>(pagina, u"botonReintentar"_s)->click();
+        pagina->estado()->botonReintentar()->click();
         QTRY_COMPARE_WITH_TIMEOUT(pagina->tarjetas().size(), 1, 15000);
-        QVERIFY(!hijo<QLabel>(pagina, u"textoError"_s));
+        QVERIFY(!pagina->error());
     }
 
     void emparejarYGuardarAqui()

@@ -123,7 +123,7 @@ private slots:
                 textos.append(l->text());
         QVERIFY(!textos.contains(u"Por surtir"_s));
 
-        p.pagina->findChild<QToolButton *>(u"recargar"_s)->click();
+        p.pagina->botonRecargar()->click();
         QTRY_COMPARE(p.tarjetas().size(), 2);
         QVERIFY(p.pagina->resumen());
     }

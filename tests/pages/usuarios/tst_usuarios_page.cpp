@@ -216,6 +216,34 @@ private slots:
         info->close();
     }
 
+    // A search binds the card on screen to another user: its tags, its PIN action and what
+    // its actions act on follow the user it shows now.
+    void unaBusquedaReusaLaTarjeta()
+    {
+        PaginaUsuarios p(Json::array({usuarioJson(u"A1"_s, u"Dora"_s, u"administrador"_s),
+                                      usuarioJson(u"C1"_s, u"Ana"_s, u"cajero"_s, false)}));
+        UsuariosPage &pagina = *p.pagina;
+        TarjetaUsuario *primera = pagina.tarjetas().at(0);
+        QCOMPARE(primera->usuario().idUsuario, u"A1"_s);
+        QVERIFY(!botonDe(primera, u"configurar_pin"_s));
+
+        pagina.campoBusqueda()->setText(u"ana"_s);
+        pagina.buscarAhora();
+        QCOMPARE(pagina.tarjetas(), QList<TarjetaUsuario *>{primera});
+        QCOMPARE(primera->usuario().idUsuario, u"C1"_s);
+        QVERIFY(primera->etiquetas().contains(u"Inactivo"_s));
+        QCOMPARE(valoresMenu(primera), QStringList({u"editar"_s, u"resetear_password"_s,
+                                                    u"configurar_pin"_s, u"eliminar"_s}));
+        QVERIFY(botonDe(primera, u"configurar_pin"_s));
+
+        p.e.servidor.responder("DELETE", "/usuarios/C1", Respuesta::vacia());
+        botonDe(primera, u"eliminar"_s)->click();
+        QVERIFY(confirmarEliminacion(p));
+        QTRY_COMPARE(p.textoBarra(), u"Usuario eliminado"_s);
+        QCOMPARE(p.e.servidor.cuenta("/usuarios/C1", "DELETE"), 1);
+        QCOMPARE(p.e.servidor.cuenta("/usuarios/A1", "DELETE"), 0);
+    }
+
     // Refused: the server's text in red for 8 s with "Desactivar", which sends activo=false,
     // reloads and reports; the bar's action runs once.
     void eliminarRechazadoOfreceDesactivar()

@@ -1,0 +1,172 @@
+// The cards of a paged list kept from one drawing to the next: a new query or page binds the
+// same widgets to other items, a card's button acts on what the card shows now, and the pager
+// follows. Also the search over a list long enough to be split over the worker pool.
+#include "core/utils/busqueda.h"
+#include "core/widgets/control_paginacion.h"
+#include "core/widgets/lista_buscable.h"
+#include "core/widgets/lista_paginada.h"
+#include "core/widgets/tarjetas_enlazadas.h"
+#include "registro_pruebas.h"
+
+#include <QPushButton>
+#include <QtTest>
+
+#include <numeric>
+
+using namespace tvx;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList nombres(int n)
+{
+    QStringList lista;
+    for (int i = 1; i <= n; ++i)
+        lista.append(u"pieza %1"_s.arg(i));
+    return lista;
+}
+
+// A list of buttons, one per item, each reporting the item it shows when clicked.
+struct EscenaTarjetas
+{
+    QStringList elegidos;
+    int creadas = 0;
+    ListaBuscable<QString> lista{[](const QString &s) { return QStringList{s}; }};
+    TarjetasEnlazadas<QString> tarjetas{
+        [this](int lugar) {
+            ++creadas;
+            auto *boton = new QPushButton;
+            QObject::connect(boton, &QPushButton::clicked,
+                             [this, lugar] { elegidos.append(tarjetas.item(lugar)); });
+            return boton;
+        },
+        [](QWidget *tarjeta, const QString &item) {
+            static_cast<QPushButton *>(tarjeta)->setText(item);
+        }};
+    ListaPaginada vista{[this] { pintar(); }};
+
+    void pintar()
+    {
+        // The pager moves the view's own page index.
+        const QList<qsizetype> filtrados = lista.indicesFiltrados();
+        vista.mostrarPagina(tarjetas, itemsDePagina(vista.lote().paginar(filtrados), lista.items()),
+                            filtrados.size());
+    }
+    void buscar(const QString &consulta)
+    {
+        lista.establecerConsulta(consulta);
+        vista.lote().reiniciar();
+        pintar();
+    }
+    QStringList textos() const
+    {
+        QStringList t;
+        for (QWidget *tarjeta : tarjetas.enUso())
+            t.append(static_cast<QPushButton *>(tarjeta)->text());
+        return t;
+    }
+};
+
+} // namespace
+
+class TstTarjetasEnlazadas : public QObject
+{
+    Q_OBJECT
+private slots:
+    void unaTeclaReusaLasTarjetas()
+    {
+        EscenaTarjetas s;
+        s.lista.establecer(nombres(45));
+        s.vista.resize(400, 600);
+        s.vista.show();
+        s.pintar();
+        QCOMPARE(s.creadas, 20);
+        const QList<QWidget *> primeras = s.tarjetas.enUso();
+        QCOMPARE(s.textos().first(), u"pieza 1"_s);
+
+        // Ten matches fit on the first ten cards: the same widgets, the rest hidden.
+        s.buscar(u"4"_s);
+        QCOMPARE(s.textos(), QStringList({u"pieza 4"_s, u"pieza 14"_s, u"pieza 24"_s, u"pieza 34"_s,
+                                          u"pieza 40"_s, u"pieza 41"_s, u"pieza 42"_s,
+                                          u"pieza 43"_s, u"pieza 44"_s, u"pieza 45"_s}));
+        QCOMPARE(s.tarjetas.enUso(), primeras.mid(0, 10));
+        for (QWidget *sobrante : primeras.mid(10))
+            QVERIFY(sobrante->isHidden());
+        QCOMPARE(s.creadas, 20);
+
+        // A card's button acts on the item the card shows now.
+        static_cast<QPushButton *>(primeras.at(1))->click();
+        QCOMPARE(s.elegidos, QStringList{u"pieza 14"_s});
+
+        s.buscar(u"zzz"_s);
+        QVERIFY(s.tarjetas.enUso().isEmpty());
+        for (QWidget *tarjeta : primeras)
+            QVERIFY(tarjeta->isHidden());
+        s.buscar(QString());
+        QCOMPARE(s.tarjetas.enUso(), primeras);
+        QCOMPARE(s.creadas, 20);
+    }
+
+    void elPaginadorEnlazaLaPaginaSiguiente()
+    {
+        EscenaTarjetas s;
+        s.lista.establecer(nombres(45));
+        s.vista.show();
+        s.pintar();
+        const QList<QWidget *> primeras = s.tarjetas.enUso();
+        QCOMPARE(s.vista.paginacion()->textoRango(), u"1–20 de 45"_s);
+        s.vista.paginacion()->botonSiguiente()->click();
+        s.vista.paginacion()->botonSiguiente()->click();
+        QCOMPARE(s.vista.paginacion()->textoRango(), u"41–45 de 45"_s);
+        QCOMPARE(s.textos(), QStringList({u"pieza 41"_s, u"pieza 42"_s, u"pieza 43"_s,
+                                          u"pieza 44"_s, u"pieza 45"_s}));
+        QCOMPARE(s.tarjetas.enUso(), primeras.mid(0, 5));
+        static_cast<QPushButton *>(primeras.at(4))->click();
+        QCOMPARE(s.elegidos, QStringList{u"pieza 45"_s});
+        // A longer page later shows the kept cards again, and builds none.
+        s.vista.paginacion()->botonAnterior()->click();
+        QCOMPARE(s.tarjetas.enUso(), primeras);
+        QCOMPARE(s.creadas, 20);
+    }
+
+    // Past the size where the scan is split into runs, the matches keep the list's order and
+    // are those a plain loop finds, from the whole list or from the previous matches.
+    void busquedaLargaEnTrozos_data()
+    {
+        QTest::addColumn<QString>("consulta");
+        QTest::addColumn<QString>("anterior");
+        QTest::newRow("todas") << u"parte"_s << QString();
+        QTest::newRow("pocas") << u"77"_s << QString();
+        QTest::newRow("ninguna") << u"zzz"_s << QString();
+        QTest::newRow("dos palabras") << u"parte 9 freno"_s << QString();
+        QTest::newRow("sigue tecleando") << u"freno 12"_s << u"freno"_s;
+    }
+    void busquedaLargaEnTrozos()
+    {
+        QFETCH(QString, consulta);
+        QFETCH(QString, anterior);
+        QList<QString> textos;
+        const QStringList tipos{u"freno"_s, u"filtro"_s, u"bujia"_s};
+        for (int i = 0; i < 50000; ++i)
+            textos.append(u"parte %1 %2"_s.arg(i).arg(tipos.at(i % 3)));
+        const ConsultaBusqueda busqueda(consulta);
+        QList<qsizetype> esperadas;
+        for (qsizetype i = 0; i < textos.size(); ++i)
+            if (busqueda.coincide(textos.at(i)))
+                esperadas.append(i);
+        if (anterior.isEmpty()) {
+            QCOMPARE(busqueda.coincidencias(textos), esperadas);
+        } else {
+            const QList<qsizetype> previas = ConsultaBusqueda(anterior).coincidencias(textos);
+            QCOMPARE(busqueda.coincidencias(textos, previas), esperadas);
+        }
+        QList<qsizetype> todas(textos.size());
+        std::iota(todas.begin(), todas.end(), qsizetype(0));
+        QCOMPARE(
+            filtrarPosiciones(todas, [&](qsizetype i) { return busqueda.coincide(textos.at(i)); }),
+            esperadas);
+    }
+};
+
+TOVARAL_PRUEBA(TstTarjetasEnlazadas)
+#include "tst_tarjetas_enlazadas.moc"
