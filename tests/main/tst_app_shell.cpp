@@ -14,6 +14,7 @@
 #include "core/widgets/etiqueta_lineas.h"
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
+#include "esperas.h"
 #include "main/acceso_restringido.h"
 #include "main/app_shell.h"
 #include "main/auth_gate.h"
@@ -93,7 +94,7 @@ private:
         _pila->resize(ancho, 720);
         if (!QTest::qWaitFor([shell] { return shell->estadoLeido(); }, 10000))
             qWarning("el estado guardado no se leyó a tiempo");
-        QTest::qWait(20);
+        QCoreApplication::processEvents(); // the layout the stored state asked for
         return shell;
     }
 
@@ -107,13 +108,13 @@ private:
     static QDialog *dialogoAbierto(QWidget *padre, const QString &nombre)
     {
         QDialog *dialogo = nullptr;
-        for (int i = 0; i < 200; ++i) {
-            dialogo = padre->findChild<QDialog *>(nombre);
-            if (dialogo && dialogo->isVisible())
-                return dialogo;
-            QTest::qWait(25);
-        }
-        return nullptr;
+        const bool visible = QTest::qWaitFor(
+            [&] {
+                dialogo = padre->findChild<QDialog *>(nombre);
+                return dialogo && dialogo->isVisible();
+            },
+            10000);
+        return visible ? dialogo : nullptr;
     }
 
 private slots:
@@ -141,7 +142,7 @@ private slots:
     void cleanup()
     {
         _pila.reset();
-        QTest::qWait(10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         syncManager().detener();
         QTRY_VERIFY_WITH_TIMEOUT(!syncManager().sincronizando(), 30000);
         ColaVentasService::cerrar();
@@ -392,10 +393,9 @@ private slots:
         guardar({});
         AppShell *shell = abrir(1280);
         _pila->resize(1280, 420);
-        QTest::qWait(50);
         auto *marco = shell->findChild<QScrollArea *>(QStringLiteral("marcoRail"));
         QScrollBar *barraRail = marco->verticalScrollBar();
-        QVERIFY(barraRail->maximum() > 0);
+        QTRY_VERIFY(barraRail->maximum() > 0);
         barraRail->setValue(barraRail->maximum() / 2);
         const int posicion = barraRail->value();
         for (int vuelta = 0; vuelta < 2; ++vuelta) {
@@ -409,8 +409,8 @@ private slots:
             const int indice = int(rail(shell)->botones().indexOf(boton));
             QVERIFY(indice >= 0);
             QTest::mouseClick(boton, Qt::LeftButton);
-            QTest::qWait(50);
-            QCOMPARE(shell->seccionActual(), shell->seccionesVisibles().at(indice));
+            QTRY_COMPARE(shell->seccionActual(), shell->seccionesVisibles().at(indice));
+            ventanaDeQuietud(std::chrono::milliseconds(50)); // a late scroll must not follow
             QCOMPARE(barraRail->value(), posicion);
             QVERIFY(rail(shell)->botones().at(indice)->actual());
         }
@@ -539,9 +539,13 @@ private slots:
         QCOMPARE(roja->titulo(), QStringLiteral("Stock crítico"));
         QCOMPARE(roja->texto(), QStringLiteral("Balata delantera: quedan 2"));
         QCOMPARE(roja->fondo(), QColor(0xFFEF4444));
-        QTest::qWait(4500);
-        QVERIFY(roja && roja->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!roja || !roja->isVisible(), 5000);
+        // A critical message stays up for five seconds: a precise timer at 4.5 s still finds
+        // it, and timers fire in the order they are due however loaded the machine is.
+        bool visibleA45 = false;
+        QTimer::singleShot(std::chrono::milliseconds(4500), Qt::PreciseTimer, this,
+                           [&] { visibleA45 = roja && roja->isVisible(); });
+        QTRY_VERIFY_WITH_TIMEOUT(!roja || !roja->isVisible(), 10000);
+        QVERIFY(visibleA45);
 
         _servidor->enviarJson(Json{{"tipo", ""}, {"titulo", "Venta grande"}});
         QTRY_VERIFY(barraActual(shell) && barraActual(shell)->isVisible());
@@ -593,12 +597,13 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(_servidor->cuenta("/ventas", "POST"), encoladas, 20000);
         QTRY_VERIFY(!syncManager().sincronizando());
         QCOMPARE(ColaVentasService::cantidadPendientes(), qint64(encoladas - aceptadas));
-        QTest::qWait(50);
-        BarraMensaje *barra = barraActual(shell);
         if (texto.isEmpty()) {
-            QVERIFY(!barra);
+            ventanaDeQuietud(); // in which no message may appear
+            QVERIFY(!barraActual(shell));
             return;
         }
+        QTRY_VERIFY(barraActual(shell));
+        BarraMensaje *barra = barraActual(shell);
         QVERIFY(barra);
         QCOMPARE(barra->texto(), texto);
         QCOMPARE(barra->fondo(), QColor(0xFF22C55E));
@@ -615,7 +620,7 @@ private slots:
         QCOMPARE(dialogo->findChild<QLabel *>(QStringLiteral("mensaje"))->text(),
                  QStringLiteral("¿Seguro que quieres cerrar tu sesión?"));
         dialogo->findChild<QPushButton *>(QStringLiteral("cancelar"))->click();
-        QTest::qWait(100);
+        ventanaDeQuietud(); // in which nothing may leave or sign out
         QCOMPARE(navegador().paginaActual(), shell);
         QVERIFY(esperar(AuthSession().cargar()).has_value());
         QCOMPARE(_servidor->cuenta("/auth/logout"), 0);
@@ -667,7 +672,8 @@ private slots:
         QCOMPARE(pin->idDispositivo(), QStringLiteral("d1"));
         QTRY_COMPARE(_servidor->webSocketsAbiertos(), 0);
         const int upgrades = _servidor->cuenta("/ws/notificaciones");
-        QTest::qWait(900);
+        // Longer than the socket's retry delay: no reconnection may follow.
+        ventanaDeQuietud(std::chrono::milliseconds(900));
         QCOMPARE(_servidor->cuenta("/ws/notificaciones"), upgrades);
     }
 
@@ -733,7 +739,8 @@ private slots:
         QTRY_VERIFY(!shell);
         QTRY_COMPARE(_servidor->webSocketsAbiertos(), 0);
         const int upgrades = _servidor->cuenta("/ws/notificaciones");
-        QTest::qWait(900);
+        // Longer than the socket's retry delay: no reconnection may follow.
+        ventanaDeQuietud(std::chrono::milliseconds(900));
         QCOMPARE(_servidor->cuenta("/ws/notificaciones"), upgrades);
     }
 };

@@ -197,17 +197,27 @@ private slots:
         servidor.responder("GET", "/lento", Respuesta::json(Json{{"lento", true}}).conDemora(3s));
         servidor.responder("GET", "/rapido", Respuesta::json(Json{{"lento", false}}));
 
+        QSignalSpy recibidas(&servidor, &ServidorFalso::solicitudRecibida);
+        QSignalSpy enviadas(&servidor, &ServidorFalso::respuestaEnviada);
         QNetworkAccessManager cliente;
-        QElapsedTimer reloj;
-        reloj.start();
         std::unique_ptr<QNetworkReply> lento(
             cliente.get(QNetworkRequest(servidor.url(u"/lento"_s))));
         QVERIFY(servidor.esperarSolicitudes(1));
         auto rapido = esperar(cliente.get(QNetworkRequest(servidor.url(u"/rapido"_s))));
         QCOMPARE(rapido->error(), QNetworkReply::NoError);
         QVERIFY(!lento->isFinished());
+        QCOMPARE(servidor.respondidas("/lento"), 0);
+        QCOMPARE(servidor.respondidas("/rapido", "GET"), 1);
+        QVERIFY(servidor.esperarRespuestas("/lento", 1));
         esperar(lento.release());
-        QVERIFY(reloj.elapsed() >= 2900);
+
+        QCOMPARE(recibidas.size(), 2);
+        QCOMPARE(recibidas[0], (QVariantList{QByteArray("GET"), u"/lento"_s}));
+        QCOMPARE(recibidas[1], (QVariantList{QByteArray("GET"), u"/rapido"_s}));
+        QCOMPARE(enviadas.size(), 2);
+        QCOMPARE(enviadas[0].at(1).toString(), u"/rapido"_s);
+        QCOMPARE(enviadas[1].at(1).toString(), u"/lento"_s);
+        QCOMPARE(enviadas[1].at(2).toInt(), 200);
     }
 
     // Keep-alive: one client sends several requests in a row over its reused connections.

@@ -151,7 +151,7 @@ private slots:
         // The ticket and the stock refresh run on after a sale: let them end before the app goes.
         QTest::qWait(1500);
         _app.cerrar();
-        QTest::qWait(200);
+        QTest::qWait(200); // the closed window's last answers and deferred deletions
         syncManager().detener();
         QTRY_VERIFY_WITH_TIMEOUT(!syncManager().sincronizando(), 30000);
         _app.terminar();

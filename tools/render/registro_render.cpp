@@ -1,6 +1,6 @@
 #include "registro_render.h"
 
-#include "entorno_pruebas.h"
+#include "escena_demo.h"
 #include "servidor_falso.h"
 
 #include <QApplication>
@@ -40,12 +40,7 @@ bool esperarHasta(const std::function<bool()> &condicion, int msMaximo)
 
 test::ServidorFalso *servidorEn(QWidget *ventana)
 {
-    auto *escenario = new QObject(ventana);
-    auto *servidor = new test::ServidorFalso(escenario);
-    servidor->iniciar();
-    auto *entorno = new test::EntornoAislado(servidor->url());
-    QObject::connect(escenario, &QObject::destroyed, [entorno] { delete entorno; });
-    return servidor;
+    return &(new test::EscenaDemo(ventana))->servidor();
 }
 
 QWidget *columnaDePagina(QWidget *ventana, int ancho)

@@ -26,8 +26,8 @@ QWidget *columnaDePagina(QWidget *ventana, int ancho = 1000);
 // Turns the event loop until `condicion` holds or `msMaximo` pass; says whether it held.
 bool esperarHasta(const std::function<bool()> &condicion, int msMaximo = 5000);
 
-// A started fake server, with the client's stores kept away from the user's, that lives as
-// long as `ventana`.
+// The shared scene's fake server (a stored sign-in, the client's stores kept away from the
+// user's), living as long as `ventana`.
 test::ServidorFalso *servidorEn(QWidget *ventana);
 
 // The dialog of type D under `p`, once shown (or after five seconds of waiting for it).

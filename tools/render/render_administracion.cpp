@@ -2,7 +2,7 @@
 #include "registro_render.h"
 
 #include "core/plataforma/preferencias.h"
-#include "entorno_pruebas.h"
+#include "escena_demo.h"
 #include "pages/admin/panel_super_admin_page.h"
 #include "pages/configuracion/configuracion_page.h"
 #include "servidor_falso.h"
@@ -31,15 +31,10 @@ class Escenario : public QObject
 public:
     explicit Escenario(QWidget *ventana) : QObject(ventana)
     {
-        servidor = new ServidorFalso(this);
-        servidor->iniciar();
-        _entorno = std::make_unique<EntornoAislado>(servidor->url());
+        servidor = &(new EscenaDemo(this))->servidor();
     }
 
     ServidorFalso *servidor;
-
-private:
-    std::unique_ptr<EntornoAislado> _entorno;
 };
 
 

@@ -5,7 +5,7 @@
 #include "core/utils/fechas.h"
 #include "core/widgets/pestanas_frescas.h"
 #include "core/widgets/tarjeta_desplegable.h"
-#include "entorno_pruebas.h"
+#include "escena_demo.h"
 #include "pages/garantias/cascos_pendientes_view.h"
 #include "pages/garantias/cascos_tab.h"
 #include "pages/garantias/cobrar_casco_view.h"
@@ -114,9 +114,7 @@ public:
     explicit Escenario(QWidget *ventana) : QObject(ventana)
     {
         establecerZonaHorariaActiva(u"America/Mexico_City"_s);
-        _servidor = new ServidorFalso(this);
-        _servidor->iniciar();
-        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
+        _servidor = &(new EscenaDemo(this, {.idEmpresa = u"E1"_s}))->servidor();
         _servidor->responder("GET", "/cascos/resumen/E1",
                              Respuesta::json(Json{{"total_pendientes", 3},
                                                   {"pasivo_pendiente", 1250},
@@ -129,7 +127,6 @@ public:
 
 private:
     ServidorFalso *_servidor;
-    std::unique_ptr<EntornoAislado> _entorno;
 };
 
 

@@ -6,7 +6,7 @@
 #include "core/network/api_service.h"
 #include "core/widgets/ayuda_pagina.h"
 #include "core/widgets/panel_filtros_producto.h"
-#include "entorno_pruebas.h"
+#include "escena_demo.h"
 #include "pages/productos/productos_page.h"
 #include "servidor_falso.h"
 
@@ -42,11 +42,8 @@ Json catalogoDemo()
 ProductosPage *pagina(QWidget *ventana, const Respuesta &respuesta, int ancho = 1280,
                       int alto = 1400)
 {
-    auto *escenario = new QObject(ventana);
-    auto *servidor = new ServidorFalso(escenario);
-    servidor->iniciar();
-    auto *entorno = new EntornoAislado(servidor->url());
-    QObject::connect(escenario, &QObject::destroyed, [entorno] { delete entorno; });
+    auto *escenario = new EscenaDemo(ventana);
+    ServidorFalso *servidor = &escenario->servidor();
     servidor->responder("GET", "/productos/12", respuesta);
     ventana->resize(ancho, alto);
     auto *productos = new ProductosPage(u"12"_s, u"Refaccionaria El Pistón"_s, true, ventana);

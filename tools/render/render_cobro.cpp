@@ -2,14 +2,13 @@
 // amounts), the receipt e-mail dialog, and the counter after a sale online and offline.
 #include "registro_render.h"
 
-#include "catalogo_prueba.h"
 #include "core/network/api_service.h"
 #include "core/offline/catalogo_cache_service.h"
 #include "core/offline/cola_ventas_service.h"
 #include "core/plataforma/caja_clave_valor.h"
 #include "core/plataforma/reproductor_audio.h"
 #include "core/widgets/barra_mensaje.h"
-#include "entorno_pruebas.h"
+#include "escena_demo.h"
 #include "impresion_falsa.h"
 #include "pages/ventas/dialogo_enviar_recibo.h"
 #include "pages/ventas/dialogo_pago.h"
@@ -115,11 +114,8 @@ namespace {
 // The counter against the fake server, a sale paid through the payment dialog.
 VentasPage *mostradorTrasVenta(QWidget *ventana, bool conConexion, QSize tamano = {1280, 1000})
 {
-    auto *escenario = new QObject(ventana);
-    auto *servidor = new ServidorFalso(escenario);
-    servidor->iniciar();
-    auto *entorno = new EntornoAislado(servidor->url());
-    QObject::connect(escenario, &QObject::destroyed, [entorno] { delete entorno; });
+    auto *escenario = new EscenaDemo(ventana);
+    ServidorFalso *servidor = &escenario->servidor();
     auto *carpeta = new QTemporaryDir;
     QObject::connect(escenario, &QObject::destroyed, [carpeta] {
         ColaVentasService::cerrar();
@@ -136,9 +132,7 @@ VentasPage *mostradorTrasVenta(QWidget *ventana, bool conConexion, QSize tamano 
     QObject::connect(escenario, &QObject::destroyed, [ventas] { delete ventas; });
     ventas->fijarProducto(u"p1"_s, u"Bujía de iridio NGK"_s, 89.5);
     ventas->fijarProducto(u"p3"_s, u"Balatas delanteras cerámicas"_s, 689);
-    servidor->responder("GET", "/productos/12", Respuesta::json(catalogoTienda()));
-    servidor->responder("GET", "/clientes/12", Respuesta::json(clientesTienda()));
-    servidor->responder("GET", "/niveles_precio/12", Respuesta::json(nivelesTienda()));
+    escenario->conMostrador();
     servidor->responder("GET", "/impresion/empresa/12",
                         Respuesta::json(Json{{"nombre", "Refaccionaria El Pistón"}}));
 

@@ -6,7 +6,7 @@
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/tarjeta_desplegable.h"
-#include "entorno_pruebas.h"
+#include "escena_demo.h"
 #include "pages/compras/compras_page.h"
 #include "pages/compras/dialogo_nueva_orden.h"
 #include "pages/compras/dialogo_recibir_orden.h"
@@ -123,9 +123,7 @@ class Escenario : public QObject
 public:
     explicit Escenario(QWidget *ventana) : QObject(ventana)
     {
-        _servidor = new ServidorFalso(this);
-        _servidor->iniciar();
-        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
+        _servidor = &(new EscenaDemo(this))->servidor();
         _servidor->responder("GET", "/productos/12", Respuesta::json(catalogo()));
         _servidor->responder("GET", "/proveedores/12", Respuesta::json(proveedores()));
         _servidor->responderCon("GET", "/compras/12", [](const Solicitud &s) {
@@ -139,7 +137,6 @@ public:
 
 private:
     ServidorFalso *_servidor;
-    std::unique_ptr<EntornoAislado> _entorno;
 };
 
 

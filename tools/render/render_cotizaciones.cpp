@@ -5,7 +5,7 @@
 #include "catalogo_prueba.h"
 #include "core/widgets/campo_texto.h"
 #include "cotizaciones_falsas.h"
-#include "entorno_pruebas.h"
+#include "escena_demo.h"
 #include "pages/cotizaciones/cotizacion_card.h"
 #include "pages/cotizaciones/cotizaciones_page.h"
 #include "pages/cotizaciones/dialogo_cobrar.h"
@@ -36,9 +36,7 @@ class Escenario : public QObject
 public:
     explicit Escenario(QWidget *ventana) : QObject(ventana)
     {
-        _servidor = new ServidorFalso(this);
-        _servidor->iniciar();
-        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
+        _servidor = &(new EscenaDemo(this))->servidor();
         _cotizaciones = std::make_unique<CotizacionesFalsas>(*_servidor);
         _servidor->responder(
             "GET", "/clientes/12",
@@ -73,7 +71,6 @@ public:
 
 private:
     ServidorFalso *_servidor;
-    std::unique_ptr<EntornoAislado> _entorno;
     std::unique_ptr<CotizacionesFalsas> _cotizaciones;
 };
 

@@ -4,15 +4,14 @@
 #include "core/network/auth_session.h"
 #include "core/utils/fechas.h"
 #include "core/widgets/campo_texto.h"
+#include "escena_demo.h"
 #include "pages/cuenta/dialogo_activar_2fa.h"
 #include "pages/cuenta/dialogo_activar_2fa_email.h"
 #include "pages/cuenta/dialogo_cambiar_pin.h"
 #include "pages/cuenta/dialogo_desactivar_2fa.h"
 #include "pages/cuenta/seguridad_cuenta_page.h"
 
-#include "entorno_pruebas.h"
 #include "servidor_falso.h"
-#include "sesion_de_prueba.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -49,11 +48,8 @@ class EscenarioCuenta : public QObject
 public:
     explicit EscenarioCuenta(QWidget *ventana) : QObject(ventana)
     {
-        servidor = new ServidorFalso(this);
-        servidor->iniciar();
-        _entorno = std::make_unique<EntornoAislado>(servidor->url());
+        servidor = &(new EscenaDemo(this))->servidor();
         establecerZonaHorariaActiva(u"America/Mexico_City"_s);
-        guardarSesionDePrueba(sesionDePrueba(u"1"_s, u"12"_s));
         servidor->responder("GET", "/auth/sesiones",
                             Respuesta::json(Json::array(
                                 {sesion("a1", "Mozilla/5.0 (Windows NT 10.0; Win64; x64) Chrome/122",
@@ -84,9 +80,6 @@ public:
                     {"expira_en", "2026-04-01T00:00:00Z"}};
     }
     ServidorFalso *servidor;
-
-private:
-    std::unique_ptr<EntornoAislado> _entorno;
 };
 
 

@@ -2,7 +2,7 @@
 #include "registro_render.h"
 
 #include "catalogo_prueba.h"
-#include "entorno_pruebas.h"
+#include "escena_demo.h"
 #include "pages/dashboard/dashboard_page.h"
 #include "servidor_falso.h"
 
@@ -95,9 +95,7 @@ class Escenario : public QObject
 public:
     Escenario(QWidget *ventana, bool fallaClientes) : QObject(ventana)
     {
-        _servidor = new ServidorFalso(this);
-        _servidor->iniciar();
-        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
+        _servidor = &(new EscenaDemo(this))->servidor();
         _servidor->responder("GET", "/productos/12", Respuesta::json(productos()));
         _servidor->responder("GET", "/clientes/12", Respuesta::json(clientesTienda()));
         _servidor->responder("GET", "/proveedores/12", Respuesta::json(proveedoresTienda()));
@@ -125,7 +123,6 @@ public:
 
 private:
     ServidorFalso *_servidor;
-    std::unique_ptr<EntornoAislado> _entorno;
 };
 
 

@@ -6,7 +6,7 @@
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/pestanas_frescas.h"
 #include "core/widgets/tarjeta_desplegable.h"
-#include "entorno_pruebas.h"
+#include "escena_demo.h"
 #include "pages/devoluciones/buscar_venta_tab.h"
 #include "pages/devoluciones/devoluciones_page.h"
 #include "pages/devoluciones/dialogo_motivo.h"
@@ -109,16 +109,13 @@ class Escenario : public QObject
 public:
     explicit Escenario(QWidget *ventana) : QObject(ventana)
     {
-        _servidor = new ServidorFalso(this);
-        _servidor->iniciar();
-        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
+        _servidor = &(new EscenaDemo(this))->servidor();
         _servidor->responder("GET", Ruta::regex("^/ventas/12$"), Respuesta::json(ventasTienda()));
         _servidor->responder("GET", "/devoluciones/12", Respuesta::json(devolucionesTienda()));
     }
 
 private:
     ServidorFalso *_servidor;
-    std::unique_ptr<EntornoAislado> _entorno;
 };
 
 

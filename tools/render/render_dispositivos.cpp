@@ -4,13 +4,12 @@
 #include "core/network/auth_session.h"
 #include "core/utils/fechas.h"
 #include "core/widgets/campo_texto.h"
+#include "escena_demo.h"
 #include "pages/auth/pin_login_page.h"
 #include "pages/dispositivos/dialogo_emparejar.h"
 #include "pages/dispositivos/dispositivos_page.h"
 
-#include "entorno_pruebas.h"
 #include "servidor_falso.h"
-#include "sesion_de_prueba.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -37,16 +36,10 @@ class EscenarioDispositivos : public QObject
 public:
     explicit EscenarioDispositivos(QWidget *ventana) : QObject(ventana)
     {
-        servidor = new ServidorFalso(this);
-        servidor->iniciar();
-        _entorno = std::make_unique<EntornoAislado>(servidor->url());
+        servidor = &(new EscenaDemo(this))->servidor();
         establecerZonaHorariaActiva(u"America/Mexico_City"_s);
-        guardarSesionDePrueba(sesionDePrueba(u"1"_s, u"12"_s));
     }
     ServidorFalso *servidor;
-
-private:
-    std::unique_ptr<EntornoAislado> _entorno;
 };
 
 

@@ -5,7 +5,7 @@
 #include "catalogo_prueba.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/campo_texto.h"
-#include "entorno_pruebas.h"
+#include "escena_demo.h"
 #include "pages/productos/dialogo_editor_producto.h"
 #include "pages/productos/dialogo_fiscal_producto.h"
 #include "pages/productos/productos_page.h"
@@ -51,11 +51,8 @@ Json catalogoDemo()
 
 ProductosPage *pagina(QWidget *ventana)
 {
-    auto *escenario = new QObject(ventana);
-    auto *servidor = new ServidorFalso(escenario);
-    servidor->iniciar();
-    auto *entorno = new EntornoAislado(servidor->url());
-    QObject::connect(escenario, &QObject::destroyed, [entorno] { delete entorno; });
+    auto *escenario = new EscenaDemo(ventana);
+    ServidorFalso *servidor = &escenario->servidor();
     servidor->responder("GET", "/productos/12", Respuesta::json(catalogoDemo()));
     servidor->responder(
         "GET", "/facturacion/catalogos",

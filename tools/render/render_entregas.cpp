@@ -2,12 +2,12 @@
 // against a scripted server on loopback.
 #include "registro_render.h"
 
-#include "entorno_pruebas.h"
+#include "core/widgets/pestanas_frescas.h"
+#include "escena_demo.h"
 #include "pages/entregas/dialogos_entrega.h"
 #include "pages/entregas/entregas_page.h"
 #include "pages/entregas/nueva_entrega_view.h"
 #include "pages/entregas/tablero_entregas.h"
-#include "core/widgets/pestanas_frescas.h"
 #include "servidor_falso.h"
 
 #include <QApplication>
@@ -88,9 +88,7 @@ class Escenario : public QObject
 public:
     explicit Escenario(QWidget *ventana) : QObject(ventana)
     {
-        _servidor = new ServidorFalso(this);
-        _servidor->iniciar();
-        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
+        _servidor = &(new EscenaDemo(this))->servidor();
         _servidor->responder("GET", "/entregas/12", Respuesta::json(entregasTienda()));
         _servidor->responder(
             "GET", "/entregas/repartidores/12",
@@ -110,7 +108,6 @@ public:
 
 private:
     ServidorFalso *_servidor;
-    std::unique_ptr<EntornoAislado> _entorno;
 };
 
 

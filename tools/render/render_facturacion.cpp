@@ -7,7 +7,7 @@
 #include "core/widgets/dialogo_rango_fechas.h"
 #include "core/widgets/pestanas_frescas.h"
 #include "core/widgets/tarjeta_desplegable.h"
-#include "entorno_pruebas.h"
+#include "escena_demo.h"
 #include "pages/facturacion/configuracion_fiscal_tab.h"
 #include "pages/facturacion/dialogos_factura.h"
 #include "pages/facturacion/facturacion_page.h"
@@ -116,9 +116,7 @@ public:
     explicit Escenario(QWidget *ventana) : QObject(ventana)
     {
         establecerZonaHorariaActiva(kZonaPorDefecto);
-        _servidor = new ServidorFalso(this);
-        _servidor->iniciar();
-        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
+        _servidor = &(new EscenaDemo(this))->servidor();
         _servidor->responder("GET", "/facturacion/empresa/12", Respuesta::json(configuracion()));
         _servidor->responder("GET", "/facturacion/catalogos", Respuesta::json(catalogos()));
         _servidor->responder("GET", Ruta::regex("^/ventas/12$"), Respuesta::json(ventas()));
@@ -127,7 +125,6 @@ public:
 
 private:
     ServidorFalso *_servidor;
-    std::unique_ptr<EntornoAislado> _entorno;
 };
 
 

@@ -7,7 +7,7 @@
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/pestanas_frescas.h"
-#include "entorno_pruebas.h"
+#include "escena_demo.h"
 #include "pages/garantias/dialogos_rma.h"
 #include "pages/garantias/garantias_page.h"
 #include "pages/garantias/lista_rma_view.h"
@@ -103,9 +103,7 @@ public:
     explicit Escenario(QWidget *ventana) : QObject(ventana)
     {
         establecerZonaHorariaActiva(u"America/Mexico_City"_s);
-        _servidor = new ServidorFalso(this);
-        _servidor->iniciar();
-        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
+        _servidor = &(new EscenaDemo(this, {.idEmpresa = u"E1"_s}))->servidor();
         _servidor->responder("GET", "/clientes/E1",
                              Respuesta::json(Json::array(
                                  {clienteJson(u"C1"_s, u"Taller Mecánico Ruiz"_s),
@@ -123,7 +121,6 @@ public:
 
 private:
     ServidorFalso *_servidor;
-    std::unique_ptr<EntornoAislado> _entorno;
 };
 
 

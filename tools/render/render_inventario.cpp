@@ -5,7 +5,7 @@
 #include "catalogo_prueba.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/pestanas_frescas.h"
-#include "entorno_pruebas.h"
+#include "escena_demo.h"
 #include "inventario_prueba.h"
 #include "pages/inventario/alertas_stock_tab.h"
 #include "pages/inventario/buscar_productos_tab.h"
@@ -67,9 +67,7 @@ class Escenario : public QObject
 public:
     explicit Escenario(QWidget *ventana) : QObject(ventana)
     {
-        _servidor = new ServidorFalso(this);
-        _servidor->iniciar();
-        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
+        _servidor = &(new EscenaDemo(this))->servidor();
         Json catalogo = catalogoTienda();
         catalogo.push_back(productoConAplicacionesJson(u"apl"_s));
         _servidor->responder("GET", "/productos/12", Respuesta::json(catalogo));
@@ -83,7 +81,6 @@ public:
 
 private:
     ServidorFalso *_servidor;
-    std::unique_ptr<EntornoAislado> _entorno;
 };
 
 

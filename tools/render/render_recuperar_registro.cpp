@@ -4,10 +4,10 @@
 
 #include "core/network/api_service.h"
 #include "core/widgets/campo_texto.h"
+#include "escena_demo.h"
 #include "pages/auth/recuperar_password_page.h"
 #include "pages/auth/registro_page.h"
 
-#include "entorno_pruebas.h"
 #include "servidor_falso.h"
 
 #include <QApplication>
@@ -30,14 +30,10 @@ class EscenarioAcceso : public QObject
 public:
     explicit EscenarioAcceso(QWidget *ventana) : QObject(ventana)
     {
-        servidor = new ServidorFalso(this);
-        servidor->iniciar();
-        _entorno = std::make_unique<EntornoAislado>(servidor->url());
+        // Signing up and recovering a password happen before any sign-in.
+        servidor = &(new EscenaDemo(this, {.conSesion = false}))->servidor();
     }
     ServidorFalso *servidor;
-
-private:
-    std::unique_ptr<EntornoAislado> _entorno;
 };
 
 void asentarHasta(const std::function<bool()> &condicion)

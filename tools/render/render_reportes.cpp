@@ -4,7 +4,7 @@
 
 #include "core/utils/reloj.h"
 #include "core/widgets/pestanas_frescas.h"
-#include "entorno_pruebas.h"
+#include "escena_demo.h"
 #include "pages/reportes/boton_exportar.h"
 #include "pages/reportes/corte_caja_tab.h"
 #include "pages/reportes/reportes_page.h"
@@ -120,9 +120,7 @@ public:
     {
         establecerRelojParaPruebas(
             [] { return QDateTime(QDate(2024, 5, 31), QTime(23, 50), Qt::UTC); });
-        _servidor = new ServidorFalso(this);
-        _servidor->iniciar();
-        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
+        _servidor = &(new EscenaDemo(this))->servidor();
         _servidor->responder("GET", Ruta::regex("^/reportes/corte-caja/12$"), Respuesta::json(corte()));
         _servidor->responder("GET", Ruta::regex("^/reportes/utilidad/12$"), Respuesta::json(utilidad()));
         _servidor->responder("GET", Ruta::regex("^/reportes/productos-top/12$"),
@@ -134,7 +132,6 @@ public:
 
 private:
     ServidorFalso *_servidor;
-    std::unique_ptr<EntornoAislado> _entorno;
 };
 
 

@@ -4,7 +4,7 @@
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
-#include "entorno_pruebas.h"
+#include "escena_demo.h"
 #include "pages/auditoria/bitacora_auditoria_page.h"
 #include "pages/usuarios/dialogos_usuario.h"
 #include "pages/usuarios/tarjeta_usuario.h"
@@ -76,9 +76,7 @@ class Escenario : public QObject
 public:
     explicit Escenario(QWidget *ventana) : QObject(ventana)
     {
-        _servidor = new ServidorFalso(this);
-        _servidor->iniciar();
-        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
+        _servidor = &(new EscenaDemo(this))->servidor();
         _servidor->responder("GET", "/usuarios/12", Respuesta::json(usuariosTienda()));
         _servidor->responder("GET", "/auditoria/12", Respuesta::json(bitacoraTienda()));
         _servidor->responder("DELETE", "/usuarios/U2", Respuesta::error(409, u"tiene ventas"_s));
@@ -86,7 +84,6 @@ public:
 
 private:
     ServidorFalso *_servidor;
-    std::unique_ptr<EntornoAislado> _entorno;
 };
 
 

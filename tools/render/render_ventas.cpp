@@ -1,12 +1,11 @@
 // The sales counter against a scripted server on loopback: loaded, with a cart, wide and narrow.
 #include "registro_render.h"
 
-#include "catalogo_prueba.h"
 #include "core/network/api_service.h"
 #include "core/plataforma/reproductor_audio.h"
-#include "entorno_pruebas.h"
-#include "pages/ventas/cart_item_card.h"
 #include "core/widgets/dialogo_elegir_cliente.h"
+#include "escena_demo.h"
+#include "pages/ventas/cart_item_card.h"
 #include "pages/ventas/dialogos_carrito.h"
 #include "pages/ventas/product_card.h"
 #include "pages/ventas/ventas_page.h"
@@ -38,18 +37,9 @@ class Escenario : public QObject
 public:
     explicit Escenario(QWidget *ventana) : QObject(ventana)
     {
-        _servidor = new ServidorFalso(this);
-        _servidor->iniciar();
-        _entorno = std::make_unique<EntornoAislado>(_servidor->url());
+        (new EscenaDemo(this))->conMostrador();
         establecerReproductorAudio(std::make_unique<ReproductorAudioContador>());
-        _servidor->responder("GET", "/productos/12", Respuesta::json(catalogoTienda()));
-        _servidor->responder("GET", "/clientes/12", Respuesta::json(clientesTienda()));
-        _servidor->responder("GET", "/niveles_precio/12", Respuesta::json(nivelesTienda()));
     }
-
-private:
-    ServidorFalso *_servidor;
-    std::unique_ptr<EntornoAislado> _entorno;
 };
 
 

@@ -412,6 +412,7 @@ private:
                 solicitud.ruta = _ruta;
                 solicitud.encabezados = encabezados;
                 _servidor->_anotar(solicitud);
+                emit _servidor->solicitudRecibida(_metodo, _ruta);
                 _socket->skip(finEncabezados + 4);
                 _porDescartar = largo;
                 _esperados = 0;
@@ -465,7 +466,7 @@ private:
                 _socket = nullptr;
                 deleteLater();
                 _servidor->_aceptarWebSocket(socket);
-                emit _servidor->solicitudRecibida();
+                emit _servidor->solicitudRecibida(_metodo, _ruta);
                 emit _servidor->respuestaEnviada(_metodo, _ruta, 101, _reloj.elapsed());
                 return;
             }
@@ -473,7 +474,7 @@ private:
             _cerrarAlFinal = _cerrarAlFinal || pideWebSocket;
             _socket->read(consumido);
             _ocupada = true;
-            emit _servidor->solicitudRecibida();
+            emit _servidor->solicitudRecibida(_metodo, _ruta);
             Respuesta entregada = respuesta ? *respuesta
                                             : _servidor->_porDefecto.value_or(Respuesta::error(
                                                   404, QStringLiteral("not scripted")));
@@ -549,7 +550,14 @@ private:
 
 // ---- ServidorFalso --------------------------------------------------------------------------
 
-ServidorFalso::ServidorFalso(QObject *parent) : QObject(parent) {}
+ServidorFalso::ServidorFalso(QObject *parent) : QObject(parent)
+{
+    connect(this, &ServidorFalso::respuestaEnviada, this,
+            [this](const QByteArray &metodo, const QString &ruta) {
+                if (_guardarRegistro)
+                    _respondidas.append({metodo, ruta});
+            });
+}
 
 ServidorFalso::~ServidorFalso()
 {
@@ -766,6 +774,21 @@ const Solicitud &ServidorFalso::ultima() const
 bool ServidorFalso::esperarSolicitudes(int n, std::chrono::milliseconds espera)
 {
     return QTest::qWaitFor([&] { return _registro.size() >= n; }, int(espera.count()));
+}
+
+int ServidorFalso::respondidas(const Ruta &ruta, const QByteArray &metodo) const
+{
+    int n = 0;
+    for (const auto &[m, r] : _respondidas)
+        if ((metodo == "*" || m == metodo) && ruta.coincide(r))
+            ++n;
+    return n;
+}
+
+bool ServidorFalso::esperarRespuestas(const Ruta &ruta, int n, const QByteArray &metodo,
+                                      std::chrono::milliseconds espera)
+{
+    return QTest::qWaitFor([&] { return respondidas(ruta, metodo) >= n; }, int(espera.count()));
 }
 
 void ServidorFalso::_aceptarWebSocket(QTcpSocket *socket)

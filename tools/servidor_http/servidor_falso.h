@@ -35,6 +35,10 @@
 // Scripting "GET /ws/notificaciones" answers the upgrade as plain HTTP instead (e.g. a 403),
 // unless the script answers Respuesta::abreWebSocket().
 //
+// A test waits for events, never for time: servidor.esperarRespuestas("/ventas", 1) ends when
+// the answer has left, and solicitudRecibida / respuestaEnviada carry the method and path for a
+// QSignalSpy.
+//
 // Stateful server sides built on it: TokensFalsos (token renewal) and VentasFalsas (sales).
 // The demo server (tools/servidor_demo) runs on it too: a fixed port, no request log, a body
 // limit, its own answer for unknown routes and one line per answer through respuestaEnviada.
@@ -209,7 +213,17 @@ public:
     const Solicitud &ultima() const; // the log must not be empty
     // Runs the event loop until the log holds at least n requests; false on time-out.
     bool esperarSolicitudes(int n, std::chrono::milliseconds espera = std::chrono::seconds(10));
-    void limpiarRegistro() { _registro.clear(); }
+    // Answers written so far to the matching requests (a closed connection counts: it is the
+    // end the script chose); requests still held by a delay or never answered do not count.
+    int respondidas(const Ruta &ruta, const QByteArray &metodo = "*") const;
+    // Runs the event loop until n answers to the matching requests have left; false on time-out.
+    bool esperarRespuestas(const Ruta &ruta, int n, const QByteArray &metodo = "*",
+                           std::chrono::milliseconds espera = std::chrono::seconds(20));
+    void limpiarRegistro()
+    {
+        _registro.clear();
+        _respondidas.clear();
+    }
 
     // ---- web socket ---------------------------------------------------------------------------
     int webSocketsAbiertos() const;
@@ -226,7 +240,8 @@ public:
                      const QString &motivo = {});
 
 signals:
-    void solicitudRecibida();
+    // Once per request, as soon as it is read whole (before its script runs).
+    void solicitudRecibida(const QByteArray &metodo, const QString &ruta);
     // Once per answer written (101 for an accepted web socket), with the time it took.
     void respuestaEnviada(const QByteArray &metodo, const QString &ruta, int estado,
                           qint64 milisegundos);
@@ -255,6 +270,7 @@ private:
     QList<Conexion *> _conexiones;
     QList<Guion> _guiones; // most recent last; searched from the end
     QList<Solicitud> _registro;
+    QList<QPair<QByteArray, QString>> _respondidas; // method and path of each answer written
     std::optional<Respuesta> _porDefecto;
     qint64 _limiteCuerpo = -1;
     bool _guardarRegistro = true;

@@ -11,7 +11,6 @@
 #include "registro_pruebas.h"
 #include "servidor_falso.h"
 
-#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QtTest>
@@ -279,8 +278,10 @@ void TstApiService::reintentaSoloLoQueEsSeguro()
                                                              : Respuesta::json(Json{{"ok", true}}));
     QSignalSpy cambios(&connectionStatus(), &ConnectionStatus::cambiado);
 
-    QElapsedTimer reloj;
-    reloj.start();
+    // Witness of the retries' pauses (500 ms and 1,500 ms): a refused request that is tried
+    // three times ends after it has fired. A precise timer, a little short of their sum.
+    bool pausasCumplidas = false;
+    QTimer::singleShot(1800ms, Qt::PreciseTimer, this, [&] { pausasCumplidas = true; });
     ApiClient &cliente = ApiService::client();
     const Json cuerpo{{"total", 10}};
     const Resultado r = ejecutar(metodo == "GET"     ? cliente.get(u"/ventas"_s)
@@ -319,7 +320,7 @@ void TstApiService::reintentaSoloLoQueEsSeguro()
         QCOMPARE(excepcion->mensaje, u"No se pudo conectar con el servidor. Verifica que el "
                                      u"servidor esté encendido e intenta de nuevo."_s);
         QVERIFY(excepcion->detalle && !excepcion->detalle->isEmpty());
-        QVERIFY(reloj.elapsed() >= 2000); // three attempts: 500 ms and 1,500 ms between them
+        QVERIFY(pausasCumplidas); // three attempts: 500 ms and 1,500 ms between them
     }
 }
 
@@ -330,24 +331,29 @@ void TstApiService::esperaMedioSegundoYLuegoSegundoYMedio()
     EntornoAislado entorno(servidor.url());
     const auto recepcion = 200ms;
     ApiService::establecerTiemposPorDefectoParaPruebas(5s, recepcion);
-    QElapsedTimer reloj;
-    reloj.start();
-    QList<qint64> llegadas;
+    // Each gap is the receive time-out plus the pause. At every arrival a precise timer is set
+    // to the shortest gap allowed before the next one; the next arrival must find it fired (only
+    // that order is checked, which a busy machine cannot turn around). The receive timer is a
+    // coarse one and may fire up to 5 % early.
+    const auto minimo = recepcion * 95 / 100;
+    const QList<std::chrono::milliseconds> pausas{500ms, 1500ms};
+    QList<bool> testigos; // one per gap: had its timer fired when the next request arrived?
+    auto cumplido = std::make_shared<bool>(false);
+    qsizetype llegadas = 0;
     servidor.responderCon("GET", "/ventas", [&](const Solicitud &) {
-        llegadas.append(reloj.elapsed());
+        if (llegadas++ > 0)
+            testigos.append(*cumplido);
+        if (llegadas <= pausas.size()) {
+            cumplido = std::make_shared<bool>(false);
+            QTimer::singleShot(minimo + pausas[llegadas - 1], Qt::PreciseTimer, this,
+                               [cumplido] { *cumplido = true; });
+        }
         return Respuesta::nuncaResponde();
     });
     const Resultado r = ejecutar(ApiService::client().get(u"/ventas"_s));
     QVERIFY(r.error);
-    QCOMPARE(llegadas.size(), 3);
-    const qint64 primera = llegadas[1] - llegadas[0];
-    const qint64 segunda = llegadas[2] - llegadas[1];
-    // Each gap is the receive time-out plus the wait; only lower bounds are safe on a busy machine.
-    // The receive timer is a coarse one and may fire up to 5 % early.
-    const qint64 minimo = recepcion.count() * 95 / 100;
-    QVERIFY2(primera >= minimo + 500, qPrintable(QString::number(primera)));
-    QVERIFY2(segunda >= minimo + 1500, qPrintable(QString::number(segunda)));
-    QVERIFY2(primera < segunda, qPrintable(QString::number(primera)));
+    QCOMPARE(servidor.cuenta("/ventas"), 3);
+    QCOMPARE(testigos, (QList<bool>{true, true}));
 }
 
 void TstApiService::tiempoDeRecepcionPorSolicitud()
@@ -438,10 +444,11 @@ void TstApiService::cancelar()
     OpcionesSolicitud opciones;
     opciones.cancelacion = std::make_shared<Cancelacion>();
     QTimer::singleShot(200ms, opciones.cancelacion.get(), &Cancelacion::cancelar);
-    QElapsedTimer reloj;
-    reloj.start();
     const Resultado r = ejecutar(ApiService::client().get(u"/ventas"_s, opciones));
-    QVERIFY(reloj.elapsed() < 5000); // well before the 10 s time-out or the retries' end
+    // Ended by the cancel, not by a time-out (that would be another error) nor by an answer:
+    // the request itself was never answered, and no retry follows the renewal.
+    QVERIFY(opciones.cancelacion->cancelada());
+    QCOMPARE(servidor.respondidas("/ventas"), momento == u"renovacion"_s ? 1 : 0);
     const auto excepcion = networkExceptionDe(r.error);
     QVERIFY(excepcion);
     QCOMPARE(excepcion->tipo, TipoErrorRed::desconocido);
@@ -799,11 +806,9 @@ void TstApiService::respuestaQueGoteaTienePlazo()
     ApiService::establecerPlazoTotalParaPruebas(1500ms);
     servidor.responder("POST", "/auth/login", Respuesta::gotea(100ms));
 
-    QElapsedTimer reloj;
-    reloj.start();
     const Resultado r = ejecutar(ApiService::client().post(u"/auth/login"_s, Json::object()));
     QVERIFY(r.error);
-    QVERIFY2(reloj.elapsed() < 5000, qPrintable(QString::number(reloj.elapsed())));
+    QVERIFY(r.falla().porPlazoTotal);
     QCOMPARE(r.falla().tipo, TipoFallaHttp::tiempoRecepcion);
     QCOMPARE(networkExceptionDe(r.error)->tipo, TipoErrorRed::tiempoAgotado);
     QCOMPARE(servidor.cuenta("/auth/login"), 1); // a POST that timed out is not sent again

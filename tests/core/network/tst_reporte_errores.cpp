@@ -7,7 +7,6 @@
 #include "servidor_falso.h"
 #include "registro_pruebas.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
 #include <qcoro/qcorotimer.h>
@@ -82,10 +81,8 @@ void TstReporteErrores::nuncaFallaNiCambiaNada()
 {
     EntornoAislado entorno(ServidorFalso::urlRechazada());
     QSignalSpy cambios(&connectionStatus(), &ConnectionStatus::cambiado);
-    QElapsedTimer reloj;
-    reloj.start();
     auto tarea = reportarErrorAlBackend(u"x"_s, u"Error"_s);
-    QVERIFY(reloj.elapsed() < 1000); // the caller goes on at once
+    QVERIFY(!tarea.isReady());       // the caller goes on at once, before any attempt ends
     esperar(std::move(tarea));       // and the report ends without throwing
     QVERIFY(connectionStatus().conectado());
     QCOMPARE(cambios.count(), 0);

@@ -74,13 +74,14 @@ private slots:
                 return salida.count('\n');
             };
             if (ronda % 5 == 0) {
-                // Now and then while the box is still being opened (and recovered).
+                // Now and then while the box is still being opened (and recovered). The
+                // moment of the crash is what varies, so it is a span of time on purpose.
                 QTest::qWait(int(azar.bounded(15)));
             } else {
                 // "listo" and a few sales, then a moment that falls anywhere in the next write.
                 const int meta = 1 + int(azar.bounded(1, 12));
                 QVERIFY(QTest::qWaitFor([&] { return lineasLeidas() >= meta; }, 30000));
-                QTest::qWait(int(azar.bounded(4)));
+                QTest::qWait(int(azar.bounded(4))); // a random crash moment, on purpose
             }
             hijo.kill();
             QVERIFY(hijo.waitForFinished(30000));

@@ -7,6 +7,7 @@
 
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
+#include "esperas.h"
 #include "servidor_falso.h"
 #include "ventas_de_prueba.h"
 #include "registro_pruebas.h"
@@ -146,7 +147,7 @@ private slots:
         ColaVentasService::encolar(ventaDePrueba(kA));
         QSignalSpy avisos(&syncManager(), &SyncManager::cambiado);
         syncManager().iniciar(); // offline: waits for the connection
-        QTest::qWait(50);
+        ventanaDeQuietud();      // in which nothing is sent
         QCOMPARE(avisos.count(), 0);
 
         connectionStatus().marcarConectado();
@@ -159,7 +160,7 @@ private slots:
         ColaVentasService::encolar(ventaDePrueba(kB));
         connectionStatus().marcarDesconectado();
         connectionStatus().marcarConectado();
-        QTest::qWait(50);
+        ventanaDeQuietud(); // in which nothing is sent
         QCOMPARE(avisos.count(), 2);
         QCOMPARE(ColaVentasService::cantidadPendientes(), 1);
     }

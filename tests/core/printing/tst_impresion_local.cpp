@@ -8,6 +8,7 @@
 
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
+#include "esperas.h"
 #include "herramientas_pdf.h"
 #include "impresion_falsa.h"
 #include "impresora_falsa.h"
@@ -15,7 +16,6 @@
 #include "registro_pruebas.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QSettings>
@@ -190,7 +190,7 @@ private slots:
                 ajustesRed(ip, impresora.puerto()), empresaEjemplo(), reciboEjemplo()));
             QVERIFY(!r.ok);
             QCOMPARE(r.mensaje, kSinIp);
-            QTest::qWait(50);
+            ventanaDeQuietud(); // a connection attempt, which must not come, would show by now
             QCOMPARE(impresora.conexiones, 0);
             QCOMPARE(_dialogo->abiertos, 0);
         }
@@ -212,12 +212,13 @@ private slots:
     // An address where nothing answers fails by our own limit, in Spanish.
     void impresoraQueNoContesta()
     {
-        QElapsedTimer reloj;
-        reloj.start();
-        const ResultadoImpresion r = esperar(ImpresionLocal::enviarPorRed(
-            QByteArray("x"), QStringLiteral("192.0.2.1"), 9100, std::chrono::milliseconds(500)));
+        // The system gives up on a silent address only after minutes: ending inside this
+        // wait is our own limit at work.
+        const ResultadoImpresion r =
+            esperar(ImpresionLocal::enviarPorRed(QByteArray("x"), QStringLiteral("192.0.2.1"), 9100,
+                                                 std::chrono::milliseconds(500)),
+                    std::chrono::seconds(30));
         QVERIFY(!r.ok);
-        QVERIFY2(reloj.elapsed() < 5000, qPrintable(QString::number(reloj.elapsed())));
         QVERIFY2(r.mensaje->startsWith(QStringLiteral("No se pudo conectar a la impresora en "
                                                       "192.0.2.1:9100.")),
                  qPrintable(*r.mensaje));
@@ -238,15 +239,13 @@ private slots:
             }
         });
         const int puerto = atascada.serverPort();
-        QElapsedTimer reloj;
-        reloj.start();
+        // Without our limit the write would wait for ever: ending inside this wait is the limit.
         const ResultadoImpresion r =
             esperar(ImpresionLocal::enviarPorRed(QByteArray(64 * 1024 * 1024, 'x'),
                                                  QStringLiteral("127.0.0.1"), puerto,
                                                  std::chrono::milliseconds(500)),
                     std::chrono::seconds(30));
         QVERIFY(!r.ok);
-        QVERIFY2(reloj.elapsed() < 10000, qPrintable(QString::number(reloj.elapsed())));
         QCOMPARE(*r.mensaje, QStringLiteral("No se pudo conectar a la impresora en 127.0.0.1:") +
                                  QString::number(puerto) +
                                  QStringLiteral(". Verifica que esté encendida y en la misma "

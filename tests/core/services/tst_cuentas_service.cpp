@@ -9,6 +9,7 @@
 #include "core/services/cuentas_service.h"
 #include "core/utils/reloj.h"
 #include "esperar_tarea.h"
+#include "esperas.h"
 #include "registro_pruebas.h"
 
 #include <QtTest>
@@ -210,8 +211,8 @@ private slots:
         const ResultadoEscritura resultado =
             esperar(resultadoDe(_cxc.registrarAbono(u"a1"_s, u"u7"_s, u"efectivo"_s, {}, 10)));
         QVERIFY(resultado.hecha());
-        QVERIFY(_servidor->esperarSolicitudes(2));
-        QTest::qWait(50);
+        QVERIFY(_servidor->esperarRespuestas("/errores/reportar-cliente", 1));
+        ventanaDeQuietud(); // room for a second report, which must not come
         QCOMPARE(_servidor->cuenta("/errores/reportar-cliente"), 1);
 
         _servidor->responder("POST", Ruta::prefijo("/cxc"),

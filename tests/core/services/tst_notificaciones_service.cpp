@@ -2,6 +2,7 @@
 #include "core/services/notificaciones_service.h"
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
+#include "esperas.h"
 #include "servidor_falso.h"
 #include "registro_pruebas.h"
 
@@ -137,7 +138,7 @@ private slots:
         QCOMPARE(n.tipo, QStringLiteral("stock_critico"));
         QCOMPARE(n.titulo, QStringLiteral("Stock crítico"));
         QCOMPARE(n.detalle, QStringLiteral("Balata delantera: 1 pieza"));
-        QTest::qWait(100);
+        ventanaDeQuietud(); // the two bad messages before it must not turn up late
         QCOMPARE(recibidas.count(), 1);
         QVERIFY(servicio.conectado());
         QCOMPARE(_servidor->webSocketsAbiertos(), 1);
@@ -179,7 +180,11 @@ private slots:
         NotificacionesService servicio;
         esperar(servicio.conectar());
         QVERIFY(servicio.reintentoPendiente());
-        QTest::qWait(700);
+        // The retry runs, finds no token, sends nothing and waits again.
+        QSignalSpy reintentos(servicio.findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly),
+                              &QTimer::timeout);
+        QVERIFY(reintentos.wait(10000));
+        QTRY_VERIFY(servicio.reintentoPendiente());
         QCOMPARE(_servidor->total(), 0);
         guardarToken(QStringLiteral("llego"));
         QVERIFY(_servidor->esperarWebSockets(1));
@@ -196,7 +201,8 @@ private slots:
         QTRY_VERIFY(servicio.reintentoPendiente());
         servicio.desconectar();
         QVERIFY(!servicio.reintentoPendiente());
-        QTest::qWait(900);
+        // Longer than the retry's delay: a cancelled retry must not reconnect.
+        ventanaDeQuietud(std::chrono::milliseconds(900));
         QCOMPARE(_servidor->cuenta("/ws/notificaciones"), 1);
     }
 
@@ -212,7 +218,8 @@ private slots:
         servicio.dispose();
         QTRY_COMPARE(_servidor->webSocketsAbiertos(), 0);
         esperar(servicio.conectar());
-        QTest::qWait(900);
+        // Longer than the retry's delay: a disposed service must not reconnect.
+        ventanaDeQuietud(std::chrono::milliseconds(900));
         QCOMPARE(_servidor->cuenta("/ws/notificaciones"), 1);
         QCOMPARE(recibidas.count(), 0);
     }

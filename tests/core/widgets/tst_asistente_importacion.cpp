@@ -6,6 +6,7 @@
 #include "core/widgets/indicador_circular.h"
 #include "core/widgets/tema.h"
 #include "esperar_tarea.h"
+#include "esperas.h"
 #include "pages/clientes/importar_clientes.h"
 #include "pages/cuentas_por_cobrar/importar_saldos_cxc.h"
 #include "pages/cuentas_por_pagar/importar_saldos_cxp.h"
@@ -397,7 +398,7 @@ private slots:
         QCOMPARE(respuesta.titulo, u"Guardar plantilla de saldos por cobrar"_s);
         QCOMPARE(respuesta.propuesto, u"plantilla_saldos_cxc.csv"_s);
         if (mensaje.isEmpty()) {
-            QTest::qWait(50);
+            ventanaDeQuietud(); // in which no message may appear
             QVERIFY(!barraActual(&pagina));
             return;
         }

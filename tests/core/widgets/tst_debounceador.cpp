@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QtTest>
 
+#include <memory>
+
 using namespace tvx;
 
 class TstDebounceador : public QObject
@@ -17,24 +19,31 @@ private slots:
         reloj.start();
         QList<int> corridas;
         qint64 ultimaTecla = 0;
-        qint64 corrioEn = -1;
         int pausasLargas = 0;
+        // Set at each key, a little short of the pause: the run must find it fired. Timers
+        // fire in the order they are due, so a loaded machine cannot turn that around.
+        auto pausaCumplida = std::make_shared<bool>(false);
+        bool corrioTrasLaPausa = false;
         for (int tecla = 1; tecla <= 5; ++tecla) {
             if (tecla > 1) {
+                // Keys typed inside the pause: the debouncer is about time, so is this test.
                 QTest::qWait(100);
                 // A loaded machine may stretch a wait past the pause; that run is legitimate.
                 if (reloj.elapsed() - ultimaTecla >= 200)
                     ++pausasLargas;
             }
             ultimaTecla = reloj.elapsed();
-            debounceador.ejecutar([&, tecla] {
+            pausaCumplida = std::make_shared<bool>(false);
+            debounceador.ejecutar([&, tecla, cumplida = pausaCumplida] {
                 corridas.append(tecla);
-                corrioEn = reloj.elapsed();
+                corrioTrasLaPausa = *cumplida;
             });
+            QTimer::singleShot(std::chrono::milliseconds(200), Qt::PreciseTimer, this,
+                               [cumplida = pausaCumplida] { *cumplida = true; });
         }
         QTRY_VERIFY_WITH_TIMEOUT(!corridas.isEmpty() && corridas.last() == 5, 5000);
-        QVERIFY(corrioEn - ultimaTecla >= 200);
-        QTest::qWait(400);
+        QVERIFY(corrioTrasLaPausa);
+        QTest::qWait(400); // past another pause: no late run may follow
         QVERIFY(corridas.size() <= 1 + pausasLargas);
         if (pausasLargas == 0)
             QCOMPARE(corridas, QList<int>{5});
@@ -49,7 +58,7 @@ private slots:
         QVERIFY(debounceador.pendiente());
         debounceador.dispose();
         QVERIFY(!debounceador.pendiente());
-        QTest::qWait(500);
+        QTest::qWait(500); // past the pause: the cancelled run must not come
         QCOMPARE(corridas, 0);
     }
 
@@ -60,7 +69,7 @@ private slots:
             Debounceador debounceador;
             debounceador.ejecutar([&] { ++corridas; });
         }
-        QTest::qWait(500);
+        QTest::qWait(500); // past the pause: the run of a destroyed debouncer must not come
         QCOMPARE(corridas, 0);
     }
 

@@ -1,4 +1,5 @@
 #include "core/widgets/dialogos.h"
+#include "esperas.h"
 #include "registro_pruebas.h"
 
 #include <QDialog>
@@ -115,7 +116,7 @@ private slots:
             QTest::mouseClick(boton(dialogo, accion), Qt::LeftButton);
 
         if (accion == u"Enter") {
-            QTest::qWait(100);
+            ventanaDeQuietud(); // Enter must not answer the question
             QVERIFY(!resultado);
             QVERIFY(dialogo->isVisible());
             QTest::keyClick(dialogo, Qt::Key_Escape);
@@ -163,7 +164,6 @@ private slots:
         QTRY_VERIFY(area.verticalScrollBar()->maximum() > 1000);
         area.verticalScrollBar()->setValue(1000);
         tvx::desplazarArriba(&area);
-        QTest::qWait(30);
         QVERIFY(area.verticalScrollBar()->value() > 0); // animated, not a jump
         QTRY_COMPARE(area.verticalScrollBar()->value(), 0);
 

@@ -55,11 +55,13 @@ struct Ventana
     {
         banner->abrirDialogo();
         DialogoVerificarEmail *dialogo = nullptr;
-        for (int i = 0; i < 200 && !(dialogo && dialogo->isVisible()); ++i) {
-            QTest::qWait(50);
-            dialogo = ventana.findChild<DialogoVerificarEmail *>();
-        }
-        return dialogo && dialogo->isVisible() ? dialogo : nullptr;
+        const bool visible = QTest::qWaitFor(
+            [&] {
+                dialogo = ventana.findChild<DialogoVerificarEmail *>();
+                return dialogo && dialogo->isVisible();
+            },
+            10000);
+        return visible ? dialogo : nullptr;
     }
 };
 

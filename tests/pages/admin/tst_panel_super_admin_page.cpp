@@ -4,6 +4,7 @@
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
 #include "entorno_pagina.h"
+#include "esperas.h"
 #include "pages/admin/panel_super_admin_page.h"
 #include "registro_pruebas.h"
 
@@ -93,7 +94,7 @@ private slots:
         QVERIFY(std::any_of(etiquetas.begin(), etiquetas.end(), [](const QLabel *l) {
             return l->text() == u"Esta sección es solo para el administrador de la plataforma."_s;
         }));
-        QTest::qWait(200);
+        ventanaDeQuietud(); // without the flag nothing is asked for
         QCOMPARE(e.servidor.total(), 0);
     }
 
@@ -277,7 +278,7 @@ private slots:
         pagina->show();
         QVERIFY(e.servidor.esperarSolicitudes(3));
         delete pagina;
-        QTest::qWait(500);
+        QVERIFY(esperarQueLlegue(e.servidor, "/superadmin/empresas")); // to a page that is gone
     }
 };
 

@@ -10,6 +10,7 @@
 
 #include "entorno_acceso.h"
 #include "esperar_tarea.h"
+#include "esperas.h"
 #include "registro_pruebas.h"
 
 #include <QLabel>
@@ -159,7 +160,7 @@ private slots:
         hijo<QPushButton>(pagina, u"botonEntrar"_s)->click();
         auto *caja = hijo<CajaAviso>(pagina, u"cajaErrorPin"_s);
         if (enviado.isEmpty()) {
-            QTest::qWait(200);
+            ventanaDeQuietud(); // a refused PIN sends nothing
             QCOMPARE(_acceso->cuenta("/dispositivos/pin-login"), 0);
             QVERIFY(caja->isHidden());
             return;

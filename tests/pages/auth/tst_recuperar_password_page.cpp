@@ -4,6 +4,7 @@
 #include "pages/auth/recuperar_password_page.h"
 
 #include "entorno_acceso.h"
+#include "esperas.h"
 #include "registro_pruebas.h"
 
 #include <QLabel>
@@ -74,7 +75,7 @@ private slots:
         enviar(pagina, email);
         QCOMPARE(hijo<QLabel>(pagina, u"errorEmail"_s)->text(), error);
         QVERIFY(hijo<QLabel>(pagina, u"errorEmail"_s)->isVisible());
-        QTest::qWait(100);
+        ventanaDeQuietud(); // a refused e-mail sends nothing
         QCOMPARE(_acceso->cuenta("/auth/solicitar-recuperacion"), 0);
     }
 

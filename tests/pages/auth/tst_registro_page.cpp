@@ -10,6 +10,7 @@
 
 #include "entorno_acceso.h"
 #include "esperar_tarea.h"
+#include "esperas.h"
 #include "registro_pruebas.h"
 
 #include <QCheckBox>
@@ -118,7 +119,7 @@ private slots:
         marcar(pagina);
         hijo<QPushButton>(pagina, u"botonCrear"_s)->click();
         QCOMPARE(hijo<CampoTexto>(pagina, campo)->error(), error);
-        QTest::qWait(100);
+        ventanaDeQuietud(); // a refused form sends nothing
         QCOMPARE(_acceso->cuenta("/auth/registro"), 0);
     }
 
@@ -235,7 +236,7 @@ private slots:
         QVERIFY(pagina);
         QTRY_COMPARE_WITH_TIMEOUT(_acceso->cuenta("/legal/aviso-privacidad-simplificado"), 1, 10000);
         QTRY_COMPARE(hijo<QLabel>(pagina, u"textoAviso"_s)->text(), texto);
-        QTest::qWait(100);
+        ventanaDeQuietud(); // no later load may change it
         QCOMPARE(hijo<QLabel>(pagina, u"textoAviso"_s)->text(), texto);
     }
 };

@@ -13,6 +13,7 @@
 #include "core/widgets/info_chip.h"
 #include "core/widgets/tema.h"
 #include "entorno_pagina.h"
+#include "esperas.h"
 #include "formularios_prueba.h"
 #include "importacion_prueba.h"
 #include "pages/clientes/clientes_page.h"
@@ -488,7 +489,7 @@ private slots:
         QVERIFY(dialogo->findChild<QLabel *>(u"avisoInterrumpida"_s));
         dialogo->botonCerrar()->click();
         QTRY_COMPARE(s.e.servidor.cuenta(kRuta, "GET"), 2);
-        QTest::qWait(200);
+        ventanaDeQuietud(); // no further reload may follow
         QCOMPARE(s.e.servidor.cuenta(kRuta, "GET"), 2);
         QVERIFY(!barraActual(s.pagina.get()));
     }
@@ -558,7 +559,7 @@ private slots:
         QTRY_COMPARE(e.servidor.cuenta(kRuta, "GET"), 1);
         pagina.recargar();
         QTRY_COMPARE(nombresTarjetas(pagina), QStringList{u"Nueva"_s});
-        QTest::qWait(1200);
+        QVERIFY(esperarQueLleguenTodas(e.servidor, kRuta)); // the old answer changes nothing
         QCOMPARE(nombresTarjetas(pagina), QStringList{u"Nueva"_s});
         QVERIFY(!pagina.cargando());
         QCOMPARE(e.servidor.cuenta(kNiveles, "GET"), 1);

@@ -14,6 +14,7 @@
 #include "core/widgets/etiqueta_lineas.h"
 #include "core/widgets/tarjeta_desplegable.h"
 #include "entorno_pagina.h"
+#include "esperas.h"
 #include "pages/compras/chip_estado_stock.h"
 #include "pages/compras/compras_page.h"
 #include "pages/compras/historial_compras.h"
@@ -282,7 +283,7 @@ private slots:
         else
             mostrado = tab->campoDias()->error();
         QCOMPARE(mostrado, error);
-        QTest::qWait(100);
+        ventanaDeQuietud(); // a refused form sends nothing
         QCOMPARE(compras(e), 0);
         if (campoLinea == u"cantidad"_s) {
             linea(pagina, 0)->findChild<QToolButton *>(u"mas"_s)->click();
@@ -464,7 +465,7 @@ private slots:
         pagina.botonRecargar()->click();
         QTRY_VERIFY(!pagina.cargando());
         QCOMPARE(nombresLista(pagina), QStringList{u"Nuevo"_s});
-        QTest::qWait(1200); // the old answer arrives and changes nothing
+        QVERIFY(esperarQueLleguenTodas(e.servidor, "/productos/e1")); // the old one changes nothing
         QCOMPARE(nombresLista(pagina), QStringList{u"Nuevo"_s});
         QVERIFY(!pagina.cargando());
     }

@@ -4,6 +4,7 @@
 #include "core/network/api_service.h"
 #include "core/network/resultado_escritura.h"
 #include "esperar_tarea.h"
+#include "esperas.h"
 #include "pages/compras/compras_service.h"
 #include "registro_pruebas.h"
 
@@ -233,7 +234,8 @@ private slots:
         };
         QCOMPARE(esperar(resultadoDe(ejecutar())).desenlace, DesenlaceEscritura::hechaIlegible);
         QVERIFY(_servidor->esperarSolicitudes(2));
-        QTest::qWait(50); // a second report, if any, would arrive by now
+        QVERIFY(_servidor->esperarRespuestas("/errores/reportar-cliente", 1));
+        ventanaDeQuietud(); // room for a second report, which must not come
         QCOMPARE(_servidor->cuenta("/errores/reportar-cliente"), 1);
         const Solicitud reporte = _servidor->solicitudesA("/errores/reportar-cliente").constFirst();
         QVERIFY(reporte.json && reporte.json->contains("mensaje"));

@@ -11,6 +11,7 @@
 #include "core/widgets/dialogos.h"
 #include "entorno_pagina.h"
 #include "esperar_tarea.h"
+#include "esperas.h"
 #include "formularios_prueba.h"
 #include "pages/compras/compras_page.h"
 #include "pages/compras/dialogo_nueva_orden.h"
@@ -214,7 +215,7 @@ private slots:
 
         if (respuesta == u"cerrar"_s || respuesta == u"esc"_s) {
             QTRY_VERIFY(!dialogoVisible(tab));
-            QTest::qWait(100);
+            ventanaDeQuietud(); // a dismissed question sends nothing
             QCOMPARE(e.servidor.cuenta("/compras/1/cancelar"), 0);
             return;
         }
@@ -289,7 +290,7 @@ private slots:
         dialogo->botonAceptar()->click();
         if (!error.isEmpty()) {
             QCOMPARE(dialogo->avisoError()->texto(), error);
-            QTest::qWait(100);
+            ventanaDeQuietud(); // a refused form sends nothing
             QCOMPARE(e.servidor.cuenta("/compras/1/recibir"), 0);
             QVERIFY(dialogo->isVisible());
             return;

@@ -9,6 +9,7 @@
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/tema.h"
 #include "entorno_pruebas.h"
+#include "esperas.h"
 #include "impresion_falsa.h"
 #include "impresora_falsa.h"
 #include "pages/configuracion/configuracion_page.h"
@@ -161,7 +162,7 @@ private slots:
         if (valido)
             QTRY_COMPARE(mensaje(pagina), u"Configuración de impresora guardada"_s);
         else
-            QTest::qWait(50);
+            ventanaDeQuietud(); // a refused form stores nothing
         QCOMPARE(guardado(_entorno->rutaPreferencias(), u"printer_modo"_s).isValid(), valido);
     }
 

@@ -10,6 +10,7 @@
 #include "core/widgets/empty_state_card.h"
 #include "cotizaciones_falsas.h"
 #include "entorno_pagina.h"
+#include "esperas.h"
 #include "formularios_prueba.h"
 #include "herramientas_pdf.h"
 #include "impresion_falsa.h"
@@ -240,10 +241,10 @@ private slots:
                              Respuesta::json(Json::array({cotizacionJson(u"q1"_s, u"vencida"_s)}))
                                  .conDemora(500ms));
         s.chip(u"Vencida"_s)->click();
-        QTest::qWait(50);
+        QTRY_COMPARE(s.e.servidor.cuenta(kRutaCotizaciones, "GET"), 4); // "vencida" asked for
         s.chip(u"Apartada"_s)->click();
         QTRY_COMPARE(s.e.servidor.cuenta(kRutaCotizaciones, "GET"), 5);
-        QTest::qWait(700);
+        QVERIFY(esperarQueLleguenTodas(s.e.servidor, kRutaCotizaciones)); // "vencida" too
         QCOMPARE(pagina.cotizaciones().size(), 2);
         for (const Cotizacion &c : pagina.cotizaciones())
             QCOMPARE(c.estado, u"apartada"_s);
@@ -526,7 +527,8 @@ private slots:
         QVERIFY(!pagina.lineaError());
         QTRY_COMPARE(s.e.servidor.cuenta(kRutaCotizaciones, "GET"), 2);
         QTRY_COMPARE(s.e.servidor.cuenta("/errores/reportar-cliente", "POST"), 1);
-        QTest::qWait(200);
+        QVERIFY(s.e.servidor.esperarRespuestas("/errores/reportar-cliente", 1));
+        ventanaDeQuietud(); // room for a second report, which must not come
         QCOMPARE(s.e.servidor.cuenta("/errores/reportar-cliente", "POST"), 1);
     }
 
@@ -548,7 +550,7 @@ private slots:
         QCOMPARE(confirmacion->findChild<QLabel *>(u"texto"_s)->text(),
                  u"¿Seguro que deseas cancelar la cotización COT-2? Esto no se puede deshacer."_s);
         confirmacion->reject();
-        QTest::qWait(100);
+        ventanaDeQuietud(); // a dismissed question sends nothing
         QCOMPARE(s.e.servidor.cuenta("/cotizaciones/q2/cancelar", "POST"), 0);
         s.tarjeta(u"q2"_s)->boton(u"Cancelar"_s)->click();
         dialogoAbierto<QDialog>(&pagina)->findChild<QPushButton *>(u"confirmar"_s)->click();
@@ -622,7 +624,7 @@ private slots:
         s.tarjeta(u"q1"_s)->boton(u"Apartar"_s)->click();
         QTest::keyClick(s.pagina.get(), Qt::Key_F5);
         s.pagina.reset();
-        QTest::qWait(600);
+        QVERIFY(esperarQueLleguenTodas(s.e.servidor, Ruta::prefijo("/"))); // to the gone page
         QCOMPARE(s.e.servidor.cuenta(kRutaCotizaciones, "GET"), 2);
     }
 };

@@ -15,6 +15,7 @@
 #include "core/widgets/indicador_circular.h"
 #include "core/widgets/tema.h"
 #include "cuentas_prueba.h"
+#include "esperas.h"
 #include "importacion_prueba.h"
 #include "pages/cuentas_por_cobrar/cuentas_por_cobrar_page.h"
 #include "registro_pruebas.h"
@@ -288,7 +289,7 @@ private slots:
         campo(d, "monto")->establecerTexto(monto);
         d->botonAceptar()->click();
         if (cuerpo.isEmpty()) {
-            QTest::qWait(150);
+            ventanaDeQuietud(); // a refused form sends nothing
             QVERIFY(d && d->isVisible());
             QVERIFY(s.posts().isEmpty());
             QVERIFY(!d->avisoError()->isVisible());
@@ -383,7 +384,7 @@ private slots:
         QVERIFY(d);
         campo(d, "monto")->establecerTexto(u"100"_s);
         d->botonAceptar()->click();
-        QTest::qWait(150);
+        ventanaDeQuietud(); // without a user nothing is sent
         QVERIFY(s.posts().isEmpty());
         QVERIFY(d->isVisible());
         QCOMPARE(d->avisoError()->texto(),
@@ -470,7 +471,7 @@ private slots:
         campo(d, "notas")->establecerTexto(notas);
         d->botonAceptar()->click();
         if (cuerpo.isEmpty()) {
-            QTest::qWait(150);
+            ventanaDeQuietud(); // a refused form sends nothing
             QVERIFY(d && d->isVisible());
             QVERIFY(s.posts().isEmpty());
             auto *conError = d->findChild<CampoFormulario *>(campoConError);
@@ -550,7 +551,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return s.e.servidor.cuenta(kCxC.cuentas) == 2; }));
         s.pagina->recargar();
         QVERIFY(QTest::qWaitFor([&] { return s.pagina->cantidadCuentas() == 1; }));
-        QTest::qWait(1500);
+        QVERIFY(esperarQueLleguenTodas(s.e.servidor, kCxC.cuentas)); // the slow one, dropped
         QCOMPARE(s.pagina->cantidadCuentas(), 1);
         QVERIFY(!s.pagina->ocupada());
     }

@@ -1,4 +1,5 @@
 #include "dashboard_prueba.h"
+#include "esperas.h"
 #include "registro_pruebas.h"
 
 #include <QPushButton>
@@ -24,7 +25,9 @@ public:
     explicit Bitacora(ServidorFalso &servidor)
     {
         connect(&servidor, &ServidorFalso::solicitudRecibida, this,
-                [this, &servidor] { eventos << QStringLiteral("> ") + servidor.ultima().ruta; });
+                [this](const QByteArray &, const QString &ruta) {
+                    eventos << QStringLiteral("> ") + ruta;
+                });
         connect(&servidor, &ServidorFalso::respuestaEnviada, this,
                 [this](const QByteArray &, const QString &ruta, int, qint64) {
                     eventos << QStringLiteral("< ") + ruta;
@@ -213,7 +216,7 @@ private slots:
         QTest::keyClick(p.pagina.get(), Qt::Key_F5);
         QVERIFY(p.esperar());
         QCOMPARE(p.metrica(QStringLiteral("Productos")), QStringLiteral("2"));
-        QTest::qWait(800);
+        QVERIFY(esperarQueLleguenTodas(p.e.servidor, "/productos/E1")); // the slow one, dropped
         QCOMPARE(p.metrica(QStringLiteral("Productos")), QStringLiteral("2"));
         QCOMPARE(p.e.servidor.cuenta(kExtras[0]), 1);
     }
@@ -269,7 +272,7 @@ private slots:
         p.pagina->show();
         QVERIFY(p.e.servidor.esperarSolicitudes(4));
         p.pagina.reset();
-        QTest::qWait(600);
+        QVERIFY(esperarQueLleguenTodas(p.e.servidor, Ruta::prefijo("/"))); // to the gone page
         for (const QString &extra : kExtras)
             QCOMPARE(p.e.servidor.cuenta(extra), 0);
     }

@@ -1,6 +1,7 @@
 #include "core/services/onboarding_dismiss.h"
 #include "dashboard_prueba.h"
 #include "entorno_pruebas.h"
+#include "esperas.h"
 #include "pages/dashboard/dashboard_page.h"
 #include "pages/dashboard/tarjeta_onboarding.h"
 #include "registro_pruebas.h"
@@ -155,7 +156,7 @@ private slots:
         p.pagina->show();
         QTRY_COMPARE(p.e.servidor.cuenta("/onboarding/estado"), 1);
         p.pagina.reset();
-        QTest::qWait(600);
+        QVERIFY(esperarQueLleguenTodas(p.e.servidor, "/onboarding/estado")); // to the gone page
     }
 };
 

@@ -14,6 +14,7 @@
 #include "core/widgets/tarjeta_desplegable.h"
 #include "devoluciones_prueba.h"
 #include "esperar_tarea.h"
+#include "esperas.h"
 #include "herramientas_pdf.h"
 #include "impresion_falsa.h"
 #include "impresora_falsa.h"
@@ -136,7 +137,7 @@ private slots:
         p.tab()->botonDevolver()->click();
         QCOMPARE(PaginaDevoluciones::textoBarra(p.tab()),
                  u"Indica cuántas piezas se devuelven de al menos una línea"_s);
-        QTest::qWait(50);
+        ventanaDeQuietud(); // in which no dialog may open
         QVERIFY(!p.pagina->findChild<DialogoDevolucion *>());
         QVERIFY(!p.tab()->ocupado());
     }

@@ -12,9 +12,11 @@
 #include "pages/dispositivos/dispositivos_page.h"
 #include "pages/dispositivos/tarjeta_dispositivo.h"
 
-#include "con_servidor.h"
+#include "entorno_pruebas.h"
+#include "escena_demo.h"
 #include "esperar_tarea.h"
-#include "sesion_de_prueba.h"
+#include "esperas.h"
+#include "servidor_falso.h"
 #include "tokens_falsos.h"
 #include "registro_pruebas.h"
 
@@ -80,9 +82,11 @@ class TstDispositivosPage : public QObject
 {
     Q_OBJECT
 private:
-    ConServidor _servidor;
+    std::unique_ptr<EscenaDemo> _escena; // signed in as user "1" of company "12"
     std::unique_ptr<TokensFalsos> _tokens;
     std::unique_ptr<DispositivosPage> _pagina;
+
+    ServidorFalso &servidor() const { return _escena->servidor(); }
 
     DispositivosPage *abrir()
     {
@@ -110,17 +114,17 @@ private:
 private slots:
     void init()
     {
-        QVERIFY(_servidor.iniciar());
-        _tokens = std::make_unique<TokensFalsos>(_servidor.servidor());
-        guardarSesionDePrueba(sesionDePrueba(u"1"_s, u"12"_s));
+        _escena = std::make_unique<EscenaDemo>();
+        QVERIFY(servidor().escuchando());
+        _tokens = std::make_unique<TokensFalsos>(servidor());
         establecerZonaHorariaActiva(u"America/Mexico_City"_s);
-        _servidor->responder("POST", "/errores/reportar-cliente", Respuesta::json(Json::object()));
+        servidor().responder("POST", "/errores/reportar-cliente", Respuesta::json(Json::object()));
     }
     void cleanup()
     {
         _pagina.reset();
         _tokens.reset();
-        _servidor.terminar();
+        _escena.reset();
         establecerZonaHorariaActiva(kZonaPorDefecto);
     }
 
@@ -161,7 +165,7 @@ private slots:
 
         // A reload goes back to the first page (F5 as well as the button).
         QTest::keyClick(pagina, Qt::Key_F5);
-        QTRY_COMPARE(_servidor->cuenta("/dispositivos/12", "GET"), 2);
+        QTRY_COMPARE(servidor().cuenta("/dispositivos/12", "GET"), 2);
         QTRY_COMPARE(pagina->tarjetas().size(), 20);
     }
 
@@ -183,7 +187,7 @@ private slots:
         QVERIFY(hijo<QPushButton>(pagina, u"botonEmparejarDispositivo"_s)->isEnabled());
         QVERIFY(pagina->botonRecargar()->isEnabled());
 
-        ApiService::establecerUrlBaseParaPruebas(_servidor->url());
+        ApiService::establecerUrlBaseParaPruebas(servidor().url());
         lista(Json::array({dispositivo(u"3"_s, u"Caja 1"_s)}));
         pagina->estado()->botonReintentar()->click();
         QTRY_COMPARE_WITH_TIMEOUT(pagina->tarjetas().size(), 1, 15000);
@@ -206,10 +210,10 @@ private slots:
         campo->establecerTexto(u"   "_s);
         hijo<QPushButton>(dialogo, u"botonEmparejar"_s)->click();
         QCOMPARE(campo->error(), u"Este campo es obligatorio."_s);
-        QCOMPARE(_servidor->cuenta("/dispositivos/emparejar"), 0);
+        QCOMPARE(servidor().cuenta("/dispositivos/emparejar"), 0);
 
         // A failure shows under the field and keeps the name.
-        _servidor->encolar("POST", "/dispositivos/emparejar", Respuesta::error(500, u"x"_s));
+        servidor().encolar("POST", "/dispositivos/emparejar", Respuesta::error(500, u"x"_s));
         campo->establecerTexto(u"  Caja 1 "_s);
         QTest::keyClick(campo->lineEdit(), Qt::Key_Return);
         auto *error = hijo<QLabel>(dialogo, u"errorEmparejar"_s);
@@ -220,17 +224,17 @@ private slots:
         QVERIFY(!error->styleSheet().contains(u"245, 158, 11"_s));
 
         // Sent and never answered: it may be paired already, so amber and no plain refusal.
-        _servidor->fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
+        servidor().fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
         hijo<QPushButton>(dialogo, u"botonEmparejar"_s)->click();
         QTRY_VERIFY_WITH_TIMEOUT(error->text().startsWith(u"No sabemos si se guardó"_s), 10000);
         QVERIFY(error->styleSheet().contains(u"245, 158, 11"_s));
         QCOMPARE(campo->texto(), u"  Caja 1 "_s);
-        _servidor->fijarEntrega(ServidorFalso::Entrega::normal);
+        servidor().fijarEntrega(ServidorFalso::Entrega::normal);
         QTRY_VERIFY(hijo<QPushButton>(dialogo, u"botonEmparejar"_s)->isEnabled());
 
         hijo<QPushButton>(dialogo, u"botonEmparejar"_s)->click();
         QTRY_VERIFY_WITH_TIMEOUT(dialogo->datos().has_value(), 10000);
-        const QList<Solicitud> pedidos = _servidor->solicitudesA("/dispositivos/emparejar");
+        const QList<Solicitud> pedidos = servidor().solicitudesA("/dispositivos/emparejar");
         QCOMPARE(pedidos.size(), 3);
         QVERIFY(pedidos.last().json == (Json{{"nombre", "Caja 1"}}));
         QCOMPARE(hijo<QLabel>(dialogo, u"secreto"_s)->text(), u"sec-9"_s);
@@ -253,7 +257,7 @@ private slots:
 
         hijo<QPushButton>(dialogo, u"botonListo"_s)->click();
         QTRY_COMPARE_WITH_TIMEOUT(mensajeActual(pagina), u"Dispositivo emparejado"_s, 10000);
-        QCOMPARE(_servidor->cuenta("/dispositivos/12", "GET"), 2);
+        QCOMPARE(servidor().cuenta("/dispositivos/12", "GET"), 2);
     }
 
     void guardarFallaLoMuestraYConservaElSecreto()
@@ -268,7 +272,7 @@ private slots:
         hijo<QPushButton>(dialogo, u"botonEmparejar"_s)->click();
         QTRY_VERIFY_WITH_TIMEOUT(dialogo->datos().has_value(), 10000);
 
-        _servidor.entorno().secretos().establecerFallando(true);
+        _escena->entorno().secretos().establecerFallando(true);
         auto *guardar = hijo<QPushButton>(dialogo, u"botonGuardarAqui"_s);
         guardar->click();
         auto *error = hijo<QLabel>(dialogo, u"errorGuardar"_s);
@@ -281,8 +285,8 @@ private slots:
         QVERIFY(!dialogo->guardadoAqui());
 
         // Reported, and the report never carries the secret.
-        QTRY_COMPARE_WITH_TIMEOUT(_servidor->cuenta("/errores/reportar-cliente"), 1, 10000);
-        QVERIFY(!_servidor->solicitudesA("/errores/reportar-cliente").first().cuerpo.contains(
+        QTRY_COMPARE_WITH_TIMEOUT(servidor().cuenta("/errores/reportar-cliente"), 1, 10000);
+        QVERIFY(!servidor().solicitudesA("/errores/reportar-cliente").first().cuerpo.contains(
             "muy-secreto"));
     }
 
@@ -319,32 +323,32 @@ private slots:
             else
                 hijo<QPushButton>(confirmar, u"botonCancelar"_s)->click();
             QTRY_VERIFY(!dialogoAbierto(u"tvxConfirmarAccion"_s));
-            QTest::qWait(100);
-            QCOMPARE(_servidor->cuenta("/dispositivos/8/revocar"), 0);
+            ventanaDeQuietud(); // a dismissed question sends nothing
+            QCOMPARE(servidor().cuenta("/dispositivos/8/revocar"), 0);
             return;
         }
         if (respuesta == u"cierra"_s)
-            _servidor->fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
+            servidor().fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
         hijo<QPushButton>(confirmar, u"botonConfirmar"_s)->click();
         if (respuesta == u"cierra"_s) {
             // Maybe revoked: amber, and the list reloaded to show whether it was.
             QTRY_VERIFY_WITH_TIMEOUT(
                 mensajeActual(pagina).startsWith(u"No sabemos si se guardó…"_s), 10000);
             QCOMPARE(barraActual(pagina)->fondo(), colorDeMensaje(TipoMensaje::aviso));
-            QCOMPARE(_servidor->cuenta("/dispositivos/8/revocar", "POST"), 1);
-            QCOMPARE(_servidor->cuenta("/dispositivos/12", "GET"), 2);
+            QCOMPARE(servidor().cuenta("/dispositivos/8/revocar", "POST"), 1);
+            QCOMPARE(servidor().cuenta("/dispositivos/12", "GET"), 2);
         } else if (respuesta == u"ok"_s) {
             QTRY_COMPARE_WITH_TIMEOUT(mensajeActual(pagina), u"Dispositivo revocado"_s, 10000);
             QCOMPARE(barraActual(pagina)->fondo(), QColor(0xFF69F0AE));
-            QCOMPARE(_servidor->cuenta("/dispositivos/8/revocar", "POST"), 1);
-            QVERIFY(_servidor->solicitudesA("/dispositivos/8/revocar").first().cuerpo.isEmpty());
-            QCOMPARE(_servidor->cuenta("/dispositivos/12", "GET"), 2);
+            QCOMPARE(servidor().cuenta("/dispositivos/8/revocar", "POST"), 1);
+            QVERIFY(servidor().solicitudesA("/dispositivos/8/revocar").first().cuerpo.isEmpty());
+            QCOMPARE(servidor().cuenta("/dispositivos/12", "GET"), 2);
             QCOMPARE(pagina->tarjetas().size(), 20); // back on the first page
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(mensajeActual(pagina),
                                       u"Solo un administrador puede revocar"_s, 10000);
             QCOMPARE(barraActual(pagina)->fondo(), QColor(0xFFFF5252));
-            QCOMPARE(_servidor->cuenta("/dispositivos/12", "GET"), 1);
+            QCOMPARE(servidor().cuenta("/dispositivos/12", "GET"), 1);
             QVERIFY(hijo<TarjetaDispositivo>(pagina, u"dispositivo_8"_s));
         }
     }

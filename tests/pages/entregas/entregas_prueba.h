@@ -8,9 +8,13 @@
 #include "pages/entregas/tablero_entregas.h"
 
 #include <QLabel>
+#include <QPair>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace tvx::test {
@@ -63,6 +67,18 @@ struct PaginaEntregas
     void abrir(int ancho = 1280, bool esperarCarga = true)
     {
         pagina = std::make_unique<EntregasPage>(QStringLiteral("12"));
+        // Taken as each last read's answer leaves, before the page can see it.
+        QObject::connect(&e.servidor, &ServidorFalso::respuestaEnviada, pagina.get(),
+                         [this](const QByteArray &, const QString &ruta) {
+                             if (ruta != QStringLiteral("/entregas/12/cobros-pendientes"))
+                                 return;
+                             QList<QPointer<QWidget>> piezas;
+                             if (TableroEntregas *tablero = pagina->tablero())
+                                 for (QScrollArea *zona : tablero->findChildren<QScrollArea *>())
+                                     piezas.append(zona);
+                             _alResponder.append(
+                                 {e.servidor.respondidas(ruta, "GET"), std::move(piezas)});
+                         });
         pagina->resize(ancho, 800);
         pagina->show();
         QVERIFY(QTest::qWaitForWindowExposed(pagina.get()));
@@ -73,12 +89,23 @@ struct PaginaEntregas
     int lecturas() const { return e.servidor.cuenta("/entregas/12", "GET"); }
     // The reads of the pending collections: the last of a reload's four.
     int ultimasLecturas() const { return e.servidor.cuenta("/entregas/12/cobros-pendientes", "GET"); }
-    // Until a reload started after `antes` reads has stored its answers.
+    // Until a reload started after `antes` reads has stored its answers. The board's quiet
+    // reload has no signal of its own, but storing rebuilds the board: the pieces on screen when
+    // the reload's last answer left are gone once the page has taken it in.
     bool esperarRecarga(int antes) const
     {
-        const bool hecho = QTest::qWaitFor([&] { return ultimasLecturas() > antes; }, 10000);
-        QTest::qWait(50);
-        return hecho;
+        return QTest::qWaitFor(
+            [&] {
+                for (qsizetype i = _alResponder.size() - 1; i >= 0; --i) {
+                    if (_alResponder[i].first != antes + 1)
+                        continue;
+                    const auto &piezas = _alResponder[i].second;
+                    return std::none_of(piezas.begin(), piezas.end(),
+                                        [](const QPointer<QWidget> &w) { return !w.isNull(); });
+                }
+                return false;
+            },
+            10000);
     }
 
     QList<TarjetaEntrega *> tarjetas() const
@@ -124,6 +151,10 @@ struct PaginaEntregas
 
     EntornoPagina e;
     std::unique_ptr<EntregasPage> pagina;
+
+private:
+    // Per answer to the last read: its number, and the board's pieces when it left.
+    QList<QPair<int, QList<QPointer<QWidget>>>> _alResponder;
 };
 
 } // namespace tvx::test

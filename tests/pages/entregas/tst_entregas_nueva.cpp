@@ -5,6 +5,7 @@
 #include "core/widgets/etiqueta_recortada.h"
 #include "core/widgets/pestanas_frescas.h"
 #include "entregas_prueba.h"
+#include "esperas.h"
 #include "pages/entregas/nueva_entrega_view.h"
 #include "registro_pruebas.h"
 
@@ -118,12 +119,12 @@ private slots:
         auto *caja = f.v->findChild<QScrollArea *>(u"cajaVentas"_s);
         QVERIFY(caja);
         QTRY_COMPARE(f.v->findChildren<EtiquetaRecortada *>(u"tituloVenta"_s).size(), cuantas);
-        QTest::qWait(50);
         if (cuantas == 2) {
+            ventanaDeQuietud(); // the layout settles; no scroll range may appear
             QCOMPARE(caja->verticalScrollBar()->maximum(), 0);
         } else {
-            QCOMPARE(caja->height(), 260);
-            QVERIFY(caja->verticalScrollBar()->maximum() > 0);
+            QTRY_COMPARE(caja->height(), 260);
+            QTRY_VERIFY(caja->verticalScrollBar()->maximum() > 0);
         }
     }
 
@@ -162,7 +163,7 @@ private slots:
         f.v->cobroContraEntrega()->setChecked(cobro);
         f.v->monto()->establecerTexto(monto);
         f.v->botonCrear()->click();
-        QTest::qWait(50);
+        ventanaDeQuietud(); // a refused form sends nothing
         if (error == u"Selecciona la venta a despachar"_s) {
             QTRY_COMPARE(barraActual(f.v) ? barraActual(f.v)->texto() : QString(), error);
             QVERIFY(f.errores().isEmpty());
@@ -217,7 +218,7 @@ private slots:
         // Success: the board again, reloaded once.
         QTRY_COMPARE(p.pagina->pestanas()->pestanaActual(), 0);
         QTRY_COMPARE(p.lecturas(), antes + 1);
-        QTest::qWait(100);
+        ventanaDeQuietud(); // no second reload may follow
         QCOMPARE(p.lecturas(), antes + 1);
     }
 

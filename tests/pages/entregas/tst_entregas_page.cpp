@@ -4,6 +4,7 @@
 #include "core/plataforma/dialogo_impresion.h"
 #include "core/utils/fechas.h"
 #include "entregas_prueba.h"
+#include "esperas.h"
 #include "herramientas_pdf.h"
 #include "impresion_falsa.h"
 #include "pages/entregas/dialogos_entrega.h"
@@ -144,7 +145,7 @@ private slots:
         p.e.servidor.encolar("GET", "/entregas/12", Respuesta::error(400, u"Caído"_s));
         p.pagina->recargar();
         QTRY_COMPARE(p.textoBarra(), u"Caído"_s);
-        QTest::qWait(100);
+        ventanaDeQuietud(); // a failed list stops the reload there
         QCOMPARE(p.e.servidor.cuenta(Ruta::prefijo("/entregas"), "GET"), 1);
         QCOMPARE(p.tarjetas().size(), 1);
     }
@@ -161,7 +162,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return p.lecturas() == 2; }, 5000));
         p.pagina->recargar();
         QTRY_COMPARE(p.pagina->entregas().size(), 2);
-        QTest::qWait(1200);
+        QVERIFY(esperarQueLleguenTodas(p.e.servidor, "/entregas/12")); // the slow one, dropped
         QCOMPARE(p.pagina->entregas().size(), 2);
         QCOMPARE(p.pagina->entregas().constFirst().estado, u"en_camino"_s);
     }
@@ -260,7 +261,7 @@ private slots:
         antes = p.lecturas();
         p.tarjeta(u"D2"_s)->boton(u"Cancelar"_s)->click();
         QTRY_COMPARE(p.textoBarra(), u"La entrega ya salió"_s);
-        QTest::qWait(100);
+        ventanaDeQuietud(); // a refusal reloads nothing
         QCOMPARE(p.lecturas(), antes);
         QVERIFY(p.tarjeta(u"D2"_s)->boton(u"Cancelar"_s)->isEnabled());
 
@@ -286,7 +287,7 @@ private slots:
         QVERIFY(!entregar->isEnabled());
         entregar->click();
         QTRY_VERIFY_WITH_TIMEOUT(p.e.servidor.cuenta("/entregas/D2/entregado", "PUT") == 1, 3000);
-        QTest::qWait(700);
+        QVERIFY(esperarQueLleguenTodas(p.e.servidor, "/entregas/D2/entregado"));
         QCOMPARE(p.e.servidor.cuenta("/entregas/D2/entregado", "PUT"), 1);
     }
 
@@ -361,7 +362,7 @@ private slots:
         QTRY_COMPARE(p.lecturas(), antes + 1);
         QCOMPARE(p.e.servidor.solicitudesA("/entregas/D4/confirmar-cobro").constFirst().cuerpo,
                  R"({"monto_cobrado":150.5,"metodo_cobro":"efectivo"})"_ba);
-        QTest::qWait(100);
+        ventanaDeQuietud(); // in which no error may show
         QCOMPARE(p.textoBarra(), QString());
     }
 

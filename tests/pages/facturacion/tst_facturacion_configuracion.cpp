@@ -7,6 +7,7 @@
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/campo_texto.h"
 #include "esperar_tarea.h"
+#include "esperas.h"
 #include "facturacion_prueba.h"
 #include "registro_pruebas.h"
 
@@ -173,7 +174,7 @@ private slots:
         tab->botonGuardar()->click();
         if (!error.isEmpty()) {
             QCOMPARE(editado->error(), error);
-            QTest::qWait(100);
+            ventanaDeQuietud(); // a refused form sends nothing
             QCOMPARE(p.e.servidor.cuenta(kRutaConfig, "PUT"), 0);
             return;
         }

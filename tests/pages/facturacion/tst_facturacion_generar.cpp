@@ -6,6 +6,7 @@
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/dialogo_rango_fechas.h"
+#include "esperas.h"
 #include "facturacion_prueba.h"
 #include "registro_pruebas.h"
 
@@ -79,7 +80,7 @@ private slots:
         // A folio wins over the range, which the button still shows. Typing alone fetches nothing.
         const int antes = p.e.servidor.cuenta(kVentas);
         QTest::keyClicks(tab->campoFolio()->lineEdit(), u"289"_s);
-        QTest::qWait(50);
+        ventanaDeQuietud(); // typing alone sends nothing
         QCOMPARE(p.e.servidor.cuenta(kVentas), antes);
         QTest::keyClick(tab->campoFolio()->lineEdit(), Qt::Key_Return);
         QTRY_COMPARE(p.e.servidor.cuenta(kVentas), antes + 1);
@@ -123,7 +124,7 @@ private slots:
         const int antes = p.e.servidor.cuenta(kVentas);
         QTest::keyClick(dialogo, Qt::Key_Escape); // dismissed: nothing changes
         QTRY_VERIFY(!tab->findChild<DialogoRangoFechas *>());
-        QTest::qWait(50);
+        ventanaDeQuietud(); // a dismissed dialog sends nothing
         QCOMPARE(p.e.servidor.cuenta(kVentas), antes);
         QVERIFY(!tab->rango());
 

@@ -5,6 +5,7 @@
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/tarjeta_desplegable.h"
+#include "esperas.h"
 #include "facturacion_prueba.h"
 #include "pages/facturacion/dialogos_factura.h"
 #include "registro_pruebas.h"
@@ -172,7 +173,7 @@ private slots:
         QVERIFY((dialogo = dialogoAbierto<DialogoCancelarFactura>(tab)));
         pulsar(dialogo, u"botonCerrar"_s);
         QTRY_VERIFY(!tab->findChild<DialogoCancelarFactura *>());
-        QTest::qWait(50);
+        ventanaDeQuietud(); // a closed dialog sends nothing
         QCOMPARE(p.e.servidor.cuenta("/facturacion/F1/cancelar"), 0);
 
         tab->tarjetas()[0].cancelar->click();
@@ -262,7 +263,7 @@ private slots:
         QVERIFY(dialogo->findChild<QLabel *>(u"mensaje"_s)->text().contains(u"que la factura A-1 de verdad NO se timbró"_s));
         pulsar(dialogo, u"botonCerrar"_s);
         QTRY_VERIFY(!tab->findChild<DialogoConfirmarNoTimbrada *>());
-        QTest::qWait(50);
+        ventanaDeQuietud(); // a closed dialog sends nothing
         QCOMPARE(p.e.servidor.cuenta("/facturacion/F1/confirmar-no-timbrada"), 0);
 
         tab->tarjetas()[0].confirmar->click();

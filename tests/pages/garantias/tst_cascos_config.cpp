@@ -2,6 +2,7 @@
 // the filter, and the edits of each product that live beside the reused rows.
 #include "cascos_prueba.h"
 #include "core/utils/fechas.h"
+#include "esperas.h"
 #include "registro_pruebas.h"
 
 #include <QCheckBox>
@@ -75,7 +76,7 @@ private slots:
         if (cuerpo.isEmpty()) {
             QCOMPARE(t.textoBarra(), u"Escribe un monto válido"_s);
             QCOMPARE(t.colorBarra(), QColor(0xFFD32F2F));
-            QTest::qWait(50);
+            ventanaDeQuietud(); // a refused amount sends nothing
             QCOMPARE(t.e.servidor.cuenta("/cascos/config/A", "PUT"), 0);
             QCOMPARE(v->fila(u"A"_s)->monto()->text(), texto);
             return;

@@ -6,6 +6,7 @@
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/indicador_circular.h"
 #include "core/widgets/tarjeta_desplegable.h"
+#include "esperas.h"
 #include "pages/garantias/garantias_page.h"
 #include "pages/garantias/kpi_mini.h"
 #include "pages/garantias/rma_tab.h"
@@ -136,7 +137,7 @@ private slots:
         QCOMPARE(t.e.servidor.cuenta("/cascos", "POST"), 1);
         if (color == kRojoBarra) {
             QVERIFY(boton && boton->isEnabled());
-            QTest::qWait(100);
+            ventanaDeQuietud(); // a refused write reloads nothing
             QCOMPARE(t.e.servidor.cuenta("/ventas/E1"), busquedas);
         } else if (entrega != ServidorFalso::Entrega::normal) {
             QTRY_COMPARE(t.e.servidor.cuenta("/ventas/E1"), busquedas + 1);
@@ -205,7 +206,7 @@ private slots:
         t.cobrar()->soloPendientes()->setChecked(false);
         t.cobrar()->soloPendientes()->setChecked(true);
         QTRY_VERIFY(!t.cobrar()->cargando());
-        QTest::qWait(700);
+        QVERIFY(esperarQueLleguenTodas(t.e.servidor, "/ventas/E1")); // the cleared one, dropped
         QCOMPARE(t.cobrar()->ventas().size(), 1);
         QCOMPARE(t.cobrar()->ventas()[0].folioDisplay, u"VTA-1"_s);
     }

@@ -4,6 +4,7 @@
 #include "core/utils/fechas.h"
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
+#include "esperas.h"
 #include "garantias_prueba.h"
 #include "registro_pruebas.h"
 
@@ -162,7 +163,7 @@ private slots:
         QVERIFY(p.e.servidor.esperarSolicitudes(6));
         f->elegirCliente(u"C2"_s);
         QTRY_COMPARE(f->ventas().size(), 1);
-        QTest::qWait(700);
+        QVERIFY(esperarQueLleguenTodas(p.e.servidor, "/ventas/E1")); // C1's, dropped
         QCOMPARE(f->ventas().size(), 1);
         QCOMPARE(f->ventas()[0].idVenta, u"V2"_s);
         QVERIFY(!f->buscandoVentas());
@@ -194,7 +195,7 @@ private slots:
         f->botonRegistrar()->click();
         if (!enviada) {
             QCOMPARE(f->campoCantidad()->error(), u"Escribe una cantidad válida."_s);
-            QTest::qWait(50);
+            ventanaDeQuietud(); // a refused form sends nothing
             QCOMPARE(p.e.servidor.cuenta("/rma", "POST"), 0);
             return;
         }

@@ -8,6 +8,7 @@
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/dialogo_ayuda.h"
 #include "core/widgets/etiqueta_lineas.h"
+#include "esperas.h"
 #include "garantias_prueba.h"
 #include "pages/garantias/dialogos_rma.h"
 #include "pages/garantias/kpi_mini.h"
@@ -70,7 +71,7 @@ private slots:
         QCOMPARE(p.pagina->pestanas()->barra()->tabText(1), u"RMA / Garantías"_s);
         QVERIFY(!p.tab());
         // Only the cores tab asks for anything while it is on screen.
-        QTest::qWait(200);
+        ventanaDeQuietud(); // in which the hidden tab asks for nothing
         QCOMPARE(p.e.servidor.cuenta(Ruta::prefijo("/rma")), 0);
         p.e.servidor.limpiarRegistro();
 
@@ -367,7 +368,7 @@ private slots:
         if (!error.isEmpty()) {
             QCOMPARE(d->campoMonto()->error(), error);
             QVERIFY(d->isVisible());
-            QTest::qWait(50);
+            ventanaDeQuietud(); // a refused form sends nothing
             QCOMPARE(p.e.servidor.cuenta("/rma/R1/resolver"), 0);
             return;
         }
@@ -458,7 +459,7 @@ private slots:
         QVERIFY(!d->botonAceptar()->isEnabled());
         t->boton(u"Resolver"_s)->click();
         QTRY_COMPARE(p.e.servidor.cuenta("/rma/resumen/E1"), 2);
-        QTest::qWait(100);
+        ventanaDeQuietud(); // the repeated clicks send nothing more
         QCOMPARE(p.e.servidor.cuenta("/rma/R1/resolver"), 1);
     }
 
@@ -498,7 +499,7 @@ private slots:
         QTRY_COMPARE(p.e.servidor.cuenta("/rma/E1"), 2);
         p.tarjeta(u"R2"_s)->boton(u"Cancelar"_s)->click();
         QTRY_COMPARE(p.e.servidor.cuenta("/rma/resumen/E1"), 3);
-        QTest::qWait(900);
+        QVERIFY(esperarQueLlegue(p.e.servidor, "/rma/E1", 3)); // the slow one too, dropped
         QCOMPARE(lista->tarjetas().size(), 2);
         QCOMPARE(lista->tarjetas()[1]->rma().estado, u"cancelada"_s);
     }

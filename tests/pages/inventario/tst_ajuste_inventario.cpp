@@ -8,6 +8,7 @@
 #include "core/widgets/dialogos.h"
 #include "core/widgets/pestanas_frescas.h"
 #include "entorno_pagina.h"
+#include "esperas.h"
 #include "inventario_prueba.h"
 #include "pages/inventario/dialogo_ajuste_inventario.h"
 #include "pages/inventario/inventario_page.h"
@@ -165,7 +166,7 @@ private slots:
         d->elegirProducto(d->catalogo().constLast());
         Escena::llenar(d, conteo, motivo);
         d->botonAceptar()->click();
-        QTest::qWait(50);
+        ventanaDeQuietud(); // a refused form sends nothing
         QCOMPARE(d->campoConteo()->error(), errorConteo);
         QCOMPARE(d->campoMotivo()->error(), errorMotivo);
         QCOMPARE(s.e.servidor.cuenta(kAjuste), 0);

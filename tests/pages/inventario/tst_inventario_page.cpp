@@ -9,6 +9,7 @@
 #include "core/widgets/panel_filtros_producto.h"
 #include "core/widgets/pestanas_frescas.h"
 #include "entorno_pagina.h"
+#include "esperas.h"
 #include "inventario_prueba.h"
 #include "pages/inventario/alertas_stock_tab.h"
 #include "pages/inventario/buscar_productos_tab.h"
@@ -436,7 +437,8 @@ private slots:
         elegir(tab->comboPeriodo(), u"30 días"_s);
         QVERIFY(esperar(tab));
         QCOMPARE(tab->movimientos().constFirst().idMovimiento, u"d30"_s);
-        QTest::qWait(900); // the stale answer arrives and changes nothing
+        // The stale answer arrives and changes nothing.
+        QVERIFY(esperarQueLleguenTodas(p.e.servidor, kMovimientos));
         QCOMPARE(tab->movimientos().constFirst().idMovimiento, u"d30"_s);
         QVERIFY(!tab->cargando());
     }

@@ -2,6 +2,7 @@
 // overlapping loads where only the newest is shown.
 #include "core/widgets/estado_carga.h"
 #include "entorno_pagina.h"
+#include "esperas.h"
 #include "pages/legal/legal_page.h"
 #include "registro_pruebas.h"
 
@@ -85,7 +86,8 @@ private slots:
         QTest::keyClick(&pagina, Qt::Key_F5);
         QTRY_VERIFY(muestra(&pagina, QStringLiteral("Nuevo")));
         QTRY_COMPARE_WITH_TIMEOUT(e.servidor.total(), 4, 5000);
-        QTest::qWait(800);
+        // The old one arrives too, and is dropped.
+        QVERIFY(esperarQueLlegue(e.servidor, "/legal/terminos-servicio", 2));
         QVERIFY(muestra(&pagina, QStringLiteral("Nuevo")));
         QVERIFY(!muestra(&pagina, QStringLiteral("Viejo")));
         QVERIFY(!pagina.cargando());

@@ -9,6 +9,7 @@
 #include "core/widgets/dialogos.h"
 #include "core/widgets/tema.h"
 #include "entorno_pagina.h"
+#include "esperas.h"
 #include "formularios_prueba.h"
 #include "pages/productos/dialogo_editor_producto.h"
 #include "pages/productos/productos_page.h"
@@ -234,7 +235,7 @@ private slots:
         dialogo->botonGuardar()->click();
         if (!error.isEmpty()) {
             QCOMPARE(campo(dialogo, nombre)->error(), error);
-            QTest::qWait(100);
+            ventanaDeQuietud(); // a refused form sends nothing
             QVERIFY(s.envios().isEmpty());
             QVERIFY(dialogo->isVisible());
             return;
@@ -477,7 +478,7 @@ private slots:
         else
             dialogo->botonCancelar()->click();
         QTRY_VERIFY(!dialogoVisible(s.pagina.get()));
-        QTest::qWait(100);
+        ventanaDeQuietud(); // a cancelled dialog sends nothing
         QVERIFY(s.envios().isEmpty());
         QCOMPARE(s.e.servidor.cuenta(kRutaEditor, "GET"), 1);
         QVERIFY(!barraActual(s.pagina.get()));

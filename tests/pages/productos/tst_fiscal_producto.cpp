@@ -7,6 +7,7 @@
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/tema.h"
 #include "entorno_pagina.h"
+#include "esperas.h"
 #include "formularios_prueba.h"
 #include "pages/productos/dialogo_fiscal_producto.h"
 #include "pages/productos/productos_page.h"
@@ -134,7 +135,7 @@ private slots:
         if (!error.isEmpty()) {
             QCOMPARE(dialogo->campoClave()->error(), error);
             QVERIFY(dialogo->isVisible());
-            QTest::qWait(100);
+            ventanaDeQuietud(); // a refused form sends nothing
             QCOMPARE(s.e.servidor.cuenta(kGuardar, "PUT"), 0);
             return;
         }
@@ -242,7 +243,7 @@ private slots:
         } else {
             QVERIFY(s.esperarMensaje(u"Clave no válida"_s));
             QCOMPARE(barraActual(s.pagina.get())->fondo(), QColor(colores::acentoRojo));
-            QTest::qWait(100);
+            ventanaDeQuietud(); // a refusal reloads nothing
             QCOMPARE(s.e.servidor.cuenta(kRutaFiscal, "GET"), 1);
         }
         QCOMPARE(s.e.servidor.cuenta(kGuardar, "PUT"), 1);
@@ -263,7 +264,7 @@ private slots:
         QCOMPARE(dialogo->campoClave()->texto(), u"25172504"_s);
         QTest::keyClick(dialogo, Qt::Key_Escape);
         QTRY_VERIFY(!dialogoVisible(s.pagina.get()));
-        QTest::qWait(100);
+        ventanaDeQuietud(); // a cancelled dialog sends nothing
         QCOMPARE(s.e.servidor.cuenta(kCatalogos, "GET"), 2);
         QCOMPARE(s.e.servidor.cuenta(kGuardar, "PUT"), 0);
         QCOMPARE(s.e.servidor.cuenta(kRutaFiscal, "GET"), 1);

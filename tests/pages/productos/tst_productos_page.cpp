@@ -10,6 +10,7 @@
 #include "core/widgets/panel_filtros_producto.h"
 #include "core/widgets/tema.h"
 #include "entorno_pagina.h"
+#include "esperas.h"
 #include "importacion_prueba.h"
 #include "pages/productos/productos_page.h"
 #include "registro_pruebas.h"
@@ -258,7 +259,7 @@ private slots:
         QTest::mouseClick(boton(confirmacion, accion), Qt::LeftButton);
 
         if (accion == u"Cancelar") {
-            QTest::qWait(200);
+            ventanaDeQuietud(); // a cancelled question deletes nothing
             QVERIFY(e.servidor.solicitudesA(Ruta::prefijo("/productos/p"), "DELETE").isEmpty());
             QVERIFY(!barraActual(&pagina));
             return;
@@ -383,7 +384,8 @@ private slots:
         QTRY_COMPARE(e.servidor.solicitudesA(kRuta, "GET").size(), 1);
         pagina.recargar();
         QTRY_COMPARE(nombresVisibles(pagina), QStringList{u"Nueva"_s});
-        QTest::qWait(1200);
+        // The old answer arrives and changes nothing.
+        QVERIFY(esperarQueLlegue(e.servidor, kRuta, 2));
         QCOMPARE(nombresVisibles(pagina), QStringList{u"Nueva"_s});
         QVERIFY(!pagina.cargando());
     }

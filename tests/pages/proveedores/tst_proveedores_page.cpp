@@ -10,6 +10,7 @@
 #include "core/widgets/mini_tag.h"
 #include "core/widgets/tema.h"
 #include "entorno_pagina.h"
+#include "esperas.h"
 #include "formularios_prueba.h"
 #include "pages/proveedores/proveedores_page.h"
 #include "registro_pruebas.h"
@@ -158,7 +159,7 @@ private slots:
 
         // A blank name is refused before any request.
         guardado->botonAceptar()->click();
-        QTest::qWait(100);
+        ventanaDeQuietud(); // in which nothing may be sent
         QCOMPARE(e.servidor.cuenta("/proveedores", "POST"), 0);
 
         escribirContacto(dialogo, {u"Frenos Ruiz"_s, u"3312345678"_s});
@@ -333,7 +334,7 @@ private slots:
         QVERIFY(!pagina.botonRecargarBusqueda()->isEnabled());
         pagina.recargar();
         QTRY_COMPARE(nombresTarjetas(pagina), QStringList{u"Nueva"_s});
-        QTest::qWait(1200);
+        QVERIFY(esperarQueLleguenTodas(e.servidor, kRuta)); // the old answer changes nothing
         QCOMPARE(nombresTarjetas(pagina), QStringList{u"Nueva"_s});
         QVERIFY(!pagina.cargando());
         QVERIFY(pagina.botonRecargarBusqueda()->isEnabled());

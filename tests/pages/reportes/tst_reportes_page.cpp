@@ -13,6 +13,7 @@
 #include "core/widgets/etiqueta_recortada.h"
 #include "core/widgets/pestanas_frescas.h"
 #include "entorno_pagina.h"
+#include "esperas.h"
 #include "impresion_falsa.h"
 #include "pages/reportes/boton_exportar.h"
 #include "pages/reportes/corte_caja_tab.h"
@@ -251,7 +252,7 @@ private slots:
         QCOMPARE(dialogo->calendario()->minimumDate(), QDate(2020, 1, 1));
         QCOMPARE(dialogo->calendario()->maximumDate(), QDate(2024, 5, 31));
         QTest::keyClick(dialogo, Qt::Key_Escape);
-        QTest::qWait(100);
+        ventanaDeQuietud(); // a dismissed dialog asks for nothing
         QCOMPARE(pedidosCorte().size(), antes);
         QCOMPARE(tab->fecha(), QDate(2019, 12, 31));
 
@@ -393,11 +394,13 @@ private slots:
                                           r.conDemora(500ms);
                                       return r;
                                   });
+        const Ruta corteCaja = Ruta::regex("^/reportes/corte-caja/12$");
+        const int pedidos = _e->servidor.cuenta(corteCaja);
         tab->cambiarDia(-1);
-        QTest::qWait(50);
+        QTRY_COMPARE(_e->servidor.cuenta(corteCaja), pedidos + 1); // day 30 asked for
         tab->cambiarDia(1);
         esperar();
-        QTest::qWait(700); // the slow answer for day 30 arrives and is dropped
+        QVERIFY(esperarQueLlegue(_e->servidor, corteCaja, pedidos + 2)); // day 30's, dropped
         QCOMPARE(tab->tituloDia()->text(), u"Hoy"_s);
         QCOMPARE(tab->corte()->fecha, QDate(2024, 5, 31));
         QCOMPARE(tab->corte()->ventas.size(), 2);
@@ -445,7 +448,7 @@ private slots:
         auto *dialogo = dialogoVisible<DialogoRangoFechas>();
         QVERIFY(dialogo);
         QTest::keyClick(dialogo, Qt::Key_Escape);
-        QTest::qWait(100);
+        ventanaDeQuietud(); // a dismissed dialog asks for nothing
         QCOMPARE(_e->servidor.cuenta(Ruta::regex("^/reportes/utilidad/12$")), antes);
         tab->chipPersonalizado()->click();
         dialogo = dialogoVisible<DialogoRangoFechas>();

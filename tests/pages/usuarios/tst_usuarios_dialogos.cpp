@@ -3,6 +3,7 @@
 // the edit sent unchanged, the PIN removed and the password reset as typed.
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
+#include "esperas.h"
 #include "pages/usuarios/dialogos_usuario.h"
 #include "pages/usuarios/tarjeta_usuario.h"
 #include "usuarios_prueba.h"
@@ -376,7 +377,7 @@ private slots:
         QVERIFY(pin);
         QTest::keyClick(pin, Qt::Key_Escape);
         QTRY_VERIFY(!p.pagina->findChild<DialogoPinUsuario *>());
-        QTest::qWait(100);
+        ventanaDeQuietud(); // dismissed dialogs send nothing
         QCOMPARE(p.e.servidor.total(), total);
     }
 };

@@ -122,10 +122,11 @@ private slots:
         for (const QChar c : u"almac"_s) {
             QTest::keyClick(pagina.campoBusqueda(), c.toLatin1());
             chips.append(pagina.chipVisibles()->texto());
+            // Keys typed inside the search's pause: what is checked is a span of time.
             QTest::qWait(50);
         }
         QCOMPARE(chips, QStringList(5, u"41 visibles"_s));
-        QTest::qWait(100);
+        QTest::qWait(100); // still inside the pause after the last key
         QCOMPARE(pagina.chipVisibles()->texto(), u"41 visibles"_s);
         QTRY_COMPARE_WITH_TIMEOUT(pagina.chipVisibles()->texto(), u"3 visibles"_s, 1000);
         QCOMPARE(pagina.chipTotal()->texto(), u"41 usuarios"_s);

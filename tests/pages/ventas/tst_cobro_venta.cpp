@@ -9,6 +9,7 @@
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/campo_texto.h"
 #include "esperar_tarea.h"
+#include "esperas.h"
 #include "herramientas_pdf.h"
 #include "impresion_falsa.h"
 #include "impresora_falsa.h"
@@ -558,7 +559,7 @@ private slots:
         c.llenarCarrito();
         pagina.campoDescuento()->setText(u"1,500"_s);
         pagina.botonFinalizar()->click();
-        QTest::qWait(50);
+        ventanaDeQuietud(); // in which no payment dialog may open
         QVERIFY(!pagina.findChild<DialogoPago *>());
         QCOMPARE(pagina.mensajeError(), std::optional(CobroVenta::textoDescuentoIlegible()));
         const auto *error = pagina.campoDescuento()->parentWidget()->findChild<QLabel *>(
@@ -632,7 +633,7 @@ private slots:
         QCOMPARE(pagina.campoDescuento()->text(), u"50"_s);
         QVERIFY(!pagina.botonFinalizar()->text().contains(u"Procesando"_s));
         QCOMPARE(ColaVentasService::cantidadPendientes(), 0);
-        QTest::qWait(200);
+        ventanaDeQuietud(); // in which nothing may print
         QCOMPARE(c.impresora.conexiones, 0);
 
         // A new try after a refusal makes a new local id.
@@ -678,7 +679,7 @@ private slots:
             QTRY_VERIFY(!pagina.findChild<DialogoPago *>());
             QVERIFY(!pagina.mensajeError());
         }
-        QTest::qWait(50);
+        ventanaDeQuietud(); // in which nothing may be sent
         QCOMPARE(c.servidor.cuenta("/ventas", "POST"), 0);
         QCOMPARE(pagina.carrito().isEmpty(), !conProductos);
         QVERIFY(!pagina.procesando());
@@ -704,7 +705,7 @@ private slots:
         QCOMPARE(pagina.carrito().size(), 2);
         QCOMPARE(pagina.campoDescuento()->text(), u"50"_s);
         QCOMPARE(stockGuardado(u"a1"_s), qint64(2));
-        QTest::qWait(300);
+        ventanaDeQuietud(); // in which nothing may print
         QCOMPARE(c.impresora.conexiones, 0);
         QVERIFY(c.grabador->trabajos.isEmpty());
         ColaVentasService::inicializar();

@@ -4,6 +4,7 @@
 #include "mostrador_prueba.h"
 #include "pages/ventas/cart_item_card.h"
 #include "core/widgets/dialogo_elegir_cliente.h"
+#include "esperas.h"
 #include "pages/ventas/dialogos_carrito.h"
 #include "pages/ventas/piezas_ventas.h"
 #include "pages/ventas/product_card.h"
@@ -306,7 +307,7 @@ void TstMostradorCarrito::cantidadEscrita()
         QVERIFY(dialogo->isVisible());
         QCOMPARE(p.carrito().at(0).cantidad, 2);
         dialogo->reject();
-        QTest::qWait(20);
+        ventanaDeQuietud(); // a rejected dialog changes nothing
         QCOMPARE(p.carrito().at(0).cantidad, 2);
         return;
     }
@@ -419,7 +420,7 @@ void TstMostradorCarrito::cerrarConDialogoAbierto()
     QVERIFY(dialogoAbierto<DialogoElegirCliente>(&p));
     // The page goes with its dialogs; the waiting steps end without touching it.
     m.pagina.reset();
-    QTest::qWait(50);
+    ventanaDeQuietud(); // the waiting steps end in it: a touch of the gone page would show
 }
 
 TOVARAL_PRUEBA(TstMostradorCarrito)

@@ -1,6 +1,7 @@
 // The counter's loads, cache fallback, search, scanning and product cards.
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/empty_state_card.h"
+#include "esperas.h"
 #include "mostrador_prueba.h"
 #include "pages/ventas/cart_item_card.h"
 #include "pages/ventas/product_card.h"
@@ -328,7 +329,7 @@ void TstVentasPage::escaneoRapidoNoEsperaAlDebounce()
     QVERIFY(p.campoBusqueda()->text().isEmpty());
     // The list shows everything again, at once and after the pause.
     QCOMPARE(p.tarjetasProductos().size(), 6);
-    QTest::qWait(300);
+    ventanaDeQuietud(std::chrono::milliseconds(300)); // past the search's pause: no late filter
     QCOMPARE(p.tarjetasProductos().size(), 6);
 }
 
@@ -418,18 +419,17 @@ void TstVentasPage::disposicionPorAncho()
     m.responderListas(catalogoTienda());
     VentasPage &p = m.abrir(1100);
     QVERIFY(!p.cargasEnCurso());
-    QTest::qWait(50);
     auto *ayuda = p.findChild<QLabel *>(u"ayudaBusqueda"_s);
     auto *productosCard = p.findChild<QLineEdit *>(u"buscarProducto"_s);
     auto *finalizar = p.botonFinalizar();
-    QVERIFY(p.amplio());
+    QTRY_VERIFY(p.amplio());
     QCOMPARE(ayuda->text(),
              u"Nombre, SKU (código único del producto) o escanea el código de barras"_s);
     const auto arriba = [&](QWidget *w) { return w->mapTo(&p, QPoint(0, 0)); };
     QTRY_VERIFY(arriba(finalizar).x() > arriba(productosCard).x() + productosCard->width());
     QWidget *bloqueCliente = p.botonElegirCliente()->parentWidget();
     QWidget *info = p.campoDescuento()->parentWidget()->parentWidget();
-    QCOMPARE(bloqueCliente->width(), 440);
+    QTRY_COMPARE(bloqueCliente->width(), 440);
 
     p.resize(1099, 900);
     QVERIFY(!p.amplio());
@@ -460,7 +460,7 @@ void TstVentasPage::cerrarDuranteLaCarga()
     // The answers arrive for a page that is gone; the cache still keeps them.
     QTRY_VERIFY(CatalogoCacheService::tieneDatos(u"niveles_precio"_s, kEmpresa));
     QTRY_VERIFY(CatalogoCacheService::tieneDatos(u"productos"_s, kEmpresa));
-    QTest::qWait(300);
+    QVERIFY(esperarQueLleguenTodas(m.servidor, Ruta::prefijo("/"))); // to the gone page
 }
 
 TOVARAL_PRUEBA(TstVentasPage)
