@@ -176,7 +176,7 @@ int main(int argc, char *argv[])
     desdeUltimo.start();
     vigia.start();
     // What a click on "Ventas" in the navigation rail runs.
-    shell->seleccionarSeccion(kSeccionVentas);
+    shell->seleccionarSeccion(Seccion::ventas);
     bucle.exec();
     vigia.stop();
     const qint64 memoriaCargada = memoriaResidenteKb();

@@ -114,7 +114,7 @@ int main(int argc, char **argv)
     QStringList textos;
     textos.reserve(n);
     for (const Producto &p : productos)
-        textos.append(calcularTextoBusqueda(ProductosPage::camposBusqueda(p)));
+        textos.append(calcularTextoBusqueda(camposBusquedaCatalogo(p)));
     QList<double> desnudo;
     for (int ronda = 0; ronda < 5; ++ronda) {
         for (const QString &consulta : consultas) {

@@ -99,7 +99,7 @@ int main(int argc, char **argv)
     QList<QString> textos;
     textos.reserve(n);
     for (const Producto &p : lista)
-        textos.append(calcularTextoBusqueda(SelectorProductos::camposBusqueda(p)));
+        textos.append(calcularTextoBusqueda(camposBusquedaMostrador(p)));
     QList<double> desnudo;
     qsizetype coincidencias = 0;
     for (int ronda = 0; ronda < 3; ++ronda) {

@@ -7,6 +7,7 @@
 #include "core/widgets/tema.h"
 #include "entorno_pruebas.h"
 #include "medidas_bench.h"
+#include "pages/productos/importar_productos.h"
 #include "servidor_falso.h"
 
 #include <QApplication>

@@ -1,4 +1,5 @@
-// The app's files include only from their own layer or lower ones (see docs/arquitectura.md).
+// The app's files include only from their own layer or lower ones, and a feature's page never
+// from another feature (see docs/arquitectura.md).
 #include "registro_pruebas.h"
 
 #include <QDirIterator>
@@ -34,8 +35,21 @@ std::optional<int> capaDe(const QString &ruta)
     return std::nullopt;
 }
 
-// "archivo -> incluido" for every include of `texto` that points to a higher layer.
-QStringList inclusionesHaciaArriba(const QString &archivo, const QString &texto)
+// The feature folder of a path under pages/ ("ventas" for "pages/ventas/carrito.h"), or none.
+std::optional<QString> funcionDe(const QString &ruta)
+{
+    static const QString prefijo = QStringLiteral("pages/");
+    if (!ruta.startsWith(prefijo))
+        return std::nullopt;
+    const qsizetype barra = ruta.indexOf(u'/', prefijo.size());
+    if (barra < 0)
+        return std::nullopt;
+    return ruta.mid(prefijo.size(), barra - prefijo.size());
+}
+
+// "archivo -> incluido" for every include of `texto` that points to a higher layer or, from a
+// feature's folder, into another feature's.
+QStringList inclusionesProhibidas(const QString &archivo, const QString &texto)
 {
     static const QRegularExpression inclusion(QStringLiteral("^\\s*#\\s*include\\s+\"([^\"]+)\""),
                                               QRegularExpression::MultilineOption);
@@ -43,10 +57,12 @@ QStringList inclusionesHaciaArriba(const QString &archivo, const QString &texto)
     const std::optional<int> propia = capaDe(archivo);
     if (!propia)
         return malas;
+    const std::optional<QString> funcion = funcionDe(archivo);
     for (const auto &coincidencia : inclusion.globalMatch(texto)) {
         const QString incluido = coincidencia.captured(1);
         const std::optional<int> otra = capaDe(incluido);
-        if (otra && *otra > *propia)
+        const std::optional<QString> otraFuncion = funcionDe(incluido);
+        if ((otra && *otra > *propia) || (funcion && otraFuncion && *funcion != *otraFuncion))
             malas << archivo + QStringLiteral(" -> ") + incluido;
     }
     return malas;
@@ -71,7 +87,13 @@ private slots:
                                       << "#include \"core/utils/u.h\"\n#include \"main/m.h\"" << 1;
         QTest::newRow("de utils a network") << "core/utils/u.cpp"
                                             << "#  include \"core/network/r.h\"" << 1;
-        QTest::newRow("página a página") << "pages/a/a.cpp" << "#include \"pages/b/b.h\"" << 0;
+        QTest::newRow("misma función") << "pages/a/a.cpp" << "#include \"pages/a/b.h\"" << 0;
+        QTest::newRow("de una función a otra") << "pages/a/a.cpp"
+                                               << "#include \"pages/a/x.h\"\n#include \"pages/b/b.h\""
+                                               << 1;
+        QTest::newRow("función que empieza igual") << "pages/cuentas/a.cpp"
+                                                   << "#include \"pages/cuentas_por_pagar/b.h\""
+                                                   << 1;
         QTest::newRow("sistema y locales") << "core/utils/u.cpp"
                                            << "#include <QString>\n#include \"u.moc\"" << 0;
     }
@@ -80,7 +102,7 @@ private slots:
     {
         QFETCH(QString, archivo);
         QFETCH(QString, texto);
-        QTEST(int(inclusionesHaciaArriba(archivo, texto).size()), "malas");
+        QTEST(int(inclusionesProhibidas(archivo, texto).size()), "malas");
     }
 
     void laAppRespetaLasCapas()
@@ -95,7 +117,7 @@ private slots:
             const QString ruta = it.next();
             QFile archivo(ruta);
             QVERIFY(archivo.open(QIODevice::ReadOnly));
-            malas << inclusionesHaciaArriba(ruta.mid(raiz.size() + 1),
+            malas << inclusionesProhibidas(ruta.mid(raiz.size() + 1),
                                             QString::fromUtf8(archivo.readAll()));
             ++archivos;
         }

@@ -15,7 +15,6 @@
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/utils/reportar_excepcion.h"
 #include "core/widgets/barra_mensaje.h"
-#include "core/widgets/dialogo_ayuda.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/email_verificacion_banner.h"
 #include "core/widgets/tema.h"
@@ -159,7 +158,7 @@ QCoro::Task<> AppShell::_cargarUsuarioActual()
         co_return;
     if (sesion) {
         _nombreUsuario = sesion->nombre;
-        _rol = sesion->rol;
+        _rol = rolDesdeServidor(sesion->rol);
         _esSuperAdmin = sesion->esSuperAdmin;
         _redibujar();
         // The page is built again only where the role changes it: the access decision, the
@@ -205,28 +204,28 @@ QCoro::Task<> AppShell::_verificarDispositivoPin()
 
 // ---- sections ---------------------------------------------------------------------------------
 
-QList<int> AppShell::seccionesVisibles() const
+QList<Seccion> AppShell::seccionesVisibles() const
 {
-    QList<int> numeros;
+    QList<Seccion> secciones;
     for (const EntradaSeccion &entrada : tablaSecciones()) {
         if (entrada.soloSuperAdmin && !_esSuperAdmin)
             continue;
-        numeros << int(entrada.seccion);
+        secciones << entrada.seccion;
     }
-    return numeros;
+    return secciones;
 }
 
-bool AppShell::tieneAcceso(int seccion) const
+bool AppShell::tieneAcceso(Seccion seccion) const
 {
     return tieneAccesoAPagina(seccion, _rol, _esSuperAdmin);
 }
 
-QColor AppShell::colorAccesoNav(int seccion) const
+QColor AppShell::colorAccesoNav(Seccion seccion) const
 {
     return QColor::fromRgba(tieneAcceso(seccion) ? kColorPermitido : kColorRestringido);
 }
 
-void AppShell::seleccionarSeccion(int seccion)
+void AppShell::seleccionarSeccion(Seccion seccion)
 {
     if (seccion == _seccion)
         return;
@@ -235,9 +234,9 @@ void AppShell::seleccionarSeccion(int seccion)
     _mostrarPagina(true);
 }
 
-QString AppShell::textoAccesoRestringido(int seccion, const std::optional<QString> &rol)
+QString AppShell::textoAccesoRestringido(Seccion seccion, std::optional<Rol> rol)
 {
-    if (seccion == kSeccionPanelAdmin)
+    if (seccion == Seccion::panelAdmin)
         return QStringLiteral(
             "Esta sección es exclusiva de la cuenta que administra la plataforma (todas las "
             "empresas clientes) -- no depende de tu rol dentro de tu propia empresa, ni siquiera "
@@ -250,11 +249,11 @@ QString AppShell::textoAccesoRestringido(int seccion, const std::optional<QStrin
                "\". Si necesitas entrar aquí, pide a un administrador que ajuste tu rol.");
 }
 
-QWidget *AppShell::_buildPage(int seccion)
+QWidget *AppShell::_buildPage(Seccion seccion)
 {
     const EntradaSeccion *entrada = entradaSeccion(seccion);
     if (!entrada)
-        entrada = entradaSeccion(kSeccionDashboard);
+        entrada = entradaSeccion(Seccion::dashboard);
     const QPointer self(this);
     const ContextoSeccion contexto{
         .idEmpresa = _companyId,
@@ -266,7 +265,7 @@ QWidget *AppShell::_buildPage(int seccion)
         .navegar =
             [self](Seccion destino) {
                 if (self)
-                    self->seleccionarSeccion(int(destino));
+                    self->seleccionarSeccion(destino);
             },
         .cerrarSesion =
             [self] {
@@ -297,7 +296,7 @@ void AppShell::_mostrarPagina(bool conTransicion)
         _pagina = new shell::AccesoRestringido(datos ? datos->etiqueta : QString(),
                                                textoAccesoRestringido(_seccion, _rol));
     }
-    _pagina->setProperty("seccion", _seccion);
+    _pagina->setProperty("seccion", int(_seccion));
     _capaPagina->addWidget(_pagina);
 
     if (!anterior.isNull()) {
@@ -355,11 +354,11 @@ void AppShell::_redibujar()
 {
     QList<shell::NavItem> items;
     int seleccionado = -1;
-    const QList<int> visibles = seccionesVisibles();
+    const QList<Seccion> visibles = seccionesVisibles();
     for (int i = 0; i < visibles.size(); ++i) {
         const EntradaSeccion *seccion = entradaSeccion(visibles[i]);
-        items << shell::NavItem{visibles[i], seccion->etiqueta,
-                                shell::iconoDeSeccion(seccion->icono), colorAccesoNav(visibles[i])};
+        items << shell::NavItem{visibles[i], seccion->etiqueta, seccion->icono,
+                                colorAccesoNav(visibles[i])};
         if (visibles[i] == _seccion)
             seleccionado = i;
     }

@@ -3,6 +3,8 @@
 // sync manager and the notification socket.
 #pragma once
 
+#include "core/navigation/rol.h"
+#include "core/navigation/seccion.h"
 #include "core/utils/colores.h"
 
 #include <QPointer>
@@ -45,18 +47,18 @@ public:
     static constexpr int kAnchoRailExtendido = 1200;
     static constexpr int kAnchoBarraUnaFila = 720;
 
-    int seccionActual() const { return _seccion; }
+    Seccion seccionActual() const { return _seccion; }
     // Sets the current section (the dashboard's navigate callback; the role is tested after).
-    void seleccionarSeccion(int seccion);
+    void seleccionarSeccion(Seccion seccion);
     // The page of the current section, or the restricted-access page.
     QWidget *paginaActual() const { return _pagina; }
 
-    // The section numbers listed in the rail or the drawer, in order.
-    QList<int> seccionesVisibles() const;
-    QColor colorAccesoNav(int seccion) const;
-    bool tieneAcceso(int seccion) const;
+    // The sections listed in the rail or the drawer, in order.
+    QList<Seccion> seccionesVisibles() const;
+    QColor colorAccesoNav(Seccion seccion) const;
+    bool tieneAcceso(Seccion seccion) const;
 
-    std::optional<QString> rol() const { return _rol; }
+    std::optional<Rol> rol() const { return _rol; }
     QString nombreUsuario() const { return _nombreUsuario; }
     bool esSuperAdmin() const { return _esSuperAdmin; }
     bool esDispositivoPin() const { return _esDispositivoPin; }
@@ -68,7 +70,7 @@ public:
     void confirmarCerrarSesion();
 
     // The restricted-access text for a section and role.
-    static QString textoAccesoRestringido(int seccion, const std::optional<QString> &rol);
+    static QString textoAccesoRestringido(Seccion seccion, std::optional<Rol> rol);
     // Shown on the sign-in side when the protected store kept a token after signing out.
     static QString textoTokenSinBorrar()
     {
@@ -99,7 +101,7 @@ private:
     void _abrirSeguridadCuenta();
     void _abrirDrawer();
 
-    QWidget *_buildPage(int seccion);
+    QWidget *_buildPage(Seccion seccion);
     void _mostrarPagina(bool conTransicion);
     void _redibujar();
     void _aplicarAncho();
@@ -110,9 +112,9 @@ private:
     QString _companyName;
     QString _companyZonaHoraria;
 
-    int _seccion = 0;
+    Seccion _seccion = Seccion::dashboard;
     QString _nombreUsuario;
-    std::optional<QString> _rol;
+    std::optional<Rol> _rol;
     bool _esSuperAdmin = false;
     bool _esDispositivoPin = false;
     qint64 _pendientesAlIniciar = 0;

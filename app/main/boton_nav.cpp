@@ -3,35 +3,9 @@
 #include "core/widgets/tema.h"
 
 #include <QEnterEvent>
-#include <QHash>
 #include <QPainter>
 
 namespace tvx::shell {
-
-Icono iconoDeSeccion(const QString &nombre)
-{
-    static const QHash<QString, Icono> iconos{
-        {QStringLiteral("dashboard"), Icono::dashboard},
-        {QStringLiteral("point_of_sale"), Icono::puntoDeVenta},
-        {QStringLiteral("description"), Icono::documento},
-        {QStringLiteral("receipt_long"), Icono::recibo},
-        {QStringLiteral("account_balance_wallet"), Icono::cartera},
-        {QStringLiteral("payments"), Icono::pagos},
-        {QStringLiteral("inventory_2"), Icono::caja},
-        {QStringLiteral("people"), Icono::personas},
-        {QStringLiteral("local_shipping"), Icono::camion},
-        {QStringLiteral("badge"), Icono::gafete},
-        {QStringLiteral("settings"), Icono::engrane},
-        {QStringLiteral("category"), Icono::categoria},
-        {QStringLiteral("verified_user"), Icono::usuarioVerificado},
-        {QStringLiteral("bar_chart"), Icono::graficaBarras},
-        {QStringLiteral("assignment_return"), Icono::devolucion},
-        {QStringLiteral("shield"), Icono::escudo},
-        {QStringLiteral("admin_panel_settings"), Icono::panelAdmin},
-        {QStringLiteral("history"), Icono::historial},
-    };
-    return iconos.value(nombre, Icono::dashboard);
-}
 
 BotonNav::BotonNav(const NavItem &item, Forma forma, bool actual, QWidget *padre)
     : QAbstractButton(padre), _item(item), _forma(forma), _actual(actual)
@@ -39,7 +13,7 @@ BotonNav::BotonNav(const NavItem &item, Forma forma, bool actual, QWidget *padre
     setText(item.etiqueta);
     setIcon(icono(item.icono, item.color));
     setAccessibleName(item.etiqueta);
-    setProperty("seccion", item.seccion);
+    setProperty("seccion", int(item.seccion));
     setCheckable(forma != Forma::fila);
     setChecked(actual);
     setCursor(Qt::PointingHandCursor);

@@ -1,6 +1,7 @@
 // A destination of the shell's section list, as the rail and the drawer draw it.
 #pragma once
 
+#include "core/navigation/seccion.h"
 #include "core/widgets/iconos.h"
 
 #include <QAbstractButton>
@@ -12,13 +13,11 @@ namespace tvx::shell {
 // One entry of the section list.
 struct NavItem
 {
-    int seccion;
+    Seccion seccion;
     QString etiqueta;
     Icono icono;
     QColor color;
 };
-
-Icono iconoDeSeccion(const QString &nombre);
 
 // A destination of the rail or a row of the drawer: icon and label in the access colour.
 class BotonNav : public QAbstractButton
@@ -29,7 +28,7 @@ public:
 
     BotonNav(const NavItem &item, Forma forma, bool actual, QWidget *padre = nullptr);
 
-    int seccion() const { return _item.seccion; }
+    Seccion seccion() const { return _item.seccion; }
     QColor color() const { return _item.color; }
     bool actual() const { return _actual; }
     QSize sizeHint() const override;

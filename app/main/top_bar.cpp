@@ -6,7 +6,6 @@
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
 #include "main/pintura_shell.h"
-#include "main/secciones.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -143,7 +142,7 @@ void TopBar::establecer(const DatosBarra &datos)
     _empresa->establecerTexto(datos.companyName);
     _chipUsuario->setVisible(!datos.nombreUsuario.isEmpty());
     _usuario->establecerTexto(datos.nombreUsuario);
-    _rol->establecerTexto(datos.rol ? etiquetaRol(datos.rol) : QString());
+    _rol->establecerTexto(datos.rol ? etiquetaRol(*datos.rol) : QString());
     _rol->setVisible(datos.rol.has_value());
     if (datos.esDispositivoPin) {
         _cerrarSesion->setText(QStringLiteral("Cambiar de usuario"));

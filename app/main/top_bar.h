@@ -1,6 +1,8 @@
 // The shell's top bar: menu button, section title, company, user chip and the account actions.
 #pragma once
 
+#include "core/navigation/rol.h"
+
 #include <QFrame>
 #include <QString>
 
@@ -22,7 +24,7 @@ struct DatosBarra
     QString titulo;
     QString companyName;
     QString nombreUsuario;
-    std::optional<QString> rol;
+    std::optional<Rol> rol;
     bool conMenu = false;
     bool esDispositivoPin = false;
 };

@@ -1,5 +1,4 @@
 #include "con_servidor.h"
-#include "core/data/contenido_ayuda.h"
 #include "core/navigation/navegador.h"
 #include "core/network/auth_session.h"
 #include "core/network/company_session.h"
@@ -24,16 +23,16 @@
 #include "main/secciones.h"
 #include "main/top_bar.h"
 #include "pages/auth/login_page.h"
-#include "sesion_de_prueba.h"
 #include "pages/auth/pin_login_page.h"
 #include "pages/configuracion/configuracion_page.h"
 #include "pages/cuenta/seguridad_cuenta_page.h"
 #include "pages/dashboard/dashboard_page.h"
 #include "pages/productos/productos_page.h"
 #include "pages/reportes/reportes_page.h"
-#include "servidor_falso.h"
-#include "ventas_de_prueba.h"
 #include "registro_pruebas.h"
+#include "servidor_falso.h"
+#include "sesion_de_prueba.h"
+#include "ventas_de_prueba.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -175,9 +174,9 @@ private slots:
         QFETCH(int, seccion);
         QFETCH(QString, rol);
         QFETCH(bool, superAdmin);
-        const std::optional<QString> conRol =
-            rol == u"-" ? std::nullopt : std::optional<QString>(rol);
-        QTEST(tieneAccesoAPagina(seccion, conRol, superAdmin), "acceso");
+        const std::optional<Rol> conRol =
+            rol == u"-" ? std::nullopt : std::optional(rolDesdeServidor(rol));
+        QTEST(tieneAccesoAPagina(Seccion(seccion), conRol, superAdmin), "acceso");
     }
 
     // Every row of the section table, walked as each kind of user: an open section builds its
@@ -209,31 +208,16 @@ private slots:
         QList<int> vistas;
         for (const EntradaSeccion &entrada : tablaSecciones()) {
             const int numero = int(entrada.seccion);
-            shell->seleccionarSeccion(numero);
+            shell->seleccionarSeccion(entrada.seccion);
             QWidget *pagina = shell->paginaActual();
             QVERIFY(pagina);
             QCOMPARE(pagina->property("seccion").toInt(), numero);
             QCOMPARE(barra(shell)->titulo()->texto(), entrada.etiqueta);
             if (qobject_cast<shell::AccesoRestringido *>(pagina))
                 vistas << numero;
-            QCOMPARE(shell->tieneAcceso(numero), !cerradas.contains(numero));
+            QCOMPARE(shell->tieneAcceso(entrada.seccion), !cerradas.contains(numero));
         }
         QCOMPARE(vistas, cerradas);
-    }
-
-    // The help only informs the reader, but it must not promise a section to a role the table
-    // keeps out, nor name it differently.
-    void ayudaConLosRolesDeLaTabla()
-    {
-        for (const EntradaSeccion &entrada : tablaSecciones()) {
-            const ContenidoAyuda *ayuda = ayudaDeSeccion(int(entrada.seccion));
-            QVERIFY2(ayuda, qPrintable(entrada.etiqueta));
-            QCOMPARE(ayuda->titulo, entrada.etiqueta);
-            QCOMPARE(ayuda->roles,
-                     entrada.soloSuperAdmin ? QStringList{QStringLiteral("superadmin")}
-                                            : entrada.roles);
-        }
-        QCOMPARE(tablaAyuda().size(), tablaSecciones().size());
     }
 
     // A cashier sees "Compras" listed in red and gets the restricted page naming role and
@@ -242,11 +226,11 @@ private slots:
     {
         guardar({.rol = QStringLiteral("cajero")});
         AppShell *shell = abrir();
-        QCOMPARE(shell->colorAccesoNav(3), QColor(0xFFEF4444));
-        QCOMPARE(shell->colorAccesoNav(1), QColor(0xFF22C55E));
+        QCOMPARE(shell->colorAccesoNav(Seccion::compras), QColor(0xFFEF4444));
+        QCOMPARE(shell->colorAccesoNav(Seccion::ventas), QColor(0xFF22C55E));
         const auto botones = rail(shell)->botones();
         auto compras = std::find_if(botones.begin(), botones.end(),
-                                    [](shell::BotonNav *b) { return b->seccion() == 3; });
+                                    [](shell::BotonNav *b) { return b->seccion() == Seccion::compras; });
         QVERIFY(compras != botones.end());
         QCOMPARE((*compras)->color(), QColor(0xFFEF4444));
         QCOMPARE((*compras)->text(), QStringLiteral("Compras"));
@@ -254,7 +238,7 @@ private slots:
         auto *dashboard = qobject_cast<DashboardPage *>(shell->paginaActual());
         QVERIFY(dashboard);
         (*compras)->click();
-        QCOMPARE(shell->seccionActual(), 3);
+        QCOMPARE(shell->seccionActual(), Seccion::compras);
         auto *restringido = qobject_cast<shell::AccesoRestringido *>(shell->paginaActual());
         QVERIFY(restringido);
         QCOMPARE(restringido->texto(),
@@ -279,13 +263,13 @@ private slots:
         QFETCH(bool, superAdmin);
         guardar({.rol = rol, .esSuperAdmin = superAdmin});
         AppShell *shell = abrir();
-        QCOMPARE(shell->seccionesVisibles().contains(19), superAdmin);
+        QCOMPARE(shell->seccionesVisibles().contains(Seccion::panelAdmin), superAdmin);
         QCOMPARE(shell->seccionesVisibles().size(), superAdmin ? 21 : 20);
-        QVERIFY(!shell->seccionesVisibles().contains(18));
+        QVERIFY(!shell->seccionesVisibles().contains(Seccion(18)));
         QCOMPARE(int(rail(shell)->botones().size()), int(shell->seccionesVisibles().size()));
 
         // The navigate callback can still ask for it: the restricted page says why.
-        shell->seleccionarSeccion(19);
+        shell->seleccionarSeccion(Seccion::panelAdmin);
         if (superAdmin) {
             QVERIFY(shell->paginaActual()->inherits("tvx::PanelSuperAdminPage"));
         } else {
@@ -304,10 +288,10 @@ private slots:
         AppShell *shell = abrir();
         QVERIFY(!shell->rol());
         QVERIFY(qobject_cast<DashboardPage *>(shell->paginaActual()));
-        QCOMPARE(shell->colorAccesoNav(4), QColor(0xFFEF4444));
-        QCOMPARE(shell->colorAccesoNav(6), QColor(0xFF22C55E));
+        QCOMPARE(shell->colorAccesoNav(Seccion::cuentasPorCobrar), QColor(0xFFEF4444));
+        QCOMPARE(shell->colorAccesoNav(Seccion::inventario), QColor(0xFF22C55E));
         QVERIFY(!barra(shell)->chipUsuario()->isVisibleTo(barra(shell)));
-        shell->seleccionarSeccion(4);
+        shell->seleccionarSeccion(Seccion::cuentasPorCobrar);
         auto *restringido = qobject_cast<shell::AccesoRestringido *>(shell->paginaActual());
         QVERIFY(restringido);
         QVERIFY(restringido->texto().startsWith(QStringLiteral("Tu cuenta (Usuario) no tiene")));
@@ -319,20 +303,20 @@ private slots:
         guardar({.rol = QStringLiteral("almacenista")});
         AppShell *shell = abrir();
         QCOMPARE(zonaHorariaActiva(), QStringLiteral("America/Monterrey"));
-        shell->seleccionarSeccion(11);
+        shell->seleccionarSeccion(Seccion::catalogo);
         QPointer<QWidget> primera = shell->paginaActual();
         auto *productos = qobject_cast<ProductosPage *>(primera);
         QVERIFY(productos);
         QVERIFY(productos->puedeEditar());
         QCOMPARE(productos->companyId(), QStringLiteral("e1"));
         QCOMPARE(productos->companyName(), QStringLiteral("Refacciones Sol"));
-        shell->seleccionarSeccion(0);
-        shell->seleccionarSeccion(11);
+        shell->seleccionarSeccion(Seccion::dashboard);
+        shell->seleccionarSeccion(Seccion::catalogo);
         QTRY_VERIFY(!primera);
         QVERIFY(qobject_cast<ProductosPage *>(shell->paginaActual()));
 
         auto *dashboard =
-            qobject_cast<DashboardPage *>((shell->seleccionarSeccion(0), shell->paginaActual()));
+            qobject_cast<DashboardPage *>((shell->seleccionarSeccion(Seccion::dashboard), shell->paginaActual()));
         QVERIFY(dashboard);
         QCOMPARE(dashboard->companyId(), QStringLiteral("e1"));
     }
@@ -341,7 +325,7 @@ private slots:
     {
         guardar({.rol = QStringLiteral("cajero")});
         AppShell *shell = abrir();
-        shell->seleccionarSeccion(11);
+        shell->seleccionarSeccion(Seccion::catalogo);
         auto *productos = qobject_cast<ProductosPage *>(shell->paginaActual());
         QVERIFY(productos);
         QVERIFY(!productos->puedeEditar());
@@ -351,7 +335,7 @@ private slots:
     {
         guardar({});
         AppShell *shell = abrir();
-        shell->seleccionarSeccion(14);
+        shell->seleccionarSeccion(Seccion::reportes);
         auto *reportes = qobject_cast<ReportesPage *>(shell->paginaActual());
         QVERIFY(reportes);
         QCOMPARE(reportes->zonaHoraria(), QStringLiteral("America/Monterrey"));
@@ -397,7 +381,7 @@ private slots:
             QCOMPARE(filas[7]->text(), QStringLiteral("Clientes"));
             filas[7]->click();
             QVERIFY(!drawer(shell)->abierto());
-            QCOMPARE(shell->seccionActual(), 7);
+            QCOMPARE(shell->seccionActual(), Seccion::clientes);
             QVERIFY(drawer(shell)->filas()[7]->actual());
         }
     }
@@ -479,7 +463,7 @@ private slots:
                  QVariant(QStringLiteral("Sistema administrativo para refaccionaria")));
         QCOMPARE(qobject_cast<DashboardPage *>(shell->paginaActual())->esDispositivoPin(),
                  emparejado);
-        shell->seleccionarSeccion(10);
+        shell->seleccionarSeccion(Seccion::configuracion);
         auto *configuracion = qobject_cast<ConfiguracionPage *>(shell->paginaActual());
         QVERIFY(configuracion);
         QCOMPARE(configuracion->esDispositivoPin(), emparejado);
@@ -509,7 +493,7 @@ private slots:
                                    QStringLiteral("America/Monterrey"));
         navegador().push(shell);
         _pila->resize(1280, 720);
-        shell->seleccionarSeccion(5);
+        shell->seleccionarSeccion(Seccion::cuentasPorPagar);
         QVERIFY(QTest::qWaitFor([shell] { return shell->estadoLeido(); }, 10000));
         auto *restringido = qobject_cast<shell::AccesoRestringido *>(shell->paginaActual());
         QVERIFY(restringido);
@@ -522,7 +506,7 @@ private slots:
     {
         guardar({});
         AppShell *shell = abrir();
-        shell->seleccionarSeccion(6);
+        shell->seleccionarSeccion(Seccion::inventario);
         barra(shell)->botonAyuda()->click();
         QDialog *ayuda = dialogoAbierto(shell, QStringLiteral("tvxAyudaSeccion"));
         QVERIFY(ayuda);
@@ -536,7 +520,7 @@ private slots:
             ->findChild<QPushButton *>(QStringLiteral("botonVolver"))
             ->click();
         QCOMPARE(navegador().paginaActual(), shell);
-        QCOMPARE(shell->seccionActual(), 6);
+        QCOMPARE(shell->seccionActual(), Seccion::inventario);
     }
 
     // Notifications: a red bar for critical stock, green for anything else, for 6 s.

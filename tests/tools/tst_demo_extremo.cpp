@@ -68,7 +68,7 @@ private:
         AppShell *shell = nullptr;
         if (!QTest::qWaitFor([&] { return (shell = paginaComo<AppShell>()); }, 30000))
             return nullptr;
-        shell->seleccionarSeccion(1);
+        shell->seleccionarSeccion(Seccion::ventas);
         auto *pagina = qobject_cast<VentasPage *>(shell->paginaActual());
         if (!pagina)
             qWarning("section 1 is %s", shell->paginaActual()

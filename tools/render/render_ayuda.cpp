@@ -1,8 +1,7 @@
 // The help dialog of every section.
 #include "registro_render.h"
 
-#include "core/data/contenido_ayuda.h"
-#include "core/widgets/dialogo_ayuda.h"
+#include "main/secciones.h"
 
 #include <QDialog>
 
@@ -11,11 +10,13 @@ namespace render_ayuda {
 namespace {
 
 const bool registrados = [] {
-    for (const int seccion : tvx::tablaAyuda().keys()) {
-        tvx::render::registrar(QStringLiteral("ayuda_%1").arg(seccion, 2, 10, QLatin1Char('0')),
-                               [seccion](QWidget *ventana) -> QWidget * {
-                                   return tvx::mostrarAyudaSeccion(ventana, seccion);
-                               });
+    for (const tvx::EntradaSeccion &entrada : tvx::tablaSecciones()) {
+        const tvx::Seccion seccion = entrada.seccion;
+        tvx::render::registrar(
+            QStringLiteral("ayuda_%1").arg(int(seccion), 2, 10, QLatin1Char('0')),
+            [seccion](QWidget *ventana) -> QWidget * {
+                return tvx::mostrarAyudaSeccion(ventana, seccion);
+            });
     }
     return true;
 }();
@@ -26,7 +27,7 @@ const bool registrados = [] {
 TVX_RENDER(ayuda_21_ventana_baja)
 {
     ventana->resize(900, 520);
-    return tvx::mostrarAyudaSeccion(ventana, 21);
+    return tvx::mostrarAyudaSeccion(ventana, tvx::Seccion::dispositivos);
 }
 
 } // namespace render_ayuda

@@ -49,7 +49,7 @@ void prepararSesion(const QString &rol, bool emailVerificado = true, bool empare
             {QStringLiteral("d1"), QStringLiteral("Caja 1"), QStringLiteral("s")}));
 }
 
-AppShell *shellEn(QWidget *ventana, int seccion = 0)
+AppShell *shellEn(QWidget *ventana, Seccion seccion = Seccion::dashboard)
 {
     auto *capa = new QVBoxLayout(ventana);
     capa->setContentsMargins(0, 0, 0, 0);
@@ -72,28 +72,28 @@ TVX_RENDER(shell_1280x720)
 TVX_RENDER(shell_1280x720_cajero_compras)
 {
     prepararSesion(QStringLiteral("cajero"), false);
-    return shellEn(ventana, 3);
+    return shellEn(ventana, Seccion::compras);
 }
 
 TVX_RENDER(shell_1280x720_sin_conexion_pin)
 {
     prepararSesion(QStringLiteral("cajero"), true, true);
     connectionStatus().marcarDesconectado();
-    return shellEn(ventana, 1);
+    return shellEn(ventana, Seccion::ventas);
 }
 
 TVX_RENDER(shell_1000x700_rail_compacto)
 {
     prepararSesion(QStringLiteral("almacenista"));
     ventana->resize(1000, 700);
-    return shellEn(ventana, 11);
+    return shellEn(ventana, Seccion::catalogo);
 }
 
 TVX_RENDER(shell_700x720_cajon)
 {
     prepararSesion(QStringLiteral("administrador"));
     ventana->resize(700, 720);
-    auto *shell = shellEn(ventana, 7);
+    auto *shell = shellEn(ventana, Seccion::clientes);
     if (auto *barra = shell->findChild<shell::TopBar *>())
         barra->botonMenu()->click();
     return shell;

@@ -198,4 +198,31 @@ QCoro::Task<QList<Producto>> parsearProductosAsync(Json lista)
     co_return productos;
 }
 
+QStringList camposBusquedaMostrador(const Producto &producto)
+{
+    QStringList campos{producto.nombre};
+    for (const auto *campo : {&producto.sku, &producto.codigoBarras, &producto.numeroParteOem,
+                              &producto.marca, &producto.categoria})
+        if (*campo)
+            campos.append(**campo);
+    return campos;
+}
+
+QStringList camposBusquedaCatalogo(const Producto &p)
+{
+    QStringList campos{p.nombre,
+                       p.sku.value_or(QString()),
+                       p.codigoBarras.value_or(QString()),
+                       p.numeroParteOem.value_or(QString()),
+                       p.marca.value_or(QString()),
+                       p.categoria.value_or(QString()),
+                       p.ubicacionCompleta().value_or(QString()),
+                       p.observaciones.value_or(QString())};
+    for (const CompatibilidadVehiculo &c : p.compatibilidades)
+        campos.append(c.marca + u' ' + c.modelo + u' ' + c.motor.value_or(QString()));
+    for (const EquivalenciaProducto &e : p.equivalencias)
+        campos.append(e.tipo + u' ' + e.numeroParte + u' ' + e.marca.value_or(QString()));
+    return campos;
+}
+
 } // namespace tvx

@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -91,6 +92,13 @@ std::optional<QString> ubicacionCompleta(const std::optional<QString> &pasillo,
 // each such text (and of each list of fitments) then serves them all, which in a catalog of
 // 100,000 products is tens of MB.
 void compartirTextosRepetidos(QList<Producto> &productos);
+
+// The texts a product is searched by at the counter and in purchases: name, SKU, barcode, OEM
+// part number, brand and category.
+QStringList camposBusquedaMostrador(const Producto &producto);
+// The catalog's, which also reach location, notes, fitments (make, model and engine; no years)
+// and equivalences.
+QStringList camposBusquedaCatalogo(const Producto &producto);
 
 // A product list answer, its repeated texts shared; one bad product fails the whole list.
 QList<Producto> parsearProductos(const Json &lista);

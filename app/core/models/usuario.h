@@ -13,7 +13,7 @@ struct Usuario
     QString idUsuario;
     QString nombre;
     QString email;
-    QString rol; // "administrador", "cajero" or "almacenista"
+    QString rol; // the server's name of the role (see rolDesdeServidor)
     bool activo = true;
     bool tienePassword = true;      // may sign in by e-mail and password
     bool tienePin = false;          // may sign in by PIN on a paired device

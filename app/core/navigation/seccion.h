@@ -1,7 +1,8 @@
-// The shell's sections by number, and what a section's page is handed when the shell builds it.
-// The numbers are shared with the help table, the dashboard's navigate callback and the
-// first-steps card, so they never change once given (18 stays unused).
+// The shell's sections, and what a section's page is handed when the shell builds it. The numbers
+// never change once given (18 stays unused): tests and renders name sections by them.
 #pragma once
+
+#include "core/navigation/rol.h"
 
 #include <QString>
 
@@ -34,19 +35,6 @@ enum class Seccion : int {
     dispositivos = 21,
 };
 
-// The plain numbers, for the code that passes sections around as ints.
-inline constexpr int kSeccionDashboard = int(Seccion::dashboard);
-inline constexpr int kSeccionVentas = int(Seccion::ventas);
-inline constexpr int kSeccionCompras = int(Seccion::compras);
-inline constexpr int kSeccionInventario = int(Seccion::inventario);
-inline constexpr int kSeccionClientes = int(Seccion::clientes);
-inline constexpr int kSeccionUsuarios = int(Seccion::usuarios);
-inline constexpr int kSeccionConfiguracion = int(Seccion::configuracion);
-inline constexpr int kSeccionCatalogo = int(Seccion::catalogo);
-inline constexpr int kSeccionReportes = int(Seccion::reportes);
-inline constexpr int kSeccionFacturacion = int(Seccion::facturacion);
-inline constexpr int kSeccionPanelAdmin = int(Seccion::panelAdmin);
-
 // Everything a section's page may need from the shell. The hooks are safe to call after the
 // shell is gone (they then do nothing).
 struct ContextoSeccion
@@ -54,7 +42,7 @@ struct ContextoSeccion
     QString idEmpresa;
     QString nombreEmpresa;
     QString zonaHoraria; // the company's IANA zone
-    std::optional<QString> rol; // none while the stored user is unread or unreadable
+    std::optional<Rol> rol; // none while the stored user is unread or unreadable
     bool esSuperAdmin = false;
     bool esDispositivoPin = false; // this PC is paired for the PIN sign-in
     std::function<void(Seccion)> navegar;

@@ -1,5 +1,6 @@
 #include "core/network/auth_session.h"
 
+#include "core/navigation/rol.h"
 #include "core/plataforma/almacen_secretos.h"
 #include "core/plataforma/preferencias.h"
 #include "core/utils/reportar_excepcion.h"
@@ -54,7 +55,7 @@ QCoro::Task<std::optional<SesionAlmacenada>> AuthSession::cargar()
     sesion.idUsuario = *idUsuario;
     sesion.nombre = leerPreferencia(kNombre).value_or(QString());
     sesion.email = leerPreferencia(kEmail).value_or(QString());
-    sesion.rol = leerPreferencia(kRol).value_or(u"cajero"_s);
+    sesion.rol = leerPreferencia(kRol).value_or(nombreEnServidor(Rol::cajero));
     sesion.idEmpresa = *idEmpresa;
     sesion.nombreEmpresa = leerPreferencia(kNombreEmpresa).value_or(QString());
     sesion.zonaHoraria = leerPreferencia(kZonaHoraria).value_or(u"America/Mexico_City"_s);

@@ -4,9 +4,6 @@
 #include "core/network/api_service.h"
 #include "core/network/network_exception.h"
 #include "core/network/resultado_escritura.h"
-#include "core/services/cliente_service.h"
-#include "core/services/cuentas_service.h"
-#include "core/services/producto_service.h"
 #include "core/utils/esperar_dialogo.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
@@ -79,51 +76,6 @@ QWidget *chipResultado(Icono cual, const QString &texto, QRgb color)
     colorearEtiqueta(etiqueta, base);
     fila->addWidget(etiqueta);
     return chip;
-}
-
-template <class Resumen> CifrasImportacion cifrasDe(const Resumen &r);
-
-template <> CifrasImportacion cifrasDe(const ResumenImportacion &r)
-{
-    return {r.productosCreados, r.productosActualizados, r.filasConError, r.errores};
-}
-template <> CifrasImportacion cifrasDe(const ResumenImportacionClientes &r)
-{
-    return {r.clientesCreados, r.clientesActualizados, r.filasConError, r.errores};
-}
-template <> CifrasImportacion cifrasDe(const ResumenImportacionSaldos &r)
-{
-    return {r.cuentasCreadas, 0, r.filasConError, r.errores};
-}
-
-// The kind's import call, keeping its own summary for the dialog's typed result.
-template <class Resumen, class Llamada>
-auto importarCon(std::shared_ptr<std::optional<Resumen>> destino, Llamada llamada)
-{
-    return [destino, llamada](QByteArray bytes, QString nombre, MapeoColumnas mapeo,
-                              std::shared_ptr<Cancelacion> token) -> QCoro::Task<CifrasImportacion> {
-        Resumen resumen = co_await llamada(std::move(bytes), std::move(nombre), std::move(mapeo),
-                                           std::move(token));
-        *destino = resumen;
-        co_return cifrasDe(resumen);
-    };
-}
-
-const QString kTextoSubidaSaldos =
-    u"Importando saldos, puede tardar unos segundos con archivos grandes..."_s;
-
-TipoImportacion tipoSaldos(const QString &parte, const QString &modulo)
-{
-    TipoImportacion tipo;
-    tipo.titulo = u"Importar saldos iniciales"_s;
-    tipo.introduccion = u"El %1 debe existir ya en el sistema (impórtalo primero en %2 si hace "
-                        "falta). Cada fila crea un cargo nuevo -- no vuelvas a subir el mismo "
-                        "archivo o duplicarás los saldos."_s.arg(parte, modulo);
-    tipo.tituloSubida = u"Importando saldos"_s;
-    tipo.textoSubida = kTextoSubidaSaldos;
-    tipo.conActualizados = false;
-    tipo.sufijoCreados = u" creadas"_s;
-    return tipo;
 }
 
 } // namespace
@@ -775,132 +727,6 @@ QCoro::Task<> importarDesdePagina(QWidget *pagina, AsistenteImportacion *dialogo
         co_return;
     const auto [texto, esError] = mensajeImportacion(*cifras, conActualizados);
     mostrarMensajeAcento(self, texto, esError ? TipoMensaje::error : TipoMensaje::exito);
-}
-
-// ---- the four kinds
-
-TipoImportacion
-ImportarProductosDialog::tipo(QString companyId,
-                              Destino destino)
-{
-    TipoImportacion tipo;
-    tipo.titulo = u"Importar productos"_s;
-    tipo.introduccion = u"Sube tu catálogo en CSV o Excel (.xlsx). Si un producto ya existe "
-                        "(mismo código de barras, SKU o nombre), se actualiza en vez de "
-                        "duplicarse."_s;
-    tipo.tituloSubida = u"Importando productos"_s;
-    tipo.textoSubida = u"Importando productos, puede tardar unos segundos con archivos "
-                       "grandes..."_s;
-    tipo.nombrePlantilla = u"plantilla_productos.csv"_s;
-    tipo.tituloGuardarPlantilla = u"Guardar plantilla de productos"_s;
-    tipo.plantilla = {
-        {u"nombre"_s, u"sku"_s, u"codigo_barras"_s, u"marca"_s, u"categoria"_s,
-         u"precio_compra"_s, u"precio_venta"_s, u"stock_actual"_s},
-        {u"Balata delantera"_s, u"BAL-001"_s, u"7501234567890"_s, u"Bosch"_s, u"Frenos"_s,
-         u"180"_s, u"320"_s, u"15"_s},
-        {u"Filtro de aceite"_s, u"FIL-002"_s, QString(), u"Fram"_s, u"Filtros"_s, u"65"_s,
-         u"120"_s, u"30"_s},
-    };
-    tipo.sufijoCreados = u" creados"_s;
-    tipo.previsualizar = [companyId](QByteArray bytes, QString nombre) {
-        return ProductoService().previsualizarImportacionProductos(companyId, std::move(bytes),
-                                                                   std::move(nombre));
-    };
-    tipo.importar = importarCon(destino, [companyId](QByteArray bytes, QString nombre,
-                                                     MapeoColumnas mapeo,
-                                                     std::shared_ptr<Cancelacion> token) {
-        return ProductoService().importarProductos(companyId, std::move(bytes), std::move(nombre),
-                                                   std::move(mapeo), std::move(token));
-    });
-    return tipo;
-}
-
-TipoImportacion
-ImportarClientesDialog::tipo(QString companyId,
-                             Destino destino)
-{
-    TipoImportacion tipo;
-    tipo.titulo = u"Importar clientes"_s;
-    tipo.introduccion = u"Sube tu lista de clientes en CSV o Excel (.xlsx). Si un cliente ya "
-                        "existe (mismo email o nombre), se actualiza en vez de duplicarse."_s;
-    tipo.tituloSubida = u"Importando clientes"_s;
-    tipo.textoSubida = u"Importando clientes, puede tardar unos segundos con archivos "
-                       "grandes..."_s;
-    tipo.nombrePlantilla = u"plantilla_clientes.csv"_s;
-    tipo.tituloGuardarPlantilla = u"Guardar plantilla de clientes"_s;
-    tipo.plantilla = {
-        {u"nombre"_s, u"telefono"_s, u"email"_s, u"direccion"_s, u"ciudad"_s, u"estado"_s,
-         u"codigo_postal"_s},
-        {u"Mecánica Ejemplo"_s, u"5512345678"_s, u"contacto@mecanicaejemplo.mx"_s,
-         u"Av. Insurgentes 123"_s, u"CDMX"_s, u"CDMX"_s, u"03100"_s},
-        {u"Cliente Ejemplo"_s, u"5598765432"_s, QString(), u"Calle 5 de Mayo 45"_s, u"Puebla"_s,
-         u"Puebla"_s, u"72000"_s},
-    };
-    tipo.sufijoCreados = u" creados"_s;
-    tipo.previsualizar = [companyId](QByteArray bytes, QString nombre) {
-        return ClienteService().previsualizarImportacionClientes(companyId, std::move(bytes),
-                                                                 std::move(nombre));
-    };
-    tipo.importar = importarCon(destino, [companyId](QByteArray bytes, QString nombre,
-                                                     MapeoColumnas mapeo,
-                                                     std::shared_ptr<Cancelacion> token) {
-        return ClienteService().importarClientes(companyId, std::move(bytes), std::move(nombre),
-                                                 std::move(mapeo), std::move(token));
-    });
-    return tipo;
-}
-
-TipoImportacion
-ImportarSaldosCxCDialog::tipo(QString companyId,
-                              Destino destino)
-{
-    TipoImportacion tipo = tipoSaldos(u"cliente"_s, u"Clientes"_s);
-    tipo.nombrePlantilla = u"plantilla_saldos_cxc.csv"_s;
-    tipo.tituloGuardarPlantilla = u"Guardar plantilla de saldos por cobrar"_s;
-    tipo.plantilla = {
-        {u"cliente"_s, u"monto"_s, u"concepto"_s, u"dias_credito"_s, u"notas"_s},
-        {u"Mecánica Ejemplo"_s, u"500"_s, u"Saldo antes del sistema"_s, u"15"_s, QString()},
-        {u"contacto@mecanicaejemplo.mx"_s, u"1200"_s, QString(), u"30"_s, u"Paga los días 15"_s},
-    };
-    tipo.previsualizar = [companyId](QByteArray bytes, QString nombre) {
-        return CxCService().previsualizarImportacionSaldos(companyId, std::move(bytes),
-                                                           std::move(nombre));
-    };
-    tipo.importar = importarCon(destino, [companyId](QByteArray bytes, QString nombre,
-                                                     MapeoColumnas mapeo,
-                                                     std::shared_ptr<Cancelacion> token) {
-        return CxCService().importarSaldosIniciales(companyId, std::move(bytes),
-                                                    std::move(nombre), std::move(mapeo),
-                                                    std::move(token));
-    });
-    return tipo;
-}
-
-TipoImportacion
-ImportarSaldosCxPDialog::tipo(QString companyId,
-                              Destino destino)
-{
-    TipoImportacion tipo = tipoSaldos(u"proveedor"_s, u"Proveedores"_s);
-    tipo.nombrePlantilla = u"plantilla_saldos_cxp.csv"_s;
-    tipo.tituloGuardarPlantilla = u"Guardar plantilla de saldos por pagar"_s;
-    tipo.plantilla = {
-        {u"proveedor"_s, u"monto"_s, u"concepto"_s, u"dias_credito"_s, u"notas"_s},
-        {u"Autopartes Ejemplo"_s, u"3000"_s, u"Saldo antes del sistema"_s, u"30"_s, QString()},
-        {u"ventas@autopartesejemplo.mx"_s, u"1500"_s, QString(), u"15"_s,
-         u"Pagar antes de fin de mes"_s},
-    };
-    tipo.previsualizar = [companyId](QByteArray bytes, QString nombre) {
-        return CxPService().previsualizarImportacionSaldos(companyId, std::move(bytes),
-                                                           std::move(nombre));
-    };
-    tipo.importar = importarCon(destino, [companyId](QByteArray bytes, QString nombre,
-                                                     MapeoColumnas mapeo,
-                                                     std::shared_ptr<Cancelacion> token) {
-        return CxPService().importarSaldosIniciales(companyId, std::move(bytes),
-                                                    std::move(nombre), std::move(mapeo),
-                                                    std::move(token));
-    });
-    return tipo;
 }
 
 } // namespace tvx

@@ -1,6 +1,7 @@
 // The spreadsheet import wizard: pick a file (or save a sample template), let the server read
-// its columns, confirm the mapping, upload, read the summary. The four kinds differ only in the
-// descriptor they hand to the one wizard.
+// its columns, confirm the mapping, upload, read the summary. It knows no kind of record: each
+// feature hands it a `TipoImportacion` (texts, template, service calls) through its own dialog
+// class, declared with TVX_DIALOGO_IMPORTACION.
 #pragma once
 
 #include "core/models/importacion.h"
@@ -66,6 +67,7 @@ struct CifrasImportacion
     QList<ErrorFilaImportacion> errores;
 };
 
+// One kind of import, as the feature that owns the records describes it.
 struct TipoImportacion
 {
     QString titulo;
@@ -197,6 +199,23 @@ private:
     Destino _resumen;
 };
 
+// The kind's import call, keeping its own summary (`Resumen`) for the dialog's typed result;
+// `cifras` reads the figures every kind shows.
+template <class Resumen, class Llamada, class Cifras>
+auto importarCon(std::shared_ptr<std::optional<Resumen>> destino, Llamada llamada, Cifras cifras)
+{
+    return [destino, llamada, cifras](QByteArray bytes, QString nombre, MapeoColumnas mapeo,
+                                      std::shared_ptr<Cancelacion> token)
+               -> QCoro::Task<CifrasImportacion> {
+        Resumen resumen = co_await llamada(std::move(bytes), std::move(nombre), std::move(mapeo),
+                                           std::move(token));
+        *destino = resumen;
+        co_return cifras(resumen);
+    };
+}
+
+// A feature's wizard: `Nombre(companyId, seleccionar, guardar, padre)`, with the feature's
+// definition of `static TipoImportacion Nombre::tipo(QString companyId, Destino destino)`.
 #define TVX_DIALOGO_IMPORTACION(Nombre, Resumen)                                                 \
     class Nombre : public DialogoImportacionDe<Resumen>                                          \
     {                                                                                            \
@@ -208,12 +227,6 @@ private:
         {}                                                                                       \
         static TipoImportacion tipo(QString companyId, Destino destino);                          \
     };
-
-TVX_DIALOGO_IMPORTACION(ImportarProductosDialog, ResumenImportacion)
-TVX_DIALOGO_IMPORTACION(ImportarClientesDialog, ResumenImportacionClientes)
-TVX_DIALOGO_IMPORTACION(ImportarSaldosCxCDialog, ResumenImportacionSaldos)
-TVX_DIALOGO_IMPORTACION(ImportarSaldosCxPDialog, ResumenImportacionSaldos)
-#undef TVX_DIALOGO_IMPORTACION
 
 // The openers' message after an import: "<n> creados, <n> actualizados[, <n> con error]" (the
 // balances: "<n> creadas[, <n> con error]"), and whether it is an error (rows rejected and

@@ -1,6 +1,5 @@
 #include "core/widgets/dialogo_ayuda.h"
 
-#include "core/data/contenido_ayuda.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/etiqueta_recortada.h"
 #include "core/widgets/flujo_layout.h"
@@ -14,22 +13,28 @@
 
 namespace tvx {
 
-QList<InsigniaRol> insigniasDeRoles(const QStringList &roles)
+QList<InsigniaRol> insigniasDeRoles(const QList<Rol> &roles, bool soloSuperAdmin)
 {
+    if (soloSuperAdmin)
+        return {{QStringLiteral("Solo el dueño de la plataforma"), colores::error}};
     if (roles.isEmpty())
         return {{QStringLiteral("Todos los roles"), colores::informacion}};
-    if (roles.contains(QStringLiteral("superadmin")))
-        return {{QStringLiteral("Solo el dueño de la plataforma"), colores::error}};
     QList<InsigniaRol> insignias;
-    for (const QString &rol : roles) {
-        if (rol == u"administrador")
-            insignias.append({QStringLiteral("Administrador"), colores::exito});
-        else if (rol == u"cajero")
-            insignias.append({QStringLiteral("Cajero"), colores::informacion});
-        else if (rol == u"almacenista")
-            insignias.append({QStringLiteral("Almacenista"), colores::aviso});
-        else
-            insignias.append({rol, colores::gris});
+    for (const Rol rol : roles) {
+        switch (rol) {
+        case Rol::administrador:
+            insignias.append({etiquetaRol(rol), colores::exito});
+            break;
+        case Rol::cajero:
+            insignias.append({etiquetaRol(rol), colores::informacion});
+            break;
+        case Rol::almacenista:
+            insignias.append({etiquetaRol(rol), colores::aviso});
+            break;
+        case Rol::otro:
+            insignias.append({etiquetaRol(rol), colores::gris});
+            break;
+        }
     }
     return insignias;
 }
@@ -48,16 +53,13 @@ EtiquetaInsignia::EtiquetaInsignia(const QString &texto, QRgb color, QWidget *pa
                       .rellenoH = 10});
 }
 
-QDialog *mostrarAyudaSeccion(QWidget *pagina, int seccion)
+QDialog *mostrarAyudaSeccion(QWidget *pagina, const QString &textoTitulo, Icono iconoSeccion,
+                             const QList<InsigniaRol> &listaInsignias, const ContenidoAyuda &ayuda)
 {
-    const ContenidoAyuda *ayuda = ayudaDeSeccion(seccion);
-    if (!ayuda)
-        return nullptr;
-
     auto *dialogo = new QDialog(pagina);
     dialogo->setObjectName(QStringLiteral("tvxAyudaSeccion"));
     dialogo->setAttribute(Qt::WA_DeleteOnClose);
-    dialogo->setWindowTitle(ayuda->titulo);
+    dialogo->setWindowTitle(textoTitulo);
     const int ancho = dialogMaxWidth(pagina, 480);
     dialogo->setFixedWidth(ancho);
     dialogo->setMaximumHeight(dialogMaxHeight(pagina, 560));
@@ -74,9 +76,9 @@ QDialog *mostrarAyudaSeccion(QWidget *pagina, int seccion)
     mosaico->setAlignment(Qt::AlignCenter);
     darAspecto(mosaico, {.fondo = colorConOpacidad(colores::primario, 0.16), .radio = 12});
     mosaico->setPixmap(
-        pixmapIcono(ayuda->icono, 22, QColor(colores::primario), dialogo->devicePixelRatioF()));
+        pixmapIcono(iconoSeccion, 22, QColor(colores::primario), dialogo->devicePixelRatioF()));
     encabezado->addWidget(mosaico);
-    auto *titulo = new EtiquetaRecortada(ayuda->titulo, dialogo);
+    auto *titulo = new EtiquetaRecortada(textoTitulo, dialogo);
     titulo->setObjectName(QStringLiteral("titulo"));
     titulo->setFont(fuente(20, QFont::Black));
     encabezado->addWidget(titulo, 1);
@@ -92,7 +94,7 @@ QDialog *mostrarAyudaSeccion(QWidget *pagina, int seccion)
     auto *insignias = new QWidget(dialogo);
     insignias->setObjectName(QStringLiteral("insignias"));
     auto *flujo = new FlujoLayout(insignias, 8, 8);
-    for (const InsigniaRol &insignia : insigniasDeRoles(ayuda->roles))
+    for (const InsigniaRol &insignia : listaInsignias)
         flujo->addWidget(new EtiquetaInsignia(insignia.texto, insignia.color, insignias));
     columna->addWidget(insignias);
 
@@ -100,14 +102,14 @@ QDialog *mostrarAyudaSeccion(QWidget *pagina, int seccion)
     auto *cuerpo = new QVBoxLayout(contenido);
     cuerpo->setContentsMargins(0, 0, 8, 0);
     cuerpo->setSpacing(10);
-    auto *descripcion = crearEtiqueta(ayuda->descripcion, contenido);
+    auto *descripcion = crearEtiqueta(ayuda.descripcion, contenido);
     descripcion->setObjectName(QStringLiteral("descripcion"));
     cuerpo->addWidget(descripcion);
     cuerpo->addSpacing(6);
     auto *comoSeUsa = crearEtiqueta(QStringLiteral("Cómo se usa"), contenido);
     comoSeUsa->setFont(fuente(16, QFont::Bold));
     cuerpo->addWidget(comoSeUsa);
-    for (qsizetype i = 0; i < ayuda->pasos.size(); ++i) {
+    for (qsizetype i = 0; i < ayuda.pasos.size(); ++i) {
         auto *fila = new QHBoxLayout;
         fila->setSpacing(10);
         auto *numero = crearEtiqueta(QString::number(i + 1), contenido);
@@ -120,7 +122,7 @@ QDialog *mostrarAyudaSeccion(QWidget *pagina, int seccion)
                             .texto = QColor(colores::sobrePrimario),
                             .radio = 12});
         fila->addWidget(numero, 0, Qt::AlignTop);
-        auto *paso = crearEtiqueta(ayuda->pasos.at(i), contenido);
+        auto *paso = crearEtiqueta(ayuda.pasos.at(i), contenido);
         paso->setObjectName(QStringLiteral("paso"));
         fila->addWidget(paso, 1);
         cuerpo->addLayout(fila);

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core/data/contenido_ayuda.h"
+#include "core/navigation/rol.h"
+#include "core/widgets/iconos.h"
+
 #include <QColor>
 #include <QLabel>
 #include <QList>
@@ -17,8 +21,9 @@ struct InsigniaRol
     QRgb color;
 };
 
-// The badges that say whom a section is meant for.
-QList<InsigniaRol> insigniasDeRoles(const QStringList &roles);
+// The badges that say whom a section is meant for: its roles (none: every role), or the platform's
+// operator alone.
+QList<InsigniaRol> insigniasDeRoles(const QList<Rol> &roles, bool soloSuperAdmin);
 
 // A rounded pill: bold small text in the colour, filled with it at 15 % and outlined at 40 %.
 class EtiquetaInsignia : public QLabel
@@ -28,8 +33,9 @@ public:
     EtiquetaInsignia(const QString &texto, QRgb color, QWidget *padre = nullptr);
 };
 
-// Opens the help of a shell section over `pagina` and returns at once (null, and nothing shown,
-// for a number without help). The dialog deletes itself when closed.
-QDialog *mostrarAyudaSeccion(QWidget *pagina, int seccion);
+// Opens the help of a shell section over `pagina` and returns at once. The dialog deletes itself
+// when closed.
+QDialog *mostrarAyudaSeccion(QWidget *pagina, const QString &titulo, Icono icono,
+                             const QList<InsigniaRol> &insignias, const ContenidoAyuda &ayuda);
 
 } // namespace tvx

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "core/services/auth_service.h"
+#include "core/services/legal_service.h"
 #include "pages/auth/al_iniciar_sesion.h"
-#include "pages/legal/legal_service.h"
 
 #include <QWidget>
 

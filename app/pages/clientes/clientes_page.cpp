@@ -18,6 +18,7 @@
 #include "core/widgets/tarjeta_contacto.h"
 #include "core/widgets/tema.h"
 #include "pages/clientes/dialogos_cliente.h"
+#include "pages/clientes/importar_clientes.h"
 
 #include <QDialog>
 #include <QPointer>

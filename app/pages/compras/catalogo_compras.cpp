@@ -2,7 +2,6 @@
 
 #include "core/utils/busqueda.h"
 #include "core/utils/textos_busqueda.h"
-#include "pages/ventas/selector_productos.h"
 
 #include <algorithm>
 #include <numeric>
@@ -11,7 +10,7 @@ namespace tvx {
 
 CatalogoCompras::CatalogoCompras(QList<Producto> productos)
     : _productos(std::move(productos)),
-      _textos(textosBusquedaEnParalelo<Producto>(_productos, &SelectorProductos::camposBusqueda)),
+      _textos(textosBusquedaEnParalelo<Producto>(_productos, &camposBusquedaMostrador)),
       _porStock(_productos.size())
 {
     std::iota(_porStock.begin(), _porStock.end(), qsizetype(0));

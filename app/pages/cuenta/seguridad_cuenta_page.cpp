@@ -108,7 +108,7 @@ QCoro::Task<> SeguridadCuentaPage::_cargarEstado()
             co_return;
         _totpHabilitado = perfil.totpHabilitado;
         _email2faHabilitado = perfil.email2faHabilitado;
-        _rol = perfil.rol;
+        _rol = rolDesdeServidor(perfil.rol);
     } catch (...) {
         if (!self || !_guardiaPerfil.terminar(n))
             co_return;
@@ -231,7 +231,7 @@ void SeguridadCuentaPage::_pintarPerfil()
         return;
     }
     _bloquePerfil->addWidget(_tarjeta2FA());
-    if (_rol && *_rol != QLatin1String("administrador"))
+    if (_rol && *_rol != Rol::administrador)
         _bloquePerfil->addWidget(_tarjetaPin());
 }
 

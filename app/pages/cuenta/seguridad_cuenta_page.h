@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/models/sesion_activa.h"
+#include "core/navigation/rol.h"
 #include "core/services/auth_service.h"
 #include "core/widgets/guardia_carga.h"
 
@@ -27,7 +28,7 @@ public:
     bool cargando() const { return _cargando; }
     bool totpHabilitado() const { return _totpHabilitado; }
     bool email2faHabilitado() const { return _email2faHabilitado; }
-    const std::optional<QString> &rol() const { return _rol; }
+    const std::optional<Rol> &rol() const { return _rol; }
     const std::optional<QString> &error() const { return _error; }
     bool cargandoSesiones() const { return _cargandoSesiones; }
     const std::optional<QString> &errorSesiones() const { return _errorSesiones; }
@@ -53,7 +54,7 @@ private:
     bool _cargando = true;
     bool _totpHabilitado = false;
     bool _email2faHabilitado = false;
-    std::optional<QString> _rol;
+    std::optional<Rol> _rol;
     std::optional<QString> _error;
     bool _cargandoSesiones = true;
     std::optional<QString> _errorSesiones;

@@ -4,7 +4,8 @@
 #include "core/services/cliente_service.h"
 #include "core/services/cuentas_service.h"
 #include "core/utils/formato.h"
-#include "pages/cuentas_por_cobrar/pagina_cuentas_impl.h"
+#include "core/widgets/pagina_cuentas_impl.h"
+#include "pages/cuentas_por_cobrar/importar_saldos_cxc.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -55,6 +56,12 @@ QList<FiguraResumen> RasgosPaginaCxC::figuras(const ResumenCxC &r)
             {u"Vencidas"_s, formatearEntero(r.vencidas), colores::error},
             {u"Próx. 7 días"_s, formatearEntero(r.porVencer7dias), colores::aviso},
             {u"Cobrado este mes"_s, formatearMoneda(r.cobradoMes), colores::informacion}};
+}
+
+AsistenteImportacion *RasgosPaginaCxC::crearImportacion(const QString &companyId, QWidget *padre)
+{
+    const RutinasArchivo rutinas = RutinasArchivo::actuales();
+    return new ImportarSaldosCxCDialog(companyId, rutinas.seleccionar, rutinas.guardar, padre);
 }
 
 template class PaginaCuentas<RasgosPaginaCxC>;

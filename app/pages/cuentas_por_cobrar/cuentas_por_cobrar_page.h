@@ -2,7 +2,7 @@
 // the summary of the portfolio.
 #pragma once
 
-#include "pages/cuentas_por_cobrar/pagina_cuentas.h"
+#include "core/widgets/pagina_cuentas.h"
 
 #include <optional>
 
@@ -30,6 +30,8 @@ struct RasgosPaginaCxC
     static QString tituloPago(const CuentaCobrar &cuenta);
     static std::optional<QString> lineaExtra(const CuentaCobrar &cuenta);
     static QList<FiguraResumen> figuras(const ResumenCxC &resumen);
+    // The opening-balance import of this ledger, with the current file routines.
+    static AsistenteImportacion *crearImportacion(const QString &companyId, QWidget *padre);
 };
 
 class CuentasPorCobrarPage : public PaginaCuentas<RasgosPaginaCxC>

@@ -4,7 +4,8 @@
 #include "core/services/cuentas_service.h"
 #include "core/services/proveedor_service.h"
 #include "core/utils/formato.h"
-#include "pages/cuentas_por_cobrar/pagina_cuentas_impl.h"
+#include "core/widgets/pagina_cuentas_impl.h"
+#include "pages/cuentas_por_pagar/importar_saldos_cxp.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -57,6 +58,12 @@ QList<FiguraResumen> RasgosPaginaCxP::figuras(const ResumenCxP &r)
             {u"Vencidas"_s, formatearEntero(r.vencidas), colores::error},
             {u"Próx. 7 días"_s, formatearEntero(r.porVencer7dias), colores::aviso},
             {u"Pagado este mes"_s, formatearMoneda(r.pagadoMes), colores::exito}};
+}
+
+AsistenteImportacion *RasgosPaginaCxP::crearImportacion(const QString &companyId, QWidget *padre)
+{
+    const RutinasArchivo rutinas = RutinasArchivo::actuales();
+    return new ImportarSaldosCxPDialog(companyId, rutinas.seleccionar, rutinas.guardar, padre);
 }
 
 template class PaginaCuentas<RasgosPaginaCxP>;

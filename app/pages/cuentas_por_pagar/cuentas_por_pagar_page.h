@@ -2,7 +2,7 @@
 // and the summary of liabilities. Built as the receivables page, with its own texts.
 #pragma once
 
-#include "pages/cuentas_por_cobrar/pagina_cuentas.h"
+#include "core/widgets/pagina_cuentas.h"
 
 #include <optional>
 
@@ -32,6 +32,8 @@ struct RasgosPaginaCxP
     // "Compra: <first 8 characters of the purchase id>…" for an account opened by a purchase.
     static std::optional<QString> lineaExtra(const CuentaPagar &cuenta);
     static QList<FiguraResumen> figuras(const ResumenCxP &resumen);
+    // The opening-balance import of this ledger, with the current file routines.
+    static AsistenteImportacion *crearImportacion(const QString &companyId, QWidget *padre);
 };
 
 class CuentasPorPagarPage : public PaginaCuentas<RasgosPaginaCxP>

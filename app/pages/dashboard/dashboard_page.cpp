@@ -90,7 +90,7 @@ struct DashboardPage::Estado
 };
 
 DashboardPage::DashboardPage(QString companyId, QString companyName,
-                             std::function<void(int)> onNavegar,
+                             std::function<void(Seccion)> onNavegar,
                              std::function<void()> onCerrarSesion, bool esDispositivoPin,
                              QWidget *parent)
     : PaginaSeccion(u"Dashboard"_s, QString(), QString(), parent),
@@ -164,7 +164,7 @@ void DashboardPage::ocultarOnboarding()
     _reconstruir();
 }
 
-void DashboardPage::_navegar(int seccion)
+void DashboardPage::_navegar(Seccion seccion)
 {
     if (_onNavegar)
         _onNavegar(seccion);
@@ -271,13 +271,13 @@ void DashboardPage::_reconstruir()
 
     if (e.resumenAlertas && e.resumenAlertas->totalAlertas >= 1 && !e.bannerCerrado)
         _cuerpo->addWidget(new BannerAlertasStock(
-            *e.resumenAlertas, [this] { _navegar(kSeccionInventario); },
+            *e.resumenAlertas, [this] { _navegar(Seccion::inventario); },
             [this] { cerrarBanner(); }, cuerpo));
 
     if (e.estadoOnboarding && !e.onboardingOculto &&
         !(e.estadoOnboarding->tieneProductos && e.estadoOnboarding->tieneVentas)) {
         _tarjeta = new TarjetaOnboarding(
-            *e.estadoOnboarding, [this](int seccion) { _navegar(seccion); },
+            *e.estadoOnboarding, [this](Seccion seccion) { _navegar(seccion); },
             [this] { ocultarOnboarding(); }, cuerpo);
         _cuerpo->addWidget(_tarjeta);
     }
@@ -286,7 +286,7 @@ void DashboardPage::_reconstruir()
 
     if (e.resumen)
         _cuerpo->addWidget(new ResumenVentasHoyCard(
-            *e.resumen, [this] { _navegar(int(Seccion::reportes)); }, cuerpo));
+            *e.resumen, [this] { _navegar(Seccion::reportes); }, cuerpo));
     if (cargando())
         _cuerpo->addWidget(_crearTarjetaCargando());
     if (e.error)
@@ -320,7 +320,7 @@ void DashboardPage::_reconstruir()
     rejillaStock->setObjectName(u"rejillaStock"_s);
     _cuerpo->addWidget(rejillaStock);
 
-    _acciones = new DashboardQuickActions([this](int seccion) { _navegar(seccion); },
+    _acciones = new DashboardQuickActions([this](Seccion seccion) { _navegar(seccion); },
                                           _onCerrarSesion, _esDispositivoPin);
     _cuerpo->addWidget(new PanelCard(u"Acciones rápidas"_s, _acciones, cuerpo));
     _cuerpo->addWidget(new PanelCard(u"Productos críticos"_s,
@@ -391,7 +391,7 @@ QWidget *DashboardPage::_crearEncabezado()
     QPushButton *nuevaVenta = crearBoton(u"Nueva venta"_s, VarianteBoton::lleno, tarjeta);
     nuevaVenta->setObjectName(u"nuevaVenta"_s);
     nuevaVenta->setIcon(icono(Icono::puntoDeVenta, QColor(colores::sobrePrimario)));
-    connect(nuevaVenta, &QPushButton::clicked, this, [this] { _navegar(kSeccionVentas); });
+    connect(nuevaVenta, &QPushButton::clicked, this, [this] { _navegar(Seccion::ventas); });
     fila->addWidget(nuevaVenta, 0, Qt::AlignVCenter);
     return tarjeta;
 }

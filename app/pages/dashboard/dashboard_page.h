@@ -2,6 +2,7 @@
 // its whole lists, today's sales, the stock alerts, shortcuts and the first-steps card.
 #pragma once
 
+#include "core/navigation/seccion.h"
 #include "core/widgets/pagina_seccion.h"
 #include "pages/dashboard/tarjeta_onboarding.h"
 
@@ -28,7 +29,7 @@ class DashboardPage : public PaginaSeccion
     // The shell learns the pairing after the page may already be on screen.
     Q_PROPERTY(bool esDispositivoPin READ esDispositivoPin WRITE establecerDispositivoPin)
 public:
-    DashboardPage(QString companyId, QString companyName, std::function<void(int)> onNavegar,
+    DashboardPage(QString companyId, QString companyName, std::function<void(Seccion)> onNavegar,
                   std::function<void()> onCerrarSesion, bool esDispositivoPin,
                   QWidget *parent = nullptr);
     ~DashboardPage() override;
@@ -63,11 +64,11 @@ private:
     QWidget *_crearTarjetaCargando();
     void _reconstruir();
     void _acomodarPaneles();
-    void _navegar(int seccion);
+    void _navegar(Seccion seccion);
 
     QString _companyId;
     QString _companyName;
-    std::function<void(int)> _onNavegar;
+    std::function<void(Seccion)> _onNavegar;
     std::function<void()> _onCerrarSesion;
     bool _esDispositivoPin;
 

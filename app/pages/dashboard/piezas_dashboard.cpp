@@ -444,7 +444,7 @@ QString PanelCard::titulo() const
 
 // ---- DashboardQuickActions -----------------------------------------------------------------
 
-DashboardQuickActions::DashboardQuickActions(std::function<void(int)> onNavegar,
+DashboardQuickActions::DashboardQuickActions(std::function<void(Seccion)> onNavegar,
                                              std::function<void()> onCerrarSesion,
                                              bool esDispositivoEmparejado, QWidget *padre)
     : QWidget(padre)
@@ -466,13 +466,13 @@ DashboardQuickActions::DashboardQuickActions(std::function<void(int)> onNavegar,
     auto *columna = new QVBoxLayout(this);
     columna->setContentsMargins(0, 0, 0, 0);
     columna->setSpacing(10);
-    auto navegar = std::make_shared<std::function<void(int)>>(std::move(onNavegar));
+    auto navegar = std::make_shared<std::function<void(Seccion)>>(std::move(onNavegar));
     for (const Atajo &atajo : atajos) {
         QPushButton *boton = crearBoton(atajo.etiqueta, VarianteBoton::tonal, this);
         boton->setIcon(icono(atajo.icono, QColor(colores::sobreContenedorPrimario)));
         boton->setProperty("seccion", int(atajo.seccion));
         boton->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(boton, &QPushButton::clicked, this, [navegar, seccion = int(atajo.seccion)] {
+        connect(boton, &QPushButton::clicked, this, [navegar, seccion = atajo.seccion] {
             if (*navegar)
                 (*navegar)(seccion);
         });

@@ -2,6 +2,7 @@
 // rebuild and hands them the actions they offer.
 #pragma once
 
+#include "core/navigation/seccion.h"
 #include "core/widgets/iconos.h"
 
 #include <QFrame>
@@ -120,7 +121,7 @@ class DashboardQuickActions : public QWidget
 {
     Q_OBJECT
 public:
-    DashboardQuickActions(std::function<void(int)> onNavegar, std::function<void()> onCerrarSesion,
+    DashboardQuickActions(std::function<void(Seccion)> onNavegar, std::function<void()> onCerrarSesion,
                           bool esDispositivoEmparejado, QWidget *padre = nullptr);
     QList<QPushButton *> botonesSeccion() const { return _secciones; }
     QPushButton *botonSalida() const { return _salida; }

@@ -1,9 +1,9 @@
 #include "pages/dashboard/tarjeta_onboarding.h"
 
+#include "core/navigation/seccion.h"
 #include "core/widgets/etiqueta_recortada.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
-#include "core/navigation/seccion.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -23,7 +23,7 @@ struct PasoOnboarding
     Icono icono;
     bool completado;
     bool esencial;
-    int seccion;
+    Seccion seccion;
 };
 
 QList<PasoOnboarding> pasosDe(const EstadoOnboarding &estado)
@@ -31,20 +31,20 @@ QList<PasoOnboarding> pasosDe(const EstadoOnboarding &estado)
     return {
         {QStringLiteral("Agrega tu primer producto"),
          QStringLiteral("Sin productos en tu catálogo, no puedes vender todavía."), Icono::caja,
-         estado.tieneProductos, true, kSeccionCatalogo},
+         estado.tieneProductos, true, Seccion::catalogo},
         {QStringLiteral("Registra tu primer cliente"),
          QStringLiteral("Útil para cotizaciones, crédito, y facturación — no es obligatorio para "
                         "vender de contado."),
-         Icono::personas, estado.tieneClientes, false, kSeccionClientes},
+         Icono::personas, estado.tieneClientes, false, Seccion::clientes},
         {QStringLiteral("Realiza tu primera venta"),
          QStringLiteral("El corazón del sistema — pruébalo con un producto real."),
-         Icono::puntoDeVenta, estado.tieneVentas, true, kSeccionVentas},
+         Icono::puntoDeVenta, estado.tieneVentas, true, Seccion::ventas},
         {QStringLiteral("Invita a tu equipo"),
          QStringLiteral("Da de alta a tus cajeros o almacenistas con su propio acceso."),
-         Icono::agregarPersona, estado.tieneEquipo, false, kSeccionUsuarios},
+         Icono::agregarPersona, estado.tieneEquipo, false, Seccion::usuarios},
         {QStringLiteral("Activa la facturación electrónica"),
          QStringLiteral("Solo si necesitas emitir CFDI a tus clientes — puedes hacerlo después."),
-         Icono::recibo, estado.tieneDatosFiscales, false, kSeccionFacturacion},
+         Icono::recibo, estado.tieneDatosFiscales, false, Seccion::facturacion},
     };
 }
 
@@ -61,7 +61,7 @@ QLabel *etiquetaIcono(Icono icono, int tamano, QRgb color, QWidget *padre)
 class FilaPaso : public QFrame
 {
 public:
-    FilaPaso(const PasoOnboarding &paso, std::function<void(int)> abrirSeccion, QWidget *padre)
+    FilaPaso(const PasoOnboarding &paso, std::function<void(Seccion)> abrirSeccion, QWidget *padre)
         : QFrame(padre), _seccion(paso.seccion), _abrir(std::move(abrirSeccion)),
           _abierto(!paso.completado)
     {
@@ -152,15 +152,15 @@ private:
             _abrir(_seccion);
     }
 
-    int _seccion;
-    std::function<void(int)> _abrir;
+    Seccion _seccion;
+    std::function<void(Seccion)> _abrir;
     bool _abierto;
 };
 
 } // namespace
 
 TarjetaOnboarding::TarjetaOnboarding(const EstadoOnboarding &estado,
-                                     std::function<void(int)> abrirSeccion,
+                                     std::function<void(Seccion)> abrirSeccion,
                                      std::function<void()> ocultar, QWidget *parent)
     : QFrame(parent)
 {

@@ -2,6 +2,7 @@
 // struck through, the open ones taking the user to their section.
 #pragma once
 
+#include "core/navigation/seccion.h"
 #include "core/services/onboarding_service.h"
 
 #include <QFrame>
@@ -16,7 +17,7 @@ class TarjetaOnboarding : public QFrame
 {
     Q_OBJECT
 public:
-    TarjetaOnboarding(const EstadoOnboarding &estado, std::function<void(int)> abrirSeccion,
+    TarjetaOnboarding(const EstadoOnboarding &estado, std::function<void(Seccion)> abrirSeccion,
                       std::function<void()> ocultar, QWidget *parent = nullptr);
 
     // "done/5"

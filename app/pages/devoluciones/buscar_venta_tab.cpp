@@ -3,7 +3,7 @@
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
 #include "core/network/resultado_escritura.h"
-#include "core/printing/printer_service.h"
+#include "core/printing/impresion_local.h"
 #include "core/printing/printer_settings.h"
 #include "core/printing/recibo_data.h"
 #include "core/services/venta_service.h"
@@ -548,9 +548,9 @@ QCoro::Task<> BuscarVentaTab::reimprimirTicket()
     std::exception_ptr falla;
     try {
         PrinterSettings ajustes = PrinterSettings::cargar();
-        EmpresaTicketInfo empresa = co_await _impresion.obtenerDatosEmpresa(_companyId);
+        EmpresaTicketInfo empresa = co_await _tickets.obtenerDatosEmpresa(_companyId);
         ReciboData recibo = ReciboData::desdeVentaLookup(venta);
-        resultado = co_await PrinterService::imprimirTicketVenta(
+        resultado = co_await ImpresionLocal::imprimirTicketVenta(
             std::move(ajustes), std::move(empresa), std::move(recibo));
     } catch (...) {
         falla = std::current_exception();

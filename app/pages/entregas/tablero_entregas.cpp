@@ -3,8 +3,8 @@
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
 #include "core/network/resultado_escritura.h"
+#include "core/printing/impresion_local.h"
 #include "core/printing/pdf_builder.h"
-#include "core/printing/printer_service.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/barra_mensaje.h"
@@ -446,17 +446,17 @@ QCoro::Task<> TarjetaEntrega::imprimirComprobante()
     QPointer<TarjetaEntrega> self(this);
     const Entrega e = _entrega;
     const QString idEmpresa = _pagina->companyId();
-    ImpresionService *impresion = _pagina->impresion();
+    TicketService *tickets = _pagina->tickets();
     std::optional<ResultadoImpresion> resultado;
     std::exception_ptr falla;
     try {
-        EmpresaTicketInfo empresa = co_await impresion->obtenerDatosEmpresa(idEmpresa);
+        EmpresaTicketInfo empresa = co_await tickets->obtenerDatosEmpresa(idEmpresa);
         // An unknown assignment date prints as "—".
         DocumentoPdf documento = PdfBuilder::comprobanteEntrega(
             e.direccionEntrega, empresa, e.fechaAsignacion.value_or(QDateTime()),
             e.folio.value_or(u"Sin folio"_s), e.nombreCliente, e.nombreRepartidor, e.totalVenta,
             e.notas);
-        resultado = co_await PrinterService::imprimirConSistema(std::move(documento));
+        resultado = co_await ImpresionLocal::imprimirConSistema(std::move(documento));
     } catch (...) {
         falla = std::current_exception();
     }

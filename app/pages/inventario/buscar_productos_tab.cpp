@@ -13,7 +13,6 @@
 #include "core/widgets/panel_filtros_producto.h"
 #include "core/widgets/pildoras.h"
 #include "core/widgets/tema.h"
-#include "pages/productos/productos_page.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -201,7 +200,7 @@ QRgb BuscarProductosTab::colorStock(qint64 stock)
 BuscarProductosTab::BuscarProductosTab(QString companyId, ProductoService *servicio,
                                        QWidget *padre)
     : PestanaInventario(padre), _companyId(std::move(companyId)), _servicio(servicio),
-      _lista(&ProductosPage::camposBusqueda, [](const Producto &p) { return p.idProducto; }),
+      _lista(&camposBusquedaCatalogo, [](const Producto &p) { return p.idProducto; }),
       _enlazadas([this](int lugar) { return _crearTarjeta(lugar); },
                 [](QWidget *tarjeta, const Producto &p) {
                     static_cast<TarjetaBusqueda *>(tarjeta)->enlazar(p);

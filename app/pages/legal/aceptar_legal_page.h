@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/services/auth_service.h"
-#include "pages/legal/legal_service.h"
+#include "core/services/legal_service.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
 #include "pages/legal/legal_page.h"
 
 #include "core/network/reporte_errores.h"
+#include "core/widgets/documento_legal_view.h"
 #include "core/widgets/estado_carga.h"
 #include "core/widgets/utilidades_layout.h"
-#include "pages/legal/documento_legal_view.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

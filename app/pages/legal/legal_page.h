@@ -1,7 +1,7 @@
 #pragma once
 
+#include "core/services/legal_service.h"
 #include "core/widgets/pagina_seccion.h"
-#include "pages/legal/legal_service.h"
 
 #include <optional>
 

@@ -22,6 +22,7 @@
 #include "core/widgets/tema.h"
 #include "pages/productos/dialogo_editor_producto.h"
 #include "pages/productos/dialogo_fiscal_producto.h"
+#include "pages/productos/importar_productos.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -276,7 +277,7 @@ ProductosPage::ProductosPage(QString companyId, QString companyName, bool puedeE
                     parent),
       _companyId(std::move(companyId)), _companyName(std::move(companyName)),
       _puedeEditar(puedeEditar),
-      _lista(&ProductosPage::camposBusqueda, [](const Producto &p) { return p.idProducto; }),
+      _lista(&camposBusquedaCatalogo, [](const Producto &p) { return p.idProducto; }),
       _tarjetas([this](int lugar) { return _crearTarjeta(lugar); },
                 [](QWidget *tarjeta, const Producto &producto) {
                     static_cast<TarjetaProducto *>(tarjeta)->enlazar(producto);
@@ -331,23 +332,6 @@ ProductosPage::ProductosPage(QString companyId, QString companyName, bool puedeE
 
     _actualizarCifras();
     redibujar();
-}
-
-QStringList ProductosPage::camposBusqueda(const Producto &p)
-{
-    QStringList campos{p.nombre,
-                       p.sku.value_or(QString()),
-                       p.codigoBarras.value_or(QString()),
-                       p.numeroParteOem.value_or(QString()),
-                       p.marca.value_or(QString()),
-                       p.categoria.value_or(QString()),
-                       p.ubicacionCompleta().value_or(QString()),
-                       p.observaciones.value_or(QString())};
-    for (const CompatibilidadVehiculo &c : p.compatibilidades)
-        campos.append(c.marca + u' ' + c.modelo + u' ' + c.motor.value_or(QString()));
-    for (const EquivalenciaProducto &e : p.equivalencias)
-        campos.append(e.tipo + u' ' + e.numeroParte + u' ' + e.marca.value_or(QString()));
-    return campos;
 }
 
 QList<Producto> ProductosPage::productosFiltrados() const

@@ -30,9 +30,6 @@ public:
     const QString &companyName() const { return _companyName; }
     bool puedeEditar() const { return _puedeEditar; }
 
-    // The searchable texts of one product; fitments give make, model and engine (no years).
-    static QStringList camposBusqueda(const Producto &producto);
-
     const QList<Producto> &productos() const { return _lista.items(); }
     // What a successful load does with its list: search texts, options, figures, cards.
     // With the search texts when they were built on a worker.

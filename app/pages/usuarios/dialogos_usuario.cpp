@@ -80,9 +80,9 @@ bool esLetraAscii(QChar c)
 QList<OpcionRol> rolesUsuario()
 {
     return {
-        {u"cajero"_s, u"Cajero — mostrador y ventas"_s},
-        {u"almacenista"_s, u"Almacenista — inventario y compras"_s},
-        {rolAdministrador(), u"Administrador — acceso completo"_s},
+        {nombreEnServidor(Rol::cajero), u"Cajero — mostrador y ventas"_s},
+        {nombreEnServidor(Rol::almacenista), u"Almacenista — inventario y compras"_s},
+        {nombreEnServidor(Rol::administrador), u"Administrador — acceso completo"_s},
     };
 }
 
@@ -128,7 +128,7 @@ DialogoNuevoUsuario::DialogoNuevoUsuario(Envio enviar,
     campos->addWidget(_nombre);
 
     _rol = new CampoDropdown<QString>(
-        u"cajero"_s, u"Rol"_s, true, QString(), entradasRol(),
+        nombreEnServidor(Rol::cajero), u"Rol"_s, true, QString(), entradasRol(),
         [this](const std::optional<QString> &) { _actualizarVisibles(); });
     campos->addWidget(_rol);
 
@@ -191,13 +191,14 @@ DialogoNuevoUsuario::DialogoNuevoUsuario(Envio enviar,
 
 bool DialogoNuevoUsuario::conAcceso() const
 {
-    return _rol->valor().value_or(QString()) == rolAdministrador() || _acceso->isChecked();
+    return rolDesdeServidor(_rol->valor().value_or(QString())) == Rol::administrador ||
+           _acceso->isChecked();
 }
 
 void DialogoNuevoUsuario::_actualizarVisibles()
 {
     // Hidden fields keep their text; they are neither checked nor sent.
-    const bool admin = _rol->valor().value_or(QString()) == rolAdministrador();
+    const bool admin = rolDesdeServidor(_rol->valor().value_or(QString())) == Rol::administrador;
     _bloqueSinAdmin->setVisible(!admin);
     _bloqueAcceso->setVisible(conAcceso());
 }
@@ -206,14 +207,14 @@ NuevoUsuario DialogoNuevoUsuario::datos() const
 {
     NuevoUsuario datos;
     datos.nombre = _nombre->texto().trimmed();
-    datos.rol = _rol->valor().value_or(u"cajero"_s);
+    datos.rol = _rol->valor().value_or(nombreEnServidor(Rol::cajero));
     if (conAcceso()) {
         datos.email = _email->texto().trimmed();
         // The secret goes exactly as typed: trimming would set another password.
         datos.password = _password->texto();
     }
     const QString pin = _pin->texto().trimmed();
-    if (datos.rol != rolAdministrador() && !pin.isEmpty())
+    if (rolDesdeServidor(datos.rol) != Rol::administrador && !pin.isEmpty())
         datos.pin = pin;
     return datos;
 }

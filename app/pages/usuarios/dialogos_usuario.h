@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/models/usuario.h"
+#include "core/navigation/rol.h"
 #include "core/services/usuario_service.h"
 
 #include <QDialog>
@@ -25,15 +26,10 @@ namespace tvx {
 class CampoTexto;
 template <typename T> class CampoDropdown;
 
-inline QString rolAdministrador()
-{
-    return QStringLiteral("administrador");
-}
-
 // The roles a user may be given, in the order the selector offers them.
 struct OpcionRol
 {
-    QString valor;
+    QString valor; // the server's name of the role
     QString etiqueta;
 };
 QList<OpcionRol> rolesUsuario();

@@ -156,7 +156,7 @@ void TarjetaUsuario::establecerUsuario(const Usuario &usuario)
     _nombre->establecerTexto(usuario.nombre);
 
     // An administrator has no PIN action.
-    const bool conPin = usuario.rol != rolAdministrador();
+    const bool conPin = rolDesdeServidor(usuario.rol) != Rol::administrador;
     _menu->clear();
     _botones.clear();
     for (qsizetype i = 0; i < todasLasAcciones().size(); ++i) {

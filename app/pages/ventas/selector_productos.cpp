@@ -27,18 +27,8 @@ constexpr int anchoMinimoTarjetaProducto = 220;
 
 } // namespace
 
-QStringList SelectorProductos::camposBusqueda(const Producto &producto)
-{
-    QStringList campos{producto.nombre};
-    for (const auto *campo : {&producto.sku, &producto.codigoBarras, &producto.numeroParteOem,
-                              &producto.marca, &producto.categoria})
-        if (*campo)
-            campos.append(**campo);
-    return campos;
-}
-
 SelectorProductos::SelectorProductos(QWidget *padre)
-    : QWidget(padre), _lista(camposBusqueda, [](const Producto &p) { return p.idProducto; }),
+    : QWidget(padre), _lista(camposBusquedaMostrador, [](const Producto &p) { return p.idProducto; }),
       _debounceador(new Debounceador(this))
 {
     _columna = new QVBoxLayout(this);

@@ -37,8 +37,6 @@ public:
     void establecerProductos(QList<Producto> productos, bool recalcularTextos = true);
     // The same with the search texts already built, lined up with the products.
     void establecerProductos(QList<Producto> productos, QList<QString> textos);
-    // The fields a product is searched by.
-    static QStringList camposBusqueda(const Producto &producto);
     const QList<Producto> &productos() const { return _lista.items(); }
     // The products that match the search field's current text, in the loaded order.
     QList<Producto> productosFiltrados() const;

@@ -416,7 +416,7 @@ QCoro::Task<CargaConCache<Producto>> VentasPage::cargarProductosConCache(QString
 {
     return cargarConCache<Producto>(u"/productos/"_s + segmento(companyId), u"productos"_s,
                                     companyId, &parsearProductos,
-                                    &SelectorProductos::camposBusqueda);
+                                    &camposBusquedaMostrador);
 }
 
 QCoro::Task<CargaConCache<Cliente>> VentasPage::cargarClientesConCache(QString companyId)

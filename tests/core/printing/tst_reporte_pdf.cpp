@@ -1,12 +1,12 @@
 #include "core/exportacion/reporte_exportador.h"
-#include "core/printing/printer_service.h"
+#include "core/printing/impresion_local.h"
 #include "core/printing/reporte_pdf.h"
 
 #include "esperar_tarea.h"
 #include "herramientas_pdf.h"
 #include "impresion_falsa.h"
-#include "reportes_ejemplo.h"
 #include "registro_pruebas.h"
+#include "reportes_ejemplo.h"
 
 #include <QtTest>
 
@@ -148,7 +148,7 @@ private slots:
         const auto grabador = CompartirGrabador::instalar();
         const CorteCaja c = corteEjemplo();
         const QByteArray pdf = corte(c);
-        const ResultadoImpresion r = esperar(PrinterService::compartirPdfBytes(
+        const ResultadoImpresion r = esperar(ImpresionLocal::compartirPdfBytes(
             pdf, ReporteExportador::nombreArchivo(u"corte_caja"_s, c.fecha, u"pdf"_s)));
         QVERIFY(r.ok);
         QCOMPARE(grabador->compartidos.size(), 1);

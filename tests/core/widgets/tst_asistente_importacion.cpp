@@ -7,6 +7,10 @@
 #include "core/widgets/tema.h"
 #include "esperar_tarea.h"
 #include "esperas.h"
+#include "pages/clientes/importar_clientes.h"
+#include "pages/cuentas_por_cobrar/importar_saldos_cxc.h"
+#include "pages/cuentas_por_pagar/importar_saldos_cxp.h"
+#include "pages/productos/importar_productos.h"
 #include "registro_pruebas.h"
 
 #include <QApplication>

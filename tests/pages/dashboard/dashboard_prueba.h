@@ -99,7 +99,8 @@ struct PaginaDashboard
     {
         pagina = std::make_unique<DashboardPage>(
             QStringLiteral("E1"), QStringLiteral("Refacciones Sol"),
-            [this](int seccion) { secciones << seccion; }, [this] { ++salidas; }, emparejado);
+            [this](Seccion seccion) { secciones << int(seccion); }, [this] { ++salidas; },
+            emparejado);
     }
     ~PaginaDashboard() { pagina.reset(); }
 

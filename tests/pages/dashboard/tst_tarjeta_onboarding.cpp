@@ -4,8 +4,8 @@
 #include "esperas.h"
 #include "pages/dashboard/dashboard_page.h"
 #include "pages/dashboard/tarjeta_onboarding.h"
-#include "servidor_falso.h"
 #include "registro_pruebas.h"
+#include "servidor_falso.h"
 
 #include <QLabel>
 #include <QSettings>
@@ -71,7 +71,7 @@ private slots:
         estado.tieneProductos = true;
         estado.tieneClientes = true;
         QList<int> abiertas;
-        TarjetaOnboarding tarjeta(estado, [&](int seccion) { abiertas << seccion; }, {});
+        TarjetaOnboarding tarjeta(estado, [&](Seccion seccion) { abiertas << int(seccion); }, {});
         tarjeta.resize(600, 500);
         tarjeta.show();
         QCOMPARE(tarjeta.textoProgreso(), QStringLiteral("2/5"));

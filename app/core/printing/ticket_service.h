@@ -9,9 +9,9 @@
 
 namespace tvx {
 
-// The company's ticket header and the e-mailing of a ticket. Failures travel as the shared
-// client raises them.
-class ImpresionService
+// The server's part of a ticket: the company's ticket header, and the e-mailing of a ticket.
+// Nothing here prints. Failures travel as the shared client raises them.
+class TicketService
 {
 public:
     // Always asks the server; the offline copy is the sales counter's business.

@@ -1,4 +1,4 @@
-#include "pages/legal/documento_legal_view.h"
+#include "core/widgets/documento_legal_view.h"
 
 #include "core/network/network_exception.h"
 #include "core/utils/reportar_excepcion.h"
@@ -19,8 +19,8 @@ namespace tvx {
 
 namespace {
 
-QLabel *texto(const QString &contenido, int tamano, QFont::Weight peso, QWidget *parent,
-              std::optional<QRgb> color = std::nullopt)
+QLabel *textoLegal(const QString &contenido, int tamano, QFont::Weight peso, QWidget *parent,
+                   std::optional<QRgb> color = std::nullopt)
 {
     QLabel *etiqueta = crearEtiqueta(contenido, parent);
     etiqueta->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -40,17 +40,18 @@ DocumentoLegalView::DocumentoLegalView(const DocumentoLegal &documento, bool sin
     columna->setContentsMargins(0, 0, 0, 0);
     columna->setSpacing(0);
     if (!sinEncabezado) {
-        columna->addWidget(texto(documento.titulo, 22, QFont::ExtraBold, this));
-        columna->addWidget(texto(QStringLiteral("Vigente desde el ") + documento.fechaVigencia,
-                                 tema::textoPequeno, QFont::Normal, this, colores::gris));
+        columna->addWidget(textoLegal(documento.titulo, 22, QFont::ExtraBold, this));
+        columna->addWidget(textoLegal(QStringLiteral("Vigente desde el ") + documento.fechaVigencia,
+                                      tema::textoPequeno, QFont::Normal, this, colores::gris));
         columna->addSpacing(20);
     }
     for (const SeccionLegal &seccion : documento.secciones) {
         if (seccion.titulo) {
-            columna->addWidget(texto(*seccion.titulo, 15, QFont::Bold, this));
+            columna->addWidget(textoLegal(*seccion.titulo, 15, QFont::Bold, this));
             columna->addSpacing(8);
         }
-        auto *contenido = texto(seccion.contenido, 13, QFont::Normal, this, colores::textoSecundario);
+        auto *contenido =
+            textoLegal(seccion.contenido, 13, QFont::Normal, this, colores::textoSecundario);
         contenido->setObjectName(QStringLiteral("contenidoSeccion"));
         columna->addWidget(contenido);
         columna->addSpacing(18);
@@ -88,8 +89,8 @@ QCoro::Task<> mostrarDocumentoLegal(QWidget *pagina, CargadorDocumentoLegal carg
         co_return;
     delete progreso;
     if (!documento) {
-        auto *aviso = new QLabel(QStringLiteral("No se pudo cargar el documento. Intenta de nuevo."),
-                                 dialogo);
+        auto *aviso = new QLabel(
+            QStringLiteral("No se pudo cargar el documento. Intenta de nuevo."), dialogo);
         aviso->setObjectName(QStringLiteral("errorDocumento"));
         aviso->setAlignment(Qt::AlignCenter);
         aviso->setWordWrap(true);

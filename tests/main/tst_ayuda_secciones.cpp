@@ -1,6 +1,6 @@
-#include "core/data/contenido_ayuda.h"
 #include "core/widgets/dialogo_ayuda.h"
 #include "core/widgets/etiqueta_recortada.h"
+#include "main/secciones.h"
 #include "registro_pruebas.h"
 
 #include <QDialog>
@@ -16,7 +16,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QStringList textos(QWidget *raiz, const QString &nombre)
+QStringList textosAyuda(QWidget *raiz, const QString &nombre)
 {
     QStringList lista;
     for (QLabel *etiqueta : raiz->findChildren<QLabel *>(nombre))
@@ -24,7 +24,7 @@ QStringList textos(QWidget *raiz, const QString &nombre)
     return lista;
 }
 
-QStringList insignias(QWidget *dialogo)
+QStringList insigniasAyuda(QWidget *dialogo)
 {
     QStringList lista;
     for (auto *insignia : dialogo->findChildren<EtiquetaInsignia *>())
@@ -34,12 +34,12 @@ QStringList insignias(QWidget *dialogo)
 
 } // namespace
 
-class TstContenidoAyuda : public QObject
+class TstAyudaSecciones : public QObject
 {
     Q_OBJECT
 private slots:
-    // A few sections' texts, in the table and on screen, exactly as the product words them
-    // (the rest are data; the roles are checked against the section table in tst_app_shell).
+    // A few sections' help, in their rows and on screen, exactly as the product words it (the
+    // rest are data). Title, icon and badges come from the row itself.
     void textosDeCadaSeccion_data()
     {
         QTest::addColumn<int>("seccion");
@@ -88,23 +88,23 @@ private slots:
         QFETCH(QStringList, pasos);
         QFETCH(QStringList, insignias);
 
-        const ContenidoAyuda *ayuda = ayudaDeSeccion(seccion);
-        QVERIFY(ayuda);
-        QCOMPARE(ayuda->titulo, titulo);
-        QCOMPARE(ayuda->descripcion, descripcion);
-        QCOMPARE(ayuda->pasos, pasos);
+        const EntradaSeccion *entrada = entradaSeccion(Seccion(seccion));
+        QVERIFY(entrada);
+        QCOMPARE(entrada->etiqueta, titulo);
+        QCOMPARE(entrada->ayuda.descripcion, descripcion);
+        QCOMPARE(entrada->ayuda.pasos, pasos);
 
         QWidget pagina;
         pagina.resize(1280, 720);
         pagina.show();
-        QPointer<QDialog> dialogo = mostrarAyudaSeccion(&pagina, seccion);
+        QPointer<QDialog> dialogo = mostrarAyudaSeccion(&pagina, Seccion(seccion));
         QVERIFY(dialogo);
         QVERIFY(dialogo->isVisible());
         QCOMPARE(dialogo->findChild<EtiquetaRecortada *>(u"titulo"_s)->textoCompleto(), titulo);
         QCOMPARE(dialogo->windowTitle(), titulo);
-        QCOMPARE(textos(dialogo, u"descripcion"_s), QStringList{descripcion});
-        QCOMPARE(textos(dialogo, u"paso"_s), pasos);
-        QCOMPARE(::insignias(dialogo), insignias);
+        QCOMPARE(textosAyuda(dialogo, u"descripcion"_s), QStringList{descripcion});
+        QCOMPARE(textosAyuda(dialogo, u"paso"_s), pasos);
+        QCOMPARE(insigniasAyuda(dialogo), insignias);
         for (QLabel *etiqueta : dialogo->findChildren<QLabel *>()) {
             if (etiqueta->pixmap().isNull())
                 QCOMPARE(etiqueta->textFormat(), Qt::PlainText);
@@ -113,14 +113,21 @@ private slots:
         QTRY_VERIFY(!dialogo);
     }
 
-    void laTablaTieneExactamenteLasSecciones()
+    // Every section has its help, and the numbers stay the ones they were given.
+    void cadaSeccionTraeSuAyuda()
     {
+        QList<int> numeros;
+        for (const EntradaSeccion &entrada : tablaSecciones()) {
+            numeros.append(int(entrada.seccion));
+            QVERIFY2(!entrada.ayuda.descripcion.isEmpty(), qPrintable(entrada.etiqueta));
+            QVERIFY2(!entrada.ayuda.pasos.isEmpty(), qPrintable(entrada.etiqueta));
+        }
         QList<int> esperadas;
         for (int i = 0; i <= 21; ++i) {
             if (i != 18)
                 esperadas.append(i);
         }
-        QCOMPARE(tablaAyuda().keys(), esperadas);
+        QCOMPARE(numeros, esperadas);
     }
 
     void sinAyudaNoAbreNada_data()
@@ -134,33 +141,35 @@ private slots:
     {
         QFETCH(int, seccion);
         QWidget pagina;
-        QVERIFY(!mostrarAyudaSeccion(&pagina, seccion));
+        QVERIFY(!mostrarAyudaSeccion(&pagina, Seccion(seccion)));
         QVERIFY(!pagina.findChild<QDialog *>());
     }
 
     void insigniasDeRoles_data()
     {
-        QTest::addColumn<QStringList>("roles");
+        QTest::addColumn<QList<Rol>>("roles");
+        QTest::addColumn<bool>("soloSuperAdmin");
         QTest::addColumn<QStringList>("textos");
         QTest::addColumn<QList<QRgb>>("colores");
-        QTest::newRow("todos") << QStringList() << QStringList{u"Todos los roles"_s}
+        QTest::newRow("todos") << QList<Rol>() << false << QStringList{u"Todos los roles"_s}
                                << QList<QRgb>{0xFF38BDF8};
         QTest::newRow("dos roles en orden")
-            << QStringList{u"administrador"_s, u"cajero"_s}
+            << QList<Rol>{Rol::administrador, Rol::cajero} << false
             << QStringList{u"Administrador"_s, u"Cajero"_s} << QList<QRgb>{0xFF22C55E, 0xFF38BDF8};
-        QTest::newRow("superadmin oculta los demás")
-            << QStringList{u"administrador"_s, u"superadmin"_s}
+        QTest::newRow("el operador oculta los demás")
+            << QList<Rol>{Rol::administrador} << true
             << QStringList{u"Solo el dueño de la plataforma"_s} << QList<QRgb>{0xFFEF4444};
         QTest::newRow("almacenista y desconocido")
-            << QStringList{u"almacenista"_s, u"chofer"_s}
-            << QStringList{u"Almacenista"_s, u"chofer"_s} << QList<QRgb>{0xFFF59E0B, 0xFF9E9E9E};
+            << QList<Rol>{Rol::almacenista, Rol::otro} << false
+            << QStringList{u"Almacenista"_s, u"Usuario"_s} << QList<QRgb>{0xFFF59E0B, 0xFF9E9E9E};
     }
     void insigniasDeRoles()
     {
-        QFETCH(QStringList, roles);
+        QFETCH(QList<Rol>, roles);
+        QFETCH(bool, soloSuperAdmin);
         QFETCH(QStringList, textos);
         QFETCH(QList<QRgb>, colores);
-        const auto insignias = tvx::insigniasDeRoles(roles);
+        const auto insignias = tvx::insigniasDeRoles(roles, soloSuperAdmin);
         QCOMPARE(insignias.size(), textos.size());
         for (qsizetype i = 0; i < insignias.size(); ++i) {
             QCOMPARE(insignias.at(i).texto, textos.at(i));
@@ -173,7 +182,7 @@ private slots:
         QWidget pagina;
         pagina.resize(900, 500);
         pagina.show();
-        QPointer<QDialog> dialogo = mostrarAyudaSeccion(&pagina, 21);
+        QPointer<QDialog> dialogo = mostrarAyudaSeccion(&pagina, Seccion::dispositivos);
         QVERIFY(dialogo);
         QVERIFY(dialogo->height() <= 500 - 160 + 1);
         QVERIFY(dialogo->width() <= 480);
@@ -188,5 +197,5 @@ private slots:
     }
 };
 
-TOVARAL_PRUEBA(TstContenidoAyuda)
-#include "tst_contenido_ayuda.moc"
+TOVARAL_PRUEBA(TstAyudaSecciones)
+#include "tst_ayuda_secciones.moc"

@@ -1,4 +1,4 @@
-#include "pages/cuentas_por_cobrar/pagina_cuentas.h"
+#include "core/widgets/pagina_cuentas.h"
 
 #include "core/network/network_exception.h"
 #include "core/network/resultado_escritura.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/legal/legal_service.h"
+#include "core/services/legal_service.h"
 
 #include <QWidget>
 

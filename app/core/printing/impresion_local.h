@@ -24,12 +24,13 @@ struct ResultadoImpresion
     static ResultadoImpresion fallo(QString mensaje) { return {false, std::move(mensaje)}; }
 };
 
-// Every print of the system. Failures of the transports come back as results; a failure while
-// laying a ticket out reaches the caller as an exception.
-class PrinterService
+// Every print this PC makes (the system's print dialog or the network ticket printer) and the
+// sharing of a PDF; nothing here talks to the server. Failures of the transports come back as
+// results; a failure while laying a ticket out reaches the caller as an exception.
+class ImpresionLocal
 {
 public:
-    PrinterService() = delete;
+    ImpresionLocal() = delete;
 
     // By the PC's mode: a PDF through the system dialog, or ESC/POS bytes to the network printer
     // (with the drawer pulse when the settings ask for it).

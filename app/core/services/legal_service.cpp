@@ -1,4 +1,4 @@
-#include "pages/legal/legal_service.h"
+#include "core/services/legal_service.h"
 
 #include "core/network/api_service.h"
 

@@ -13,9 +13,9 @@
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/dialogo_guardado.h"
+#include "core/widgets/pagina_cuentas.h"
 #include "core/widgets/tarjeta_desplegable.h"
 #include "core/widgets/tema.h"
-#include "pages/cuentas_por_cobrar/pagina_cuentas.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -23,7 +23,6 @@
 #include <QVBoxLayout>
 
 #include <exception>
-#include <type_traits>
 
 namespace tvx {
 
@@ -83,11 +82,7 @@ template <class Rasgos> qsizetype PaginaCuentas<Rasgos>::cantidadCuentas() const
 
 template <class Rasgos> AsistenteImportacion *PaginaCuentas<Rasgos>::crearImportacion()
 {
-    const RutinasArchivo rutinas = RutinasArchivo::actuales();
-    if constexpr (std::is_same_v<typename Rasgos::Servicio, CxCService>)
-        return new ImportarSaldosCxCDialog(companyId(), rutinas.seleccionar, rutinas.guardar, this);
-    else
-        return new ImportarSaldosCxPDialog(companyId(), rutinas.seleccionar, rutinas.guardar, this);
+    return Rasgos::crearImportacion(companyId(), this);
 }
 
 template <class Rasgos> QCoro::Task<> PaginaCuentas<Rasgos>::cargar()
