@@ -2,7 +2,7 @@
 
 #include "core/plataforma/preferencias.h"
 #include "core/printing/empresa_ticket_info.h"
-#include "core/printing/impresion_local.h"
+#include "core/printing/printer_service.h"
 #include "core/printing/recibo_data.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/utils/reloj.h"
@@ -349,7 +349,7 @@ QCoro::Task<> ConfiguracionPage::_imprimirTicketDePrueba()
     ResultadoImpresion resultado;
     try {
         auto impresion =
-            ImpresionLocal::imprimirTicketVenta(ajustes, empresaDePrueba(_companyName),
+            PrinterService::imprimirTicketVenta(ajustes, empresaDePrueba(_companyName),
                                                 reciboDePrueba());
         resultado = co_await std::move(impresion);
     } catch (...) {

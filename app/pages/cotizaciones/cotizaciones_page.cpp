@@ -3,9 +3,9 @@
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
 #include "core/network/resultado_escritura.h"
-#include "core/printing/impresion_local.h"
+#include "core/printing/printer_service.h"
 #include "core/printing/pdf_builder.h"
-#include "core/printing/ticket_service.h"
+#include "core/printing/impresion_service.h"
 #include "core/services/cliente_service.h"
 #include "core/services/producto_service.h"
 #include "core/utils/desenlace.h"
@@ -481,7 +481,7 @@ QCoro::Task<> CotizacionesPage::imprimirCotizacion(Cotizacion cotizacion)
     QPointer<CotizacionesPage> self(this);
     const QString cliente = nombreCliente(cotizacion);
     try {
-        TicketService tickets;
+        ImpresionService tickets;
         const EmpresaTicketInfo empresa = co_await tickets.obtenerDatosEmpresa(_companyId);
         if (!self)
             co_return;
@@ -493,7 +493,7 @@ QCoro::Task<> CotizacionesPage::imprimirCotizacion(Cotizacion cotizacion)
             empresa, cotizacion.fechaCotizacion, cotizacion.fechaVencimiento,
             cotizacion.folio.value_or(u"Sin folio"_s), lineas, cliente, cotizacion.descuento,
             cotizacion.subtotal, cotizacion.total, cotizacion.notas);
-        auto trabajo = ImpresionLocal::imprimirConSistema(std::move(documento));
+        auto trabajo = PrinterService::imprimirConSistema(std::move(documento));
         const ResultadoImpresion resultado = co_await std::move(trabajo);
         if (!self)
             co_return;

@@ -3,7 +3,7 @@
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
 #include "core/network/resultado_escritura.h"
-#include "core/printing/impresion_local.h"
+#include "core/printing/printer_service.h"
 #include "core/printing/printer_settings.h"
 #include "core/printing/recibo_data.h"
 #include "core/services/venta_service.h"
@@ -550,7 +550,7 @@ QCoro::Task<> BuscarVentaTab::reimprimirTicket()
         PrinterSettings ajustes = PrinterSettings::cargar();
         EmpresaTicketInfo empresa = co_await _tickets.obtenerDatosEmpresa(_companyId);
         ReciboData recibo = ReciboData::desdeVentaLookup(venta);
-        resultado = co_await ImpresionLocal::imprimirTicketVenta(
+        resultado = co_await PrinterService::imprimirTicketVenta(
             std::move(ajustes), std::move(empresa), std::move(recibo));
     } catch (...) {
         falla = std::current_exception();

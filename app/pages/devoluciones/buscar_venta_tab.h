@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/models/venta_lookup.h"
-#include "core/printing/ticket_service.h"
+#include "core/printing/impresion_service.h"
 #include "core/widgets/guardia_carga.h"
 
 #include <QList>
@@ -101,7 +101,7 @@ private:
     QString _companyId;
     VentaService *_servicioVentas;
     DevolucionesService *_servicioDevoluciones;
-    TicketService _tickets;
+    ImpresionService _tickets;
     QList<VentaLookup> _ventas;
     std::optional<VentaLookup> _abierta;
     // Insertion-ordered: the order in which each line was first raised.

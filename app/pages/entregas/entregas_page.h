@@ -3,7 +3,7 @@
 // turns a recent sale into a delivery. After every action the page reloads all from the server.
 #pragma once
 
-#include "core/printing/ticket_service.h"
+#include "core/printing/impresion_service.h"
 #include "core/widgets/guardia_carga.h"
 #include "core/widgets/pagina_pestanas.h"
 #include "pages/entregas/entregas_service.h"
@@ -50,7 +50,7 @@ public:
 
     const QString &companyId() const { return _companyId; }
     EntregasService *servicio() const { return _servicio.get(); }
-    TicketService *tickets() { return &_tickets; }
+    ImpresionService *tickets() { return &_tickets; }
     TableroEntregas *tablero() const;
     NuevaEntregaView *nuevaEntrega() const;
 
@@ -80,7 +80,7 @@ private:
     QString _companyId;
     std::unique_ptr<EntregasService> _servicio;
     std::unique_ptr<VentaService> _ventas;
-    TicketService _tickets;
+    ImpresionService _tickets;
     GuardiaCarga _guardia;
     bool _cargando = false;
     QList<RepartidorInfo> _repartidores;

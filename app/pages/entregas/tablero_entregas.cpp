@@ -3,7 +3,7 @@
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
 #include "core/network/resultado_escritura.h"
-#include "core/printing/impresion_local.h"
+#include "core/printing/printer_service.h"
 #include "core/printing/pdf_builder.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
@@ -446,7 +446,7 @@ QCoro::Task<> TarjetaEntrega::imprimirComprobante()
     QPointer<TarjetaEntrega> self(this);
     const Entrega e = _entrega;
     const QString idEmpresa = _pagina->companyId();
-    TicketService *tickets = _pagina->tickets();
+    ImpresionService *tickets = _pagina->tickets();
     std::optional<ResultadoImpresion> resultado;
     std::exception_ptr falla;
     try {
@@ -456,7 +456,7 @@ QCoro::Task<> TarjetaEntrega::imprimirComprobante()
             e.direccionEntrega, empresa, e.fechaAsignacion.value_or(QDateTime()),
             e.folio.value_or(u"Sin folio"_s), e.nombreCliente, e.nombreRepartidor, e.totalVenta,
             e.notas);
-        resultado = co_await ImpresionLocal::imprimirConSistema(std::move(documento));
+        resultado = co_await PrinterService::imprimirConSistema(std::move(documento));
     } catch (...) {
         falla = std::current_exception();
     }

@@ -1,7 +1,7 @@
 #include "pages/reportes/corte_caja_tab.h"
 
 #include "core/exportacion/reporte_exportador.h"
-#include "core/printing/impresion_local.h"
+#include "core/printing/printer_service.h"
 #include "core/printing/reporte_pdf.h"
 #include "core/services/reportes_service.h"
 #include "core/utils/fechas.h"

@@ -2,7 +2,7 @@
 
 #include "core/exportacion/reporte_exportador.h"
 #include "core/network/network_exception.h"
-#include "core/printing/impresion_local.h"
+#include "core/printing/printer_service.h"
 #include "core/utils/reportar_excepcion.h"
 #include "pages/reportes/formato_reportes.h"
 
@@ -33,7 +33,7 @@ QCoro::Task<> exportarReporte(QWidget *tab, QString formato, FuentesExportacion 
             const QString nombre =
                 ReporteExportador::nombreArchivo(fuentes.base, fuentes.fecha, formato);
             const QByteArray pdf = co_await fuentes.pdf();
-            const ResultadoImpresion r = co_await ImpresionLocal::compartirPdfBytes(pdf, nombre);
+            const ResultadoImpresion r = co_await PrinterService::compartirPdfBytes(pdf, nombre);
             if (!r.ok)
                 fallaCompartir = r.mensaje.value_or(mensajeErrorGeneral());
         }

@@ -14,10 +14,10 @@
 #include "core/plataforma/caja_clave_valor.h"
 #include "core/plataforma/memoria_libre.h"
 #include "core/printing/empresa_ticket_info.h"
-#include "core/printing/impresion_local.h"
+#include "core/printing/printer_service.h"
 #include "core/printing/pdf_builder.h"
 #include "core/printing/printer_settings.h"
-#include "core/printing/ticket_service.h"
+#include "core/printing/impresion_service.h"
 #include "core/utils/en_segundo_plano.h"
 #include "core/utils/formato.h"
 #include "core/utils/items_arreglo_json.h"
@@ -63,7 +63,7 @@ QString nombreCajero(const std::optional<QString> &nombre)
 QCoro::Task<> imprimir(QPointer<VentasPage> pagina, EmpresaTicketInfo empresa, ReciboData recibo,
                        PrinterSettings ajustes)
 {
-    auto impresion = ImpresionLocal::imprimirTicketVenta(std::move(ajustes), std::move(empresa),
+    auto impresion = PrinterService::imprimirTicketVenta(std::move(ajustes), std::move(empresa),
                                                          std::move(recibo));
     const ResultadoImpresion resultado = co_await std::move(impresion);
     if (pagina && !resultado.ok)
@@ -115,7 +115,7 @@ QCoro::Task<> imprimirTicketOffline(QPointer<VentasPage> pagina, QString idEmpre
                 CatalogoCacheService::leer(espacioEmpresa, idEmpresa)) {
             empresa = EmpresaTicketInfo::fromJson(*guardada);
         } else {
-            TicketService servicio;
+            ImpresionService servicio;
             auto solicitud = servicio.obtenerDatosEmpresa(idEmpresa);
             empresa = co_await std::move(solicitud);
         }
@@ -584,7 +584,7 @@ QCoro::Task<> CobroVenta::enviarReciboPorCorreo()
         const ReciboData recibo = ReciboData::desdeVentaCreada(
             venta, cliente ? std::optional(cliente->nombre) : std::nullopt, cajero);
         const QByteArray pdf = PdfBuilder::ticketVenta(empresa, recibo).guardar();
-        TicketService servicio;
+        ImpresionService servicio;
         auto envio = servicio.enviarReciboEmail(*correo, recibo.folio, idEmpresa, pdf);
         co_await std::move(envio);
     } catch (...) {

@@ -1,5 +1,5 @@
 #include "core/exportacion/reporte_exportador.h"
-#include "core/printing/impresion_local.h"
+#include "core/printing/printer_service.h"
 #include "core/printing/reporte_pdf.h"
 
 #include "esperar_tarea.h"
@@ -148,7 +148,7 @@ private slots:
         const auto grabador = CompartirGrabador::instalar();
         const CorteCaja c = corteEjemplo();
         const QByteArray pdf = corte(c);
-        const ResultadoImpresion r = esperar(ImpresionLocal::compartirPdfBytes(
+        const ResultadoImpresion r = esperar(PrinterService::compartirPdfBytes(
             pdf, ReporteExportador::nombreArchivo(u"corte_caja"_s, c.fecha, u"pdf"_s)));
         QVERIFY(r.ok);
         QCOMPARE(grabador->compartidos.size(), 1);

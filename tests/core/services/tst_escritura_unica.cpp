@@ -3,7 +3,7 @@
 #include "core/network/api_service.h"
 #include "core/network/network_exception.h"
 #include "core/network/resultado_escritura.h"
-#include "core/printing/ticket_service.h"
+#include "core/printing/impresion_service.h"
 #include "core/services/cliente_service.h"
 #include "core/services/cotizacion_service.h"
 #include "core/services/cuentas_service.h"
@@ -58,7 +58,7 @@ struct Servicios
     GarantiasService garantias;
     CascosService cascos;
     DispositivoService dispositivos;
-    TicketService tickets;
+    ImpresionService tickets;
     // Named values for the lists the writes take.
     QList<DetalleDevolucionPayload> detallesDevolucion{{u"d-1"_s, 1}};
     QList<LineaCompraNueva> lineasCompra{{u"p-1"_s, 2, 10.0}};

@@ -27,10 +27,10 @@ struct ResultadoImpresion
 // Every print this PC makes (the system's print dialog or the network ticket printer) and the
 // sharing of a PDF; nothing here talks to the server. Failures of the transports come back as
 // results; a failure while laying a ticket out reaches the caller as an exception.
-class ImpresionLocal
+class PrinterService
 {
 public:
-    ImpresionLocal() = delete;
+    PrinterService() = delete;
 
     // By the PC's mode: a PDF through the system dialog, or ESC/POS bytes to the network printer
     // (with the drawer pulse when the settings ask for it).

@@ -11,7 +11,7 @@ namespace tvx {
 
 // The server's part of a ticket: the company's ticket header, and the e-mailing of a ticket.
 // Nothing here prints. Failures travel as the shared client raises them.
-class TicketService
+class ImpresionService
 {
 public:
     // Always asks the server; the offline copy is the sales counter's business.

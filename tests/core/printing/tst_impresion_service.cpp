@@ -1,7 +1,7 @@
 #include "core/models/venta_creada.h"
 #include "core/models/venta_lookup.h"
 #include "core/network/api_service.h"
-#include "core/printing/ticket_service.h"
+#include "core/printing/impresion_service.h"
 #include "core/printing/recibo_data.h"
 
 #include "entorno_pruebas.h"
@@ -14,7 +14,7 @@
 using namespace tvx;
 using namespace tvx::test;
 
-class TstTicketService : public QObject
+class TstImpresionService : public QObject
 {
     Q_OBJECT
 private slots:
@@ -97,17 +97,17 @@ private slots:
         servidor.responder("GET", "/impresion/empresa/emp%201",
                            Respuesta::json(Json{{"nombre", "Refacciones El Álamo"}, {"rfc", 12}}));
         const EmpresaTicketInfo e =
-            esperar(TicketService().obtenerDatosEmpresa(QStringLiteral("emp 1")));
+            esperar(ImpresionService().obtenerDatosEmpresa(QStringLiteral("emp 1")));
         QCOMPARE(e.nombre, QStringLiteral("Refacciones El Álamo"));
         QCOMPARE(e.rfc, QStringLiteral("12"));
 
         servidor.responder("GET", "/impresion/empresa/emp%201", Respuesta::error(404, u"No"_qs));
         QVERIFY_THROWS_EXCEPTION(
-            ErrorHttp, esperar(TicketService().obtenerDatosEmpresa(QStringLiteral("emp 1"))));
+            ErrorHttp, esperar(ImpresionService().obtenerDatosEmpresa(QStringLiteral("emp 1"))));
         servidor.responder("GET", "/impresion/empresa/emp%201", Respuesta::json(Json::array()));
         QVERIFY_THROWS_EXCEPTION(
             ErrorDecodificacion,
-            esperar(TicketService().obtenerDatosEmpresa(QStringLiteral("emp 1"))));
+            esperar(ImpresionService().obtenerDatosEmpresa(QStringLiteral("emp 1"))));
     }
 
     void enviarReciboEmail()
@@ -118,7 +118,7 @@ private slots:
         servidor.responder("POST", "/impresion/enviar-recibo-email",
                            Respuesta::json(Json{{"ok", true}}));
         const QByteArray pdf("%PDF-1.4 ticket");
-        esperar(TicketService().enviarReciboEmail(QStringLiteral("cliente@ejemplo.mx"),
+        esperar(ImpresionService().enviarReciboEmail(QStringLiteral("cliente@ejemplo.mx"),
                                                      QStringLiteral("Venta #57"),
                                                      QStringLiteral("emp-1"), pdf));
         QCOMPARE(servidor.total(), 1);
@@ -145,7 +145,7 @@ private slots:
         servidor.responder("POST", "/impresion/enviar-recibo-email",
                            Respuesta::error(422, u"Correo inválido"_qs));
         try {
-            esperar(TicketService().enviarReciboEmail(
+            esperar(ImpresionService().enviarReciboEmail(
                 QStringLiteral("x@y"), QStringLiteral("Venta #57"), QStringLiteral("emp-1"), pdf));
             QFAIL("se esperaba una falla");
         } catch (const ErrorHttp &error) {
@@ -155,5 +155,5 @@ private slots:
     }
 };
 
-TOVARAL_PRUEBA(TstTicketService)
-#include "tst_ticket_service.moc"
+TOVARAL_PRUEBA(TstImpresionService)
+#include "tst_impresion_service.moc"

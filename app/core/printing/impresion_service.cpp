@@ -1,4 +1,4 @@
-#include "core/printing/ticket_service.h"
+#include "core/printing/impresion_service.h"
 
 #include "core/network/api_service.h"
 
@@ -13,7 +13,7 @@ ParteMultipart campo(const QString &nombre, const QString &valor)
 
 } // namespace
 
-QCoro::Task<EmpresaTicketInfo> TicketService::obtenerDatosEmpresa(QString idEmpresa)
+QCoro::Task<EmpresaTicketInfo> ImpresionService::obtenerDatosEmpresa(QString idEmpresa)
 {
     const QString ruta = QStringLiteral("/impresion/empresa/") + segmento(idEmpresa);
     auto solicitud = ApiService::client().get(ruta);
@@ -21,7 +21,7 @@ QCoro::Task<EmpresaTicketInfo> TicketService::obtenerDatosEmpresa(QString idEmpr
     co_return EmpresaTicketInfo::fromJson(respuesta);
 }
 
-QCoro::Task<void> TicketService::enviarReciboEmail(QString destinatario, QString folio,
+QCoro::Task<void> ImpresionService::enviarReciboEmail(QString destinatario, QString folio,
                                                       QString idEmpresa, QByteArray pdf)
 {
     QList<ParteMultipart> partes{

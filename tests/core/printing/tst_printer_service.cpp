@@ -1,6 +1,6 @@
 #include "core/printing/esc_pos_builder.h"
 #include "core/printing/pdf_builder.h"
-#include "core/printing/impresion_local.h"
+#include "core/printing/printer_service.h"
 #include "core/printing/printer_settings.h"
 #include "core/utils/fechas.h"
 
@@ -51,7 +51,7 @@ const QString kSinIp =
 
 } // namespace
 
-class TstImpresionLocal : public QObject
+class TstPrinterService : public QObject
 {
     Q_OBJECT
 private slots:
@@ -156,7 +156,7 @@ private slots:
         for (int i = 0; i < bytes.size(); ++i)
             bytes[i] = char(i % 251);
         const ResultadoImpresion r = esperar(
-            ImpresionLocal::enviarPorRed(bytes, QStringLiteral("127.0.0.1"), impresora.puerto()));
+            PrinterService::enviarPorRed(bytes, QStringLiteral("127.0.0.1"), impresora.puerto()));
         QVERIFY2(r.ok, qPrintable(r.mensaje.value_or(QString())));
         QVERIFY(!r.mensaje);
         QTRY_COMPARE_WITH_TIMEOUT(impresora.cerradas, 1, 10000);
@@ -172,7 +172,7 @@ private slots:
             ajustesRed(QStringLiteral("  127.0.0.1 "), impresora.puerto())
                 .copyWith(std::nullopt, std::nullopt, std::nullopt, AnchoPapel::mm58, true);
         const ResultadoImpresion r = esperar(
-            ImpresionLocal::imprimirTicketVenta(ajustes, empresaEjemplo(), reciboEjemplo()));
+            PrinterService::imprimirTicketVenta(ajustes, empresaEjemplo(), reciboEjemplo()));
         QVERIFY2(r.ok, qPrintable(r.mensaje.value_or(QString())));
         QTRY_COMPARE_WITH_TIMEOUT(impresora.cerradas, 1, 10000);
         QCOMPARE(impresora.recibido,
@@ -186,7 +186,7 @@ private slots:
     {
         for (const QString &ip : {QString(), QStringLiteral("   ")}) {
             ImpresoraFalsa impresora;
-            const ResultadoImpresion r = esperar(ImpresionLocal::imprimirTicketVenta(
+            const ResultadoImpresion r = esperar(PrinterService::imprimirTicketVenta(
                 ajustesRed(ip, impresora.puerto()), empresaEjemplo(), reciboEjemplo()));
             QVERIFY(!r.ok);
             QCOMPARE(r.mensaje, kSinIp);
@@ -199,7 +199,7 @@ private slots:
     void impresoraQueRechaza()
     {
         const int puerto = puertoCerrado();
-        const ResultadoImpresion r = esperar(ImpresionLocal::imprimirTicketVenta(
+        const ResultadoImpresion r = esperar(PrinterService::imprimirTicketVenta(
             ajustesRed(QStringLiteral("127.0.0.1"), puerto), empresaEjemplo(), reciboEjemplo()));
         QVERIFY(!r.ok);
         const QString inicio = QStringLiteral("No se pudo conectar a la impresora en 127.0.0.1:") +
@@ -215,7 +215,7 @@ private slots:
         // The system gives up on a silent address only after minutes: ending inside this
         // wait is our own limit at work.
         const ResultadoImpresion r =
-            esperar(ImpresionLocal::enviarPorRed(QByteArray("x"), QStringLiteral("192.0.2.1"), 9100,
+            esperar(PrinterService::enviarPorRed(QByteArray("x"), QStringLiteral("192.0.2.1"), 9100,
                                                  std::chrono::milliseconds(500)),
                     std::chrono::seconds(30));
         QVERIFY(!r.ok);
@@ -241,7 +241,7 @@ private slots:
         const int puerto = atascada.serverPort();
         // Without our limit the write would wait for ever: ending inside this wait is the limit.
         const ResultadoImpresion r =
-            esperar(ImpresionLocal::enviarPorRed(QByteArray(64 * 1024 * 1024, 'x'),
+            esperar(PrinterService::enviarPorRed(QByteArray(64 * 1024 * 1024, 'x'),
                                                  QStringLiteral("127.0.0.1"), puerto,
                                                  std::chrono::milliseconds(500)),
                     std::chrono::seconds(30));
@@ -256,7 +256,7 @@ private slots:
     void puertoFueraDeRango()
     {
         const ResultadoImpresion r = esperar(
-            ImpresionLocal::enviarPorRed(QByteArray("x"), QStringLiteral("127.0.0.1"), 70000));
+            PrinterService::enviarPorRed(QByteArray("x"), QStringLiteral("127.0.0.1"), 70000));
         QVERIFY(!r.ok);
         QVERIFY2(r.mensaje->startsWith(QStringLiteral("Error al imprimir: ")),
                  qPrintable(*r.mensaje));
@@ -276,7 +276,7 @@ private slots:
         const PrinterSettings ajustes = PrinterSettings{}.copyWith(
             std::nullopt, QStringLiteral("127.0.0.1"), std::nullopt, ancho, true);
         const ResultadoImpresion r = esperar(
-            ImpresionLocal::imprimirTicketVenta(ajustes, empresaEjemplo(), reciboEjemplo()));
+            PrinterService::imprimirTicketVenta(ajustes, empresaEjemplo(), reciboEjemplo()));
         QVERIFY(r.ok);
         QCOMPARE(_dialogo->trabajos.size(), 1);
         QCOMPARE(_dialogo->trabajos[0].nombre, QStringLiteral("Document"));
@@ -293,12 +293,12 @@ private slots:
     {
         const DocumentoPdf doc = PdfBuilder::ticketVenta(empresaEjemplo(), reciboEjemplo());
         _dialogo->respuesta = false;
-        ResultadoImpresion r = esperar(ImpresionLocal::imprimirConSistema(doc));
+        ResultadoImpresion r = esperar(PrinterService::imprimirConSistema(doc));
         QVERIFY(!r.ok);
         QCOMPARE(r.mensaje, QStringLiteral("Se canceló la impresión"));
 
         _dialogo->falla = QStringLiteral("sin impresoras");
-        r = esperar(ImpresionLocal::imprimirConSistema(doc));
+        r = esperar(PrinterService::imprimirConSistema(doc));
         QVERIFY(!r.ok);
         QCOMPARE(r.mensaje, QStringLiteral("Error al imprimir: sin impresoras"));
         QVERIFY(_dialogo->trabajos.isEmpty());
@@ -308,7 +308,7 @@ private slots:
     {
         const QByteArray pdf = PdfBuilder::ticketVenta(empresaEjemplo(), reciboEjemplo()).guardar();
         ResultadoImpresion r =
-            esperar(ImpresionLocal::compartirPdfBytes(pdf, QStringLiteral("Venta #57.pdf")));
+            esperar(PrinterService::compartirPdfBytes(pdf, QStringLiteral("Venta #57.pdf")));
         QVERIFY(r.ok);
         QCOMPARE(_compartir->compartidos.size(), 1);
         QCOMPARE(_compartir->compartidos[0].nombre, QStringLiteral("Venta #57.pdf"));
@@ -316,7 +316,7 @@ private slots:
         QCOMPARE(_compartir->compartidos[0].tipoMime, QStringLiteral("application/pdf"));
 
         _compartir->falla = QStringLiteral("disco lleno");
-        r = esperar(ImpresionLocal::compartirPdfBytes(pdf, QStringLiteral("x.pdf")));
+        r = esperar(PrinterService::compartirPdfBytes(pdf, QStringLiteral("x.pdf")));
         QVERIFY(!r.ok);
         QCOMPARE(r.mensaje, QStringLiteral("Error al compartir: disco lleno"));
     }
@@ -348,7 +348,7 @@ private slots:
 
         cuando([=] { return dialogoDe(static_cast<QPrintDialog *>(nullptr)); },
                [](QPrintDialog *d) { d->reject(); });
-        const ResultadoImpresion r = esperar(ImpresionLocal::imprimirConSistema(
+        const ResultadoImpresion r = esperar(PrinterService::imprimirConSistema(
             PdfBuilder::ticketVenta(empresaEjemplo(), reciboEjemplo())));
         QVERIFY(!r.ok);
         QCOMPARE(r.mensaje, QStringLiteral("Se canceló la impresión"));
@@ -364,7 +364,7 @@ private slots:
                });
         const QByteArray pdf("%PDF-1.4 copia");
         const ResultadoImpresion c =
-            esperar(ImpresionLocal::compartirPdfBytes(pdf, QStringLiteral("Venta #57.pdf")));
+            esperar(PrinterService::compartirPdfBytes(pdf, QStringLiteral("Venta #57.pdf")));
         QVERIFY2(c.ok, qPrintable(c.mensaje.value_or(QString())));
         QFile guardado(ruta);
         QVERIFY(guardado.open(QIODevice::ReadOnly));
@@ -380,5 +380,5 @@ private:
     std::shared_ptr<CompartirGrabador> _compartir;
 };
 
-TOVARAL_PRUEBA(TstImpresionLocal)
-#include "tst_impresion_local.moc"
+TOVARAL_PRUEBA(TstPrinterService)
+#include "tst_printer_service.moc"

@@ -1,4 +1,4 @@
-#include "core/printing/impresion_local.h"
+#include "core/printing/printer_service.h"
 
 #include "core/plataforma/compartir_archivo.h"
 #include "core/plataforma/dialogo_impresion.h"
@@ -74,7 +74,7 @@ QString sinConexion(const QString &ip, int puerto, const QString &motivo)
 
 } // namespace
 
-QCoro::Task<ResultadoImpresion> ImpresionLocal::imprimirTicketVenta(PrinterSettings ajustes,
+QCoro::Task<ResultadoImpresion> PrinterService::imprimirTicketVenta(PrinterSettings ajustes,
                                                                     EmpresaTicketInfo empresa,
                                                                     ReciboData recibo)
 {
@@ -94,7 +94,7 @@ QCoro::Task<ResultadoImpresion> ImpresionLocal::imprimirTicketVenta(PrinterSetti
     co_return co_await std::move(envio);
 }
 
-QCoro::Task<ResultadoImpresion> ImpresionLocal::imprimirConSistema(DocumentoPdf documento)
+QCoro::Task<ResultadoImpresion> PrinterService::imprimirConSistema(DocumentoPdf documento)
 {
     try {
         const auto dialogo = DialogoImpresion::actual();
@@ -113,7 +113,7 @@ QCoro::Task<ResultadoImpresion> ImpresionLocal::imprimirConSistema(DocumentoPdf 
     }
 }
 
-QCoro::Task<ResultadoImpresion> ImpresionLocal::enviarPorRed(QByteArray bytes, QString ip,
+QCoro::Task<ResultadoImpresion> PrinterService::enviarPorRed(QByteArray bytes, QString ip,
                                                              int puerto,
                                                              std::chrono::milliseconds limiteConexion)
 {
@@ -163,7 +163,7 @@ QCoro::Task<ResultadoImpresion> ImpresionLocal::enviarPorRed(QByteArray bytes, Q
     co_return ResultadoImpresion::exito();
 }
 
-QCoro::Task<ResultadoImpresion> ImpresionLocal::compartirPdfBytes(QByteArray pdf,
+QCoro::Task<ResultadoImpresion> PrinterService::compartirPdfBytes(QByteArray pdf,
                                                                   QString nombreArchivo)
 {
     try {
@@ -180,4 +180,4 @@ QCoro::Task<ResultadoImpresion> ImpresionLocal::compartirPdfBytes(QByteArray pdf
 
 } // namespace tvx
 
-#include "impresion_local.moc"
+#include "printer_service.moc"
