@@ -62,7 +62,8 @@ QWidget *chipResultado(Icono cual, const QString &texto, QRgb color)
     const QColor base(color);
     darAspecto(chip, {.fondo = colorConOpacidad(color, 0.12),
                       .borde = colorConOpacidad(color, 0.35),
-                      .radio = 14});
+                      // Qt draws a corner wider than half the chip's height square.
+                      .radio = 12});
     auto *fila = new QHBoxLayout(chip);
     fila->setContentsMargins(10, 4, 12, 4);
     fila->setSpacing(6);
