@@ -19,6 +19,7 @@ ColumnaPorTandas::ColumnaPorTandas(QAbstractScrollArea *area, int tanda, QObject
     QScrollBar *barra = area->verticalScrollBar();
     connect(barra, &QScrollBar::valueChanged, this, &ColumnaPorTandas::_alDesplazar);
     connect(barra, &QScrollBar::rangeChanged, this, &ColumnaPorTandas::_alDesplazar);
+    _vistaObservada = area;
     area->installEventFilter(this);
 }
 
@@ -55,7 +56,8 @@ void ColumnaPorTandas::construirTanda()
 bool ColumnaPorTandas::eventFilter(QObject *objeto, QEvent *evento)
 {
     // Shown or made taller, the view may be short of rows without its scroll range changing.
-    if (objeto == _area && (evento->type() == QEvent::Show || evento->type() == QEvent::Resize))
+    if (objeto == _vistaObservada &&
+        (evento->type() == QEvent::Show || evento->type() == QEvent::Resize))
         QTimer::singleShot(0, this, &ColumnaPorTandas::_alDesplazar);
     return QObject::eventFilter(objeto, evento);
 }

@@ -40,6 +40,9 @@ private:
     void _alDesplazar();
 
     QPointer<QAbstractScrollArea> _area;
+    // The watched view, only to recognise its events: while it is being destroyed it is no longer
+    // a scroll area, and reading `_area` then would cast it as one.
+    const QObject *_vistaObservada = nullptr;
     int _tanda;
     QPointer<QVBoxLayout> _columna;
     qsizetype _cantidad = 0;
