@@ -7,6 +7,7 @@
 #include "core/network/resultado_escritura.h"
 #include "core/network/user_session.h"
 #include "core/services/usuario_service.h"
+#include "core/utils/desenlace.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/asistente_importacion.h"
 #include "core/widgets/caja_aviso.h"
@@ -27,24 +28,6 @@
 namespace tvx {
 
 namespace detalle_cuentas {
-
-// A request's answer or its failure, so that several started together are all awaited.
-template <typename T> struct Resultado
-{
-    std::optional<T> valor;
-    std::exception_ptr falla;
-};
-
-template <typename T> QCoro::Task<Resultado<T>> capturar(QCoro::Task<T> tarea)
-{
-    Resultado<T> r;
-    try {
-        r.valor = co_await std::move(tarea);
-    } catch (...) {
-        r.falla = std::current_exception();
-    }
-    co_return r;
-}
 
 inline QString textoSinUsuario()
 {

@@ -6,6 +6,7 @@
 #include "core/services/producto_service.h"
 #include "core/services/proveedor_service.h"
 #include "core/services/venta_service.h"
+#include "core/utils/desenlace.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/iconos.h"
@@ -23,28 +24,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace tvx {
-
-namespace {
-
-// A request started already, awaited later: its result, or what it threw.
-template <typename T> struct Resultado
-{
-    std::optional<T> valor;
-    std::exception_ptr falla;
-};
-
-template <typename T> QCoro::Task<Resultado<T>> recoger(QCoro::Task<T> tarea)
-{
-    Resultado<T> r;
-    try {
-        r.valor = co_await std::move(tarea);
-    } catch (...) {
-        r.falla = std::current_exception();
-    }
-    co_return r;
-}
-
-} // namespace
 
 RmaTab::RmaTab(QString companyId, QWidget *padre)
     : QWidget(padre), _companyId(std::move(companyId)),
@@ -147,11 +126,11 @@ QCoro::Task<> RmaTab::cargarTodo()
         vista->mostrar(_rmas, true);
 
     // All five start now; they are awaited one by one.
-    auto clientes = recoger(_clientesService->obtenerClientes(_companyId));
-    auto productos = recoger(_productosService->obtenerProductos(_companyId));
-    auto proveedores = recoger(_proveedoresService->obtenerProveedores(_companyId));
-    auto rmas = recoger(_garantias->listar(_companyId));
-    auto resumen = recoger(_garantias->obtenerResumen(_companyId));
+    auto clientes = capturar(_clientesService->obtenerClientes(_companyId));
+    auto productos = capturar(_productosService->obtenerProductos(_companyId));
+    auto proveedores = capturar(_proveedoresService->obtenerProveedores(_companyId));
+    auto rmas = capturar(_garantias->listar(_companyId));
+    auto resumen = capturar(_garantias->obtenerResumen(_companyId));
     Resultado<QList<Cliente>> rClientes = co_await std::move(clientes);
     Resultado<QList<Producto>> rProductos = co_await std::move(productos);
     Resultado<QList<Proveedor>> rProveedores = co_await std::move(proveedores);

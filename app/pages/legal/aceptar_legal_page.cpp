@@ -1,6 +1,7 @@
 #include "pages/legal/aceptar_legal_page.h"
 
 #include "core/network/network_exception.h"
+#include "core/utils/desenlace.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/documento_legal_view.h"
 #include "core/widgets/tema.h"
@@ -18,28 +19,6 @@
 #include <QVBoxLayout>
 
 namespace tvx {
-
-namespace {
-
-struct Resultado
-{
-    std::optional<DocumentoLegal> documento;
-    std::exception_ptr falla;
-};
-
-// Both requests run side by side; a failure is held until both have finished.
-QCoro::Task<Resultado> capturar(QCoro::Task<DocumentoLegal> tarea)
-{
-    Resultado resultado;
-    try {
-        resultado.documento = co_await std::move(tarea);
-    } catch (...) {
-        resultado.falla = std::current_exception();
-    }
-    co_return resultado;
-}
-
-} // namespace
 
 AceptarLegalPage::AceptarLegalPage(AlAceptar onAceptado, QWidget *parent)
     : QWidget(parent)
@@ -99,13 +78,13 @@ QCoro::Task<> AceptarLegalPage::_cargar()
     _pintar();
     auto tareaAviso = capturar(_legal.obtenerAvisoPrivacidad());
     auto tareaTerminos = capturar(_legal.obtenerTerminosServicio());
-    Resultado aviso = co_await std::move(tareaAviso);
-    Resultado terminos = co_await std::move(tareaTerminos);
+    Resultado<DocumentoLegal> aviso = co_await std::move(tareaAviso);
+    Resultado<DocumentoLegal> terminos = co_await std::move(tareaTerminos);
     if (!self)
         co_return;
     if (!aviso.falla && !terminos.falla) {
-        _aviso = std::move(aviso.documento);
-        _terminos = std::move(terminos.documento);
+        _aviso = std::move(aviso.valor);
+        _terminos = std::move(terminos.valor);
     } else {
         _error = mensajeDeError(aviso.falla ? aviso.falla : terminos.falla);
     }

@@ -16,6 +16,9 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <algorithm>
+#include <limits>
+
 namespace tvx {
 
 using namespace Qt::StringLiterals;
@@ -46,6 +49,12 @@ PanelCarrito::PanelCarrito(const QString &textoBoton, QWidget *padre)
     _columnaLineas->setSpacing(10);
     _zonaLineas = new DesplazableAlContenido(_lineas, this);
     _zonaLineas->setObjectName(u"zonaLineas"_s);
+    QScrollBar *barraLineas = _zonaLineas->verticalScrollBar();
+    connect(barraLineas, &QScrollBar::rangeChanged, this, [this, barraLineas](int, int maximo) {
+        if (_destinoLineas >= 0)
+            barraLineas->setValue(std::min(_destinoLineas, maximo));
+    });
+    connect(barraLineas, &QScrollBar::actionTriggered, this, [this] { _destinoLineas = -1; });
     _cuerpo = new QBoxLayout(QBoxLayout::TopToBottom);
     _cuerpo->setSpacing(12);
     _cuerpo->addWidget(_zonaLineas);
@@ -90,6 +99,9 @@ void PanelCarrito::mostrar(const Carrito &carrito)
     if (carrito.nivel())
         _nivel->setText(carrito.nivel()->nombre);
 
+    const QScrollBar *barraLineas = _zonaLineas->verticalScrollBar();
+    const bool estabaAlFinal = barraLineas->value() >= barraLineas->maximum();
+    const int posicionAntes = barraLineas->value();
     vaciarLayout(_columnaLineas);
     if (carrito.isEmpty()) {
         _columnaLineas->addWidget(
@@ -117,9 +129,12 @@ void PanelCarrito::mostrar(const Carrito &carrito)
     // A line added at the end of a box that scrolls is shown, as a scan's result must be.
     const bool crecio = carrito.lineas().size() > _cantidadLineas;
     _cantidadLineas = carrito.lineas().size();
-    if (crecio && _zonaLineas->maximumHeight() < QWIDGETSIZE_MAX) {
-        QTimer::singleShot(0, _zonaLineas, [zona = _zonaLineas] {
-            zona->verticalScrollBar()->setValue(zona->verticalScrollBar()->maximum());
+    if (_zonaLineas->maximumHeight() < QWIDGETSIZE_MAX) {
+        _destinoLineas = crecio || estabaAlFinal ? std::numeric_limits<int>::max() : posicionAntes;
+        QTimer::singleShot(0, _zonaLineas, [this] {
+            QScrollBar *barra = _zonaLineas->verticalScrollBar();
+            if (_destinoLineas >= 0)
+                barra->setValue(std::min(_destinoLineas, barra->maximum()));
         });
     }
 }

@@ -56,6 +56,9 @@ private:
     QScrollArea *_zonaLineas = nullptr;
     QWidget *_lineas = nullptr;
     qsizetype _cantidadLineas = 0;
+    // Where the lines' box must stand once its new lines are laid out (-1: where the person left
+    // it); redrawing the lines empties the box for a moment, which would send it to the top.
+    int _destinoLineas = -1;
     QVBoxLayout *_columnaLineas = nullptr;
     QWidget *_totales = nullptr;
     FilaTotal *_filaSubtotal = nullptr;
