@@ -34,7 +34,8 @@ namespace {
 class Escenario : public QObject
 {
 public:
-    explicit Escenario(QWidget *ventana) : QObject(ventana)
+    // `piezasDeMas`: more catalogue parts, for a catalogue longer than its view.
+    explicit Escenario(QWidget *ventana, int piezasDeMas = 0) : QObject(ventana)
     {
         _servidor = &(new EscenaDemo(this))->servidor();
         _cotizaciones = std::make_unique<CotizacionesFalsas>(*_servidor);
@@ -42,13 +43,18 @@ public:
             "GET", "/clientes/12",
             Respuesta::json(Json::array({clienteJson(u"c1"_s, u"Lupita Ortega"_s),
                                          clienteJson(u"c2"_s, u"Taller Mecánico Ruiz"_s)})));
-        _servidor->responder(
-            "GET", "/productos/12",
-            Respuesta::json(Json::array(
-                {productoJson({u"p1"_s, u"Balata delantera cerámica"_s, u"BD-220"_s, {}, 515, 12}),
-                 productoJson({u"p2"_s, u"Bujía de iridio NGK"_s, u"ILZKR7B"_s, {}, 189.5, 40}),
-                 productoJson({u"p3"_s, u"Filtro de aceite"_s, u"FA-1042"_s, {}, 95, 0}),
-                 productoJson({u"p4"_s, u"Amortiguador trasero"_s, u"AT-77"_s, {}, 1240, 4})})));
+        Json productos = Json::array(
+            {productoJson({u"p1"_s, u"Balata delantera cerámica"_s, u"BD-220"_s, {}, 515, 12}),
+             productoJson({u"p2"_s, u"Bujía de iridio NGK"_s, u"ILZKR7B"_s, {}, 189.5, 40}),
+             productoJson({u"p3"_s, u"Filtro de aceite"_s, u"FA-1042"_s, {}, 95, 0}),
+             productoJson({u"p4"_s, u"Amortiguador trasero"_s, u"AT-77"_s, {}, 1240, 4})});
+        const QString piezas[] = {u"Rótula inferior"_s, u"Bomba de agua"_s, u"Termostato"_s,
+                                  u"Banda de distribución"_s, u"Filtro de aire"_s};
+        for (int i = 0; i < piezasDeMas; ++i)
+            productos.push_back(productoJson({u"x%1"_s.arg(i),
+                                              piezas[i % 5] + u" "_s + QString::number(100 + i),
+                                              u"RX-%1"_s.arg(300 + i), {}, 150.0 + 35 * i, i % 9}));
+        _servidor->responder("GET", "/productos/12", Respuesta::json(productos));
         _servidor->responder("GET", "/niveles_precio/12",
                              Respuesta::json(Json::array({nivelJson(u"n1"_s, u"Público"_s, 0),
                                                           nivelJson(u"n2"_s, u"Taller"_s, 10),
@@ -75,9 +81,9 @@ private:
 };
 
 
-CotizacionesPage *paginaCotizaciones(QWidget *ventana, QSize tamano)
+CotizacionesPage *paginaCotizaciones(QWidget *ventana, QSize tamano, int piezasDeMas = 0)
 {
-    new Escenario(ventana);
+    new Escenario(ventana, piezasDeMas);
     ventana->resize(tamano);
     auto *pagina = new CotizacionesPage(u"12"_s, u"Refaccionaria El Pistón"_s, ventana);
     pagina->resize(tamano);
@@ -110,6 +116,12 @@ TVX_RENDER(cotizaciones_1280)
 {
     CotizacionesPage *pagina = paginaCotizaciones(ventana, QSize(1280, 2400));
     return pagina;
+}
+
+// A catalogue longer than its view, on a laptop screen.
+TVX_RENDER(cotizaciones_catalogo_1280x720)
+{
+    return paginaCotizaciones(ventana, QSize(1280, 720), 26);
 }
 
 TVX_RENDER(cotizaciones_900)

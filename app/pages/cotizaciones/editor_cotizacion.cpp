@@ -24,6 +24,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <cmath>
 
@@ -34,16 +36,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int anchoLadoALado = 1100;
-
-QStringList camposBusqueda(const Producto &p)
-{
-    return {p.nombre,
-            p.sku.value_or(QString()),
-            p.codigoBarras.value_or(QString()),
-            p.numeroParteOem.value_or(QString()),
-            p.marca.value_or(QString()),
-            p.categoria.value_or(QString())};
-}
+constexpr int espacioFilas = 8;
+// Rows the results view shows before it scrolls.
+constexpr int filasALaVista = 6;
 
 QLabel *etiquetaNegrita(const QString &texto, int tamano = tema::textoNormal)
 {
@@ -126,7 +121,7 @@ QString etiquetaNivel(const NivelPrecio &nivel)
 
 EditorCotizacion::EditorCotizacion(QAbstractScrollArea *desplazable, QWidget *padre)
     : QFrame(padre), _desplazable(desplazable),
-      _catalogo(camposBusqueda, [](const Producto &p) { return p.idProducto; }),
+      _catalogo(camposBusquedaMostrador, [](const Producto &p) { return p.idProducto; }),
       _filasProducto([this](int lugar) { return _crearFilaProducto(lugar); },
                      [](QWidget *fila, const Producto &producto) {
                          static_cast<FilaProductoCotizacion *>(fila)->enlazar(producto);
@@ -197,19 +192,35 @@ EditorCotizacion::EditorCotizacion(QAbstractScrollArea *desplazable, QWidget *pa
     _busqueda->addAction(icono(Icono::buscar), QLineEdit::LeadingPosition);
     _busqueda->setClearButtonEnabled(true);
     columnaCatalogo->addWidget(_busqueda);
+    // The results scroll in a view of their own, its height set only when the products load:
+    // a keystroke that changes how many rows match then never measures the page again.
+    auto *contenido = new QWidget;
+    auto *columnaResultados = new QVBoxLayout(contenido);
+    columnaResultados->setContentsMargins(0, 0, 0, 0);
+    columnaResultados->setSpacing(0);
     _filasCatalogo = new QVBoxLayout;
-    _filasCatalogo->setSpacing(8);
-    columnaCatalogo->addLayout(_filasCatalogo);
+    _filasCatalogo->setSpacing(espacioFilas);
+    columnaResultados->addLayout(_filasCatalogo);
+    columnaResultados->addStretch(1);
+    _resultados = new QScrollArea(catalogo);
+    _resultados->setObjectName(u"resultadosCatalogo"_s);
+    _resultados->setFrameShape(QFrame::NoFrame);
+    _resultados->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _resultados->setWidgetResizable(true);
+    _resultados->setWidget(contenido);
+    columnaCatalogo->addWidget(_resultados);
     _paginacion = new ControlPaginacion(
         0, 0, 0, false, false,
         [this] {
             _catalogo.retroceder();
             _pintarCatalogo();
+            _resultados->verticalScrollBar()->setValue(0);
             desplazarArriba(_desplazable);
         },
         [this] {
             _catalogo.avanzar();
             _pintarCatalogo();
+            _resultados->verticalScrollBar()->setValue(0);
             desplazarArriba(_desplazable);
         });
     columnaCatalogo->addWidget(_paginacion);
@@ -251,6 +262,7 @@ EditorCotizacion::EditorCotizacion(QAbstractScrollArea *desplazable, QWidget *pa
     _pintarCliente();
     _pintarCatalogo();
     _pintarCarrito();
+    _ajustarResultados();
 }
 
 EditorCotizacion::~EditorCotizacion()
@@ -262,6 +274,7 @@ void EditorCotizacion::establecerProductos(QList<Producto> productos)
 {
     _catalogo.establecer(std::move(productos));
     _pintarCatalogo();
+    _ajustarResultados();
 }
 
 void EditorCotizacion::establecerClientes(QList<Cliente> clientes)
@@ -353,6 +366,7 @@ void EditorCotizacion::_aplicarBusqueda()
 {
     _catalogo.establecerConsulta(_busqueda->text());
     _pintarCatalogo();
+    _resultados->verticalScrollBar()->setValue(0);
 }
 
 QList<QPushButton *> EditorCotizacion::chipsNivel() const
@@ -442,6 +456,33 @@ void EditorCotizacion::_pintarCatalogo()
         _vacioCatalogo->setVisible(filtrados.isEmpty());
     _filasProducto.enlazar(_filasCatalogo, pagina.items);
     _paginacion->actualizar(pagina, filtrados.size());
+}
+
+void EditorCotizacion::_ajustarResultados()
+{
+    // As tall as a full page of one-line rows of this catalogue, up to a few rows: a small
+    // catalogue keeps its natural look, a large one scrolls. It must also hold the empty state.
+    if (_altoFila == 0) {
+        FilaProductoCotizacion fila([] {});
+        Producto muestra;
+        muestra.nombre = u"Ag"_s;
+        fila.enlazar(muestra);
+        fila.ensurePolished();
+        _altoFila = fila.sizeHint().height();
+        EmptyStateCard vacio(u"No hay productos que coincidan con la búsqueda."_s,
+                             Icono::categoria);
+        vacio.ensurePolished();
+        _altoVacio = vacio.sizeHint().height();
+    }
+    const int filas = int(qMin<qsizetype>(filasALaVista, _catalogo.items().size()));
+    const int alto = qMax(_altoVacio, filas * _altoFila + qMax(0, filas - 1) * espacioFilas);
+    if (_resultados->height() != alto || _resultados->minimumHeight() != alto)
+        _resultados->setFixedHeight(alto);
+    // Only a catalogue that can have more than one page keeps the pager's room while it is
+    // hidden, so that a search leaves the page's height alone.
+    QSizePolicy politica = _paginacion->sizePolicy();
+    politica.setRetainSizeWhenHidden(_catalogo.items().size() > LoteVisible::tamanoPagina);
+    _paginacion->setSizePolicy(politica);
 }
 
 QWidget *EditorCotizacion::_crearFilaProducto(int lugar)

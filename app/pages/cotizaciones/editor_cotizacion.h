@@ -22,6 +22,7 @@ class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QScrollArea;
 class QPushButton;
 class QVBoxLayout;
 
@@ -100,6 +101,7 @@ private:
     void _pintarNiveles();
     void _pintarCliente();
     void _pintarCatalogo();
+    void _ajustarResultados();
     QWidget *_crearFilaProducto(int lugar);
     void _pintarCarrito();
     void _acomodar();
@@ -128,7 +130,10 @@ private:
     QWidget *_panelCatalogo;
     QLabel *_visibles;
     QLineEdit *_busqueda;
+    QScrollArea *_resultados;
     QVBoxLayout *_filasCatalogo;
+    int _altoFila = 0;
+    int _altoVacio = 0;
     TarjetasEnlazadas<Producto> _filasProducto;
     EmptyStateCard *_vacioCatalogo = nullptr;
     ControlPaginacion *_paginacion;

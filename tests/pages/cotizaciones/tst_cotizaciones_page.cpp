@@ -328,9 +328,17 @@ private slots:
         Escena s;
         CotizacionesPage &pagina = s.abrir();
         EditorCotizacion *editor = pagina.editor();
+        // The results scroll inside the card: a search never changes the page's height.
+        const auto altoEditor = [editor] {
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            return editor->height();
+        };
+        const int alto = altoEditor();
         editor->paginacion()->botonSiguiente()->click();
         editor->paginacion()->botonSiguiente()->click();
         QCOMPARE(editor->paginaCatalogo(), 2);
+        QCOMPARE(altoEditor(), alto);
         QTest::keyClicks(editor->campoBusqueda(), u"bujia"_s);
         QCOMPARE(editor->paginaCatalogo(), 2); // nothing applied while typing
         QTRY_COMPARE_WITH_TIMEOUT(editor->paginaCatalogo(), 0, 1000);
@@ -346,6 +354,11 @@ private slots:
         agregar->click();
         QCOMPARE(editor->carrito().size(), 1);
         QCOMPARE(editor->carrito().constFirst().producto.nombre, u"Bujía de iridio"_s);
+        QCOMPARE(altoEditor(), alto);
+        editor->campoBusqueda()->setText(u"zzzz"_s);
+        editor->buscarAhora();
+        QVERIFY(visible<EmptyStateCard>(editor->panelCatalogo())->isVisible());
+        QCOMPARE(altoEditor(), alto);
     }
 
     void dialogoConvertirPendientes()
