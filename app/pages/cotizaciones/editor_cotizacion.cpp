@@ -478,6 +478,11 @@ void EditorCotizacion::_ajustarResultados()
     const int alto = qMax(_altoVacio, filas * _altoFila + qMax(0, filas - 1) * espacioFilas);
     if (_resultados->height() != alto || _resultados->minimumHeight() != alto)
         _resultados->setFixedHeight(alto);
+    // A bar that came and went with the matches would narrow the rows and wrap their names
+    // again on a keystroke.
+    _resultados->setVerticalScrollBarPolicy(_catalogo.items().size() > filasALaVista
+                                                ? Qt::ScrollBarAlwaysOn
+                                                : Qt::ScrollBarAsNeeded);
     // Only a catalogue that can have more than one page keeps the pager's room while it is
     // hidden, so that a search leaves the page's height alone.
     QSizePolicy politica = _paginacion->sizePolicy();
