@@ -3,8 +3,7 @@
 // texts), and the resident memory the loaded list and its view take. Goal: one frame (16 ms) a
 // keystroke at the 95th percentile.
 #include "core/utils/fechas.h"
-#include "core/widgets/tema.h"
-#include "entorno_pruebas.h"
+#include "escena_bench.h"
 #include "medidas_bench.h"
 #include "pages/garantias/config_cascos_view.h"
 #include "pages/garantias/garantias_service.h"
@@ -49,16 +48,12 @@ double ms(const QElapsedTimer &reloj)
 
 int main(int argc, char **argv)
 {
-    sinPantallaSalvoOtra();
-    QApplication app(argc, argv);
-    aplicarTema(app);
+    AppBench app(argc, argv);
     establecerZonaHorariaActiva(QStringLiteral("America/Mexico_City"));
     QTextStream out(stdout);
 
-    ServidorFalso servidor;
-    if (!servidor.iniciar())
-        return 1;
-    EntornoAislado entorno(servidor.url());
+    EscenaBench escena;
+    ServidorFalso &servidor = escena.servidor();
     const Json lista = configuraciones(kN);
     servidor.responder("GET", "/cascos/config/E1", Respuesta::json(lista));
     QStringList textos;

@@ -4,7 +4,7 @@
 // loaded lists take. Goal: one frame (16 ms) a keystroke at the 95th percentile.
 #include "core/services/venta_service.h"
 #include "core/utils/fechas.h"
-#include "core/widgets/tema.h"
+#include "escena_bench.h"
 #include "medidas_bench.h"
 #include "pages/garantias/garantias_service.h"
 #include "pages/garantias/lista_rma_view.h"
@@ -72,9 +72,7 @@ double ms(const QElapsedTimer &reloj)
 
 int main(int argc, char **argv)
 {
-    sinPantallaSalvoOtra();
-    QApplication app(argc, argv);
-    aplicarTema(app);
+    AppBench app(argc, argv);
     establecerZonaHorariaActiva(QStringLiteral("America/Mexico_City"));
     QTextStream out(stdout);
     QElapsedTimer reloj;
