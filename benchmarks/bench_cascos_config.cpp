@@ -39,11 +39,6 @@ Json configuraciones(int n)
     return lista;
 }
 
-double ms(const QElapsedTimer &reloj)
-{
-    return milisegundos(reloj);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -84,13 +79,13 @@ int main(int argc, char **argv)
             reloj.restart();
             vista.busqueda()->setText(texto);
             hastaLaPantalla();
-            teclas.append(ms(reloj));
+            teclas.append(milisegundos(reloj));
 
             reloj.restart();
             int encontrados = 0;
             for (const QString &t : std::as_const(textos))
                 encontrados += t.contains(texto, Qt::CaseInsensitive);
-            lazo.append(ms(reloj));
+            lazo.append(milisegundos(reloj));
             if (encontrados < 0)
                 return 1;
         }

@@ -41,10 +41,10 @@ QString memoriaResidente()
 
 int main(int argc, char **argv)
 {
-    AppBench app(argc, argv);
+    bench::AppBench app(argc, argv);
 
     // Nothing of the user's is touched, and the page's own load fails at once.
-    EscenaBench escena;
+    bench::EscenaBench escena;
     escena.sinServidor();
 
     ProductosPage pagina(u"12"_s, u"Refaccionaria"_s, true);

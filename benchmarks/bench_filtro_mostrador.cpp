@@ -69,10 +69,10 @@ Medida resumir(QList<double> ms)
 
 int main(int argc, char **argv)
 {
-    AppBench app(argc, argv);
+    bench::AppBench app(argc, argv);
 
     // Nothing of the user's is touched, and the page's own loads fail at once.
-    EscenaBench escena;
+    bench::EscenaBench escena;
     escena.sinServidor();
     establecerReproductorAudio(std::make_unique<ReproductorAudioContador>());
 

@@ -63,11 +63,6 @@ QList<Producto> productos(int n)
     return lista;
 }
 
-double ms(const QElapsedTimer &reloj)
-{
-    return milisegundos(reloj);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -91,7 +86,7 @@ int main(int argc, char **argv)
         const QList<RMA> rmas = leerLista<RMA>(parsearJson(bytes));
         vista.mostrar(rmas, false);
         app.processEvents();
-        lista.append(ms(reloj));
+        lista.append(milisegundos(reloj));
         if (ronda == 0)
             memoriaLista = memoriaResidenteKb() - antes;
 
@@ -100,7 +95,7 @@ int main(int argc, char **argv)
         int aciertos = 0;
         for (const RMA &r : rmas)
             aciertos += r.nombreProducto.contains(QStringLiteral("12V 1999"));
-        lazo.append(ms(reloj));
+        lazo.append(milisegundos(reloj));
         if (aciertos < 1)
             return 1;
     }
@@ -124,7 +119,7 @@ int main(int argc, char **argv)
             reloj.restart();
             formulario.busqueda()->setText(texto);
             hastaLaPantalla();
-            teclas.append(ms(reloj));
+            teclas.append(milisegundos(reloj));
 
             reloj.restart();
             int encontrados = 0;
@@ -132,7 +127,7 @@ int main(int argc, char **argv)
                 if (p.nombre.contains(texto, Qt::CaseInsensitive) && ++encontrados == 8)
                     break;
             }
-            lazoTeclas.append(ms(reloj));
+            lazoTeclas.append(milisegundos(reloj));
         }
     }
     const double mLista = mediana(lista), mLazo = mediana(lazo);

@@ -6,8 +6,6 @@
 using namespace tvx;
 using namespace Qt::StringLiterals;
 
-Q_DECLARE_METATYPE(tvx::Rol)
-
 class TstRol : public QObject
 {
     Q_OBJECT
