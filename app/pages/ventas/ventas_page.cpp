@@ -7,12 +7,10 @@
 #include "core/utils/busqueda.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
-#include "core/widgets/active_company_banner.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/empty_state_card.h"
 #include "core/widgets/flujo_layout.h"
 #include "core/widgets/iconos.h"
-#include "core/widgets/page_header.h"
 #include "core/widgets/section_card.h"
 #include "core/widgets/tema.h"
 #include "core/widgets/utilidades_layout.h"
@@ -88,7 +86,9 @@ QFrame *tarjetaSimple(QWidget *padre)
 // ---- construction ------------------------------------------------------------------------------
 
 VentasPage::VentasPage(QString companyId, QString companyName, QWidget *padre)
-    : QWidget(padre), _companyId(std::move(companyId)), _companyName(std::move(companyName))
+    : PaginaSeccion(u"Ventas"_s, u"Busca productos, arma el carrito y finaliza la venta."_s,
+                    companyName, padre),
+      _companyId(std::move(companyId)), _companyName(std::move(companyName))
 {
     _cobro = new CobroVenta(this);
     setObjectName(u"ventasPage"_s);
@@ -102,35 +102,11 @@ VentasPage::~VentasPage() = default;
 
 void VentasPage::_construir()
 {
-    auto *raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(0, 0, 0, 0);
-    _scroll = new QScrollArea(this);
-    _scroll->setObjectName(u"desplazablePagina"_s);
-    _scroll->setWidgetResizable(true);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    raiz->addWidget(_scroll);
-
-    auto *contenido = new QWidget;
-    auto *columna = new QVBoxLayout(contenido);
-    columna->setContentsMargins(24, 24, 24, 24);
-    columna->setSpacing(16);
-
-    // 1. Header.
-    _recargar = crearBoton(u"Recargar"_s, VarianteBoton::tonal);
-    _recargar->setIcon(icono(Icono::refrescar, QColor(colores::sobreContenedorPrimario)));
-    connect(_recargar, &QPushButton::clicked, this, [this] {
-        if (!_cargandoProductos)
-            lanzarSinEsperar(_cargarProductos());
-    });
-    columna->addWidget(new PageHeader(
-        u"Ventas"_s, u"Busca productos, arma el carrito y finaliza la venta."_s, _recargar));
-
-    // 2. Company.
-    columna->addWidget(new ActiveCompanyBanner(_companyName));
+    // 1. Header and 2. company: the frame's.
+    areaDesplazable()->setObjectName(u"desplazablePagina"_s);
 
     // 3. Chips, customer, level and discount.
-    columna->addWidget(new SectionCard(_construirSeccionInfo()));
+    agregar(new SectionCard(_construirSeccionInfo()));
 
     // 4. Offline notice.
     _avisoCache = new QFrame;
@@ -149,7 +125,7 @@ void VentasPage::_construir()
         texto->setObjectName(u"textoAvisoCache"_s);
         fila->addWidget(texto, 1);
     }
-    columna->addWidget(_avisoCache);
+    agregar(_avisoCache);
 
     // 5. Last sale.
     _tarjetaVenta = tarjetaSimple(nullptr);
@@ -170,7 +146,7 @@ void VentasPage::_construir()
         _enviandoIndicador = new IndicadorCircular(18, _tarjetaVenta);
         fila->addWidget(_enviandoIndicador, 0, Qt::AlignVCenter);
     }
-    columna->addWidget(_tarjetaVenta);
+    agregar(_tarjetaVenta);
 
     // 6. Error.
     _tarjetaError = tarjetaSimple(nullptr);
@@ -190,11 +166,11 @@ void VentasPage::_construir()
         _reintentar = crearBoton(u"Reintentar"_s, VarianteBoton::contorno, _tarjetaError);
         connect(_reintentar, &QPushButton::clicked, this, [this] {
             if (!_cargandoProductos)
-                lanzarSinEsperar(_cargarProductos());
+                recargar();
         });
         fila->addWidget(_reintentar, 0, Qt::AlignVCenter);
     }
-    columna->addWidget(_tarjetaError);
+    agregar(_tarjetaError);
 
     // 7. Loading, or the products and the cart.
     _tarjetaCargando = tarjetaSimple(nullptr);
@@ -205,7 +181,7 @@ void VentasPage::_construir()
         fila->addWidget(new IndicadorCircular(36, _tarjetaCargando));
         fila->addStretch(1);
     }
-    columna->addWidget(_tarjetaCargando);
+    agregar(_tarjetaCargando);
 
     _cuerpo = new QWidget;
     _filaCuerpo = new QBoxLayout(QBoxLayout::LeftToRight, _cuerpo);
@@ -218,7 +194,7 @@ void VentasPage::_construir()
     // cart out of view.
     connect(_selector, &SelectorProductos::paginaCambiada, this, [this] {
         if (_amplio)
-            desplazarArriba(_scroll);
+            desplazarArriba(areaDesplazable());
     });
     _panel = new PanelCarrito(u"Finalizar venta"_s);
     connect(_panel, &PanelCarrito::quitar, this, &VentasPage::quitarDelCarrito);
@@ -235,10 +211,7 @@ void VentasPage::_construir()
     _seccionCarrito = new SectionCard(_panel);
     _filaCuerpo->addWidget(_seccionProductos, 3, Qt::AlignTop);
     _filaCuerpo->addWidget(_seccionCarrito, 2, Qt::AlignTop);
-    columna->addWidget(_cuerpo);
-    columna->addStretch(1);
-
-    _scroll->setWidget(contenido);
+    agregar(_cuerpo);
 }
 
 QWidget *VentasPage::_construirSeccionInfo()
@@ -375,15 +348,21 @@ void VentasPage::resizeEvent(QResizeEvent *evento)
 
 void VentasPage::showEvent(QShowEvent *evento)
 {
-    QWidget::showEvent(evento);
-    if (_iniciada)
+    if (_iniciada) {
+        PaginaSeccion::showEvent(evento);
         return;
+    }
     _iniciada = true;
     enfocarBusqueda(); // a scanner types at once
     lanzarSinEsperar(_cargarSesion());
     lanzarSinEsperar(_cargarClientes());
-    lanzarSinEsperar(_cargarProductos());
+    PaginaSeccion::showEvent(evento); // the products, through cargar()
     lanzarSinEsperar(_cargarNiveles());
+}
+
+QCoro::Task<> VentasPage::cargar()
+{
+    return _cargarProductos();
 }
 
 void VentasPage::enfocarBusqueda()
@@ -402,13 +381,13 @@ void VentasPage::keyPressEvent(QKeyEvent *evento)
         _recargarTodo();
         return;
     }
-    QWidget::keyPressEvent(evento);
+    PaginaSeccion::keyPressEvent(evento);
 }
 
 void VentasPage::_recargarTodo()
 {
     lanzarSinEsperar(_cargarClientes());
-    lanzarSinEsperar(_cargarProductos());
+    recargar();
     lanzarSinEsperar(_cargarNiveles());
 }
 
@@ -436,6 +415,7 @@ QCoro::Task<> VentasPage::_cargarProductos()
 {
     QPointer<VentasPage> self(this);
     const CargaEnCurso enCurso(this, _cargasEnCurso);
+    const int numero = guardia().iniciar();
     _cargandoProductos = true;
     _mensajeError.reset();
     _errorDeCarga = false;
@@ -450,7 +430,7 @@ QCoro::Task<> VentasPage::_cargarProductos()
     } catch (...) {
         error = mensajeDeError(std::current_exception());
     }
-    if (!self)
+    if (!self || !guardia().terminar(numero))
         co_return;
     if (carga) {
         const bool desdeCache = carga->desdeCache;
@@ -473,11 +453,12 @@ QCoro::Task<> VentasPage::_cargarClientes()
 {
     QPointer<VentasPage> self(this);
     const CargaEnCurso enCurso(this, _cargasEnCurso);
+    const int numero = _guardiaClientes.iniciar();
     _cargandoClientes = true;
     _redibujarInfo();
     try {
         auto carga = co_await cargarClientesConCache(_companyId);
-        if (self) {
+        if (self && _guardiaClientes.vigente(numero)) {
             _clientes = std::move(carga.datos);
             if (carga.desdeCache)
                 _mostrandoCache = true;
@@ -486,7 +467,7 @@ QCoro::Task<> VentasPage::_cargarClientes()
         // The list keeps what it had; the chooser does nothing while it is empty.
         reportarSalvoConexion(std::current_exception());
     }
-    if (!self)
+    if (!self || !_guardiaClientes.terminar(numero))
         co_return;
     _cargandoClientes = false;
     _redibujarInfo();
@@ -497,9 +478,10 @@ QCoro::Task<> VentasPage::_cargarNiveles()
 {
     QPointer<VentasPage> self(this);
     const CargaEnCurso enCurso(this, _cargasEnCurso);
+    const int numero = _guardiaNiveles.iniciar();
     try {
         auto carga = co_await cargarNivelesConCache(_companyId);
-        if (!self)
+        if (!self || !_guardiaNiveles.terminar(numero))
             co_return;
         _niveles = std::move(carga.datos);
         ++_versionNiveles;
@@ -696,7 +678,7 @@ void VentasPage::_redibujar()
 
 void VentasPage::_redibujarAvisos()
 {
-    _recargar->setEnabled(!_cargandoProductos);
+    botonRecargar()->setEnabled(!_cargandoProductos);
     _avisoCache->setVisible(_mostrandoCache);
     _tarjetaVenta->setVisible(_mensajeVenta.has_value());
     _textoVenta->setText(_mensajeVenta.value_or(QString()));

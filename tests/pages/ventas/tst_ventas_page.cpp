@@ -91,6 +91,7 @@ private slots:
     void tarjetas();
     void disposicionPorAncho();
     void cerrarDuranteLaCarga();
+    void laRecargaMasNuevaGana();
     void unaPantallaEnLaVentanaPorDefecto();
 };
 
@@ -445,6 +446,34 @@ void TstVentasPage::disposicionPorAncho()
     QTRY_COMPARE(bloqueCliente->width(), info->width());
 }
 
+// F5 while the first loads still run: the older answers, arriving last, change nothing.
+void TstVentasPage::laRecargaMasNuevaGana()
+{
+    Mostrador m;
+    const auto tarde = std::chrono::milliseconds(800);
+    m.servidor.encolar("GET", "/productos/12",
+                       Respuesta::json(Json::array({catalogoTienda().at(0)})).conDemora(tarde));
+    m.servidor.encolar("GET", "/clientes/12",
+                       Respuesta::json(Json::array({clientesTienda().at(0)})).conDemora(tarde));
+    m.servidor.encolar("GET", "/niveles_precio/12", Respuesta::json(Json::array()).conDemora(tarde));
+    m.responderListas(catalogoTienda(), clientesTienda(), nivelesTienda());
+    m.pagina = std::make_unique<VentasPage>(kEmpresa, u"Refaccionaria"_s);
+    m.pagina->resize(1280, 900);
+    m.pagina->show();
+    QVERIFY(m.servidor.esperarSolicitudes(3));
+    QTest::keyClick(m.pagina.get(), Qt::Key_F5);
+    QTRY_COMPARE(m.pagina->productos().size(), 6);
+    QVERIFY(esperarQueLlegue(m.servidor, "/productos/12", 2));
+    QVERIFY(m.esperarCargas());
+    VentasPage &p = *m.pagina;
+    QCOMPARE(p.productos().size(), 6);
+    QCOMPARE(p.tarjetasProductos().size(), 6);
+    QCOMPARE(p.clientes().size(), 3);
+    QCOMPARE(p.niveles().size(), 3);
+    QVERIFY(!p.cargandoProductos());
+    QVERIFY(p.botonRecargar()->isEnabled());
+}
+
 void TstVentasPage::cerrarDuranteLaCarga()
 {
     Mostrador m;
@@ -494,8 +523,11 @@ void TstVentasPage::unaPantallaEnLaVentanaPorDefecto()
     const auto rectEn = [](QWidget *w, QWidget *en) {
         return QRect(w->mapTo(en, QPoint(0, 0)), w->size());
     };
-    // One turn of the page down to the products (or as far as it goes).
-    QTRY_VERIFY(pagina->verticalScrollBar()->maximum() > 0);
+    // One turn of the page down to the products (or as far as it goes), once the page's column
+    // has its full height: the cards and the cart's box settle a turn after the first layout.
+    QWidget *columna = pagina->widget();
+    QTRY_VERIFY(pagina->verticalScrollBar()->maximum() > 0 &&
+                columna->height() == columna->heightForWidth(columna->width()));
     pagina->verticalScrollBar()->setValue(rectEn(seccion, pagina->widget()).top());
 
     FilaTotal *total = nullptr;
