@@ -23,6 +23,7 @@
 #include "pages/ventas/selector_productos.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -104,6 +105,9 @@ void VentasPage::_construir()
 {
     // 1. Header and 2. company: the frame's.
     areaDesplazable()->setObjectName(u"desplazablePagina"_s);
+    // Wheel, keys and the bar's own handle; the page's own moves set the value directly.
+    connect(areaDesplazable()->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this] { _desplazadaPorLaPersona = true; });
 
     // 3. Chips, customer, level and discount.
     agregar(new SectionCard(_construirSeccionInfo()));
@@ -367,12 +371,45 @@ QCoro::Task<> VentasPage::cargar()
 
 void VentasPage::enfocarBusqueda()
 {
+    _enfocarBusqueda(false);
+}
+
+void VentasPage::_enfocarBusqueda(bool traerALaVista)
+{
     // Once the page is on screen: a widget not yet shown cannot take the focus.
-    QLineEdit *busqueda = _selector->campoBusqueda();
-    QTimer::singleShot(0, busqueda, [campo = QPointer<QLineEdit>(busqueda)] {
-        if (campo && campo->isVisible())
-            campo->setFocus(Qt::OtherFocusReason);
+    QTimer::singleShot(0, this, [this, traerALaVista] {
+        QLineEdit *campo = _selector->campoBusqueda();
+        if (!campo->isVisible())
+            return;
+        campo->setFocus(Qt::OtherFocusReason);
+        if (traerALaVista)
+            _traerZonaDeTrabajo();
     });
+}
+
+void VentasPage::_traerZonaDeTrabajo()
+{
+    // Under a narrow page the header, the company and the customer card fill most of a small
+    // window: the cashier's working area (search, cards, total, "Finalizar venta") comes into
+    // view, as a scroll area shows its focused field. Never against the person's own moves.
+    if (_amplio || _desplazadaPorLaPersona || _cargandoProductos ||
+        window()->focusWidget() != _selector->campoBusqueda())
+        return;
+    // The body has just been shown: its height reaches the scroll range through posted layout
+    // requests, which must be through before the range can hold the target.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // A notice above the products (offline copy, last sale, error) stays in view with them.
+    QWidget *inicio = _seccionProductos;
+    for (QWidget *aviso : {static_cast<QWidget *>(_avisoCache),
+                           static_cast<QWidget *>(_tarjetaVenta),
+                           static_cast<QWidget *>(_tarjetaError)}) {
+        if (!aviso->isHidden()) {
+            inicio = aviso;
+            break;
+        }
+    }
+    areaDesplazable()->verticalScrollBar()->setValue(
+        inicio->mapTo(areaDesplazable()->widget(), QPoint(0, 0)).y());
 }
 
 void VentasPage::keyPressEvent(QKeyEvent *evento)
@@ -443,10 +480,15 @@ QCoro::Task<> VentasPage::_cargarProductos()
     }
     _cargandoProductos = false;
     _redibujar();
-    // The loading state may have taken the cursor out of the search field.
+    // Ready for the scanner, unless the person is at work elsewhere on the page or typing in
+    // another field. The page itself and its scroll area (which the window may hand the cursor
+    // to when it opens) hold it for nobody.
     const QWidget *conFoco = window()->focusWidget();
-    if (!qobject_cast<const QLineEdit *>(conFoco) || conFoco == _selector->campoBusqueda())
-        enfocarBusqueda();
+    const bool libre = !conFoco || conFoco == this || conFoco == areaDesplazable() ||
+                       conFoco == _selector->campoBusqueda() ||
+                       (!isAncestorOf(conFoco) && !qobject_cast<const QLineEdit *>(conFoco));
+    if (libre)
+        _enfocarBusqueda(true);
 }
 
 QCoro::Task<> VentasPage::_cargarClientes()
@@ -688,6 +730,10 @@ void VentasPage::_redibujarAvisos()
     _textoError->setText(_mensajeError.value_or(QString()));
     _reintentar->setVisible(_errorDeCarga);
     _tarjetaCargando->setVisible(_cargandoProductos);
+    // Hidden, the search field would pass the cursor on to whatever control follows it; the
+    // page keeps it meanwhile, so that the end of the load gives it back.
+    if (_cargandoProductos && _cuerpo->isAncestorOf(window()->focusWidget()))
+        setFocus(Qt::OtherFocusReason);
     _cuerpo->setVisible(!_cargandoProductos);
 }
 

@@ -108,6 +108,8 @@ public:
     QLineEdit *campoBusqueda() const;
     // Puts the cursor in the search field, where a scanner types.
     void enfocarBusqueda();
+    // The person has moved the page themselves: it is no longer brought to the products.
+    bool desplazadaPorLaPersona() const { return _desplazadaPorLaPersona; }
     QLineEdit *campoDescuento() const { return _descuento; }
     QPushButton *botonFinalizar() const;
     QPushButton *botonElegirCliente() const { return _elegirCliente; }
@@ -163,6 +165,11 @@ private:
     QCoro::Task<> _cargarSesion();
     void _recargarTodo();
 
+    // The cursor in the search field; with `traerALaVista`, under a narrow page, the page also
+    // scrolls to the products.
+    void _enfocarBusqueda(bool traerALaVista);
+    void _traerZonaDeTrabajo();
+
     void _construir();
     QWidget *_construirSeccionInfo();
     void _aplicarAncho();
@@ -198,6 +205,7 @@ private:
     bool _enviandoCorreo = false;
     bool _iniciada = false;
     bool _amplio = true;
+    bool _desplazadaPorLaPersona = false;
     quint64 _versionNiveles = 1;
     quint64 _versionNivelesEnChips = 0; // the list the level chips were built from
 
