@@ -65,8 +65,11 @@ QStringList nombresVisibles(const ProductosPage &pagina)
 QStringList pildoras(const ProductosPage &pagina)
 {
     QStringList lista;
+    // A card keeps the badges of levels it showed before, hidden.
     for (QWidget *tarjeta : pagina.tarjetasVisibles())
-        lista << tarjeta->findChild<EtiquetaInsignia *>()->text();
+        for (const EtiquetaInsignia *insignia : tarjeta->findChildren<EtiquetaInsignia *>())
+            if (insignia->isVisibleTo(tarjeta))
+                lista << insignia->text();
     return lista;
 }
 
