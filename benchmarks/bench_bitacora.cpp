@@ -2,10 +2,9 @@
 // 20 rows built and on screen, and the resident memory of the decoded list.
 #include "core/models/registro_auditoria.h"
 #include "core/widgets/control_paginacion.h"
-#include "core/widgets/tema.h"
-#include "entorno_pruebas.h"
-#include "pages/auditoria/bitacora_auditoria_page.h"
+#include "escena_bench.h"
 #include "medidas_bench.h"
+#include "pages/auditoria/bitacora_auditoria_page.h"
 #include "servidor_falso.h"
 
 #include <QApplication>
@@ -41,9 +40,7 @@ Json entradas(int n)
 
 int main(int argc, char **argv)
 {
-    sinPantallaSalvoOtra();
-    QApplication app(argc, argv);
-    aplicarTema(app);
+    AppBench app(argc, argv);
 
     const int n = 20000;
     const Json lista = entradas(n);
@@ -68,9 +65,8 @@ int main(int argc, char **argv)
         Q_UNUSED(json);
     }
 
-    ServidorFalso servidor;
-    servidor.iniciar();
-    EntornoAislado entorno(servidor.url());
+    EscenaBench escena;
+    ServidorFalso &servidor = escena.servidor();
     servidor.responder("GET", "/auditoria/E1", Respuesta::cruda(bytes, "application/json"));
     BitacoraAuditoriaPage pagina(QStringLiteral("E1"));
     pagina.resize(1280, 900);

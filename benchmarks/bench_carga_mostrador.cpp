@@ -13,12 +13,11 @@
 #include "core/network/api_service.h"
 #include "core/network/lista_en_segundo_plano.h"
 #include "core/offline/catalogo_cache_service.h"
-#include "core/plataforma/almacen_secretos.h"
 #include "core/plataforma/caja_clave_valor.h"
-#include "core/plataforma/preferencias.h"
 #include "core/plataforma/reproductor_audio.h"
 #include "core/widgets/campo_texto.h"
-#include "core/widgets/tema.h"
+#include "entorno_pruebas.h"
+#include "escena_bench.h"
 #include "main/app_shell.h"
 #include "medidas_bench.h"
 #include "pages/auth/login_page.h"
@@ -73,9 +72,7 @@ template <typename T> T *vistaComo()
 
 int main(int argc, char *argv[])
 {
-    sinPantallaSalvoOtra();
-    QApplication app(argc, argv);
-    aplicarTema(app);
+    AppBench app(argc, argv);
     QTextStream salida(stdout);
 #ifndef TOVARAL_SERVIDOR_DEMO
     salida << "bench_carga_mostrador: configure with TOVARAL_BUILD_TESTS=ON to build the demo "
@@ -85,8 +82,7 @@ int main(int argc, char *argv[])
     const int productos = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
 
     QTemporaryDir carpeta;
-    usarPreferenciasEnArchivo(carpeta.filePath(u"preferencias.ini"_s));
-    establecerAlmacenSecretos(std::make_unique<AlmacenSecretosEnMemoria>());
+    test::EntornoAislado entorno;
     establecerReproductorAudio(std::make_unique<ReproductorAudioContador>());
     test::ConApp ventana;
     if (!ventana.iniciar()) {

@@ -3,8 +3,7 @@
 // texts), and the resident memory the loaded list and its view take. Goal: one frame (16 ms) a
 // keystroke at the 95th percentile.
 #include "core/utils/fechas.h"
-#include "core/widgets/tema.h"
-#include "entorno_pruebas.h"
+#include "escena_bench.h"
 #include "medidas_bench.h"
 #include "pages/garantias/config_cascos_view.h"
 #include "pages/garantias/garantias_service.h"
@@ -40,25 +39,16 @@ Json configuraciones(int n)
     return lista;
 }
 
-double ms(const QElapsedTimer &reloj)
-{
-    return milisegundos(reloj);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    sinPantallaSalvoOtra();
-    QApplication app(argc, argv);
-    aplicarTema(app);
+    AppBench app(argc, argv);
     establecerZonaHorariaActiva(QStringLiteral("America/Mexico_City"));
     QTextStream out(stdout);
 
-    ServidorFalso servidor;
-    if (!servidor.iniciar())
-        return 1;
-    EntornoAislado entorno(servidor.url());
+    EscenaBench escena;
+    ServidorFalso &servidor = escena.servidor();
     const Json lista = configuraciones(kN);
     servidor.responder("GET", "/cascos/config/E1", Respuesta::json(lista));
     QStringList textos;
@@ -89,13 +79,13 @@ int main(int argc, char **argv)
             reloj.restart();
             vista.busqueda()->setText(texto);
             hastaLaPantalla();
-            teclas.append(ms(reloj));
+            teclas.append(milisegundos(reloj));
 
             reloj.restart();
             int encontrados = 0;
             for (const QString &t : std::as_const(textos))
                 encontrados += t.contains(texto, Qt::CaseInsensitive);
-            lazo.append(ms(reloj));
+            lazo.append(milisegundos(reloj));
             if (encontrados < 0)
                 return 1;
         }

@@ -4,12 +4,9 @@
 // build the filter panel's option lists and the resident memory once the list is loaded.
 // Goal: one frame (16 ms) a keystroke at the 95th percentile, not only the median.
 #include "catalogo_bench.h"
-#include "core/network/api_service.h"
-#include "core/plataforma/almacen_secretos.h"
-#include "core/plataforma/preferencias.h"
 #include "core/utils/busqueda.h"
 #include "core/widgets/filtros_producto.h"
-#include "core/widgets/tema.h"
+#include "escena_bench.h"
 #include "medidas_bench.h"
 #include "pages/productos/productos_page.h"
 
@@ -17,8 +14,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
-#include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
@@ -46,20 +41,11 @@ QString memoriaResidente()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    aplicarTema(app);
+    bench::AppBench app(argc, argv);
 
     // Nothing of the user's is touched, and the page's own load fails at once.
-    QTemporaryDir carpeta;
-    usarPreferenciasEnArchivo(carpeta.filePath(u"preferencias.ini"_s));
-    establecerAlmacenSecretos(std::make_unique<AlmacenSecretosEnMemoria>());
-    QTcpServer cerrado;
-    cerrado.listen(QHostAddress::LocalHost);
-    const quint16 puerto = cerrado.serverPort();
-    cerrado.close();
-    ApiService::establecerUrlBaseParaPruebas(QUrl(u"http://127.0.0.1:%1"_s.arg(puerto)));
+    bench::EscenaBench escena;
+    escena.sinServidor();
 
     ProductosPage pagina(u"12"_s, u"Refaccionaria"_s, true);
     pagina.resize(1280, 900);

@@ -3,8 +3,7 @@
 // texts, and the resident memory the loaded list takes. Goal: one frame (16 ms) a keystroke
 // at the 95th percentile.
 #include "core/utils/busqueda.h"
-#include "core/widgets/tema.h"
-#include "entorno_pruebas.h"
+#include "escena_bench.h"
 #include "medidas_bench.h"
 #include "pages/clientes/clientes_page.h"
 #include "servidor_falso.h"
@@ -44,14 +43,11 @@ Json clientes(int n)
 
 int main(int argc, char **argv)
 {
-    sinPantallaSalvoOtra();
-    QApplication app(argc, argv);
-    aplicarTema(app);
+    AppBench app(argc, argv);
 
     const int n = 20000;
-    ServidorFalso servidor;
-    servidor.iniciar();
-    EntornoAislado entorno(servidor.url());
+    EscenaBench escena;
+    ServidorFalso &servidor = escena.servidor();
     servidor.responder("GET", "/clientes/E1", Respuesta::json(clientes(n)));
     servidor.responder("GET", "/niveles_precio/E1", Respuesta::json(Json::array()));
 

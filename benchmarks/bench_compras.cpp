@@ -4,7 +4,7 @@
 // percentile, in both.
 #include "core/models/producto.h"
 #include "core/utils/busqueda.h"
-#include "core/widgets/tema.h"
+#include "escena_bench.h"
 #include "medidas_bench.h"
 #include "pages/compras/catalogo_compras.h"
 #include "pages/compras/dialogo_nueva_orden.h"
@@ -65,9 +65,7 @@ QList<double> teclear(QLineEdit *campo, const QStringList &consultas)
 
 int main(int argc, char **argv)
 {
-    sinPantallaSalvoOtra();
-    QApplication app(argc, argv);
-    aplicarTema(app);
+    AppBench app(argc, argv);
 
     const int n = 20000;
     const QList<Producto> lista = productos(n);

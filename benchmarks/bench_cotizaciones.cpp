@@ -3,8 +3,7 @@
 // decoded and shown (the list is not paged), with the resident memory they take.
 // Goals: one frame (16 ms) a search at the 95th percentile; the page open with its first quotes
 // within 1 s.
-#include "core/widgets/tema.h"
-#include "entorno_pruebas.h"
+#include "escena_bench.h"
 #include "medidas_bench.h"
 #include "pages/cotizaciones/cotizaciones_page.h"
 #include "pages/cotizaciones/editor_cotizacion.h"
@@ -75,15 +74,12 @@ Json cotizaciones(int n)
 
 int main(int argc, char **argv)
 {
-    sinPantallaSalvoOtra();
-    QApplication app(argc, argv);
-    aplicarTema(app);
+    AppBench app(argc, argv);
 
     const int nProductos = 20000;
     const int nCotizaciones = 5000;
-    ServidorFalso servidor;
-    servidor.iniciar();
-    EntornoAislado entorno(servidor.url());
+    EscenaBench escena;
+    ServidorFalso &servidor = escena.servidor();
     servidor.responder("GET", "/productos/12", Respuesta::json(productos(nProductos)));
     servidor.responder("GET", "/clientes/12", Respuesta::json(Json::array()));
     servidor.responder("GET", "/niveles_precio/12", Respuesta::json(Json::array()));

@@ -3,8 +3,7 @@
 // cards, and the resident memory the loaded page takes.
 #include "core/models/datos_cuenta.h"
 #include "core/widgets/control_paginacion.h"
-#include "core/widgets/tema.h"
-#include "entorno_pruebas.h"
+#include "escena_bench.h"
 #include "medidas_bench.h"
 #include "pages/cuentas_por_cobrar/cuentas_por_cobrar_page.h"
 #include "servidor_falso.h"
@@ -64,9 +63,7 @@ Json clientes()
 
 int main(int argc, char **argv)
 {
-    sinPantallaSalvoOtra();
-    QApplication app(argc, argv);
-    aplicarTema(app);
+    AppBench app(argc, argv);
     const int n = 20000;
     const QByteArray bytes = serializarJson(cuentas(n));
 
@@ -84,9 +81,8 @@ int main(int argc, char **argv)
             return 1;
     }
 
-    ServidorFalso servidor;
-    servidor.iniciar();
-    EntornoAislado entorno(servidor.url());
+    EscenaBench escena;
+    ServidorFalso &servidor = escena.servidor();
     servidor.responder("GET", "/cxc/12", Respuesta::cruda(bytes, "application/json"));
     servidor.responder("GET", "/clientes/12", Respuesta::json(clientes()));
     servidor.responder("GET", "/usuarios/12",

@@ -3,8 +3,7 @@
 // takes.
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/pestanas_frescas.h"
-#include "core/widgets/tema.h"
-#include "entorno_pruebas.h"
+#include "escena_bench.h"
 #include "medidas_bench.h"
 #include "pages/devoluciones/devoluciones_page.h"
 #include "pages/devoluciones/historial_tab.h"
@@ -51,16 +50,13 @@ Json devoluciones(int n)
 
 int main(int argc, char **argv)
 {
-    sinPantallaSalvoOtra();
-    QApplication app(argc, argv);
-    aplicarTema(app);
+    AppBench app(argc, argv);
 
     const int n = 20000;
     const Json lista = devoluciones(n);
     const QByteArray bytes = serializarJson(lista);
-    ServidorFalso servidor;
-    servidor.iniciar();
-    EntornoAislado entorno(servidor.url());
+    EscenaBench escena;
+    ServidorFalso &servidor = escena.servidor();
     servidor.responder("GET", Ruta::regex("^/ventas/12$"), Respuesta::json(Json::array()));
     servidor.responder("GET", "/devoluciones/12", Respuesta::cruda(bytes, "application/json"));
 

@@ -4,7 +4,7 @@
 // share one list instead of holding a copy each. Goal: opening within 100 ms, a row within one
 // frame (16 ms).
 #include "core/models/producto.h"
-#include "core/widgets/tema.h"
+#include "escena_bench.h"
 #include "medidas_bench.h"
 #include "pages/productos/dialogo_editor_producto.h"
 
@@ -46,9 +46,7 @@ QPushButton *agregarKit(const DialogoEditorProducto &dialogo)
 
 int main(int argc, char **argv)
 {
-    sinPantallaSalvoOtra();
-    QApplication app(argc, argv);
-    aplicarTema(app);
+    AppBench app(argc, argv);
     QWidget ventana;
     ventana.resize(1280, 900);
     ventana.show();

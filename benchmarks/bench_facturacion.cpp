@@ -3,8 +3,7 @@
 // and the resident memory the loaded list takes.
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/pestanas_frescas.h"
-#include "core/widgets/tema.h"
-#include "entorno_pruebas.h"
+#include "escena_bench.h"
 #include "medidas_bench.h"
 #include "pages/facturacion/facturacion_page.h"
 #include "pages/facturacion/historial_facturas_tab.h"
@@ -69,16 +68,13 @@ Json facturas(int n)
 
 int main(int argc, char **argv)
 {
-    sinPantallaSalvoOtra();
-    QApplication app(argc, argv);
-    aplicarTema(app);
+    AppBench app(argc, argv);
 
     const int n = 20000;
     const Json lista = facturas(n);
     const QByteArray bytes = serializarJson(lista);
-    ServidorFalso servidor;
-    servidor.iniciar();
-    EntornoAislado entorno(servidor.url());
+    EscenaBench escena;
+    ServidorFalso &servidor = escena.servidor();
     servidor.responder("GET", "/facturacion/empresa/12", Respuesta::error(503, QStringLiteral("-")));
     servidor.responder("GET", "/facturacion/12", Respuesta::cruda(bytes, "application/json"));
 

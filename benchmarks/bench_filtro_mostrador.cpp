@@ -2,19 +2,14 @@
 // query (what the search debouncer runs) to the first page of cards built and laid out on screen,
 // and beside it the filter alone. Goal: the 95th percentile under 16 ms for the whole step, one
 // frame.
-#include "core/network/api_service.h"
-#include "core/plataforma/almacen_secretos.h"
-#include "core/plataforma/preferencias.h"
 #include "core/plataforma/reproductor_audio.h"
-#include "core/widgets/tema.h"
+#include "escena_bench.h"
 #include "medidas_bench.h"
 #include "pages/ventas/ventas_page.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
@@ -74,22 +69,12 @@ Medida resumir(QList<double> ms)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    aplicarTema(app);
+    bench::AppBench app(argc, argv);
 
     // Nothing of the user's is touched, and the page's own loads fail at once.
-    QTemporaryDir carpeta;
-    usarPreferenciasEnArchivo(carpeta.filePath(QStringLiteral("preferencias.ini")));
-    establecerAlmacenSecretos(std::make_unique<AlmacenSecretosEnMemoria>());
+    bench::EscenaBench escena;
+    escena.sinServidor();
     establecerReproductorAudio(std::make_unique<ReproductorAudioContador>());
-    QTcpServer cerrado;
-    cerrado.listen(QHostAddress::LocalHost);
-    const quint16 puerto = cerrado.serverPort();
-    cerrado.close();
-    ApiService::establecerUrlBaseParaPruebas(
-        QUrl(QStringLiteral("http://127.0.0.1:%1").arg(puerto)));
 
     VentasPage pagina(QStringLiteral("12"), QStringLiteral("Refaccionaria"));
     pagina.resize(1280, 900);

@@ -4,7 +4,7 @@
 // loaded lists take. Goal: one frame (16 ms) a keystroke at the 95th percentile.
 #include "core/services/venta_service.h"
 #include "core/utils/fechas.h"
-#include "core/widgets/tema.h"
+#include "escena_bench.h"
 #include "medidas_bench.h"
 #include "pages/garantias/garantias_service.h"
 #include "pages/garantias/lista_rma_view.h"
@@ -63,18 +63,11 @@ QList<Producto> productos(int n)
     return lista;
 }
 
-double ms(const QElapsedTimer &reloj)
-{
-    return milisegundos(reloj);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    sinPantallaSalvoOtra();
-    QApplication app(argc, argv);
-    aplicarTema(app);
+    AppBench app(argc, argv);
     establecerZonaHorariaActiva(QStringLiteral("America/Mexico_City"));
     QTextStream out(stdout);
     QElapsedTimer reloj;
@@ -93,7 +86,7 @@ int main(int argc, char **argv)
         const QList<RMA> rmas = leerLista<RMA>(parsearJson(bytes));
         vista.mostrar(rmas, false);
         app.processEvents();
-        lista.append(ms(reloj));
+        lista.append(milisegundos(reloj));
         if (ronda == 0)
             memoriaLista = memoriaResidenteKb() - antes;
 
@@ -102,7 +95,7 @@ int main(int argc, char **argv)
         int aciertos = 0;
         for (const RMA &r : rmas)
             aciertos += r.nombreProducto.contains(QStringLiteral("12V 1999"));
-        lazo.append(ms(reloj));
+        lazo.append(milisegundos(reloj));
         if (aciertos < 1)
             return 1;
     }
@@ -126,7 +119,7 @@ int main(int argc, char **argv)
             reloj.restart();
             formulario.busqueda()->setText(texto);
             hastaLaPantalla();
-            teclas.append(ms(reloj));
+            teclas.append(milisegundos(reloj));
 
             reloj.restart();
             int encontrados = 0;
@@ -134,7 +127,7 @@ int main(int argc, char **argv)
                 if (p.nombre.contains(texto, Qt::CaseInsensitive) && ++encontrados == 8)
                     break;
             }
-            lazoTeclas.append(ms(reloj));
+            lazoTeclas.append(milisegundos(reloj));
         }
     }
     const double mLista = mediana(lista), mLazo = mediana(lazo);

@@ -4,8 +4,7 @@
 #include "core/utils/json.h"
 #include "core/widgets/asistente_importacion.h"
 #include "core/widgets/control_paginacion.h"
-#include "core/widgets/tema.h"
-#include "entorno_pruebas.h"
+#include "escena_bench.h"
 #include "medidas_bench.h"
 #include "pages/productos/importar_productos.h"
 #include "servidor_falso.h"
@@ -50,10 +49,7 @@ const char *const kVista = R"({"encabezados_archivo": ["nombre", "precio_venta"]
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    aplicarTema(app);
+    AppBench app(argc, argv);
 
     const int n = 20000;
     const QByteArray bytes = serializarJson(resumen(n));
@@ -72,9 +68,8 @@ int main(int argc, char **argv)
         Q_UNUSED(leido);
     }
 
-    ServidorFalso servidor;
-    servidor.iniciar();
-    EntornoAislado entorno(servidor.url());
+    EscenaBench escena;
+    ServidorFalso &servidor = escena.servidor();
     servidor.responder("POST", "/productos/E1/importar/previsualizar",
                        Respuesta::cruda(kVista, "application/json"));
     servidor.responder("POST", "/productos/E1/importar",

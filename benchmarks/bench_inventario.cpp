@@ -4,14 +4,11 @@
 // stock search tab, from a settled query to its first page of cards.
 // Goal: one frame (16 ms) a keystroke at the 95th percentile.
 #include "catalogo_bench.h"
-#include "core/network/api_service.h"
-#include "core/plataforma/almacen_secretos.h"
-#include "core/plataforma/preferencias.h"
 #include "core/services/inventario_service.h"
 #include "core/services/producto_service.h"
 #include "core/utils/busqueda.h"
 #include "core/widgets/campo_texto.h"
-#include "core/widgets/tema.h"
+#include "escena_bench.h"
 #include "medidas_bench.h"
 #include "pages/inventario/buscar_productos_tab.h"
 #include "pages/inventario/dialogo_ajuste_inventario.h"
@@ -19,8 +16,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QTcpServer>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
@@ -31,19 +26,11 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char **argv)
 {
-    sinPantallaSalvoOtra();
-    QApplication app(argc, argv);
-    aplicarTema(app);
+    AppBench app(argc, argv);
 
     // Nothing of the user's is touched, and the loads fail at once: the lists are set directly.
-    QTemporaryDir carpeta;
-    usarPreferenciasEnArchivo(carpeta.filePath(u"preferencias.ini"_s));
-    establecerAlmacenSecretos(std::make_unique<AlmacenSecretosEnMemoria>());
-    QTcpServer cerrado;
-    cerrado.listen(QHostAddress::LocalHost);
-    const quint16 puerto = cerrado.serverPort();
-    cerrado.close();
-    ApiService::establecerUrlBaseParaPruebas(QUrl(u"http://127.0.0.1:%1"_s.arg(puerto)));
+    EscenaBench escena;
+    escena.sinServidor();
 
     const int n = 20000;
     const QList<Producto> productos = catalogo(n);

@@ -3,8 +3,7 @@
 // first table page filled, the errors shown), a table page turned, the error list scrolled to its
 // end, and the resident memory of the decoded lists.
 #include "core/widgets/control_paginacion.h"
-#include "core/widgets/tema.h"
-#include "entorno_pruebas.h"
+#include "escena_bench.h"
 #include "medidas_bench.h"
 #include "pages/admin/panel_super_admin_page.h"
 #include "pages/admin/superadmin_service.h"
@@ -85,9 +84,7 @@ void medirDecodificacion(const QByteArray &bytes, double &parseo, double &decodi
 
 int main(int argc, char **argv)
 {
-    sinPantallaSalvoOtra();
-    QApplication app(argc, argv);
-    aplicarTema(app);
+    AppBench app(argc, argv);
 
     const QByteArray bytesEmpresas = serializarJson(empresas());
     const QByteArray bytesErrores = serializarJson(errores());
@@ -96,9 +93,8 @@ int main(int argc, char **argv)
     medirDecodificacion<EmpresaSuperAdmin>(bytesEmpresas, parseoEmp, decodEmp, memEmp);
     medirDecodificacion<RegistroErrorItem>(bytesErrores, parseoErr, decodErr, memErr);
 
-    ServidorFalso servidor;
-    servidor.iniciar();
-    EntornoAislado entorno(servidor.url());
+    EscenaBench escena;
+    ServidorFalso &servidor = escena.servidor();
     servidor.responder("GET", "/superadmin/empresas",
                        Respuesta::cruda(bytesEmpresas, "application/json"));
     servidor.responder("GET", "/superadmin/errores",

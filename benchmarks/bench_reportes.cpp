@@ -1,8 +1,7 @@
 // The reports page: a cash cut of 5,000 sales requested, decoded and shown, beside a bare JSON
 // parse of the same bytes, with the resident memory it takes; and the income chart painted for
 // 365 days.
-#include "core/widgets/tema.h"
-#include "entorno_pruebas.h"
+#include "escena_bench.h"
 #include "medidas_bench.h"
 #include "pages/reportes/corte_caja_tab.h"
 #include "pages/reportes/grafica_barras.h"
@@ -50,15 +49,12 @@ Json corte(int n)
 
 int main(int argc, char **argv)
 {
-    sinPantallaSalvoOtra();
-    QApplication app(argc, argv);
-    aplicarTema(app);
+    AppBench app(argc, argv);
 
     const int n = 5000;
     const QByteArray bytes = serializarJson(corte(n));
-    ServidorFalso servidor;
-    servidor.iniciar();
-    EntornoAislado entorno(servidor.url());
+    EscenaBench escena;
+    ServidorFalso &servidor = escena.servidor();
     servidor.responder("GET", Ruta::regex("^/reportes/corte-caja/12$"),
                        Respuesta::cruda(bytes, "application/json"));
 

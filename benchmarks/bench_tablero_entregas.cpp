@@ -4,8 +4,7 @@
 // every action). Goals: no freeze of 100 ms or more on opening, nor on drawing the board again.
 // Beside them, splitting the list into the three capped columns against a bare loop over it, and
 // the resident memory the decoded list takes.
-#include "core/widgets/tema.h"
-#include "entorno_pruebas.h"
+#include "escena_bench.h"
 #include "medidas_bench.h"
 #include "pages/entregas/entregas_page.h"
 #include "pages/entregas/tablero_entregas.h"
@@ -85,9 +84,7 @@ qint64 peorHueco(const std::function<void()> &paso, const std::function<bool()> 
 
 int main(int argc, char **argv)
 {
-    sinPantallaSalvoOtra();
-    QApplication app(argc, argv);
-    aplicarTema(app);
+    AppBench app(argc, argv);
 
     const int n = 20000;
     const Json json = entregas(n);
@@ -114,9 +111,8 @@ int main(int argc, char **argv)
         testigo += cuenta;
     }
 
-    ServidorFalso servidor;
-    servidor.iniciar();
-    EntornoAislado entorno(servidor.url());
+    EscenaBench escena;
+    ServidorFalso &servidor = escena.servidor();
     servidor.responder("GET", "/entregas/12", Respuesta::cruda(bytes, "application/json"));
     servidor.responder("GET", "/entregas/repartidores/12", Respuesta::json(Json::array()));
     servidor.responder("GET", "/entregas/resumen/12",

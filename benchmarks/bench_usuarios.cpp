@@ -3,10 +3,9 @@
 // resident memory the loaded list takes. Goal: one frame (16 ms) a keystroke at the 95th
 // percentile.
 #include "core/widgets/control_paginacion.h"
-#include "core/widgets/tema.h"
-#include "entorno_pruebas.h"
-#include "pages/usuarios/usuarios_page.h"
+#include "escena_bench.h"
 #include "medidas_bench.h"
+#include "pages/usuarios/usuarios_page.h"
 #include "servidor_falso.h"
 
 #include <QApplication>
@@ -48,14 +47,11 @@ Json usuarios(int n)
 
 int main(int argc, char **argv)
 {
-    sinPantallaSalvoOtra();
-    QApplication app(argc, argv);
-    aplicarTema(app);
+    AppBench app(argc, argv);
 
     const int n = 20000;
-    ServidorFalso servidor;
-    servidor.iniciar();
-    EntornoAislado entorno(servidor.url());
+    EscenaBench escena;
+    ServidorFalso &servidor = escena.servidor();
     servidor.responder("GET", "/usuarios/E1", Respuesta::json(usuarios(n)));
 
     const qint64 antes = memoriaResidenteKb();

@@ -1,13 +1,15 @@
 // The app's files include only from their own layer or lower ones, and a feature's page never
 // from another feature (see docs/arquitectura.md).
+#include "fuentes_app.h"
 #include "registro_pruebas.h"
 
-#include <QDirIterator>
-#include <QFile>
 #include <QRegularExpression>
 #include <QtTest>
 
 #include <optional>
+
+using tvx::test::FuenteApp;
+using tvx::test::fuentesDeLaApp;
 
 namespace {
 
@@ -107,21 +109,11 @@ private slots:
 
     void laAppRespetaLasCapas()
     {
-        const QString raiz = qEnvironmentVariable("TOVARAL_TEST_SOURCE_DIR") + QStringLiteral("/app");
-        QVERIFY2(QFileInfo(raiz).isDir(), qPrintable(raiz));
+        const QList<FuenteApp> fuentes = fuentesDeLaApp();
+        QVERIFY(fuentes.size() > 100);
         QStringList malas;
-        int archivos = 0;
-        QDirIterator it(raiz, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString ruta = it.next();
-            QFile archivo(ruta);
-            QVERIFY(archivo.open(QIODevice::ReadOnly));
-            malas << inclusionesProhibidas(ruta.mid(raiz.size() + 1),
-                                            QString::fromUtf8(archivo.readAll()));
-            ++archivos;
-        }
-        QVERIFY(archivos > 100);
+        for (const FuenteApp &f : fuentes)
+            malas << inclusionesProhibidas(f.ruta, f.texto);
         QVERIFY2(malas.isEmpty(), qPrintable(malas.join(u'\n')));
     }
 };

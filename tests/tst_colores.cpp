@@ -1,11 +1,13 @@
 // The theme is the only source of colour: outside its files the app names no colour and gives no
 // widget a style sheet of its own (see docs/arquitectura.md).
+#include "fuentes_app.h"
 #include "registro_pruebas.h"
 
-#include <QDirIterator>
-#include <QFile>
 #include <QRegularExpression>
 #include <QtTest>
+
+using tvx::test::FuenteApp;
+using tvx::test::fuentesDeLaApp;
 
 namespace {
 
@@ -119,21 +121,14 @@ private slots:
 
     void laAppTomaSusColoresDelTema()
     {
-        const QString raiz =
-            qEnvironmentVariable("TOVARAL_TEST_SOURCE_DIR") + QStringLiteral("/app");
-        QVERIFY2(QFileInfo(raiz).isDir(), qPrintable(raiz));
+        const QList<FuenteApp> fuentes = fuentesDeLaApp();
+        QVERIFY(fuentes.size() > 100);
         QStringList malas;
         QStringList archivos;
-        QDirIterator it(raiz, {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString ruta = it.next();
-            QFile archivo(ruta);
-            QVERIFY(archivo.open(QIODevice::ReadOnly));
-            archivos << ruta.mid(raiz.size() + 1);
-            malas << coloresFueraDelTema(archivos.last(), QString::fromUtf8(archivo.readAll()));
+        for (const FuenteApp &f : fuentes) {
+            archivos << f.ruta;
+            malas << coloresFueraDelTema(f.ruta, f.texto);
         }
-        QVERIFY(archivos.size() > 100);
         for (const QString &tema : kArchivosTema)
             QVERIFY2(archivos.contains(tema), qPrintable(tema));
         QVERIFY2(malas.isEmpty(), qPrintable(malas.join(u'\n')));

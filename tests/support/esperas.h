@@ -5,6 +5,7 @@
 
 #include "servidor_falso.h"
 
+#include <QWidget>
 #include <QtTest>
 
 #include <chrono>
@@ -36,6 +37,23 @@ inline bool esperarQueLleguenTodas(ServidorFalso &servidor, const Ruta &ruta,
                                    const QByteArray &metodo = "*")
 {
     return esperarQueLlegue(servidor, ruta, servidor.cuenta(ruta, metodo), metodo);
+}
+
+// The last visible dialog of type D among the widget's children, once one shows; null when none
+// does in time, which the caller's check of the null reports.
+template <class D> D *esperarDialogo(const QWidget *raiz, int limiteMs = 5000)
+{
+    D *encontrado = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            const auto dialogos = raiz->findChildren<D *>();
+            for (D *d : dialogos)
+                if (d->isVisible())
+                    encontrado = d;
+            return encontrado != nullptr;
+        },
+        limiteMs);
+    return encontrado;
 }
 
 } // namespace tvx::test

@@ -1,14 +1,18 @@
 // The e-mail sign-in page in its three views, the legal re-acceptance page, and the gate when the
 // protected store cannot be read. The server is out of reach, so the pages show what they show
-// before any answer.
+// before any answer. Last, the legal section with both documents loaded.
 #include "registro_render.h"
 
 #include "core/network/api_service.h"
 #include "core/plataforma/almacen_secretos.h"
 #include "core/widgets/campo_texto.h"
+#include "core/widgets/estado_carga.h"
+#include "escena_demo.h"
 #include "pages/auth/login_page.h"
 #include "main/auth_gate.h"
 #include "pages/legal/aceptar_legal_page.h"
+#include "pages/legal/legal_page.h"
+#include "servidor_falso.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -60,6 +64,44 @@ TVX_RENDER(acceso_almacen_ilegible)
     render::esperarHasta([puerta] { return puerta->almacenIlegible(); });
     establecerAlmacenSecretos(std::make_unique<AlmacenSecretosEnMemoria>()); // for the renders after
     return puerta;
+}
+
+TVX_RENDER(legal_documentos)
+{
+    ventana->resize(1000, 760);
+    auto *escena = new test::EscenaDemo(ventana);
+    const auto documento = [](const char *tipo, const char *titulo,
+                              std::initializer_list<std::pair<const char *, const char *>> partes) {
+        Json secciones = Json::array();
+        for (const auto &[subtitulo, texto] : partes)
+            secciones.push_back(Json{{"titulo", subtitulo}, {"contenido", texto}});
+        return Json{{"tipo", tipo},
+                    {"version", "2026-01"},
+                    {"fecha_vigencia", "2026-01-01"},
+                    {"titulo", titulo},
+                    {"secciones", secciones}};
+    };
+    escena->servidor().responder(
+        "GET", "/legal/aviso-privacidad",
+        test::Respuesta::json(documento(
+            "aviso_privacidad", "Aviso de privacidad",
+            {{"Responsable", "Refaccionaria El Pistón S.A. de C.V. es responsable del "
+                             "tratamiento de los datos personales que nos proporcionas."},
+             {"Datos que recabamos", "Nombre, correo electrónico, teléfono y, cuando solicitas "
+                                     "factura, tus datos fiscales."}})));
+    escena->servidor().responder(
+        "GET", "/legal/terminos-servicio",
+        test::Respuesta::json(documento("terminos_servicio", "Términos y condiciones del servicio",
+                                        {{"Objeto", "Estos términos regulan el uso del sistema."}})));
+    auto *pagina = new LegalPage(ventana);
+    if (!ventana->layout())
+        new QVBoxLayout(ventana);
+    ventana->layout()->setContentsMargins(0, 0, 0, 0);
+    ventana->layout()->addWidget(pagina);
+    pagina->show();
+    render::esperarHasta(
+        [pagina] { return pagina->estado()->estado() != EstadoCarga::Estado::cargando; });
+    return pagina;
 }
 
 } // namespace render_acceso

@@ -7,6 +7,7 @@
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/tarjeta_desplegable.h"
 #include "escena_demo.h"
+#include "core/widgets/pestanas_frescas.h"
 #include "pages/compras/compras_page.h"
 #include "pages/compras/dialogo_nueva_orden.h"
 #include "pages/compras/dialogo_recibir_orden.h"
@@ -165,7 +166,7 @@ void conLineas(ComprasPage *p)
 
 OrdenesTab *ordenes(ComprasPage *p)
 {
-    p->pestanas()->setCurrentIndex(ComprasPage::ordenes);
+    p->pestanas()->mostrarPestana(ComprasPage::ordenes);
     esperarHasta([p] { return p->ordenesTab() && !p->ordenesTab()->cargando(); });
     return p->ordenesTab();
 }
@@ -190,7 +191,7 @@ TVX_RENDER(compras_nueva_compra_angosta)
 TVX_RENDER(compras_historial)
 {
     ComprasPage *p = pagina(ventana);
-    p->pestanas()->setCurrentIndex(ComprasPage::historial);
+    p->pestanas()->mostrarPestana(ComprasPage::historial);
     if (TarjetaDesplegable *t = p->historialCompras()->tarjetas().value(0))
         t->establecerExpandida(true);
     return p;

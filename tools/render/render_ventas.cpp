@@ -45,7 +45,7 @@ public:
 };
 
 
-VentasPage *mostradorConCarrito(QWidget *ventana, QSize tamano)
+VentasPage *mostradorConCarrito(QWidget *ventana, QSize tamano, bool conCliente = true)
 {
     new Escenario(ventana);
     ventana->resize(tamano);
@@ -61,7 +61,8 @@ VentasPage *mostradorConCarrito(QWidget *ventana, QSize tamano)
     tarjetas.at(0)->botonAgregar()->click();
     tarjetas.at(2)->botonAgregar()->click();
     tarjetas.at(1)->botonAgregar()->click();
-    pagina->elegirCliente(pagina->clientes().at(0)); // Taller: its level applies
+    if (conCliente)
+        pagina->elegirCliente(pagina->clientes().at(0)); // Taller: its level applies
     pagina->establecerPrecioManual(u"p2"_s, 120.0);
     pagina->campoDescuento()->setText(u"50,5"_s);
     return pagina;
@@ -75,22 +76,23 @@ TVX_RENDER(ventas_mostrador)
 }
 
 // The counter as the shell shows it in the host's default 1280 by 720 window, beside the
-// extended rail and under the top bar: narrow, with a cart of three lines.
+// extended rail and under the top bar: narrow, with a cart of three lines. As it opens: at its
+// products, the search field, the cards, the cart's total and "Finalizar venta" in one screen.
 TVX_RENDER(ventas_mostrador_1280x720)
 {
-    return mostradorConCarrito(ventana, QSize(1280 - 232, 720 - 64));
+    VentasPage *pagina = mostradorConCarrito(ventana, QSize(1280 - 232, 720 - 64), false);
+    auto *desplazable = pagina->findChild<QScrollArea *>(u"desplazablePagina"_s);
+    esperarHasta([&] { return desplazable->verticalScrollBar()->value() > 0; }, 2000);
+    return pagina;
 }
 
-// The same, scrolled down to the products: the search field, the cards, the cart's total and
-// "Finalizar venta" in one screen.
-TVX_RENDER(ventas_mostrador_1280x720_productos)
+// The same, scrolled up by the person: the header, the company and the customer card.
+TVX_RENDER(ventas_mostrador_1280x720_arriba)
 {
     VentasPage *pagina = mostradorConCarrito(ventana, QSize(1280 - 232, 720 - 64));
     auto *desplazable = pagina->findChild<QScrollArea *>(u"desplazablePagina"_s);
-    QWidget *seccion = pagina->campoBusqueda()->parentWidget()->parentWidget();
-    const auto arriba = [&] { return seccion->mapTo(desplazable->widget(), QPoint(0, 0)).y(); };
-    esperarHasta([&] { return desplazable->verticalScrollBar()->maximum() >= arriba(); }, 2000);
-    desplazable->verticalScrollBar()->setValue(arriba());
+    esperarHasta([&] { return desplazable->verticalScrollBar()->value() > 0; }, 2000);
+    desplazable->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
     return pagina;
 }
 

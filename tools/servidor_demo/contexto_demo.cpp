@@ -252,4 +252,12 @@ Json textoONulo(const QSqlQuery &q, int columna)
     return q.value(columna).isNull() ? Json() : Json(aStd(q.value(columna).toString()));
 }
 
+Json registrosDe(QSqlQuery &q)
+{
+    Json lista = Json::array();
+    while (q.next())
+        lista.push_back(parsearJson(q.value(0).toString().toUtf8()));
+    return lista;
+}
+
 } // namespace tvx::demo

@@ -112,6 +112,8 @@ QString ahoraIso();
 QString haceHorasIso(double horas);
 // A column of the current row as a JSON text, or null when the column is NULL.
 Json textoONulo(const QSqlQuery &q, int columna);
+// The rows left in the query, each its first column (a record's stored JSON) decoded.
+Json registrosDe(QSqlQuery &q);
 
 // 403 unless the user is the company's administrator.
 void exigirAdministrador(const UsuarioDemo &usuario);

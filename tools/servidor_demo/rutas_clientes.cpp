@@ -138,10 +138,7 @@ Respuesta listaDe(ContextoDemo &ctx, const QString &tabla, const QString &empres
 {
     QSqlQuery q = ctx.sql(u"SELECT datos FROM %1 WHERE id_empresa = ? ORDER BY nombre"_s.arg(tabla),
                           {empresa});
-    Json lista = Json::array();
-    while (q.next())
-        lista.push_back(parsearJson(q.value(0).toString().toUtf8()));
-    return Respuesta::json(lista);
+    return Respuesta::json(registrosDe(q));
 }
 
 Json catalogosSat()

@@ -322,10 +322,7 @@ void registrar(ContextoDemo &ctx)
                                  : ctx.sql(u"SELECT datos FROM compras WHERE id_empresa = ? "
                                            "ORDER BY fecha DESC LIMIT ?"_s,
                                            {empresa, limite});
-            Json lista = Json::array();
-            while (q.next())
-                lista.push_back(parsearJson(q.value(0).toString().toUtf8()));
-            return Respuesta::json(lista);
+            return Respuesta::json(registrosDe(q));
         });
     ctx.protegida("POST", "/compras", [&ctx](const Solicitud &s, const UsuarioDemo &u) {
         return registrarCompra(ctx, cuerpoObjeto(s), u);

@@ -326,10 +326,7 @@ void registrarRutas(ContextoDemo &ctx)
                       QSqlQuery q = ctx.sql(u"SELECT datos FROM devoluciones WHERE id_empresa = ? "
                                             "ORDER BY fecha DESC"_s,
                                             {empresa});
-                      Json lista = Json::array();
-                      while (q.next())
-                          lista.push_back(parsearJson(q.value(0).toString().toUtf8()));
-                      return Respuesta::json(lista);
+                      return Respuesta::json(registrosDe(q));
                   });
 }
 

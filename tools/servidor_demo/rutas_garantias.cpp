@@ -258,10 +258,7 @@ void registrar(ContextoDemo &ctx)
                       QSqlQuery q = ctx.sql(
                           u"SELECT datos FROM rma WHERE id_empresa = ? ORDER BY fecha DESC"_s,
                           {empresa});
-                      Json lista = Json::array();
-                      while (q.next())
-                          lista.push_back(parsearJson(q.value(0).toString().toUtf8()));
-                      return Respuesta::json(lista);
+                      return Respuesta::json(registrosDe(q));
                   });
     ctx.protegida("POST", "/rma",
                   [&ctx](const Solicitud &s, const UsuarioDemo &u) { return crear(ctx, s, u); });

@@ -72,15 +72,9 @@ bool Navegador::pop()
 
 bool Navegador::reemplazar(QWidget *pagina)
 {
-    if (!pagina)
-        return false;
-    if (!_contenedor) {
-        delete pagina;
-        return false;
-    }
     QWidget *anterior = paginaActual();
-    _contenedor->addWidget(pagina);
-    mostrar(pagina);
+    if (!push(pagina))
+        return false;
     if (anterior)
         quitar(anterior);
     return true;
@@ -95,14 +89,8 @@ bool Navegador::reemplazarCon(const QString &ruta)
 
 bool Navegador::reemplazarTodo(QWidget *pagina)
 {
-    if (!pagina)
+    if (!push(pagina))
         return false;
-    if (!_contenedor) {
-        delete pagina;
-        return false;
-    }
-    _contenedor->addWidget(pagina);
-    mostrar(pagina);
     while (_contenedor->count() > 1)
         quitar(_contenedor->widget(0));
     return true;

@@ -4,29 +4,34 @@ namespace tvx {
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+struct NombreRol
+{
+    Rol rol;
+    QStringView nombre;
+};
+constexpr NombreRol kNombres[] = {
+    {Rol::administrador, u"administrador"},
+    {Rol::cajero, u"cajero"},
+    {Rol::almacenista, u"almacenista"},
+};
+
+} // namespace
+
 Rol rolDesdeServidor(QStringView nombre)
 {
-    if (nombre == u"administrador")
-        return Rol::administrador;
-    if (nombre == u"cajero")
-        return Rol::cajero;
-    if (nombre == u"almacenista")
-        return Rol::almacenista;
+    for (const NombreRol &n : kNombres)
+        if (n.nombre == nombre)
+            return n.rol;
     return Rol::otro;
 }
 
 QString nombreEnServidor(Rol rol)
 {
-    switch (rol) {
-    case Rol::administrador:
-        return u"administrador"_s;
-    case Rol::cajero:
-        return u"cajero"_s;
-    case Rol::almacenista:
-        return u"almacenista"_s;
-    case Rol::otro:
-        break;
-    }
+    for (const NombreRol &n : kNombres)
+        if (n.rol == rol)
+            return n.nombre.toString();
     return {};
 }
 

@@ -15,13 +15,7 @@ DialogoDia::DialogoDia(const OpcionesDia &opciones, QWidget *padre) : QDialog(pa
     setObjectName(QStringLiteral("dialogoDia"));
     QVBoxLayout *columna = armarDialogo(this, QStringLiteral("Elegir día"));
 
-    _calendario = new QCalendarWidget(this);
-    _calendario->setObjectName(QStringLiteral("calendario"));
-    _calendario->setLocale(QLocale(QLocale::Spanish, QLocale::Mexico));
-    _calendario->setFirstDayOfWeek(Qt::Sunday);
-    _calendario->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    _calendario->setDateRange(opciones.primerDia, opciones.ultimoDia);
-    _calendario->setMinimumSize(dialogMaxWidth(padre, 360), 260);
+    _calendario = crearCalendario(this, opciones.primerDia, opciones.ultimoDia);
     _calendario->setSelectedDate(qBound(opciones.primerDia, opciones.inicial, opciones.ultimoDia));
     // A double click (or Enter) on a day is the quick way to take it.
     connect(_calendario, &QCalendarWidget::activated, this, &QDialog::accept);

@@ -38,13 +38,7 @@ DialogoRangoFechas::DialogoRangoFechas(const OpcionesRangoFechas &opciones, QWid
     _resumen->setFont(fuente(tema::textoGrande, QFont::DemiBold));
     columna->addWidget(_resumen);
 
-    _calendario = new QCalendarWidget(this);
-    _calendario->setObjectName(QStringLiteral("calendario"));
-    _calendario->setLocale(QLocale(QLocale::Spanish, QLocale::Mexico));
-    _calendario->setFirstDayOfWeek(Qt::Sunday);
-    _calendario->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    _calendario->setDateRange(opciones.primerDia, opciones.ultimoDia);
-    _calendario->setMinimumSize(dialogMaxWidth(padre, 360), 260);
+    _calendario = crearCalendario(this, opciones.primerDia, opciones.ultimoDia);
     columna->addWidget(_calendario);
 
     if (opciones.inicial && opciones.inicial->desde.isValid()) {

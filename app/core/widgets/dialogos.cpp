@@ -6,6 +6,7 @@
 #include "core/widgets/tema.h"
 
 #include <QAbstractScrollArea>
+#include <QCalendarWidget>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -108,6 +109,18 @@ private:
 };
 
 } // namespace
+
+QCalendarWidget *crearCalendario(QDialog *dialogo, QDate primerDia, QDate ultimoDia)
+{
+    auto *calendario = new QCalendarWidget(dialogo);
+    calendario->setObjectName(QStringLiteral("calendario"));
+    calendario->setLocale(QLocale(QLocale::Spanish, QLocale::Mexico));
+    calendario->setFirstDayOfWeek(Qt::Sunday);
+    calendario->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendario->setDateRange(primerDia, ultimoDia);
+    calendario->setMinimumSize(dialogMaxWidth(dialogo->parentWidget(), 360), 260);
+    return calendario;
+}
 
 int dialogMaxWidth(const QWidget *contexto, int preferido)
 {

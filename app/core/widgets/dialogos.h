@@ -12,6 +12,8 @@
 #include <optional>
 
 class QAbstractScrollArea;
+class QCalendarWidget;
+class QDate;
 class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
@@ -27,6 +29,10 @@ class CajaAviso;
 int dialogMaxWidth(const QWidget *contexto, int preferido);
 // The same for heights: min(preferido, window − 160), never below 160.
 int dialogMaxHeight(const QWidget *contexto, int preferido);
+
+// The month calendar of the date dialogs: Spanish (Mexico), weeks from Sunday, no week numbers,
+// only the days from `primerDia` to `ultimoDia`, as wide as the dialog's window allows.
+QCalendarWidget *crearCalendario(QDialog *dialogo, QDate primerDia, QDate ultimoDia);
 
 // The house frame of a dialog: its window title, the title on top in large type (object name
 // "titulo") and under it a scrolling body (`CuerpoDialogo`) whose column is returned. The caller

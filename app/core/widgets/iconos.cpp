@@ -200,6 +200,10 @@ QPixmap pixmapGuardado(Icono cual, const QSize &tamano, const QColor &color, qre
     if (QPixmapCache::find(clave, &pixmap))
         return pixmap;
     const QSize pixeles = tamano * escala;
+    // A style asks for the icon at its button's inner size, which a squeezed button leaves at
+    // nothing: no picture, rather than a painter on an empty pixmap.
+    if (pixeles.isEmpty())
+        return QPixmap();
     pixmap = QPixmap(pixeles);
     pixmap.fill(Qt::transparent);
     {

@@ -9,7 +9,10 @@ namespace tvx {
 
 QPixmap fotogramaGiro(const QColor &color, int angulo, int lado, qreal escala)
 {
-    QPixmap pixmap(QSize(lado, lado) * escala);
+    const QSize pixeles = QSize(lado, lado) * escala;
+    if (pixeles.isEmpty())
+        return QPixmap(); // a squeezed button: nothing to paint on
+    QPixmap pixmap(pixeles);
     pixmap.setDevicePixelRatio(escala);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);

@@ -18,6 +18,12 @@ using namespace Qt::Literals::StringLiterals;
 namespace tvx {
 
 PaginaPestanas::PaginaPestanas(Icono simbolo, const QString &titulo, QWidget *padre)
+    : PaginaPestanas(simbolo, colores::primario, titulo, padre)
+{
+}
+
+PaginaPestanas::PaginaPestanas(Icono simbolo, QRgb colorSimbolo, const QString &titulo,
+                               QWidget *padre)
     : QWidget(padre)
 {
     _columna = new QVBoxLayout(this);
@@ -27,7 +33,7 @@ PaginaPestanas::PaginaPestanas(Icono simbolo, const QString &titulo, QWidget *pa
     _banda = new QHBoxLayout;
     _banda->setSpacing(12);
     auto *imagen = new QLabel;
-    imagen->setPixmap(pixmapIcono(simbolo, 28, QColor(colores::primario), devicePixelRatioF()));
+    imagen->setPixmap(pixmapIcono(simbolo, 28, QColor(colorSimbolo), devicePixelRatioF()));
     _banda->addWidget(imagen);
     auto *etiqueta = new EtiquetaRecortada(titulo);
     etiqueta->setObjectName(u"tituloPagina"_s);

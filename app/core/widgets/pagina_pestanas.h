@@ -3,6 +3,7 @@
 // tabs also gets the frame's spinner and "Recargar" beside the title.
 #pragma once
 
+#include <QRgb>
 #include <QString>
 #include <QWidget>
 
@@ -29,6 +30,8 @@ public:
 
 protected:
     PaginaPestanas(Icono simbolo, const QString &titulo, QWidget *padre = nullptr);
+    // The section's icon in a colour of its own.
+    PaginaPestanas(Icono simbolo, QRgb colorSimbolo, const QString &titulo, QWidget *padre = nullptr);
 
     // F5 anywhere in the page runs `recargar` (e.g. reload the list of the tab on screen).
     void recargarConF5(std::function<void()> recargar);

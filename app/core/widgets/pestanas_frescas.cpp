@@ -9,17 +9,17 @@ namespace tvx {
 
 PestanasFrescas::PestanasFrescas(QWidget *padre) : QWidget(padre)
 {
-    auto *columna = new QVBoxLayout(this);
-    columna->setContentsMargins(0, 0, 0, 0);
-    columna->setSpacing(8);
+    _columna = new QVBoxLayout(this);
+    _columna->setContentsMargins(0, 0, 0, 0);
+    _columna->setSpacing(8);
     _barra = new QTabBar(this);
     _barra->setObjectName(QStringLiteral("barraPestanas"));
     _barra->setExpanding(false);
     _barra->setDrawBase(true);
-    columna->addWidget(_barra);
+    _columna->addWidget(_barra);
     _zona = new QVBoxLayout();
     _zona->setContentsMargins(0, 0, 0, 0);
-    columna->addLayout(_zona, 1);
+    _columna->addLayout(_zona, 1);
 
     connect(_barra, &QTabBar::currentChanged, this, [this](int indice) {
         if (!_cambiando && indice >= 0)
@@ -39,15 +39,40 @@ PestanasFrescas::PestanasFrescas(QWidget *padre) : QWidget(padre)
     connect(anterior, &QShortcut::activated, this, [mover] { mover(-1); });
 }
 
-int PestanasFrescas::agregarPestana(const QString &titulo, Fabrica fabrica, const QIcon &icono)
+int PestanasFrescas::agregar(const QString &titulo, const QIcon &icono)
 {
     _cambiando = true; // the first tab added becomes current without being built yet
     const int indice = icono.isNull() ? _barra->addTab(titulo) : _barra->addTab(icono, titulo);
     _cambiando = false;
+    return indice;
+}
+
+int PestanasFrescas::agregarPestana(const QString &titulo, Fabrica fabrica, const QIcon &icono)
+{
+    const int indice = agregar(titulo, icono);
     _fabricas.append(std::move(fabrica));
+    _vivas.append(nullptr);
     if (_actual < 0)
         construir(indice);
     return indice;
+}
+
+int PestanasFrescas::agregarPestanaViva(const QString &titulo, QWidget *pagina, const QIcon &icono)
+{
+    const int indice = agregar(titulo, icono);
+    pagina->setParent(this);
+    pagina->hide();
+    _zona->addWidget(pagina, 1);
+    _fabricas.append(nullptr);
+    _vivas.append(pagina);
+    if (_actual < 0)
+        construir(indice);
+    return indice;
+}
+
+void PestanasFrescas::agregarSobreContenido(QWidget *pieza)
+{
+    _columna->insertWidget(_columna->count() - 1, pieza); // the last item is the content's place
 }
 
 void PestanasFrescas::mostrarPestana(int indice)
@@ -63,13 +88,21 @@ void PestanasFrescas::mostrarPestana(int indice)
 
 void PestanasFrescas::construir(int indice)
 {
-    if (_contenido) {
+    if (_contenido && _actual >= 0 && _vivas.at(_actual) == _contenido) {
+        _contenido->hide();
+    } else if (_contenido) {
         // Deleted later: the old content may be the sender of what led here.
         _zona->removeWidget(_contenido);
         _contenido->hide();
         _contenido->deleteLater();
     }
     _actual = indice;
+    if (QWidget *viva = _vivas.at(indice)) {
+        _contenido = viva;
+        viva->show();
+        emit pestanaMostrada(indice, viva);
+        return;
+    }
     _contenido = _fabricas.at(indice)();
     if (_contenido) {
         _contenido->setParent(this);

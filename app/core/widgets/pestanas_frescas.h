@@ -14,7 +14,9 @@ namespace tvx {
 
 // Tabs whose content is built anew each time the tab is shown: leaving a tab destroys what it
 // held (its input, its requests' late answers), coming back starts it with its defaults and a
-// fresh load. Ctrl+Tab and Ctrl+Shift+Tab move between tabs, as a click does.
+// fresh load. A tab added with `agregarPestanaViva` is the exception: its page is built once and
+// only hidden while another tab is shown, so what was typed in it stays. Ctrl+Tab and
+// Ctrl+Shift+Tab move between tabs, as a click does.
 class PestanasFrescas : public QWidget
 {
     Q_OBJECT
@@ -24,8 +26,13 @@ public:
     explicit PestanasFrescas(QWidget *padre = nullptr);
 
     int agregarPestana(const QString &titulo, Fabrica fabrica, const QIcon &icono = {});
-    // Shows a tab, building its content; showing the current tab again rebuilds it.
+    // A tab whose page (it becomes a child) lives as long as the tabs.
+    int agregarPestanaViva(const QString &titulo, QWidget *pagina, const QIcon &icono = {});
+    // Shows a tab, building its content; showing the current tab again rebuilds it (a live
+    // one stays as it is).
     void mostrarPestana(int indice);
+    // A piece between the tab bar and the tab's content, e.g. a message for every tab.
+    void agregarSobreContenido(QWidget *pieza);
 
     int pestanaActual() const { return _actual; }
     int cantidad() const { return _fabricas.size(); }
@@ -37,11 +44,14 @@ signals:
     void pestanaMostrada(int indice, QWidget *contenido);
 
 private:
+    int agregar(const QString &titulo, const QIcon &icono);
     void construir(int indice);
 
     QTabBar *_barra;
+    QVBoxLayout *_columna;
     QVBoxLayout *_zona;
     QList<Fabrica> _fabricas;
+    QList<QPointer<QWidget>> _vivas; // null for a tab built on each visit
     QPointer<QWidget> _contenido;
     int _actual = -1;
     bool _cambiando = false;

@@ -27,6 +27,28 @@ QString colorCss(QRgb color, double opacidad)
 
 namespace {
 
+struct DefinicionTono
+{
+    TonoAccion tono;
+    const char *nombre;
+    QRgb color;
+};
+constexpr DefinicionTono kTonosAccion[] = {
+    {TonoAccion::morado, "morado", colores::morado},
+    {TonoAccion::informacion, "informacion", colores::informacion},
+    {TonoAccion::exito, "exito", colores::exito},
+    {TonoAccion::error, "error", colores::error},
+    {TonoAccion::gris, "gris", colores::grisPizarraTenue},
+};
+
+const DefinicionTono &definicionTono(TonoAccion tono)
+{
+    for (const DefinicionTono &d : kTonosAccion)
+        if (d.tono == tono)
+            return d;
+    return kTonosAccion[std::size(kTonosAccion) - 1];
+}
+
 QString hoja()
 {
     using namespace colores;
@@ -268,12 +290,11 @@ QToolButton[tvxVentas="paso"] {
     for (const auto &[nombre, valor] : valores)
         css.replace(nombre, valor);
     // The deliveries board's action buttons by tone, its cash chip by state, and its total.
-    for (const auto &[tono, color] :
-         {std::pair{"morado", morado}, std::pair{"informacion", informacion},
-          std::pair{"exito", exito}, std::pair{"error", error}, std::pair{"gris", grisPizarraTenue}})
+    for (const DefinicionTono &tono : kTonosAccion)
         css += u"#accion[tono=\"%1\"] { color: %2; background: %3; border: none; "
-               u"border-radius: 8px; padding: 4px 10px; }\n"_s.arg(
-                   QString::fromLatin1(tono), colorCss(color), colorCss(color, 0.14));
+               u"border-radius: 8px; padding: 4px 10px; }\n"_s.arg(QString::fromLatin1(tono.nombre),
+                                                                   colorCss(tono.color),
+                                                                   colorCss(tono.color, 0.14));
     for (const auto &[estado, color] :
          {std::pair{"cobrado", exito}, std::pair{"pendiente", naranja}})
         css += u"#chipCod[estado=\"%1\"] { color: %2; background: %3; border-radius: 8px; "
@@ -457,6 +478,16 @@ void colorearEtiqueta(QLabel *etiqueta, const QColor &color)
                                 .arg(color.green())
                                 .arg(color.blue())
                                 .arg(color.alpha()));
+}
+
+QString nombreTono(TonoAccion tono)
+{
+    return QString::fromLatin1(definicionTono(tono).nombre);
+}
+
+QRgb colorTono(TonoAccion tono)
+{
+    return definicionTono(tono).color;
 }
 
 } // namespace tvx

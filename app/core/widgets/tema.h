@@ -77,4 +77,10 @@ QLabel *crearEtiqueta(const QString &texto, QWidget *padre = nullptr);
 // Gives a label one colour (alpha included) through the palette.
 void colorearEtiqueta(QLabel *etiqueta, const QColor &color);
 
+// The tones of the deliveries board's action buttons. The app's style sheet colours a button by
+// the name set as its "tono" property; the icon takes the same colour.
+enum class TonoAccion { morado, informacion, exito, error, gris };
+QString nombreTono(TonoAccion tono);
+QRgb colorTono(TonoAccion tono);
+
 } // namespace tvx

@@ -4,9 +4,10 @@
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/control_paginacion.h"
+#include "core/widgets/carga_en_pagina.h"
 #include "core/widgets/dialogos.h"
+#include "core/widgets/estado_carga.h"
 #include "core/widgets/iconos.h"
-#include "core/widgets/indicador_circular.h"
 #include "core/widgets/tema.h"
 
 #include <QAbstractListModel>
@@ -20,7 +21,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTextLayout>
@@ -260,7 +260,6 @@ PanelSuperAdminPage::PanelSuperAdminPage(bool esSuperAdmin, QWidget *parent)
         return;
     }
     raiz->addWidget(_crearPanel());
-    _pintarEstado();
     lanzarSinEsperar(_cargar());
 }
 
@@ -308,35 +307,22 @@ QWidget *PanelSuperAdminPage::_crearPanel()
     fila->addWidget(_refrescar);
     columna->addWidget(barra);
 
-    _pantallas = new QStackedWidget;
-    columna->addWidget(_pantallas, 1);
-
-    _pantallaCarga = new QWidget;
-    auto *carga = new QVBoxLayout(_pantallaCarga);
-    carga->addWidget(new IndicadorCircular(36), 0, Qt::AlignCenter);
-    _pantallas->addWidget(_pantallaCarga);
-
-    _pantallaError = new QWidget;
-    auto *error = new QVBoxLayout(_pantallaError);
-    error->addStretch(1);
-    _textoError = textoGris(QString());
-    _textoError->setAlignment(Qt::AlignCenter);
-    error->addWidget(_textoError);
-    _reintentar = crearBoton(u"Reintentar"_s, VarianteBoton::tonal);
-    _reintentar->setIcon(icono(Icono::refrescar, QColor(colores::sobreContenedorPrimario)));
-    connect(_reintentar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(_cargar()); });
-    error->addWidget(_reintentar, 0, Qt::AlignHCenter);
-    error->addStretch(1);
-    _pantallas->addWidget(_pantallaError);
-
+    // The body scrolls under the bar; the load's spinner and error stand where the content goes.
     _scroll = new QScrollArea;
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setFrameShape(QFrame::NoFrame);
-    _pantallaContenido = new QWidget;
-    auto *contenido = new QVBoxLayout(_pantallaContenido);
-    contenido->setContentsMargins(24, 8, 24, 24);
+    auto *cuerpo = new QWidget;
+    auto *columnaCuerpo = new QVBoxLayout(cuerpo);
+    columnaCuerpo->setContentsMargins(24, 8, 24, 24);
+    auto *pantallaContenido = new QWidget;
+    auto *contenido = new QVBoxLayout(pantallaContenido);
+    contenido->setContentsMargins(0, 0, 0, 0);
     contenido->setSpacing(16);
+    _estado = new EstadoCarga(pantallaContenido);
+    connect(_estado, &EstadoCarga::reintentar, this, [this] { lanzarSinEsperar(_cargar()); });
+    columnaCuerpo->addWidget(_estado, 1);
+    columna->addWidget(_scroll, 1);
 
     // Backups.
     auto *respaldos = new MarcoTenido(colores::exito);
@@ -419,28 +405,36 @@ QWidget *PanelSuperAdminPage::_crearPanel()
         });
     contenido->addWidget(_paginacion);
     contenido->addStretch(1);
-    _scroll->setWidget(_pantallaContenido);
-    _pantallas->addWidget(_scroll);
+    _scroll->setWidget(cuerpo);
     return panel;
 }
 
-QWidget *PanelSuperAdminPage::pantallaActual() const
+std::optional<QString> PanelSuperAdminPage::error() const
 {
-    if (!_pantallas)
-        return nullptr;
-    QWidget *actual = _pantallas->currentWidget();
-    return actual == _scroll ? _pantallaContenido : actual;
+    if (!_estado || _estado->estado() != EstadoCarga::Estado::error)
+        return std::nullopt;
+    return _estado->mensajeError();
 }
 
-QCoro::Task<> PanelSuperAdminPage::_cargar()
+QPushButton *PanelSuperAdminPage::botonReintentar() const
 {
-    QPointer<PanelSuperAdminPage> self(this);
-    const int numero = _guardia.iniciar();
-    _cargando = true;
-    _error.reset();
-    _pintarEstado();
+    return _estado ? _estado->botonReintentar() : nullptr;
+}
 
-    // All three at once; the failure that arrives first is the one shown.
+namespace {
+
+struct DatosPanel
+{
+    QList<EmpresaSuperAdmin> empresas;
+    EstadoRespaldos respaldos;
+    QList<RegistroErrorItem> errores;
+};
+
+// The three requests, already running; the failure that arrives first is the one shown.
+QCoro::Task<DatosPanel> reunir(QCoro::Task<QList<EmpresaSuperAdmin>> tareaEmpresas,
+                               QCoro::Task<EstadoRespaldos> tareaRespaldos,
+                               QCoro::Task<QList<RegistroErrorItem>> tareaErrores)
+{
     auto primerFallo = std::make_shared<std::exception_ptr>();
     const auto vigilar = [primerFallo]<typename T>(QCoro::Task<T> tarea)
         -> QCoro::Task<std::optional<T>> {
@@ -452,38 +446,37 @@ QCoro::Task<> PanelSuperAdminPage::_cargar()
             co_return std::nullopt;
         }
     };
-    auto tareaEmpresas = vigilar(_servicio.listarEmpresas());
-    auto tareaRespaldos = vigilar(_servicio.obtenerEstadoRespaldos());
-    auto tareaErrores = vigilar(_servicio.listarErrores());
-    std::optional<QList<EmpresaSuperAdmin>> empresas = co_await std::move(tareaEmpresas);
-    std::optional<EstadoRespaldos> respaldos = co_await std::move(tareaRespaldos);
-    std::optional<QList<RegistroErrorItem>> errores = co_await std::move(tareaErrores);
-    if (!self || !_guardia.terminar(numero))
-        co_return;
-    if (empresas && respaldos && errores) {
-        _empresas = std::move(*empresas);
-        _respaldos = std::move(*respaldos);
-        _errores = std::move(*errores);
-        _pintarContenido();
-    } else {
-        _error = mensajeDeError(*primerFallo);
-    }
-    _cargando = false;
-    _pintarEstado();
-    emit cargaTerminada();
+    auto empresas = vigilar(std::move(tareaEmpresas));
+    auto respaldos = vigilar(std::move(tareaRespaldos));
+    auto errores = vigilar(std::move(tareaErrores));
+    std::optional<QList<EmpresaSuperAdmin>> e = co_await std::move(empresas);
+    std::optional<EstadoRespaldos> r = co_await std::move(respaldos);
+    std::optional<QList<RegistroErrorItem>> x = co_await std::move(errores);
+    if (!e || !r || !x)
+        std::rethrow_exception(*primerFallo);
+    co_return DatosPanel{std::move(*e), std::move(*r), std::move(*x)};
 }
 
-void PanelSuperAdminPage::_pintarEstado()
+} // namespace
+
+QCoro::Task<> PanelSuperAdminPage::_cargar()
 {
-    _refrescar->setEnabled(!_cargando);
-    if (_cargando) {
-        _pantallas->setCurrentWidget(_pantallaCarga);
-    } else if (_error) {
-        _textoError->setText(*_error);
-        _pantallas->setCurrentWidget(_pantallaError);
-    } else {
-        _pantallas->setCurrentWidget(_scroll);
-    }
+    _refrescar->setEnabled(false);
+    auto empresas = _servicio.listarEmpresas();
+    auto respaldos = _servicio.obtenerEstadoRespaldos();
+    auto errores = _servicio.listarErrores();
+    const FinCarga fin = co_await cargarEnPagina(
+        this, _guardia, _estado,
+        reunir(std::move(empresas), std::move(respaldos), std::move(errores)), [this](DatosPanel datos) {
+            _empresas = std::move(datos.empresas);
+            _respaldos = std::move(datos.respaldos);
+            _errores = std::move(datos.errores);
+            _pintarContenido();
+        });
+    if (fin == FinCarga::descartada)
+        co_return; // gone, or a newer load holds the button
+    _refrescar->setEnabled(true);
+    emit cargaTerminada();
 }
 
 void PanelSuperAdminPage::_pintarContenido()

@@ -13,7 +13,6 @@ class QLabel;
 class QListView;
 class QPushButton;
 class QScrollArea;
-class QStackedWidget;
 class QTableWidget;
 class QToolButton;
 class QVBoxLayout;
@@ -21,6 +20,7 @@ class QVBoxLayout;
 namespace tvx {
 
 class ControlPaginacion;
+class EstadoCarga;
 enum class Icono;
 
 // What the backup card says, and in which colour, by the state the server reports.
@@ -43,10 +43,14 @@ public:
 
     bool esSuperAdmin() const { return _esSuperAdmin; }
 
-    bool cargando() const { return _cargando; }
-    std::optional<QString> error() const { return _error; }
+    // Whether the newest load is still running.
+    bool cargando() const { return _guardia.cargando(); }
+    // The failure of the last load, while it is on screen.
+    std::optional<QString> error() const;
     QToolButton *botonRefrescar() const { return _refrescar; }
-    QPushButton *botonReintentar() const { return _reintentar; }
+    // Null without the operator flag.
+    EstadoCarga *estado() const { return _estado; }
+    QPushButton *botonReintentar() const;
     QWidget *tarjetaRespaldos() const { return _tarjetaRespaldos; }
     QWidget *seccionErrores() const { return _seccionErrores; }
     QLabel *tituloErrores() const { return _tituloErrores; }
@@ -55,11 +59,6 @@ public:
     QLabel *sinEmpresas() const { return _sinEmpresas; }
     ControlPaginacion *paginacion() const { return _paginacion; }
     QScrollArea *areaContenido() const { return _scroll; }
-    // The screen shown now: the loading indicator, the error, or the content.
-    QWidget *pantallaActual() const;
-    QWidget *pantallaCarga() const { return _pantallaCarga; }
-    QWidget *pantallaError() const { return _pantallaError; }
-    QWidget *pantallaContenido() const { return _pantallaContenido; }
 
 signals:
     // A load has ended (also for tests that wait on the page).
@@ -69,27 +68,19 @@ private:
     QWidget *_crearRestringida();
     QWidget *_crearPanel();
     QCoro::Task<> _cargar();
-    void _pintarEstado();
     void _pintarContenido();
     void _pintarTabla();
 
     bool _esSuperAdmin = false;
     SuperAdminService _servicio;
     GuardiaCarga _guardia;
-    bool _cargando = true;
-    std::optional<QString> _error;
     QList<EmpresaSuperAdmin> _empresas;
     std::optional<EstadoRespaldos> _respaldos;
     QList<RegistroErrorItem> _errores;
     LoteVisible _lote;
 
     QToolButton *_refrescar = nullptr;
-    QStackedWidget *_pantallas = nullptr;
-    QWidget *_pantallaCarga = nullptr;
-    QWidget *_pantallaError = nullptr;
-    QWidget *_pantallaContenido = nullptr;
-    QLabel *_textoError = nullptr;
-    QPushButton *_reintentar = nullptr;
+    EstadoCarga *_estado = nullptr;
     QScrollArea *_scroll = nullptr;
     QWidget *_tarjetaRespaldos = nullptr;
     QWidget *_seccionErrores = nullptr;

@@ -9,21 +9,15 @@
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/iconos.h"
-#include "core/widgets/indicador_circular.h"
+#include "core/widgets/pestanas_frescas.h"
 #include "core/widgets/tema.h"
 #include "pages/compras/compras_service.h"
 #include "pages/compras/historial_compras.h"
 #include "pages/compras/nueva_compra_tab.h"
 #include "pages/compras/ordenes_tab.h"
 
-#include <QHBoxLayout>
-#include <QKeySequence>
 #include <QLabel>
-#include <QPushButton>
-#include <QShortcut>
-#include <QStackedWidget>
-#include <QTabBar>
-#include <QVBoxLayout>
+#include <QPointer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -64,73 +58,34 @@ QCoro::Task<std::optional<T>> esperarCon(QCoro::Task<T> tarea, std::exception_pt
 } // namespace
 
 ComprasPage::ComprasPage(QString companyId, QWidget *parent)
-    : QWidget(parent), _companyId(std::move(companyId)),
-      _servicio(std::make_unique<ComprasService>())
+    : PaginaPestanas(Icono::recibo, colores::semilla, u"Compras"_s, parent),
+      _companyId(std::move(companyId)), _servicio(std::make_unique<ComprasService>())
 {
     setObjectName(u"comprasPage"_s);
-    auto *columna = new QVBoxLayout(this);
-    columna->setContentsMargins(24, 20, 24, 20);
-    columna->setSpacing(12);
-
-    auto *cabecera = new QHBoxLayout;
-    cabecera->setSpacing(12);
-    auto *simbolo = new QLabel;
-    simbolo->setPixmap(
-        pixmapIcono(Icono::recibo, 28, QColor(colores::semilla), devicePixelRatioF()));
-    cabecera->addWidget(simbolo);
-    auto *titulo = new QLabel(u"Compras"_s);
-    titulo->setFont(fuente(tema::textoTitulo, QFont::Bold));
-    cabecera->addWidget(titulo);
-    _indicador = new IndicadorCircular(18);
-    _indicador->hide();
-    cabecera->addWidget(_indicador);
-    cabecera->addStretch(1);
-    _recargar = crearBoton(u"Recargar"_s, VarianteBoton::tonal);
-    _recargar->setObjectName(u"recargar"_s);
-    _recargar->setIcon(icono(Icono::refrescar));
-    _recargar->setToolTip(u"Recargar (F5)"_s);
-    connect(_recargar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(cargar()); });
-    cabecera->addWidget(_recargar);
-    columna->addLayout(cabecera);
-
-    _pestanas = new QTabBar;
-    _pestanas->setObjectName(u"pestanas"_s);
-    _pestanas->setExpanding(false);
-    _pestanas->setDrawBase(false);
-    _pestanas->addTab(u"Nueva compra"_s);
-    _pestanas->addTab(u"Órdenes de compra"_s);
-    _pestanas->addTab(u"Historial"_s);
-    columna->addWidget(_pestanas);
+    agregarRecargar([this] { lanzarSinEsperar(cargar()); });
 
     _barraError = barra(kFondoError, u"barraError"_s);
-    columna->addWidget(_barraError);
+    pestanas()->agregarSobreContenido(_barraError);
     _barraExito = barra(kFondoExito, u"barraExito"_s);
-    columna->addWidget(_barraExito);
+    pestanas()->agregarSobreContenido(_barraExito);
 
-    _pila = new QStackedWidget;
     _nueva = new NuevaCompraTab;
     connect(_nueva, &NuevaCompraTab::registrarPedido, this,
             [this] { lanzarSinEsperar(registrarCompra()); });
-    _pila->addWidget(_nueva);
-    _zonaOrdenes = new QWidget;
-    auto *zona = new QVBoxLayout(_zonaOrdenes);
-    zona->setContentsMargins(0, 0, 0, 0);
-    _pila->addWidget(_zonaOrdenes);
+    pestanas()->agregarPestanaViva(u"Nueva compra"_s, _nueva);
+    // The orders tab starts with the lists the page holds at that moment.
+    pestanas()->agregarPestana(u"Órdenes de compra"_s, [this] {
+        return new OrdenesTab(_companyId, _servicio.get(), _catalogo, _proveedores);
+    });
     _historial = new HistorialCompras;
-    _pila->addWidget(_historial);
-    columna->addWidget(_pila, 1);
-    connect(_pestanas, &QTabBar::currentChanged, this, &ComprasPage::_mostrarPestana);
-
-    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, this, [this] { lanzarSinEsperar(cargar()); });
+    pestanas()->agregarPestanaViva(u"Historial"_s, _historial);
 }
 
 ComprasPage::~ComprasPage() = default;
 
 OrdenesTab *ComprasPage::ordenesTab() const
 {
-    return _ordenes.data();
+    return qobject_cast<OrdenesTab *>(pestanas()->contenidoActual());
 }
 
 void ComprasPage::showEvent(QShowEvent *evento)
@@ -140,22 +95,6 @@ void ComprasPage::showEvent(QShowEvent *evento)
         return;
     _mostrada = true;
     lanzarSinEsperar(cargar());
-}
-
-void ComprasPage::_mostrarPestana(int indice)
-{
-    if (_ordenes)
-        delete _ordenes.data();
-    if (indice == ordenes) {
-        _ordenes = new OrdenesTab(_companyId, _servicio.get(), _catalogo, _proveedores);
-        _zonaOrdenes->layout()->addWidget(_ordenes);
-    }
-    _pila->setCurrentIndex(indice);
-}
-
-void ComprasPage::_pintarIndicador()
-{
-    _indicador->setVisible(cargando());
 }
 
 void ComprasPage::_mostrarError(const QString &texto, bool enAmbar)
@@ -179,7 +118,7 @@ QCoro::Task<> ComprasPage::cargar()
     QPointer<ComprasPage> self(this);
     const int numero = _guardia.iniciar();
     _mostrarError(QString());
-    _pintarIndicador();
+    indicarCarga(true);
     ProductoService productos;
     ProveedorService proveedores;
     ComprasService compras;
@@ -215,11 +154,11 @@ QCoro::Task<> ComprasPage::cargar()
             _proveedores = std::move(*listaProveedores);
             _compras = std::move(*listaCompras);
             _nueva->establecerDatos(_catalogo, _proveedores);
-            if (_ordenes)
-                _ordenes->establecerDatos(_catalogo, _proveedores);
+            if (OrdenesTab *ordenes = ordenesTab())
+                ordenes->establecerDatos(_catalogo, _proveedores);
             _historial->establecer(_compras);
         }
-        _pintarIndicador();
+        indicarCarga(false);
     }
     emit cargaTerminada();
 }
@@ -272,7 +211,7 @@ QCoro::Task<> ComprasPage::registrarCompra()
         co_await cargar();
         if (!self)
             co_return;
-        _pestanas->setCurrentIndex(historial);
+        pestanas()->mostrarPestana(historial);
     }
     _registrando = false;
     _nueva->establecerRegistrando(false);

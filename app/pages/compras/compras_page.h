@@ -1,38 +1,32 @@
-// Section 3, purchases: "Nueva compra" (register goods that already arrived), "Órdenes de
-// compra" (open orders, built anew each time it is shown) and "Historial" (the last 30
-// purchases). The page loads the catalogue, the suppliers and the history together; the orders
+// Section 3, purchases: "Nueva compra" (register goods that already arrived; what is typed
+// there stays while another tab is shown), "Órdenes de compra" (open orders, built anew each
+// time it is shown) and "Historial" (the last 30 purchases). The page loads the catalogue, the suppliers and the history together; the orders
 // tab offers what the page last loaded.
 #pragma once
 
 #include "core/models/proveedor.h"
 #include "core/widgets/guardia_carga.h"
+#include "core/widgets/pagina_pestanas.h"
 #include "pages/compras/catalogo_compras.h"
 #include "pages/compras/compra.h"
 
 #include <QList>
-#include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
 #include <memory>
 
 class QLabel;
-class QPushButton;
-class QStackedWidget;
-class QTabBar;
-class QVBoxLayout;
 
 namespace tvx {
 
 class ComprasService;
 class HistorialCompras;
-class IndicadorCircular;
 class NuevaCompraTab;
 class OrdenesTab;
 
-class ComprasPage : public QWidget
+class ComprasPage : public PaginaPestanas
 {
     Q_OBJECT
 public:
@@ -53,12 +47,10 @@ public:
     const QList<Proveedor> &proveedores() const { return _proveedores; }
     const QList<Compra> &compras() const { return _compras; }
 
-    QTabBar *pestanas() const { return _pestanas; }
     NuevaCompraTab *nueva() const { return _nueva; }
     HistorialCompras *historialCompras() const { return _historial; }
     // Null unless the orders tab is on screen.
     OrdenesTab *ordenesTab() const;
-    QPushButton *botonRecargar() const { return _recargar; }
     // The red and green bars under the header; hidden when unset.
     QLabel *barraError() const { return _barraError; }
     QLabel *barraExito() const { return _barraExito; }
@@ -71,11 +63,9 @@ protected:
     void showEvent(QShowEvent *evento) override;
 
 private:
-    void _mostrarPestana(int indice);
     // `enAmbar` for a write whose outcome is unknown.
     void _mostrarError(const QString &texto, bool enAmbar = false);
     void _mostrarExito(const QString &texto);
-    void _pintarIndicador();
 
     QString _companyId;
     std::unique_ptr<ComprasService> _servicio;
@@ -86,15 +76,9 @@ private:
     bool _registrando = false;
     bool _mostrada = false;
 
-    IndicadorCircular *_indicador;
-    QPushButton *_recargar;
     QLabel *_barraError;
     QLabel *_barraExito;
-    QTabBar *_pestanas;
-    QStackedWidget *_pila;
     NuevaCompraTab *_nueva;
-    QWidget *_zonaOrdenes;
-    QPointer<OrdenesTab> _ordenes;
     HistorialCompras *_historial;
 };
 

@@ -34,7 +34,6 @@ namespace tvx {
 
 namespace {
 
-constexpr QRgb kGrisClaro = colores::grisPizarraTenue;
 constexpr int kAnchoAmplio = 900;
 
 QLabel *icono16(Icono cual, const QColor &color)
@@ -42,27 +41,6 @@ QLabel *icono16(Icono cual, const QColor &color)
     auto *etiqueta = new QLabel;
     etiqueta->setPixmap(pixmapIcono(cual, 16, color, etiqueta->devicePixelRatioF()));
     return etiqueta;
-}
-
-// The tones of the action buttons, as the app's style sheet names them (one sheet for the whole
-// board: a sheet of each widget's own made a full board take seconds to build).
-struct TonoAccion
-{
-    const char *nombre;
-    QRgb color;
-};
-constexpr TonoAccion kTonos[] = {{"morado", colores::morado},
-                                 {"informacion", colores::informacion},
-                                 {"exito", colores::exito},
-                                 {"error", colores::error},
-                                 {"gris", kGrisClaro}};
-
-QString nombreTono(QRgb color)
-{
-    for (const TonoAccion &tono : kTonos)
-        if (tono.color == color)
-            return QString::fromLatin1(tono.nombre);
-    return QString();
 }
 
 // The cash-on-delivery chip: what is owed while uncollected, what came in once collected.
@@ -314,31 +292,31 @@ TarjetaEntrega::TarjetaEntrega(EntregasPage *pagina, Entrega entrega, QWidget *p
     };
     if (e.puedeAsignar())
         flujo->addWidget(_miniBtn(e.nombreRepartidor ? u"Reasignar"_s : u"Asignar"_s,
-                                  Icono::persona, colores::morado,
+                                  Icono::persona, TonoAccion::morado,
                                   [this] { lanzarSinEsperar(dialogoAsignar()); }));
     if (e.puedeIniciar())
-        flujo->addWidget(_miniBtn(u"En camino"_s, Icono::camion, colores::informacion,
+        flujo->addWidget(_miniBtn(u"En camino"_s, Icono::camion, TonoAccion::informacion,
                                   accion(&EntregasService::marcarEnCamino)));
     if (e.puedeEntregar())
-        flujo->addWidget(_miniBtn(u"Entregado"_s, Icono::exito, colores::exito,
+        flujo->addWidget(_miniBtn(u"Entregado"_s, Icono::exito, TonoAccion::exito,
                                   accion(&EntregasService::marcarEntregado)));
     if (e.puedeAsignar())
-        flujo->addWidget(
-            _miniBtn(u"Cancelar"_s, Icono::cerrar, colores::error, accion(&EntregasService::cancelar)));
+        flujo->addWidget(_miniBtn(u"Cancelar"_s, Icono::cerrar, TonoAccion::error,
+                                  accion(&EntregasService::cancelar)));
     if (e.puedeConfirmarCobro())
-        flujo->addWidget(_miniBtn(u"Confirmar cobro"_s, Icono::pagos, colores::exito,
+        flujo->addWidget(_miniBtn(u"Confirmar cobro"_s, Icono::pagos, TonoAccion::exito,
                                   [this] { lanzarSinEsperar(dialogoConfirmarCobro()); }));
-    flujo->addWidget(_miniBtn(u"Comprobante"_s, Icono::impresora, kGrisClaro,
+    flujo->addWidget(_miniBtn(u"Comprobante"_s, Icono::impresora, TonoAccion::gris,
                               [this] { lanzarSinEsperar(imprimirComprobante()); }));
     capas->addWidget(acciones);
 }
 
-QPushButton *TarjetaEntrega::_miniBtn(const QString &texto, Icono cual, QRgb color,
+QPushButton *TarjetaEntrega::_miniBtn(const QString &texto, Icono cual, TonoAccion tono,
                                       std::function<void()> accion)
 {
-    auto *boton = new QPushButton(icono(cual, QColor(color)), texto);
+    auto *boton = new QPushButton(icono(cual, QColor(colorTono(tono))), texto);
     boton->setObjectName(u"accion"_s);
-    boton->setProperty("tono", nombreTono(color));
+    boton->setProperty("tono", nombreTono(tono));
     boton->setCursor(Qt::PointingHandCursor);
     connect(boton, &QPushButton::clicked, this, [this, accion = std::move(accion)] {
         if (!_ocupado)

@@ -21,6 +21,7 @@ namespace tvx {
 
 class ColumnaPorTandas;
 class EntregasPage;
+enum class TonoAccion;
 
 class TableroEntregas : public QWidget
 {
@@ -72,7 +73,7 @@ public:
     QCoro::Task<> imprimirComprobante();
 
 private:
-    QPushButton *_miniBtn(const QString &texto, Icono icono, QRgb color,
+    QPushButton *_miniBtn(const QString &texto, Icono icono, TonoAccion tono,
                           std::function<void()> accion);
     void _ocupar(bool ocupado);
     void _error(const QString &texto);

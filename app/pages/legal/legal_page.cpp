@@ -1,12 +1,13 @@
 #include "pages/legal/legal_page.h"
 
 #include "core/network/reporte_errores.h"
+#include "core/utils/desenlace.h"
+#include "core/widgets/carga_en_pagina.h"
 #include "core/widgets/documento_legal_view.h"
 #include "core/widgets/estado_carga.h"
 #include "core/widgets/utilidades_layout.h"
 
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -14,15 +15,25 @@ namespace tvx {
 
 namespace {
 
-// Both requests run side by side; a failure is held until both have finished.
-QCoro::Task<std::optional<DocumentoLegal>> intentar(QCoro::Task<DocumentoLegal> tarea)
+struct DocumentosLegales
 {
-    try {
-        co_return co_await std::move(tarea);
-    } catch (...) {
-        reportarSalvoConexion(std::current_exception());
-        co_return std::nullopt;
-    }
+    std::optional<DocumentoLegal> aviso;
+    std::optional<DocumentoLegal> terminos;
+};
+
+// Both requests run side by side; each failure is reported and the page says one thing for
+// either.
+QCoro::Task<DocumentosLegales> pedirAmbos()
+{
+    LegalService servicio;
+    auto tareaAviso = capturar(servicio.obtenerAvisoPrivacidad());
+    auto tareaTerminos = capturar(servicio.obtenerTerminosServicio());
+    Resultado<DocumentoLegal> aviso = co_await std::move(tareaAviso);
+    Resultado<DocumentoLegal> terminos = co_await std::move(tareaTerminos);
+    for (const std::exception_ptr &falla : {aviso.falla, terminos.falla})
+        if (falla)
+            reportarSalvoConexion(falla);
+    co_return DocumentosLegales{std::move(aviso.valor), std::move(terminos.valor)};
 }
 
 } // namespace
@@ -58,25 +69,16 @@ LegalPage::LegalPage(QWidget *parent)
 
 QCoro::Task<> LegalPage::cargar()
 {
-    QPointer<LegalPage> self(this);
-    const int numero = guardia().iniciar();
-    _estado->mostrarCargando();
-    LegalService servicio;
-    auto tareaAviso = intentar(servicio.obtenerAvisoPrivacidad());
-    auto tareaTerminos = intentar(servicio.obtenerTerminosServicio());
-    auto aviso = co_await std::move(tareaAviso);
-    auto terminos = co_await std::move(tareaTerminos);
-    if (!self || !guardia().terminar(numero))
-        co_return;
-    if (aviso && terminos) {
-        _aviso = std::move(aviso);
-        _terminos = std::move(terminos);
+    co_await cargarEnPagina(this, guardia(), _estado, pedirAmbos(), [this](DocumentosLegales d) {
+        if (!d.aviso || !d.terminos) {
+            _estado->mostrarError(
+                QStringLiteral("No se pudieron cargar los documentos legales. Intenta de nuevo."));
+            return;
+        }
+        _aviso = std::move(d.aviso);
+        _terminos = std::move(d.terminos);
         _pintarDocumento();
-        _estado->mostrarContenido();
-    } else {
-        _estado->mostrarError(
-            QStringLiteral("No se pudieron cargar los documentos legales. Intenta de nuevo."));
-    }
+    });
 }
 
 void LegalPage::_pintarDocumento()

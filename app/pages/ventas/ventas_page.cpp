@@ -7,12 +7,10 @@
 #include "core/utils/busqueda.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
-#include "core/widgets/active_company_banner.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/empty_state_card.h"
 #include "core/widgets/flujo_layout.h"
 #include "core/widgets/iconos.h"
-#include "core/widgets/page_header.h"
 #include "core/widgets/section_card.h"
 #include "core/widgets/tema.h"
 #include "core/widgets/utilidades_layout.h"
@@ -25,6 +23,7 @@
 #include "pages/ventas/selector_productos.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -88,7 +87,9 @@ QFrame *tarjetaSimple(QWidget *padre)
 // ---- construction ------------------------------------------------------------------------------
 
 VentasPage::VentasPage(QString companyId, QString companyName, QWidget *padre)
-    : QWidget(padre), _companyId(std::move(companyId)), _companyName(std::move(companyName))
+    : PaginaSeccion(u"Ventas"_s, u"Busca productos, arma el carrito y finaliza la venta."_s,
+                    companyName, padre),
+      _companyId(std::move(companyId)), _companyName(std::move(companyName))
 {
     _cobro = new CobroVenta(this);
     setObjectName(u"ventasPage"_s);
@@ -102,35 +103,14 @@ VentasPage::~VentasPage() = default;
 
 void VentasPage::_construir()
 {
-    auto *raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(0, 0, 0, 0);
-    _scroll = new QScrollArea(this);
-    _scroll->setObjectName(u"desplazablePagina"_s);
-    _scroll->setWidgetResizable(true);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    raiz->addWidget(_scroll);
-
-    auto *contenido = new QWidget;
-    auto *columna = new QVBoxLayout(contenido);
-    columna->setContentsMargins(24, 24, 24, 24);
-    columna->setSpacing(16);
-
-    // 1. Header.
-    _recargar = crearBoton(u"Recargar"_s, VarianteBoton::tonal);
-    _recargar->setIcon(icono(Icono::refrescar, QColor(colores::sobreContenedorPrimario)));
-    connect(_recargar, &QPushButton::clicked, this, [this] {
-        if (!_cargandoProductos)
-            lanzarSinEsperar(_cargarProductos());
-    });
-    columna->addWidget(new PageHeader(
-        u"Ventas"_s, u"Busca productos, arma el carrito y finaliza la venta."_s, _recargar));
-
-    // 2. Company.
-    columna->addWidget(new ActiveCompanyBanner(_companyName));
+    // 1. Header and 2. company: the frame's.
+    areaDesplazable()->setObjectName(u"desplazablePagina"_s);
+    // Wheel, keys and the bar's own handle; the page's own moves set the value directly.
+    connect(areaDesplazable()->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this] { _desplazadaPorLaPersona = true; });
 
     // 3. Chips, customer, level and discount.
-    columna->addWidget(new SectionCard(_construirSeccionInfo()));
+    agregar(new SectionCard(_construirSeccionInfo()));
 
     // 4. Offline notice.
     _avisoCache = new QFrame;
@@ -149,7 +129,7 @@ void VentasPage::_construir()
         texto->setObjectName(u"textoAvisoCache"_s);
         fila->addWidget(texto, 1);
     }
-    columna->addWidget(_avisoCache);
+    agregar(_avisoCache);
 
     // 5. Last sale.
     _tarjetaVenta = tarjetaSimple(nullptr);
@@ -170,7 +150,7 @@ void VentasPage::_construir()
         _enviandoIndicador = new IndicadorCircular(18, _tarjetaVenta);
         fila->addWidget(_enviandoIndicador, 0, Qt::AlignVCenter);
     }
-    columna->addWidget(_tarjetaVenta);
+    agregar(_tarjetaVenta);
 
     // 6. Error.
     _tarjetaError = tarjetaSimple(nullptr);
@@ -190,11 +170,11 @@ void VentasPage::_construir()
         _reintentar = crearBoton(u"Reintentar"_s, VarianteBoton::contorno, _tarjetaError);
         connect(_reintentar, &QPushButton::clicked, this, [this] {
             if (!_cargandoProductos)
-                lanzarSinEsperar(_cargarProductos());
+                recargar();
         });
         fila->addWidget(_reintentar, 0, Qt::AlignVCenter);
     }
-    columna->addWidget(_tarjetaError);
+    agregar(_tarjetaError);
 
     // 7. Loading, or the products and the cart.
     _tarjetaCargando = tarjetaSimple(nullptr);
@@ -205,7 +185,7 @@ void VentasPage::_construir()
         fila->addWidget(new IndicadorCircular(36, _tarjetaCargando));
         fila->addStretch(1);
     }
-    columna->addWidget(_tarjetaCargando);
+    agregar(_tarjetaCargando);
 
     _cuerpo = new QWidget;
     _filaCuerpo = new QBoxLayout(QBoxLayout::LeftToRight, _cuerpo);
@@ -218,7 +198,7 @@ void VentasPage::_construir()
     // cart out of view.
     connect(_selector, &SelectorProductos::paginaCambiada, this, [this] {
         if (_amplio)
-            desplazarArriba(_scroll);
+            desplazarArriba(areaDesplazable());
     });
     _panel = new PanelCarrito(u"Finalizar venta"_s);
     connect(_panel, &PanelCarrito::quitar, this, &VentasPage::quitarDelCarrito);
@@ -235,10 +215,7 @@ void VentasPage::_construir()
     _seccionCarrito = new SectionCard(_panel);
     _filaCuerpo->addWidget(_seccionProductos, 3, Qt::AlignTop);
     _filaCuerpo->addWidget(_seccionCarrito, 2, Qt::AlignTop);
-    columna->addWidget(_cuerpo);
-    columna->addStretch(1);
-
-    _scroll->setWidget(contenido);
+    agregar(_cuerpo);
 }
 
 QWidget *VentasPage::_construirSeccionInfo()
@@ -375,25 +352,64 @@ void VentasPage::resizeEvent(QResizeEvent *evento)
 
 void VentasPage::showEvent(QShowEvent *evento)
 {
-    QWidget::showEvent(evento);
-    if (_iniciada)
+    if (_iniciada) {
+        PaginaSeccion::showEvent(evento);
         return;
+    }
     _iniciada = true;
     enfocarBusqueda(); // a scanner types at once
     lanzarSinEsperar(_cargarSesion());
     lanzarSinEsperar(_cargarClientes());
-    lanzarSinEsperar(_cargarProductos());
+    PaginaSeccion::showEvent(evento); // the products, through cargar()
     lanzarSinEsperar(_cargarNiveles());
+}
+
+QCoro::Task<> VentasPage::cargar()
+{
+    return _cargarProductos();
 }
 
 void VentasPage::enfocarBusqueda()
 {
+    _enfocarBusqueda(false);
+}
+
+void VentasPage::_enfocarBusqueda(bool traerALaVista)
+{
     // Once the page is on screen: a widget not yet shown cannot take the focus.
-    QLineEdit *busqueda = _selector->campoBusqueda();
-    QTimer::singleShot(0, busqueda, [campo = QPointer<QLineEdit>(busqueda)] {
-        if (campo && campo->isVisible())
-            campo->setFocus(Qt::OtherFocusReason);
+    QTimer::singleShot(0, this, [this, traerALaVista] {
+        QLineEdit *campo = _selector->campoBusqueda();
+        if (!campo->isVisible())
+            return;
+        campo->setFocus(Qt::OtherFocusReason);
+        if (traerALaVista)
+            _traerZonaDeTrabajo();
     });
+}
+
+void VentasPage::_traerZonaDeTrabajo()
+{
+    // Under a narrow page the header, the company and the customer card fill most of a small
+    // window: the cashier's working area (search, cards, total, "Finalizar venta") comes into
+    // view, as a scroll area shows its focused field. Never against the person's own moves.
+    if (_amplio || _desplazadaPorLaPersona || _cargandoProductos ||
+        window()->focusWidget() != _selector->campoBusqueda())
+        return;
+    // The body has just been shown: its height reaches the scroll range through posted layout
+    // requests, which must be through before the range can hold the target.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // A notice above the products (offline copy, last sale, error) stays in view with them.
+    QWidget *inicio = _seccionProductos;
+    for (QWidget *aviso : {static_cast<QWidget *>(_avisoCache),
+                           static_cast<QWidget *>(_tarjetaVenta),
+                           static_cast<QWidget *>(_tarjetaError)}) {
+        if (!aviso->isHidden()) {
+            inicio = aviso;
+            break;
+        }
+    }
+    areaDesplazable()->verticalScrollBar()->setValue(
+        inicio->mapTo(areaDesplazable()->widget(), QPoint(0, 0)).y());
 }
 
 void VentasPage::keyPressEvent(QKeyEvent *evento)
@@ -402,13 +418,13 @@ void VentasPage::keyPressEvent(QKeyEvent *evento)
         _recargarTodo();
         return;
     }
-    QWidget::keyPressEvent(evento);
+    PaginaSeccion::keyPressEvent(evento);
 }
 
 void VentasPage::_recargarTodo()
 {
     lanzarSinEsperar(_cargarClientes());
-    lanzarSinEsperar(_cargarProductos());
+    recargar();
     lanzarSinEsperar(_cargarNiveles());
 }
 
@@ -436,6 +452,7 @@ QCoro::Task<> VentasPage::_cargarProductos()
 {
     QPointer<VentasPage> self(this);
     const CargaEnCurso enCurso(this, _cargasEnCurso);
+    const int numero = guardia().iniciar();
     _cargandoProductos = true;
     _mensajeError.reset();
     _errorDeCarga = false;
@@ -450,7 +467,7 @@ QCoro::Task<> VentasPage::_cargarProductos()
     } catch (...) {
         error = mensajeDeError(std::current_exception());
     }
-    if (!self)
+    if (!self || !guardia().terminar(numero))
         co_return;
     if (carga) {
         const bool desdeCache = carga->desdeCache;
@@ -463,21 +480,27 @@ QCoro::Task<> VentasPage::_cargarProductos()
     }
     _cargandoProductos = false;
     _redibujar();
-    // The loading state may have taken the cursor out of the search field.
+    // Ready for the scanner, unless the person is at work elsewhere on the page or typing in
+    // another field. The page itself and its scroll area (which the window may hand the cursor
+    // to when it opens) hold it for nobody.
     const QWidget *conFoco = window()->focusWidget();
-    if (!qobject_cast<const QLineEdit *>(conFoco) || conFoco == _selector->campoBusqueda())
-        enfocarBusqueda();
+    const bool libre = !conFoco || conFoco == this || conFoco == areaDesplazable() ||
+                       conFoco == _selector->campoBusqueda() ||
+                       (!isAncestorOf(conFoco) && !qobject_cast<const QLineEdit *>(conFoco));
+    if (libre)
+        _enfocarBusqueda(true);
 }
 
 QCoro::Task<> VentasPage::_cargarClientes()
 {
     QPointer<VentasPage> self(this);
     const CargaEnCurso enCurso(this, _cargasEnCurso);
+    const int numero = _guardiaClientes.iniciar();
     _cargandoClientes = true;
     _redibujarInfo();
     try {
         auto carga = co_await cargarClientesConCache(_companyId);
-        if (self) {
+        if (self && _guardiaClientes.vigente(numero)) {
             _clientes = std::move(carga.datos);
             if (carga.desdeCache)
                 _mostrandoCache = true;
@@ -486,7 +509,7 @@ QCoro::Task<> VentasPage::_cargarClientes()
         // The list keeps what it had; the chooser does nothing while it is empty.
         reportarSalvoConexion(std::current_exception());
     }
-    if (!self)
+    if (!self || !_guardiaClientes.terminar(numero))
         co_return;
     _cargandoClientes = false;
     _redibujarInfo();
@@ -497,9 +520,10 @@ QCoro::Task<> VentasPage::_cargarNiveles()
 {
     QPointer<VentasPage> self(this);
     const CargaEnCurso enCurso(this, _cargasEnCurso);
+    const int numero = _guardiaNiveles.iniciar();
     try {
         auto carga = co_await cargarNivelesConCache(_companyId);
-        if (!self)
+        if (!self || !_guardiaNiveles.terminar(numero))
             co_return;
         _niveles = std::move(carga.datos);
         ++_versionNiveles;
@@ -696,7 +720,7 @@ void VentasPage::_redibujar()
 
 void VentasPage::_redibujarAvisos()
 {
-    _recargar->setEnabled(!_cargandoProductos);
+    botonRecargar()->setEnabled(!_cargandoProductos);
     _avisoCache->setVisible(_mostrandoCache);
     _tarjetaVenta->setVisible(_mensajeVenta.has_value());
     _textoVenta->setText(_mensajeVenta.value_or(QString()));
@@ -706,6 +730,10 @@ void VentasPage::_redibujarAvisos()
     _textoError->setText(_mensajeError.value_or(QString()));
     _reintentar->setVisible(_errorDeCarga);
     _tarjetaCargando->setVisible(_cargandoProductos);
+    // Hidden, the search field would pass the cursor on to whatever control follows it; the
+    // page keeps it meanwhile, so that the end of the load gives it back.
+    if (_cargandoProductos && _cuerpo->isAncestorOf(window()->focusWidget()))
+        setFocus(Qt::OtherFocusReason);
     _cuerpo->setVisible(!_cargandoProductos);
 }
 

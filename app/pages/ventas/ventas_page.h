@@ -7,12 +7,13 @@
 #include "core/models/nivel_precio.h"
 #include "core/models/producto.h"
 #include "core/offline/carga_con_cache.h"
+#include "core/widgets/guardia_carga.h"
+#include "core/widgets/pagina_seccion.h"
 #include "pages/ventas/carrito.h"
 
 #include <QList>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
@@ -36,7 +37,7 @@ class CobroVenta;
 class PanelCarrito;
 class SelectorProductos;
 
-class VentasPage : public QWidget
+class VentasPage : public PaginaSeccion
 {
     Q_OBJECT
 public:
@@ -107,8 +108,9 @@ public:
     QLineEdit *campoBusqueda() const;
     // Puts the cursor in the search field, where a scanner types.
     void enfocarBusqueda();
+    // The person has moved the page themselves: it is no longer brought to the products.
+    bool desplazadaPorLaPersona() const { return _desplazadaPorLaPersona; }
     QLineEdit *campoDescuento() const { return _descuento; }
-    QPushButton *botonRecargar() const { return _recargar; }
     QPushButton *botonFinalizar() const;
     QPushButton *botonElegirCliente() const { return _elegirCliente; }
     QPushButton *botonEnviarCorreo() const { return _enviarCorreo; }
@@ -147,17 +149,26 @@ protected:
     virtual QCoro::Task<> _finalizarVenta();
     virtual QCoro::Task<> _enviarReciboPorCorreo();
 
+    // The frame's load ("Recargar", the first show): the products alone.
+    QCoro::Task<> cargar() override;
+
     void showEvent(QShowEvent *evento) override;
     void resizeEvent(QResizeEvent *evento) override;
     void keyPressEvent(QKeyEvent *evento) override;
 
 private:
-    // Loads: each ends without passing a failure on.
+    // Loads: each ends without passing a failure on; of overlapping loads of one list, the
+    // newest wins.
     QCoro::Task<> _cargarProductos();
     QCoro::Task<> _cargarClientes();
     QCoro::Task<> _cargarNiveles();
     QCoro::Task<> _cargarSesion();
     void _recargarTodo();
+
+    // The cursor in the search field; with `traerALaVista`, under a narrow page, the page also
+    // scrolls to the products.
+    void _enfocarBusqueda(bool traerALaVista);
+    void _traerZonaDeTrabajo();
 
     void _construir();
     QWidget *_construirSeccionInfo();
@@ -183,6 +194,8 @@ private:
     bool _cargandoProductos = false;
     bool _cargandoClientes = false;
     int _cargasEnCurso = 0;
+    GuardiaCarga _guardiaClientes;
+    GuardiaCarga _guardiaNiveles;
     std::optional<QString> _mensajeError;
     bool _errorDeCarga = false; // the red card offers "Reintentar"
     bool _mostrandoCache = false;
@@ -192,12 +205,11 @@ private:
     bool _enviandoCorreo = false;
     bool _iniciada = false;
     bool _amplio = true;
+    bool _desplazadaPorLaPersona = false;
     quint64 _versionNiveles = 1;
     quint64 _versionNivelesEnChips = 0; // the list the level chips were built from
 
     // Controls.
-    QScrollArea *_scroll = nullptr;
-    QPushButton *_recargar = nullptr;
     InfoChip *_chipProductos = nullptr;
     InfoChip *_chipUnidades = nullptr;
     InfoChip *_chipTotal = nullptr;

@@ -31,16 +31,6 @@ using namespace tvx::test;
 
 namespace {
 
-// A loopback port that nobody listens on.
-int puertoCerrado()
-{
-    QTcpServer servidor;
-    servidor.listen(QHostAddress::LocalHost, 0);
-    const int puerto = servidor.serverPort();
-    servidor.close();
-    return puerto;
-}
-
 PrinterSettings ajustesRed(const QString &ip, int puerto)
 {
     return PrinterSettings{}.copyWith(ModoImpresion::redEscPos, ip, puerto);
@@ -198,7 +188,7 @@ private slots:
 
     void impresoraQueRechaza()
     {
-        const int puerto = puertoCerrado();
+        const int puerto = ServidorFalso::urlRechazada().port();
         const ResultadoImpresion r = esperar(PrinterService::imprimirTicketVenta(
             ajustesRed(QStringLiteral("127.0.0.1"), puerto), empresaEjemplo(), reciboEjemplo()));
         QVERIFY(!r.ok);

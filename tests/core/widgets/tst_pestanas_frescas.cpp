@@ -45,6 +45,39 @@ private slots:
         QCOMPARE(pestanas.barra()->currentIndex(), 0);
     }
 
+    // A live tab is the same page on every visit, with what was typed; the other tab is still
+    // built anew, and the live one survives that tab's deletion.
+    void pestanaVivaConservaLoEscrito()
+    {
+        PestanasFrescas pestanas;
+        auto *viva = new QLineEdit();
+        pestanas.agregarPestanaViva(QStringLiteral("Viva"), viva);
+        int construidas = 0;
+        pestanas.agregarPestana(QStringLiteral("Fresca"), [&] {
+            ++construidas;
+            return new QLineEdit();
+        });
+        pestanas.show();
+        QCOMPARE(pestanas.contenidoActual(), viva);
+        viva->setText(QStringLiteral("escrito"));
+
+        pestanas.barra()->setCurrentIndex(1);
+        QPointer<QWidget> fresca = pestanas.contenidoActual();
+        QVERIFY(viva->isHidden());
+        pestanas.mostrarPestana(0);
+        QTRY_VERIFY(fresca.isNull());
+        QCOMPARE(pestanas.contenidoActual(), viva);
+        QVERIFY(viva->isVisible());
+        QCOMPARE(viva->text(), QStringLiteral("escrito"));
+        pestanas.mostrarPestana(0); // again: still the same page
+        QCOMPARE(pestanas.contenidoActual(), viva);
+        QVERIFY(viva->isVisible());
+
+        pestanas.mostrarPestana(1);
+        pestanas.mostrarPestana(1);
+        QCOMPARE(construidas, 3);
+    }
+
     void atajosDeTeclado()
     {
         PestanasFrescas pestanas;

@@ -1,14 +1,19 @@
+#include "avisos_de_pintura.h"
 #include "core/widgets/active_company_banner.h"
 #include "core/widgets/barra_mensaje.h"
+#include "core/widgets/iconos.h"
+#include "core/widgets/indicador_circular.h"
 #include "core/widgets/empty_state_card.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/responsive_card_grid.h"
 #include "core/widgets/section_card.h"
+#include "core/widgets/tema.h"
 #include "registro_pruebas.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace tvx;
@@ -140,6 +145,37 @@ private slots:
         QTRY_VERIFY(!primera);
         delete pagina;
         QVERIFY(!segunda);
+    }
+
+    // An icon asked for at no size (a tool button squeezed to less than its padding, a first
+    // paint before its layout) gives an empty picture: never a painter begun on an empty
+    // pixmap, whose warnings flooded the console.
+    void iconoSinTamanoNoPinta_data()
+    {
+        QTest::addColumn<QSize>("tamano");
+        QTest::newRow("sin tamaño") << QSize(0, 0);
+        QTest::newRow("más chico que su relleno") << QSize(6, 6);
+    }
+
+    void iconoSinTamanoNoPinta()
+    {
+        QFETCH(QSize, tamano);
+        aplicarTema(*qApp);
+        tvx::test::AvisosDePintura vigilancia;
+        QVERIFY(pixmapIcono(Icono::caja, 0, QColor(Qt::white), 1.5).isNull());
+        QVERIFY(icono(Icono::editar).pixmap(QSize(0, 0)).isNull());
+        QVERIFY(fotogramaGiro(QColor(Qt::white), 90, 0, 1.5).isNull());
+
+        QWidget ventana;
+        auto *boton = new QToolButton(&ventana);
+        boton->setIcon(icono(Icono::eliminar));
+        boton->setIconSize(QSize(20, 20));
+        boton->setStyleSheet(QStringLiteral("padding: 8px;"));
+        boton->setFixedSize(tamano);
+        ventana.resize(100, 60);
+        ventana.show();
+        ventana.grab();
+        QCOMPARE(tvx::test::AvisosDePintura::avisos(), QStringList());
     }
 };
 

@@ -1,6 +1,7 @@
 // The operator's panel: nothing asked without the flag; with it three requests at once,
 // all-or-nothing; the backup card's thresholds; the error section; the paged company table.
 #include "core/widgets/control_paginacion.h"
+#include "core/widgets/estado_carga.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
 #include "entorno_pagina.h"
@@ -110,10 +111,11 @@ private slots:
         pagina.show();
         QVERIFY(e.servidor.esperarSolicitudes(3, 300ms));
         QVERIFY(pagina.cargando());
-        QCOMPARE(pagina.pantallaActual(), pagina.pantallaCarga());
+        QCOMPARE(pagina.estado()->estado(), EstadoCarga::Estado::cargando);
+        QVERIFY(!pagina.tablaEmpresas()->isVisible());
         QVERIFY(!pagina.botonRefrescar()->isEnabled());
         QVERIFY(esperarPanel(pagina));
-        QCOMPARE(pagina.pantallaActual(), pagina.pantallaContenido());
+        QCOMPARE(pagina.estado()->estado(), EstadoCarga::Estado::contenido);
         QVERIFY(pagina.botonRefrescar()->isEnabled());
         // No errors: no section.
         QVERIFY(!pagina.seccionErrores()->isVisibleTo(&pagina));
@@ -203,12 +205,15 @@ private slots:
         QCOMPARE(celda(pagina, 3, 4), u"28/02/2025"_s);
         QCOMPARE(pagina.paginacion()->textoRango(), u"1–20 de 25"_s);
 
-        // Page 2, then a reload with the same 25: it stays on page 2.
+        // Page 2, then a reload with the same 25: it stays on page 2. The table stays on screen
+        // while the reload runs.
         pagina.paginacion()->botonSiguiente()->click();
         QCOMPARE(tabla->rowCount(), 5);
         QCOMPARE(celda(pagina, 0, 0), u"Empresa 21"_s);
         pagina.botonRefrescar()->click();
-        QCOMPARE(pagina.pantallaActual(), pagina.pantallaCarga());
+        QVERIFY(pagina.cargando());
+        QVERIFY(!pagina.botonRefrescar()->isEnabled());
+        QVERIFY(tabla->isVisible());
         QVERIFY(esperarPanel(pagina));
         QCOMPARE(pagina.paginacion()->textoRango(), u"21–25 de 25"_s);
         QCOMPARE(celda(pagina, 0, 0), u"Empresa 21"_s);
@@ -242,7 +247,7 @@ private slots:
         PanelSuperAdminPage pagina(true);
         pagina.show();
         QVERIFY(esperarPanel(pagina));
-        QCOMPARE(pagina.pantallaActual(), pagina.pantallaError());
+        QCOMPARE(pagina.estado()->estado(), EstadoCarga::Estado::error);
         QCOMPARE(pagina.error(), std::optional<QString>(mensaje));
         QVERIFY(pagina.botonReintentar()->isVisible());
         QVERIFY(!pagina.tablaEmpresas()->isVisible());
@@ -251,8 +256,8 @@ private slots:
         e.servidor.limpiarRegistro();
         pagina.botonReintentar()->click();
         QVERIFY(esperarPanel(pagina));
-        QCOMPARE(e.servidor.total(), 3);
-        QCOMPARE(pagina.pantallaActual(), pagina.pantallaContenido());
+        QCOMPARE(e.servidor.cuenta(Ruta::prefijo("/superadmin/"), "GET"), 3);
+        QCOMPARE(pagina.estado()->estado(), EstadoCarga::Estado::contenido);
         QCOMPARE(pagina.tablaEmpresas()->rowCount(), 3);
     }
 

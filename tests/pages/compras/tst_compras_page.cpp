@@ -16,6 +16,7 @@
 #include "entorno_pagina.h"
 #include "esperas.h"
 #include "pages/compras/chip_estado_stock.h"
+#include "core/widgets/pestanas_frescas.h"
 #include "pages/compras/compras_page.h"
 #include "pages/compras/historial_compras.h"
 #include "pages/compras/nueva_compra_tab.h"
@@ -207,7 +208,7 @@ private slots:
         teclear(tab->campoDias(), u"15"_s);
         tab->botonRegistrar()->click();
 
-        QTRY_COMPARE(pagina.pestanas()->currentIndex(), int(ComprasPage::historial));
+        QTRY_COMPARE(pagina.pestanas()->pestanaActual(), int(ComprasPage::historial));
         QCOMPARE(pagina.barraExito()->text(),
                  u"Compra registrada y stock actualizado correctamente"_s);
         QVERIFY(!pagina.barraExito()->isHidden());
@@ -315,7 +316,7 @@ private slots:
         QVERIFY(pagina.barraError()->text().contains(u"El proveedor está dado de baja"_s));
         QCOMPARE(tab->lineas().size(), 2);
         QVERIFY(tab->casillaCxp()->isChecked());
-        QCOMPARE(pagina.pestanas()->currentIndex(), int(ComprasPage::nuevaCompra));
+        QCOMPARE(pagina.pestanas()->pestanaActual(), int(ComprasPage::nuevaCompra));
     }
 
     // Applied, then no answer: amber "we don't know", the history reloaded, the lines kept.
@@ -353,7 +354,7 @@ private slots:
         QCOMPARE(e.servidor.cuenta("/compras/e1", "GET"), 2); // the history, reloaded
         QCOMPARE(tab->lineas().size(), 2);
         QCOMPARE(tab->campoReferencia()->texto(), u"FAC-1"_s);
-        QCOMPARE(pagina.pestanas()->currentIndex(), int(ComprasPage::nuevaCompra));
+        QCOMPARE(pagina.pestanas()->pestanaActual(), int(ComprasPage::nuevaCompra));
         QCOMPARE(compras(e), 1);
     }
 
@@ -416,7 +417,7 @@ private slots:
         ComprasPage pagina(u"e1"_s);
         QVERIFY(abrirPagina(pagina));
         QCOMPARE(e.servidor.solicitudesA("/compras/e1").constFirst().consultaCruda, "limit=30"_ba);
-        pagina.pestanas()->setCurrentIndex(ComprasPage::historial);
+        pagina.pestanas()->mostrarPestana(ComprasPage::historial);
         const QList<TarjetaDesplegable *> tarjetas = pagina.historialCompras()->tarjetas();
         QCOMPARE(tarjetas.size(), 2);
 
@@ -444,7 +445,7 @@ private slots:
         responderCargas(e.servidor, catalogoCompras(), Json::array());
         ComprasPage pagina(u"e1"_s);
         QVERIFY(abrirPagina(pagina));
-        pagina.pestanas()->setCurrentIndex(ComprasPage::historial);
+        pagina.pestanas()->mostrarPestana(ComprasPage::historial);
         QVERIFY(pagina.historialCompras()->textoVacio()->isVisible());
         QCOMPARE(pagina.historialCompras()->textoVacio()->text(), u"Sin compras registradas"_s);
     }

@@ -13,6 +13,7 @@
 #include "esperar_tarea.h"
 #include "esperas.h"
 #include "formularios_prueba.h"
+#include "core/widgets/pestanas_frescas.h"
 #include "pages/compras/compras_page.h"
 #include "pages/compras/dialogo_nueva_orden.h"
 #include "pages/compras/dialogo_recibir_orden.h"
@@ -87,7 +88,7 @@ QStringList consultasDeCompras(const ServidorFalso &servidor)
 
 OrdenesTab *abrirOrdenes(ComprasPage &pagina)
 {
-    pagina.pestanas()->setCurrentIndex(ComprasPage::ordenes);
+    pagina.pestanas()->mostrarPestana(ComprasPage::ordenes);
     OrdenesTab *tab = pagina.ordenesTab();
     if (!tab || !QTest::qWaitFor([tab] { return !tab->cargando(); }, 10000))
         return nullptr;
@@ -170,7 +171,7 @@ private slots:
         QCOMPARE(tab->textoVacio()->text(), u"Sin órdenes pendientes de recibir"_s);
         e.servidor.responder("GET", "/compras/e1", Respuesta::error(500, u"Caído"_s));
         // Coming back into view loads again.
-        pagina.pestanas()->setCurrentIndex(ComprasPage::historial);
+        pagina.pestanas()->mostrarPestana(ComprasPage::historial);
         tab = abrirOrdenes(pagina);
         QVERIFY(tab);
         QVERIFY(!tab->textoError()->isHidden());
@@ -380,7 +381,7 @@ private slots:
         ComprasPage pagina(u"e1"_s);
         pagina.resize(1280, 900);
         pagina.show();
-        pagina.pestanas()->setCurrentIndex(ComprasPage::ordenes);
+        pagina.pestanas()->mostrarPestana(ComprasPage::ordenes);
         OrdenesTab *tab = pagina.ordenesTab();
         QVERIFY(tab);
         responderOrdenes(e.servidor);

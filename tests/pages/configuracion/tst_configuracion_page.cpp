@@ -20,7 +20,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -29,15 +28,6 @@ using namespace tvx::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-int puertoCerrado()
-{
-    QTcpServer servidor;
-    servidor.listen(QHostAddress::LocalHost, 0);
-    const int puerto = servidor.serverPort();
-    servidor.close();
-    return puerto;
-}
 
 void guardarEnPreferencias(const QString &modo, const QString &ip, int puerto, int ancho = 80)
 {
@@ -254,7 +244,7 @@ private slots:
     void ticketDePruebaALaImpresoraDeRed()
     {
         ImpresoraFalsa impresora;
-        guardarEnPreferencias(u"red"_s, u"127.0.0.1"_s, puertoCerrado());
+        guardarEnPreferencias(u"red"_s, u"127.0.0.1"_s, ServidorFalso::urlRechazada().port());
         establecerRelojParaPruebas(
             [] { return QDateTime(QDate(2025, 3, 1), QTime(18, 0), Qt::UTC); });
         establecerZonaHorariaActiva(u"America/Mexico_City"_s);
@@ -323,7 +313,7 @@ private slots:
         QFETCH(bool, cancelar);
         QFETCH(QString, esperado);
         QFETCH(bool, exito);
-        const int puerto = puertoCerrado();
+        const int puerto = ServidorFalso::urlRechazada().port();
         guardarEnPreferencias(modo, ip, puerto);
         _dialogo->respuesta = !cancelar;
         ConfiguracionPage pagina(u"E"_s, {}, false);

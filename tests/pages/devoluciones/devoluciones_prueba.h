@@ -4,6 +4,7 @@
 
 #include "core/widgets/barra_mensaje.h"
 #include "entorno_pagina.h"
+#include "esperas.h"
 #include "pages/devoluciones/buscar_venta_tab.h"
 #include "pages/devoluciones/devoluciones_page.h"
 #include "pages/devoluciones/historial_tab.h"
@@ -125,19 +126,7 @@ struct PaginaDevoluciones
         }
     }
 
-    template <class D> D *dialogo() const
-    {
-        D *encontrado = nullptr;
-        (void)QTest::qWaitFor(
-            [&] {
-                for (D *d : pagina->findChildren<D *>())
-                    if (d->isVisible())
-                        encontrado = d;
-                return encontrado != nullptr;
-            },
-            5000);
-        return encontrado;
-    }
+    template <class D> D *dialogo() const { return esperarDialogo<D>(pagina.get()); }
 
     static QString textoBarra(QWidget *w)
     {

@@ -3,9 +3,10 @@
 #include "con_servidor.h"
 #include "core/network/network_exception.h"
 #include "esperar_tarea.h"
+#include "json_prueba.h"
 #include "pages/devoluciones/devoluciones_service.h"
-#include "servidor_falso.h"
 #include "registro_pruebas.h"
+#include "servidor_falso.h"
 
 #include <QtTest>
 
@@ -25,15 +26,7 @@ constexpr const char *kDevolucion = R"({"id_devolucion": "dv1", "id_venta": "V1"
 // The return above with `cambios` merged in; a value "<sin>" removes its key.
 Json con(const QByteArray &cambios)
 {
-    Json base = parsearJson(QByteArray(kDevolucion));
-    const Json parche = parsearJson(cambios);
-    for (auto it = parche.begin(); it != parche.end(); ++it) {
-        if (it.value() == Json("<sin>"))
-            base.erase(it.key());
-        else
-            base[it.key()] = it.value();
-    }
-    return base;
+    return conCambios(parsearJson(QByteArray(kDevolucion)), cambios);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "core/widgets/barra_mensaje.h"
 #include "entorno_pagina.h"
+#include "esperas.h"
 #include "pages/entregas/entregas_page.h"
 #include "pages/entregas/tablero_entregas.h"
 
@@ -129,19 +130,7 @@ struct PaginaEntregas
         return lista;
     }
 
-    template <class D> D *dialogo() const
-    {
-        D *encontrado = nullptr;
-        (void)QTest::qWaitFor(
-            [&] {
-                for (D *d : pagina->findChildren<D *>())
-                    if (d->isVisible())
-                        encontrado = d;
-                return encontrado != nullptr;
-            },
-            5000);
-        return encontrado;
-    }
+    template <class D> D *dialogo() const { return esperarDialogo<D>(pagina.get()); }
 
     QString textoBarra() const
     {

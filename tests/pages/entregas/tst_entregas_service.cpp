@@ -3,6 +3,7 @@
 #include "con_servidor.h"
 #include "core/network/resultado_escritura.h"
 #include "esperar_tarea.h"
+#include "json_prueba.h"
 #include "pages/entregas/entregas_service.h"
 #include "registro_pruebas.h"
 #include "servidor_falso.h"
@@ -22,15 +23,7 @@ const Json kEntrega = Json::parse(R"({"id_entrega": "D1", "id_venta": "V1", "fol
 // kEntrega with `cambios` merged in; a value "<sin>" removes its key.
 Json con(const QByteArray &cambios)
 {
-    Json base = kEntrega;
-    const Json parche = Json::parse(cambios.constData());
-    for (auto it = parche.begin(); it != parche.end(); ++it) {
-        if (it.value() == Json("<sin>"))
-            base.erase(it.key());
-        else
-            base[it.key()] = it.value();
-    }
-    return base;
+    return conCambios(kEntrega, cambios);
 }
 
 QByteArray cuerpoDe(const Solicitud &s)

@@ -6,6 +6,7 @@
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/pestanas_frescas.h"
 #include "entorno_pagina.h"
+#include "esperas.h"
 #include "pages/garantias/garantias_page.h"
 #include "pages/garantias/lista_rma_view.h"
 #include "pages/garantias/nuevo_rma_view.h"
@@ -117,19 +118,7 @@ struct PaginaGarantias
         return nullptr;
     }
 
-    template <class D> D *dialogo() const
-    {
-        D *encontrado = nullptr;
-        (void)QTest::qWaitFor(
-            [&] {
-                for (D *d : pagina->findChildren<D *>())
-                    if (d->isVisible())
-                        encontrado = d;
-                return encontrado != nullptr;
-            },
-            5000);
-        return encontrado;
-    }
+    template <class D> D *dialogo() const { return esperarDialogo<D>(pagina.get()); }
 
     QString textoBarra() const
     {

@@ -4,9 +4,10 @@
 #include "core/network/network_exception.h"
 #include "core/utils/fechas.h"
 #include "esperar_tarea.h"
+#include "json_prueba.h"
 #include "pages/garantias/garantias_service.h"
-#include "servidor_falso.h"
 #include "registro_pruebas.h"
+#include "servidor_falso.h"
 
 #include <QtTest>
 
@@ -19,15 +20,7 @@ namespace {
 // `base` with `cambios` merged in; a value "<sin>" removes its key.
 Json con(const char *base, const QByteArray &cambios)
 {
-    Json json = parsearJson(QByteArray(base));
-    const Json parche = parsearJson(cambios);
-    for (auto it = parche.begin(); it != parche.end(); ++it) {
-        if (it.value() == Json("<sin>"))
-            json.erase(it.key());
-        else
-            json[it.key()] = it.value();
-    }
-    return json;
+    return conCambios(parsearJson(QByteArray(base)), cambios);
 }
 
 constexpr const char *kCasco = R"({"id_casco": "K1", "id_venta": "V1", "id_producto": "P1",

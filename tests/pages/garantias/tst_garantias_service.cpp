@@ -4,10 +4,11 @@
 #include "core/network/network_exception.h"
 #include "core/utils/fechas.h"
 #include "esperar_tarea.h"
+#include "json_prueba.h"
 #include "pages/garantias/estados_garantia.h"
 #include "pages/garantias/garantias_service.h"
-#include "servidor_falso.h"
 #include "registro_pruebas.h"
+#include "servidor_falso.h"
 
 #include <QtTest>
 
@@ -28,15 +29,7 @@ constexpr const char *kRma = R"({"id_rma": "R1", "folio": "RMA-0001", "id_client
 // The claim above with `cambios` merged in; a value "<sin>" removes its key.
 Json con(const QByteArray &cambios)
 {
-    Json base = parsearJson(QByteArray(kRma));
-    const Json parche = parsearJson(cambios);
-    for (auto it = parche.begin(); it != parche.end(); ++it) {
-        if (it.value() == Json("<sin>"))
-            base.erase(it.key());
-        else
-            base[it.key()] = it.value();
-    }
-    return base;
+    return conCambios(parsearJson(QByteArray(kRma)), cambios);
 }
 
 QString leer(const RMA &r, const QString &campo)

@@ -1,6 +1,7 @@
 // The users page's four dialogs through the page, with the bodies as the server receives them:
 // what a new user sends for each role and box, the field checks, a failed and a slow create,
 // the edit sent unchanged, the PIN removed and the password reset as typed.
+#include "avisos_de_pintura.h"
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
 #include "esperas.h"
@@ -50,29 +51,6 @@ void abrirAccion(UsuariosPage &pagina, const QString &accion)
         if (b->property("accion").toString() == accion)
             b->click();
 }
-
-// Keeps every "QPainter" warning printed while it lives.
-class AvisosDePintura
-{
-public:
-    AvisosDePintura() { _anterior = qInstallMessageHandler(&AvisosDePintura::recoger); }
-    ~AvisosDePintura() { qInstallMessageHandler(_anterior); }
-    static QStringList &avisos()
-    {
-        static QStringList lista;
-        return lista;
-    }
-
-private:
-    static void recoger(QtMsgType tipo, const QMessageLogContext &contexto, const QString &texto)
-    {
-        if (texto.contains(u"QPainter"_s))
-            avisos().append(texto);
-        if (_anterior)
-            _anterior(tipo, contexto, texto);
-    }
-    static inline QtMessageHandler _anterior = nullptr;
-};
 
 } // namespace
 
@@ -141,7 +119,6 @@ private slots:
     // Opening, filling and creating a user paints only inside paint events.
     void altaSinAvisosDePintura()
     {
-        AvisosDePintura::avisos().clear();
         AvisosDePintura vigilancia;
         PaginaUsuarios p(unaUsuaria());
         p.e.servidor.responder("POST", "/usuarios",

@@ -4,6 +4,7 @@
 
 #include "core/widgets/barra_mensaje.h"
 #include "entorno_pagina.h"
+#include "esperas.h"
 #include "pages/usuarios/usuarios_page.h"
 
 #include <QDialog>
@@ -50,21 +51,7 @@ struct PaginaUsuarios
     ~PaginaUsuarios() { pagina.reset(); }
 
     // The dialog of type D the page has open now, waiting for it to show.
-    template <class D> D *dialogo() const
-    {
-        D *encontrado = nullptr;
-        // A dialog that never shows is reported by the caller's check of the null it gets.
-        (void)QTest::qWaitFor(
-            [&] {
-                const auto dialogos = pagina->findChildren<D *>();
-                for (D *d : dialogos)
-                    if (d->isVisible())
-                        encontrado = d;
-                return encontrado != nullptr;
-            },
-            5000);
-        return encontrado;
-    }
+    template <class D> D *dialogo() const { return esperarDialogo<D>(pagina.get()); }
 
     QString textoBarra() const
     {

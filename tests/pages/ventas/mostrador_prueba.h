@@ -5,6 +5,10 @@
 #include "entorno_pagina.h"
 #include "pages/ventas/ventas_page.h"
 
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include <memory>
@@ -28,11 +32,11 @@ public:
         servidor.responder("GET", "/niveles_precio/12", Respuesta::json(niveles));
     }
 
-    // A new page, shown at the given width, once its loads have ended.
-    VentasPage &abrir(int ancho = 1280)
+    // A new page, shown at the given size, once its loads have ended.
+    VentasPage &abrir(int ancho = 1280, int alto = 900)
     {
         pagina = std::make_unique<VentasPage>(kEmpresa, QStringLiteral("Refaccionaria Prueba"));
-        pagina->resize(ancho, 900);
+        pagina->resize(ancho, alto);
         pagina->show();
         esperarCargas();
         return *pagina;
@@ -42,6 +46,22 @@ public:
     bool esperarCargas()
     {
         return QTest::qWaitFor([this] { return pagina && !pagina->cargasEnCurso(); }, 20000);
+    }
+
+    // The page's own scroll area.
+    QScrollArea *desplazable() const
+    {
+        return pagina->findChild<QScrollArea *>(QStringLiteral("desplazablePagina"));
+    }
+
+    // The person turns the mouse wheel over the page, up as far as it goes.
+    void subirConLaRueda() const
+    {
+        QWidget *vista = desplazable()->viewport();
+        const QPointF centro = vista->rect().center();
+        QWheelEvent rueda(centro, vista->mapToGlobal(centro), QPoint(), QPoint(0, 120 * 40),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(vista, &rueda);
     }
 
     std::unique_ptr<VentasPage> pagina;

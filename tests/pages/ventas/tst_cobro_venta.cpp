@@ -868,6 +868,26 @@ private slots:
         QVERIFY(!pagina.botonEnviarCorreo()->isVisibleTo(&pagina));
         QVERIFY(!pagina.cobro()->ultimaVenta());
     }
+
+    // In a small window the counter opens at its products; a cashier who scrolled up stays
+    // there through a sale and the quiet stock reload after it.
+    void laVentaNoMueveLaPagina()
+    {
+        Cobro c;
+        c.impresoraDelSistema();
+        VentasPage &pagina = c.abrir(1048, 656);
+        QScrollBar *barra = c.desplazable()->verticalScrollBar();
+        QTRY_VERIFY(barra->value() > 0);
+        c.subirConLaRueda();
+        QCOMPARE(barra->value(), 0);
+        c.llenarCarrito();
+        const int cargas = c.servidor.cuenta("/productos/12", "GET");
+        QVERIFY(c.cobrar(u"1000"_s));
+        QVERIFY(pagina.carrito().isEmpty());
+        QVERIFY(esperarQueLlegue(c.servidor, "/productos/12", cargas + 1, "GET"));
+        QCOMPARE(barra->value(), 0);
+        QTRY_COMPARE(pagina.window()->focusWidget(), pagina.campoBusqueda());
+    }
 };
 
 TOVARAL_PRUEBA(TstCobroVenta)

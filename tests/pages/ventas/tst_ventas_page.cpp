@@ -16,6 +16,8 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 
+#include <algorithm>
+
 using namespace tvx;
 using namespace tvx::test;
 using namespace Qt::StringLiterals;
@@ -91,7 +93,13 @@ private slots:
     void tarjetas();
     void disposicionPorAncho();
     void cerrarDuranteLaCarga();
+    void laRecargaMasNuevaGana();
+    void unaPantallaEnLaVentanaPorDefecto_data();
     void unaPantallaEnLaVentanaPorDefecto();
+    void unAvisoSeVeConLosProductos_data();
+    void unAvisoSeVeConLosProductos();
+    void laPaginaNoSeMueveContraLaPersona_data();
+    void laPaginaNoSeMueveContraLaPersona();
 };
 
 void TstVentasPage::cargaLasTresListasYLasGuarda()
@@ -445,6 +453,34 @@ void TstVentasPage::disposicionPorAncho()
     QTRY_COMPARE(bloqueCliente->width(), info->width());
 }
 
+// F5 while the first loads still run: the older answers, arriving last, change nothing.
+void TstVentasPage::laRecargaMasNuevaGana()
+{
+    Mostrador m;
+    const auto tarde = std::chrono::milliseconds(800);
+    m.servidor.encolar("GET", "/productos/12",
+                       Respuesta::json(Json::array({catalogoTienda().at(0)})).conDemora(tarde));
+    m.servidor.encolar("GET", "/clientes/12",
+                       Respuesta::json(Json::array({clientesTienda().at(0)})).conDemora(tarde));
+    m.servidor.encolar("GET", "/niveles_precio/12", Respuesta::json(Json::array()).conDemora(tarde));
+    m.responderListas(catalogoTienda(), clientesTienda(), nivelesTienda());
+    m.pagina = std::make_unique<VentasPage>(kEmpresa, u"Refaccionaria"_s);
+    m.pagina->resize(1280, 900);
+    m.pagina->show();
+    QVERIFY(m.servidor.esperarSolicitudes(3));
+    QTest::keyClick(m.pagina.get(), Qt::Key_F5);
+    QTRY_COMPARE(m.pagina->productos().size(), 6);
+    QVERIFY(esperarQueLlegue(m.servidor, "/productos/12", 2));
+    QVERIFY(m.esperarCargas());
+    VentasPage &p = *m.pagina;
+    QCOMPARE(p.productos().size(), 6);
+    QCOMPARE(p.tarjetasProductos().size(), 6);
+    QCOMPARE(p.clientes().size(), 3);
+    QCOMPARE(p.niveles().size(), 3);
+    QVERIFY(!p.cargandoProductos());
+    QVERIFY(p.botonRecargar()->isEnabled());
+}
+
 void TstVentasPage::cerrarDuranteLaCarga()
 {
     Mostrador m;
@@ -471,33 +507,41 @@ void TstVentasPage::cerrarDuranteLaCarga()
 }
 
 // The counter as the shell shows it in its default 1280 by 720 window (narrow, beside the
-// extended rail and under the top bar), in the app's look, with three lines in the cart: from
-// the product section down, the search field, a whole row of cards, the total and "Finalizar
-// venta" stand in one screen. Last: it leaves the theme on.
+// extended rail and under the top bar), in the app's look. Once loaded it is ready to scan and,
+// with no scrolling by the person, the search field, a whole row of cards, the total and
+// "Finalizar venta" stand in one screen; with three lines in the cart too.
+void TstVentasPage::unaPantallaEnLaVentanaPorDefecto_data()
+{
+    QTest::addColumn<int>("lineas");
+    QTest::addColumn<bool>("nivelesTarde");
+    QTest::newRow("recién abierta") << 0 << false;
+    QTest::newRow("tres líneas") << 3 << false;
+    QTest::newRow("niveles después de los productos") << 0 << true;
+}
+
 void TstVentasPage::unaPantallaEnLaVentanaPorDefecto()
 {
-    aplicarTema(*qApp);
+    QFETCH(int, lineas);
+    QFETCH(bool, nivelesTarde);
     Mostrador m;
     m.responderListas(catalogoTienda(), clientesTienda(), nivelesTienda());
-    VentasPage &p = m.abrir(1048);
-    p.resize(1048, 656);
-    QTRY_VERIFY(!p.niveles().isEmpty());
+    if (nivelesTarde)
+        m.servidor.responder(
+            "GET", "/niveles_precio/12",
+            Respuesta::json(nivelesTienda()).conDemora(std::chrono::milliseconds(300)));
+    VentasPage &p = m.abrir(1048, 656);
+    QVERIFY(!p.niveles().isEmpty());
     QVERIFY(!p.amplio());
-    for (int i : {0, 1, 2, 3})
+    QTRY_COMPARE(p.window()->focusWidget(), p.campoBusqueda());
+    for (int i = 0; i < lineas; ++i)
         p.tarjetasProductos().at(i)->botonAgregar()->click();
-    p.elegirCliente(p.clientes().at(0));
-    p.campoDescuento()->setText(u"10"_s);
+    QCOMPARE(p.tarjetasCarrito().size(), lineas);
 
     auto *pagina = p.findChild<QScrollArea *>(u"desplazablePagina"_s);
     QWidget *vista = pagina->viewport();
-    QWidget *seccion = p.campoBusqueda()->parentWidget()->parentWidget(); // its card
     const auto rectEn = [](QWidget *w, QWidget *en) {
         return QRect(w->mapTo(en, QPoint(0, 0)), w->size());
     };
-    // One turn of the page down to the products (or as far as it goes).
-    QTRY_VERIFY(pagina->verticalScrollBar()->maximum() > 0);
-    pagina->verticalScrollBar()->setValue(rectEn(seccion, pagina->widget()).top());
-
     FilaTotal *total = nullptr;
     for (FilaTotal *fila : p.findChildren<FilaTotal *>())
         if (fila->etiqueta() == u"Total"_s)
@@ -506,16 +550,115 @@ void TstVentasPage::unaPantallaEnLaVentanaPorDefecto()
     const QRect pantalla = vista->rect();
     for (QWidget *w : {static_cast<QWidget *>(p.campoBusqueda()),
                        static_cast<QWidget *>(total), static_cast<QWidget *>(p.botonFinalizar())})
-        QVERIFY2(pantalla.contains(rectEn(w, vista)), qPrintable(w->objectName()));
-    // A whole card, in its box and on screen.
+        QTRY_VERIFY2(pantalla.contains(rectEn(w, vista)), qPrintable(w->objectName()));
+    // A whole row of cards, in their box and on screen.
     auto *zona = p.findChild<QAbstractScrollArea *>(u"zonaTarjetas"_s);
-    ProductCard *tarjeta = p.tarjetasProductos().at(0);
-    QVERIFY(zona->viewport()->rect().contains(rectEn(tarjeta, zona->viewport())));
-    QVERIFY(pantalla.contains(rectEn(tarjeta, vista)));
-    // The newest line is in view in the cart's own box.
-    auto *lineas = p.findChild<QAbstractScrollArea *>(u"zonaLineas"_s);
-    QTRY_VERIFY(lineas->viewport()->rect().contains(
-        rectEn(p.tarjetasCarrito().last(), lineas->viewport())));
+    const QList<ProductCard *> tarjetas = p.tarjetasProductos();
+    const int porFila = int(std::count_if(tarjetas.cbegin(), tarjetas.cend(), [&](QWidget *t) {
+        return t->y() == tarjetas.first()->y();
+    }));
+    QVERIFY(porFila >= 2);
+    for (ProductCard *tarjeta : tarjetas.mid(0, porFila)) {
+        QVERIFY(zona->viewport()->rect().contains(rectEn(tarjeta, zona->viewport())));
+        QVERIFY(pantalla.contains(rectEn(tarjeta, vista)));
+    }
+    // Scrolling up still shows the header, the company and the customer card.
+    QVERIFY(!pantalla.contains(rectEn(p.botonRecargar(), vista)));
+    if (lineas > 0) {
+        // The newest line is in view in the cart's own box.
+        auto *cajaLineas = p.findChild<QAbstractScrollArea *>(u"zonaLineas"_s);
+        QTRY_VERIFY(cajaLineas->viewport()->rect().contains(
+            rectEn(p.tarjetasCarrito().last(), cajaLineas->viewport())));
+    }
+}
+
+// A notice above the products stays in view with them when the page goes to its working area.
+void TstVentasPage::unAvisoSeVeConLosProductos_data()
+{
+    QTest::addColumn<bool>("sinConexion");
+    QTest::addColumn<QString>("aviso");
+    QTest::newRow("copia sin conexión") << true << u"textoAvisoCache"_s;
+    QTest::newRow("error al cargar") << false << u"textoError"_s;
+}
+
+void TstVentasPage::unAvisoSeVeConLosProductos()
+{
+    QFETCH(bool, sinConexion);
+    QFETCH(QString, aviso);
+    Mostrador m;
+    m.responderListas(catalogoTienda(), clientesTienda(), nivelesTienda());
+    VentasPage &p = m.abrir(1048, 656);
+    QTRY_COMPARE(p.window()->focusWidget(), p.campoBusqueda());
+    for (int i : {0, 1, 2})
+        p.tarjetasProductos().at(i)->botonAgregar()->click();
+    // A reload with a cart: the server is gone (the copy of the first load serves), or fails.
+    if (sinConexion)
+        m.sinServidor();
+    else
+        m.servidor.responder("GET", "/productos/12", Respuesta::error(500, u"Falla"_s));
+    QTest::keyClick(&p, Qt::Key_F5);
+    QTRY_VERIFY(p.findChild<QLabel *>(aviso)->isVisibleTo(&p));
+    QVERIFY(m.esperarCargas());
+
+    QScrollArea *pagina = m.desplazable();
+    for (QWidget *w : {static_cast<QWidget *>(p.findChild<QLabel *>(aviso)),
+                       static_cast<QWidget *>(p.campoBusqueda()),
+                       static_cast<QWidget *>(p.botonFinalizar())}) {
+        const auto enVista = [&] {
+            return QRect(w->mapTo(pagina->viewport(), QPoint(0, 0)), w->size());
+        };
+        QTRY_VERIFY2(pagina->viewport()->rect().contains(enVista()), qPrintable(w->objectName()));
+    }
+    QVERIFY(pagina->verticalScrollBar()->value() > 0);
+}
+
+// The page goes to the products once per load, and never against the person: not after they
+// moved it, not while they work in another field, and never in the wide layout.
+void TstVentasPage::laPaginaNoSeMueveContraLaPersona_data()
+{
+    QTest::addColumn<int>("ancho");
+    QTest::addColumn<bool>("subir");
+    QTest::addColumn<bool>("enDescuento");
+    QTest::addColumn<bool>("buscaConFoco");
+    QTest::newRow("subió y recarga") << 1048 << true << false << true;
+    QTest::newRow("escribe el descuento y recarga") << 1048 << false << true << false;
+    QTest::newRow("ancha") << 1280 << false << false << true;
+}
+
+void TstVentasPage::laPaginaNoSeMueveContraLaPersona()
+{
+    QFETCH(int, ancho);
+    QFETCH(bool, subir);
+    QFETCH(bool, enDescuento);
+    QFETCH(bool, buscaConFoco);
+    Mostrador m;
+    m.responderListas(catalogoTienda(), clientesTienda(), nivelesTienda());
+    VentasPage &p = m.abrir(ancho, 656);
+    QTRY_COMPARE(p.window()->focusWidget(), p.campoBusqueda());
+    QScrollArea *pagina = m.desplazable();
+    QCOMPARE(pagina->verticalScrollBar()->value() > 0, ancho < VentasPage::anchoAmplio);
+
+    if (subir) {
+        m.subirConLaRueda();
+        QCOMPARE(pagina->verticalScrollBar()->value(), 0);
+        QVERIFY(p.desplazadaPorLaPersona());
+    }
+    QWidget *aLaVista = p.botonRecargar();
+    if (enDescuento) {
+        // Reached with the keyboard, as Tab does: the page shows the field.
+        aLaVista = p.campoDescuento();
+        pagina->ensureWidgetVisible(aLaVista);
+        aLaVista->setFocus(Qt::TabFocusReason);
+    }
+    const int cargas = m.servidor.cuenta("/productos/12", "GET");
+
+    QTest::keyClick(&p, Qt::Key_F5);
+    QTRY_COMPARE(m.servidor.cuenta("/productos/12", "GET"), cargas + 1);
+    QVERIFY(m.esperarCargas());
+    ventanaDeQuietud();
+    QCOMPARE(p.window()->focusWidget() == p.campoBusqueda(), buscaConFoco);
+    const QRect enVista(aLaVista->mapTo(pagina->viewport(), QPoint(0, 0)), aLaVista->size());
+    QVERIFY(pagina->viewport()->rect().contains(enVista));
 }
 
 TOVARAL_PRUEBA(TstVentasPage)
