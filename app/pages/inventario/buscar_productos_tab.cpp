@@ -66,6 +66,8 @@ public:
         _precio->setObjectName(u"precio"_s);
         _precio->setFont(fuente(tema::textoNormal, QFont::Bold));
         _precio->setAlignment(Qt::AlignRight);
+        // A price is one word: no wrapping, so layouts need not measure it for each width.
+        _precio->setWordWrap(false);
         precioStock->addWidget(_precio);
         auto *lineaStock = new QHBoxLayout;
         lineaStock->addStretch(1);
