@@ -156,7 +156,15 @@ int main(int argc, char **argv)
             objetivo->show();
             asentar();
         }
-        const QStringList fuera = botonesFueraDeVista();
+        // A dialog fits itself to the screen a few events after it shows; on a loaded machine
+        // those may come later than the settling pause.
+        QStringList fuera = botonesFueraDeVista();
+        QElapsedTimer espera;
+        espera.start();
+        while (!fuera.isEmpty() && espera.elapsed() < 3000) {
+            asentar(100);
+            fuera = botonesFueraDeVista();
+        }
         for (const QString &boton : fuera)
             std::fprintf(stderr, "%s: botón fuera de la pantalla: %s\n", qPrintable(nombre),
                          qPrintable(boton));

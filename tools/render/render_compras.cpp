@@ -216,7 +216,6 @@ TVX_RENDER(compras_dialogo_nueva_orden)
             if (producto.idProducto == QLatin1StringView(id))
                 d->agregar(producto);
     d->busqueda()->setText(u"ba"_s);
-    d->resize(d->width(), 700);
     return d;
 }
 
