@@ -19,6 +19,7 @@ void EtiquetaLineas::establecerTexto(const QString &texto)
     if (texto == _texto)
         return;
     _texto = texto;
+    _olvidarLineas();
     updateGeometry();
     update();
 }
@@ -29,9 +30,19 @@ void EtiquetaLineas::establecerColor(const QColor &color)
     update();
 }
 
+void EtiquetaLineas::_olvidarLineas()
+{
+    _anchoLineas = -1;
+    _lineas.clear();
+}
+
 QStringList EtiquetaLineas::_lineasPara(int ancho) const
 {
+    if (ancho == _anchoLineas)
+        return _lineas;
     QStringList lineas;
+    _anchoLineas = ancho;
+    _lineas.clear();
     if (_texto.isEmpty() || ancho <= 0)
         return lineas;
     const QFontMetrics medidas(font());
@@ -54,6 +65,7 @@ QStringList EtiquetaLineas::_lineasPara(int ancho) const
         lineas << _texto.mid(linea.textStart(), linea.textLength()).trimmed();
     }
     disposicion.endLayout();
+    _lineas = lineas;
     return lineas;
 }
 
@@ -99,6 +111,7 @@ void EtiquetaLineas::paintEvent(QPaintEvent *)
 void EtiquetaLineas::changeEvent(QEvent *evento)
 {
     if (evento->type() == QEvent::FontChange) {
+        _olvidarLineas();
         updateGeometry();
         update();
     }

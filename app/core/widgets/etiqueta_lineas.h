@@ -29,10 +29,14 @@ protected:
 
 private:
     QStringList _lineasPara(int ancho) const;
+    void _olvidarLineas();
 
     QString _texto;
     int _lineasMaximas;
     QColor _color;
+    // The last wrapping worked out: layouts ask for the same width several times a pass.
+    mutable int _anchoLineas = -1;
+    mutable QStringList _lineas;
 };
 
 } // namespace tvx

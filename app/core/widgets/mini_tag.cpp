@@ -25,14 +25,21 @@ MiniTag::MiniTag(Icono cual, const QString &texto, QWidget *padre) : QFrame(padr
     _texto->setObjectName(u"texto"_s);
     _texto->setTextFormat(Qt::PlainText);
     _texto->setFont(fuente(tema::textoPequeno, QFont::DemiBold));
-    establecerTexto(texto);
+    _cortar(texto);
     fila->addWidget(_texto, 1);
 }
 
 void MiniTag::establecerTexto(const QString &texto)
 {
-    const int disponible = anchoMaximo - 8 - 10 - 14 - 6;
-    _texto->setText(_texto->fontMetrics().elidedText(texto, Qt::ElideRight, disponible));
+    // Cards bound again at every keystroke mostly pass the same text: cutting it means shaping.
+    if (texto != _completo)
+        _cortar(texto);
+}
+
+void MiniTag::_cortar(const QString &texto)
+{
+    _completo = texto;
+    _texto->setText(_texto->fontMetrics().elidedText(texto, Qt::ElideRight, anchoDisponible));
     setToolTip(_texto->text() != texto ? texto : QString());
 }
 

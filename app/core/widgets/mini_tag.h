@@ -16,13 +16,18 @@ class MiniTag : public QFrame
     Q_OBJECT
 public:
     static constexpr int anchoMaximo = 230;
+    // The text's room: the pill less its margins, icon and spacing.
+    static constexpr int anchoDisponible = anchoMaximo - 8 - 10 - 14 - 6;
 
     MiniTag(Icono cual, const QString &texto, QWidget *padre = nullptr);
 
     void establecerTexto(const QString &texto);
 
 private:
+    void _cortar(const QString &texto);
+
     QLabel *_texto;
+    QString _completo;
 };
 
 } // namespace tvx

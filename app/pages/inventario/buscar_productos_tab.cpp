@@ -66,6 +66,8 @@ public:
         _precio->setObjectName(u"precio"_s);
         _precio->setFont(fuente(tema::textoNormal, QFont::Bold));
         _precio->setAlignment(Qt::AlignRight);
+        // A price is one word: no wrapping, so layouts need not measure it for each width.
+        _precio->setWordWrap(false);
         precioStock->addWidget(_precio);
         auto *lineaStock = new QHBoxLayout;
         lineaStock->addStretch(1);
@@ -88,6 +90,7 @@ public:
         }
         columna->addWidget(_chips);
         _ubicacion = PestanaInventario::lineaUbicacion(QString());
+        _textoUbicacion = _ubicacion->findChild<QLabel *>(u"ubicacion"_s);
         columna->addWidget(_ubicacion);
         _divisor = PestanaInventario::divisor(this);
         columna->addWidget(_divisor);
@@ -104,11 +107,12 @@ public:
         _nombre->setText(p.nombre);
         _precio->setText(formatearMoneda(p.precioVenta));
         const QRgb color = BuscarProductosTab::colorStock(p.stockActual);
-        _iconoStock->setPixmap(pixmapIcono(p.stockActual == 0 ? Icono::error : Icono::caja, 14,
-                                           QColor(color), devicePixelRatioF()));
         _stock->setText(p.stockActual == 0 ? u"Sin stock"_s
                                            : formatearEntero(p.stockActual) + u" en stock"_s);
+        // The colour is a style sheet: parsed again only when the level changes.
         if (color != _colorStock) {
+            _iconoStock->setPixmap(pixmapIcono(p.stockActual == 0 ? Icono::error : Icono::caja,
+                                               14, QColor(color), devicePixelRatioF()));
             colorearEtiqueta(_stock, QColor(color));
             _colorStock = color;
         }
@@ -131,7 +135,7 @@ public:
         const auto ubicacion = p.ubicacionCompleta();
         _ubicacion->setVisible(ubicacion.has_value());
         if (ubicacion)
-            _ubicacion->findChild<QLabel *>(u"ubicacion"_s)->setText(*ubicacion);
+            _textoUbicacion->setText(*ubicacion);
 
         QStringList compatibilidades;
         for (const CompatibilidadVehiculo &c : p.compatibilidades)
@@ -168,6 +172,7 @@ private:
     QWidget *_chips;
     QList<InfoChip *> _textosChips;
     QWidget *_ubicacion;
+    QLabel *_textoUbicacion;
     QFrame *_divisor;
     QWidget *_compatibilidades;
     QWidget *_equivalencias;

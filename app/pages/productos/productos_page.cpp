@@ -163,15 +163,23 @@ public:
     void enlazar(const Producto &producto)
     {
         const NivelStock nivel = nivelStock(producto.stockActual);
-        // The badge's style is parsed when it is made: a new one only when the level changes.
-        if (!_insignia || nivel != _nivel) {
+        // A badge's style is parsed when it is made: one per level, made when first needed and
+        // kept, so a level met again costs a show and a hide.
+        EtiquetaInsignia *&insignia = _insignias[int(nivel)];
+        if (!insignia) {
             static const QRgb coloresNivel[] = {colores::acentoRojo, colores::acentoNaranja,
                                                 colores::acentoVerdeClaro};
             static const QString textosNivel[] = {u"Sin stock"_s, u"Stock bajo"_s,
                                                   u"Disponible"_s};
-            delete _insignia;
-            _insignia = new EtiquetaInsignia(textosNivel[int(nivel)], coloresNivel[int(nivel)]);
-            _arriba->addWidget(_insignia);
+            insignia = new EtiquetaInsignia(textosNivel[int(nivel)], coloresNivel[int(nivel)]);
+            insignia->hide();
+            _arriba->addWidget(insignia);
+        }
+        if (nivel != _nivel || insignia->isHidden()) {
+            for (EtiquetaInsignia *otra : _insignias)
+                if (otra)
+                    otra->setVisible(otra == insignia);
+            update();
         }
         _nivel = nivel;
         _nombre->establecerTexto(producto.nombre);
@@ -234,7 +242,7 @@ protected:
 private:
     NivelStock _nivel = NivelStock::disponible;
     QHBoxLayout *_arriba;
-    EtiquetaInsignia *_insignia = nullptr;
+    EtiquetaInsignia *_insignias[3] = {};
     EtiquetaLineas *_nombre;
     QLabel *_identidad;
     MiniTag *_compra = nullptr;

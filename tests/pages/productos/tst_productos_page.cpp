@@ -65,8 +65,11 @@ QStringList nombresVisibles(const ProductosPage &pagina)
 QStringList pildoras(const ProductosPage &pagina)
 {
     QStringList lista;
+    // A card keeps the badges of levels it showed before, hidden.
     for (QWidget *tarjeta : pagina.tarjetasVisibles())
-        lista << tarjeta->findChild<EtiquetaInsignia *>()->text();
+        for (const EtiquetaInsignia *insignia : tarjeta->findChildren<EtiquetaInsignia *>())
+            if (insignia->isVisibleTo(tarjeta))
+                lista << insignia->text();
     return lista;
 }
 
@@ -136,6 +139,11 @@ private slots:
         QCOMPARE(nombresVisibles(pagina), (QStringList{u"Cero"_s, u"Negativo"_s}));
         QCOMPARE(pagina.chipsEncabezado().first()->texto(), u"4 productos"_s);
         QVERIFY(pagina.panelFiltros()->pildoraActivos()->isVisibleTo(&pagina));
+        // The cards are bound again: each shows its new product's badge, and only that one.
+        QCOMPARE(pildoras(pagina), (QStringList{u"Sin stock"_s, u"Disponible"_s}));
+        pagina.aplicarFiltros({});
+        QCOMPARE(pildoras(pagina), (QStringList{u"Sin stock"_s, u"Stock bajo"_s,
+                                                u"Disponible"_s, u"Disponible"_s}));
     }
 
     void catalogoVacio()
