@@ -10,7 +10,7 @@ namespace tvx {
 
 namespace {
 // How near the end, in pixels, the next batch is built: before the person gets there.
-constexpr int kAntesDelFinal = 800;
+constexpr int kAntesDelFinal = 300;
 } // namespace
 
 ColumnaPorTandas::ColumnaPorTandas(QAbstractScrollArea *area, int tanda, QObject *padre)
