@@ -600,16 +600,22 @@ void TstVentasPage::unAvisoSeVeConLosProductos()
     QTRY_VERIFY(p.findChild<QLabel *>(aviso)->isVisibleTo(&p));
     QVERIFY(m.esperarCargas());
 
+    // All at once, on the page moved down to them: each alone may pass while the reload
+    // still redraws the page.
     QScrollArea *pagina = m.desplazable();
-    for (QWidget *w : {static_cast<QWidget *>(p.findChild<QLabel *>(aviso)),
-                       static_cast<QWidget *>(p.campoBusqueda()),
-                       static_cast<QWidget *>(p.botonFinalizar())}) {
-        const auto enVista = [&] {
-            return QRect(w->mapTo(pagina->viewport(), QPoint(0, 0)), w->size());
-        };
-        QTRY_VERIFY2(pagina->viewport()->rect().contains(enVista()), qPrintable(w->objectName()));
-    }
-    QVERIFY(pagina->verticalScrollBar()->value() > 0);
+    const QList<QWidget *> vistos{p.findChild<QLabel *>(aviso), p.campoBusqueda(),
+                                  p.botonFinalizar()};
+    const auto fuera = [&] {
+        QStringList nombres;
+        for (QWidget *w : vistos)
+            if (!w->isVisibleTo(&p) ||
+                !pagina->viewport()->rect().contains(
+                    QRect(w->mapTo(pagina->viewport(), QPoint(0, 0)), w->size())))
+                nombres.append(w->objectName());
+        return nombres;
+    };
+    QTRY_VERIFY2(fuera().isEmpty() && pagina->verticalScrollBar()->value() > 0,
+                 qPrintable(fuera().join(u", "_s)));
 }
 
 // The page goes to the products once per load, and never against the person: not after they
