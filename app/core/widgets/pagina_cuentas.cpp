@@ -493,6 +493,18 @@ std::optional<QString> PaginaCuentasBase::textoOpcional(const QString &texto)
     return limpio.isEmpty() ? std::nullopt : std::optional<QString>(limpio);
 }
 
+QCoro::Task<> PaginaCuentasBase::terminarConDialogo(DialogoGuardado *dialogo)
+{
+    QPointer<PaginaCuentasBase> self(this);
+    connect(dialogo, &DialogoGuardado::sinDesenlace, this, [this] { recargar(); });
+    const bool hecho = co_await esperarGuardado(dialogo);
+    if (!self)
+        co_return;
+    if (hecho)
+        recargar();
+    emit accionTerminada();
+}
+
 QCoro::Task<> PaginaCuentasBase::abrirImportacionSaldos()
 {
     QPointer<PaginaCuentasBase> self(this);

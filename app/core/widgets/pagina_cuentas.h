@@ -152,6 +152,9 @@ protected:
         CampoTexto *notas;
     };
     FormularioNueva armarDialogoNueva(const QList<QPair<QString, QString>> &partes);
+    // Waits for a payment or new-account dialog to close: the list reloads after a save, and
+    // after a write whose outcome is unknown; then `accionTerminada`.
+    QCoro::Task<> terminarConDialogo(DialogoGuardado *dialogo);
     // Sends through the dialog only when `listo` says so; otherwise nothing happens.
     static void enviarSolo(DialogoGuardado *dialogo, std::function<bool()> listo);
 

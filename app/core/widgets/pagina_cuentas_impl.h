@@ -170,7 +170,6 @@ template <class Rasgos> void PaginaCuentas<Rasgos>::repintarCuentas()
 template <class Rasgos>
 QCoro::Task<> PaginaCuentas<Rasgos>::_abrirPago(QString idCuenta, QString titulo, double saldo)
 {
-    QPointer<PaginaCuentasBase> self(this);
     const FormularioPago f = armarDialogoPago(titulo, saldo);
     enviarSolo(f.dialogo, [this, f] {
         if (!validarFormulario(f.dialogo))
@@ -185,13 +184,7 @@ QCoro::Task<> PaginaCuentas<Rasgos>::_abrirPago(QString idCuenta, QString titulo
         return _pagar(idCuenta, usuarioActual()->idUsuario, f.metodo->valor().value_or(QString()),
                       textoOpcional(f.referencia->texto()), *leerMonto(f.monto->texto()));
     });
-    QObject::connect(f.dialogo, &DialogoGuardado::sinDesenlace, this, [this] { recargar(); });
-    const bool hecho = co_await esperarGuardado(f.dialogo);
-    if (!self)
-        co_return;
-    if (hecho)
-        recargar();
-    emit accionTerminada();
+    co_await terminarConDialogo(f.dialogo);
 }
 
 template <class Rasgos>
@@ -206,7 +199,6 @@ QCoro::Task<> PaginaCuentas<Rasgos>::_pagar(QString idCuenta, QString idUsuario,
 
 template <class Rasgos> QCoro::Task<> PaginaCuentas<Rasgos>::abrirNuevaCuenta()
 {
-    QPointer<PaginaCuentasBase> self(this);
     QList<QPair<QString, QString>> partes;
     for (const auto &p : _estado->partes)
         partes.append({Rasgos::idParte(p), p.nombre});
@@ -217,13 +209,7 @@ template <class Rasgos> QCoro::Task<> PaginaCuentas<Rasgos>::abrirNuevaCuenta()
                       *leerMonto(f.monto->texto()), leerDiasCredito(f.dias->texto()),
                       textoOpcional(f.notas->texto()));
     });
-    QObject::connect(f.dialogo, &DialogoGuardado::sinDesenlace, this, [this] { recargar(); });
-    const bool hecho = co_await esperarGuardado(f.dialogo);
-    if (!self)
-        co_return;
-    if (hecho)
-        recargar();
-    emit accionTerminada();
+    co_await terminarConDialogo(f.dialogo);
 }
 
 template <class Rasgos>
