@@ -86,6 +86,7 @@ int main(int argc, char **argv)
                                 u"balata del"_s, u"filtro bosch"_s, u"bujia ngk"_s, u"zz"_s};
     QList<double> pasos;
     int tarjetas = 0;
+    int conTarjetas = 0;
     for (int ronda = 0; ronda < 5; ++ronda) {
         for (const QString &consulta : consultas) {
             pagina.campoBusqueda()->setText(consulta);
@@ -94,6 +95,7 @@ int main(int argc, char **argv)
             hastaLaPantalla();
             pasos.append(double(reloj.nsecsElapsed()) / 1e6);
             tarjetas = std::max(tarjetas, int(pagina.tarjetasVisibles().size()));
+            conTarjetas += pagina.tarjetasVisibles().isEmpty() ? 0 : 1;
         }
     }
 
@@ -123,7 +125,8 @@ int main(int argc, char **argv)
         << " ms, peor " << *std::max_element(pasos.cbegin(), pasos.cend()) << " ms (meta < 16 ms)\n"
         << "coincideBusquedaPrecalculada sola sobre los mismos textos: mediana " << base
         << " ms (proporción " << (base > 0 ? paso / base : 0) << ")\n"
-        << "tarjetas como máximo en una página: " << tarjetas << "\n";
+        << "tarjetas como máximo en una página: " << tarjetas << "; consultas con tarjetas: "
+        << conTarjetas << " de " << pasos.size() << "\n";
     out.flush();
     bench::Veredictos veredictos;
     veredictos.anotar(u"catálogo: tecla a primera página"_s, percentil95(pasos), 16, u"ms p95"_s);

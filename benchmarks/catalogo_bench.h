@@ -29,11 +29,14 @@ inline QList<Producto> catalogo(int n)
         p.categoria = u"Categoría %1"_s.arg(i % 12);
         p.precioVenta = 50 + (i % 900);
         p.stockActual = i % 40;
+        // Fitments follow the group of five, not the part, so every kind of part fits every
+        // make and year somewhere in the list (a vehicle filter plus a part name finds pages).
+        const int grupo = i / piezas.size();
         for (int j = 0; j < 3; ++j) {
             CompatibilidadVehiculo c;
-            c.marca = autos[(i + j) % autos.size()];
-            c.modelo = modelos[(i * 3 + j) % modelos.size()];
-            c.anioDesde = 2000 + (i + j * 5) % 20;
+            c.marca = autos[(grupo + j) % autos.size()];
+            c.modelo = modelos[(grupo * 3 + j) % modelos.size()];
+            c.anioDesde = 2000 + (grupo * 7 + j * 5) % 20;
             c.anioHasta = c.anioDesde + 4;
             p.compatibilidades.append(c);
         }

@@ -32,40 +32,41 @@ void EtiquetaLineas::establecerColor(const QColor &color)
 
 void EtiquetaLineas::_olvidarLineas()
 {
-    _anchoLineas = -1;
-    _lineas.clear();
+    _porAncho.clear();
+    _anchoTexto = -1;
 }
 
 QStringList EtiquetaLineas::_lineasPara(int ancho) const
 {
-    if (ancho == _anchoLineas)
-        return _lineas;
+    for (const auto &[medido, lineas] : std::as_const(_porAncho))
+        if (medido == ancho)
+            return lineas;
     QStringList lineas;
-    _anchoLineas = ancho;
-    _lineas.clear();
-    if (_texto.isEmpty() || ancho <= 0)
-        return lineas;
-    const QFontMetrics medidas(font());
-    QTextLayout disposicion(_texto, font());
-    QTextOption opcion;
-    opcion.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    disposicion.setTextOption(opcion);
-    disposicion.beginLayout();
-    while (true) {
-        QTextLine linea = disposicion.createLine();
-        if (!linea.isValid())
-            break;
-        linea.setLineWidth(ancho);
-        if (lineas.size() == _lineasMaximas - 1) {
-            // The last line takes the rest of the text, cut to fit.
-            const QString resto = _texto.mid(linea.textStart()).simplified();
-            lineas << medidas.elidedText(resto, Qt::ElideRight, ancho);
-            break;
+    if (!_texto.isEmpty() && ancho > 0) {
+        const QFontMetrics medidas(font());
+        QTextLayout disposicion(_texto, font());
+        QTextOption opcion;
+        opcion.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        disposicion.setTextOption(opcion);
+        disposicion.beginLayout();
+        while (true) {
+            QTextLine linea = disposicion.createLine();
+            if (!linea.isValid())
+                break;
+            linea.setLineWidth(ancho);
+            if (lineas.size() == _lineasMaximas - 1) {
+                // The last line takes the rest of the text, cut to fit.
+                const QString resto = _texto.mid(linea.textStart()).simplified();
+                lineas << medidas.elidedText(resto, Qt::ElideRight, ancho);
+                break;
+            }
+            lineas << _texto.mid(linea.textStart(), linea.textLength()).trimmed();
         }
-        lineas << _texto.mid(linea.textStart(), linea.textLength()).trimmed();
+        disposicion.endLayout();
     }
-    disposicion.endLayout();
-    _lineas = lineas;
+    if (_porAncho.size() == anchosRecordados)
+        _porAncho.removeFirst();
+    _porAncho.append({ancho, lineas});
     return lineas;
 }
 
@@ -77,8 +78,9 @@ QStringList EtiquetaLineas::lineasVisibles() const
 QSize EtiquetaLineas::sizeHint() const
 {
     const QFontMetrics medidas(font());
-    const int ancho = medidas.horizontalAdvance(_texto) + 2;
-    return QSize(ancho, medidas.lineSpacing());
+    if (_anchoTexto < 0)
+        _anchoTexto = medidas.horizontalAdvance(_texto) + 2;
+    return QSize(_anchoTexto, medidas.lineSpacing());
 }
 
 QSize EtiquetaLineas::minimumSizeHint() const

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QList>
+#include <QStringList>
 #include <QWidget>
+
+#include <utility>
 
 namespace tvx {
 
@@ -34,9 +38,12 @@ private:
     QString _texto;
     int _lineasMaximas;
     QColor _color;
-    // The last wrapping worked out: layouts ask for the same width several times a pass.
-    mutable int _anchoLineas = -1;
-    mutable QStringList _lineas;
+    // The last wrappings worked out: a layout pass asks for a few widths (with and without the
+    // page's scroll bar, say), each several times.
+    static constexpr qsizetype anchosRecordados = 4;
+    mutable QList<std::pair<int, QStringList>> _porAncho;
+    // The text's width on one line, asked on every layout pass.
+    mutable int _anchoTexto = -1;
 };
 
 } // namespace tvx

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <set>
 
 namespace tvx {
@@ -92,6 +93,31 @@ QList<qsizetype> FiltrosProducto::filtrar(const ListaBuscable<Producto> &lista) 
         return porTexto;
     const QList<Producto> &items = lista.items();
     return filtrarPosiciones(porTexto, [&](qsizetype i) { return coincide(items.at(i)); });
+}
+
+QList<qsizetype> FiltrosRecordados::filtrar(const FiltrosProducto &filtros,
+                                            const ListaBuscable<Producto> &lista)
+{
+    const QList<qsizetype> porTexto = lista.indicesFiltrados();
+    if (filtros.cantidadActivos() == 0)
+        return porTexto;
+    const QList<Producto> &items = lista.items();
+    if (!(filtros == _filtros) || _version != lista.version() || _pasa.size() != items.size()) {
+        QList<qsizetype> todas(items.size());
+        std::iota(todas.begin(), todas.end(), qsizetype(0));
+        _pasa = QList<bool>(items.size(), false);
+        for (const qsizetype i :
+             filtrarPosiciones(todas, [&](qsizetype i) { return filtros.coincide(items.at(i)); }))
+            _pasa[i] = true;
+        _filtros = filtros;
+        _version = lista.version();
+    }
+    QList<qsizetype> posiciones;
+    posiciones.reserve(porTexto.size());
+    for (const qsizetype i : porTexto)
+        if (_pasa.at(i))
+            posiciones.append(i);
+    return posiciones;
 }
 
 QList<Producto> FiltrosProducto::productosFiltrados(const ListaBuscable<Producto> &lista) const

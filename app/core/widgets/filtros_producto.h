@@ -50,6 +50,21 @@ struct FiltrosProducto
     bool operator==(const FiltrosProducto &) const = default;
 };
 
+// The criteria's verdict on every product of a list, kept until the criteria or the items
+// change: a keystroke then filters by text and only reads which products passed, instead of
+// checking every fitment of every match again.
+class FiltrosRecordados
+{
+public:
+    // The positions in `lista.items()` that match its query and `filtros`, in order.
+    QList<qsizetype> filtrar(const FiltrosProducto &filtros, const ListaBuscable<Producto> &lista);
+
+private:
+    FiltrosProducto _filtros;
+    quint64 _version = 0;
+    QList<bool> _pasa; // lined up with the items; empty until worked out
+};
+
 // A price bound as typed: trimmed, "," read as the decimal point; empty or unreadable is none.
 std::optional<double> leerPrecioFiltro(const QString &texto);
 

@@ -66,6 +66,7 @@ public:
                                     : calcularTextoBusqueda(_campos(item)));
         }
         _ultimo.reset();
+        ++_version;
     }
 
     // Replaces the items with their search texts already built (on a worker, for a large
@@ -79,6 +80,7 @@ public:
         _items = std::move(items);
         _textos = std::move(textos);
         _ultimo.reset();
+        ++_version;
     }
 
     // A new query: back to the first page.
@@ -93,6 +95,8 @@ public:
     // For building the texts elsewhere (textosBusquedaEnSegundoPlano).
     const Campos &campos() const { return _campos; }
     qsizetype size() const { return _items.size(); }
+    // Changes each time the items are replaced, so what was worked out from them can tell.
+    quint64 version() const { return _version; }
 
     // The positions in items() of those that match the query, in order. A query that extends
     // the previous one (a cashier typing on) looks only through the previous matches.
@@ -149,6 +153,7 @@ private:
         QList<qsizetype> indices;
     };
     mutable std::optional<Filtrado> _ultimo;
+    quint64 _version = 0;
 };
 
 } // namespace tvx

@@ -110,6 +110,8 @@ PaginaMaestra::PaginaMaestra(const QString &titulo, const QString &subtitulo,
     _lista->setObjectName(u"lista"_s);
     _columnaLista = new QVBoxLayout(_lista);
     _columnaLista->setContentsMargins(0, 0, 0, 0);
+    // No room between a folded grid and the empty card under it.
+    _columnaLista->setSpacing(0);
     _rejilla = new ResponsiveCardGrid({}, anchoMinimoTarjeta(), 16, _lista);
     _rejilla->setObjectName(u"rejilla"_s);
     _columnaLista->addWidget(_rejilla);
@@ -148,7 +150,7 @@ EmptyStateCard *PaginaMaestra::tarjetaVacia() const
 QList<QWidget *> PaginaMaestra::tarjetasVisibles() const
 {
     QList<QWidget *> tarjetas;
-    if (_rejilla->isHidden() || !_lista->isVisibleTo(this))
+    if (!_rejilla->isEnabled() || !_lista->isVisibleTo(this))
         return tarjetas;
     // Cards kept for a longer page are hidden, not gone.
     for (QWidget *tarjeta : widgetsDe<QWidget>(_rejilla->layout()))
@@ -222,7 +224,13 @@ void PaginaMaestra::_mostrarPagina(int desde, int hasta, int total, bool hayAnte
     }
     if (_vacio)
         _vacio->setVisible(vacia);
-    _rejilla->setVisible(!vacia);
+    // With no match the grid folds to nothing rather than hiding: showing it again would send
+    // each card and every piece of it a show event and lay them all out afresh, the slowest
+    // keystroke of the page. Folded, its cards are disabled, out of reach of keys and clicks.
+    if (_rejilla->isEnabled() == vacia) {
+        _rejilla->setMaximumHeight(vacia ? 0 : QWIDGETSIZE_MAX);
+        _rejilla->setEnabled(!vacia);
+    }
     _paginacion->actualizar(desde, hasta, total, hayAnterior, haySiguiente);
     _lista->setVisible(!_cargando);
     _paginacion->setVisible(!_cargando && total > LoteVisible::tamanoPagina);

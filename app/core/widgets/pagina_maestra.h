@@ -79,7 +79,7 @@ protected:
                        qsizetype total, const QString &mensajeVacio, Icono iconoVacio)
     {
         _prepararRejilla();
-        // An empty page hides the grid, not its cards: the next match shows them at once.
+        // An empty page folds the grid, not its cards: the next match shows them at once.
         if (!pagina.items.isEmpty())
             tarjetas.enlazar(_rejillaLayout(), pagina.items);
         _mostrarPagina(pagina.desde, pagina.hasta, static_cast<int>(total), pagina.hayAnterior,

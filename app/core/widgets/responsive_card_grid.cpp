@@ -69,7 +69,9 @@ QSize CuadriculaLayout::minimumSize() const
 
 QSize CuadriculaLayout::sizeHint() const
 {
-    const int ancho = qMax(_anchoMinimo, 1);
+    // The height at the width the grid was given: its cards answer that from their caches,
+    // where any other width makes every card wrap its texts again.
+    const int ancho = _anchoDado > 0 ? _anchoDado : qMax(_anchoMinimo, 1);
     return QSize(ancho, heightForWidth(ancho));
 }
 
@@ -84,8 +86,30 @@ void CuadriculaLayout::establecerAnchoMinimo(int anchoMinimo)
 void CuadriculaLayout::setGeometry(const QRect &rect)
 {
     QLayout::setGeometry(rect);
+    _anchoDado = rect.width();
     acomodar(rect, false);
 }
+
+namespace {
+
+// A card that may grow takes its cell as it is. The layout item would first bound the cell by
+// the card's maximum, which it works out from the size hint: measuring every card at its
+// natural width, wrapping its texts, on every pass.
+void colocar(QLayoutItem *item, const QRect &celda)
+{
+    QWidget *tarjeta = item->widget();
+    const QSizePolicy politica = tarjeta ? tarjeta->sizePolicy() : QSizePolicy();
+    const bool crece = (politica.horizontalPolicy() & QSizePolicy::GrowFlag) &&
+                       (politica.verticalPolicy() & QSizePolicy::GrowFlag) &&
+                       item->alignment() == Qt::Alignment();
+    if (!crece) {
+        item->setGeometry(celda);
+        return;
+    }
+    tarjeta->setGeometry(QRect(celda.topLeft(), celda.size().boundedTo(tarjeta->maximumSize())));
+}
+
+} // namespace
 
 int CuadriculaLayout::acomodar(const QRect &rect, bool soloMedir) const
 {
@@ -113,7 +137,7 @@ int CuadriculaLayout::acomodar(const QRect &rect, bool soloMedir) const
         const int alto =
             item->hasHeightForWidth() ? item->heightForWidth(ancho) : item->sizeHint().height();
         if (!soloMedir)
-            item->setGeometry(QRect(x0, y, ancho, alto));
+            colocar(item, QRect(x0, y, ancho, alto));
         altoFila = qMax(altoFila, alto);
         if (++columna == columnas) {
             y += altoFila;

@@ -44,6 +44,8 @@ private:
     QList<QLayoutItem *> _items;
     int _anchoMinimo;
     int _espacio;
+    // The last width laid out; invalidating the layout forgets its geometry, not this.
+    int _anchoDado = 0;
 };
 
 } // namespace tvx

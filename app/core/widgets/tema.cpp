@@ -1,5 +1,6 @@
 #include "core/widgets/tema.h"
 
+#include "core/widgets/etiqueta_ajustada.h"
 #include "core/widgets/guardias_formulario.h"
 
 #include <QAbstractButton>
@@ -464,7 +465,7 @@ void marcarPieza(QWidget *widget, const char *marca)
 
 QLabel *crearEtiqueta(const QString &texto, QWidget *padre)
 {
-    auto *etiqueta = new QLabel(padre);
+    auto *etiqueta = new EtiquetaAjustada(padre);
     etiqueta->setTextFormat(Qt::PlainText);
     etiqueta->setText(texto);
     etiqueta->setWordWrap(true);

@@ -327,7 +327,7 @@ void BuscarProductosTab::pintar()
     _filaError->setVisible(_error.has_value());
     _textoError->setText(_error.value_or(QString()));
     // Positions only: the products of the current page are the only ones copied.
-    const QList<qsizetype> filtrados = _filtros.filtrar(_lista);
+    const QList<qsizetype> filtrados = _recordados.filtrar(_filtros, _lista);
     _conteo->setVisible(!filtrados.isEmpty());
     _conteo->setText(formatearEntero(filtrados.size()) + u" de "_s +
                      formatearEntero(productos().size()) + u" producto(s)"_s);

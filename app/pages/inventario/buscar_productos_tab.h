@@ -65,6 +65,7 @@ private:
     ListaBuscable<Producto> _lista;
     TarjetasEnlazadas<Producto> _enlazadas;
     FiltrosProducto _filtros;
+    FiltrosRecordados _recordados;
     std::optional<QString> _error;
     Debounceador *_debounce;
 

@@ -29,7 +29,9 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -62,11 +64,12 @@ bool conTexto(const std::optional<QString> &texto)
     return texto && !texto->trimmed().isEmpty();
 }
 
-QLabel *lineaGris(const QString &texto, QWidget *padre)
+// A grey line of the card. Wrapped lines are kept per width: a keystroke lays out every card.
+EtiquetaLineas *lineaGris(QWidget *padre)
 {
-    auto *linea = crearEtiqueta(texto, padre);
+    auto *linea = new EtiquetaLineas(QString(), 4, padre);
     linea->setFont(fuente(tema::textoPequeno));
-    colorearEtiqueta(linea, QColor(colores::gris));
+    linea->establecerColor(QColor(colores::gris));
     return linea;
 }
 
@@ -120,7 +123,7 @@ public:
         _nombre->setFont(fuente(16, QFont::Bold));
         columna->addWidget(_nombre);
 
-        _identidad = lineaGris(QString(), this);
+        _identidad = lineaGris(this);
         _identidad->setObjectName(u"identidad"_s);
         columna->addWidget(_identidad);
 
@@ -136,7 +139,7 @@ public:
         flujoPrecios->addWidget(_stock);
         columna->addWidget(precios);
 
-        _ubicacion = lineaGris(QString(), this);
+        _ubicacion = lineaGris(this);
         _ubicacion->setObjectName(u"ubicacion"_s);
         columna->addWidget(_ubicacion);
 
@@ -191,7 +194,7 @@ public:
             identidad << u"OEM: "_s + *producto.numeroParteOem;
         if (conTexto(producto.marca))
             identidad << u"Marca: "_s + *producto.marca;
-        _identidad->setText(piezas(identidad));
+        _identidad->establecerTexto(piezas(identidad));
 
         if (_compra)
             _compra->establecerTexto(u"Compra: "_s + formatearMoneda(producto.precioCompra));
@@ -205,7 +208,7 @@ public:
             ubicacion << u"Anaquel "_s + *producto.ubicacionAnaquel;
         if (conTexto(producto.ubicacionNivel))
             ubicacion << u"Nivel "_s + *producto.ubicacionNivel;
-        _ubicacion->setText(u"Ubicación: "_s + piezas(ubicacion));
+        _ubicacion->establecerTexto(u"Ubicación: "_s + piezas(ubicacion));
         _ubicacion->setVisible(!ubicacion.isEmpty());
 
         const qsizetype compatibilidades = producto.compatibilidades.size();
@@ -217,21 +220,44 @@ public:
         _equivalencias->setVisible(equivalencias > 0);
         _kit->setVisible(producto.esKit);
         _extras->setVisible(compatibilidades > 0 || equivalencias > 0 || producto.esKit);
-        update();
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
+    void paintEvent(QPaintEvent *evento) override
     {
+        // Every card of a row has the same size: the tint is drawn once per size and level,
+        // and a keystroke that rebinds the cards only copies it.
+        const qreal escala = devicePixelRatioF();
+        const QString clave = u"tvx-tarjetaProducto-%1x%2-%3-%4"_s.arg(width())
+                                  .arg(height())
+                                  .arg(int(_nivel == NivelStock::disponible))
+                                  .arg(escala);
+        QPixmap fondo;
+        if (!QPixmapCache::find(clave, &fondo)) {
+            fondo = QPixmap(size() * escala);
+            fondo.setDevicePixelRatio(escala);
+            fondo.fill(Qt::transparent);
+            pintarFondo(fondo);
+            QPixmapCache::insert(clave, fondo);
+        }
         QPainter pintor(this);
+        pintor.setClipRegion(evento->region());
+        pintor.drawPixmap(0, 0, fondo);
+    }
+
+private:
+    void pintarFondo(QPixmap &fondo) const
+    {
+        QPainter pintor(&fondo);
         pintor.setRenderHint(QPainter::Antialiasing);
-        QLinearGradient degradado(rect().topLeft(), rect().bottomRight());
+        const QRect area(QPoint(0, 0), size());
+        QLinearGradient degradado(area.topLeft(), area.bottomRight());
         degradado.setColorAt(0, _nivel == NivelStock::disponible
                                     ? colorConOpacidad(colores::contenedorPrimario, 0.55)
                                     : colorConOpacidad(colores::acentoRojo, 0.22));
         degradado.setColorAt(1, QColor(colores::fondoImagen));
         QPainterPath camino;
-        camino.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), tema::radioTarjeta,
+        camino.addRoundedRect(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5), tema::radioTarjeta,
                               tema::radioTarjeta);
         pintor.fillPath(camino, QColor(colores::fondoImagen));
         pintor.fillPath(camino, degradado);
@@ -239,16 +265,16 @@ protected:
         pintor.drawPath(camino);
     }
 
-private:
+
     NivelStock _nivel = NivelStock::disponible;
     QHBoxLayout *_arriba;
     EtiquetaInsignia *_insignias[3] = {};
     EtiquetaLineas *_nombre;
-    QLabel *_identidad;
+    EtiquetaLineas *_identidad;
     MiniTag *_compra = nullptr;
     MiniTag *_venta;
     MiniTag *_stock;
-    QLabel *_ubicacion;
+    EtiquetaLineas *_ubicacion;
     QWidget *_extras;
     MiniTag *_compatibilidades;
     MiniTag *_equivalencias;
@@ -425,7 +451,7 @@ void ProductosPage::establecerProductos(QList<Producto> productos, QList<QString
 void ProductosPage::redibujar()
 {
     // Positions, not copies: a keystroke over 20,000 products copies only the page it shows.
-    const QList<qsizetype> filtrados = _filtros.filtrar(_lista);
+    const QList<qsizetype> filtrados = _recordados.filtrar(_filtros, _lista);
     const PaginaVisible<qsizetype> pagina = _lista.lote().paginar(filtrados);
     const QList<Producto> &items = _lista.items();
     mostrarPagina(_tarjetas, itemsDePagina(pagina, items), filtrados.size(),

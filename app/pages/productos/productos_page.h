@@ -80,6 +80,7 @@ private:
     ListaBuscable<Producto> _lista;
     TarjetasEnlazadas<Producto> _tarjetas;
     FiltrosProducto _filtros;
+    FiltrosRecordados _recordados;
     PanelFiltrosProducto *_panel;
     QList<InfoChip *> _chips;
     QWidget *_resumen;

@@ -1,5 +1,6 @@
 #include "core/models/producto.h"
 #include "core/widgets/filtros_producto.h"
+#include "core/widgets/lista_buscable.h"
 #include "core/widgets/panel_filtros_producto.h"
 #include "core/widgets/tarjeta_desplegable.h"
 #include "registro_pruebas.h"
@@ -182,6 +183,38 @@ private slots:
         todos.precioMax = 0;
         todos.estadoStock = EstadoStockFiltro::conStock;
         QCOMPARE(todos.cantidadActivos(), 8);
+    }
+
+    // The verdicts kept between keystrokes answer for the list and the criteria they were
+    // worked out from, never for a list or criteria that came after.
+    void recordadosSiguenLaListaYLosCriterios()
+    {
+        const auto lista = [](QList<qint64> existencias) {
+            QList<Producto> productos;
+            for (qsizetype i = 0; i < existencias.size(); ++i) {
+                Producto p = producto(existencias.at(i));
+                p.idProducto = QString::number(i);
+                p.nombre = u"Balata %1"_s.arg(i);
+                productos << p;
+            }
+            return productos;
+        };
+        ListaBuscable<Producto> buscable([](const Producto &p) { return QStringList{p.nombre}; },
+                                         [](const Producto &p) { return p.idProducto; });
+        buscable.establecer(lista({0, 4, 9, 0}));
+        FiltrosRecordados recordados;
+        const FiltrosProducto sinStock = conStock(EstadoStockFiltro::sinStock);
+        QCOMPARE(recordados.filtrar(sinStock, buscable), (QList<qsizetype>{0, 3}));
+        buscable.establecerConsulta(u"balata 3"_s);
+        QCOMPARE(recordados.filtrar(sinStock, buscable), (QList<qsizetype>{3}));
+        buscable.establecerConsulta(QString());
+        // Same size, other stock: the list was replaced.
+        buscable.establecer(lista({7, 0, 0, 2}), false);
+        QCOMPARE(recordados.filtrar(sinStock, buscable), (QList<qsizetype>{1, 2}));
+        QCOMPARE(recordados.filtrar(conStock(EstadoStockFiltro::stockBajo), buscable),
+                 (QList<qsizetype>{3}));
+        QCOMPARE(recordados.filtrar(FiltrosProducto{}, buscable),
+                 (QList<qsizetype>{0, 1, 2, 3}));
     }
 
     void leePrecio_data()

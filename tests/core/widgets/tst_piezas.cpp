@@ -14,9 +14,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace tvx;
+using namespace Qt::StringLiterals;
 
 class TstPiezas : public QObject
 {
@@ -65,6 +67,45 @@ private slots:
             altoFila = qMax(altoFila, g.height());
         }
         QCOMPARE(cuadricula.heightForWidth(ancho), y + altoFila);
+    }
+
+    // Cards that may grow take their cell, within their own maximum, and wrap to its width.
+    void cuadriculaConTarjetasQueCrecen()
+    {
+        auto *texto = new QWidget;
+        auto *columna = new QVBoxLayout(texto);
+        columna->addWidget(crearEtiqueta(QString(40, u'a').replace(u"aaaa"_s, u"aaa "_s)));
+        auto *angosta = new QWidget;
+        angosta->setMaximumWidth(100);
+        ResponsiveCardGrid cuadricula({texto, angosta}, 200);
+        cuadricula.resize(440, cuadricula.heightForWidth(440));
+        cuadricula.show();
+        QTRY_VERIFY(texto->width() > 0);
+        QCOMPARE(texto->width(), 212);
+        QCOMPARE(texto->height(), texto->heightForWidth(212));
+        QCOMPARE(angosta->width(), 100);
+        QCOMPARE(angosta->x(), 228);
+    }
+
+    // A wrapped label keeps its height per width, and forgets it when what it depends on
+    // changes.
+    void etiquetaRecuerdaSuAltoMientrasNoCambie()
+    {
+        QLabel *etiqueta = crearEtiqueta(u"una dos tres cuatro cinco seis siete ocho"_s);
+        const int unaLinea = etiqueta->heightForWidth(2000);
+        const int varias = etiqueta->heightForWidth(60);
+        QVERIFY(varias > unaLinea);
+        QCOMPARE(etiqueta->heightForWidth(60), varias);
+        etiqueta->setText(u"una"_s);
+        QCOMPARE(etiqueta->heightForWidth(60), unaLinea);
+        QFont grande = etiqueta->font();
+        grande.setPointSize(grande.pointSize() * 3);
+        etiqueta->setFont(grande);
+        QVERIFY(etiqueta->heightForWidth(60) > unaLinea);
+        const int sinMargen = etiqueta->heightForWidth(2000);
+        etiqueta->setContentsMargins(0, 10, 0, 10);
+        QCOMPARE(etiqueta->heightForWidth(2000), sinMargen + 20);
+        delete etiqueta;
     }
 
     void piezasDePagina()

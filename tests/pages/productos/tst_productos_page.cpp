@@ -8,6 +8,7 @@
 #include "core/widgets/empty_state_card.h"
 #include "core/widgets/etiqueta_lineas.h"
 #include "core/widgets/info_chip.h"
+#include "core/widgets/mini_tag.h"
 #include "core/widgets/panel_filtros_producto.h"
 #include "core/widgets/tema.h"
 #include "entorno_pagina.h"
@@ -76,9 +77,14 @@ QStringList pildoras(const ProductosPage &pagina)
 bool muestraTexto(const QWidget *raiz, const QString &texto)
 {
     const auto etiquetas = raiz->findChildren<QLabel *>();
-    return std::any_of(etiquetas.begin(), etiquetas.end(), [&](const QLabel *l) {
-        return l->isVisibleTo(raiz) && l->text().contains(texto);
-    });
+    const auto tags = raiz->findChildren<MiniTag *>();
+    return std::any_of(etiquetas.begin(), etiquetas.end(),
+                       [&](const QLabel *l) {
+                           return l->isVisibleTo(raiz) && l->text().contains(texto);
+                       }) ||
+           std::any_of(tags.begin(), tags.end(), [&](const MiniTag *t) {
+               return t->isVisibleTo(raiz) && t->texto().contains(texto);
+           });
 }
 
 QDialog *dialogoAbierto(const QWidget *pagina)
@@ -191,9 +197,18 @@ private slots:
                  u"No hay productos que coincidan con la búsqueda."_s);
         QVERIFY(!pagina.resumen()->isVisibleTo(&pagina));
         QCOMPARE(pagina.chipsEncabezado().first()->texto(), u"42 productos"_s);
+        // The last match's card is kept for the next one, folded away: nothing of it shows,
+        // and neither a key nor a click reaches its buttons.
+        QCOMPARE(pagina.findChild<QWidget *>(u"rejilla"_s)->height(), 0);
+        const auto botones = pagina.findChildren<QPushButton *>(u"editar"_s);
+        QVERIFY(!botones.isEmpty());
+        for (const QPushButton *editar : botones)
+            QVERIFY(!editar->isEnabled());
 
         pagina.campoBusqueda()->setText(u"filtro"_s);
         QTRY_COMPARE(pagina.tarjetasVisibles().size(), 20);
+        for (const QWidget *tarjeta : pagina.tarjetasVisibles())
+            QVERIFY(tarjeta->findChild<QPushButton *>(u"editar"_s)->isEnabled());
         ControlPaginacion *pager = pagina.paginacion();
         QVERIFY(pager->isVisibleTo(&pagina));
         QCOMPARE(pager->textoRango(), u"1–20 de 41"_s);

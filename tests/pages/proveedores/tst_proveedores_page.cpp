@@ -67,7 +67,7 @@ QStringList textosTags(QWidget *tarjeta)
 {
     QStringList textos;
     for (const MiniTag *tag : tarjeta->findChildren<MiniTag *>())
-        textos << tag->findChild<QLabel *>(u"texto"_s)->text();
+        textos << tag->texto();
     return textos;
 }
 
