@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QList>
 
+#include <array>
+
 namespace tvx {
 
 // A wrapped label that keeps its height per width. A layout pass asks each label of a page for
@@ -35,6 +37,27 @@ private:
 
     mutable Firma _firma;
     mutable QList<std::pair<int, int>> _altos;
+};
+
+// A one-line label whose texts repeat from card to card (prices, stock, fitments): the size of a
+// text is kept for every such label with the same font and margins, so rebinding a page of
+// cards measures only the texts not seen before.
+class EtiquetaRepetida : public QLabel
+{
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+private:
+    QString _clave() const;
+
+    // The key's part besides the text, made again only when what it holds changes.
+    mutable QFont _fuente;
+    mutable std::array<int, 11> _valores{};
+    mutable QString _prefijo;
 };
 
 } // namespace tvx

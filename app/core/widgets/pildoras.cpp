@@ -1,5 +1,6 @@
 #include "core/widgets/pildoras.h"
 
+#include "core/widgets/etiqueta_ajustada.h"
 #include "core/widgets/tema.h"
 
 #include <QLabel>
@@ -21,7 +22,7 @@ QPushButton *crearChipEleccion(const QString &texto, bool elegido, QWidget *padr
 
 QLabel *crearPildora(const QString &texto, QWidget *padre)
 {
-    auto *pildora = new QLabel(padre);
+    auto *pildora = new EtiquetaRepetida(padre);
     pildora->setTextFormat(Qt::PlainText);
     pildora->setText(texto);
     pildora->setFont(fuente(tema::textoPequeno, QFont::DemiBold));

@@ -7,6 +7,7 @@
 #include "core/widgets/ayuda_pagina.h"
 #include "core/widgets/campo_info.h"
 #include "core/widgets/debounceador.h"
+#include "core/widgets/etiqueta_ajustada.h"
 #include "core/widgets/flujo_layout.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/info_chip.h"
@@ -62,20 +63,20 @@ public:
                           Qt::AlignTop);
         auto *precioStock = new QVBoxLayout;
         precioStock->setSpacing(2);
-        _precio = crearEtiqueta(QString(), this);
+        // One line each, and the same prices and stock come back card after card.
+        _precio = new EtiquetaRepetida(this);
         _precio->setObjectName(u"precio"_s);
+        _precio->setTextFormat(Qt::PlainText);
         _precio->setFont(fuente(tema::textoNormal, QFont::Bold));
         _precio->setAlignment(Qt::AlignRight);
-        // A price is one word: no wrapping, so layouts need not measure it for each width.
-        _precio->setWordWrap(false);
         precioStock->addWidget(_precio);
         auto *lineaStock = new QHBoxLayout;
         lineaStock->addStretch(1);
         _iconoStock = new QLabel(this);
         lineaStock->addWidget(_iconoStock);
-        _stock = crearEtiqueta(QString(), this);
+        _stock = new EtiquetaRepetida(this);
         _stock->setObjectName(u"stock"_s);
-        _stock->setWordWrap(false);
+        _stock->setTextFormat(Qt::PlainText);
         lineaStock->addWidget(_stock);
         precioStock->addLayout(lineaStock);
         arriba->addLayout(precioStock);

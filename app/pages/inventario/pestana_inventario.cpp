@@ -124,7 +124,12 @@ void PestanaInventario::_ponerLista(const std::optional<QString> &error,
     const bool vacia = tarjetas.isEmpty();
     _vacio->setText(vacio);
     _bloqueVacio->setVisible(vacia);
-    _lista->setVisible(!vacia);
+    // Folded rather than hidden: showing the list again would send each card and every piece
+    // of it a show event and lay them all out afresh. Folded, its cards are out of reach.
+    if (_lista->isEnabled() == vacia) {
+        _lista->setMaximumHeight(vacia ? 0 : QWIDGETSIZE_MAX);
+        _lista->setEnabled(!vacia);
+    }
 }
 
 QString errorDeCarga(const std::exception_ptr &falla)

@@ -76,7 +76,7 @@ protected:
     void pintarPagina(const std::optional<QString> &error, TarjetasEnlazadas<T> &tarjetas,
                       const PaginaVisible<T> &pagina, qsizetype total, const QString &vacio)
     {
-        // An empty page hides the list, not its cards: the next match shows them at once.
+        // An empty page folds the list, not its cards: the next match shows them at once.
         if (pagina.items.isEmpty()) {
             _ponerLista(error, {}, vacio);
             return;

@@ -3,6 +3,8 @@
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/indicador_circular.h"
+#include "core/widgets/info_chip.h"
+#include "core/widgets/mini_tag.h"
 #include "core/widgets/empty_state_card.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/responsive_card_grid.h"
@@ -106,6 +108,30 @@ private slots:
         etiqueta->setContentsMargins(0, 10, 0, 10);
         QCOMPARE(etiqueta->heightForWidth(2000), sinMargen + 20);
         delete etiqueta;
+    }
+
+    // A narrow pill cuts a long text and shows the whole of it as its tooltip; a chip never
+    // cuts. Both take the width of what they show and follow a new text.
+    void pildorasConIcono()
+    {
+        const QString largo = u"Nissan Versa Sense 1.6L automático 2015-2019 · Tsuru"_s;
+        MiniTag tag(Icono::camion, largo);
+        QVERIFY(tag.texto().endsWith(u'…'));
+        QVERIFY(largo.startsWith(tag.texto().chopped(1)));
+        QCOMPARE(tag.toolTip(), largo);
+        QVERIFY(tag.sizeHint().width() <= MiniTag::anchoMaximo);
+        QVERIFY(tag.sizeHint().width() > MiniTag::anchoMaximo - 20);
+        tag.establecerTexto(u"Kit"_s);
+        QCOMPARE(tag.texto(), u"Kit"_s);
+        QVERIFY(tag.toolTip().isEmpty());
+        QVERIFY(tag.sizeHint().width() < MiniTag::anchoMaximo / 2);
+
+        InfoChip chip(Icono::caja, largo);
+        QCOMPARE(chip.texto(), largo);
+        QVERIFY(chip.sizeHint().width() > MiniTag::anchoMaximo);
+        const int ancho = chip.sizeHint().width();
+        chip.establecerTexto(largo + largo);
+        QVERIFY(chip.sizeHint().width() > ancho);
     }
 
     void piezasDePagina()
