@@ -126,7 +126,8 @@ void PestanaInventario::_ponerLista(const std::optional<QString> &error,
     _bloqueVacio->setVisible(vacia);
     // Folded rather than hidden: showing the list again would send each card and every piece
     // of it a show event and lay them all out afresh. Folded, its cards are out of reach.
-    if (_lista->isEnabled() == vacia) {
+    if (_listaPlegada != vacia) {
+        _listaPlegada = vacia;
         _lista->setMaximumHeight(vacia ? 0 : QWIDGETSIZE_MAX);
         _lista->setEnabled(!vacia);
     }

@@ -204,6 +204,14 @@ private slots:
         QVERIFY(!botones.isEmpty());
         for (const QPushButton *editar : botones)
             QVERIFY(!editar->isEnabled());
+        // The same with the whole page disabled, as under a dialog, and back.
+        pagina.campoBusqueda()->setText(u"balata"_s);
+        QTRY_COMPARE(nombresVisibles(pagina), QStringList{u"Balata Delantera"_s});
+        pagina.setEnabled(false);
+        pagina.campoBusqueda()->setText(u"versa 2016"_s);
+        QTRY_VERIFY(pagina.tarjetaVacia());
+        QCOMPARE(pagina.findChild<QWidget *>(u"rejilla"_s)->height(), 0);
+        pagina.setEnabled(true);
 
         pagina.campoBusqueda()->setText(u"filtro"_s);
         QTRY_COMPARE(pagina.tarjetasVisibles().size(), 20);
