@@ -196,26 +196,15 @@ QPixmap pixmapGuardado(Icono cual, const QSize &tamano, const QColor &color, qre
                               .arg(tamano.height())
                               .arg(color.rgba(), 0, 16)
                               .arg(escala);
-    QPixmap pixmap;
-    if (QPixmapCache::find(clave, &pixmap))
-        return pixmap;
-    const QSize pixeles = tamano * escala;
-    // A style asks for the icon at its button's inner size, which a squeezed button leaves at
-    // nothing: no picture, rather than a painter on an empty pixmap.
-    if (pixeles.isEmpty())
-        return QPixmap();
-    pixmap = QPixmap(pixeles);
-    pixmap.fill(Qt::transparent);
-    {
-        QPainter pintor(&pixmap);
-        const int lado = qMin(pixeles.width(), pixeles.height());
-        pintar(&pintor,
-               QRectF((pixeles.width() - lado) / 2.0, (pixeles.height() - lado) / 2.0, lado, lado),
-               cual, color);
-    }
-    pixmap.setDevicePixelRatio(escala);
-    QPixmapCache::insert(clave, pixmap);
-    return pixmap;
+    return pixmapPintado(clave, tamano, escala, [&](QPainter *pintor) {
+        // Centred on the pixmap's own whole pixels.
+        const QSize pixeles = tamano * escala;
+        const qreal lado = qMin(pixeles.width(), pixeles.height());
+        const QRectF enPixeles((pixeles.width() - lado) / 2.0, (pixeles.height() - lado) / 2.0,
+                               lado, lado);
+        pintar(pintor, QRectF(enPixeles.topLeft() / escala, enPixeles.size() / escala), cual,
+               color);
+    });
 }
 
 QColor colorDelModo(QColor color, QIcon::Mode modo)
@@ -258,6 +247,28 @@ private:
 };
 
 } // namespace
+
+QPixmap pixmapPintado(const QString &clave, const QSize &tamano, qreal escala,
+                      const std::function<void(QPainter *)> &pintar)
+{
+    QPixmap pixmap;
+    if (QPixmapCache::find(clave, &pixmap))
+        return pixmap;
+    const QSize pixeles = tamano * escala;
+    // A style asks for an icon at its button's inner size, which a squeezed button leaves at
+    // nothing: no picture, rather than a painter on an empty pixmap.
+    if (pixeles.isEmpty())
+        return QPixmap();
+    pixmap = QPixmap(pixeles);
+    pixmap.setDevicePixelRatio(escala);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter pintor(&pixmap);
+        pintar(&pintor);
+    }
+    QPixmapCache::insert(clave, pixmap);
+    return pixmap;
+}
 
 QIcon icono(Icono cual, const QColor &color)
 {

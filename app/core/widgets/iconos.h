@@ -5,6 +5,10 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include <functional>
+
+class QPainter;
+
 namespace tvx {
 
 // The app's own line icons, drawn at any size in one colour.
@@ -86,6 +90,11 @@ enum class Icono {
     hoy,
     tendenciaBaja,
 };
+
+// A picture drawn once per key and kept in the app's pixmap cache: `pintar` gets a painter on a
+// transparent pixmap of `tamano` logical pixels at `escala`. An empty size gives no picture.
+QPixmap pixmapPintado(const QString &clave, const QSize &tamano, qreal escala,
+                      const std::function<void(QPainter *)> &pintar);
 
 // Disabled states draw the colour at 38 % opacity.
 QIcon icono(Icono cual, const QColor &color = QColor(colores::textoSecundario));

@@ -31,7 +31,6 @@
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPainterPath>
-#include <QPixmapCache>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -227,45 +226,35 @@ protected:
     {
         // Every card of a row has the same size: the tint is drawn once per size and level,
         // and a keystroke that rebinds the cards only copies it.
+        const bool disponible = _nivel == NivelStock::disponible;
         const qreal escala = devicePixelRatioF();
         const QString clave = u"tvx-tarjetaProducto-%1x%2-%3-%4"_s.arg(width())
                                   .arg(height())
-                                  .arg(int(_nivel == NivelStock::disponible))
+                                  .arg(int(disponible))
                                   .arg(escala);
-        QPixmap fondo;
-        if (!QPixmapCache::find(clave, &fondo)) {
-            fondo = QPixmap(size() * escala);
-            fondo.setDevicePixelRatio(escala);
-            fondo.fill(Qt::transparent);
-            pintarFondo(fondo);
-            QPixmapCache::insert(clave, fondo);
-        }
+        const QSize tamano = size();
+        const QPixmap fondo = pixmapPintado(clave, tamano, escala, [&](QPainter *pintor) {
+            pintor->setRenderHint(QPainter::Antialiasing);
+            const QRect area(QPoint(0, 0), tamano);
+            QLinearGradient degradado(area.topLeft(), area.bottomRight());
+            degradado.setColorAt(0, disponible
+                                        ? colorConOpacidad(colores::contenedorPrimario, 0.55)
+                                        : colorConOpacidad(colores::acentoRojo, 0.22));
+            degradado.setColorAt(1, QColor(colores::fondoImagen));
+            QPainterPath camino;
+            camino.addRoundedRect(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5),
+                                  tema::radioTarjeta, tema::radioTarjeta);
+            pintor->fillPath(camino, QColor(colores::fondoImagen));
+            pintor->fillPath(camino, degradado);
+            pintor->setPen(QPen(QColor(colores::contornoSuave), 1));
+            pintor->drawPath(camino);
+        });
         QPainter pintor(this);
         pintor.setClipRegion(evento->region());
         pintor.drawPixmap(0, 0, fondo);
     }
 
 private:
-    void pintarFondo(QPixmap &fondo) const
-    {
-        QPainter pintor(&fondo);
-        pintor.setRenderHint(QPainter::Antialiasing);
-        const QRect area(QPoint(0, 0), size());
-        QLinearGradient degradado(area.topLeft(), area.bottomRight());
-        degradado.setColorAt(0, _nivel == NivelStock::disponible
-                                    ? colorConOpacidad(colores::contenedorPrimario, 0.55)
-                                    : colorConOpacidad(colores::acentoRojo, 0.22));
-        degradado.setColorAt(1, QColor(colores::fondoImagen));
-        QPainterPath camino;
-        camino.addRoundedRect(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5), tema::radioTarjeta,
-                              tema::radioTarjeta);
-        pintor.fillPath(camino, QColor(colores::fondoImagen));
-        pintor.fillPath(camino, degradado);
-        pintor.setPen(QPen(QColor(colores::contornoSuave), 1));
-        pintor.drawPath(camino);
-    }
-
-
     NivelStock _nivel = NivelStock::disponible;
     QHBoxLayout *_arriba;
     EtiquetaInsignia *_insignias[3] = {};
