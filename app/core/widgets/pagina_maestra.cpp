@@ -150,7 +150,7 @@ EmptyStateCard *PaginaMaestra::tarjetaVacia() const
 QList<QWidget *> PaginaMaestra::tarjetasVisibles() const
 {
     QList<QWidget *> tarjetas;
-    if (_rejillaPlegada || !_lista->isVisibleTo(this))
+    if (estaPlegada(_rejilla) || !_lista->isVisibleTo(this))
         return tarjetas;
     // Cards kept for a longer page are hidden, not gone.
     for (QWidget *tarjeta : widgetsDe<QWidget>(_rejilla->layout()))
@@ -224,14 +224,7 @@ void PaginaMaestra::_mostrarPagina(int desde, int hasta, int total, bool hayAnte
     }
     if (_vacio)
         _vacio->setVisible(vacia);
-    // With no match the grid folds to nothing rather than hiding: showing it again would send
-    // each card and every piece of it a show event and lay them all out afresh, the slowest
-    // keystroke of the page. Folded, its cards are disabled, out of reach of keys and clicks.
-    if (_rejillaPlegada != vacia) {
-        _rejillaPlegada = vacia;
-        _rejilla->setMaximumHeight(vacia ? 0 : QWIDGETSIZE_MAX);
-        _rejilla->setEnabled(!vacia);
-    }
+    plegar(_rejilla, vacia);
     _paginacion->actualizar(desde, hasta, total, hayAnterior, haySiguiente);
     _lista->setVisible(!_cargando);
     _paginacion->setVisible(!_cargando && total > LoteVisible::tamanoPagina);

@@ -129,8 +129,6 @@ private:
     QVBoxLayout *_pie;
     Debounceador *_debounce;
     bool _cargando = false;
-    // Folded while nothing matches (its own state: a disabled page disables it too).
-    bool _rejillaPlegada = false;
     bool _ventanaAmplia = true;
     int _anchoTarjetaAmplia = 440;
     int _anchoTarjetaAngosta = 520;

@@ -15,4 +15,18 @@ void vaciarLayout(QLayout *layout)
     }
 }
 
+void plegar(QWidget *lista, bool plegada)
+{
+    if (estaPlegada(lista) == plegada)
+        return;
+    lista->setMaximumHeight(plegada ? 0 : QWIDGETSIZE_MAX);
+    lista->setEnabled(!plegada);
+}
+
+bool estaPlegada(const QWidget *lista)
+{
+    // Its own height, not whether it is enabled: a disabled page disables it too.
+    return lista->maximumHeight() == 0;
+}
+
 } // namespace tvx

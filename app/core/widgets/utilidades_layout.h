@@ -11,6 +11,12 @@ namespace tvx {
 // them may be the sender of the click being handled.
 void vaciarLayout(QLayout *layout);
 
+// Folds a list a search empties to no height, its pieces disabled so neither keys nor clicks
+// reach them, or unfolds it. Hiding it instead and showing it at the next match would send each
+// card and every piece of it a show event and lay them all out afresh.
+void plegar(QWidget *lista, bool plegada);
+bool estaPlegada(const QWidget *lista);
+
 // The widgets of type T placed directly in a layout, in order.
 template <typename T> QList<T *> widgetsDe(const QLayout *layout)
 {

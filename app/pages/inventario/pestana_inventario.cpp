@@ -5,6 +5,7 @@
 #include "core/widgets/indicador_circular.h"
 #include "core/widgets/lista_paginada.h"
 #include "core/widgets/tema.h"
+#include "core/widgets/utilidades_layout.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -124,13 +125,7 @@ void PestanaInventario::_ponerLista(const std::optional<QString> &error,
     const bool vacia = tarjetas.isEmpty();
     _vacio->setText(vacio);
     _bloqueVacio->setVisible(vacia);
-    // Folded rather than hidden: showing the list again would send each card and every piece
-    // of it a show event and lay them all out afresh. Folded, its cards are out of reach.
-    if (_listaPlegada != vacia) {
-        _listaPlegada = vacia;
-        _lista->setMaximumHeight(vacia ? 0 : QWIDGETSIZE_MAX);
-        _lista->setEnabled(!vacia);
-    }
+    plegar(_lista, vacia);
 }
 
 QString errorDeCarga(const std::exception_ptr &falla)

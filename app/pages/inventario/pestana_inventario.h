@@ -98,8 +98,6 @@ private:
     QLabel *_iconoVacio;
     QLabel *_vacio;
     ListaPaginada *_lista;
-    // Folded while nothing matches (its own state: a disabled tab disables it too).
-    bool _listaPlegada = false;
     QList<QWidget *> _tarjetas;
     QList<IndicadorCircular *> _indicadores;
 };
