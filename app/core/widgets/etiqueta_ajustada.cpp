@@ -4,9 +4,16 @@
 
 namespace tvx {
 
+size_t qHash(const FirmaEtiqueta &f, size_t semilla = 0)
+{
+    return qHashMulti(semilla, f.texto, f.fuente, f.margenes.left(), f.margenes.top(),
+                      f.margenes.right(), f.margenes.bottom(), f.marco, f.margen, f.sangria,
+                      int(f.alineacion), int(f.formato), f.ajuste, f.minimo.width(),
+                      f.minimo.height());
+}
+
 namespace {
 
-constexpr qsizetype altosRecordados = 4;
 // Enough for the texts of a few pages of cards; past it the sizes are measured afresh.
 constexpr qsizetype tamanosRecordados = 4096;
 
@@ -16,18 +23,28 @@ struct Tamanos
     QSize minimo;
 };
 
-QHash<QString, Tamanos> &tamanosPorTexto()
+// The sizes of a one-line label's text, worked out once for every label with its signature.
+const Tamanos &tamanosDe(const QLabel &etiqueta)
 {
-    static QHash<QString, Tamanos> tamanos;
-    return tamanos;
+    static QHash<FirmaEtiqueta, Tamanos> tamanos;
+    FirmaEtiqueta firma = FirmaEtiqueta::de(etiqueta);
+    const auto encontrado = tamanos.constFind(firma);
+    if (encontrado != tamanos.cend())
+        return *encontrado;
+    if (tamanos.size() >= tamanosRecordados)
+        tamanos.clear();
+    return *tamanos.insert(std::move(firma),
+                           {etiqueta.QLabel::sizeHint(), etiqueta.QLabel::minimumSizeHint()});
 }
 
 } // namespace
 
-EtiquetaAjustada::Firma EtiquetaAjustada::_firmaActual() const
+FirmaEtiqueta FirmaEtiqueta::de(const QLabel &etiqueta)
 {
-    return {text(),   font(),      contentsMargins(), margin(),  indent(),
-            frameWidth(), alignment(), textFormat(),      wordWrap()};
+    return {etiqueta.text(),        etiqueta.font(),      etiqueta.contentsMargins(),
+            etiqueta.frameWidth(),  etiqueta.margin(),    etiqueta.indent(),
+            etiqueta.alignment(),   etiqueta.textFormat(), etiqueta.wordWrap(),
+            etiqueta.minimumSize()};
 }
 
 int EtiquetaAjustada::heightForWidth(int ancho) const
@@ -35,66 +52,28 @@ int EtiquetaAjustada::heightForWidth(int ancho) const
     // A picture, or no text: nothing worth keeping.
     if (text().isEmpty())
         return QLabel::heightForWidth(ancho);
-    Firma firma = _firmaActual();
+    FirmaEtiqueta firma = FirmaEtiqueta::de(*this);
     if (!(firma == _firma)) {
         _firma = std::move(firma);
-        _altos.clear();
+        _altos.olvidar();
     }
-    for (const auto &[medido, alto] : std::as_const(_altos))
-        if (medido == ancho)
-            return alto;
-    const int alto = QLabel::heightForWidth(ancho);
-    if (_altos.size() == altosRecordados)
-        _altos.removeFirst();
-    _altos.append({ancho, alto});
-    return alto;
-}
-
-QString EtiquetaRepetida::_clave() const
-{
-    const QMargins m = contentsMargins();
-    const std::array<int, 11> valores{m.left(),      m.top(),         m.right(),
-                                      m.bottom(),    frameWidth(),    margin(),
-                                      indent(),      int(alignment()), minimumWidth(),
-                                      minimumHeight(), int(textFormat())};
-    if (_prefijo.isEmpty() || valores != _valores || !(font() == _fuente)) {
-        _fuente = font();
-        _valores = valores;
-        _prefijo = _fuente.key();
-        for (const int valor : valores) {
-            _prefijo += u'|';
-            _prefijo += QString::number(valor);
-        }
-        _prefijo += u'|';
-    }
-    return _prefijo + text();
+    if (const int *alto = _altos.buscar(ancho))
+        return *alto;
+    return _altos.guardar(ancho, QLabel::heightForWidth(ancho));
 }
 
 QSize EtiquetaRepetida::sizeHint() const
 {
     if (text().isEmpty() || wordWrap())
         return QLabel::sizeHint();
-    auto &tamanos = tamanosPorTexto();
-    const QString clave = _clave();
-    const auto encontrado = tamanos.constFind(clave);
-    if (encontrado != tamanos.cend())
-        return encontrado->sugerido;
-    if (tamanos.size() >= tamanosRecordados)
-        tamanos.clear();
-    const Tamanos nuevos{QLabel::sizeHint(), QLabel::minimumSizeHint()};
-    tamanos.insert(clave, nuevos);
-    return nuevos.sugerido;
+    return tamanosDe(*this).sugerido;
 }
 
 QSize EtiquetaRepetida::minimumSizeHint() const
 {
     if (text().isEmpty() || wordWrap())
         return QLabel::minimumSizeHint();
-    auto &tamanos = tamanosPorTexto();
-    const auto encontrado = tamanos.constFind(_clave());
-    if (encontrado != tamanos.cend())
-        return encontrado->minimo;
-    return QLabel::minimumSizeHint();
+    return tamanosDe(*this).minimo;
 }
 
 } // namespace tvx

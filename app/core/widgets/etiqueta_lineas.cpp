@@ -32,15 +32,14 @@ void EtiquetaLineas::establecerColor(const QColor &color)
 
 void EtiquetaLineas::_olvidarLineas()
 {
-    _porAncho.clear();
+    _porAncho.olvidar();
     _anchoTexto = -1;
 }
 
 QStringList EtiquetaLineas::_lineasPara(int ancho) const
 {
-    for (const auto &[medido, lineas] : std::as_const(_porAncho))
-        if (medido == ancho)
-            return lineas;
+    if (const QStringList *medidas = _porAncho.buscar(ancho))
+        return *medidas;
     QStringList lineas;
     if (!_texto.isEmpty() && ancho > 0) {
         const QFontMetrics medidas(font());
@@ -64,10 +63,7 @@ QStringList EtiquetaLineas::_lineasPara(int ancho) const
         }
         disposicion.endLayout();
     }
-    if (_porAncho.size() == anchosRecordados)
-        _porAncho.removeFirst();
-    _porAncho.append({ancho, lineas});
-    return lineas;
+    return _porAncho.guardar(ancho, std::move(lineas));
 }
 
 QStringList EtiquetaLineas::lineasVisibles() const

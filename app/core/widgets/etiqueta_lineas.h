@@ -1,10 +1,9 @@
 #pragma once
 
-#include <QList>
+#include "core/widgets/medidas_por_ancho.h"
+
 #include <QStringList>
 #include <QWidget>
-
-#include <utility>
 
 namespace tvx {
 
@@ -38,10 +37,7 @@ private:
     QString _texto;
     int _lineasMaximas;
     QColor _color;
-    // The last wrappings worked out: a layout pass asks for a few widths (with and without the
-    // page's scroll bar, say), each several times.
-    static constexpr qsizetype anchosRecordados = 4;
-    mutable QList<std::pair<int, QStringList>> _porAncho;
+    mutable MedidasPorAncho<QStringList> _porAncho;
     // The text's width on one line, asked on every layout pass.
     mutable int _anchoTexto = -1;
 };
