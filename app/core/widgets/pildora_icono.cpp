@@ -32,6 +32,7 @@ void PildoraIcono::_medir(const QString &texto)
     _completo = texto;
     _visible = texto;
     const QFontMetrics medidas(_letra());
+    _altoTexto = medidas.height();
     _anchoTexto = medidas.horizontalAdvance(texto);
     if (_medidas.anchoMaximo > 0) {
         // Cut once, here: the pill keeps the width of its text, up to its limit.
@@ -54,8 +55,7 @@ QSize PildoraIcono::sizeHint() const
 {
     // The style sheet's border sits outside the margins.
     const QSize borde = rect().size() - contentsRect().size();
-    const int alto = qMax(_medidas.icono, QFontMetrics(_letra()).height()) +
-                     2 * _medidas.vertical + borde.height();
+    const int alto = qMax(_medidas.icono, _altoTexto) + 2 * _medidas.vertical + borde.height();
     const int ancho = _medidas.izquierda + _medidas.icono + _medidas.espacio + _anchoTexto +
                       _medidas.derecha + borde.width();
     return QSize(_medidas.anchoMaximo > 0 ? qMin(ancho, _medidas.anchoMaximo) : ancho, alto);
@@ -77,9 +77,8 @@ void PildoraIcono::paintEvent(QPaintEvent *evento)
     pintor.setClipRect(QRect(x, area.top(), qMax(0, area.right() + 1 - x - _medidas.derecha),
                              area.height()));
     pintor.setPen(palette().color(QPalette::WindowText));
-    const QFont letra = _letra();
-    pintor.setFont(letra);
-    pintor.drawStaticText(QPointF(x, centro - QFontMetrics(letra).height() / 2.0), _texto);
+    pintor.setFont(_letra());
+    pintor.drawStaticText(QPointF(x, centro - _altoTexto / 2.0), _texto);
 }
 
 QFont PildoraIcono::_letra() const

@@ -54,6 +54,7 @@ private:
     QString _visible;
     QStaticText _texto;
     int _anchoTexto = 0;
+    int _altoTexto = 0;
 };
 
 } // namespace tvx
