@@ -16,7 +16,7 @@
 #include <QWidget>
 
 #include <cstdio>
-#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -28,24 +28,77 @@ void asentar(int ms = 60)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-// "--pantalla 1366x768" anywhere among the arguments: the screen to draw on (1280 by 720
-// otherwise, the host's default window). Takes it out of argv.
-QSize leerPantalla(int &argc, char **argv)
+const char *const kUso =
+    "uso: tovaral_render --salida <carpeta> [--pantalla 1366x768] [prefijo...]\n"
+    "\n"
+    "Dibuja fuera de pantalla cada vista registrada cuyo nombre empieza con alguno de los\n"
+    "prefijos (todas si no se da ninguno) y la guarda como <carpeta>/<nombre>.png.\n"
+    "\n"
+    "  -o, --salida <carpeta>   carpeta donde se guardan las imágenes (obligatoria)\n"
+    "  --pantalla <ancho>x<alto> pantalla en la que se dibuja (1280x720 si no se da)\n"
+    "  -h, --help               muestra esta ayuda\n";
+
+struct Opciones
 {
-    QSize pantalla(1280, 720);
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--pantalla") != 0)
-            continue;
-        int ancho = 0;
-        int alto = 0;
-        if (std::sscanf(argv[i + 1], "%dx%d", &ancho, &alto) == 2 && ancho > 0 && alto > 0)
-            pantalla = QSize(ancho, alto);
-        for (int j = i; j + 2 <= argc; ++j)
-            argv[j] = argv[j + 2];
-        argc -= 2;
-        break;
+    QString salida;
+    QSize pantalla{1280, 720};
+    QStringList prefijos;
+};
+
+// Read before the application exists: the screen must be chosen first. A word that starts with
+// "-" and is not an option is refused, so a mistyped option never becomes a folder.
+std::optional<Opciones> leerOpciones(int argc, char **argv, int &salida)
+{
+    Opciones opciones;
+    bool conSalida = false;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        const auto valor = [&]() -> std::optional<QString> {
+            if (i + 1 >= argc)
+                return std::nullopt;
+            return QString::fromLocal8Bit(argv[++i]);
+        };
+        if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
+            std::fputs(kUso, stdout);
+            salida = 0;
+            return std::nullopt;
+        }
+        if (arg == QLatin1String("-o") || arg == QLatin1String("--salida")) {
+            const std::optional<QString> carpeta = valor();
+            if (!carpeta || carpeta->isEmpty()) {
+                std::fprintf(stderr, "falta la carpeta de --salida\n\n%s", kUso);
+                salida = 2;
+                return std::nullopt;
+            }
+            opciones.salida = *carpeta;
+            conSalida = true;
+        } else if (arg == QLatin1String("--pantalla")) {
+            const std::optional<QString> texto = valor();
+            const QStringList partes = texto ? texto->split(QLatin1Char('x')) : QStringList();
+            bool anchoOk = false;
+            bool altoOk = false;
+            const int ancho = partes.size() == 2 ? partes.at(0).toInt(&anchoOk) : 0;
+            const int alto = partes.size() == 2 ? partes.at(1).toInt(&altoOk) : 0;
+            if (!anchoOk || !altoOk || ancho <= 0 || alto <= 0) {
+                std::fprintf(stderr, "pantalla no válida: usa <ancho>x<alto>, p. ej. 1366x768\n");
+                salida = 2;
+                return std::nullopt;
+            }
+            opciones.pantalla = QSize(ancho, alto);
+        } else if (arg.startsWith(QLatin1Char('-'))) {
+            std::fprintf(stderr, "opción desconocida: %s\n\n%s", qPrintable(arg), kUso);
+            salida = 2;
+            return std::nullopt;
+        } else {
+            opciones.prefijos.append(arg);
+        }
     }
-    return pantalla;
+    if (!conSalida) {
+        std::fprintf(stderr, "falta --salida\n\n%s", kUso);
+        salida = 2;
+        return std::nullopt;
+    }
+    return opciones;
 }
 
 // The offscreen platform reads its screen from a file.
@@ -100,26 +153,26 @@ QStringList botonesFueraDeVista()
 
 int main(int argc, char **argv)
 {
-    const QSize pantalla = leerPantalla(argc, argv);
+    int salida = 0;
+    const std::optional<Opciones> opciones = leerOpciones(argc, argv, salida);
+    if (!opciones)
+        return salida;
     QTemporaryFile configuracion;
-    if (!usarPantalla(pantalla, configuracion)) {
+    if (!usarPantalla(opciones->pantalla, configuracion)) {
         std::fprintf(stderr, "no se pudo preparar la pantalla\n");
         return 1;
     }
-    QApplication aplicacion(argc, argv);
+    // Our options were read above: Qt sees only the program's name.
+    int argcQt = 1;
+    QApplication aplicacion(argcQt, argv);
     tvx::aplicarTema(aplicacion);
 
-    const QStringList argumentos = QApplication::arguments().mid(1);
-    if (argumentos.isEmpty()) {
-        std::fprintf(stderr, "uso: tovaral_render <carpeta> [prefijo...] [--pantalla 1366x768]\n");
-        return 2;
-    }
-    QDir carpeta(argumentos.first());
+    QDir carpeta(opciones->salida);
     if (!carpeta.mkpath(QStringLiteral("."))) {
-        std::fprintf(stderr, "no se pudo crear %s\n", qPrintable(argumentos.first()));
+        std::fprintf(stderr, "no se pudo crear %s\n", qPrintable(opciones->salida));
         return 1;
     }
-    const QStringList prefijos = argumentos.mid(1);
+    const QStringList &prefijos = opciones->prefijos;
 
     int hechos = 0;
     int fallidos = 0;

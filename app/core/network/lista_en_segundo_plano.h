@@ -12,7 +12,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <qcoro/qcorotask.h>
 
@@ -28,7 +27,7 @@ namespace tvx {
 // How many items one run of a long list holds (see leerListaEnCorridas).
 inline constexpr qsizetype kItemsPorCorrida = 256;
 
-// Reads the long JSON list in `cuerpo` run by run, several runs at once on the pool's threads, so
+// Reads the long JSON list in `cuerpo` run by run, several runs at once (see repartir), so
 // its whole tree never exists: `empezar(qsizetype cantidad)` is told the item count first, then
 // `leer(const Json &corrida, qsizetype desde)` gets each run of kItemsPorCorrida items (a JSON
 // array; `desde` is the position of its first item) and may write into slots of its own. False
@@ -46,14 +45,12 @@ bool leerListaEnCorridas(const QByteArray &cuerpo, const Empezar &empezar, const
     if (!items || items->isEmpty())
         return false;
     empezar(items->size());
-    QList<qsizetype> inicios;
-    inicios.reserve(items->size() / kItemsPorCorrida + 1);
-    for (qsizetype desde = 0; desde < items->size(); desde += kItemsPorCorrida)
-        inicios.append(desde);
+    const qsizetype corridas = (items->size() + kItemsPorCorrida - 1) / kItemsPorCorrida;
     std::atomic_bool fallo = false;
-    QtConcurrent::blockingMap(inicios, [&](qsizetype desde) {
+    repartir(corridas, [&](qsizetype corrida) {
         if (fallo.load(std::memory_order_relaxed))
             return;
+        const qsizetype desde = corrida * kItemsPorCorrida;
         try {
             const qsizetype hasta = std::min(items->size(), desde + kItemsPorCorrida);
             Json lista = Json::array();

@@ -1,5 +1,7 @@
 #include "core/plataforma/memoria_libre.h"
 
+#include "core/utils/en_segundo_plano.h"
+
 #include <QThreadPool>
 
 #if defined(__GLIBC__)
@@ -24,7 +26,7 @@ LiberarAlSalir::~LiberarAlSalir()
     // On a thread of its own: trimming a large heap takes a while, and the list it was read
     // into is already waiting to be shown.
     if (grande)
-        QThreadPool::globalInstance()->start([] { devolverMemoriaLibre(); });
+        poolDeTrabajo().start([] { devolverMemoriaLibre(); });
 }
 
 } // namespace tvx

@@ -1,10 +1,10 @@
 #include "core/utils/busqueda.h"
 
+#include "core/utils/en_segundo_plano.h"
+
 #include <QRegularExpression>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
-#include <numeric>
 
 namespace tvx {
 
@@ -13,14 +13,27 @@ QString normalizarTexto(const QString &texto)
     QString resultado = texto.trimmed().toLower();
     for (QChar &c : resultado) {
         switch (c.unicode()) {
-        case u'á': c = u'a'; break;
-        case u'é': c = u'e'; break;
-        case u'í': c = u'i'; break;
-        case u'ó': c = u'o'; break;
+        case u'á':
+            c = u'a';
+            break;
+        case u'é':
+            c = u'e';
+            break;
+        case u'í':
+            c = u'i';
+            break;
+        case u'ó':
+            c = u'o';
+            break;
         case u'ú':
-        case u'ü': c = u'u'; break;
-        case u'ñ': c = u'n'; break;
-        default: break;
+        case u'ü':
+            c = u'u';
+            break;
+        case u'ñ':
+            c = u'n';
+            break;
+        default:
+            break;
         }
     }
     return resultado;
@@ -70,9 +83,7 @@ template <typename Coincide> QList<qsizetype> recorrer(qsizetype n, Coincide coi
         return resultado;
     }
     QList<QList<qsizetype>> trozos((n + porTrozo - 1) / porTrozo);
-    QList<qsizetype> numeros(trozos.size());
-    std::iota(numeros.begin(), numeros.end(), qsizetype(0));
-    QtConcurrent::blockingMap(numeros, [&](qsizetype t) {
+    repartir(trozos.size(), [&](qsizetype t) {
         QList<qsizetype> &propio = trozos[t];
         const qsizetype hasta = std::min(n, (t + 1) * porTrozo);
         for (qsizetype i = t * porTrozo; i < hasta; ++i)
@@ -98,9 +109,8 @@ QList<qsizetype> ConsultaBusqueda::coincidencias(const QList<QString> &textos) c
 QList<qsizetype> ConsultaBusqueda::coincidencias(const QList<QString> &textos,
                                                  const QList<qsizetype> &candidatas) const
 {
-    QList<qsizetype> posiciones = recorrer(candidatas.size(), [&](qsizetype i) {
-        return coincide(textos.at(candidatas.at(i)));
-    });
+    QList<qsizetype> posiciones = recorrer(
+        candidatas.size(), [&](qsizetype i) { return coincide(textos.at(candidatas.at(i))); });
     for (qsizetype &posicion : posiciones)
         posicion = candidatas.at(posicion);
     return posiciones;

@@ -8,7 +8,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <qcoro/qcorotask.h>
 
@@ -17,17 +16,16 @@
 
 namespace tvx {
 
-// On the calling thread and the pool's: the text of each item, lined up with the items.
+// On the calling thread, helped by idle pool threads (see repartir): the text of each item, lined
+// up with the items.
 template <typename T>
 QList<QString> textosBusquedaEnParalelo(const QList<T> &items,
                                         const std::function<QStringList(const T &)> &campos)
 {
     constexpr qsizetype porTrozo = 512;
     QList<QString> textos(items.size());
-    QList<qsizetype> inicios;
-    for (qsizetype desde = 0; desde < items.size(); desde += porTrozo)
-        inicios.append(desde);
-    QtConcurrent::blockingMap(inicios, [&](qsizetype desde) {
+    repartir((items.size() + porTrozo - 1) / porTrozo, [&](qsizetype trozo) {
+        const qsizetype desde = trozo * porTrozo;
         const qsizetype hasta = std::min(items.size(), desde + porTrozo);
         for (qsizetype i = desde; i < hasta; ++i)
             textos[i] = calcularTextoBusqueda(campos(items.at(i)));

@@ -1,0 +1,100 @@
+#include "core/utils/en_segundo_plano.h"
+
+#include <QCoreApplication>
+#include <QMutex>
+#include <QThread>
+#include <QThreadPool>
+#include <QWaitCondition>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+
+namespace tvx {
+
+QThreadPool &poolDeTrabajo()
+{
+    // Never destroyed among the static destructors: the application waits for its tasks when it
+    // ends, as it does for the global pool.
+    static QThreadPool *pool = [] {
+        auto *nuevo = new QThreadPool;
+        nuevo->setObjectName(QStringLiteral("tvx-trabajo"));
+        nuevo->setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { poolDeTrabajo().waitForDone(); });
+        return nuevo;
+    }();
+    return *pool;
+}
+
+namespace {
+
+struct Reparto
+{
+    explicit Reparto(qsizetype partes, const std::function<void(qsizetype)> &trabajo)
+        : partes(partes), trabajo(trabajo)
+    {}
+
+    void tomarPartes()
+    {
+        for (qsizetype i = siguiente.fetch_add(1); i < partes; i = siguiente.fetch_add(1)) {
+            if (fallo.load(std::memory_order_relaxed))
+                return;
+            try {
+                trabajo(i);
+            } catch (...) {
+                const QMutexLocker bloqueo(&mutex);
+                if (!error)
+                    error = std::current_exception();
+                fallo = true;
+            }
+        }
+    }
+
+    const qsizetype partes;
+    const std::function<void(qsizetype)> &trabajo;
+    std::atomic<qsizetype> siguiente = 0;
+    std::atomic_bool fallo = false;
+    QMutex mutex;
+    QWaitCondition terminaron;
+    int ayudando = 0;
+    std::exception_ptr error;
+};
+
+} // namespace
+
+void repartir(qsizetype partes, const std::function<void(qsizetype)> &trabajo)
+{
+    if (partes <= 0)
+        return;
+    auto reparto = std::make_shared<Reparto>(partes, trabajo);
+    QThreadPool &pool = poolDeTrabajo();
+    const qsizetype ayudantes = std::min<qsizetype>(partes - 1, pool.maxThreadCount());
+    for (qsizetype i = 0; i < ayudantes; ++i) {
+        {
+            const QMutexLocker bloqueo(&reparto->mutex);
+            ++reparto->ayudando;
+        }
+        // tryStart hands the task to a thread that is idle now, or does nothing: a helper is
+        // never left waiting in the queue, so the wait below is only for parts being worked on.
+        const bool empezo = pool.tryStart([reparto] {
+            reparto->tomarPartes();
+            const QMutexLocker bloqueo(&reparto->mutex);
+            if (--reparto->ayudando == 0)
+                reparto->terminaron.wakeAll();
+        });
+        if (!empezo) {
+            const QMutexLocker bloqueo(&reparto->mutex);
+            --reparto->ayudando;
+            break;
+        }
+    }
+    reparto->tomarPartes();
+    QMutexLocker bloqueo(&reparto->mutex);
+    while (reparto->ayudando > 0)
+        reparto->terminaron.wait(&reparto->mutex);
+    if (reparto->error)
+        std::rethrow_exception(reparto->error);
+}
+
+} // namespace tvx
