@@ -21,8 +21,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cstdio>
-#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 using namespace tvx;
@@ -217,15 +215,12 @@ private slots:
     }
 };
 
-// The process leaves without running exit handlers: after the app has run, one of them meets a
-// corrupted heap and the crash handler then hangs (under investigation, see the issue note).
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QTEST_SET_MAIN_SOURCE_PATH
     TstDemoExtremo prueba;
     const int resultado = QTest::qExec(&prueba, argc, argv);
-    std::fflush(nullptr);
-    std::_Exit(resultado);
+    return resultado;
 }
 #include "tst_demo_extremo.moc"

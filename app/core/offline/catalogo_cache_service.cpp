@@ -48,6 +48,12 @@ QHash<QString, int> &pendientes()
     return *claves;
 }
 
+bool guardadoPendiente(const QString &clave)
+{
+    const QMutexLocker bloqueo(&mutexPendientes());
+    return pendientes().contains(clave);
+}
+
 } // namespace
 
 void CatalogoCacheService::inicializar()
@@ -82,19 +88,17 @@ QString CatalogoCacheService::clave(const QString &espacio, const QString &idEmp
 void CatalogoCacheService::guardar(const QString &espacio, const QString &idEmpresa,
                                    const Json &valor)
 {
+    // A write of this key queued earlier must not land over this newer one.
+    if (guardadoPendiente(clave(espacio, idEmpresa)))
+        esperarGuardados();
     if (cajaCatalogo())
         cajaCatalogo()->escribir(clave(espacio, idEmpresa), serializarJson(valor));
 }
 
 std::optional<Json> CatalogoCacheService::leer(const QString &espacio, const QString &idEmpresa)
 {
-    bool pendiente = false;
-    {
-        const QMutexLocker bloqueo(&mutexPendientes());
-        pendiente = pendientes().contains(clave(espacio, idEmpresa));
-    }
     // A queued write of this key is the newest copy.
-    if (pendiente)
+    if (guardadoPendiente(clave(espacio, idEmpresa)))
         esperarGuardados();
     if (!cajaCatalogo())
         return std::nullopt;

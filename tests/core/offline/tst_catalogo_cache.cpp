@@ -144,6 +144,23 @@ private slots:
         CatalogoCacheService::inicializar();
         QVERIFY(CatalogoCacheService::abierta());
     }
+
+    // A copy written now wins over one a load queued a moment before (a sale's stock write
+    // after the page's own load): the queued one must not land over it.
+    void escrituraNuevaGanaALaEncolada()
+    {
+        CatalogoCacheService::inicializar();
+        Json vieja = Json::array();
+        for (int i = 0; i < 20000; ++i)
+            vieja.push_back(Json{{"id_producto", std::to_string(i)}, {"stock_actual", 9}});
+        const QByteArray cuerpoViejo = serializarJson(vieja);
+        const Json nueva = Json::array({Json{{"id_producto", "a2"}, {"stock_actual", 0}}});
+        for (int vuelta = 0; vuelta < 10; ++vuelta) {
+            CatalogoCacheService::guardarAparteEnCola(kProductos, k12, cuerpoViejo);
+            CatalogoCacheService::guardar(kProductos, k12, nueva);
+            QCOMPARE(CatalogoCacheService::leer(kProductos, k12), nueva);
+        }
+    }
 };
 
 TOVARAL_PRUEBA_SIN_GUI(TstCatalogoCache)
