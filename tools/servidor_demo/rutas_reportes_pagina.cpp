@@ -56,7 +56,8 @@ void sembrar(ContextoDemo &ctx, const OpcionesSiembra &)
     while (q.next()) {
         const Json datos = parsearJson(q.value(2).toString().toUtf8());
         productos.append({q.value(0).toString(),
-                          {q.value(1).toString(), datos.value("precio_venta", 100.0)},
+                          {q.value(1).toString(), datos.value("precio_venta", 100.0),
+                           costoDeProducto(datos)},
                           datos.value("precio_compra", 0.0)});
     }
     if (productos.size() < 12)
