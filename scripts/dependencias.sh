@@ -1,21 +1,39 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the app and the tests need. Asks apt (as root) only
-# when one is missing, so a machine that has them all starts without network or root.
+# Installs the Debian packages that are missing. Asks apt (as root) only when one is missing, so a
+# machine that has them all starts without network or root.
+#   bash scripts/dependencias.sh        what the build, the app and every test need
+#   bash scripts/dependencias.sh app    only what building and running the app and the demo
+#                                       server need (scripts/ejecutar.sh)
 set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
-paquetes=(
+# The app and the demo server: the toolchain, Qt and the libraries they link, the fonts the app
+# draws with and the keyring its sessions are kept in.
+paquetes_app=(
     build-essential cmake ninja-build mold pkg-config git ca-certificates
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-qpa-plugins libgl-dev
     qt6-websockets-dev qt6-multimedia-dev qt6-svg-dev qt6-translations-l10n
     qcoro-qt6-dev nlohmann-json3-dev qtkeychain-qt6-dev libxlsxwriter-dev libzip-dev
     libssl-dev openssl
-    fonts-liberation2 fonts-dejavu-core fonts-noto-color-emoji poppler-utils
-    python3-openpyxl libreoffice-calc-nogui
-    gnome-keyring dbus dbus-x11 libsecret-tools
+    fonts-liberation2 fonts-dejavu-core fonts-noto-color-emoji
+    gnome-keyring dbus
+)
+# Only the tests: readers of what the app writes (PDF, XLSX, QR codes), the headless keyring and
+# display, and the Windows host's cross-build and its run under wine.
+paquetes_pruebas=(
+    poppler-utils python3-openpyxl libreoffice-calc-nogui
+    dbus-x11 libsecret-tools
     xvfb xauth
     zbar-tools qrencode
     doctest-dev icoutils g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
 )
+case "${1:-todo}" in
+app) paquetes=("${paquetes_app[@]}") ;;
+todo) paquetes=("${paquetes_app[@]}" "${paquetes_pruebas[@]}") ;;
+*)
+    echo "Uso: bash scripts/dependencias.sh [app]" >&2
+    exit 2
+    ;;
+esac
 # One dpkg-query for all of them; a package it does not know is missing too.
 instalados=" $(dpkg-query -W -f='${Package}=${db:Status-Status} ' "${paquetes[@]}" 2>/dev/null || true)"
 faltan=()

@@ -6,7 +6,8 @@
 # takes a while, later starts only rebuild what changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-if [ "${SKIP_DEPS:-0}" != "1" ]; then bash scripts/dependencias.sh; fi
+# Only what the app and the demo server need: the tests' packages are scripts/probar.sh's.
+if [ "${SKIP_DEPS:-0}" != "1" ]; then bash scripts/dependencias.sh app; fi
 
 decir() { echo "==> $*" >&2; }
 
@@ -47,8 +48,18 @@ preparar build-demo "http://127.0.0.1:$puerto_demo" -DTOVARAL_BUILD_DEMO=ON
 compilar build-demo tovaral_frontend tovaral_servidor_demo
 
 datos_demo="${XDG_DATA_HOME:-$HOME/.local/share}/tovaral_servidor_demo"
+# Another copy's server on the port would answer for ours: the app must talk to the one started
+# here, so a busy port stops the start.
+if (exec 3<>"/dev/tcp/127.0.0.1/$puerto_demo") 2>/dev/null; then
+    echo "El puerto $puerto_demo ya está ocupado (¿hay otra copia de la app abierta?). Ciérrala" \
+        "e intenta de nuevo." >&2
+    exit 1
+fi
+mkdir -p "$datos_demo"
+salida_demo="$datos_demo/servidor.log"
 decir "Arrancando el servidor demo en el puerto $puerto_demo (solicitudes en $datos_demo/solicitudes.log)"
-./build-demo/tools/servidor_demo/tovaral_servidor_demo --puerto "$puerto_demo" --datos "$datos_demo" &
+./build-demo/tools/servidor_demo/tovaral_servidor_demo --puerto "$puerto_demo" --datos "$datos_demo" \
+    >"$salida_demo" 2>&1 &
 demo=$!
 detener_demo() {
     kill "$demo" 2>/dev/null || true
@@ -57,21 +68,27 @@ detener_demo() {
 trap detener_demo EXIT
 trap 'exit 130' INT TERM HUP
 
-# A fresh data folder is seeded before the server listens: wait until it answers.
+# A fresh data folder is seeded before the server listens. It is ready when it says it listens:
+# that line comes from the process started here, never from another one on the same port.
 listo=0
 for _ in $(seq 1 600); do
-    if ! kill -0 "$demo" 2>/dev/null; then
-        echo "El servidor demo no arrancó (¿el puerto $puerto_demo está ocupado?)" >&2
-        exit 1
-    fi
-    if (exec 3<>"/dev/tcp/127.0.0.1/$puerto_demo") 2>/dev/null; then
+    if grep -q "^Servidor demo escuchando en http://127.0.0.1:$puerto_demo" "$salida_demo"; then
         listo=1
         break
+    fi
+    if ! kill -0 "$demo" 2>/dev/null; then
+        if grep -q "listen\|escuchar" "$salida_demo"; then
+            echo "El puerto $puerto_demo está ocupado (¿hay otra copia de la app abierta?)." \
+                "Ciérrala e intenta de nuevo." >&2
+        else
+            echo "El servidor demo no arrancó; su salida está en $salida_demo" >&2
+        fi
+        exit 1
     fi
     sleep 0.1
 done
 if [ "$listo" != 1 ]; then
-    echo "El servidor demo no respondió en 60 s" >&2
+    echo "El servidor demo no respondió en 60 s; su salida está en $salida_demo" >&2
     exit 1
 fi
 

@@ -1,6 +1,7 @@
 // The newcomer's path through the demo store, over HTTP against its own process: a cash sale and
 // a partial cash return leave every figure net, the invoice, the movement log and both ledgers
-// agree with them, and a customer list comes in from an XLSX workbook.
+// agree with them, the books balance through a day of sales, returns, cancellations and credit,
+// and a customer list comes in from an XLSX workbook.
 #include "demo_en_proceso.h"
 #include "peticiones_demo.h"
 
@@ -56,6 +57,40 @@ struct Cifras
     qint64 utilidadHoy = 0;
     qint64 efectivoHoy = 0;
     qint64 vendidasSemana = 0; // of the product followed
+};
+
+// The books of today as an accountant reads them, in cents: the cut's drawer, income and rows by
+// method, the profit report, the dashboard and the open receivables.
+struct Libros
+{
+    qint64 caja = 0;
+    qint64 ingresos = 0;
+    qint64 utilidad = 0;
+    qint64 efectivo = 0;
+    qint64 tarjeta = 0;
+    qint64 credito = 0;
+    qint64 abonos = 0;
+    qint64 cartera = 0;
+
+    Libros operator-(const Libros &o) const
+    {
+        return {caja - o.caja,         ingresos - o.ingresos, utilidad - o.utilidad,
+                efectivo - o.efectivo, tarjeta - o.tarjeta,   credito - o.credito,
+                abonos - o.abonos,     cartera - o.cartera};
+    }
+    bool operator==(const Libros &) const = default;
+    QString texto() const
+    {
+        return u"caja %1, ingresos %2, utilidad %3, efectivo %4, tarjeta %5, crédito %6, "
+               "abonos %7, cartera %8"_s.arg(caja)
+                   .arg(ingresos)
+                   .arg(utilidad)
+                   .arg(efectivo)
+                   .arg(tarjeta)
+                   .arg(credito)
+                   .arg(abonos)
+                   .arg(cartera);
+    }
 };
 
 // The first sheet of a workbook written by libxlsxwriter: shared strings by default, inline
@@ -134,6 +169,67 @@ private:
                 c.vendidasSemana = p.value("cantidad_vendida", qint64(0));
         return c;
     }
+
+    // Every figure of today's books, checked against each other on the way: the rows by method
+    // of the cut and of the dashboard add up to the income, and all three reports agree on it.
+    recorrido::Libros libros()
+    {
+        using recorrido::centavosDe;
+        recorrido::Libros l;
+        const Json corte = leer(u"/reportes/corte-caja/"_s + _empresa + u"?fecha="_s + hoy()).json;
+        l.caja = centavosDe(corte, "efectivo_esperado");
+        l.ingresos = centavosDe(corte, "ingresos_total");
+        qint64 suma = 0;
+        for (const Json &m : corte.value("desglose_metodo_pago", Json::array())) {
+            const QString metodo = recorrido::textoDe(m, "metodo_pago");
+            const qint64 monto = centavosDe(m, "monto");
+            if (metodo == u"Abonos en efectivo"_s) {
+                l.abonos = monto;
+                continue;
+            }
+            suma += monto;
+            if (metodo == u"efectivo"_s)
+                l.efectivo = monto;
+            else if (metodo == u"tarjeta"_s)
+                l.tarjeta = monto;
+            else if (metodo == u"Crédito"_s)
+                l.credito = monto;
+        }
+        [&] { QCOMPARE(suma, l.ingresos); }();
+
+        const QString rango = u"?fecha_inicio="_s + hoy() + u"&fecha_fin="_s + hoy();
+        const Json utilidad = leer(u"/reportes/utilidad/"_s + _empresa + rango).json;
+        l.utilidad = centavosDe(utilidad, "utilidad_bruta");
+        const Json tablero = leer(u"/reportes/dashboard/"_s + _empresa).json;
+        qint64 sumaTablero = 0;
+        recorrido::Libros enTablero;
+        for (const Json &m : tablero.value("desglose_metodo_pago_hoy", Json::array())) {
+            const QString metodo = recorrido::textoDe(m, "metodo_pago");
+            sumaTablero += centavosDe(m, "monto");
+            if (metodo == u"efectivo"_s)
+                enTablero.efectivo = centavosDe(m, "monto");
+            else if (metodo == u"tarjeta"_s)
+                enTablero.tarjeta = centavosDe(m, "monto");
+            else if (metodo == u"Crédito"_s)
+                enTablero.credito = centavosDe(m, "monto");
+        }
+        [&] {
+            QCOMPARE(centavosDe(utilidad, "ingresos_totales"), l.ingresos);
+            QCOMPARE(centavosDe(tablero, "ingresos_hoy"), l.ingresos);
+            QCOMPARE(centavosDe(tablero, "utilidad_hoy"), l.utilidad);
+            QCOMPARE(sumaTablero, l.ingresos);
+            QCOMPARE(enTablero.efectivo, l.efectivo);
+            QCOMPARE(enTablero.tarjeta, l.tarjeta);
+            QCOMPARE(enTablero.credito, l.credito);
+        }();
+        l.cartera = centavosDe(leer(u"/cxc/resumen/"_s + _empresa).json, "cartera_total");
+        return l;
+    }
+
+    // The product and customer of the books' story, and its sales by letter.
+    QString _productoLibros;
+    recorrido::Libros _librosAntes;
+    QHash<QString, Json> _ventasLibros;
 
     // Today's movement log of a product, one "type quantity reference" line each.
     QStringList movimientosDe(const QString &producto)
@@ -432,6 +528,186 @@ private slots:
         QCOMPARE(
             pedir(*_demo, "POST", u"/dispositivos/pin-login"_s, serializarJson(entrada)).estado,
             401);
+    }
+
+    // A six-digit PIN cannot be guessed at leisure: the fifth wrong one shuts that user's PIN
+    // sign-in for a while, even to the right PIN, and leaves the other users alone.
+    void pinBloqueadoTrasCincoFallos()
+    {
+        const Contestacion caja =
+            enviar("POST", u"/dispositivos/emparejar"_s, Json{{"nombre", "Caja de bloqueo"}});
+        QCOMPARE(caja.estado, 201);
+        const QString dispositivo = recorrido::textoDe(caja.json, "id_dispositivo");
+        const QByteArray secreto = recorrido::textoDe(caja.json, "secreto").toUtf8();
+        const Json usuarios =
+            pedir(*_demo, "GET", u"/dispositivos/"_s + dispositivo + u"/usuarios"_s, {}, {},
+                  secreto)
+                .json;
+        QVERIFY(usuarios.size() >= 2);
+        const auto entrar = [&](const Json &usuario, const char *pin) {
+            const Json cuerpo{{"id_dispositivo", aStd(dispositivo)},
+                              {"secreto_dispositivo", secreto.toStdString()},
+                              {"id_usuario", usuario.at("id_usuario")},
+                              {"pin", pin}};
+            return pedir(*_demo, "POST", u"/dispositivos/pin-login"_s, serializarJson(cuerpo));
+        };
+        const QString bloqueo = u"Demasiados intentos con PIN incorrecto. Intenta de nuevo en 5 "
+                                "minutos o entra con tu correo y contraseña."_s;
+        for (int i = 1; i <= 4; ++i)
+            QCOMPARE(entrar(usuarios.at(0), "000000").estado, 401);
+        const Contestacion quinto = entrar(usuarios.at(0), "000000");
+        QCOMPARE(quinto.estado, 429);
+        QCOMPARE(recorrido::textoDe(quinto.json, "detail"), bloqueo);
+        const Contestacion correcto = entrar(usuarios.at(0), "123456");
+        QCOMPARE(correcto.estado, 429);
+        QCOMPARE(recorrido::textoDe(correcto.json, "detail"), bloqueo);
+        QCOMPARE(entrar(usuarios.at(1), "123456").estado, 200);
+    }
+
+    // One story of today's counter, step by step: after each one every report equals the sum
+    // worked out by hand, as a change since the story began. The product sells at $100.00 and
+    // costs $45.00, so each unit left sold is $55.00 of profit.
+    void librosCuadran_data()
+    {
+        QTest::addColumn<QString>("accion");
+        QTest::addColumn<QString>("venta");
+        QTest::addColumn<int>("unidades");
+        QTest::addColumn<QString>("metodo");
+        QTest::addColumn<double>("monto"); // paid at the counter, or on the account
+        QTest::addColumn<int>("estado");
+        // caja, ingresos, utilidad, efectivo, tarjeta, crédito, abonos, cartera (pesos)
+        QTest::addColumn<QList<int>>("esperado");
+        const auto paso = [](const char *nombre, const char *accion, const char *venta,
+                             int unidades, const char *metodo, double monto, int estado,
+                             QList<int> esperado) {
+            QTest::newRow(nombre) << QString::fromUtf8(accion) << QString::fromUtf8(venta)
+                                  << unidades << QString::fromUtf8(metodo) << monto << estado
+                                  << esperado;
+        };
+        paso("A: 3 en efectivo (paga con 500)", "venta", "A", 3, "efectivo", 300, 201,
+             {300, 300, 165, 300, 0, 0, 0, 0});
+        paso("A: devuelve 1 en efectivo", "devolucion", "A", 1, "efectivo", 0, 201,
+             {200, 200, 110, 200, 0, 0, 0, 0});
+        paso("A: cancelada, devuelve solo lo que quedaba", "cancelar", "A", 0, "", 0, 200,
+             {0, 0, 0, 0, 0, 0, 0, 0});
+        paso("B: 2 con tarjeta", "venta", "B", 2, "tarjeta", 200, 201,
+             {0, 200, 110, 0, 200, 0, 0, 0});
+        paso("B: devuelve las 2 a la tarjeta", "devolucion", "B", 2, "tarjeta", 0, 201,
+             {0, 0, 0, 0, 0, 0, 0, 0});
+        paso("B: devuelta por completo, no se cancela", "cancelar", "B", 0, "", 0, 422,
+             {0, 0, 0, 0, 0, 0, 0, 0});
+        paso("C: 4 a crédito", "venta", "C", 4, "efectivo", 0, 201,
+             {0, 400, 220, 0, 0, 400, 0, 400});
+        paso("C: abono de 150 en efectivo", "abono", "C", 0, "efectivo", 150, 200,
+             {150, 400, 220, 0, 0, 400, 150, 250});
+        paso("C: devuelve 1, baja la cuenta", "devolucion", "C", 1, "efectivo", 0, 201,
+             {150, 300, 165, 0, 0, 300, 150, 150});
+        paso("C: cancelada, devuelve lo abonado", "cancelar", "C", 0, "", 0, 200,
+             {0, 0, 0, 0, 0, 0, 150, 0});
+        paso("D: 2, 50 de enganche y el resto a crédito", "venta", "D", 2, "efectivo", 50, 201,
+             {50, 200, 110, 50, 0, 150, 150, 150});
+        paso("D: devuelve 1, todo a la cuenta", "devolucion", "D", 1, "efectivo", 0, 201,
+             {50, 100, 55, 50, 0, 50, 150, 50});
+        paso("D: devuelve la otra, salda la cuenta y reembolsa 50", "devolucion", "D", 1,
+             "efectivo", 0, 201, {0, 0, 0, 0, 0, 0, 150, 0});
+        paso("D: devuelta por completo, no se cancela", "cancelar", "D", 0, "", 0, 422,
+             {0, 0, 0, 0, 0, 0, 150, 0});
+    }
+
+    void librosCuadran()
+    {
+        QFETCH(QString, accion);
+        QFETCH(QString, venta);
+        QFETCH(int, unidades);
+        QFETCH(QString, metodo);
+        QFETCH(double, monto);
+        QFETCH(int, estado);
+        QFETCH(QList<int>, esperado);
+        if (_productoLibros.isEmpty()) {
+            const Contestacion producto = enviar("POST", u"/productos"_s,
+                                                 Json{{"id_empresa", aStd(_empresa)},
+                                                      {"nombre", "Balata del libro"},
+                                                      {"sku", "LIBRO-1"},
+                                                      {"codigo_barras", nullptr},
+                                                      {"numero_parte_oem", nullptr},
+                                                      {"marca", nullptr},
+                                                      {"categoria", nullptr},
+                                                      {"ubicacion_pasillo", nullptr},
+                                                      {"ubicacion_anaquel", nullptr},
+                                                      {"ubicacion_nivel", nullptr},
+                                                      {"precio_compra", 45.0},
+                                                      {"precio_venta", 100.0},
+                                                      {"es_kit", false},
+                                                      {"compatibilidades", Json::array()},
+                                                      {"equivalencias", Json::array()},
+                                                      {"componentes_kit", Json::array()},
+                                                      {"observaciones", nullptr},
+                                                      {"stock_actual", 50}});
+            QCOMPARE(producto.estado, 201);
+            _productoLibros = recorrido::textoDe(producto.json, "id_producto");
+            _librosAntes = libros();
+        }
+
+        Contestacion hecha;
+        if (accion == u"venta"_s) {
+            const double total = 100.0 * unidades;
+            Json pagos = Json::array();
+            if (monto > 0)
+                pagos.push_back(
+                    Json{{"metodo_pago", aStd(metodo)},
+                         {"monto", monto},
+                         {"monto_recibido",
+                          metodo == u"efectivo"_s ? Json(std::max(monto, 500.0)) : Json()}});
+            const bool credito = monto < total;
+            hecha =
+                enviar("POST", u"/ventas"_s,
+                       Json{{"id_empresa", aStd(_empresa)},
+                            {"id_cliente", credito ? Json("cli-refacciones-garcia") : Json()},
+                            {"detalles", Json::array({Json{{"id_producto", aStd(_productoLibros)},
+                                                           {"cantidad", unidades}}})},
+                            {"pagos", pagos},
+                            {"generar_cxc", credito},
+                            {"dias_credito", 30}});
+            _ventasLibros[venta] = hecha.json;
+        } else if (accion == u"devolucion"_s) {
+            const Json &v = _ventasLibros.value(venta);
+            hecha = enviar(
+                "POST", u"/devoluciones"_s,
+                Json{{"id_empresa", aStd(_empresa)},
+                     {"id_venta", v.at("id_venta")},
+                     {"motivo", "No era la pieza"},
+                     {"metodo_reembolso", aStd(metodo)},
+                     {"detalles", Json::array({Json{
+                                      {"id_detalle_venta", v.at("detalles").at(0).at("id_detalle")},
+                                      {"cantidad", unidades}}})}});
+        } else if (accion == u"cancelar"_s) {
+            hecha =
+                enviar("PUT",
+                       u"/ventas/"_s + recorrido::textoDe(_ventasLibros.value(venta), "id_venta") +
+                           u"/cancelar"_s,
+                       Json{{"motivo", "Se equivocó de pieza"}});
+            if (estado == 422)
+                QCOMPARE(recorrido::textoDe(hecha.json, "detail"),
+                         u"La venta ya fue devuelta por completo: no queda nada que cancelar."_s);
+        } else {
+            hecha = enviar("POST",
+                           u"/cxc/"_s +
+                               recorrido::textoDe(_ventasLibros.value(venta), "id_cuenta_cobrar") +
+                               u"/abonar"_s,
+                           Json{{"id_usuario", aStd(recorrido::kIdAdministradora)},
+                                {"monto", monto},
+                                {"metodo_pago", aStd(metodo)}});
+        }
+        QVERIFY2(hecha.estado == estado, hecha.crudo.constData());
+
+        const recorrido::Libros cambio = libros() - _librosAntes;
+        if (QTest::currentTestFailed())
+            return;
+        const auto pesos = [&esperado](int i) { return qint64(esperado.value(i)) * 100; };
+        const recorrido::Libros cuentas{pesos(0), pesos(1), pesos(2), pesos(3),
+                                        pesos(4), pesos(5), pesos(6), pesos(7)};
+        QVERIFY2(cambio == cuentas,
+                 qPrintable(cambio.texto() + u"\nesperado: "_s + cuentas.texto()));
     }
 };
 

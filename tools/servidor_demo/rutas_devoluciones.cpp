@@ -5,6 +5,7 @@
 #include "libros_demo.h"
 #include "ventas_falsas.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -106,6 +107,18 @@ Json registrar(ContextoDemo &ctx, Json &venta, const QList<QPair<QString, qint64
                                         {"monto", monto}});
                 devolverStock(ctx, linea, cantidad, regreso);
             }
+    total = centavos(total);
+    // A credit sale's return first lowers what the customer still owes; only the rest goes back.
+    double aCuenta = 0;
+    if (const auto cuenta = cuentaAbiertaDeVenta(ctx, venta)) {
+        aCuenta = std::min(total, cuenta->second);
+        if (aCuenta > 0)
+            ctx.sql(u"UPDATE cuentas_saldo SET monto_original = round(monto_original - ?, 2) "
+                    "WHERE id = ?"_s,
+                    {aCuenta, cuenta->first});
+    }
+    const double reembolsado = centavos(total - aCuenta);
+    const QString metodoFinal = aCuenta > 0 && reembolsado <= 0 ? u"nota_credito"_s : metodo;
     const QString id = nuevoUuid();
     Json devolucion{{"id_devolucion", aStd(id)},
                     {"id_venta", venta.at("id_venta")},
@@ -114,8 +127,10 @@ Json registrar(ContextoDemo &ctx, Json &venta, const QList<QPair<QString, qint64
                     {"folio_venta", venta.value("folio_display", Json("—"))},
                     {"nombre_usuario", aStd(usuario)},
                     {"motivo", aStd(motivo)},
-                    {"monto_total", centavos(total)},
-                    {"metodo_reembolso", aStd(metodo)},
+                    {"monto_total", total},
+                    {"monto_a_cuenta", aCuenta},
+                    {"monto_reembolsado", reembolsado},
+                    {"metodo_reembolso", aStd(metodoFinal)},
                     {"estado", "completada"},
                     {"fecha", aStd(fecha)},
                     {"detalles", detalles}};
@@ -149,11 +164,12 @@ void sembrar(ContextoDemo &ctx, const OpcionesSiembra &)
     QSqlQuery q = ctx.sql(u"SELECT id_producto, nombre, datos FROM productos WHERE id_empresa = ? "
                           "ORDER BY rowid LIMIT 4"_s,
                           {empresa});
-    while (q.next())
+    while (q.next()) {
+        const Json datos = parsearJson(q.value(2).toString().toUtf8());
         productos.append(
             {q.value(0).toString(),
-             {q.value(1).toString(),
-              parsearJson(q.value(2).toString().toUtf8()).value("precio_venta", 100.0)}});
+             {q.value(1).toString(), datos.value("precio_venta", 100.0), costoDeProducto(datos)}});
+    }
     if (productos.size() < 4)
         return;
     const auto producto = [&productos](const QString &id) {
@@ -217,7 +233,42 @@ void sembrar(ContextoDemo &ctx, const OpcionesSiembra &)
               QDateTime::currentDateTimeUtc().addSecs(-3600).toString(Qt::ISODate));
     ventas[2]["estado"] = "cancelada";
     ventas[2]["motivo_cancelacion"] = "El cliente ya no quiso las piezas";
+    ventas[2]["reembolso_cancelacion"] = Json{{"efectivo", ventas[2].at("total")}};
+    ventas[2]["fecha_cancelacion"] =
+        aStd(QDateTime::currentDateTimeUtc().addSecs(-3600 * 74).toString(Qt::ISODate));
     guardarVenta(ctx, ventas[2]);
+}
+
+// What a cancellation gives back, by method: only what the returns did not give back yet, and
+// nothing of what is still owed on the sale's receivable, which is cancelled instead. It goes back
+// the ways the sale was paid; what was paid on the account goes back the way it came in.
+Json reembolsoDeCancelacion(ContextoDemo &ctx, const Json &venta)
+{
+    const QString idVenta = deStd(venta.at("id_venta").get<std::string>());
+    double abierto = 0;
+    QString metodoAbonos = u"efectivo"_s;
+    if (const auto cuenta = cuentaAbiertaDeVenta(ctx, venta)) {
+        abierto = cuenta->second;
+        ctx.sql(u"UPDATE cuentas_saldo SET cancelada = 1 WHERE id = ?"_s, {cuenta->first});
+        QSqlQuery p = ctx.sql(
+            u"SELECT metodo_pago FROM pagos_saldo WHERE id_cuenta = ? ORDER BY fecha_pago"_s,
+            {cuenta->first});
+        if (p.next())
+            metodoAbonos = p.value(0).toString();
+    }
+    double porDevolver = centavos(std::max(0.0, totalNeto(venta) - abierto));
+    Json reembolso = Json::object();
+    for (const auto &[metodo, monto] : ingresosPorMetodo(venta, reembolsosDeVenta(ctx, idVenta))) {
+        if (metodo == kMetodoCredito || monto <= 0 || porDevolver <= 0)
+            continue;
+        const double parte = std::min(monto, porDevolver);
+        reembolso[aStd(metodo)] = centavos(reembolso.value(aStd(metodo), 0.0) + parte);
+        porDevolver = centavos(porDevolver - parte);
+    }
+    if (porDevolver > 0)
+        reembolso[aStd(metodoAbonos)] =
+            centavos(reembolso.value(aStd(metodoAbonos), 0.0) + porDevolver);
+    return reembolso;
 }
 
 Respuesta cancelar(ContextoDemo &ctx, const Solicitud &s, const UsuarioDemo &usuario)
@@ -232,6 +283,13 @@ Respuesta cancelar(ContextoDemo &ctx, const Solicitud &s, const UsuarioDemo &usu
         venta = leerVenta(ctx, segmentoRuta(s, 1), usuario.idEmpresa);
         if (venta.at("estado") == Json("cancelada"))
             throw ErrorDemo(400, u"La venta ya está cancelada"_s);
+        const Json &lineas = venta.at("detalles");
+        if (std::all_of(lineas.begin(), lineas.end(),
+                        [](const Json &l) { return unidadesNetas(l) == 0; }))
+            throw ErrorDemo(422, u"La venta ya fue devuelta por completo: no queda nada que "
+                                 "cancelar."_s);
+        venta["reembolso_cancelacion"] = reembolsoDeCancelacion(ctx, venta);
+        venta["fecha_cancelacion"] = aStd(ahoraIso());
         const QString folio = deStd(venta.value("folio_display", std::string("—")));
         const Regreso regreso{usuario.idEmpresa,
                               usuario.idUsuario,

@@ -2,6 +2,8 @@
 // offers its cashiers (the user list and the sign-in itself, both checked by the device secret).
 #include "contexto_demo.h"
 
+#include <QDateTime>
+
 using namespace Qt::StringLiterals;
 
 namespace tvx::demo {
@@ -9,6 +11,9 @@ namespace tvx::demo {
 namespace rutas_dispositivos {
 
 constexpr int largoMaximoNombre = 80;
+// A six-digit PIN falls to guessing unless wrong tries stop it for a while.
+constexpr int intentosPin = 5;
+constexpr int minutosBloqueoPin = 5;
 
 void crearTablas(ContextoDemo &ctx)
 {
@@ -16,6 +21,8 @@ void crearTablas(ContextoDemo &ctx)
             "id_dispositivo TEXT PRIMARY KEY, id_empresa TEXT NOT NULL, nombre TEXT NOT NULL,"
             "huella_secreto TEXT NOT NULL, creado_en TEXT NOT NULL, ultimo_uso_en TEXT,"
             "revocado_en TEXT)"_s);
+    ctx.sql(u"CREATE TABLE IF NOT EXISTS intentos_pin ("
+            "id_usuario TEXT PRIMARY KEY, fallidos INTEGER NOT NULL, bloqueado_hasta TEXT)"_s);
 }
 
 void sembrar(ContextoDemo &ctx, const OpcionesSiembra &)
@@ -129,14 +136,37 @@ Respuesta pinLogin(ContextoDemo &ctx, const Solicitud &s)
         empresaDeDispositivo(ctx, idDispositivo, textoRequerido(cuerpo, "secreto_dispositivo"));
     const QString idUsuario = textoRequerido(cuerpo, "id_usuario");
     const QString pin = textoRequerido(cuerpo, "pin");
+    const QString bloqueo =
+        u"Demasiados intentos con PIN incorrecto. Intenta de nuevo en %1 minutos o entra con tu "
+        "correo y contraseña."_s.arg(minutosBloqueoPin);
+    QSqlQuery intentos = ctx.sql(
+        u"SELECT fallidos, bloqueado_hasta FROM intentos_pin WHERE id_usuario = ?"_s, {idUsuario});
+    const bool registrado = intentos.next();
+    if (registrado && !intentos.value(1).isNull() &&
+        QDateTime::fromString(intentos.value(1).toString(), Qt::ISODate) >
+            QDateTime::currentDateTimeUtc())
+        throw ErrorDemo(429, bloqueo);
+    const qint64 fallidos =
+        registrado && intentos.value(1).isNull() ? intentos.value(0).toLongLong() : 0;
     QSqlQuery q = ctx.sql(u"SELECT pin_sal, pin_huella FROM usuarios WHERE id_usuario = ? AND "
                           "id_empresa = ? AND activo = 1 AND pin_huella IS NOT NULL AND "
                           "rol <> 'administrador'"_s,
                           {idUsuario, empresa});
-    if (!q.next() || derivarClave(pin, q.value(0).toByteArray()) != q.value(1).toByteArray())
+    if (!q.next() || derivarClave(pin, q.value(0).toByteArray()) != q.value(1).toByteArray()) {
+        const bool bloquear = fallidos + 1 >= intentosPin;
+        ctx.sql(u"INSERT OR REPLACE INTO intentos_pin VALUES (?,?,?)"_s,
+                {idUsuario, fallidos + 1,
+                 bloquear ? QVariant(QDateTime::currentDateTimeUtc()
+                                         .addSecs(60 * minutosBloqueoPin)
+                                         .toString(Qt::ISODate))
+                          : QVariant(QMetaType(QMetaType::QString))});
+        if (bloquear)
+            throw ErrorDemo(429, bloqueo);
         throw ErrorDemo(401, u"PIN incorrecto"_s);
+    }
     Json sesion;
     ctx.enTransaccion([&] {
+        ctx.sql(u"DELETE FROM intentos_pin WHERE id_usuario = ?"_s, {idUsuario});
         ctx.sql(u"UPDATE dispositivos SET ultimo_uso_en = ? WHERE id_dispositivo = ?"_s,
                 {ahoraIso(), idDispositivo});
         sesion = iniciarSesion(ctx, idUsuario);

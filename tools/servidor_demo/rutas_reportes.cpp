@@ -45,11 +45,12 @@ Respuesta dashboard(ContextoDemo &ctx, const QString &idEmpresa)
     double ingresosHoy = 0, ingresosAyer = 0, utilidadHoy = 0;
     qint64 lineasSinCosto = 0;
     QMap<QString, Acumulado> porMetodo;
+    QList<QString> ordenMetodos;
     QMap<QString, Acumulado> porProducto;
     // Yesterday is read too, for the change against it.
     QSqlQuery q = ctx.sql(
         u"SELECT fecha, datos FROM ventas WHERE id_empresa = ? AND "
-        "estado = 'completada' AND fecha >= ?"_s,
+        "estado = 'completada' AND fecha >= ? ORDER BY fecha"_s,
         {idEmpresa, std::min(inicioSemana, QDateTime(hoy.addDays(-1), QTime(0, 0), tz).toUTC())
                         .toString(Qt::ISODate)});
     while (q.next()) {
@@ -79,25 +80,23 @@ Respuesta dashboard(ContextoDemo &ctx, const QString &idEmpresa)
             continue;
         ++ventasHoy;
         ingresosHoy += total;
-        for (const Json &pago : venta.value("pagos", Json::array())) {
-            Acumulado &m = porMetodo[deStd(pago.value("metodo_pago", std::string()))];
+        // Net of the sale's returns, "Crédito" included: the rows add up to the income.
+        const QString idVenta = deStd(venta.value("id_venta", std::string()));
+        for (const auto &[metodo, monto] :
+             ingresosPorMetodo(venta, reembolsosDeVenta(ctx, idVenta))) {
+            if (!porMetodo.contains(metodo))
+                ordenMetodos.append(metodo);
+            Acumulado &m = porMetodo[metodo];
             ++m.cantidad;
-            m.monto += pago.value("monto", 0.0);
+            m.monto += monto;
         }
     }
 
-    // Today's refunds leave by the way they were paid back.
-    const QMap<QString, double> reembolsos =
-        reembolsosEntre(ctx, idEmpresa, QDateTime(hoy, QTime(0, 0), tz),
-                        QDateTime(hoy.addDays(1), QTime(0, 0), tz));
-    for (auto it = reembolsos.cbegin(); it != reembolsos.cend(); ++it)
-        if (it.key() != u"nota_credito"_s)
-            porMetodo[it.key()].monto -= *it;
     Json desglose = Json::array();
-    for (auto it = porMetodo.cbegin(); it != porMetodo.cend(); ++it)
-        desglose.push_back(Json{{"metodo_pago", aStd(it.key())},
-                                {"monto", centavos(it->monto)},
-                                {"cantidad", it->cantidad}});
+    for (const QString &metodo : ordenMetodos)
+        desglose.push_back(Json{{"metodo_pago", aStd(metodo)},
+                                {"monto", centavos(porMetodo[metodo].monto)},
+                                {"cantidad", porMetodo[metodo].cantidad}});
     QList<QPair<QString, Acumulado>> productos;
     for (auto it = porProducto.cbegin(); it != porProducto.cend(); ++it)
         productos.append({it.key(), *it});

@@ -20,6 +20,9 @@ namespace tvx::demo {
 
 namespace rutas_reportes_pagina {
 
+// The cut's row for cash received on accounts: it is in the drawer but is no income of the day.
+const QString kAbonosEnEfectivo = u"Abonos en efectivo"_s;
+
 void crearTablas(ContextoDemo &) {}
 
 double centavos(double monto)
@@ -53,7 +56,8 @@ void sembrar(ContextoDemo &ctx, const OpcionesSiembra &)
     while (q.next()) {
         const Json datos = parsearJson(q.value(2).toString().toUtf8());
         productos.append({q.value(0).toString(),
-                          {q.value(1).toString(), datos.value("precio_venta", 100.0)},
+                          {q.value(1).toString(), datos.value("precio_venta", 100.0),
+                           costoDeProducto(datos)},
                           datos.value("precio_compra", 0.0)});
     }
     if (productos.size() < 12)
@@ -204,32 +208,28 @@ QList<Json> ventasEntre(ContextoDemo &ctx, const QString &idEmpresa, const QTime
     return ventas;
 }
 
-// Sales count net of their returns; the drawer also gives back the cash refunds made that day,
-// whichever day the sale was.
+// Sales count net of their returns, and so do their rows by payment method ("Crédito" for what
+// was left owed), which add up to the income. The drawer holds the cash of the day's movements,
+// whichever day their sale was; cash received on accounts has a row of its own.
 Respuesta corteCaja(ContextoDemo &ctx, const QString &idEmpresa, QDate dia)
 {
     const QTimeZone tz = zonaDe(ctx, idEmpresa);
     const QList<Json> ventas = ventasEntre(ctx, idEmpresa, tz, dia, dia);
-    const QMap<QString, double> reembolsos =
-        reembolsosEntre(ctx, idEmpresa, QDateTime(dia, QTime(0, 0), tz),
-                        QDateTime(dia.addDays(1), QTime(0, 0), tz));
-    double ingresos = 0, efectivo = 0.0 - reembolsos.value(u"efectivo"_s);
+    const Caja caja = cajaEntre(ctx, idEmpresa, QDateTime(dia, QTime(0, 0), tz),
+                                QDateTime(dia.addDays(1), QTime(0, 0), tz));
+    double ingresos = 0;
     QList<QString> orden;
     QMap<QString, std::pair<double, qint64>> porMetodo;
     Json lista = Json::array();
     for (const Json &v : ventas) {
         ingresos += totalNeto(v);
         Json metodos = Json::array();
-        for (const Json &pago : v.value("pagos", Json::array())) {
-            const QString metodo = deStd(pago.value("metodo_pago", std::string()));
-            const double monto = pago.value("monto", 0.0);
+        const QString idVenta = deStd(v.value("id_venta", std::string()));
+        for (const auto &[metodo, monto] : ingresosPorMetodo(v, reembolsosDeVenta(ctx, idVenta))) {
             if (!porMetodo.contains(metodo))
                 orden.append(metodo);
             porMetodo[metodo].first += monto;
             ++porMetodo[metodo].second;
-            // "monto" is what the payment settled: the change handed back is already out.
-            if (metodo == u"efectivo"_s)
-                efectivo += monto;
             metodos.push_back(aStd(metodo));
         }
         Json productos = Json::array();
@@ -238,7 +238,7 @@ Respuesta corteCaja(ContextoDemo &ctx, const QString &idEmpresa, QDate dia)
                 productos.push_back(
                     Json{{"nombre_producto", linea.value("nombre_producto", std::string())},
                          {"cantidad", netas}});
-        lista.push_back(Json{{"id_venta", v.value("id_venta", std::string())},
+        lista.push_back(Json{{"id_venta", aStd(idVenta)},
                              {"folio_display", v.value("folio_display", std::string())},
                              {"hora", v.value("fecha_venta", std::string())},
                              {"nombre_cliente", v.value("nombre_cliente", Json())},
@@ -248,19 +248,19 @@ Respuesta corteCaja(ContextoDemo &ctx, const QString &idEmpresa, QDate dia)
                              {"metodos_pago", metodos},
                              {"productos", productos}});
     }
-    // A credit note hands back no money.
-    for (auto it = reembolsos.cbegin(); it != reembolsos.cend(); ++it)
-        if (it.key() != u"nota_credito"_s && !orden.contains(it.key()))
-            orden.append(it.key());
     Json desglose = Json::array();
     for (const QString &m : orden)
         desglose.push_back(Json{{"metodo_pago", aStd(m)},
-                                {"monto", centavos(porMetodo[m].first - reembolsos.value(m))},
+                                {"monto", centavos(porMetodo[m].first)},
                                 {"cantidad", porMetodo[m].second}});
+    if (caja.cuantosAbonos > 0)
+        desglose.push_back(Json{{"metodo_pago", aStd(kAbonosEnEfectivo)},
+                                {"monto", caja.abonos},
+                                {"cantidad", caja.cuantosAbonos}});
     return Respuesta::json(Json{{"fecha", aStd(dia.toString(Qt::ISODate))},
                                 {"ventas_count", ventas.size()},
                                 {"ingresos_total", centavos(ingresos)},
-                                {"efectivo_esperado", centavos(efectivo)},
+                                {"efectivo_esperado", caja.efectivo},
                                 {"desglose_metodo_pago", desglose},
                                 {"ventas", lista}});
 }

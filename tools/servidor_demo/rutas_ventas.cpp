@@ -160,7 +160,9 @@ Respuesta crearVenta(ContextoDemo &ctx, const Solicitud &solicitud, const Usuari
             const Json datos = parsearJson(q.value(1).toString().toUtf8());
             const double lista = datos.value("precio_venta", 0.0);
             const double precio = std::round(lista * (100.0 - descuentoNivel)) / 100.0;
-            return test::ProductoVendido{q.value(0).toString(), precio};
+            // The line keeps the product's cost as it stands now: a price level lowers the
+            // price, never the cost.
+            return test::ProductoVendido{q.value(0).toString(), precio, costoDeProducto(datos)};
         });
         const QString idVenta = nuevoUuid();
         venta["id_venta"] = aStd(idVenta);

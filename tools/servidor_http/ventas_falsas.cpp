@@ -58,7 +58,7 @@ Json crearVentaDesdeCuerpo(const Json &cuerpo, int orden,
                  {"nombre_producto", aStd(vendido.nombre)},
                  {"cantidad", cantidad},
                  {"precio_unitario", precio},
-                 {"costo_unitario", centavos(precio * 0.6)},
+                 {"costo_unitario", centavos(vendido.costo.value_or(precio * 0.6))},
                  {"subtotal", importe}});
     }
     subtotal = centavos(subtotal);

@@ -30,10 +30,13 @@ namespace tvx::test {
 
 // The sale the server creates from a POST "/ventas" body, shared with the demo server: `orden`
 // numbers it (id "venta-<orden>", folio 1000 + orden) and `producto` names and prices a product id.
+// A line's cost is the product's cost when it is given; without one this fake takes 60 % of the
+// price.
 struct ProductoVendido
 {
     QString nombre;
     double precio = 100.0;
+    std::optional<double> costo;
 };
 Json crearVentaDesdeCuerpo(const Json &cuerpo, int orden,
                            const std::function<ProductoVendido(const QString &)> &producto);

@@ -76,8 +76,12 @@ DocumentoPdf PdfBuilder::ticketVenta(const EmpresaTicketInfo &empresa, const Rec
     m._filaTotal(QStringLiteral("TOTAL"), moneda(recibo.total), true, 12);
     m.espacio(6);
 
-    for (const ReciboPago &pago : recibo.pagos)
+    // The cash handed over, as the roll printer shows it: the change below reads against it.
+    for (const ReciboPago &pago : recibo.pagos) {
         m._filaTotal(etiquetaMetodoPago(pago.metodo), moneda(pago.monto), false);
+        if (pago.recibido)
+            m._filaTotal(QStringLiteral("  Recibido"), moneda(*pago.recibido), false);
+    }
     if (recibo.cambio > 0)
         m._filaTotal(QStringLiteral("Cambio"), moneda(recibo.cambio), true);
     m.espacio(10);

@@ -15,9 +15,9 @@ ChipEstadoStock::ChipEstadoStock(bool sinStock, QWidget *padre)
 
 ChipEstadoStock *ChipEstadoStock::paraStock(qint64 stock)
 {
-    if (stock < 0 || stock > 5)
+    if (stock > 5)
         return nullptr;
-    return new ChipEstadoStock(stock == 0);
+    return new ChipEstadoStock(stock <= 0);
 }
 
 } // namespace tvx

@@ -1,5 +1,5 @@
-// The stock chip beside a product's name in the purchase lists: "Sin stock" at 0, "Stock bajo"
-// from 1 to 5. Other stocks, negative ones included, get no chip.
+// The stock chip beside a product's name in the purchase lists: "Sin stock" at 0 or less (the
+// counter may sell past the count), "Stock bajo" from 1 to 5. Higher stocks get no chip.
 #pragma once
 
 #include "core/widgets/dialogo_ayuda.h"

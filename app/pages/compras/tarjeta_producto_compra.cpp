@@ -61,7 +61,7 @@ void TarjetaProductoCompra::_ponerChip(qint64 stock)
 {
     // A chip only where the stock calls for one: a new one only when the reading changes.
     const std::optional<bool> sinStock =
-        stock < 0 || stock > 5 ? std::nullopt : std::optional(stock == 0);
+        stock > 5 ? std::nullopt : std::optional(stock <= 0);
     if (_chip && sinStock == _chip->sinStock())
         return;
     delete _chip;

@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -476,8 +478,19 @@ QCoro::Task<> BuscarVentaTab::cancelarVentaCompleta()
     _ocupado = true;
     _pintar();
     const QString idVenta = _abierta->idVenta;
+    // After returns the cancellation gives back only what they did not: that is the amount.
+    double devuelto = 0;
+    for (const DetalleVentaLookup &d : _abierta->detalles)
+        devuelto += d.precioUnitario * double(d.cantidadDevuelta);
+    devuelto = std::round(devuelto * 100.0) / 100.0;
+    QString resumen = _abierta->folioDisplay + u" · "_s + fmtDevoluciones(_abierta->total);
+    if (devuelto > 0)
+        resumen = _abierta->folioDisplay + u" · "_s +
+                  fmtDevoluciones(std::max(0.0, _abierta->total - devuelto)) +
+                  u" por reembolsar\n(ya se devolvieron "_s + fmtDevoluciones(devuelto) +
+                  u" de "_s + fmtDevoluciones(_abierta->total) + u')';
     auto *dialogo = new DialogoCancelarVenta(
-        _abierta->folioDisplay + u" · "_s + fmtDevoluciones(_abierta->total),
+        resumen,
         [self, idVenta](QString motivo) -> QCoro::Task<> {
             if (!self)
                 return [](void) -> QCoro::Task<> { co_return; }();

@@ -28,6 +28,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace tvx {
@@ -35,8 +37,8 @@ namespace tvx {
 namespace {
 
 constexpr qint64 kDias = 30;
-// A folio names one sale of any age: a century of days is no window at all.
-constexpr qint64 kDiasSinVentana = 36500;
+// A folio names one sale of any age: the widest window a server takes (ten years).
+constexpr qint64 kDiasSinVentana = 3650;
 constexpr qint64 kLimite = 50;
 
 std::optional<qint64> folioEntero(const QString &texto)
@@ -146,8 +148,9 @@ QCoro::Task<> GenerarFacturaTab::cargar()
     } else if (_rango) {
         filtros.fechaDesde = _rango->desde;
         filtros.fechaHasta = _rango->hasta;
-        dias = std::max(kDias, _rango->desde.daysTo(hoyEnZonaActiva()) + 1);
+        dias = std::clamp(_rango->desde.daysTo(hoyEnZonaActiva()) + 1, kDias, kDiasSinVentana);
     }
+    const bool filtrada = filtros.folio || _rango;
     std::optional<QList<VentaLookup>> ventas;
     std::exception_ptr falla;
     try {
@@ -158,12 +161,19 @@ QCoro::Task<> GenerarFacturaTab::cargar()
     }
     if (!self || !_guardia.terminar(numero))
         co_return;
+    _fallaBusqueda.clear();
     if (ventas) {
         _ventas = std::move(*ventas);
         _lista->lote().reiniciar();
     } else {
         reportarSalvoConexion(falla);
         mostrarFalla(this, falla);
+        // The list before it answered another question: a failed search shows no result.
+        if (filtrada) {
+            _ventas.clear();
+            _lista->lote().reiniciar();
+            _fallaBusqueda = mensajeDeError(falla);
+        }
     }
     _pintar();
 }
@@ -250,7 +260,8 @@ void GenerarFacturaTab::_pintar()
 
     _tarjetas.clear();
     if (_ventas.isEmpty()) {
-        _vacio->setText(buscando()           ? u"Buscando ventas..."_s
+        _vacio->setText(buscando()                  ? u"Buscando ventas..."_s
+                        : !_fallaBusqueda.isEmpty() ? _fallaBusqueda
                         : hayFiltroActivo() ? u"No se encontró ninguna venta con ese filtro"_s
                                             : u"No hay ventas recientes"_s);
         _vacio->show();

@@ -74,6 +74,7 @@ private:
     FacturacionService *_servicio;
     std::unique_ptr<VentaService> _ventasServicio;
     QList<VentaLookup> _ventas;
+    QString _fallaBusqueda; // why the last filtered search has no list
     GuardiaCarga _guardia;
     bool _facturando = false;
     std::optional<RangoFechas> _rango;

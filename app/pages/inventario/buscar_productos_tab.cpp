@@ -108,12 +108,12 @@ public:
         _nombre->setText(p.nombre);
         _precio->setText(formatearMoneda(p.precioVenta));
         const QRgb color = BuscarProductosTab::colorStock(p.stockActual);
-        _stock->setText(p.stockActual == 0 ? u"Sin stock"_s
+        _stock->setText(p.stockActual <= 0 ? u"Sin stock"_s
                                            : formatearEntero(p.stockActual) + u" en stock"_s);
         // The colour is a style sheet: parsed again only when the level changes.
         if (color != _colorStock) {
-            _iconoStock->setPixmap(pixmapIcono(p.stockActual == 0 ? Icono::error : Icono::caja,
-                                               14, QColor(color), devicePixelRatioF()));
+            _iconoStock->setPixmap(pixmapIcono(p.stockActual <= 0 ? Icono::error : Icono::caja, 14,
+                                               QColor(color), devicePixelRatioF()));
             colorearEtiqueta(_stock, QColor(color));
             _colorStock = color;
         }
@@ -196,9 +196,9 @@ QString BuscarProductosTab::textoAyuda()
 
 QRgb BuscarProductosTab::colorStock(qint64 stock)
 {
-    if (stock == 0)
+    if (stock <= 0)
         return colores::error;
-    if (stock >= 1 && stock <= limiteStockBajo)
+    if (stock <= limiteStockBajo)
         return colores::aviso;
     return colores::exito;
 }

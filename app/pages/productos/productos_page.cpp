@@ -51,9 +51,10 @@ enum class NivelStock { sinStock, bajo, disponible };
 // available.
 NivelStock nivelStock(qint64 stock)
 {
-    if (stock == 0)
+    // A counter that sold past the count leaves it below zero: nothing is on the shelf either.
+    if (stock <= 0)
         return NivelStock::sinStock;
-    if (stock >= 1 && stock <= limiteStockBajo)
+    if (stock <= limiteStockBajo)
         return NivelStock::bajo;
     return NivelStock::disponible;
 }
@@ -372,8 +373,9 @@ void ProductosPage::aplicarFiltros(const FiltrosProducto &filtros)
 
 qint64 ProductosPage::sinStockTotal() const
 {
-    return std::count_if(productos().cbegin(), productos().cend(),
-                         [](const Producto &p) { return p.stockActual == 0; });
+    return std::count_if(productos().cbegin(), productos().cend(), [](const Producto &p) {
+        return nivelStock(p.stockActual) == NivelStock::sinStock;
+    });
 }
 
 qint64 ProductosPage::stockBajoTotal() const

@@ -126,6 +126,8 @@ private slots:
                           QStringLiteral("$1,200.00"),
                           QStringLiteral("Efectivo"),
                           QStringLiteral("$700.00"),
+                          QStringLiteral("Recibido"),
+                          QStringLiteral("$800.00"),
                           QStringLiteral("Tarjeta"),
                           QStringLiteral("$500.00"),
                           QStringLiteral("Cambio"),
@@ -133,10 +135,10 @@ private slots:
                           QStringLiteral("Gracias por su compra")},
                          &falta),
                  qPrintable(falta + QStringLiteral(" en:\n") + texto));
-        // The roll ticket leaves out what only the receipt printer shows.
+        // The roll ticket leaves out what only the receipt printer shows; the cash handed over
+        // it prints too, so the change reads against it.
         QVERIFY(!texto.contains(QLatin1String("SA de CV")));
         QVERIFY(!texto.contains(QLatin1String("Mayoreo")));
-        QVERIFY(!texto.contains(QLatin1String("$800.00")));
     }
 
     void ticketLargoEsUnaSolaPagina()

@@ -380,8 +380,8 @@ private slots:
             auto *chip = tab->tarjetas().at(i)->findChild<ChipEstadoStock *>();
             chips << (chip ? chip->text() : u"-"_s);
         }
-        QCOMPARE(chips, QStringList({u"-"_s, u"Sin stock"_s, u"Stock bajo"_s, u"Stock bajo"_s,
-                                     u"-"_s}));
+        QCOMPARE(chips, QStringList({u"Sin stock"_s, u"Sin stock"_s, u"Stock bajo"_s,
+                                     u"Stock bajo"_s, u"-"_s}));
         TarjetaProductoCompra *segunda = tab->tarjetas().at(1);
 
         tab->paginacion()->botonSiguiente()->click();

@@ -270,6 +270,13 @@ private slots:
         p.tab()->botonCancelarVenta()->click();
         auto *d = p.dialogo<DialogoCancelarVenta>();
         QVERIFY(d);
+        // Three units went back already ($380.00 of $910.50): the server refunds only the rest.
+        QStringList textos;
+        for (const QLabel *l : d->findChildren<QLabel *>())
+            textos << l->text();
+        QVERIFY2(textos.contains(u"V-101 · $530.50 por reembolsar\n(ya se devolvieron $380.00 de "
+                                 "$910.50)"_s),
+                 qPrintable(textos.join(u" | "_s)));
         escribirMotivo(d, u"Error de captura"_s);
         d->botonConfirmar()->click();
         QTRY_COMPARE(PaginaDevoluciones::textoBarra(p.tab()),

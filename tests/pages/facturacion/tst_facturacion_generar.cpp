@@ -86,7 +86,7 @@ private slots:
         QTRY_COMPARE(p.e.servidor.cuenta(kVentas), antes + 1);
         QVERIFY(generarListo(p));
         QCOMPARE(ultimaConsulta(p),
-                 "dias=36500&limit=50&solo_con_casco_pendiente=false&folio=289"_ba);
+                 "dias=3650&limit=50&solo_con_casco_pendiente=false&folio=289"_ba);
         QCOMPARE(tab->botonRango()->text(), u"20/04/24 - 25/04/24"_s);
 
         // Not a whole number: no folio, yet a filter.
@@ -106,6 +106,32 @@ private slots:
         tab->botonQuitarFiltros()->click();
         QVERIFY(generarListo(p));
         QCOMPARE(tab->textoVacio()->text(), u"No hay ventas recientes"_s);
+    }
+
+    // A server that refuses the search leaves no list standing under its error: what was shown
+    // before answered another question.
+    void busquedaRechazadaVaciaLaLista()
+    {
+        PaginaFacturacion p([](ServidorFalso &s) { guion(s, ventas(3)); }, 1);
+        QVERIFY(generarListo(p));
+        GenerarFacturaTab *tab = p.generar();
+        QCOMPARE(tab->ventas().size(), 3);
+        p.e.servidor.responder("GET", kVentas,
+                               Respuesta::json(Json{{"detail", "Valor inválido para dias"}}, 422));
+        const int antes = p.e.servidor.cuenta(kVentas);
+        QTest::keyClicks(tab->campoFolio()->lineEdit(), u"289"_s);
+        QTest::keyClick(tab->campoFolio()->lineEdit(), Qt::Key_Return);
+        QTRY_COMPARE(p.e.servidor.cuenta(kVentas), antes + 1);
+        QVERIFY(generarListo(p));
+        QVERIFY(tab->ventas().isEmpty());
+        QVERIFY(tab->tarjetas().isEmpty());
+        QVERIFY(tab->textoVacio()->isVisibleTo(tab));
+        QCOMPARE(tab->textoVacio()->text(), u"Valor inválido para dias"_s);
+
+        guion(p.e.servidor, ventas(2));
+        tab->botonQuitarFiltros()->click();
+        QVERIFY(generarListo(p));
+        QCOMPARE(tab->ventas().size(), 2);
     }
 
     void elSelectorDeFechas()

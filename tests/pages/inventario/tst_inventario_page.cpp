@@ -208,7 +208,7 @@ private slots:
             {u"Banda A"_s, u"Sin stock"_s, 0xFFEF4444},
             {u"Banda B"_s, u"3 en stock"_s, 0xFFF59E0B},
             {u"Banda C"_s, u"6 en stock"_s, 0xFF22C55E},
-            {u"Banda D"_s, u"-2 en stock"_s, 0xFF22C55E}};
+            {u"Banda D"_s, u"Sin stock"_s, 0xFFEF4444}};
         for (const auto &[nombre, texto, color] : stock) {
             QWidget *tarjeta = nullptr;
             for (QWidget *t : tab->tarjetas())

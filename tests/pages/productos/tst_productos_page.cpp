@@ -129,16 +129,18 @@ private slots:
         abrir(pagina);
         QVERIFY(e.esperarCarga(pagina));
         QCOMPARE(textos(pagina.chipsEncabezado()),
-                 (QStringList{u"4 productos"_s, u"1 con stock bajo"_s, u"1 sin stock"_s,
+                 (QStringList{u"4 productos"_s, u"1 con stock bajo"_s, u"2 sin stock"_s,
                               u"Valor: $90.00"_s}));
-        QCOMPARE(pildoras(pagina), (QStringList{u"Sin stock"_s, u"Stock bajo"_s,
-                                                u"Disponible"_s, u"Disponible"_s}));
+        // Sold past the count is nothing on the shelf: one rule for the pill, the figures and
+        // the filter.
+        QCOMPARE(pildoras(pagina),
+                 (QStringList{u"Sin stock"_s, u"Stock bajo"_s, u"Disponible"_s, u"Sin stock"_s}));
         QVERIFY(pagina.resumen()->isVisibleTo(&pagina));
         QCOMPARE(textos(pagina.chipsResumen()),
                  (QStringList{u"0 con compatibilidades"_s, u"0 con equivalencias"_s,
                               u"0 marcados como kit"_s}));
 
-        // The filter's "Sin stock" takes the negative stock too; the figures stay whole.
+        // The filter's "Sin stock" takes the same two; the figures stay whole.
         FiltrosProducto sinStock;
         sinStock.estadoStock = EstadoStockFiltro::sinStock;
         pagina.aplicarFiltros(sinStock);
@@ -146,10 +148,10 @@ private slots:
         QCOMPARE(pagina.chipsEncabezado().first()->texto(), u"4 productos"_s);
         QVERIFY(pagina.panelFiltros()->pildoraActivos()->isVisibleTo(&pagina));
         // The cards are bound again: each shows its new product's badge, and only that one.
-        QCOMPARE(pildoras(pagina), (QStringList{u"Sin stock"_s, u"Disponible"_s}));
+        QCOMPARE(pildoras(pagina), (QStringList{u"Sin stock"_s, u"Sin stock"_s}));
         pagina.aplicarFiltros({});
-        QCOMPARE(pildoras(pagina), (QStringList{u"Sin stock"_s, u"Stock bajo"_s,
-                                                u"Disponible"_s, u"Disponible"_s}));
+        QCOMPARE(pildoras(pagina),
+                 (QStringList{u"Sin stock"_s, u"Stock bajo"_s, u"Disponible"_s, u"Sin stock"_s}));
     }
 
     void catalogoVacio()

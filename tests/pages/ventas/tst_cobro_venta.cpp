@@ -251,9 +251,16 @@ private slots:
             QTRY_VERIFY(c.impresora.recibido.contains("Venta #1001"));
             QVERIFY(c.impresora.recibido.contains("REFACCIONARIA PRUEBA") ||
                     c.impresora.recibido.contains("Refaccionaria Prueba"));
+            // The cash handed over reaches the ticket, above the change.
+            QVERIFY(c.impresora.recibido.contains("  Recibido"));
+            QVERIFY(c.impresora.recibido.contains("$1,000.00"));
         } else if (modo == u"sistema"_s) {
             QTRY_COMPARE(c.grabador->trabajos.size(), 1);
-            QVERIFY(textoPdf(c.grabador->trabajos.first().pdf).contains(u"Venta #1001"_s));
+            const QString ticket = textoPdf(c.grabador->trabajos.first().pdf);
+            QVERIFY(ticket.contains(u"Venta #1001"_s));
+            QVERIFY2(ticket.contains(u"Recibido"_s) && ticket.contains(u"$1,000.00"_s),
+                     qPrintable(ticket));
+            QVERIFY(ticket.indexOf(u"Recibido"_s) < ticket.indexOf(u"Cambio"_s));
         } else {
             QTRY_COMPARE(c.textoBarra(), avisoImpresion);
             QCOMPARE(barraActual(&pagina)->fondo(), colorDeMensaje(TipoMensaje::aviso));
