@@ -180,12 +180,12 @@ private slots:
     }
 
     // A page that asks for more height than the window has (the inventory's filter panel
-    // opened on a 1280 by 720 screen) scrolls or gives way: the window keeps its size.
+    // opened on a 1280 by 720 screen at 125 %) scrolls or gives way: the window keeps its size.
     void laVentanaNoCreceConUnaPagina()
     {
         esperar(AuthSession().guardar(sesionGuardada()));
         _servidor->responder("GET", "/auth/me", Respuesta::json(usuarioJson()));
-        TovaralApp &raiz = _app.abrir(QSize(1280, 720));
+        TovaralApp &raiz = _app.abrir(QSize(1024, 576));
         AppShell *shell = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((shell = paginaComo<AppShell>()), 10000);
         shell->seleccionarSeccion(Seccion::inventario);
@@ -196,7 +196,7 @@ private slots:
         QTRY_VERIFY(filtros->expandido());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::processEvents();
-        QCOMPARE(raiz.size(), QSize(1280, 720));
+        QCOMPARE(raiz.size(), QSize(1024, 576));
     }
 
     void sesionVencidaVaAlLoginAunEmparejado()

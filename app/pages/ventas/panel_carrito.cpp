@@ -158,7 +158,7 @@ void PanelCarrito::fijarCierreEn(QBoxLayout *destino)
     _filaCierre->setStretch(0, aparte ? 1 : 0);
     _filaCierre->setStretch(2, aparte ? 0 : 1);
     _filaCierre->setSpacing(aparte ? 24 : 12);
-    _filaCierre->setAlignment(_boton, aparte ? Qt::AlignVCenter : Qt::Alignment());
+    _filaCierre->setAlignment(_boton, aparte ? Qt::AlignRight | Qt::AlignVCenter : Qt::Alignment());
     _divisor->setVisible(!aparte);
     _boton->setMinimumWidth(aparte ? 220 : 0);
     if (aparte) {
