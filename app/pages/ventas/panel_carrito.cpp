@@ -158,8 +158,12 @@ void PanelCarrito::fijarCierreEn(QBoxLayout *destino)
     _filaCierre->setStretch(0, aparte ? 1 : 0);
     _filaCierre->setStretch(2, aparte ? 0 : 1);
     _filaCierre->setSpacing(aparte ? 24 : 12);
-    _filaCierre->setAlignment(_boton, aparte ? Qt::AlignRight | Qt::AlignVCenter : Qt::Alignment());
+    _filaCierre->setAlignment(_boton, aparte ? Qt::AlignVCenter : Qt::Alignment());
     _divisor->setVisible(!aparte);
+    // An empty cart hides the totals; apart, their room stays, so the button keeps its place.
+    QSizePolicy politica = _totales->sizePolicy();
+    politica.setRetainSizeWhenHidden(aparte);
+    _totales->setSizePolicy(politica);
     _boton->setMinimumWidth(aparte ? 220 : 0);
     if (aparte) {
         destino->addWidget(_cierre);
