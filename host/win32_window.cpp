@@ -2,6 +2,8 @@
 
 #include "tovaral_engine.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr const WCHAR *kClaseVentana = TVX_W("HOST_RUNNER_WIN32_WINDOW");
@@ -94,9 +96,34 @@ bool Win32Window::Open(const CadenaW &title, const Point &origin, const Size &si
     HMONITOR monitor = MonitorFromPoint(punto, MONITOR_DEFAULTTONEAREST);
     const double escala = tovaral_engine_get_dpi_for_monitor(monitor) / 96.0;
 
-    HWND ventana = CreateWindowExW(0, clase, title.c_str(), WS_OVERLAPPEDWINDOW,
-                                   Escalar(origin.x, escala), Escalar(origin.y, escala),
-                                   Escalar(size.width, escala), Escalar(size.height, escala),
+    int x = Escalar(origin.x, escala);
+    int y = Escalar(origin.y, escala);
+    int ancho = Escalar(size.width, escala);
+    int alto = Escalar(size.height, escala);
+    // The window opens inside the screen's work area: on a screen no larger than the window it
+    // fills that area, maximised; on a larger one it moves in from the edges it would cross.
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    maximizada_ = false;
+    if (GetMonitorInfoW(monitor, &info)) {
+        const RECT &trabajo = info.rcWork;
+        const int anchoTrabajo = trabajo.right - trabajo.left;
+        const int altoTrabajo = trabajo.bottom - trabajo.top;
+        if (ancho >= anchoTrabajo || alto >= altoTrabajo) {
+            maximizada_ = true;
+            x = trabajo.left;
+            y = trabajo.top;
+            ancho = anchoTrabajo;
+            alto = altoTrabajo;
+        } else {
+            x = std::clamp(x, static_cast<int>(trabajo.left),
+                           static_cast<int>(trabajo.right) - ancho);
+            y = std::clamp(y, static_cast<int>(trabajo.top),
+                           static_cast<int>(trabajo.bottom) - alto);
+        }
+    }
+
+    HWND ventana = CreateWindowExW(0, clase, title.c_str(), WS_OVERLAPPEDWINDOW, x, y, ancho, alto,
                                    nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (!ventana)
         return false;
@@ -139,7 +166,7 @@ void Win32Window::SetQuitWhenClosed(bool quit_when_closed)
 
 void Win32Window::Reveal()
 {
-    ShowWindow(window_handle_, SW_SHOWNORMAL);
+    ShowWindow(window_handle_, maximizada_ ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
 }
 
 void Win32Window::ApplyTitleBarTheme(HWND window)

@@ -24,8 +24,9 @@ public:
     Win32Window(const Win32Window &) = delete;
     Win32Window &operator=(const Win32Window &) = delete;
 
-    // Origin and size in logical pixels, scaled to the monitor nearest the origin. The window is
-    // made hidden. False when it could not be made or OnOpened failed.
+    // Origin and size in logical pixels, scaled to the monitor nearest the origin and kept inside
+    // its work area (maximised when it does not fit). The window is made hidden. False when it
+    // could not be made or OnOpened failed.
     bool Open(const CadenaW &title, const Point &origin, const Size &size);
     void Close();
     RECT ContentRect() const;
@@ -48,6 +49,7 @@ private:
     static Win32Window *ObjetoDe(HWND window);
 
     bool quit_when_closed_ = false;
+    bool maximizada_ = false;
     HWND window_handle_ = nullptr;
     HWND child_content_ = nullptr;
 };

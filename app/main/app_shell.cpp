@@ -466,6 +466,7 @@ QCoro::Task<> AppShell::_confirmarCerrarSesion()
     cancelar->setObjectName(QStringLiteral("cancelar"));
     auto *confirmar = crearBoton(titulo, VarianteBoton::lleno, dialogo);
     confirmar->setObjectName(QStringLiteral("confirmar"));
+    confirmar->setDefault(true);
     botones->addWidget(cancelar);
     botones->addWidget(confirmar);
     connect(cancelar, &QPushButton::clicked, dialogo, &QDialog::reject);

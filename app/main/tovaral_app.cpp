@@ -18,6 +18,9 @@ TovaralApp::TovaralApp(QWidget *parent)
     setWindowTitle(QStringLiteral("Tovaral"));
     auto *columna = new QVBoxLayout(this);
     columna->setContentsMargins(0, 0, 0, 0);
+    // The window keeps the size the host gave it: a page that asks for more height (a filter
+    // panel opened on a short screen) never grows it past the screen.
+    columna->setSizeConstraint(QLayout::SetNoConstraint);
     _pila = new QStackedWidget(this);
     columna->addWidget(_pila);
 

@@ -86,6 +86,54 @@ TEST_CASE("the window is made hidden at the scaled place and shown at the first 
     }
 }
 
+TEST_CASE("the window opens inside the work area, maximised when the screen is not larger")
+{
+    struct Caso
+    {
+        const char *nombre;
+        RECT pantalla;
+        RECT trabajo;
+        UINT dpi;
+        RECT esperado;
+        bool maximizada;
+    };
+    const RECT laptop{0, 0, 1280, 720};
+    const RECT trabajoLaptop{0, 0, 1280, 680};
+    for (const Caso &caso : {
+             Caso{"1280x720 at 100 %", laptop, trabajoLaptop, 96, trabajoLaptop, true},
+             Caso{"1280x720 at 125 %", laptop, trabajoLaptop, 120, trabajoLaptop, true},
+             Caso{"1366x768 at 100 %",
+                  {0, 0, 1366, 768},
+                  {0, 0, 1366, 728},
+                  96,
+                  {10, 8, 1290, 728},
+                  false},
+             Caso{"1920x1080 at 125 %",
+                  {0, 0, 1920, 1080},
+                  {0, 0, 1920, 1040},
+                  120,
+                  {12, 12, 1612, 912},
+                  false},
+         }) {
+        CAPTURE(caso.nombre);
+        suplente::reiniciar();
+        suplente::ponerMonitores({{caso.pantalla, caso.dpi, caso.trabajo}});
+        motor_falso::reiniciar();
+        HostWindow ventana(proyecto());
+        REQUIRE(ventana.Open(u"Tovaral", Point{10, 10}, Size{1280, 720}));
+        const auto estado = suplente::estado(ventana.GetHandle());
+        CHECK(estado.rect.left == caso.esperado.left);
+        CHECK(estado.rect.top == caso.esperado.top);
+        CHECK(estado.rect.right == caso.esperado.right);
+        CHECK(estado.rect.bottom == caso.esperado.bottom);
+        correr();
+        CHECK(IsWindowVisible(ventana.GetHandle()));
+        const std::string mostrar =
+            std::string("ShowWindow HOST_RUNNER_WIN32_WINDOW ") + (caso.maximizada ? "3" : "1");
+        CHECK(posicion(mostrar) >= 0);
+    }
+}
+
 TEST_CASE("the class is registered with the program's icon and enables non-client DPI scaling")
 {
     reiniciarTodo();

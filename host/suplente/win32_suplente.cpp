@@ -728,6 +728,19 @@ HMONITOR MonitorFromPoint(POINT punto, DWORD)
     return reinterpret_cast<HMONITOR>(static_cast<std::uintptr_t>(0x1000 + mejor));
 }
 
+BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO *info)
+{
+    const auto i = reinterpret_cast<std::uintptr_t>(monitor) - 0x1000;
+    if (!info || info->cbSize != sizeof(MONITORINFO) || i >= e().monitores.size())
+        return FALSE;
+    const suplente::Monitor &m = e().monitores[i];
+    info->rcMonitor = m.area;
+    const bool sinTrabajo = m.trabajo.right <= m.trabajo.left || m.trabajo.bottom <= m.trabajo.top;
+    info->rcWork = sinTrabajo ? m.area : m.trabajo;
+    info->dwFlags = i == 0 ? 1 : 0;
+    return TRUE;
+}
+
 BOOL GetMessageW(MSG *mensaje, HWND, UINT, UINT)
 {
     ++e().llamadasGetMessage;

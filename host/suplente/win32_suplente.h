@@ -69,6 +69,13 @@ struct POINT
 {
     LONG x, y;
 };
+struct MONITORINFO
+{
+    DWORD cbSize;
+    RECT rcMonitor;
+    RECT rcWork;
+    DWORD dwFlags;
+};
 struct MSG
 {
     HWND hwnd;
@@ -145,6 +152,7 @@ struct CREATESTRUCTW
 #define GWLP_USERDATA (-21)
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
+#define SW_SHOWMAXIMIZED 3
 #define SW_SHOWDEFAULT 10
 #define SWP_NOZORDER 0x0004
 #define SWP_NOACTIVATE 0x0010
@@ -211,6 +219,7 @@ HWND SetFocus(HWND ventana);
 BOOL ShowWindow(HWND ventana, int modo);
 BOOL IsWindowVisible(HWND ventana);
 HMONITOR MonitorFromPoint(POINT punto, DWORD banderas);
+BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO *info);
 
 BOOL GetMessageW(MSG *mensaje, HWND ventana, UINT desde, UINT hasta);
 BOOL TranslateMessage(const MSG *mensaje);
@@ -229,6 +238,7 @@ struct Monitor
 {
     RECT area;
     UINT dpi;
+    RECT trabajo{}; // the area less the taskbar; empty: the whole area
 };
 
 struct LlamadaDwm

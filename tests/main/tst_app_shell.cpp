@@ -701,8 +701,10 @@ private slots:
         shell->confirmarCerrarSesion();
         QDialog *dialogo = dialogoAbierto(shell, QStringLiteral("confirmarCerrarSesion"));
         QVERIFY(dialogo);
-        dialogo->findChild<QPushButton *>(QStringLiteral("confirmar"))->click();
+        // Enter confirms, as the button does, once.
+        QTest::keyClick(dialogo, Qt::Key_Return);
         QVERIFY(cerrada.wait(20000));
+        QCOMPARE(_servidor->cuenta("/auth/logout"), 1);
         QVERIFY(!esperar(AuthSession().cargar()));
         auto *puerta = qobject_cast<AuthGate *>(navegador().paginaActual());
         QVERIFY(puerta);
@@ -726,7 +728,9 @@ private slots:
         const BarraMensaje *aviso = barraActual(puerta);
         QVERIFY(aviso);
         QCOMPARE(aviso->texto(), AppShell::textoTokenSinBorrar());
-        QTRY_VERIFY(puerta->almacenIlegible());
+        // Nothing of the sign-in is left to read: the sign-in page, not "Reintentar".
+        QTRY_VERIFY(qobject_cast<LoginPage *>(puerta->vistaActual()));
+        QVERIFY(!puerta->almacenIlegible());
     }
 
     // When "/login" takes every page the shell stops its socket: no reconnection follows.

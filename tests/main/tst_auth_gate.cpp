@@ -2,14 +2,17 @@
 #include "con_app.h"
 #include "con_servidor.h"
 #include "core/navigation/navegador.h"
+#include "core/navigation/seccion.h"
 #include "core/network/api_service.h"
 #include "core/network/auth_session.h"
 #include "core/network/dispositivo_session.h"
 #include "core/utils/fechas.h"
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/campo_texto.h"
+#include "core/widgets/panel_filtros_producto.h"
 #include "main/app_shell.h"
 #include "main/auth_gate.h"
+#include "main/tovaral_app.h"
 #include "pages/auth/login_page.h"
 #include "pages/auth/pin_login_page.h"
 #include "pages/legal/aceptar_legal_page.h"
@@ -132,6 +135,68 @@ private slots:
         _servidor.entorno().secretos().establecerFallaAlLeer(false);
         puerta->findChild<QPushButton *>(QStringLiteral("botonReintentar"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(paginaComo<AppShell>(), 10000);
+    }
+
+    // With nothing stored, a store that does not answer leaves the sign-in page in reach, its
+    // e-mail field ready for typing; each attempt asks the store again, so one that came back
+    // signs in without a restart.
+    void almacenCaidoSinSesionVaAlLogin()
+    {
+        _servidor->responder("POST", "/errores/reportar-cliente", Respuesta::json(Json::object()));
+        _servidor->responder("POST", "/auth/login", Respuesta::json(sesionJson()));
+        _servidor.entorno().secretos().establecerFallando(true);
+        _app.abrir(QSize(1280, 720)); // on screen: the page takes the focus as it shows
+        LoginPage *login = esperarLogin();
+        QVERIFY(login);
+        auto *email = login->findChild<CampoTexto *>(QStringLiteral("campoEmail"));
+        QTRY_COMPARE(login->window()->focusWidget(), email->lineEdit());
+
+        email->establecerTexto(QStringLiteral("ana@taller.mx"));
+        login->findChild<CampoTexto *>(QStringLiteral("campoPassword"))
+            ->establecerTexto(QStringLiteral("x"));
+        auto *iniciar = login->findChild<QPushButton *>(QStringLiteral("botonIniciar"));
+        iniciar->click();
+        QTRY_COMPARE_WITH_TIMEOUT(login->error(),
+                                  std::optional(LoginPage::textoAlmacenNoDisponible()), 10000);
+        QTRY_VERIFY(!login->cargando());
+
+        _servidor.entorno().secretos().establecerFallando(false);
+        iniciar->click();
+        QTRY_VERIFY_WITH_TIMEOUT(paginaComo<AppShell>(), 10000);
+        QCOMPARE(_servidor->cuenta(QStringLiteral("/auth/login")), 2);
+    }
+
+    // A pairing that is stored but cannot be read is not a fresh PC: the gate says so.
+    void almacenCaidoConEmparejamientoLoDice()
+    {
+        esperar(DispositivoSession().guardar(
+            {QStringLiteral("3"), QStringLiteral("Caja 1"), QStringLiteral("secreto")}));
+        _servidor.entorno().secretos().establecerFallaAlLeer(true);
+        arrancar();
+        AuthGate *puerta = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((puerta = paginaComo<AuthGate>()) && puerta->almacenIlegible(),
+                                 10000);
+        QVERIFY(!puerta->findChild<LoginPage *>());
+    }
+
+    // A page that asks for more height than the window has (the inventory's filter panel
+    // opened on a 1280 by 720 screen at 125 %) scrolls or gives way: the window keeps its size.
+    void laVentanaNoCreceConUnaPagina()
+    {
+        esperar(AuthSession().guardar(sesionGuardada()));
+        _servidor->responder("GET", "/auth/me", Respuesta::json(usuarioJson()));
+        TovaralApp &raiz = _app.abrir(QSize(1024, 576));
+        AppShell *shell = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((shell = paginaComo<AppShell>()), 10000);
+        shell->seleccionarSeccion(Seccion::inventario);
+        PanelFiltrosProducto *filtros = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (filtros = shell->findChild<PanelFiltrosProducto *>()) && filtros->isVisible(), 10000);
+        filtros->establecerExpandido(true);
+        QTRY_VERIFY(filtros->expandido());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        QCOMPARE(raiz.size(), QSize(1024, 576));
     }
 
     void sesionVencidaVaAlLoginAunEmparejado()

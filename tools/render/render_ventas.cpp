@@ -3,6 +3,7 @@
 
 #include "core/network/api_service.h"
 #include "core/plataforma/reproductor_audio.h"
+#include "core/widgets/barra_mensaje.h"
 #include "core/widgets/dialogo_elegir_cliente.h"
 #include "escena_demo.h"
 #include "pages/ventas/cart_item_card.h"
@@ -83,6 +84,47 @@ TVX_RENDER(ventas_mostrador_1280x720)
     VentasPage *pagina = mostradorConCarrito(ventana, QSize(1280 - 232, 720 - 64), false);
     auto *desplazable = pagina->findChild<QScrollArea *>(u"desplazablePagina"_s);
     esperarHasta([&] { return desplazable->verticalScrollBar()->value() > 0; }, 2000);
+    return pagina;
+}
+
+// Twelve lines: they scroll in the cart's own box; the total and "Finalizar venta" stay in
+// the strip under the page.
+TVX_RENDER(ventas_mostrador_1280x720_12_lineas)
+{
+    VentasPage *pagina = mostradorConCarrito(ventana, QSize(1280 - 232, 720 - 64), false);
+    auto *desplazable = pagina->findChild<QScrollArea *>(u"desplazablePagina"_s);
+    esperarHasta([&] { return desplazable->verticalScrollBar()->value() > 0; }, 2000);
+    const QList<Producto> productos = pagina->productos();
+    for (int i = 0; pagina->tarjetasCarrito().size() < 12; ++i) {
+        Producto otro = productos.at(i % productos.size());
+        otro.idProducto = u"extra-%1"_s.arg(i);
+        otro.nombre = otro.nombre + u" (%1)"_s.arg(i + 1);
+        pagina->agregarAlCarrito(otro);
+    }
+    return pagina;
+}
+
+// At 125 % a 1280 by 720 screen is 1024 by 576: beside the compact rail, under the top bar.
+TVX_RENDER(ventas_mostrador_125_vacio)
+{
+    new Escenario(ventana);
+    const QSize tamano(1024 - 80, 576 - 64);
+    ventana->resize(tamano);
+    auto *pagina = new VentasPage(u"12"_s, u"Refaccionaria El Pistón"_s, ventana);
+    pagina->resize(tamano);
+    pagina->show();
+    esperarHasta([&] { return !pagina->cargandoProductos() && !pagina->niveles().isEmpty(); });
+    auto *desplazable = pagina->findChild<QScrollArea *>(u"desplazablePagina"_s);
+    esperarHasta([&] { return desplazable->verticalScrollBar()->value() > 0; }, 2000);
+    return pagina;
+}
+
+TVX_RENDER(ventas_mostrador_125_3_lineas)
+{
+    VentasPage *pagina = mostradorConCarrito(ventana, QSize(1024 - 80, 576 - 64), false);
+    auto *desplazable = pagina->findChild<QScrollArea *>(u"desplazablePagina"_s);
+    esperarHasta([&] { return desplazable->verticalScrollBar()->value() > 0; }, 2000);
+    mostrarMensaje(pagina, u"Venta registrada: folio V-000123"_s, TipoMensaje::exito);
     return pagina;
 }
 

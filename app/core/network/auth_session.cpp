@@ -45,10 +45,14 @@ QCoro::Task<> AuthSession::guardar(Datos datos)
 
 QCoro::Task<std::optional<SesionAlmacenada>> AuthSession::cargar()
 {
-    const std::optional<QString> token = co_await almacenSecretos().leer(kToken);
     const std::optional<QString> idUsuario = leerPreferencia(kIdUsuario);
     const std::optional<QString> idEmpresa = leerPreferencia(kIdEmpresa);
-    if (!token || !idUsuario || !idEmpresa)
+    // Without a stored sign-in the protected store is not asked: one that does not answer must
+    // not keep a fresh profile from the sign-in page.
+    if (!idUsuario || !idEmpresa)
+        co_return std::nullopt;
+    const std::optional<QString> token = co_await almacenSecretos().leer(kToken);
+    if (!token)
         co_return std::nullopt;
     SesionAlmacenada sesion;
     sesion.token = *token;

@@ -32,8 +32,12 @@ QCoro::Task<> DispositivoSession::guardar(Datos datos)
 QCoro::Task<std::optional<DispositivoEmparejado>> DispositivoSession::cargar()
 {
     const std::optional<QString> id = leerPreferencia(kClaveIdDispositivo);
+    // A PC never paired has nothing in the protected store: a store that does not answer must
+    // not keep it from the sign-in page.
+    if (!id)
+        co_return std::nullopt;
     const std::optional<QString> secreto = co_await almacenSecretos().leer(kSecreto);
-    if (!id || !secreto)
+    if (!secreto)
         co_return std::nullopt;
     co_return DispositivoEmparejado{*id, *secreto,
                                     leerPreferencia(kClaveNombreDispositivo).value_or(u"Este dispositivo"_s)};

@@ -22,20 +22,19 @@ public:
     QCoro::Task<void> compartir(QByteArray datos, QString nombreArchivo,
                                 QString tipoMime) override
     {
-        const QString carpeta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         QPointer<QFileDialog> dialogo = new QFileDialog(ventanaVisible());
         dialogo->setAcceptMode(QFileDialog::AcceptSave);
         dialogo->setFileMode(QFileDialog::AnyFile);
-        dialogo->setDirectory(carpeta);
+        dialogo->setDirectory(carpetaInicialArchivos());
         dialogo->selectFile(nombreArchivo);
-        const QString extension = QFileInfo(nombreArchivo).suffix();
-        if (!extension.isEmpty())
+        QString extension = QFileInfo(nombreArchivo).suffix();
+        if (extension.isEmpty())
+            extension = QMimeDatabase().mimeTypeForName(tipoMime).preferredSuffix();
+        if (!extension.isEmpty()) {
             dialogo->setDefaultSuffix(extension);
-        if (QMimeDatabase().mimeTypeForName(tipoMime).isValid())
-            dialogo->setMimeTypeFilters({tipoMime});
-        else if (!extension.isEmpty())
-            dialogo->setNameFilter(QString(extension.toUpper() + QStringLiteral(" (*.") +
-                                           extension + QLatin1Char(')')));
+            // Our own names: the MIME database names its kinds in English.
+            dialogo->setNameFilter(filtroDeArchivo(extension));
+        }
         const int resultado = co_await esperarDialogo(dialogo);
         const QStringList elegidos = dialogo ? dialogo->selectedFiles() : QStringList();
         if (dialogo)
@@ -68,6 +67,24 @@ std::shared_ptr<CompartirArchivo> CompartirArchivo::actual()
 void CompartirArchivo::establecer(std::shared_ptr<CompartirArchivo> compartir)
 {
     instanciaCompartir() = std::move(compartir);
+}
+
+QString filtroDeArchivo(const QString &extension)
+{
+    const QString minuscula = extension.toLower();
+    QString nombre = extension.toUpper();
+    if (minuscula == QLatin1String("csv"))
+        nombre = QStringLiteral("Archivo CSV");
+    else if (minuscula == QLatin1String("xlsx"))
+        nombre = QStringLiteral("Libro de Excel");
+    else if (minuscula == QLatin1String("pdf"))
+        nombre = QStringLiteral("Documento PDF");
+    return nombre + QStringLiteral(" (*.") + minuscula + QLatin1Char(')');
+}
+
+QString carpetaInicialArchivos()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
 } // namespace tvx

@@ -24,4 +24,10 @@ public:
     static void establecer(std::shared_ptr<CompartirArchivo> compartir);
 };
 
+// A file dialog's filter for one kind of file, named in Spanish: "Archivo CSV (*.csv)",
+// "Libro de Excel (*.xlsx)", "Documento PDF (*.pdf)"; any other "<EXT> (*.<ext>)".
+QString filtroDeArchivo(const QString &extension);
+// Where every file dialog of the app starts: the user's documents folder.
+QString carpetaInicialArchivos();
+
 } // namespace tvx

@@ -51,4 +51,15 @@ void DialogoImpresion::establecer(std::shared_ptr<DialogoImpresion> dialogo)
     instanciaDialogo() = std::move(dialogo);
 }
 
+QString duenoDialogoImpresion()
+{
+#if defined(Q_OS_WIN)
+    return QStringLiteral("de Windows");
+#elif defined(Q_OS_MACOS)
+    return QStringLiteral("de macOS");
+#else
+    return QStringLiteral("del sistema");
+#endif
+}
+
 } // namespace tvx

@@ -27,4 +27,7 @@ public:
     static void establecer(std::shared_ptr<DialogoImpresion> dialogo);
 };
 
+// Whose print dialog it is, as a sentence says it: "de Windows", "de macOS", "del sistema".
+QString duenoDialogoImpresion();
+
 } // namespace tvx

@@ -1,5 +1,7 @@
 #include "core/widgets/asistente_importacion.h"
 
+#include "core/plataforma/compartir_archivo.h"
+
 #include "core/exportacion/csv.h"
 #include "core/network/api_service.h"
 #include "core/network/network_exception.h"
@@ -108,6 +110,7 @@ QCoro::Task<std::optional<ArchivoSeleccionado>> seleccionarArchivoReal()
     QPointer<QFileDialog> dialogo = new QFileDialog;
     dialogo->setAcceptMode(QFileDialog::AcceptOpen);
     dialogo->setFileMode(QFileDialog::ExistingFile);
+    dialogo->setDirectory(carpetaInicialArchivos());
     dialogo->setNameFilter(u"CSV o Excel (*.csv *.xlsx)"_s);
     const int resultado = co_await esperarDialogo(dialogo);
     const QStringList elegidos = dialogo ? dialogo->selectedFiles() : QStringList();
@@ -137,9 +140,10 @@ QCoro::Task<std::optional<QString>> guardarArchivoReal(QString nombreSugerido, Q
     dialogo->setWindowTitle(titulo);
     dialogo->setAcceptMode(QFileDialog::AcceptSave);
     dialogo->setFileMode(QFileDialog::AnyFile);
+    dialogo->setDirectory(carpetaInicialArchivos());
     dialogo->selectFile(nombreSugerido);
     dialogo->setDefaultSuffix(extension);
-    dialogo->setNameFilter(u"%1 (*.%2)"_s.arg(extension.toUpper(), extension));
+    dialogo->setNameFilter(filtroDeArchivo(extension));
     const int resultado = co_await esperarDialogo(dialogo);
     const QStringList elegidos = dialogo ? dialogo->selectedFiles() : QStringList();
     if (dialogo)

@@ -15,6 +15,7 @@ namespace tvx {
 namespace {
 constexpr int margenInferior = 16;
 constexpr int anchoMaximo = 560;
+constexpr const char *kSinTapar = "tvxSinTapar";
 } // namespace
 
 QColor colorDeMensaje(TipoMensaje tipo)
@@ -128,8 +129,23 @@ void BarraMensaje::colocar()
     QWidget *pagina = parentWidget();
     const int ancho = qMin(anchoMaximo, qMax(0, pagina->width() - 2 * margenInferior));
     const int alto = heightForWidth(ancho) > 0 ? heightForWidth(ancho) : sizeHint().height();
-    setGeometry((pagina->width() - ancho) / 2, pagina->height() - alto - margenInferior, ancho,
+    QRect lugar((pagina->width() - ancho) / 2, pagina->height() - alto - margenInferior, ancho,
                 alto);
+    // Above whatever the page keeps in view for the person to press (the counter's pay button).
+    const auto libres = pagina->findChildren<QWidget *>();
+    for (const QWidget *w : libres) {
+        if (!w->property(kSinTapar).toBool() || !w->isVisibleTo(pagina))
+            continue;
+        const QRect ocupado(w->mapTo(pagina, QPoint(0, 0)), w->size());
+        if (ocupado.intersects(lugar))
+            lugar.moveBottom(ocupado.top() - margenInferior);
+    }
+    setGeometry(lugar);
+}
+
+void marcarSinTapar(QWidget *widget)
+{
+    widget->setProperty(kSinTapar, true);
 }
 
 BarraMensaje *barraActual(const QWidget *pagina)

@@ -85,6 +85,10 @@ BarraMensaje *mostrarNotificacion(QWidget *pagina, const QString &titulo, const 
                                   Icono icono, const QColor &fondo,
                                   std::chrono::milliseconds duracion);
 
+// A message bar never covers this widget: it floats above it (a pay button pinned to the
+// bottom of its page).
+void marcarSinTapar(QWidget *widget);
+
 // The bar that a page shows now, if any.
 BarraMensaje *barraActual(const QWidget *pagina);
 

@@ -21,7 +21,11 @@ CampoDropdownBase::CampoDropdownBase(const QString &textoEtiqueta, bool requerid
     _combo->setCurrentIndex(indiceInicial);
     _combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     _combo->setMinimumContentsLength(8);
-    connect(_combo, &QComboBox::activated, this, [this](int indice) { alElegir(indice); });
+    connect(_combo, &QComboBox::activated, this, [this](int indice) {
+        alElegir(indice);
+        revalidarConError(); // once the owner has taken the choice its check may read
+    });
+    connect(_combo, &QComboBox::currentIndexChanged, this, [this] { revalidarConError(); });
     setFocusProxy(_combo);
     columna->addWidget(_combo);
     columna->addWidget(etiquetaPista());

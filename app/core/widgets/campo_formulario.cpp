@@ -12,7 +12,10 @@ QString CampoFormulario::pista(bool requerido, const QString &ayuda)
         requerido ? QStringLiteral("Campo obligatorio.") : QStringLiteral("Campo opcional.");
     if (ayuda.isEmpty())
         return base;
-    return ayuda + u' ' + base;
+    // The help is a sentence of its own: it ends in its stop before the base begins.
+    const QChar ultimo = ayuda.back();
+    const bool conPunto = ultimo == u'.' || ultimo == u'!' || ultimo == u'?' || ultimo == u':';
+    return ayuda + (conPunto ? QStringLiteral(" ") : QStringLiteral(". ")) + base;
 }
 
 CampoFormulario::CampoFormulario(const QString &etiqueta, bool requerido, const QString &ayuda,

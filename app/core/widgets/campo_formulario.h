@@ -31,6 +31,13 @@ public:
 protected:
     CampoFormulario(const QString &etiqueta, bool requerido, const QString &ayuda, QWidget *padre);
     void mostrarError(const std::optional<QString> &error);
+    // After a change of value: a shown error is checked again, so it goes as soon as the value
+    // is valid; a field without one stays quiet while the person types.
+    void revalidarConError()
+    {
+        if (!_error.isEmpty())
+            validar();
+    }
     virtual void alCambiarEstadoError(bool) {}
     QLabel *etiqueta() const { return _etiqueta; }
     QLabel *etiquetaPista() const { return _pista; }

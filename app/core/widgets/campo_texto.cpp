@@ -86,6 +86,7 @@ CampoTexto::CampoTexto(OpcionesCampoTexto opciones, QWidget *padre)
             if (_opciones.alCambiar)
                 _opciones.alCambiar(limpio);
         });
+        connect(_linea, &QLineEdit::textChanged, this, [this] { revalidarConError(); });
         connect(_linea, &QLineEdit::returnPressed, this, [this] {
             if (_opciones.alEnviar)
                 _opciones.alEnviar(_linea->text());
@@ -113,6 +114,7 @@ CampoTexto::CampoTexto(OpcionesCampoTexto opciones, QWidget *padre)
             }
             if (_opciones.alCambiar)
                 _opciones.alCambiar(limpio);
+            revalidarConError();
         });
         editor = _multilinea;
     }

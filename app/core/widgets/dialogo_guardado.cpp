@@ -43,7 +43,8 @@ DialogoGuardado::DialogoGuardado(const QString &titulo, const QString &textoAcep
     acciones->addWidget(_cancelar);
     _aceptar = crearBoton(textoAceptar, VarianteBoton::lleno, this);
     _aceptar->setObjectName(u"aceptar"_s);
-    _aceptar->setAutoDefault(false);
+    // Enter in a one-line field clicks it: the same checks and the same single send as a click.
+    _aceptar->setDefault(true);
     connect(_aceptar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(enviar()); });
     acciones->addWidget(_aceptar);
     _error = cajaSobreAcciones(this);

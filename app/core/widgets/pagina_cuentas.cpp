@@ -46,12 +46,17 @@ void ponerPrefijoPeso(CampoTexto *campo)
 {
     QLineEdit *linea = campo->lineEdit();
     auto *prefijo = new QLabel(u"$"_s, linea);
+    prefijo->setObjectName(u"prefijoPeso"_s);
+    prefijo->setFont(linea->font());
     colorearTexto(prefijo, QColor(colores::textoSecundario));
-    prefijo->move(12, 0);
-    prefijo->setFixedHeight(linea->sizeHint().height());
-    prefijo->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    // Where the text would start (the edit's own 2 px inside its margin), and the text moved
+    // past it by its measured width, so no digit hides under it at any scale.
     QMargins margenes = linea->textMargins();
-    margenes.setLeft(margenes.left() + 14);
+    const int ancho = prefijo->fontMetrics().horizontalAdvance(u"$"_s) + 1;
+    prefijo->setFixedSize(ancho, linea->sizeHint().height());
+    prefijo->move(margenes.left() + 2, 0);
+    prefijo->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    margenes.setLeft(margenes.left() + ancho + 4);
     linea->setTextMargins(margenes);
 }
 
@@ -73,9 +78,12 @@ CampoTexto *campo(const QString &etiqueta, const QString &texto = {},
 QList<EntradaDropdown<QString>> metodosPago()
 {
     QList<EntradaDropdown<QString>> metodos;
-    for (const QString &m :
-         {u"efectivo"_s, u"transferencia"_s, u"tarjeta"_s, u"cheque"_s, u"otro"_s})
-        metodos.append({m, m});
+    // The server's codes, shown as the counter names them.
+    for (const auto &[codigo, etiqueta] :
+         {std::pair{u"efectivo"_s, u"Efectivo"_s},
+          std::pair{u"transferencia"_s, u"Transferencia"_s}, std::pair{u"tarjeta"_s, u"Tarjeta"_s},
+          std::pair{u"cheque"_s, u"Cheque"_s}, std::pair{u"otro"_s, u"Otro"_s}})
+        metodos.append({codigo, etiqueta});
     return metodos;
 }
 
@@ -252,11 +260,8 @@ QCoro::Task<> PaginaCuentasBase::enAccion(QCoro::Task<> pedido)
     } catch (...) {
         falla = std::current_exception();
     }
-    if (self) {
+    if (self)
         _marcarAccion(false);
-        if (falla)
-            establecerError(mensajeDeError(falla), esResultadoDesconocido(falla));
-    }
     if (falla)
         std::rethrow_exception(falla);
 }

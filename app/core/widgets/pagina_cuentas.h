@@ -108,9 +108,9 @@ protected:
     void aplicarCarga(std::optional<QString> idActivo, QList<Usuario> usuarios);
     // `enAmbar` for a write whose outcome is unknown.
     void establecerError(std::optional<QString> error, bool enAmbar = false);
-    // Runs a payment or a new account: the spinner while it runs, a failure in the band and
-    // thrown on to the dialog, which stays open. A dialog whose write got no answer reloads the
-    // list (see DialogoGuardado::sinDesenlace).
+    // Runs a payment or a new account: the spinner while it runs; a failure is thrown on to the
+    // dialog, which shows it and stays open. A dialog whose write got no answer reloads the list
+    // (see DialogoGuardado::sinDesenlace).
     QCoro::Task<> enAccion(QCoro::Task<> pedido);
     void actualizarIndicador();
 

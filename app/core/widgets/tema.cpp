@@ -240,6 +240,7 @@ QLabel[tvxVentas="insigniaRoja"] {
     border-radius: 11px; padding: 3px 10px;
 }
 QFrame[tvxVentas="aviso"] { background: %fondoAmbar; border: none; border-radius: 22px; }
+QFrame[tvxVentas="pieCarrito"] { background: %superficie; border-top: 1px solid %contornoSuave; }
 QFrame[tvxVentas="divisor"] {
     background: %contornoSuave; border: none; min-height: 1px; max-height: 1px;
 }

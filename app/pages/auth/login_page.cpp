@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace tvx {
@@ -145,6 +146,21 @@ LoginPage::LoginPage(AlIniciarSesion onLogin, QWidget *parent)
     columna->addWidget(_buildPieLegal());
     acceso.terminar();
     _pintar();
+}
+
+void LoginPage::showEvent(QShowEvent *evento)
+{
+    QWidget::showEvent(evento);
+    if (_enfocada)
+        return;
+    _enfocada = true;
+    // What the person types before reaching for the mouse lands in the form. After this turn:
+    // the page that holds this one gives itself the focus as it shows.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && _vistaActual() == Vista::formulario)
+            (_emailCtrl->texto().trimmed().isEmpty() ? _emailCtrl : _passwordCtrl)
+                ->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 QWidget *LoginPage::_buildFormularioLogin()

@@ -36,6 +36,9 @@ public:
     bool cargando() const { return _cargando; }
     std::optional<QString> error() const { return _error; }
 
+protected:
+    void showEvent(QShowEvent *evento) override;
+
 private:
     QCoro::Task<> _iniciarSesion(std::optional<QString> idEmpresaElegida = std::nullopt);
     QCoro::Task<> _verificarCodigo2FA();
@@ -68,7 +71,7 @@ private:
     std::optional<QString> _metodo2FA;
     bool _reenviando = false;
     std::optional<QString> _aviso;
-
+    bool _enfocada = false;
 
     QStackedWidget *_tarjeta = nullptr;
     QWidget *_formulario = nullptr;

@@ -325,6 +325,9 @@ QCoro::Task<> PinLoginPage::_verificarPin()
     }
     _verificando = false;
     _pintar();
+    // The refused PIN stays, selected: the next one typed replaces it.
+    _pinCtrl->setFocus(Qt::OtherFocusReason);
+    _pinCtrl->selectAll();
 }
 
 QCoro::Task<> PinLoginPage::_olvidarDispositivo()

@@ -3,6 +3,7 @@
 #include "core/utils/formato.h"
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
+#include "core/widgets/cuerpo_dialogo.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/etiqueta_recortada.h"
 #include "core/widgets/iconos.h"
@@ -369,9 +370,16 @@ QWidget *NuevaCompraTab::_tarjetaLinea(qsizetype indice)
 
 bool NuevaCompraTab::validar()
 {
-    bool valido = !_proveedor->validar();
+    // The first field that fails is scrolled into view: the button is far below the supplier.
+    QWidget *primero = nullptr;
+    const auto fallo = [&primero](QWidget *campo) {
+        if (!primero)
+            primero = campo;
+    };
+    if (_proveedor->validar())
+        fallo(_proveedor);
     if (_cxp->isChecked() && _dias->validar())
-        valido = false;
+        fallo(_dias);
     const QList<QWidget *> tarjetas = tarjetasLinea();
     for (qsizetype i = 0; i < tarjetas.size() && i < _lineas.size(); ++i) {
         QWidget *tarjeta = tarjetas.at(i);
@@ -381,12 +389,14 @@ bool NuevaCompraTab::validar()
         error->setText(cantidad.value_or(QString()));
         error->setVisible(cantidad.has_value());
         if (cantidad)
-            valido = false;
+            fallo(error);
         for (CampoTexto *campo : tarjeta->findChildren<CampoTexto *>())
             if (campo->validar())
-                valido = false;
+                fallo(campo);
     }
-    return valido;
+    if (primero)
+        llevarALaVista(primero);
+    return !primero;
 }
 
 std::optional<QString> NuevaCompraTab::referencia() const

@@ -1,5 +1,6 @@
 #include "pages/configuracion/configuracion_page.h"
 
+#include "core/plataforma/dialogo_impresion.h"
 #include "core/plataforma/preferencias.h"
 #include "core/printing/empresa_ticket_info.h"
 #include "core/printing/printer_service.h"
@@ -246,9 +247,9 @@ void ConfiguracionPage::_pintar()
     _descripcionModo->setText(
         enRed ? u"Envía los comandos ESC/POS directo a una impresora térmica conectada por red "
                 u"(Ethernet/WiFi), sin pasar por un driver."_s
-              : u"Manda el ticket al diálogo de impresión de Windows — funciona con cualquier "
-                u"impresora ya instalada, incluida la mayoría de térmicas USB (Bus Universal en "
-                u"Serie)."_s);
+              : u"Manda el ticket al diálogo de impresión "_s + duenoDialogoImpresion() +
+                    u" — funciona con cualquier impresora ya instalada, incluida la mayoría de "
+                    u"térmicas USB (Bus Universal en Serie)."_s);
     _filaRed->setVisible(enRed);
     _filaCajon->setVisible(enRed);
     _pintarBotones();

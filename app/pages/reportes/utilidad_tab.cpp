@@ -308,8 +308,9 @@ void UtilidadTab::_pintarContenido()
             auto *nombre = new EtiquetaRecortada(p.nombreProducto);
             nombre->setObjectName(u"nombre"_s);
             nombre->setFont(fuente(tema::textoNormal, QFont::DemiBold));
-            QLabel *unidades =
-                crearEtiqueta(formatearEntero(p.cantidadVendida) + u" unidades vendidas"_s);
+            QLabel *unidades = crearEtiqueta(
+                formatearEntero(p.cantidadVendida) +
+                (p.cantidadVendida == 1 ? u" unidad vendida"_s : u" unidades vendidas"_s));
             unidades->setObjectName(u"unidades"_s);
             unidades->setFont(fuente(tema::textoPequeno));
             colorearEtiqueta(unidades, QColor(colores::textoSecundario));

@@ -1,6 +1,7 @@
 #include "pages/usuarios/dialogos_usuario.h"
 
 #include "core/utils/lanzar_sin_esperar.h"
+#include "core/widgets/caja_aviso.h"
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/dialogos.h"
@@ -184,6 +185,7 @@ DialogoNuevoUsuario::DialogoNuevoUsuario(Envio enviar,
     botones->addWidget(_crear);
     connect(_cancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(_crear, &QPushButton::clicked, this, [this] { _crearPulsado(); });
+    _error = cajaSobreAcciones(this);
 
     setFixedWidth(dialogMaxWidth(padre, anchoDialogo));
     _actualizarVisibles();
@@ -251,6 +253,7 @@ QCoro::Task<> DialogoNuevoUsuario::_enviar(NuevoUsuario datos)
 {
     QPointer<DialogoNuevoUsuario> self(this);
     _enviando = true;
+    _error->ocultar();
     _crear->setEnabled(false);
     _cancelar->setEnabled(false);
     _crear->setText(u"Creando…"_s);
@@ -270,6 +273,8 @@ QCoro::Task<> DialogoNuevoUsuario::_enviar(NuevoUsuario datos)
         accept();
         co_return;
     }
+    // The refusal shows where the person clicked, with everything still typed.
+    _error->mostrarFalla(falla);
     if (_alFallar)
         _alFallar(falla);
 }

@@ -23,6 +23,7 @@ class QToolButton;
 
 namespace tvx {
 
+class CajaAviso;
 class CampoTexto;
 template <typename T> class CampoDropdown;
 
@@ -54,7 +55,8 @@ class DialogoNuevoUsuario : public QDialog
     Q_OBJECT
 public:
     // `enviar` runs the create request while the dialog stays open; on success the dialog closes
-    // accepted, on failure `alFallar` gets the failure and everything typed stays.
+    // accepted, on failure the dialog shows it above its buttons, `alFallar` gets it and everything
+    // typed stays.
     using Envio = std::function<QCoro::Task<>(NuevoUsuario)>;
     DialogoNuevoUsuario(Envio enviar, std::function<void(std::exception_ptr)> alFallar,
                         QWidget *padre = nullptr);
@@ -72,6 +74,7 @@ public:
     CampoTexto *campoPassword() const { return _password; }
     QPushButton *botonCrear() const { return _crear; }
     QPushButton *botonCancelar() const { return _cancelar; }
+    CajaAviso *avisoError() const { return _error; }
 
 public slots:
     void reject() override;
@@ -96,6 +99,7 @@ private:
     CampoTexto *_password;
     QPushButton *_cancelar;
     QPushButton *_crear;
+    CajaAviso *_error;
     bool _enviando = false;
 };
 

@@ -264,8 +264,9 @@ QCoro::Task<> UsuariosPage::abrirFormularioUsuario()
                                                         datos.password, datos.pin, datos.rol));
         },
         [self](std::exception_ptr falla) {
-            if (self)
-                self->_mensajeFalla(falla);
+            // The dialog shows the failure; the list then shows whether the user was created.
+            if (self && ResultadoEscritura::deReportando(falla).desconocida())
+                lanzarSinEsperar(self->cargar());
         },
         this);
     const int resultado = co_await esperarDialogo(dialogo);

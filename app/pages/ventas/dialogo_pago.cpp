@@ -311,9 +311,9 @@ DialogoPago::DialogoPago(double total, std::optional<Cliente> cliente, QWidget *
     _confirmar = crearBoton(u"Confirmar venta"_s, VarianteBoton::lleno, this);
     _cancelar->setObjectName(u"cancelar"_s);
     _confirmar->setObjectName(u"confirmar"_s);
-    // Enter while typing an amount must not sell: only a click confirms.
+    // Enter in an amount confirms as the click does, only while the button is enabled.
     _cancelar->setAutoDefault(false);
-    _confirmar->setAutoDefault(false);
+    _confirmar->setDefault(true);
     connect(_cancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(_confirmar, &QPushButton::clicked, this, &DialogoPago::confirmar);
     botones->addWidget(_cancelar);

@@ -60,16 +60,20 @@ PanelCarrito::PanelCarrito(const QString &textoBoton, QWidget *padre)
     _cuerpo->addWidget(_zonaLineas);
     columna->addLayout(_cuerpo);
 
-    auto *cierre = new QVBoxLayout;
-    cierre->setSpacing(12);
-    _totales = new QWidget(this);
+    _cierre = new QWidget(this);
+    _cierre->setObjectName(u"cierreCarrito"_s);
+    _filaCierre = new QBoxLayout(QBoxLayout::TopToBottom, _cierre);
+    _filaCierre->setContentsMargins(0, 0, 0, 0);
+    _filaCierre->setSpacing(12);
+    auto *cierre = _filaCierre;
+    _totales = new QWidget(_cierre);
     {
         auto *totales = new QVBoxLayout(_totales);
         totales->setContentsMargins(0, 4, 0, 4);
         totales->setSpacing(8);
-        auto *divisor = new QFrame(_totales);
-        marcarVentas(divisor, "divisor");
-        totales->addWidget(divisor);
+        _divisor = new QFrame(_totales);
+        marcarVentas(_divisor, "divisor");
+        totales->addWidget(_divisor);
         _filaSubtotal = new FilaTotal(u"Subtotal"_s, 0, false, true, _totales);
         _filaDescuento = new FilaTotal(u"Descuento"_s, 0, false, false, _totales);
         _filaTotal = new FilaTotal(u"Total"_s, 0, true, true, _totales);
@@ -80,7 +84,7 @@ PanelCarrito::PanelCarrito(const QString &textoBoton, QWidget *padre)
     cierre->addWidget(_totales);
 
     _boton = crearBoton(_textoBoton);
-    _boton->setParent(this);
+    _boton->setParent(_cierre);
     _boton->setObjectName(u"finalizarVenta"_s);
     _boton->setIcon(icono(Icono::exito, QColor(colores::sobrePrimario)));
     _boton->setMinimumHeight(44);
@@ -90,7 +94,7 @@ PanelCarrito::PanelCarrito(const QString &textoBoton, QWidget *padre)
     });
     cierre->addWidget(_boton);
     cierre->addStretch(1);
-    _cuerpo->addLayout(cierre);
+    _cuerpo->addWidget(_cierre);
 }
 
 void PanelCarrito::mostrar(const Carrito &carrito)
@@ -139,18 +143,33 @@ void PanelCarrito::mostrar(const Carrito &carrito)
     }
 }
 
-void PanelCarrito::establecerAltoMaximoLineas(int alto)
+void PanelCarrito::establecerAltoLineas(int alto)
 {
+    _zonaLineas->setMinimumHeight(alto == QWIDGETSIZE_MAX ? 0 : alto);
     _zonaLineas->setMaximumHeight(alto);
 }
 
-void PanelCarrito::establecerCierreAlLado(bool alLado)
+void PanelCarrito::fijarCierreEn(QBoxLayout *destino)
 {
-    _cuerpo->setDirection(alLado ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    _cuerpo->setSpacing(alLado ? 20 : 12);
-    _cuerpo->setStretch(0, alLado ? 3 : 0);
-    _cuerpo->setStretch(1, alLado ? 2 : 0);
-    _cuerpo->setAlignment(_zonaLineas, alLado ? Qt::AlignTop : Qt::Alignment());
+    const bool aparte = destino != nullptr;
+    // Apart, in one row: the totals on the left, the button on the right, the line above gone
+    // (the strip draws its own edge).
+    _filaCierre->setDirection(aparte ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    _filaCierre->setStretch(0, aparte ? 1 : 0);
+    _filaCierre->setStretch(2, aparte ? 0 : 1);
+    _filaCierre->setSpacing(aparte ? 24 : 12);
+    _filaCierre->setAlignment(_boton, aparte ? Qt::AlignVCenter : Qt::Alignment());
+    _divisor->setVisible(!aparte);
+    // An empty cart hides the totals; apart, their room stays, so the button keeps its place.
+    QSizePolicy politica = _totales->sizePolicy();
+    politica.setRetainSizeWhenHidden(aparte);
+    _totales->setSizePolicy(politica);
+    _boton->setMinimumWidth(aparte ? 220 : 0);
+    if (aparte) {
+        destino->addWidget(_cierre);
+    } else {
+        _cuerpo->addWidget(_cierre);
+    }
 }
 
 void PanelCarrito::mostrarTotales(const Carrito &carrito)

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QBoxLayout;
+class QFrame;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -31,12 +32,12 @@ public:
     void mostrarTotales(const Carrito &carrito);
     // While the cart is being closed the button shows "Procesando..." and does nothing.
     void establecerProcesando(bool procesando);
-    // Beyond this height the lines scroll in their own box, so the totals and the button stay
-    // right under them (QWIDGETSIZE_MAX: the lines take the room they need).
-    void establecerAltoMaximoLineas(int alto);
-    // The totals and the button beside the lines instead of under them, for a wide and short
-    // panel.
-    void establecerCierreAlLado(bool alLado);
+    // The lines' box is this tall whatever the number of lines, and they scroll in it
+    // (QWIDGETSIZE_MAX: the lines take the room they need).
+    void establecerAltoLineas(int alto);
+    // The totals and the button move to `destino` (a row outside the panel, kept in view by its
+    // owner); nullptr brings them back under the lines.
+    void fijarCierreEn(QBoxLayout *destino);
 
     QPushButton *boton() const { return _boton; }
     QList<CartItemCard *> tarjetas() const;
@@ -60,6 +61,9 @@ private:
     // it); redrawing the lines empties the box for a moment, which would send it to the top.
     int _destinoLineas = -1;
     QVBoxLayout *_columnaLineas = nullptr;
+    QWidget *_cierre = nullptr;
+    QBoxLayout *_filaCierre = nullptr;
+    QFrame *_divisor = nullptr;
     QWidget *_totales = nullptr;
     FilaTotal *_filaSubtotal = nullptr;
     FilaTotal *_filaDescuento = nullptr;

@@ -7,6 +7,8 @@
 #include "core/utils/busqueda.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
+#include "core/widgets/barra_mensaje.h"
+#include "core/widgets/dialogo_elegir_cliente.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/empty_state_card.h"
 #include "core/widgets/flujo_layout.h"
@@ -16,7 +18,6 @@
 #include "core/widgets/utilidades_layout.h"
 #include "pages/ventas/cart_item_card.h"
 #include "pages/ventas/cobro_venta.h"
-#include "core/widgets/dialogo_elegir_cliente.h"
 #include "pages/ventas/dialogos_carrito.h"
 #include "pages/ventas/panel_carrito.h"
 #include "pages/ventas/piezas_ventas.h"
@@ -216,6 +217,18 @@ void VentasPage::_construir()
     _filaCuerpo->addWidget(_seccionProductos, 3, Qt::AlignTop);
     _filaCuerpo->addWidget(_seccionCarrito, 2, Qt::AlignTop);
     agregar(_cuerpo);
+
+    // Outside the scrolling page: however long the cart or short the window, the total and
+    // the button stay in view, and a message floats above them, not over them.
+    _pieCarrito = new QFrame(this);
+    _pieCarrito->setObjectName(u"pieCarrito"_s);
+    marcarVentas(_pieCarrito, "pieCarrito");
+    marcarSinTapar(_pieCarrito);
+    _filaPie = new QHBoxLayout(_pieCarrito);
+    _filaPie->setContentsMargins(24, 10, 24, 12);
+    if (auto *raiz = qobject_cast<QBoxLayout *>(layout()))
+        raiz->addWidget(_pieCarrito);
+    _pieCarrito->hide();
 }
 
 QWidget *VentasPage::_construirSeccionInfo()
@@ -330,11 +343,12 @@ void VentasPage::_aplicarAncho()
         _bloqueCliente->setMaximumWidth(QWIDGETSIZE_MAX);
     }
     _selector->establecerAmplio(amplio);
-    // Under a narrow page the cart comes below the cards: its lines scroll in a short box with
-    // the totals and the button beside them, so that the search field, a row of cards, the
-    // total and "Finalizar venta" fit in one screen of a 1280 by 720 window.
-    _panel->establecerAltoMaximoLineas(amplio ? QWIDGETSIZE_MAX : altoLineasAngosto);
-    _panel->establecerCierreAlLado(!amplio);
+    // Under a narrow page the cart comes below the cards: its lines scroll in a box of one
+    // height, so adding a line never moves the page, and the total and "Finalizar venta" stand
+    // in the strip under the page, in view whatever the window's height.
+    _panel->establecerAltoLineas(amplio ? QWIDGETSIZE_MAX : altoLineasAngosto);
+    _panel->fijarCierreEn(amplio ? nullptr : _filaPie);
+    _pieCarrito->setVisible(!amplio);
     // In a column each piece takes the full width; in a row they keep to the top.
     const Qt::Alignment alineacion = amplio ? Qt::AlignTop : Qt::Alignment();
     _filaCuerpo->setAlignment(_seccionProductos, alineacion);

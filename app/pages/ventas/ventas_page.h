@@ -237,6 +237,9 @@ private:
     QWidget *_seccionCarrito = nullptr;
     SelectorProductos *_selector = nullptr;
     PanelCarrito *_panel = nullptr;
+    // Under a narrow page: the cart's totals and "Finalizar venta", under the scrolling page.
+    QFrame *_pieCarrito = nullptr;
+    QBoxLayout *_filaPie = nullptr;
 };
 
 } // namespace tvx

@@ -223,8 +223,17 @@ void TstAuthSession::unAlmacenRotoLlegaAlLlamador()
 {
     EntornoAislado entorno;
     entorno.secretos().establecerFallando(true);
-    QVERIFY_THROWS_EXCEPTION(ErrorAlmacenSecretos, esperar(AuthSession().cargar()));
+    // Nothing stored: the store is not asked, so a broken one does not hide the sign-in page.
+    QVERIFY(!esperar(AuthSession().cargar()));
+    QVERIFY(!esperar(DispositivoSession().cargar()));
     QVERIFY_THROWS_EXCEPTION(ErrorAlmacenSecretos, esperar(AuthSession().guardar(datosCompletos())));
+    // A stored sign-in or pairing that cannot be read reaches the caller.
+    entorno.secretos().establecerFallando(false);
+    esperar(AuthSession().guardar(datosCompletos()));
+    esperar(DispositivoSession().guardar({u"d1"_s, u"Caja 1"_s, u"secreto"_s}));
+    entorno.secretos().establecerFallando(true);
+    QVERIFY_THROWS_EXCEPTION(ErrorAlmacenSecretos, esperar(AuthSession().cargar()));
+    QVERIFY_THROWS_EXCEPTION(ErrorAlmacenSecretos, esperar(DispositivoSession().cargar()));
 }
 
 TOVARAL_PRUEBA_SIN_GUI(TstAuthSession)

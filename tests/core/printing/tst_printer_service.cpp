@@ -1,3 +1,4 @@
+#include "core/plataforma/compartir_archivo.h"
 #include "core/printing/esc_pos_builder.h"
 #include "core/printing/pdf_builder.h"
 #include "core/printing/printer_service.h"
@@ -362,6 +363,11 @@ private slots:
         // The type offers its own kind of file first.
         QVERIFY2(!filtros.isEmpty() && filtros.first().contains(QStringLiteral("*.pdf")),
                  qPrintable(filtros.join(u'|')));
+        // Named in Spanish, as every kind the app saves.
+        QCOMPARE(filtros.first(), QStringLiteral("Documento PDF (*.pdf)"));
+        QCOMPARE(filtroDeArchivo(QStringLiteral("csv")), QStringLiteral("Archivo CSV (*.csv)"));
+        QCOMPARE(filtroDeArchivo(QStringLiteral("xlsx")),
+                 QStringLiteral("Libro de Excel (*.xlsx)"));
     }
 
 private:

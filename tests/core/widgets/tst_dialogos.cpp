@@ -1,3 +1,5 @@
+#include "core/widgets/campo_texto.h"
+#include "core/widgets/dialogo_guardado.h"
 #include "core/widgets/dialogos.h"
 #include "esperas.h"
 #include "registro_pruebas.h"
@@ -11,11 +13,13 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
 #include <optional>
 
 using namespace tvx;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -137,6 +141,67 @@ private slots:
         delete pagina;
         QTRY_VERIFY(resultado.has_value());
         QCOMPARE(*resultado, false);
+    }
+
+    // Enter in a one-line field of a form dialog runs its main button: the form's checks first,
+    // one send however often it is pressed while the send runs. Enter in a multi-line field
+    // adds a line.
+    void enterEnUnFormulario_data()
+    {
+        QTest::addColumn<QString>("campo");
+        QTest::addColumn<QString>("nombre");
+        QTest::addColumn<int>("envios");
+        QTest::newRow("una línea") << u"concepto"_s << u"Llantas"_s << 1;
+        QTest::newRow("obligatorio vacío") << u"concepto"_s << QString() << 0;
+        QTest::newRow("varias líneas") << u"notas"_s << u"Llantas"_s << 0;
+    }
+    void enterEnUnFormulario()
+    {
+        QFETCH(QString, campo);
+        QFETCH(QString, nombre);
+        QFETCH(int, envios);
+        QWidget pagina;
+        pagina.show();
+        QPointer<DialogoGuardado> dialogo =
+            new DialogoGuardado(u"Nueva cuenta"_s, u"Crear cuenta"_s, 420, &pagina);
+        auto *concepto = new CampoTexto({.etiqueta = u"Concepto"_s, .requerido = true});
+        concepto->setObjectName(u"concepto"_s);
+        auto *notas = new CampoTexto({.etiqueta = u"Notas"_s, .lineas = 3});
+        notas->setObjectName(u"notas"_s);
+        dialogo->contenido()->addWidget(concepto);
+        dialogo->contenido()->addWidget(notas);
+        QTimer liberar;
+        liberar.setSingleShot(true);
+        int enviados = 0;
+        dialogo->establecerGuardar([&]() -> QCoro::Task<> {
+            ++enviados;
+            co_await qCoro(&liberar, &QTimer::timeout);
+        });
+        std::optional<bool> guardado;
+        guardar(esperarGuardado(dialogo), &guardado);
+        QTRY_VERIFY(dialogo->isVisible());
+        concepto->establecerTexto(nombre);
+        notas->establecerTexto(u"uno"_s);
+
+        QWidget *editor = dialogo->findChild<CampoTexto *>(campo)->focusProxy();
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClick(editor, Qt::Key_Enter); // while it runs: nothing more
+        QCOMPARE(enviados, envios);
+        if (envios == 0) {
+            QVERIFY(dialogo->isVisible());
+            if (campo == u"notas")
+                QCOMPARE(notas->texto().count(u'\n'), 2);
+            else
+                QCOMPARE(concepto->error(), CampoFormulario::textoObligatorio());
+            dialogo->reject();
+        } else {
+            QVERIFY(dialogo->ocupado());
+            liberar.start(0);
+        }
+        QTRY_VERIFY(guardado.has_value());
+        QCOMPARE(*guardado, envios == 1);
+        QCOMPARE(enviados, envios);
     }
 
     void esperarDialogoDevuelveElResultado()

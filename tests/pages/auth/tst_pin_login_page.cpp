@@ -187,6 +187,15 @@ private slots:
         QVERIFY(hijo<QPushButton>(pagina, u"botonEntrar"_s)->isEnabled());
         QCOMPARE(_acceso->cuenta("/auth/refrescar-token"), 0);
 
+        // The next PIN typed replaces the refused one, and Enter sends the new one.
+        QTRY_VERIFY(pin->hasFocus());
+        QTest::keyClicks(pin, u"123456"_s);
+        QCOMPARE(pin->text(), u"123456"_s);
+        QTest::keyClick(pin, Qt::Key_Return);
+        QVERIFY(_acceso->esperarRespuestas("/dispositivos/pin-login", 2));
+        QVERIFY(_acceso->solicitudesA("/dispositivos/pin-login").at(1).json->at("pin") == "123456");
+        QTRY_VERIFY_WITH_TIMEOUT(hijo<QPushButton>(pagina, u"botonEntrar"_s)->isEnabled(), 10000);
+
         hijo<QPushButton>(pagina, u"botonNoSoyYo"_s)->click();
         QCOMPARE(hijo<QLabel>(pagina, u"subtitulo"_s)->text(), u"¿Quién va a cobrar ahorita?"_s);
         QVERIFY(pin->text().isEmpty());

@@ -25,9 +25,12 @@
 #include "servidor_falso.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QToolButton>
 #include <QtTest>
@@ -274,7 +277,15 @@ private slots:
             tab->casillaCxp()->setChecked(true);
             teclear(tab->campoDias(), dias);
         }
+        // Pressed from the foot of the form: the reason is brought into view.
+        auto *formulario = pagina.findChild<QScrollArea *>(u"formularioCompra"_s);
+        formulario->verticalScrollBar()->setValue(formulario->verticalScrollBar()->maximum());
         tab->botonRegistrar()->click();
+        if (campoLinea == u"proveedor"_s) {
+            QWidget *vista = formulario->viewport();
+            QTRY_VERIFY(vista->rect().contains(
+                QRect(tab->proveedor()->mapTo(vista, QPoint(0, 0)), tab->proveedor()->size())));
+        }
         if (campoLinea == u"cantidad"_s)
             mostrado = errorCantidad(pagina, 0);
         else if (campoLinea == u"proveedor"_s)
@@ -289,6 +300,14 @@ private slots:
         if (campoLinea == u"cantidad"_s) {
             linea(pagina, 0)->findChild<QToolButton *>(u"mas"_s)->click();
             QCOMPARE(cantidad(pagina, 0)->text(), u"2"_s);
+        }
+        // The reason goes as soon as the field is valid.
+        if (campoLinea == u"proveedor"_s) {
+            QTest::keyClick(tab->proveedor()->combo(), Qt::Key_Down);
+            QVERIFY(tab->proveedor()->error().isEmpty());
+        } else if (campoLinea == u"costo"_s && texto.isEmpty()) {
+            teclear(campo(linea(pagina, 0), campoLinea), u"12"_s);
+            QVERIFY(campo(linea(pagina, 0), campoLinea)->error().isEmpty());
         }
     }
 

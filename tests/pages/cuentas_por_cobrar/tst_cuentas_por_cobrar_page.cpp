@@ -314,17 +314,23 @@ private slots:
         QVERIFY(d);
         campo(d, "monto")->establecerTexto(u"100"_s);
         campo(d, "referencia")->establecerTexto(u"  SPEI 9  "_s);
-        d->botonAceptar()->click();
+        // Enter in a field sends as the button does, once.
+        QTest::keyClick(campo(d, "referencia")->lineEdit(), Qt::Key_Return);
         const QString mensaje = u"El servidor no está disponible en este momento. Intenta más tarde."_s;
-        QVERIFY(QTest::qWaitFor([&] { return s.pagina->bandaError()->isVisible(); }, 20000));
-        QCOMPARE(s.pagina->bandaError()->text(), mensaje);
-        QVERIFY(tieneColorFondo(s.pagina->bandaError()));
+        QVERIFY(QTest::qWaitFor([&] { return d->avisoError()->isVisible(); }, 20000));
+        QCOMPARE(d->avisoError()->texto(), mensaje);
+        // In the dialog, in view, and nowhere else: the page behind shows nothing.
+        QVERIFY(d->rect().contains(
+            QRect(d->avisoError()->mapTo(d, QPoint(0, 0)), d->avisoError()->size())));
+        QVERIFY(!s.pagina->bandaError()->isVisible());
         QCOMPARE(s.pagina->tarjetas().size(), 2);
         QVERIFY(d->isVisible());
         QCOMPARE(campo(d, "monto")->texto(), u"100"_s);
         QVERIFY(d->botonAceptar()->isEnabled());
+        QCOMPARE(s.posts().size(), 1);
         QCOMPARE(deStd(s.posts().constLast().json->value("referencia", "")), u"SPEI 9"_s);
-        d->reject();
+        d->botonCancelar()->click();
+        QVERIFY(!s.pagina->bandaError()->isVisible());
     }
 
     // Applied, then no answer: amber "we don't know" in the dialog and the band, the list
@@ -469,7 +475,8 @@ private slots:
         campo(d, "concepto")->establecerTexto(concepto);
         campo(d, "dias")->establecerTexto(dias);
         campo(d, "notas")->establecerTexto(notas);
-        d->botonAceptar()->click();
+        // Enter in a one-line field runs the button, its checks included.
+        QTest::keyClick(campo(d, "concepto")->lineEdit(), Qt::Key_Return);
         if (cuerpo.isEmpty()) {
             ventanaDeQuietud(); // a refused form sends nothing
             QVERIFY(d && d->isVisible());
@@ -481,6 +488,7 @@ private slots:
         }
         QVERIFY(QTest::qWaitFor([&] { return !d; }));
         QVERIFY(s.esperarCargas(2));
+        QCOMPARE(s.posts().size(), 1);
         QCOMPARE(s.posts().constFirst().cuerpo, cuerpo);
     }
 
@@ -529,6 +537,7 @@ private slots:
         QVERIFY(s.abrir(lista, clientes(), resumen()));
         QVERIFY(s.pagina->bandaError()->isVisible());
         QCOMPARE(s.pagina->bandaError()->text(), u"Ocurrió un error inesperado. Intenta de nuevo."_s);
+        QVERIFY(tieneColorFondo(s.pagina->bandaError()));
         QVERIFY(s.pagina->textoVacio()->isVisible());
         QVERIFY(!s.pagina->esperaResumen()->isHidden());
         // The band clears when the next load starts.

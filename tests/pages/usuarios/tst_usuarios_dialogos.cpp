@@ -2,13 +2,14 @@
 // what a new user sends for each role and box, the field checks, a failed and a slow create,
 // the edit sent unchanged, the PIN removed and the password reset as typed.
 #include "avisos_de_pintura.h"
+#include "core/widgets/caja_aviso.h"
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
 #include "esperas.h"
 #include "pages/usuarios/dialogos_usuario.h"
 #include "pages/usuarios/tarjeta_usuario.h"
-#include "usuarios_prueba.h"
 #include "registro_pruebas.h"
+#include "usuarios_prueba.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -186,13 +187,22 @@ private slots:
             QVERIFY(d->isVisible());
     }
 
-    // Refused: the dialog stays with what was typed and the server's text shows in red. While
-    // the request runs nothing closes it and a second press sends nothing.
+    // Refused: the dialog stays with what was typed and the server's text shows in red, in the
+    // dialog above its buttons (the page behind says nothing). While the request runs nothing
+    // closes it and a second press sends nothing.
+    void altaFallidaYLenta_data()
+    {
+        QTest::addColumn<int>("estado");
+        QTest::newRow("409") << 409;
+        QTest::newRow("400") << 400;
+        QTest::newRow("422") << 422;
+    }
     void altaFallidaYLenta()
     {
+        QFETCH(int, estado);
         PaginaUsuarios p(Json::array());
         p.e.servidor.encolar("POST", "/usuarios",
-                             Respuesta::error(409, u"El correo ya existe"_s).conDemora(400ms));
+                             Respuesta::error(estado, u"El correo ya existe"_s).conDemora(400ms));
         p.pagina->botonNuevo()->click();
         auto *d = p.dialogo<DialogoNuevoUsuario>();
         QVERIFY(d);
@@ -204,7 +214,12 @@ private slots:
         d->botonCrear()->click();
         QTest::keyClick(d, Qt::Key_Escape);
         QVERIFY(d->isVisible());
-        QTRY_COMPARE(p.textoBarra(), u"El correo ya existe"_s);
+        QTRY_VERIFY(d->avisoError()->isVisible());
+        QCOMPARE(d->avisoError()->texto(), u"El correo ya existe"_s);
+        QCOMPARE(d->avisoError()->tipo(), CajaAviso::Tipo::error);
+        QVERIFY(d->rect().contains(
+            QRect(d->avisoError()->mapTo(d, QPoint(0, 0)), d->avisoError()->size())));
+        QVERIFY(p.textoBarra().isEmpty());
         QVERIFY(d->isVisible());
         QVERIFY(d->botonCrear()->isEnabled());
         QCOMPARE(d->campoNombre()->texto(), u"Ana"_s);
@@ -212,8 +227,9 @@ private slots:
         QCOMPARE(p.e.servidor.cuenta("/usuarios", "POST"), 1);
 
         // A create the server took but answered unreadably is done: no failure to retry.
+        // Enter in a field sends it again, once, as the button does.
         p.e.servidor.responder("POST", "/usuarios", Respuesta::cruda("ok", "text/plain", 201));
-        d->botonCrear()->click();
+        QTest::keyClick(d->campoNombre()->lineEdit(), Qt::Key_Return);
         QTRY_COMPARE(p.textoBarra(), u"Usuario creado"_s);
         QCOMPARE(p.e.servidor.cuenta("/usuarios", "POST"), 2);
     }

@@ -460,11 +460,9 @@ private slots:
         auto tarea = abrir(&ventana, 80, std::nullopt, destino);
         QPointer<DialogoPago> dialogo;
         QTRY_VERIFY((dialogo = ventana.findChild<DialogoPago *>()) && dialogo->isVisible());
-        // Enter while typing must not sell.
+        // Enter in the amount confirms, as the button does; the result comes once.
         escribir(dialogo->campoRecibido(0), u"100"_s);
         QTest::keyClick(dialogo->campoRecibido(0), Qt::Key_Return);
-        QVERIFY(dialogo->isVisible());
-        dialogo->botonConfirmar()->click();
         QTRY_VERIFY(destino->resultado.has_value());
         QVERIFY(destino->resultado->has_value());
         QCOMPARE((*destino->resultado)->pagos[0].montoRecibido, std::optional<double>(100.0));

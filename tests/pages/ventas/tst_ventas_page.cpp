@@ -1,4 +1,5 @@
 // The counter's loads, cache fallback, search, scanning and product cards.
+#include "core/widgets/barra_mensaje.h"
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/empty_state_card.h"
 #include "core/widgets/tema.h"
@@ -507,50 +508,73 @@ void TstVentasPage::cerrarDuranteLaCarga()
 }
 
 // The counter as the shell shows it in its default 1280 by 720 window (narrow, beside the
-// extended rail and under the top bar), in the app's look. Once loaded it is ready to scan and,
-// with no scrolling by the person, the search field, a whole row of cards, the total and
-// "Finalizar venta" stand in one screen; with three lines in the cart too.
+// extended rail and under the top bar), at 100 % and at 125 % (a 1024 by 576 screen, compact
+// rail), in the app's look. Once loaded it is ready to scan and, with no scrolling by the
+// person, the search field and a whole row of cards are in view; the total and "Finalizar
+// venta" stay in view whatever the number of lines, adding a line does not move the page, and a
+// message floats above the button.
 void TstVentasPage::unaPantallaEnLaVentanaPorDefecto_data()
 {
+    QTest::addColumn<QSize>("tamano");
     QTest::addColumn<int>("lineas");
     QTest::addColumn<bool>("nivelesTarde");
-    QTest::newRow("recién abierta") << 0 << false;
-    QTest::newRow("tres líneas") << 3 << false;
-    QTest::newRow("niveles después de los productos") << 0 << true;
+    for (const auto &[escala, tamano] :
+         {std::pair{u"100 %"_s, QSize(1048, 656)}, std::pair{u"125 %"_s, QSize(944, 512)}}) {
+        for (int lineas : {0, 3, 12})
+            QTest::addRow("%s, %d líneas", qPrintable(escala), lineas) << tamano << lineas << false;
+    }
+    QTest::newRow("niveles después de los productos") << QSize(1048, 656) << 0 << true;
 }
 
 void TstVentasPage::unaPantallaEnLaVentanaPorDefecto()
 {
+    QFETCH(QSize, tamano);
     QFETCH(int, lineas);
     QFETCH(bool, nivelesTarde);
     Mostrador m;
-    m.responderListas(catalogoTienda(), clientesTienda(), nivelesTienda());
+    Json catalogo = catalogoTienda();
+    for (int i = 7; i <= 12; ++i)
+        catalogo.push_back(productoJson(
+            ProductoPrueba{u"p%1"_s.arg(i), u"Refacción de prueba %1"_s.arg(i), {}, {}, 50.0 + i}));
+    m.responderListas(catalogo, clientesTienda(), nivelesTienda());
     if (nivelesTarde)
         m.servidor.responder(
             "GET", "/niveles_precio/12",
             Respuesta::json(nivelesTienda()).conDemora(std::chrono::milliseconds(300)));
-    VentasPage &p = m.abrir(1048, 656);
+    VentasPage &p = m.abrir(tamano.width(), tamano.height());
     QVERIFY(!p.niveles().isEmpty());
     QVERIFY(!p.amplio());
     QTRY_COMPARE(p.window()->focusWidget(), p.campoBusqueda());
-    for (int i = 0; i < lineas; ++i)
-        p.tarjetasProductos().at(i)->botonAgregar()->click();
-    QCOMPARE(p.tarjetasCarrito().size(), lineas);
 
     auto *pagina = p.findChild<QScrollArea *>(u"desplazablePagina"_s);
     QWidget *vista = pagina->viewport();
     const auto rectEn = [](QWidget *w, QWidget *en) {
         return QRect(w->mapTo(en, QPoint(0, 0)), w->size());
     };
+    // The page has gone to the products; lines added now must not move it.
+    QTRY_VERIFY(pagina->verticalScrollBar()->value() > 0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const int posicion = pagina->verticalScrollBar()->value();
+    for (int i = 0; i < lineas; ++i) {
+        p.agregarAlCarrito(p.productos().at(i));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCOMPARE(pagina->verticalScrollBar()->value(), posicion);
+    }
+    QCOMPARE(p.tarjetasCarrito().size(), lineas);
+
     FilaTotal *total = nullptr;
     for (FilaTotal *fila : p.findChildren<FilaTotal *>())
         if (fila->etiqueta() == u"Total"_s)
             total = fila;
     QVERIFY(total);
-    const QRect pantalla = vista->rect();
-    for (QWidget *w : {static_cast<QWidget *>(p.campoBusqueda()),
-                       static_cast<QWidget *>(total), static_cast<QWidget *>(p.botonFinalizar())})
-        QTRY_VERIFY2(pantalla.contains(rectEn(w, vista)), qPrintable(w->objectName()));
+    const QRect areaPagina = p.rect();
+    QTRY_VERIFY(vista->rect().contains(rectEn(p.campoBusqueda(), vista)));
+    if (lineas > 0)
+        QTRY_VERIFY(total->isVisibleTo(&p) && areaPagina.contains(rectEn(total, &p)));
+    QTRY_VERIFY(p.botonFinalizar()->isVisibleTo(&p) &&
+                areaPagina.contains(rectEn(p.botonFinalizar(), &p)));
+    // Neither is under the scrolling page, where a move of the page would hide them.
+    QVERIFY(!rectEn(p.botonFinalizar(), &p).intersects(rectEn(vista, &p)));
     // A whole row of cards, in their box and on screen.
     auto *zona = p.findChild<QAbstractScrollArea *>(u"zonaTarjetas"_s);
     const QList<ProductCard *> tarjetas = p.tarjetasProductos();
@@ -560,16 +584,20 @@ void TstVentasPage::unaPantallaEnLaVentanaPorDefecto()
     QVERIFY(porFila >= 2);
     for (ProductCard *tarjeta : tarjetas.mid(0, porFila)) {
         QVERIFY(zona->viewport()->rect().contains(rectEn(tarjeta, zona->viewport())));
-        QVERIFY(pantalla.contains(rectEn(tarjeta, vista)));
+        QVERIFY(vista->rect().contains(rectEn(tarjeta, vista)));
     }
     // Scrolling up still shows the header, the company and the customer card.
-    QVERIFY(!pantalla.contains(rectEn(p.botonRecargar(), vista)));
+    QVERIFY(!vista->rect().contains(rectEn(p.botonRecargar(), vista)));
     if (lineas > 0) {
         // The newest line is in view in the cart's own box.
         auto *cajaLineas = p.findChild<QAbstractScrollArea *>(u"zonaLineas"_s);
         QTRY_VERIFY(cajaLineas->viewport()->rect().contains(
             rectEn(p.tarjetasCarrito().last(), cajaLineas->viewport())));
     }
+    // A message over the page leaves the button free.
+    BarraMensaje *barra = mostrarMensaje(&p, u"Venta registrada"_s, TipoMensaje::exito);
+    QVERIFY(barra->isVisible());
+    QVERIFY(!barra->geometry().intersects(rectEn(p.botonFinalizar(), &p)));
 }
 
 // A notice above the products stays in view with them when the page goes to its working area.
@@ -602,15 +630,17 @@ void TstVentasPage::unAvisoSeVeConLosProductos()
 
     // All at once, on the page moved down to them: each alone may pass while the reload
     // still redraws the page.
+    // The button stands in the strip under the page, the rest in the scrolled page.
     QScrollArea *pagina = m.desplazable();
-    const QList<QWidget *> vistos{p.findChild<QLabel *>(aviso), p.campoBusqueda(),
-                                  p.botonFinalizar()};
+    const QList<std::pair<QWidget *, QWidget *>> vistos{
+        {p.findChild<QLabel *>(aviso), pagina->viewport()},
+        {p.campoBusqueda(), pagina->viewport()},
+        {p.botonFinalizar(), &p}};
     const auto fuera = [&] {
         QStringList nombres;
-        for (QWidget *w : vistos)
+        for (const auto &[w, donde] : vistos)
             if (!w->isVisibleTo(&p) ||
-                !pagina->viewport()->rect().contains(
-                    QRect(w->mapTo(pagina->viewport(), QPoint(0, 0)), w->size())))
+                !donde->rect().contains(QRect(w->mapTo(donde, QPoint(0, 0)), w->size())))
                 nombres.append(w->objectName());
         return nombres;
     };
