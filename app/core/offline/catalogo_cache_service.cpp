@@ -111,6 +111,14 @@ QString CatalogoCacheService::clave(const QString &espacio, const QString &idEmp
 void CatalogoCacheService::guardar(const QString &espacio, const QString &idEmpresa,
                                    const Json &valor)
 {
+    bool pendiente = false;
+    {
+        const QMutexLocker bloqueo(&mutexPendientes());
+        pendiente = pendientes().contains(clave(espacio, idEmpresa));
+    }
+    // A queued write of this key is older: landing after this one, it would undo it.
+    if (pendiente)
+        esperarGuardados();
     if (cajaCatalogo())
         cajaCatalogo()->escribir(clave(espacio, idEmpresa), serializarJson(valor));
 }
