@@ -164,12 +164,15 @@ TovaralViewControllerRef tovaral_view_controller_create(int width, int height,
         return nullptr;
     auto controlador = std::make_unique<TovaralViewController>();
     controlador->aplicacion = std::make_unique<tvx::AplicacionTovaral>(argcQt, argvQt);
-    controlador->candado = tvx::bloquearInstancia(tvx::CajaClaveValor::carpeta());
-    if (!controlador->candado) {
-        QMessageBox::information(nullptr, QCoreApplication::applicationName(),
-                                 tvx::textoYaAbierta());
+    tvx::CandadoInstancia instancia = tvx::bloquearInstancia(tvx::CajaClaveValor::carpeta());
+    if (!instancia.candado) {
+        if (instancia.falla == tvx::textoYaAbierta())
+            QMessageBox::information(nullptr, QCoreApplication::applicationName(), instancia.falla);
+        else
+            QMessageBox::critical(nullptr, QCoreApplication::applicationName(), instancia.falla);
         return nullptr;
     }
+    controlador->candado = std::move(instancia.candado);
     try {
         controlador->vista.raiz = tvx::prepararApp(*controlador->aplicacion);
     } catch (const std::exception &e) {
@@ -177,6 +180,7 @@ TovaralViewControllerRef tovaral_view_controller_create(int width, int height,
         return nullptr;
     }
     QWidget &raiz = *controlador->vista.raiz;
+    tvx::mostrarAvisosDeArranque(raiz, tvx::tomarAvisosDeArranque());
     raiz.setWindowTitle(QCoreApplication::applicationName());
     raiz.resize(width, height);
     controlador->vigia = std::make_unique<VigiaRaiz>(controlador->motor, controlador->vista);

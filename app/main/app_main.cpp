@@ -10,11 +10,14 @@
 #include "main/tovaral_app.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QLockFile>
 #include <QMessageBox>
+#include <QStorageInfo>
 #include <QTextStream>
+#include <QTimer>
 #include <QTranslator>
 
 namespace tvx {
@@ -116,15 +119,126 @@ std::unique_ptr<QWidget> prepararApp(QApplication &aplicacion)
     return raiz;
 }
 
-std::unique_ptr<QLockFile> bloquearInstancia(const QString &carpeta)
+namespace {
+
+qint64 &espacioDePruebas()
 {
-    if (!QDir().mkpath(carpeta))
-        return nullptr;
-    auto candado = std::make_unique<QLockFile>(QDir(carpeta).filePath(QStringLiteral("tovaral.lock")));
+    static qint64 bytes = -1;
+    return bytes;
+}
+
+// A disk this full cannot take even the lock's few bytes, nor a sale.
+bool discoLleno(const QString &carpeta)
+{
+    if (espacioDePruebas() >= 0)
+        return espacioDePruebas() < 1024 * 1024;
+    // The folder may not exist: the nearest path that does is on the same disk.
+    QString ruta = QFileInfo(carpeta).absoluteFilePath();
+    while (!QFileInfo::exists(ruta)) {
+        const QString padre = QFileInfo(ruta).absolutePath();
+        if (padre == ruta)
+            break;
+        ruta = padre;
+    }
+    const QStorageInfo disco(ruta);
+    return disco.isValid() && disco.isReady() && disco.bytesAvailable() >= 0 &&
+           disco.bytesAvailable() < 1024 * 1024;
+}
+
+// "Tovaral no puede abrir porque <cause>:", the folder, then what to do.
+QString textoSinCandado(const QString &causa, const QString &carpeta, const QString &consejo)
+{
+    return QStringLiteral("Tovaral no puede abrir porque %1:\n%2\n\n%3")
+        .arg(causa, QDir::toNativeSeparators(carpeta), consejo);
+}
+
+QString textoDiscoLleno(const QString &carpeta)
+{
+    return textoSinCandado(QStringLiteral("el disco donde guarda sus datos está lleno"), carpeta,
+                           QStringLiteral("Libera espacio en ese disco y vuelve a abrir Tovaral."));
+}
+
+} // namespace
+
+void establecerEspacioLibreParaPruebas(qint64 bytes)
+{
+    espacioDePruebas() = bytes;
+}
+
+CandadoInstancia bloquearInstancia(const QString &carpeta)
+{
+    CandadoInstancia resultado;
+    if (!QDir().mkpath(carpeta)) {
+        resultado.falla =
+            discoLleno(carpeta)
+                ? textoDiscoLleno(carpeta)
+                : textoSinCandado(QStringLiteral("no pudo crear la carpeta de sus datos"), carpeta,
+                                  QStringLiteral("Revisa que tengas permiso de escritura ahí y "
+                                                 "que no haya un archivo con ese nombre, y vuelve "
+                                                 "a abrir Tovaral."));
+        return resultado;
+    }
+    auto candado =
+        std::make_unique<QLockFile>(QDir(carpeta).filePath(QStringLiteral("tovaral.lock")));
     candado->setStaleLockTime(0); // a running copy holds it however long it runs
-    if (!candado->tryLock(0))
-        return nullptr;
-    return candado;
+    qint64 pid = 0;
+    QString equipo;
+    QString programa;
+    bool tomado = candado->tryLock(0);
+    if (!tomado && candado->error() == QLockFile::LockFailedError &&
+        !candado->getLockInfo(&pid, &equipo, &programa)) {
+        // A lock that names no process is no running copy's (one cut short by a full disk):
+        // it goes only when nobody holds it open, then the lock is tried once more.
+        if (candado->removeStaleLockFile())
+            tomado = candado->tryLock(0);
+    }
+    if (tomado) {
+        resultado.candado = std::move(candado);
+        return resultado;
+    }
+    if (candado->error() == QLockFile::LockFailedError) {
+        resultado.falla =
+            candado->getLockInfo(&pid, &equipo, &programa)
+                ? textoYaAbierta()
+                : textoSinCandado(QStringLiteral("no pudo leer su archivo de bloqueo "
+                                                 "(tovaral.lock) en la carpeta de sus datos"),
+                                  carpeta,
+                                  QStringLiteral("Espera un momento y vuelve a abrir Tovaral."));
+    } else if (discoLleno(carpeta)) {
+        resultado.falla = textoDiscoLleno(carpeta);
+    } else if (candado->error() == QLockFile::PermissionError) {
+        resultado.falla = textoSinCandado(
+            QStringLiteral("no tiene permiso para escribir en la carpeta de sus datos"), carpeta,
+            QStringLiteral("Pide a quien administra esta PC permiso de escritura en esa carpeta y "
+                           "vuelve a abrir Tovaral."));
+    } else {
+        resultado.falla = textoSinCandado(
+            QStringLiteral("no pudo crear su archivo de bloqueo en la carpeta de sus datos"),
+            carpeta, QStringLiteral("Revisa esa carpeta y vuelve a abrir Tovaral."));
+    }
+    return resultado;
+}
+
+QStringList tomarAvisosDeArranque()
+{
+    QStringList avisos;
+    for (const QString &aviso :
+         {CatalogoCacheService::tomarAviso(), ColaVentasService::tomarAviso()})
+        if (!aviso.isEmpty())
+            avisos.append(aviso);
+    return avisos;
+}
+
+void mostrarAvisosDeArranque(QWidget &raiz, const QStringList &avisos)
+{
+    if (avisos.isEmpty())
+        return;
+    QTimer::singleShot(0, &raiz, [&raiz, avisos] {
+        auto *caja = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(),
+                                     avisos.join(QStringLiteral("\n\n")), QMessageBox::Ok, &raiz);
+        caja->setAttribute(Qt::WA_DeleteOnClose);
+        caja->open();
+    });
 }
 
 QString textoYaAbierta()

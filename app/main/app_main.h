@@ -32,10 +32,24 @@ const QStringList &trazaArranque();
 std::unique_ptr<QWidget> prepararApp(QApplication &aplicacion);
 
 // One copy of the app per user: two would replay the same offline queue at once and send its
-// sales twice. Holds the lock file in `carpeta` for as long as the result lives; null when
-// another running copy holds it (a copy that died leaves a lock that is taken over).
-std::unique_ptr<QLockFile> bloquearInstancia(const QString &carpeta);
+// sales twice. Holds the lock file in `carpeta` for as long as `candado` lives (a copy that died
+// leaves a lock that is taken over). Without it, `falla` tells the person why: another running
+// copy (textoYaAbierta), or what kept the lock from being made.
+struct CandadoInstancia
+{
+    std::unique_ptr<QLockFile> candado;
+    QString falla;
+};
+CandadoInstancia bloquearInstancia(const QString &carpeta);
 QString textoYaAbierta();
+// The free space that counts as a full disk, and the measure of it a test may replace
+// (negative restores the real one).
+void establecerEspacioLibreParaPruebas(qint64 bytes);
+
+// What opening the boxes found that the person must know (a damaged file set aside), once.
+QStringList tomarAvisosDeArranque();
+// Shows them over the root view once the event loop runs; nothing when there are none.
+void mostrarAvisosDeArranque(QWidget &raiz, const QStringList &avisos);
 
 // Tells the person that prepararApp could not open the boxes.
 void avisarCajasSinAbrir(const QString &titulo, const std::exception &e);

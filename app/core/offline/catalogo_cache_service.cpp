@@ -5,6 +5,8 @@
 #include "core/utils/reportar_excepcion.h"
 
 #include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
 #include <QHash>
 #include <QMetaObject>
 #include <QMutex>
@@ -12,6 +14,7 @@
 #include <QThreadPool>
 
 #include <memory>
+#include <utility>
 
 namespace tvx {
 
@@ -54,14 +57,35 @@ bool guardadoPendiente(const QString &clave)
     return pendientes().contains(clave);
 }
 
+QString &avisoCatalogo()
+{
+    static QString texto;
+    return texto;
+}
+
 } // namespace
 
 void CatalogoCacheService::inicializar()
 {
     if (cajaCatalogo())
         return;
-    // A copy of what the server holds: losing the last save on a power cut costs nothing.
-    cajaCatalogo() = std::make_unique<CajaClaveValor>(nombreCaja(), Durabilidad::normal);
+    // A copy of what the server holds: losing the last save on a power cut costs nothing, and a
+    // damaged file costs a reload, never a counter that cannot start.
+    try {
+        cajaCatalogo() = std::make_unique<CajaClaveValor>(nombreCaja(), Durabilidad::normal);
+    } catch (const ErrorCaja &e) {
+        if (!e.danada())
+            throw;
+        qWarning().noquote() << "Copia del catálogo dañada, se aparta:" << e.what();
+        const QString aparte = CajaClaveValor::apartar(nombreCaja());
+        cajaCatalogo() = std::make_unique<CajaClaveValor>(nombreCaja(), Durabilidad::normal);
+        avisoCatalogo() = QStringLiteral(
+                      "La copia del catálogo guardada en esta PC estaba dañada. Tovaral empezó "
+                      "con una copia vacía, que se vuelve a llenar desde el servidor conforme "
+                      "cargas productos, clientes y niveles de precio.\n\n"
+                      "El archivo dañado se guardó aparte:\n%1")
+                      .arg(QDir::toNativeSeparators(aparte));
+    }
     static bool rutinaInstalada = false;
     if (!rutinaInstalada && QCoreApplication::instance()) {
         qAddPostRoutine(&CatalogoCacheService::cerrar);
@@ -73,6 +97,11 @@ void CatalogoCacheService::cerrar()
 {
     esperarGuardados();
     cajaCatalogo().reset();
+}
+
+QString CatalogoCacheService::tomarAviso()
+{
+    return std::exchange(avisoCatalogo(), QString());
 }
 
 bool CatalogoCacheService::abierta()
@@ -88,7 +117,7 @@ QString CatalogoCacheService::clave(const QString &espacio, const QString &idEmp
 void CatalogoCacheService::guardar(const QString &espacio, const QString &idEmpresa,
                                    const Json &valor)
 {
-    // A write of this key queued earlier must not land over this newer one.
+    // A queued write of this key is older: landing after this one, it would undo it.
     if (guardadoPendiente(clave(espacio, idEmpresa)))
         esperarGuardados();
     if (cajaCatalogo())

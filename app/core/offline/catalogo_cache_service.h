@@ -16,8 +16,11 @@ public:
     CatalogoCacheService() = delete;
     static QString nombreCaja() { return QStringLiteral("tvx_catalogo_cache"); }
 
-    // Opens the box once at start-up; throws ErrorCaja when it cannot be opened.
+    // Opens the box once at start-up; throws ErrorCaja when it cannot be opened. A damaged file
+    // is set aside and the cache starts empty, with a notice for the person (tomarAviso).
     static void inicializar();
+    // What the person must be told about the last opening, once; empty when nothing happened.
+    static QString tomarAviso();
     // Lets go of the box (at exit; tests reopen it).
     static void cerrar();
     static bool abierta();

@@ -5,9 +5,12 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
+#include <QHash>
 #include <QSet>
 
 #include <memory>
+#include <utility>
 
 namespace tvx {
 
@@ -34,6 +37,84 @@ Vuelos &vuelos()
     return estado;
 }
 
+QString &avisoCola()
+{
+    static QString texto;
+    return texto;
+}
+
+QString listaDeIds(const QStringList &ids)
+{
+    constexpr int mostrados = 5;
+    QString lista = ids.mid(0, mostrados).join(QStringLiteral(", "));
+    if (ids.size() > mostrados)
+        lista += QStringLiteral(" y %1 más").arg(ids.size() - mostrados);
+    return lista;
+}
+
+QString textoRescate(qsizetype recuperadas, const std::optional<QStringList> &perdidas,
+                     const QString &aparte)
+{
+    QStringList partes{QStringLiteral("El archivo de las ventas sin enviar de esta PC estaba "
+                                      "dañado.")};
+    if (recuperadas == 0)
+        partes << QStringLiteral("No se pudo recuperar ninguna venta de él.");
+    else if (recuperadas == 1)
+        partes << QStringLiteral("Se recuperó 1 venta; se enviará al servidor cuando haya "
+                                 "conexión.");
+    else
+        partes << QStringLiteral("Se recuperaron %1 ventas; se enviarán al servidor cuando haya "
+                                 "conexión.")
+                      .arg(recuperadas);
+    if (!perdidas)
+        partes << QStringLiteral("Puede faltar alguna venta que no se pudo leer: revisa que las "
+                                 "ventas cobradas sin conexión hayan llegado al servidor.");
+    else if (perdidas->size() == 1)
+        partes << QStringLiteral("No se pudo leer 1 venta que esperaba en la cola (identificador "
+                                 "%1): revisa si llegó al servidor y, si no, vuelve a "
+                                 "registrarla.")
+                      .arg(listaDeIds(*perdidas));
+    else if (perdidas->size() > 1)
+        partes << QStringLiteral("No se pudieron leer %1 ventas que esperaban en la cola "
+                                 "(identificadores %2): revisa si llegaron al servidor y, si no, "
+                                 "vuelve a registrarlas.")
+                      .arg(perdidas->size())
+                      .arg(listaDeIds(*perdidas));
+    partes << QStringLiteral("El archivo dañado se guardó aparte, sin cambios:\n%1")
+                  .arg(QDir::toNativeSeparators(aparte));
+    return partes.join(QStringLiteral("\n\n"));
+}
+
+// The sales that can still be read go into a fresh box; each keeps its own local id, which the
+// server knows it by, so one the server already took is not made twice when it is sent again.
+QString rescatarCola()
+{
+    const QString nombre = ColaVentasService::nombreCaja();
+    const RescateCaja rescate = CajaClaveValor::rescatar(nombre);
+    QHash<QString, QByteArray> legibles;
+    for (const auto &[clave, valor] : rescate.entradas) {
+        if (legibles.contains(clave))
+            continue;
+        try {
+            const VentaPendiente venta = VentaPendiente::fromJson(parsearJson(valor));
+            if (venta.idVentaLocal == clave &&
+                leerCadenaEstricta(venta.payload, "id_venta_local") == clave)
+                legibles.insert(clave, valor);
+        } catch (const ErrorDecodificacion &) {
+            // Not a sale, or not one that can be sent as it stands.
+        }
+    }
+    const QString aparte = CajaClaveValor::reemplazar(nombre, legibles, Durabilidad::completa);
+    std::optional<QStringList> perdidas;
+    if (rescate.claves) {
+        perdidas.emplace();
+        for (const QString &clave : *rescate.claves)
+            if (!legibles.contains(clave))
+                perdidas->append(clave);
+    }
+    return textoRescate(legibles.size(), perdidas, aparte);
+}
+
 CajaClaveValor &cajaParaEscribir()
 {
     if (!cajaCola())
@@ -47,6 +128,11 @@ void ColaVentasService::inicializar()
 {
     if (cajaCola())
         return;
+    const QString dano = CajaClaveValor::revisarIntegridad(nombreCaja());
+    if (!dano.isEmpty()) {
+        qWarning().noquote() << "Cola de ventas dañada, se rescata lo legible:" << dano;
+        avisoCola() = rescatarCola();
+    }
     cajaCola() = std::make_unique<CajaClaveValor>(nombreCaja(), Durabilidad::completa);
     static bool rutinaInstalada = false;
     if (!rutinaInstalada && QCoreApplication::instance()) {
@@ -60,6 +146,11 @@ void ColaVentasService::cerrar()
     cajaCola().reset();
     vuelos().ids.clear();
     ++vuelos().generacion;
+}
+
+QString ColaVentasService::tomarAviso()
+{
+    return std::exchange(avisoCola(), QString());
 }
 
 bool ColaVentasService::abierta()

@@ -14,8 +14,12 @@ public:
     ColaVentasService() = delete;
     static QString nombreCaja() { return QStringLiteral("tvx_cola_ventas_offline"); }
 
-    // Opens the box once at start-up; throws ErrorCaja when it cannot be opened.
+    // Opens the box once at start-up; throws ErrorCaja when it cannot be opened. A damaged box
+    // is never read as an empty one: the sales that can still be read go into a fresh box and the
+    // damaged file is kept aside, with a notice for the person (tomarAviso).
     static void inicializar();
+    // What the person must be told about the last opening, once; empty when nothing happened.
+    static QString tomarAviso();
     // Lets go of the box (at exit; tests reopen it).
     static void cerrar();
     static bool abierta();

@@ -1,15 +1,20 @@
 #include "core/plataforma/caja_clave_valor.h"
 
 #include "core/plataforma/archivo_privado.h"
+#include "core/plataforma/paginas_sqlite.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QVariant>
 
 #include <atomic>
+#include <filesystem>
+#include <system_error>
 
 namespace tvx {
 
@@ -37,11 +42,153 @@ QByteArray bytesDe(const QVariant &valor)
     return valor.toByteArray();
 }
 
+const QString &sqlTabla()
+{
+    static const QString sql = QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS caja (clave TEXT PRIMARY KEY NOT NULL, valor TEXT NOT NULL)");
+    return sql;
+}
+
+// SQLITE_CORRUPT and SQLITE_NOTADB.
+bool esDano(const QSqlError &error)
+{
+    const QString codigo = error.nativeErrorCode();
+    return codigo == QLatin1String("11") || codigo == QLatin1String("26");
+}
+
+ErrorCaja errorSql(const QString &caja, const QString &que, const QSqlError &error)
+{
+    return ErrorCaja(caja, que.isEmpty() ? error.text() : que + QStringLiteral(": ") + error.text(),
+                     esDano(error));
+}
+
+// The logs SQLite keeps beside a database file.
+const QStringList &sufijosDiario()
+{
+    static const QStringList sufijos{QStringLiteral("-wal"), QStringLiteral("-shm"),
+                                     QStringLiteral("-journal")};
+    return sufijos;
+}
+
+void borrarConDiarios(const QString &ruta)
+{
+    QFile::remove(ruta);
+    for (const QString &sufijo : sufijosDiario())
+        QFile::remove(ruta + sufijo);
+}
+
+// Replaces `destino` when it exists, in one step.
+bool renombrar(const QString &origen, const QString &destino)
+{
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(origen.toStdU16String()),
+                            std::filesystem::path(destino.toStdU16String()), error);
+    return !error;
+}
+
+// A name beside the box's file that no other file has: "<caja>.danada-<when>.sqlite".
+QString rutaApartada(const QString &nombre)
+{
+    const QString base =
+        QDir(CajaClaveValor::carpeta())
+            .filePath(nombre + QStringLiteral(".danada-") +
+                      QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    QString ruta = base + QStringLiteral(".sqlite");
+    for (int n = 2; QFileInfo::exists(ruta); ++n)
+        ruta = base + QStringLiteral("-%1.sqlite").arg(n);
+    return ruta;
+}
+
+// The fresh file of a replacement while it is written, and once it is whole.
+QString rutaEnCurso(const QString &nombre)
+{
+    return CajaClaveValor::rutaDe(nombre + QStringLiteral(".rescatando"));
+}
+QString rutaLista(const QString &nombre)
+{
+    return CajaClaveValor::rutaDe(nombre + QStringLiteral(".rescate"));
+}
+
+// A replacement cut short: a whole fresh file goes in place (the damaged one was copied aside
+// before the fresh one was whole); a half-written one goes.
+void terminarReemplazo(const QString &nombre)
+{
+    borrarConDiarios(rutaEnCurso(nombre));
+    const QString lista = rutaLista(nombre);
+    if (!QFileInfo::exists(lista))
+        return;
+    const QString ruta = CajaClaveValor::rutaDe(nombre);
+    // The old file's logs must not be replayed into the fresh one.
+    for (const QString &sufijo : sufijosDiario())
+        if (QFileInfo::exists(ruta + sufijo) && !QFile::remove(ruta + sufijo))
+            throw ErrorCaja(nombre, QStringLiteral("no se pudo quitar ") + ruta + sufijo);
+    if (!renombrar(lista, ruta))
+        throw ErrorCaja(nombre, QStringLiteral("no se pudo poner en su lugar ") + lista);
+}
+
+// A connection of its own to a box's file, removed when it goes.
+class Conexion
+{
+public:
+    Conexion(const QString &nombre, const QString &ruta, bool soloLectura) : _nombre(nombre)
+    {
+        static std::atomic<quint64> siguiente{0};
+        _conexion = QStringLiteral("tvx_caja_aparte_%1_%2").arg(nombre).arg(++siguiente);
+        QSqlDatabase bd = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), _conexion);
+        bd.setDatabaseName(ruta);
+        if (soloLectura)
+            bd.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!bd.open()) {
+            const QSqlError error = bd.lastError();
+            bd = QSqlDatabase();
+            QSqlDatabase::removeDatabase(_conexion);
+            throw errorSql(nombre, QString(), error);
+        }
+    }
+    ~Conexion()
+    {
+        {
+            QSqlDatabase bd = QSqlDatabase::database(_conexion, false);
+            if (bd.isOpen())
+                bd.close();
+        }
+        QSqlDatabase::removeDatabase(_conexion);
+    }
+    Conexion(const Conexion &) = delete;
+    Conexion &operator=(const Conexion &) = delete;
+
+    QSqlDatabase bd() const { return QSqlDatabase::database(_conexion, false); }
+
+    void ejecutar(QSqlQuery &consulta, const QString &que) const
+    {
+        if (!consulta.exec())
+            throw errorSql(_nombre, que, consulta.lastError());
+    }
+    void ejecutar(const QString &sql, const QString &que) const
+    {
+        QSqlQuery consulta(bd());
+        if (!consulta.exec(sql))
+            throw errorSql(_nombre, que, consulta.lastError());
+    }
+
+private:
+    QString _nombre;
+    QString _conexion;
+};
+
+QByteArray leerArchivo(const QString &ruta)
+{
+    QFile archivo(ruta);
+    if (!archivo.open(QIODevice::ReadOnly))
+        return {};
+    return archivo.readAll();
+}
+
 } // namespace
 
-ErrorCaja::ErrorCaja(const QString &caja, const QString &motivo)
+ErrorCaja::ErrorCaja(const QString &caja, const QString &motivo, bool danada)
     : std::runtime_error(QString(caja + QStringLiteral(": ") + motivo).toStdString()), _caja(caja),
-      _motivo(motivo)
+      _motivo(motivo), _danada(danada)
 {}
 
 QString CajaClaveValor::carpeta()
@@ -70,6 +217,7 @@ CajaClaveValor::CajaClaveValor(const QString &nombre, Durabilidad durabilidad)
     // Two handles on one box would each believe they own it.
     if (QSqlDatabase::contains(_conexion))
         throw ErrorCaja(_nombre, QStringLiteral("la caja ya está abierta"));
+    terminarReemplazo(_nombre);
 
     _bd = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), _conexion);
     try {
@@ -81,7 +229,7 @@ CajaClaveValor::CajaClaveValor(const QString &nombre, Durabilidad durabilidad)
                                          rutaDe(nombre));
         _bd.setDatabaseName(rutaDe(nombre));
         if (!_bd.open())
-            throw ErrorCaja(_nombre, _bd.lastError().text());
+            throw errorSql(_nombre, QString(), _bd.lastError());
 
         // WAL keeps the file consistent after a crash at any moment; FULL also syncs the log
         // on every commit, so a write that returned survives a power cut.
@@ -91,8 +239,7 @@ CajaClaveValor::CajaClaveValor(const QString &nombre, Durabilidad durabilidad)
                                            ? QStringLiteral("PRAGMA synchronous=FULL")
                                            : QStringLiteral("PRAGMA synchronous=NORMAL"));
         ejecutar(sincronia, QStringLiteral("sincronía"));
-        QSqlQuery tabla = preparar(QStringLiteral("CREATE TABLE IF NOT EXISTS caja (clave TEXT "
-                                                  "PRIMARY KEY NOT NULL, valor TEXT NOT NULL)"));
+        QSqlQuery tabla = preparar(sqlTabla());
         ejecutar(tabla, QStringLiteral("crear la tabla"));
 
         _escritura = std::make_unique<QSqlQuery>(
@@ -122,14 +269,14 @@ QSqlQuery CajaClaveValor::preparar(const QString &sql) const
 {
     QSqlQuery consulta(_bd);
     if (!consulta.prepare(sql))
-        throw ErrorCaja(_nombre, consulta.lastError().text());
+        throw errorSql(_nombre, QString(), consulta.lastError());
     return consulta;
 }
 
 void CajaClaveValor::ejecutar(QSqlQuery &consulta, const QString &que) const
 {
     if (!consulta.exec())
-        throw ErrorCaja(_nombre, que + QStringLiteral(": ") + consulta.lastError().text());
+        throw errorSql(_nombre, que, consulta.lastError());
 }
 
 std::optional<QByteArray> CajaClaveValor::leer(const QString &clave) const
@@ -189,49 +336,20 @@ void CajaClaveValor::borrar(const QString &clave)
 
 namespace {
 
-// One connection for one read or write off the UI thread, removed when it goes.
-class ConexionAparte
+// One connection for one read or write off the UI thread.
+class ConexionAparte : public Conexion
 {
 public:
-    explicit ConexionAparte(const QString &nombre) : _nombre(nombre)
+    explicit ConexionAparte(const QString &nombre) : Conexion(nombre, existente(nombre), false) {}
+
+private:
+    static QString existente(const QString &nombre)
     {
-        static std::atomic<quint64> siguiente{0};
-        _conexion = QStringLiteral("tvx_caja_aparte_%1_%2").arg(nombre).arg(++siguiente);
         const QString ruta = CajaClaveValor::rutaDe(nombre);
         if (!QFile::exists(ruta))
             throw ErrorCaja(nombre, QStringLiteral("no existe el archivo ") + ruta);
-        QSqlDatabase bd = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), _conexion);
-        bd.setDatabaseName(ruta);
-        if (!bd.open()) {
-            const QString motivo = bd.lastError().text();
-            bd = QSqlDatabase();
-            QSqlDatabase::removeDatabase(_conexion);
-            throw ErrorCaja(nombre, motivo);
-        }
+        return ruta;
     }
-    ~ConexionAparte()
-    {
-        {
-            QSqlDatabase bd = QSqlDatabase::database(_conexion, false);
-            if (bd.isOpen())
-                bd.close();
-        }
-        QSqlDatabase::removeDatabase(_conexion);
-    }
-    ConexionAparte(const ConexionAparte &) = delete;
-    ConexionAparte &operator=(const ConexionAparte &) = delete;
-
-    QSqlDatabase bd() const { return QSqlDatabase::database(_conexion, false); }
-
-    void ejecutar(QSqlQuery &consulta, const QString &que) const
-    {
-        if (!consulta.exec())
-            throw ErrorCaja(_nombre, que + QStringLiteral(": ") + consulta.lastError().text());
-    }
-
-private:
-    QString _nombre;
-    QString _conexion;
 };
 
 } // namespace
@@ -262,6 +380,138 @@ void CajaClaveValor::escribirAparte(const QString &nombre, const QString &clave,
     }
     if (valor.size() >= umbralEscrituraGrande)
         vaciarDiario(conexion.bd());
+}
+
+QString CajaClaveValor::revisarIntegridad(const QString &nombre)
+{
+    terminarReemplazo(nombre);
+    const QString ruta = rutaDe(nombre);
+    if (!QFileInfo::exists(ruta))
+        return {};
+    // Read only: what a check finds must not be written back into the file.
+    const Conexion conexion(nombre, ruta, true);
+    QSqlQuery consulta(conexion.bd());
+    consulta.setForwardOnly(true);
+    if (!consulta.exec(QStringLiteral("PRAGMA integrity_check"))) {
+        const QSqlError error = consulta.lastError();
+        // Not a database at all: nothing in it to check.
+        if (!esDano(error) || error.nativeErrorCode() == QLatin1String("26"))
+            throw errorSql(nombre, QStringLiteral("revisar"), error);
+        return error.text();
+    }
+    QStringList hallazgos;
+    while (consulta.next())
+        hallazgos.append(consulta.value(0).toString());
+    if (consulta.lastError().isValid())
+        hallazgos.append(consulta.lastError().text());
+    if (hallazgos == QStringList{QStringLiteral("ok")})
+        return {};
+    return hallazgos.isEmpty() ? QStringLiteral("la revisión no dio resultado")
+                               : hallazgos.join(QLatin1Char('\n'));
+}
+
+QString CajaClaveValor::apartar(const QString &nombre)
+{
+    const QString ruta = rutaDe(nombre);
+    const QString aparte = rutaApartada(nombre);
+    // The logs first: a log left behind would be replayed into the next file of that name.
+    for (const QString &sufijo : sufijosDiario())
+        if (QFileInfo::exists(ruta + sufijo) && !renombrar(ruta + sufijo, aparte + sufijo))
+            throw ErrorCaja(nombre, QStringLiteral("no se pudo apartar ") + ruta + sufijo);
+    if (QFileInfo::exists(ruta) && !renombrar(ruta, aparte))
+        throw ErrorCaja(nombre, QStringLiteral("no se pudo apartar ") + ruta);
+    return aparte;
+}
+
+RescateCaja CajaClaveValor::rescatar(const QString &nombre)
+{
+    const QString ruta = rutaDe(nombre);
+    RescateCaja rescate;
+    {
+        const Conexion conexion(nombre, ruta, true);
+        // The keys alone live in the key index too: read from there, they say what was stored
+        // even when the table's own pages are gone.
+        QSqlQuery claves(conexion.bd());
+        claves.setForwardOnly(true);
+        if (claves.exec(QStringLiteral("SELECT clave FROM caja INDEXED BY sqlite_autoindex_caja_1 "
+                                       "ORDER BY clave"))) {
+            QStringList lista;
+            while (claves.next())
+                lista.append(claves.value(0).toString());
+            if (!claves.lastError().isValid())
+                rescate.claves = lista;
+        }
+        // Whatever SQLite can still reach, key by key, with the newest writes of the log.
+        if (rescate.claves) {
+            QSqlQuery valor(conexion.bd());
+            valor.setForwardOnly(true);
+            valor.prepare(QStringLiteral("SELECT valor FROM caja WHERE clave = ?"));
+            for (const QString &clave : std::as_const(*rescate.claves)) {
+                valor.addBindValue(clave);
+                if (valor.exec() && valor.next())
+                    rescate.entradas.append({clave, bytesDe(valor.value(0))});
+                valor.finish();
+            }
+        }
+    }
+    // The rest straight from the pages, past the broken ones.
+    const QByteArray base = leerArchivo(ruta);
+    if (base.isEmpty() && QFileInfo(ruta).size() > 0)
+        throw ErrorCaja(nombre, QStringLiteral("no se pudo leer ") + ruta);
+    rescate.entradas += filasEnPaginas(base, leerArchivo(ruta + QStringLiteral("-wal")));
+    return rescate;
+}
+
+QString CajaClaveValor::reemplazar(const QString &nombre,
+                                   const QHash<QString, QByteArray> &entradas,
+                                   Durabilidad durabilidad)
+{
+    terminarReemplazo(nombre);
+    const QString ruta = rutaDe(nombre);
+    // The damaged file as it was, byte for byte, with its log.
+    const QString aparte = rutaApartada(nombre);
+    for (const QString &sufijo : {QString(), QStringLiteral("-wal")}) {
+        if (QFileInfo::exists(ruta + sufijo) && !QFile::copy(ruta + sufijo, aparte + sufijo)) {
+            borrarConDiarios(aparte);
+            throw ErrorCaja(nombre, QStringLiteral("no se pudo copiar aparte ") + ruta + sufijo);
+        }
+    }
+
+    // The fresh file, whole before it takes the name that marks it whole.
+    const QString enCurso = rutaEnCurso(nombre);
+    borrarConDiarios(enCurso);
+    try {
+        if (!prepararArchivoPrivado(enCurso))
+            throw ErrorCaja(nombre, QStringLiteral("no se pudo crear ") + enCurso);
+        const Conexion conexion(nombre, enCurso, false);
+        conexion.ejecutar(durabilidad == Durabilidad::completa
+                              ? QStringLiteral("PRAGMA synchronous=FULL")
+                              : QStringLiteral("PRAGMA synchronous=NORMAL"),
+                          QStringLiteral("sincronía"));
+        conexion.ejecutar(sqlTabla(), QStringLiteral("crear la tabla"));
+        if (!conexion.bd().transaction())
+            throw errorSql(nombre, QStringLiteral("escribir"), conexion.bd().lastError());
+        QSqlQuery escritura(conexion.bd());
+        escritura.prepare(
+            QStringLiteral("INSERT OR REPLACE INTO caja (clave, valor) VALUES (?, ?)"));
+        for (auto it = entradas.cbegin(); it != entradas.cend(); ++it) {
+            escritura.bindValue(0, it.key());
+            escritura.bindValue(1, it.value());
+            conexion.ejecutar(escritura, QStringLiteral("escribir"));
+        }
+        escritura.finish();
+        if (!conexion.bd().commit())
+            throw errorSql(nombre, QStringLiteral("escribir"), conexion.bd().lastError());
+    } catch (...) {
+        borrarConDiarios(enCurso);
+        throw;
+    }
+    if (!renombrar(enCurso, rutaLista(nombre))) {
+        borrarConDiarios(enCurso);
+        throw ErrorCaja(nombre, QStringLiteral("no se pudo preparar ") + rutaLista(nombre));
+    }
+    terminarReemplazo(nombre);
+    return aparte;
 }
 
 } // namespace tvx

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QSqlDatabase>
@@ -20,13 +21,26 @@ namespace tvx {
 class ErrorCaja : public std::runtime_error
 {
 public:
-    ErrorCaja(const QString &caja, const QString &motivo);
+    ErrorCaja(const QString &caja, const QString &motivo, bool danada = false);
     const QString &caja() const { return _caja; }
     const QString &motivo() const { return _motivo; }
+    // SQLite found the file damaged, or not a database at all.
+    bool danada() const { return _danada; }
 
 private:
     QString _caja;
     QString _motivo;
+    bool _danada = false;
+};
+
+// What could still be read from a damaged box.
+struct RescateCaja
+{
+    // The entries found, those SQLite itself still reads first. A key may come more than once,
+    // and a value read past a damaged page may be wrong: the caller checks each.
+    QList<QPair<QString, QByteArray>> entradas;
+    // Every key the box listed, when its list of keys could still be read.
+    std::optional<QStringList> claves;
 };
 
 enum class Durabilidad {
@@ -52,6 +66,22 @@ public:
     static QString rutaDe(const QString &nombre);
 
     const QString &nombre() const { return _nombre; }
+
+    // SQLite's own check of a closed box's file, read without writing to it. Empty when the file
+    // is sound or missing, else what the check found. Throws ErrorCaja when the file cannot be
+    // checked, danada() when it is not a database at all.
+    static QString revisarIntegridad(const QString &nombre);
+    // Moves a closed box's file (with its logs) aside under a new name, for whoever looks into
+    // it later, and gives that name. Throws ErrorCaja when it cannot.
+    static QString apartar(const QString &nombre);
+    // Reads what it can from a closed, damaged box's file, whatever part of it is broken; the
+    // file is not written. Throws ErrorCaja when the file cannot be read at all.
+    static RescateCaja rescatar(const QString &nombre);
+    // Puts a fresh file with these entries in place of a closed box's file, whose own copy
+    // (with its logs) is kept aside; gives where. A crash at any moment leaves either the old
+    // file or the new one in place; the next opening of the box finishes the change.
+    static QString reemplazar(const QString &nombre, const QHash<QString, QByteArray> &entradas,
+                              Durabilidad durabilidad);
 
     // Reads and writes throw ErrorCaja when the file cannot be read or written.
     std::optional<QByteArray> leer(const QString &clave) const;

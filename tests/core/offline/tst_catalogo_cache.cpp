@@ -2,6 +2,7 @@
 #include "core/plataforma/caja_clave_valor.h"
 #include "registro_pruebas.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -130,19 +131,44 @@ private slots:
                  Json::parse(texto.toStdString()));
     }
 
-    void archivoQueNoEsUnaCajaNoAbre()
+    // Only a copy: a file that is no box is set aside and the cache starts empty, said once.
+    void archivoQueNoEsUnaCajaSeAparta()
     {
         QVERIFY(QDir().mkpath(CajaClaveValor::carpeta()));
+        const QByteArray basura(4096, 'x');
         QFile archivo(CajaClaveValor::rutaDe(CatalogoCacheService::nombreCaja()));
         QVERIFY(archivo.open(QIODevice::WriteOnly));
-        archivo.write(QByteArray(4096, 'x'));
+        archivo.write(basura);
         archivo.close();
-        QVERIFY_THROWS_EXCEPTION(ErrorCaja, CatalogoCacheService::inicializar());
-        QVERIFY(!CatalogoCacheService::abierta());
-        // The failed attempt left nothing behind that would block the next one.
-        QVERIFY(archivo.remove());
         CatalogoCacheService::inicializar();
         QVERIFY(CatalogoCacheService::abierta());
+        QVERIFY(!CatalogoCacheService::tieneDatos(QStringLiteral("clientes"), k12));
+        QVERIFY(CatalogoCacheService::tomarAviso().contains(QStringLiteral("estaba dañada")));
+        const QStringList apartados = QDir(CajaClaveValor::carpeta())
+                                          .entryList({CatalogoCacheService::nombreCaja() +
+                                                      QStringLiteral(".danada-*.sqlite")});
+        QCOMPARE(apartados.size(), 1);
+        QFile apartado(QDir(CajaClaveValor::carpeta()).filePath(apartados[0]));
+        QVERIFY(apartado.open(QIODevice::ReadOnly));
+        QCOMPARE(apartado.readAll(), basura);
+
+        CatalogoCacheService::guardar(QStringLiteral("clientes"), k12, Json::array());
+        CatalogoCacheService::cerrar();
+        CatalogoCacheService::inicializar();
+        QVERIFY(CatalogoCacheService::tieneDatos(QStringLiteral("clientes"), k12));
+        QVERIFY(CatalogoCacheService::tomarAviso().isEmpty());
+    }
+
+    // A folder that cannot hold the box is no damage to set aside: it stops the start.
+    void carpetaImposibleNoAbre()
+    {
+        QTemporaryDir base;
+        QFile estorbo(base.filePath(QStringLiteral("estorbo")));
+        QVERIFY(estorbo.open(QIODevice::WriteOnly));
+        CajaClaveValor::establecerCarpetaParaPruebas(base.filePath(QStringLiteral("estorbo/cajas")));
+        QVERIFY_THROWS_EXCEPTION(ErrorCaja, CatalogoCacheService::inicializar());
+        QVERIFY(!CatalogoCacheService::abierta());
+        QVERIFY(CatalogoCacheService::tomarAviso().isEmpty());
     }
 
     // A copy written now wins over one a load queued a moment before (a sale's stock write
