@@ -33,6 +33,10 @@ public:
                               "PC que lo revise e intenta de nuevo.");
     }
 
+    // A line over the form: why the last sign-in ended. It stays until the page goes.
+    void mostrarSesionTerminada(const QString &motivo);
+    std::optional<QString> avisoSesion() const { return _avisoSesion; }
+
     bool cargando() const { return _cargando; }
     std::optional<QString> error() const { return _error; }
 
@@ -68,6 +72,7 @@ private:
     std::optional<QString> _metodo2FA;
     bool _reenviando = false;
     std::optional<QString> _aviso;
+    std::optional<QString> _avisoSesion;
 
 
     QStackedWidget *_tarjeta = nullptr;
