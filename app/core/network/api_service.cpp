@@ -13,6 +13,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include <stdexcept>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;

@@ -62,9 +62,11 @@ ResultadoEscritura ResultadoEscritura::de(const std::exception_ptr &falla)
     } catch (const Json::exception &) {
         resultado.desenlace = DesenlaceEscritura::hechaIlegible;
     } catch (...) {
-        // Not the request's failure nor its answer's: whether it went out is not known.
+        // Not the request's failure nor its answer's: whether it went out is not known, and
+        // nothing says the connection was cut.
         resultado.desenlace = DesenlaceEscritura::desconocida;
-        resultado.mensaje = mensajeResultadoDesconocido();
+        resultado.mensaje =
+            u"No sabemos si se guardó… Revisa la información actualizada antes de repetirlo."_s;
     }
     return resultado;
 }

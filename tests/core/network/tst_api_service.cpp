@@ -304,7 +304,9 @@ void TstApiService::reintentaSoloLoQueEsSeguro()
     if (tipo == TipoErrorRed::resultadoDesconocido) {
         // Sent and unanswered: it may have been applied, so it is neither re-sent nor a refusal.
         QVERIFY(r.falla().quizaLlego);
-        QCOMPARE(excepcion->mensaje, mensajeResultadoDesconocido());
+        // Unanswered in time says the server took too long; a cut connection says so.
+        QCOMPARE(excepcion->mensaje,
+                 mensajeResultadoDesconocido(escenario == Escenario::nuncaResponde));
         QCOMPARE(ResultadoEscritura::de(r.error).desenlace, DesenlaceEscritura::desconocida);
         return;
     }

@@ -432,7 +432,6 @@ private slots:
         QVERIFY(!connectionStatus().conectado());
         QCOMPARE(ColaVentasService::cantidadPendientes(), 1);
 
-        QVERIFY(c.servidor.esperarSolicitudes(c.servidor.total() + 1)); // the probe
         QTRY_COMPARE_WITH_TIMEOUT(c.servidor.cuenta("/ventas", "POST"), 2, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(ColaVentasService::cantidadPendientes(), 0, 20000);
         QVERIFY(c.servidor.cuenta("/auth/me", "GET") >= 1);
@@ -938,6 +937,51 @@ private slots:
         QVERIFY(!pagina.mensajeVenta());
         QVERIFY(!pagina.botonEnviarCorreo()->isVisibleTo(&pagina));
         QVERIFY(!pagina.cobro()->ultimaVenta());
+    }
+
+    // The e-mail went out and its answer was lost: orange, and sending it to the same address
+    // again asks first, so a second click does not send a second e-mail unasked.
+    void reciboSinRespuestaPreguntaAntesDeReenviar()
+    {
+        Cobro c;
+        VentasPage &pagina = c.abrir();
+        pagina.agregarAlCarrito(c.producto(u"a1"_s));
+        DialogoPago *pago = c.abrirPago();
+        QVERIFY(pago);
+        pago->botonConfirmar()->click();
+        QVERIFY(c.esperarFin());
+        c.servidor.responder("POST", "/impresion/enviar-recibo-email", Respuesta::vacia(200));
+        c.servidor.fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
+
+        const auto enviarA = [&](const QString &correo) {
+            QTRY_VERIFY(pagina.botonEnviarCorreo()->isVisibleTo(&pagina));
+            pagina.botonEnviarCorreo()->click();
+            DialogoEnviarRecibo *dialogo = nullptr;
+            QTRY_VERIFY((dialogo = pagina.findChild<DialogoEnviarRecibo *>()) &&
+                        dialogo->isVisible());
+            dialogo->campo()->setText(correo);
+            dialogo->botonEnviar()->click();
+        };
+        enviarA(u"compras@rosa.mx"_s);
+        QTRY_VERIFY2(c.textoBarra().startsWith(u"No sabemos si se guardó… La conexión se cortó"_s),
+                     qPrintable(c.textoBarra()));
+        QCOMPARE(barraActual(&pagina)->fondo(), colorDeMensaje(TipoMensaje::aviso));
+        QCOMPARE(c.servidor.cuenta("/impresion/enviar-recibo-email", "POST"), 1);
+
+        // The same address again: asked, and "Cancelar" sends nothing.
+        enviarA(u"compras@rosa.mx"_s);
+        auto *pregunta = esperarDialogo<QDialog>(&pagina);
+        QVERIFY(pregunta);
+        QCOMPARE(pregunta->objectName(), u"tvxConfirmarAccion"_s);
+        pregunta->findChild<QPushButton *>(u"botonCancelar"_s)->click();
+        QTRY_VERIFY(pagina.botonEnviarCorreo()->isVisibleTo(&pagina));
+        QCOMPARE(c.servidor.cuenta("/impresion/enviar-recibo-email", "POST"), 1);
+
+        // Another address is another e-mail: sent without asking.
+        c.servidor.fijarEntrega(ServidorFalso::Entrega::normal);
+        enviarA(u"otra@rosa.mx"_s);
+        QTRY_COMPARE(c.textoBarra(), u"Recibo enviado a otra@rosa.mx"_s);
+        QCOMPARE(c.servidor.cuenta("/impresion/enviar-recibo-email", "POST"), 2);
     }
 
     // In a small window the counter opens at its products; a cashier who scrolled up stays
