@@ -221,8 +221,14 @@ ErrorHttp fallaSinRenovar(ErrorHttp falla, const ResultadoRenovacion &renovacion
     falla.mensajeCliente = u"No se pudo renovar la sesión"_s;
     if (renovacion.falla)
         falla.mensajeCliente += u": "_s + renovacion.falla->mensajeCliente;
-    // The person reads what happened to the renewal: a server fault is not a lost connection.
-    falla.causa = renovacion.falla ? traducirFalla(*renovacion.falla) : traducirFalla(falla);
+    // The person reads what happened to the renewal: a server fault is not a lost connection,
+    // nor is a renewal that took too long.
+    const bool propia =
+        renovacion.falla && (renovacion.falla->tipo == TipoFallaHttp::respuestaError ||
+                             renovacion.falla->tipo == TipoFallaHttp::tiempoConexion ||
+                             renovacion.falla->tipo == TipoFallaHttp::tiempoEnvio ||
+                             renovacion.falla->tipo == TipoFallaHttp::tiempoRecepcion);
+    falla.causa = propia ? traducirFalla(*renovacion.falla) : traducirFalla(falla);
     if (renovacion.textoFalla)
         falla.causa->mensaje = *renovacion.textoFalla;
     return falla;

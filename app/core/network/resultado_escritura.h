@@ -34,6 +34,12 @@ struct ResultadoEscritura
                desenlace == DesenlaceEscritura::hechaIlegible;
     }
     bool desconocida() const { return desenlace == DesenlaceEscritura::desconocida; }
+    // Refused with a 4xx: the server kept nothing. After a 5xx it may have kept some of it.
+    bool rechazadaSinEfecto() const
+    {
+        return desenlace == DesenlaceEscritura::rechazada && statusCode && *statusCode >= 400 &&
+               *statusCode < 500;
+    }
 
     // The one classifier of a write's failure (null: done).
     static ResultadoEscritura de(const std::exception_ptr &falla);

@@ -121,6 +121,8 @@ QCoro::Task<> SyncManager::_sondear()
         // No answer, or one the replay could not get past either.
     }
     _sondeando = false;
+    if (!_escuchando)
+        co_return; // stopped meanwhile (signed out): this run of the app has no queue to send
     if (contesto)
         co_await sincronizarPendientes();
     if (hayVentaEsperando())

@@ -74,7 +74,6 @@ private:
     std::optional<QString> _aviso;
     std::optional<QString> _avisoSesion;
 
-
     QStackedWidget *_tarjeta = nullptr;
     QWidget *_formulario = nullptr;
     QWidget *_selector = nullptr;

@@ -441,9 +441,7 @@ QCoro::Task<> CobroVenta::finalizarVenta()
         co_return;
     // A refusal (4xx) surely kept nothing; after a 5xx or no answer the sale may be stored, so a
     // retry of the cart stays this same sale.
-    const bool rechazadaSinGuardar = resultado.desenlace == DesenlaceEscritura::rechazada &&
-                                     resultado.statusCode && *resultado.statusCode >= 400 &&
-                                     *resultado.statusCode < 500;
+    const bool rechazadaSinGuardar = resultado.rechazadaSinEfecto();
     const bool aLaCola =
         !resultado.hecha() && (resultado.desconocida() || esProblemaDeConexion(falla));
     if (aLaCola)

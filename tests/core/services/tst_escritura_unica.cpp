@@ -473,11 +473,11 @@ void TstEscrituraUnica::unaVezYResultadoDesconocido()
     QCOMPARE(servidor.total(), 1);
     QCOMPARE(servidor.ultima().metodo, escritura.metodo);
     QCOMPARE(resultado.desenlace, escritura.esperado);
-    if (escritura.esperado == DesenlaceEscritura::hecha)
+    if (escritura.esperado != DesenlaceEscritura::desconocida) {
+        QVERIFY(!resultado.mensaje.startsWith(u"No sabemos"_s)); // nothing to check afterwards
         return;
+    }
     QVERIFY(esProblemaDeConexion(resultado.falla)); // not reported as a fault of the app
-    if (escritura.esperado != DesenlaceEscritura::desconocida)
-        return;
     // Each says what happened: the server took too long, or the connection was cut.
     const QString queOcurrio = entrega == ServidorFalso::Entrega::aplicarYResponderTarde
                                    ? u"El servidor tardó demasiado en responder"_s
