@@ -27,6 +27,8 @@ struct ApiClient::Solicitud
     std::optional<Json> cuerpo;
     std::optional<QList<ParteMultipart>> partes;
     OpcionesSolicitud opciones;
+    // Taken when the request is made: its retries and re-sends go to the same server.
+    QUrl base = ApiService::urlBase();
 };
 
 Json decodificarCuerpo(const QByteArray &cuerpo)
@@ -361,7 +363,7 @@ QCoro::Task<QByteArray> ApiClient::_intento(std::shared_ptr<const Solicitud> sol
     PeticionHttp peticion;
     peticion.metodo = solicitud->metodo;
     peticion.ruta = solicitud->ruta;
-    peticion.url = construirUrl(ApiService::urlBase(), solicitud->ruta, opciones.consulta);
+    peticion.url = construirUrl(solicitud->base, solicitud->ruta, opciones.consulta);
     peticion.encabezados = encabezadosJson();
     if (solicitud->partes)
         peticion.encabezados.removeFirst(); // the multipart body names its own type
