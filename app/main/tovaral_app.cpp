@@ -31,8 +31,11 @@ TovaralApp::TovaralApp(QWidget *parent)
         return new LoginPage(
             [](const UsuarioActual &usuario) { _irTrasLogin(nullptr, usuario, true); });
     });
-    ApiService::establecerAccionSesionExpirada(
-        [] { navegador().reemplazarTodoCon(QStringLiteral("/login")); });
+    ApiService::establecerAccionSesionExpirada([] {
+        navegador().reemplazarTodoCon(QStringLiteral("/login"));
+        if (auto *login = qobject_cast<LoginPage *>(navegador().paginaActual()))
+            login->mostrarSesionTerminada(ApiService::motivoSesionExpirada());
+    });
     nav.push(new AuthGate);
 }
 

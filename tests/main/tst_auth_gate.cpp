@@ -209,6 +209,9 @@ private slots:
                              Respuesta::error(401, QStringLiteral("Refresh inválido")));
         arrancar();
         QTRY_VERIFY_WITH_TIMEOUT(paginaComo<LoginPage>(), 10000);
+        // Not a bare sign-in page: it says the session ended, and the server's reason.
+        QCOMPARE(paginaComo<LoginPage>()->avisoSesion(),
+                 std::optional(textoSesionTerminada() + QStringLiteral(" Refresh inválido")));
         QVERIFY(!esperar(AuthSession().cargar()));
         QVERIFY(esperar(DispositivoSession().cargar())); // the pairing stays
     }

@@ -50,6 +50,13 @@ TVX_RENDER(acceso_login_errores)
     return enVentana(ventana, login);
 }
 
+TVX_RENDER(acceso_login_sesion_terminada)
+{
+    auto *login = new LoginPage([](const UsuarioActual &) {});
+    login->mostrarSesionTerminada(textoSesionTerminada());
+    return enVentana(ventana, login);
+}
+
 TVX_RENDER(acceso_aceptar_legal)
 {
     return enVentana(ventana, new AceptarLegalPage([](const UsuarioActual &) {}));

@@ -13,6 +13,7 @@
 #include <qcoro/qcorosignal.h>
 
 #include <stdexcept>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -26,6 +27,8 @@ struct ApiClient::Solicitud
     std::optional<Json> cuerpo;
     std::optional<QList<ParteMultipart>> partes;
     OpcionesSolicitud opciones;
+    // Taken when the request is made: its retries and re-sends go to the same server.
+    QUrl base = ApiService::urlBase();
 };
 
 Json decodificarCuerpo(const QByteArray &cuerpo)
@@ -44,6 +47,9 @@ struct Configuracion
 {
     std::optional<QUrl> urlBase;
     std::function<void()> accionSesionExpirada;
+    QString motivoCierre;
+    int retenciones = 0;
+    std::optional<QString> cierrePendiente; // its reason, while a hold keeps it waiting
     std::chrono::milliseconds conexion = 10s;
     std::chrono::milliseconds recepcion = 10s;
     std::chrono::milliseconds total = 60s;
@@ -213,16 +219,59 @@ ErrorHttp fallaSinRenovar(ErrorHttp falla, const ResultadoRenovacion &renovacion
     falla.tipo = TipoFallaHttp::errorConexion;
     falla.statusCode.reset();
     falla.cuerpoRespuesta.clear();
+    falla.quizaLlego = false; // its answer was the refusal
     falla.mensajeCliente = u"No se pudo renovar la sesión"_s;
     if (renovacion.falla)
         falla.mensajeCliente += u": "_s + renovacion.falla->mensajeCliente;
-    falla.causa = traducirFalla(falla);
+    // The person reads what happened to the renewal: a server fault is not a lost connection,
+    // nor is a renewal that took too long.
+    const bool propia =
+        renovacion.falla && (renovacion.falla->tipo == TipoFallaHttp::respuestaError ||
+                             renovacion.falla->tipo == TipoFallaHttp::tiempoConexion ||
+                             renovacion.falla->tipo == TipoFallaHttp::tiempoEnvio ||
+                             renovacion.falla->tipo == TipoFallaHttp::tiempoRecepcion);
+    falla.causa = propia ? traducirFalla(*renovacion.falla) : traducirFalla(falla);
     if (renovacion.textoFalla)
         falla.causa->mensaje = *renovacion.textoFalla;
     return falla;
 }
 
+// Why the sign-in ended, in the person's words: the line, then the server's own reason when it
+// gave one.
+QString motivoDeCierre(const std::optional<ErrorHttp> &rechazo)
+{
+    QString motivo = textoSesionTerminada();
+    if (rechazo)
+        if (const std::optional<QString> delServidor = textoDelServidor(rechazo->cuerpoRespuesta))
+            motivo += u' ' + *delServidor;
+    return motivo;
+}
+
+void cerrarSesion(const QString &motivo)
+{
+    if (configuracion().retenciones > 0) {
+        configuracion().cierrePendiente = motivo;
+        return;
+    }
+    configuracion().motivoCierre = motivo;
+    if (const std::function<void()> accion = configuracion().accionSesionExpirada)
+        accion();
+}
+
 } // namespace
+
+RetencionCierreSesion::RetencionCierreSesion()
+{
+    ++configuracion().retenciones;
+}
+
+RetencionCierreSesion::~RetencionCierreSesion()
+{
+    if (--configuracion().retenciones > 0)
+        return;
+    if (const std::optional<QString> motivo = std::exchange(configuracion().cierrePendiente, {}))
+        cerrarSesion(*motivo);
+}
 
 void Cancelacion::cancelar()
 {
@@ -314,7 +363,7 @@ QCoro::Task<QByteArray> ApiClient::_intento(std::shared_ptr<const Solicitud> sol
     PeticionHttp peticion;
     peticion.metodo = solicitud->metodo;
     peticion.ruta = solicitud->ruta;
-    peticion.url = construirUrl(ApiService::urlBase(), solicitud->ruta, opciones.consulta);
+    peticion.url = construirUrl(solicitud->base, solicitud->ruta, opciones.consulta);
     peticion.encabezados = encabezadosJson();
     if (solicitud->partes)
         peticion.encabezados.removeFirst(); // the multipart body names its own type
@@ -393,9 +442,10 @@ QCoro::Task<QByteArray> ApiClient::_intento(std::shared_ptr<const Solicitud> sol
         // The sign-in cannot be renewed: back to the e-mail sign-in, pairing kept. A store that
         // keeps the tokens reports it; the sign-in ends all the same.
         co_await AuthSession().borrar();
-        if (const std::function<void()> accion = configuracion().accionSesionExpirada)
-            accion();
+        cerrarSesion(motivoDeCierre(renovacion.estado == Renovacion::rechazada ? renovacion.falla
+                                                                               : std::nullopt));
         falla->causa.reset();
+        falla->sesionTerminada = true;
         throw *falla;
     }
 
@@ -459,6 +509,11 @@ void ApiService::establecerUrlBaseParaPruebas(const QUrl &url)
 void ApiService::establecerAccionSesionExpirada(std::function<void()> accion)
 {
     configuracion().accionSesionExpirada = std::move(accion);
+}
+
+QString ApiService::motivoSesionExpirada()
+{
+    return configuracion().motivoCierre;
 }
 
 std::chrono::milliseconds ApiService::tiempoConexionPorDefecto()

@@ -100,6 +100,17 @@ Json decodificarCuerpo(const QByteArray &cuerpo);
 QString segmento(const QString &valor);
 QString segmento(qint64 valor);
 
+// While one lives, an ended sign-in waits to open the sign-in page until the last one goes: a
+// page that lost its request to it says so first, with what was typed still on screen.
+class RetencionCierreSesion
+{
+public:
+    RetencionCierreSesion();
+    ~RetencionCierreSesion();
+    RetencionCierreSesion(const RetencionCierreSesion &) = delete;
+    RetencionCierreSesion &operator=(const RetencionCierreSesion &) = delete;
+};
+
 class ApiService
 {
 public:
@@ -110,6 +121,8 @@ public:
     static void establecerUrlBaseParaPruebas(const QUrl &url);
     // Filled by the navigator: replaces every page with "/login" when the sign-in expires.
     static void establecerAccionSesionExpirada(std::function<void()> accion);
+    // Why the last sign-in ended, for the sign-in page to say ("Tu sesión terminó; …").
+    static QString motivoSesionExpirada();
 
     // The shared client's connect and receive time-outs (10 s each); the token renewal uses
     // them too. Tests shorten them; nothing else changes them.

@@ -38,18 +38,6 @@ QString nombreFalla(TipoFallaHttp tipo)
     return u"falla desconocida"_s;
 }
 
-// A sign-in only asks for a session and a preview only reads the file: they keep nothing that
-// the person would have to check.
-bool noGuardaNada(const QString &ruta)
-{
-    for (const QString &inicio : {u"/auth/login"_s, u"/auth/verificar-2fa"_s,
-                                  u"/auth/refrescar-token"_s, u"/dispositivos/pin-login"_s}) {
-        if (ruta == inicio)
-            return true;
-    }
-    return ruta.endsWith(u"/previsualizar"_s);
-}
-
 } // namespace
 
 QString textoTipoErrorRed(TipoErrorRed tipo)
@@ -123,11 +111,13 @@ std::optional<QString> textoDelServidor(const QByteArray &cuerpo)
 
 NetworkException traducirFalla(const ErrorHttp &falla)
 {
-    const bool escritura = falla.metodo != u"GET"_s && falla.metodo != u"HEAD"_s &&
-                           falla.metodo != u"OPTIONS"_s && !noGuardaNada(falla.ruta);
-    if (escritura && falla.quizaLlego && falla.tipo != TipoFallaHttp::respuestaError)
-        return {TipoErrorRed::resultadoDesconocido, mensajeResultadoDesconocido(), std::nullopt,
-                falla.mensajeCliente};
+    if (ResultadoEscritura::puedeGuardar(falla.metodo, falla.ruta) && falla.quizaLlego &&
+        falla.tipo != TipoFallaHttp::respuestaError) {
+        const bool porTiempo = falla.porPlazoTotal || falla.tipo == TipoFallaHttp::tiempoEnvio ||
+                               falla.tipo == TipoFallaHttp::tiempoRecepcion;
+        return {TipoErrorRed::resultadoDesconocido, mensajeResultadoDesconocido(porTiempo),
+                std::nullopt, falla.mensajeCliente};
+    }
     switch (falla.tipo) {
     case TipoFallaHttp::tiempoConexion:
     case TipoFallaHttp::tiempoEnvio:
@@ -201,6 +191,24 @@ bool esProblemaDeConexion(const std::exception_ptr &error)
         std::rethrow_exception(error);
     } catch (const std::exception &e) {
         return esProblemaDeConexion(e);
+    } catch (...) {
+    }
+    return false;
+}
+
+QString textoSesionTerminada()
+{
+    return u"Tu sesión terminó; vuelve a iniciar sesión."_s;
+}
+
+bool esSesionTerminada(const std::exception_ptr &error)
+{
+    if (!error)
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ErrorHttp &e) {
+        return e.sesionTerminada;
     } catch (...) {
     }
     return false;

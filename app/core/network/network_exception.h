@@ -71,6 +71,8 @@ public:
     bool quizaLlego = false;
     // Cut by the request's overall deadline rather than by one of its phases.
     bool porPlazoTotal = false;
+    // Refused because the sign-in ended (401, and no renewal could help): nothing was done.
+    bool sesionTerminada = false;
 
     const char *what() const noexcept override;
 
@@ -96,5 +98,10 @@ std::optional<NetworkException> networkExceptionDe(const std::exception_ptr &err
 // "Ocurrió un error inesperado. Intenta de nuevo.".
 QString mensajeDeError(const std::exception_ptr &error);
 QString mensajeErrorGeneral();
+
+// "Tu sesión terminó; vuelve a iniciar sesión."
+QString textoSesionTerminada();
+// Whether a failure is a request refused because the sign-in ended (nothing was done).
+bool esSesionTerminada(const std::exception_ptr &error);
 
 } // namespace tvx

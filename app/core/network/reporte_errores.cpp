@@ -17,6 +17,28 @@ namespace tvx {
 
 namespace {
 
+// The server's own answer that it will not do what was asked (a 4xx): the page shows its text,
+// and nothing went wrong in the app.
+bool esRechazoDelServidor(const std::exception_ptr &error)
+{
+    const std::optional<int> status = [&error]() -> std::optional<int> {
+        try {
+            std::rethrow_exception(error);
+        } catch (const ErrorHttp &e) {
+            return e.tipo == TipoFallaHttp::respuestaError ? e.statusCode : std::nullopt;
+        } catch (const NetworkException &e) {
+            return e.statusCode;
+        } catch (...) {
+        }
+        return std::nullopt;
+    }();
+    return status && *status >= 400 && *status < 500;
+}
+
+} // namespace
+
+namespace {
+
 // The lower layers report through this sender from the moment the library is loaded.
 [[maybe_unused]] const bool destinoInstalado = [] {
     establecerDestinoReportes([](const QString &mensaje, const QString &tipo) {
@@ -53,7 +75,7 @@ QCoro::Task<> reportarErrorAlBackend(QString mensaje, QString tipoExcepcion,
 
 void reportarSalvoConexion(const std::exception_ptr &error)
 {
-    if (!error || esProblemaDeConexion(error))
+    if (!error || esProblemaDeConexion(error) || esRechazoDelServidor(error))
         return;
     reportarExcepcion(error);
 }

@@ -8,11 +8,26 @@ using namespace Qt::StringLiterals;
 
 namespace tvx {
 
-QString mensajeResultadoDesconocido()
+QString mensajeResultadoDesconocido(bool porTiempo)
 {
-    return u"No sabemos si se guardó… La conexión se cortó antes de la respuesta del servidor y "
-           u"el cambio pudo haberse aplicado. Revisa la información actualizada antes de "
-           u"repetirlo."_s;
+    const QString queOcurrio =
+        porTiempo ? u"El servidor tardó demasiado en responder y el cambio pudo haberse aplicado."_s
+                  : u"La conexión se cortó antes de la respuesta del servidor y el cambio pudo "
+                    u"haberse aplicado."_s;
+    return u"No sabemos si se guardó… "_s + queOcurrio +
+           u" Revisa la información actualizada antes de repetirlo."_s;
+}
+
+bool ResultadoEscritura::puedeGuardar(const QString &metodo, const QString &ruta)
+{
+    if (metodo == u"GET"_s || metodo == u"HEAD"_s || metodo == u"OPTIONS"_s)
+        return false;
+    for (const QString &soloSesion : {u"/auth/login"_s, u"/auth/verificar-2fa"_s,
+                                      u"/auth/refrescar-token"_s, u"/dispositivos/pin-login"_s}) {
+        if (ruta == soloSesion)
+            return false;
+    }
+    return !ruta.endsWith(u"/previsualizar"_s);
 }
 
 ResultadoEscritura ResultadoEscritura::de(const std::exception_ptr &falla)
@@ -29,6 +44,8 @@ ResultadoEscritura ResultadoEscritura::de(const std::exception_ptr &falla)
         if (error.tipo == TipoFallaHttp::respuestaError) {
             resultado.desenlace = DesenlaceEscritura::rechazada;
             resultado.statusCode = error.statusCode;
+            if (error.sesionTerminada)
+                resultado.mensaje = textoSesionTerminada();
         } else if (traducida.tipo == TipoErrorRed::resultadoDesconocido) {
             resultado.desenlace = DesenlaceEscritura::desconocida;
         } else {
@@ -45,9 +62,11 @@ ResultadoEscritura ResultadoEscritura::de(const std::exception_ptr &falla)
     } catch (const Json::exception &) {
         resultado.desenlace = DesenlaceEscritura::hechaIlegible;
     } catch (...) {
-        // Not the request's failure nor its answer's: whether it went out is not known.
+        // Not the request's failure nor its answer's: whether it went out is not known, and
+        // nothing says the connection was cut.
         resultado.desenlace = DesenlaceEscritura::desconocida;
-        resultado.mensaje = mensajeResultadoDesconocido();
+        resultado.mensaje =
+            u"No sabemos si se guardó… Revisa la información actualizada antes de repetirlo."_s;
     }
     return resultado;
 }

@@ -34,15 +34,27 @@ struct ResultadoEscritura
                desenlace == DesenlaceEscritura::hechaIlegible;
     }
     bool desconocida() const { return desenlace == DesenlaceEscritura::desconocida; }
+    // Refused with a 4xx: the server kept nothing. After a 5xx it may have kept some of it.
+    bool rechazadaSinEfecto() const
+    {
+        return desenlace == DesenlaceEscritura::rechazada && statusCode && *statusCode >= 400 &&
+               *statusCode < 500;
+    }
 
     // The one classifier of a write's failure (null: done).
     static ResultadoEscritura de(const std::exception_ptr &falla);
     // The same, reporting what is not the network's doing (an unreadable 2xx answer, a fault).
     static ResultadoEscritura deReportando(const std::exception_ptr &falla);
+
+    // Whether a request may keep something on the server, so that losing its answer leaves its
+    // outcome unknown. Reads keep nothing; nor do the sign-in steps, which only ask for a
+    // session, nor an import's preview, which only reads the file.
+    static bool puedeGuardar(const QString &metodo, const QString &ruta);
 };
 
-// "No sabemos si se guardó…", with what to do about it.
-QString mensajeResultadoDesconocido();
+// "No sabemos si se guardó…", with what happened and what to do about it: the server took too
+// long (a time-out), or the connection was cut.
+QString mensajeResultadoDesconocido(bool porTiempo = false);
 
 // Whether a failure is a write that went out without an answer (see ResultadoEscritura::de).
 bool esResultadoDesconocido(const std::exception_ptr &falla);

@@ -1,5 +1,6 @@
 #include "core/offline/sync_manager.h"
 
+#include "core/network/api_service.h"
 #include "core/network/connection_status.h"
 #include "core/network/network_exception.h"
 #include "core/network/resultado_escritura.h"
@@ -15,7 +16,40 @@
 
 namespace tvx {
 
-SyncManager::SyncManager(QObject *parent) : QObject(parent) {}
+using namespace std::chrono_literals;
+
+namespace {
+
+std::chrono::milliseconds &primeraEspera()
+{
+    static std::chrono::milliseconds espera = 5s;
+    return espera;
+}
+
+// A sale the replay still has to take: not refused yet, and not on its own way right now.
+bool hayVentaEsperando()
+{
+    for (const VentaPendiente &venta : ColaVentasService::obtenerPendientes()) {
+        if (venta.estado != VentaPendiente::estadoError() &&
+            !ColaVentasService::enVuelo(venta.idVentaLocal))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+SyncManager::SyncManager(QObject *parent) : QObject(parent), _espera(primeraEspera())
+{
+    _sondeo.setSingleShot(true);
+    connect(&_sondeo, &QTimer::timeout, this, [this] { lanzarSinEsperar(_sondear()); });
+}
+
+void SyncManager::establecerSondeoParaPruebas(std::chrono::milliseconds primero)
+{
+    primeraEspera() = primero;
+    syncManager()._espera = primero;
+}
 
 void SyncManager::iniciar()
 {
@@ -24,8 +58,11 @@ void SyncManager::iniciar()
                 &SyncManager::_alCambiarConexion);
         _escuchando = true;
     }
+    _espera = primeraEspera();
     if (connectionStatus().conectado())
         lanzarSinEsperar(sincronizarPendientes());
+    else
+        _programarSondeo();
 }
 
 void SyncManager::detener()
@@ -33,12 +70,65 @@ void SyncManager::detener()
     disconnect(&connectionStatus(), &ConnectionStatus::cambiado, this,
                &SyncManager::_alCambiarConexion);
     _escuchando = false;
+    _sondeo.stop();
+}
+
+void SyncManager::vigilarCola()
+{
+    if (!_escuchando)
+        return;
+    _espera = primeraEspera();
+    _sondeo.start(_espera);
 }
 
 void SyncManager::_alCambiarConexion()
 {
     if (connectionStatus().conectado())
         lanzarSinEsperar(sincronizarPendientes());
+    else
+        _programarSondeo();
+}
+
+void SyncManager::_programarSondeo()
+{
+    if (_escuchando && !_sondeo.isActive())
+        _sondeo.start(_espera);
+}
+
+// One probe: a light read that the server answers to anyone signed in. An answer says the server
+// is back, and the replay runs at once.
+QCoro::Task<> SyncManager::_sondear()
+{
+    if (!_escuchando || _sondeando)
+        co_return;
+    if (_sincronizando) {
+        _programarSondeo(); // the run under way may leave sales waiting
+        co_return;
+    }
+    if (!hayVentaEsperando()) {
+        _espera = primeraEspera();
+        co_return;
+    }
+    // The next probe waits longer, unless this one empties the queue.
+    _espera = std::min(_espera * 2, primeraEspera() * 12);
+    _sondeando = true;
+    bool contesto = false;
+    try {
+        auto sonda = ApiService::client().get(QStringLiteral("/auth/me"));
+        co_await std::move(sonda);
+        contesto = true;
+    } catch (...) {
+        // No answer, or one the replay could not get past either.
+    }
+    _sondeando = false;
+    if (!_escuchando)
+        co_return; // stopped meanwhile (signed out): this run of the app has no queue to send
+    if (contesto)
+        co_await sincronizarPendientes();
+    if (hayVentaEsperando())
+        _programarSondeo();
+    else
+        _espera = primeraEspera();
 }
 
 QCoro::Task<int> SyncManager::sincronizarPendientes()
@@ -102,6 +192,9 @@ QCoro::Task<int> SyncManager::sincronizarPendientes()
         _interrumpidasSinAviso += interrumpidas;
         emit ventasInterrumpidasEnviadas();
     }
+    // A sale whose replay met no answer waits for the next probe.
+    if (hayVentaEsperando())
+        _programarSondeo();
     co_return enviadas;
 }
 

@@ -1,11 +1,15 @@
 // Sends the offline queue to the server again, one run at a time, when the connection comes back
-// or the user asks for it.
+// or the user asks for it. While a sale waits, it asks the server on a timer whether it answers
+// again, so a counter left idle still gets its sales out.
 #pragma once
 
 #include "core/services/venta_service.h"
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
+
+#include <chrono>
 
 #include <qcoro/qcorotask.h>
 
@@ -27,6 +31,15 @@ public:
     void iniciar();
     void detener();
 
+    // A sale was just queued: ask the server soon, and then less and less often, until it
+    // answers; then replay. Nothing while stopped.
+    void vigilarCola();
+    // Whether a probe is due (a sale waits and the manager follows the connection).
+    bool sondeoProgramado() const { return _sondeo.isActive(); }
+    // The first wait of the probe (5 s); each probe that meets no answer doubles it, up to
+    // twelve times the first. Tests shorten it.
+    static void establecerSondeoParaPruebas(std::chrono::milliseconds primero);
+
     // Replays every queued sale, pending or failed, in the order they were made; deletes each
     // one the server accepts and marks the others failed. Returns how many were accepted; 0 at
     // once, sending nothing, when a run is already under way or the queue is empty.
@@ -47,11 +60,16 @@ signals:
 
 private:
     void _alCambiarConexion();
+    void _programarSondeo();
+    QCoro::Task<> _sondear();
 
     bool _sincronizando = false;
     bool _escuchando = false;
+    bool _sondeando = false;
     int _interrumpidasSinAviso = 0;
     VentaService _ventas;
+    QTimer _sondeo;
+    std::chrono::milliseconds _espera{0};
 };
 
 // The process-wide manager, created at its first use.

@@ -1,7 +1,10 @@
 #include "core/widgets/dialogo_verificar_email.h"
 
 #include "core/network/network_exception.h"
+#include "core/network/reporte_errores.h"
+#include "core/network/resultado_escritura.h"
 #include "core/services/auth_service.h"
+#include "core/utils/colores.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/dialogos.h"
@@ -110,22 +113,38 @@ QCoro::Task<> DialogoVerificarEmail::_confirmar()
     _error->clear();
     _informacion->clear();
     _pintarEstado();
-    std::optional<QString> error;
-    try {
-        co_await AuthService().verificarEmail(_codigo->texto().trimmed());
-    } catch (...) {
-        error = mensajeDeError(std::current_exception());
-    }
+    AuthService auth;
+    auto verificacion = auth.verificarEmail(_codigo->texto().trimmed());
+    const ResultadoEscritura resultado = co_await resultadoDe(std::move(verificacion));
     if (!self)
         co_return;
+    bool verificado = resultado.hecha();
+    if (resultado.desconocida()) {
+        // The code may have been taken: the account says whether the e-mail is verified now.
+        try {
+            auto perfil = auth.obtenerPerfil();
+            verificado = (co_await std::move(perfil)).emailVerificado;
+        } catch (...) {
+            reportarSalvoConexion(std::current_exception());
+        }
+        if (!self)
+            co_return;
+    }
     _confirmando = false;
-    if (!error) {
+    if (verificado) {
         _pintarEstado();
         accept();
         co_return;
     }
-    _error->setText(*error);
+    _mostrarError(resultado);
     _pintarEstado();
+}
+
+void DialogoVerificarEmail::_mostrarError(const ResultadoEscritura &resultado)
+{
+    colorearEtiqueta(_error,
+                     QColor::fromRgba(resultado.desconocida() ? colores::aviso : colores::error));
+    _error->setText(resultado.mensaje.isEmpty() ? mensajeErrorGeneral() : resultado.mensaje);
 }
 
 QCoro::Task<> DialogoVerificarEmail::_reenviar()
@@ -137,19 +156,16 @@ QCoro::Task<> DialogoVerificarEmail::_reenviar()
     _error->clear();
     _informacion->clear();
     _pintarEstado();
-    std::optional<QString> error;
-    try {
-        co_await AuthService().reenviarVerificacionEmail();
-    } catch (...) {
-        error = mensajeDeError(std::current_exception());
-    }
+    AuthService auth;
+    auto reenvio = auth.reenviarVerificacionEmail();
+    const ResultadoEscritura resultado = co_await resultadoDe(std::move(reenvio));
     if (!self)
         co_return;
     _reenviando = false;
-    if (error)
-        _error->setText(*error);
-    else
+    if (resultado.hecha())
         _informacion->setText(QStringLiteral("Te enviamos un nuevo código."));
+    else
+        _mostrarError(resultado); // unknown: a code may be on its way; look before asking again
     _pintarEstado();
 }
 

@@ -10,6 +10,8 @@ class QPushButton;
 
 namespace tvx {
 
+struct ResultadoEscritura;
+
 class CampoTexto;
 
 // Accepted once the server took a code; rejected by "Cerrar", Esc or the close button.
@@ -31,6 +33,8 @@ private:
     QCoro::Task<> _confirmar();
     QCoro::Task<> _reenviar();
     void _pintarEstado();
+    // Red for a refusal; orange when the request went out and its outcome is not known.
+    void _mostrarError(const ResultadoEscritura &resultado);
 
     CampoTexto *_codigo = nullptr;
     QLabel *_error = nullptr;

@@ -261,13 +261,22 @@ QCoro::Task<> PaginaMaestra::recargarConMensaje(QString mensaje)
 
 QCoro::Task<> PaginaMaestra::mostrarFallaEscritura(std::exception_ptr falla)
 {
+    co_await mostrarResultadoEscritura(ResultadoEscritura::de(falla));
+}
+
+QCoro::Task<> PaginaMaestra::mostrarResultadoEscritura(ResultadoEscritura resultado)
+{
     QPointer<PaginaMaestra> self(this);
-    if (esResultadoDesconocido(falla)) {
-        co_await cargar();
+    if (resultado.desconocida()) {
+        co_await cargar(); // what the write would have changed, as the server has it now
         if (!self)
             co_return;
+        mostrarMensajeAcento(this, resultado.mensaje, TipoMensaje::aviso);
+        co_return;
     }
-    mostrarMensajeAcento(this, mensajeDeError(falla), tipoMensajeDeFalla(falla));
+    mostrarMensajeAcento(this,
+                         resultado.mensaje.isEmpty() ? mensajeErrorGeneral() : resultado.mensaje,
+                         TipoMensaje::error);
 }
 
 QCoro::Task<> PaginaMaestra::eliminarConfirmado(QString tipo, QString nombre,
@@ -278,16 +287,12 @@ QCoro::Task<> PaginaMaestra::eliminarConfirmado(QString tipo, QString nombre,
     const bool confirmado = co_await confirmarEliminar(this, tipo, nombre);
     if (!self || !confirmado)
         co_return;
-    std::exception_ptr falla;
-    try {
-        co_await eliminar();
-    } catch (...) {
-        falla = std::current_exception();
-    }
+    auto pedido = eliminar();
+    const ResultadoEscritura resultado = co_await resultadoDe(std::move(pedido));
     if (!self)
         co_return;
-    if (falla) {
-        co_await mostrarFallaEscritura(falla);
+    if (!resultado.hecha()) {
+        co_await mostrarResultadoEscritura(resultado);
         co_return;
     }
     const QString mensaje = std::move(mensajeExito);

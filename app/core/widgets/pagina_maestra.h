@@ -6,6 +6,7 @@
 // the search box and scrolls back up when the pager moves.
 #pragma once
 
+#include "core/network/resultado_escritura.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/lote_visible.h"
 #include "core/widgets/pagina_seccion.h"
@@ -44,6 +45,7 @@ public:
     void buscarAhora();
     // A write's failure: red, or orange with the list reloaded when it may have been applied.
     QCoro::Task<> mostrarFallaEscritura(std::exception_ptr falla);
+    QCoro::Task<> mostrarResultadoEscritura(ResultadoEscritura resultado);
     QPushButton *botonRecargarBusqueda() const { return _recargarBusqueda; }
     ControlPaginacion *paginacion() const { return _paginacion; }
     QWidget *tarjetaProgreso() const { return _progreso; }

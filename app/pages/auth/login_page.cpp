@@ -168,6 +168,7 @@ QWidget *LoginPage::_buildFormularioLogin()
     auto *vista = new QWidget;
     auto *col = new QVBoxLayout(vista);
     col->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(caja(vista, QStringLiteral("cajaSesion"), CajaAviso::Tipo::aviso));
     col->addWidget(caja(vista, QStringLiteral("cajaError"), CajaAviso::Tipo::error));
 
     OpcionesCampoTexto email;
@@ -456,6 +457,12 @@ void LoginPage::_cancelar2FA()
     _pintar();
 }
 
+void LoginPage::mostrarSesionTerminada(const QString &motivo)
+{
+    _avisoSesion = motivo;
+    _pintar();
+}
+
 void LoginPage::_pintar()
 {
     const Vista vista = _vistaActual();
@@ -466,6 +473,7 @@ void LoginPage::_pintar()
     _botonRegistro->setEnabled(!_cargando);
 
     // E-mail form.
+    mostrarSiHay(_formulario->findChild<CajaAviso *>(QStringLiteral("cajaSesion")), _avisoSesion);
     mostrarSiHay(_formulario->findChild<CajaAviso *>(QStringLiteral("cajaError")), _error);
     _formulario->findChild<QPushButton *>(QStringLiteral("botonOlvide"))->setEnabled(!_cargando);
     enCurso(_formulario->findChild<QPushButton *>(QStringLiteral("botonIniciar")), _cargando,

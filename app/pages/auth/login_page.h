@@ -33,6 +33,10 @@ public:
                               "PC que lo revise e intenta de nuevo.");
     }
 
+    // A line over the form: why the last sign-in ended. It stays until the page goes.
+    void mostrarSesionTerminada(const QString &motivo);
+    std::optional<QString> avisoSesion() const { return _avisoSesion; }
+
     bool cargando() const { return _cargando; }
     std::optional<QString> error() const { return _error; }
 
@@ -72,6 +76,7 @@ private:
     bool _reenviando = false;
     std::optional<QString> _aviso;
     bool _enfocada = false;
+    std::optional<QString> _avisoSesion;
 
     QStackedWidget *_tarjeta = nullptr;
     QWidget *_formulario = nullptr;

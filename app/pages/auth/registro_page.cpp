@@ -4,6 +4,7 @@
 #include "core/network/auth_session.h"
 #include "core/network/company_session.h"
 #include "core/network/network_exception.h"
+#include "core/network/resultado_escritura.h"
 #include "core/network/user_session.h"
 #include "core/plataforma/almacen_secretos.h"
 #include "core/utils/json.h"
@@ -263,6 +264,7 @@ QCoro::Task<> RegistroPage::_registrar()
         co_return;
     if (!validarFormulario(this))
         co_return;
+    _cajaError->establecerTipo(CajaAviso::Tipo::error);
     if (!_aceptoLegal) {
         _error = QStringLiteral("Debes aceptar el Aviso de Privacidad y los Términos de Servicio "
                                 "para continuar");
@@ -281,13 +283,40 @@ QCoro::Task<> RegistroPage::_registrar()
     const QString nombreAdmin = _nombreAdminCtrl->texto().trimmed();
     const QString email = _emailCtrl->texto().trimmed();
     const QString password = _passwordCtrl->texto();
+    std::optional<ResultadoLogin> resultado;
+    std::exception_ptr falla;
     try {
-        const ResultadoLogin resultado =
+        resultado =
             co_await _auth.registro(nombreEmpresa, ciudad, nombreAdmin, email, password, true);
-        const UsuarioActual usuario = *resultado.usuario;
+    } catch (...) {
+        falla = std::current_exception();
+    }
+    const ResultadoEscritura desenlace = ResultadoEscritura::deReportando(falla);
+    if (!self)
+        co_return;
+    if (desenlace.hecha() && (!resultado || !resultado->usuario)) {
+        // The server answered 2xx: the company exists. A second try would only be refused,
+        // so send the user to sign in with what was just created.
+        _irAIniciarSesion(
+            email, QStringLiteral("Tu cuenta se creó. Inicia sesión con tu correo y contraseña."),
+            TipoMensaje::exito);
+        co_return;
+    }
+    if (!desenlace.hecha()) {
+        // Refused in red; not known in orange: the company may exist already, so the form says
+        // so instead of inviting the same registration again.
+        _error = desenlace.mensaje.isEmpty() ? mensajeErrorGeneral() : desenlace.mensaje;
+        _cajaError->establecerTipo(desenlace.desconocida() ? CajaAviso::Tipo::aviso
+                                                           : CajaAviso::Tipo::error);
+        _cargando = false;
+        _pintar();
+        co_return;
+    }
+    try {
+        const UsuarioActual usuario = *resultado->usuario;
         AuthSession::Datos datos;
-        datos.token = resultado.accessToken.value_or(QString());
-        datos.refreshToken = resultado.refreshToken.value_or(QString());
+        datos.token = resultado->accessToken.value_or(QString());
+        datos.refreshToken = resultado->refreshToken.value_or(QString());
         datos.idUsuario = usuario.idUsuario;
         datos.nombre = usuario.nombre;
         datos.email = usuario.email;
@@ -305,16 +334,6 @@ QCoro::Task<> RegistroPage::_registrar()
         if (_onLogin)
             _onLogin(usuario);
         co_return;
-    } catch (const ErrorDecodificacion &) {
-        // The server answered 2xx: the company exists. A second try would only be refused,
-        // so send the user to sign in with what was just created.
-        reportarExcepcionActual();
-        if (!self)
-            co_return;
-        _irAIniciarSesion(
-            email, QStringLiteral("Tu cuenta se creó. Inicia sesión con tu correo y contraseña."),
-            TipoMensaje::exito);
-        co_return;
     } catch (const ErrorAlmacenSecretos &) {
         // The company exists too, but this PC cannot keep a session: say why, not "try again".
         reportarExcepcionActual();
@@ -323,9 +342,14 @@ QCoro::Task<> RegistroPage::_registrar()
         _irAIniciarSesion(email, textoCuentaSinAlmacen(), TipoMensaje::aviso);
         co_return;
     } catch (...) {
+        // The company exists: storing its session failed here, so sign in again.
+        reportarExcepcionActual();
         if (!self)
             co_return;
-        _error = mensajeDeError(std::current_exception());
+        _irAIniciarSesion(
+            email, QStringLiteral("Tu cuenta se creó. Inicia sesión con tu correo y contraseña."),
+            TipoMensaje::exito);
+        co_return;
     }
     _cargando = false;
     _pintar();

@@ -1,6 +1,8 @@
 #include "pages/cuenta/dialogo_solicitud.h"
 
 #include "core/network/network_exception.h"
+#include "core/network/resultado_escritura.h"
+#include "core/utils/colores.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/tema.h"
 #include "pages/cuenta/piezas_cuenta.h"
@@ -59,26 +61,29 @@ QCoro::Task<bool> DialogoSolicitud::enviar(std::function<QCoro::Task<>()> solici
     QPointer<DialogoSolicitud> self(this);
     _procesando = true;
     _error.reset();
+    _errorSinDesenlace = false;
     pintar();
-    bool hecho = false;
-    try {
-        co_await solicitud();
-        hecho = true;
-    } catch (...) {
-        if (self)
-            _error = mensajeDeError(std::current_exception());
-    }
+    auto pedido = solicitud();
+    const ResultadoEscritura resultado = co_await resultadoDe(std::move(pedido));
     if (!self)
         co_return false;
+    if (!resultado.hecha()) {
+        _error = resultado.mensaje.isEmpty() ? mensajeErrorGeneral() : resultado.mensaje;
+        _errorSinDesenlace = resultado.desconocida();
+        _huboSinDesenlace = _huboSinDesenlace || _errorSinDesenlace;
+    }
     _procesando = false;
     pintar();
-    co_return hecho;
+    co_return resultado.hecha();
 }
 
 void DialogoSolicitud::pintar()
 {
-    if (_lineaError)
+    if (_lineaError) {
+        colorearEtiqueta(_lineaError, QColor::fromRgba(_errorSinDesenlace ? colores::aviso
+                                                                          : colores::acentoRojo));
         mostrarTextoError(_lineaError, _error);
+    }
     _cancelar->setEnabled(!_procesando);
     botonEnCurso(_primario, _procesando, _textoPrimario);
 }

@@ -18,7 +18,8 @@ namespace tvx {
 
 // The account dialogs' common ground: one request at a time from the primary button. While it
 // runs, "Cancelar" and the primary button are off; a failure shows its message in red and keeps
-// what was typed. Esc and the close button do nothing, as a click outside: "Cancelar" (or the
+// what was typed (orange when the request went out and its outcome is not known). Esc and the
+// close button do nothing, as a click outside: "Cancelar" (or the
 // subclass) closes the dialog.
 class DialogoSolicitud : public QDialog
 {
@@ -26,6 +27,9 @@ class DialogoSolicitud : public QDialog
 public:
     bool procesando() const { return _procesando; }
     const std::optional<QString> &error() const { return _error; }
+    // A request of this dialog went out and its outcome is not known: whoever opened it reloads
+    // what it may have changed, whichever way it closes.
+    bool huboResultadoDesconocido() const { return _huboSinDesenlace; }
 
 public slots:
     void reject() override;
@@ -56,6 +60,8 @@ protected:
 
 private:
     bool _procesando = false;
+    bool _errorSinDesenlace = false; // the error shown is an unknown outcome: orange
+    bool _huboSinDesenlace = false;
     QString _textoPrimario;
     QLabel *_lineaError = nullptr;
 };

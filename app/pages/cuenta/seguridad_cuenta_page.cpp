@@ -16,6 +16,7 @@
 #include "pages/cuenta/dialogo_activar_2fa_email.h"
 #include "pages/cuenta/dialogo_cambiar_pin.h"
 #include "pages/cuenta/dialogo_desactivar_2fa.h"
+#include "pages/cuenta/dialogo_solicitud.h"
 #include "pages/cuenta/piezas_cuenta.h"
 #include "pages/cuenta/seccion_sesiones_activas.h"
 
@@ -208,9 +209,12 @@ QCoro::Task<> SeguridadCuentaPage::_abrirDialogo2FA(QDialog *nuevo)
     QPointer<SeguridadCuentaPage> self(this);
     QPointer<QDialog> dialogo = nuevo;
     const int resultado = co_await esperarDialogo(dialogo);
+    const auto *solicitud = qobject_cast<const DialogoSolicitud *>(dialogo.data());
+    const bool sinDesenlace = solicitud && solicitud->huboResultadoDesconocido();
     if (dialogo)
         dialogo->deleteLater();
-    if (self && resultado == QDialog::Accepted)
+    // After an unknown outcome the account shows whether two-factor is on or off now.
+    if (self && (resultado == QDialog::Accepted || sinDesenlace))
         lanzarSinEsperar(_cargarEstado());
 }
 

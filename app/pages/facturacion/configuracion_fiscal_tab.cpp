@@ -2,6 +2,7 @@
 
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
+#include "core/network/resultado_escritura.h"
 #include "core/services/facturacion_service.h"
 #include "core/utils/fechas.h"
 #include "core/utils/json.h"
@@ -386,6 +387,7 @@ QCoro::Task<> ConfiguracionFiscalTab::guardar()
     } catch (...) {
         falla = std::current_exception();
     }
+    const ResultadoEscritura resultado = ResultadoEscritura::deReportando(falla);
     if (!self)
         co_return;
     _guardando = false;
@@ -395,9 +397,19 @@ QCoro::Task<> ConfiguracionFiscalTab::guardar()
         _textoCredencial.clear();
         _pintarProveedor();
         mostrarMensaje(this, u"Configuración fiscal guardada"_s, TipoMensaje::exito);
+    } else if (resultado.hecha()) {
+        // Saved, but its answer was unreadable: the form shows what the server now has.
+        co_await cargar();
+        if (!self)
+            co_return;
+        if (_config)
+            establecerZonaHorariaActiva(_config->zonaHoraria);
+        mostrarMensaje(this, u"Configuración fiscal guardada"_s, TipoMensaje::exito);
     } else {
-        reportarSalvoConexion(falla);
-        mostrarFalla(this, falla);
+        // A refusal in red; an unknown outcome in orange, with what was typed kept to compare.
+        mostrarMensaje(this,
+                       resultado.mensaje.isEmpty() ? mensajeErrorGeneral() : resultado.mensaje,
+                       resultado.desconocida() ? TipoMensaje::aviso : TipoMensaje::error);
     }
     _pintar();
 }

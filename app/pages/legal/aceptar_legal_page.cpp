@@ -1,6 +1,8 @@
 #include "pages/legal/aceptar_legal_page.h"
 
 #include "core/network/network_exception.h"
+#include "core/network/reporte_errores.h"
+#include "core/network/resultado_escritura.h"
 #include "core/utils/desenlace.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/documento_legal_view.h"
@@ -75,6 +77,7 @@ QCoro::Task<> AceptarLegalPage::_cargar()
     QPointer<AceptarLegalPage> self(this);
     _cargando = true;
     _error.reset();
+    _sinDesenlace = false;
     _pintar();
     auto tareaAviso = capturar(_legal.obtenerAvisoPrivacidad());
     auto tareaTerminos = capturar(_legal.obtenerTerminosServicio());
@@ -99,17 +102,37 @@ QCoro::Task<> AceptarLegalPage::_confirmar()
         co_return;
     _enviando = true;
     _error.reset();
+    _sinDesenlace = false;
     _pintar();
+    std::optional<UsuarioActual> usuario;
+    std::exception_ptr falla;
     try {
-        const UsuarioActual usuario = co_await _auth.aceptarLegal();
-        if (self && _onAceptado)
-            _onAceptado(usuario);
+        usuario = co_await _auth.aceptarLegal();
     } catch (...) {
-        if (self)
-            _error = mensajeDeError(std::current_exception());
+        falla = std::current_exception();
+    }
+    const ResultadoEscritura resultado = ResultadoEscritura::deReportando(falla);
+    if (!usuario && (resultado.hecha() || resultado.desconocida())) {
+        // Taken but unreadable, or not known: the account says whether it still asks.
+        try {
+            UsuarioActual perfil = co_await _auth.obtenerPerfil();
+            if (!perfil.requiereReAceptarLegal)
+                usuario = std::move(perfil);
+        } catch (...) {
+            reportarSalvoConexion(std::current_exception());
+        }
     }
     if (!self)
         co_return;
+    if (usuario) {
+        if (_onAceptado)
+            _onAceptado(*usuario);
+        if (!self)
+            co_return;
+    } else {
+        _error = resultado.mensaje.isEmpty() ? mensajeErrorGeneral() : resultado.mensaje;
+        _sinDesenlace = resultado.desconocida();
+    }
     _enviando = false;
     _pintar();
 }
@@ -140,7 +163,7 @@ void AceptarLegalPage::_pintar()
         col->addStretch(1);
         auto *mensaje = crearEtiqueta(*_error, vista);
         mensaje->setObjectName(QStringLiteral("errorAceptarLegal"));
-        colorearTexto(mensaje, QColor::fromRgba(colores::gris));
+        colorearTexto(mensaje, QColor::fromRgba(_sinDesenlace ? colores::aviso : colores::gris));
         mensaje->setAlignment(Qt::AlignCenter);
         col->addWidget(mensaje);
         auto *reintentar = new QPushButton(QStringLiteral("Reintentar"), vista);

@@ -38,6 +38,7 @@ private:
     AuthService _auth;
     bool _cargando = true;
     std::optional<QString> _error;
+    bool _sinDesenlace = false; // the error is an acceptance whose outcome is not known
     bool _aceptado = false;
     bool _enviando = false;
     std::optional<DocumentoLegal> _aviso;

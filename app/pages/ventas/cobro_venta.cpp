@@ -19,20 +19,28 @@
 #include "core/printing/printer_settings.h"
 #include "core/printing/impresion_service.h"
 #include "core/utils/en_segundo_plano.h"
+#include "core/utils/esperar_dialogo.h"
 #include "core/utils/formato.h"
 #include "core/utils/items_arreglo_json.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/utils/reloj.h"
 #include "core/utils/reportar_excepcion.h"
 #include "core/widgets/barra_mensaje.h"
+#include "core/widgets/dialogos.h"
+#include "core/widgets/tema.h"
 #include "pages/ventas/dialogo_enviar_recibo.h"
 #include "pages/ventas/dialogo_pago.h"
 #include "pages/ventas/ventas_page.h"
 
 #include <QDateTime>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMap>
+#include <QPushButton>
 #include <QTimer>
 #include <QUuid>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <chrono>
@@ -255,6 +263,31 @@ VentaPendiente ventaEnCola(const Json &payload)
     return venta;
 }
 
+// Tells the cashier, over the counter and its cart, that the sale was refused because the
+// sign-in ended; the sign-in page opens once this is closed.
+QCoro::Task<> avisarSesionTerminada(QPointer<VentasPage> pagina)
+{
+    if (!pagina)
+        co_return;
+    QPointer<QDialog> dialogo = new QDialog(pagina);
+    dialogo->setObjectName(u"dialogoSesionTerminada"_s);
+    QVBoxLayout *columna = armarDialogo(dialogo, u"Tu sesión terminó"_s);
+    auto *texto = new QLabel(CobroVenta::textoSesionTerminada(), dialogo);
+    texto->setObjectName(u"mensaje"_s);
+    texto->setTextFormat(Qt::PlainText);
+    texto->setWordWrap(true);
+    texto->setFixedWidth(dialogMaxWidth(pagina, 420));
+    columna->addWidget(texto);
+    QHBoxLayout *botones = filaAcciones(columna);
+    auto *iniciar = crearBoton(u"Iniciar sesión"_s, VarianteBoton::lleno, dialogo);
+    iniciar->setObjectName(u"botonIniciarSesion"_s);
+    QObject::connect(iniciar, &QPushButton::clicked, dialogo, &QDialog::accept);
+    botones->addWidget(iniciar);
+    co_await esperarDialogo(dialogo);
+    if (dialogo)
+        dialogo->deleteLater();
+}
+
 double cambioDePagos(const QList<PagoPayload> &pagos)
 {
     double cambio = 0;
@@ -390,6 +423,8 @@ QCoro::Task<> CobroVenta::finalizarVenta()
         }
     }
 
+    // A sign-in that ends on this sale waits until the cashier has read that it was not made.
+    const RetencionCierreSesion retencion;
     std::optional<VentaCreada> venta;
     std::exception_ptr falla;
     try {
@@ -406,9 +441,7 @@ QCoro::Task<> CobroVenta::finalizarVenta()
         co_return;
     // A refusal (4xx) surely kept nothing; after a 5xx or no answer the sale may be stored, so a
     // retry of the cart stays this same sale.
-    const bool rechazadaSinGuardar = resultado.desenlace == DesenlaceEscritura::rechazada &&
-                                     resultado.statusCode && *resultado.statusCode >= 400 &&
-                                     *resultado.statusCode < 500;
+    const bool rechazadaSinGuardar = resultado.rechazadaSinEfecto();
     const bool aLaCola =
         !resultado.hecha() && (resultado.desconocida() || esProblemaDeConexion(falla));
     if (aLaCola)
@@ -448,6 +481,7 @@ QCoro::Task<> CobroVenta::finalizarVenta()
             co_await std::move(encolado);
             if (self)
                 _idSinDesenlace.reset(); // the queue holds it under its id now
+            syncManager().vigilarCola(); // sent by itself as soon as the server answers
         } catch (...) {
             // The cashier must not take the sale for kept: the cart stays for another try.
             if (pagina) {
@@ -457,6 +491,16 @@ QCoro::Task<> CobroVenta::finalizarVenta()
             }
             throw;
         }
+    } else if (esSesionTerminada(falla)) {
+        // Neither made nor queued: the cart stays in view with the reason, and only then the
+        // sign-in page opens.
+        if (pagina) {
+            pagina->establecerMensajeError(textoSesionTerminada());
+            pagina->establecerProcesando(false);
+            _avisarAlCajero(pagina);
+            co_await avisarSesionTerminada(pagina);
+        }
+        co_return;
     } else if (pagina) {
         pagina->establecerMensajeError(mensajeDeError(falla));
     }
@@ -575,28 +619,52 @@ QCoro::Task<> CobroVenta::enviarReciboPorCorreo()
     if (!correo || !pagina)
         co_return;
 
+    QPointer<CobroVenta> self(this);
+    const QString recibo = venta.idVenta + u'\n' + correo->trimmed().toLower();
+    if (_reciboSinDesenlace == recibo) {
+        const bool otraVez = co_await confirmarAccion(
+            pagina, u"¿Enviar el recibo otra vez?"_s,
+            u"Puede que el recibo ya haya llegado a "_s + *correo +
+                u": la conexión se perdió antes de la respuesta del servidor. ¿Enviarlo otra vez?"_s,
+            u"Enviar otra vez"_s);
+        if (!otraVez || !pagina || !self)
+            co_return;
+    }
+
     pagina->establecerEnviandoCorreo(true);
     std::exception_ptr falla;
+    std::optional<ResultadoEscritura> envio;
     try {
         auto solicitud = ApiService::client().get(rutaEmpresa(idEmpresa));
         const Json respuesta = co_await std::move(solicitud);
         const EmpresaTicketInfo empresa = EmpresaTicketInfo::fromJson(respuesta);
-        const ReciboData recibo = ReciboData::desdeVentaCreada(
+        const ReciboData datos = ReciboData::desdeVentaCreada(
             venta, cliente ? std::optional(cliente->nombre) : std::nullopt, cajero);
-        const QByteArray pdf = PdfBuilder::ticketVenta(empresa, recibo).guardar();
+        const QByteArray pdf = PdfBuilder::ticketVenta(empresa, datos).guardar();
         ImpresionService servicio;
-        auto envio = servicio.enviarReciboEmail(*correo, recibo.folio, idEmpresa, pdf);
-        co_await std::move(envio);
+        auto pedido = servicio.enviarReciboEmail(*correo, datos.folio, idEmpresa, pdf);
+        envio = co_await resultadoDe(std::move(pedido));
     } catch (...) {
-        falla = std::current_exception();
+        falla = std::current_exception(); // before the e-mail left: nothing was sent
     }
     if (!pagina)
         co_return;
-    if (falla)
+    if (envio && envio->hecha()) {
+        if (self)
+            _reciboSinDesenlace.reset();
+        mostrarMensaje(pagina, u"Recibo enviado a "_s + *correo, TipoMensaje::exito);
+    } else if (envio) {
+        if (self && envio->desconocida())
+            _reciboSinDesenlace = recibo;
+        const QString motivo = envio->mensaje.isEmpty() ? mensajeErrorGeneral() : envio->mensaje;
+        mostrarMensaje(pagina,
+                       envio->desconocida() ? motivo : u"No se pudo enviar el recibo: "_s + motivo,
+                       TipoMensaje::aviso, 8s);
+    } else {
+        reportarSalvoConexion(falla);
         mostrarMensaje(pagina, u"No se pudo enviar el recibo: "_s + mensajeDeError(falla),
                        TipoMensaje::aviso, 5s);
-    else
-        mostrarMensaje(pagina, u"Recibo enviado a "_s + *correo, TipoMensaje::exito);
+    }
     pagina->establecerEnviandoCorreo(false);
 }
 

@@ -45,6 +45,12 @@ public:
     }
     // Sales that a crash cut off on their way, since settled by the replay.
     static QString textoVentasInterrumpidas(int cantidad);
+    // A sale refused because the sign-in ended: it was neither made nor queued.
+    static QString textoSesionTerminada()
+    {
+        return QStringLiteral("La venta no se registró: tu sesión terminó y el servidor la "
+                              "rechazó. Vuelve a iniciar sesión para cobrarla.");
+    }
     static QString textoNoGuardada()
     {
         return QStringLiteral("No se pudo guardar la venta en esta PC y no quedó registrada. "
@@ -94,6 +100,9 @@ private:
     Json _firmaSinDesenlace;
     std::optional<VentaCreada> _ultimaVenta;
     std::optional<Cliente> _clienteUltimaVenta;
+    // The receipt (folio and address) whose e-mail went out without an answer: sending it to
+    // the same address again asks first.
+    std::optional<QString> _reciboSinDesenlace;
 };
 
 } // namespace tvx

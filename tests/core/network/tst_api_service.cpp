@@ -304,7 +304,9 @@ void TstApiService::reintentaSoloLoQueEsSeguro()
     if (tipo == TipoErrorRed::resultadoDesconocido) {
         // Sent and unanswered: it may have been applied, so it is neither re-sent nor a refusal.
         QVERIFY(r.falla().quizaLlego);
-        QCOMPARE(excepcion->mensaje, mensajeResultadoDesconocido());
+        // Unanswered in time says the server took too long; a cut connection says so.
+        QCOMPARE(excepcion->mensaje,
+                 mensajeResultadoDesconocido(escenario == Escenario::nuncaResponde));
         QCOMPARE(ResultadoEscritura::de(r.error).desenlace, DesenlaceEscritura::desconocida);
         return;
     }
@@ -629,15 +631,19 @@ void TstApiService::renovacionColgadaNoDetieneLasSolicitudes_data()
 {
     QTest::addColumn<QString>("caso");
     QTest::addColumn<bool>("cierraSesion");
-    QTest::newRow("colgada") << u"colgada"_s << false;
-    QTest::newRow("conexion cortada") << u"cortada"_s << false;
-    QTest::newRow("500") << u"500"_s << false;
-    QTest::newRow("503") << u"503"_s << false;
-    QTest::newRow("sin tokens") << u"sinTokens"_s << false;
-    QTest::newRow("almacen ilegible") << u"almacen"_s << false;
-    QTest::newRow("400") << u"400"_s << true;
-    QTest::newRow("401") << u"401"_s << true;
-    QTest::newRow("403") << u"403"_s << true;
+    // What the person reads is what happened to the renewal.
+    QTest::addColumn<TipoErrorRed>("tipo");
+    const auto sinConexion = TipoErrorRed::sinConexion;
+    const auto caido = TipoErrorRed::servidorCaido;
+    QTest::newRow("colgada") << u"colgada"_s << false << TipoErrorRed::tiempoAgotado;
+    QTest::newRow("conexion cortada") << u"cortada"_s << false << sinConexion;
+    QTest::newRow("500") << u"500"_s << false << caido;
+    QTest::newRow("503") << u"503"_s << false << caido;
+    QTest::newRow("sin tokens") << u"sinTokens"_s << false << sinConexion;
+    QTest::newRow("almacen ilegible") << u"almacen"_s << false << sinConexion;
+    QTest::newRow("400") << u"400"_s << true << sinConexion;
+    QTest::newRow("401") << u"401"_s << true << sinConexion;
+    QTest::newRow("403") << u"403"_s << true << sinConexion;
 }
 
 // Only the server's refusal of the refresh token ends the sign-in; a renewal that hangs, breaks
@@ -646,6 +652,7 @@ void TstApiService::renovacionColgadaNoDetieneLasSolicitudes()
 {
     QFETCH(QString, caso);
     QFETCH(bool, cierraSesion);
+    QFETCH(TipoErrorRed, tipo);
     ServidorFalso servidor;
     QVERIFY(servidor.iniciar());
     EntornoAislado entorno(servidor.url());
@@ -675,6 +682,8 @@ void TstApiService::renovacionColgadaNoDetieneLasSolicitudes()
     if (cierraSesion) {
         QVERIFY(!networkExceptionDe(r.error));
         QVERIFY(!esperar(AuthSession().leerToken()));
+        // The sign-in page says why: the line, then the server's own reason.
+        QCOMPARE(ApiService::motivoSesionExpirada(), textoSesionTerminada() + u" no"_s);
         return;
     }
     QCOMPARE(esperar(AuthSession().leerToken()), u"viejo"_s);
@@ -686,9 +695,14 @@ void TstApiService::renovacionColgadaNoDetieneLasSolicitudes()
     if (caso == u"almacen"_s) {
         QCOMPARE(excepcion->mensaje, textoAlmacenSinLectura());
     } else {
-        QCOMPARE(excepcion->tipo, TipoErrorRed::sinConexion);
-        QVERIFY(esProblemaDeConexion(r.error));
+        QCOMPARE(excepcion->tipo, tipo);
+        QCOMPARE(esProblemaDeConexion(r.error), tipo != TipoErrorRed::servidorCaido);
+        if (tipo == TipoErrorRed::servidorCaido)
+            QCOMPARE(excepcion->mensaje,
+                     u"El servidor no está disponible en este momento. Intenta más tarde."_s);
     }
+    // Refused by the server with a 401: nothing it asked for was done.
+    QVERIFY(!r.falla().quizaLlego);
 }
 
 void TstApiService::multipartSeReconstruyeAlReenviar()

@@ -4,6 +4,7 @@
 #include "core/utils/lanzar_sin_esperar.h"
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
+#include "esperas.h"
 #include "servidor_falso.h"
 #include "registro_pruebas.h"
 
@@ -43,6 +44,7 @@ private slots:
     void enviaElReporte();
     void nuncaFallaNiCambiaNada();
     void lanzarSinEsperarReportaLoQueSeEscapa();
+    void rechazoQueLaPaginaMuestraNoSeReporta();
 };
 
 void TstReporteErrores::enviaElReporte_data()
@@ -124,6 +126,37 @@ void TstReporteErrores::lanzarSinEsperarReportaLoQueSeEscapa()
     const QString mensaje = QString::fromStdString(reporte["mensaje"]);
     QVERIFY(mensaje.contains(u"/auth/cambiar-pin"_s));
     QVERIFY(!mensaje.contains(u"clave-secreta"_s));
+}
+
+// A 4xx is the server's answer, shown by the page that asked: not a fault to report. A 5xx
+// nothing handled still is.
+void TstReporteErrores::rechazoQueLaPaginaMuestraNoSeReporta()
+{
+    ServidorFalso servidor;
+    QVERIFY(servidor.iniciar());
+    EntornoAislado entorno(servidor.url());
+    servidor.responder("POST", kRuta, Respuesta::vacia(204));
+    servidor.encolar("POST", "/facturacion/generar",
+                     {Respuesta::error(409, u"La venta ya tiene la factura A-1"_s),
+                      Respuesta::error(400, u"Completa los datos fiscales de la empresa"_s),
+                      Respuesta::error(422, u"El RFC no es válido"_s),
+                      Respuesta::error(500, u"x"_s)});
+    for (int i = 0; i < 4; ++i) {
+        std::exception_ptr falla;
+        try {
+            esperar(ApiService::client().post(u"/facturacion/generar"_s));
+        } catch (...) {
+            falla = std::current_exception();
+        }
+        QVERIFY(falla);
+        reportarSalvoConexion(falla);
+    }
+    QVERIFY(servidor.esperarRespuestas(kRuta, 1));
+    ventanaDeQuietud(); // in which a report of a refusal would arrive
+    const QList<Solicitud> reportes = servidor.solicitudesA(kRuta);
+    QCOMPARE(reportes.size(), 1);
+    QVERIFY(QString::fromStdString(reportes.first().json->at("mensaje").get<std::string>())
+                .contains(u"HTTP 500"_s));
 }
 
 TOVARAL_PRUEBA_SIN_GUI(TstReporteErrores)

@@ -12,6 +12,7 @@
 #include "ventas_de_prueba.h"
 #include "registro_pruebas.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -241,6 +242,45 @@ private slots:
         QCOMPARE(ColaVentasService::cantidadPendientes(), 0);
         QCOMPARE(_servidor->cuenta("/ventas", "POST"), 2);
         QCOMPARE(*guardadas, QSet<QString>{kA});
+    }
+
+    // A queued sale while no request goes out: the probe asks until the server answers (the
+    // first probe meets a 503), then the queue replays, once.
+    void elSondeoEnviaLaColaSinOtraPeticion()
+    {
+        SyncManager::establecerSondeoParaPruebas(20ms);
+        const auto restaurar = qScopeGuard([] { SyncManager::establecerSondeoParaPruebas(5s); });
+        ColaVentasService::encolar(ventaDePrueba(kA));
+        connectionStatus().marcarDesconectado();
+        _servidor->encolar("GET", "/auth/me", Respuesta::error(503, QStringLiteral("x")));
+        _servidor->responder("GET", "/auth/me", Respuesta::json(Json::object()));
+        _servidor->responder("POST", "/ventas", aceptada());
+
+        syncManager().iniciar(); // offline: nothing is sent, the probe is due
+        QCOMPARE(_servidor->total(), 0);
+        QVERIFY(syncManager().sondeoProgramado());
+
+        QVERIFY(_servidor->esperarRespuestas("/ventas", 1, "POST"));
+        QTRY_COMPARE(ColaVentasService::cantidadPendientes(), 0);
+        QCOMPARE(_servidor->cuenta("/auth/me", "GET"), 2);
+        QTRY_VERIFY(!syncManager().sondeoProgramado());
+        QCOMPARE(_servidor->cuenta("/ventas", "POST"), 1);
+    }
+
+    // A refused sale waits for the cashier, not for the server: no probe for it.
+    void sinSondeoParaUnaVentaRechazada()
+    {
+        SyncManager::establecerSondeoParaPruebas(20ms);
+        const auto restaurar = qScopeGuard([] { SyncManager::establecerSondeoParaPruebas(5s); });
+        VentaPendiente venta = ventaDePrueba(kA);
+        venta.estado = VentaPendiente::estadoError();
+        ColaVentasService::encolar(venta);
+        connectionStatus().marcarDesconectado();
+        syncManager().iniciar();
+        syncManager().vigilarCola();
+        QVERIFY(syncManager().sondeoProgramado());
+        QTRY_VERIFY(!syncManager().sondeoProgramado()); // it looked, found nothing to send
+        QCOMPARE(_servidor->total(), 0);
     }
 
     void textoDeFallaSinRespuesta()

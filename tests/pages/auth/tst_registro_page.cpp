@@ -176,6 +176,27 @@ private slots:
         QVERIFY(!esperar(AuthSession().cargar()));
     }
 
+    // The registration went out and its answer was lost: the company may exist. The form says
+    // so in orange, keeps what was typed, and a retry is no longer invited as a plain error.
+    void sinRespuestaAvisaEnNaranja()
+    {
+        _acceso->responder("POST", "/auth/registro", Respuesta::json(registroJson()));
+        _acceso->fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
+        RegistroPage *pagina = abrir();
+        QVERIFY(pagina);
+        llenar(pagina, u"clave1234"_s, u"clave1234"_s);
+        marcar(pagina);
+        hijo<QPushButton>(pagina, u"botonCrear"_s)->click();
+        auto *caja = hijo<CajaAviso>(pagina, u"cajaError"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(caja->isVisible(), 10000);
+        QVERIFY2(caja->texto().startsWith(u"No sabemos si se guardó… La conexión se cortó"_s),
+                 qPrintable(caja->texto()));
+        QCOMPARE(caja->tipo(), CajaAviso::Tipo::aviso);
+        QCOMPARE(hijo<CampoTexto>(pagina, u"campoEmail"_s)->texto(), u" ana@piston.mx "_s);
+        QCOMPARE(_acceso->cuenta("/auth/registro"), 1);
+        QVERIFY(!esperar(AuthSession().cargar()));
+    }
+
     // Created on the server but not signed in here (an unreadable answer, or no secure store for
     // the session): the person goes to sign in, with no retry that would be refused.
     void creadaSinSesionLlevaAIniciarSesion_data()

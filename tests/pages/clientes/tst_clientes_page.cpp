@@ -544,6 +544,30 @@ private slots:
         QCOMPARE(s.e.servidor.cuenta(kRuta, "GET"), 2);
     }
 
+    // The delete went out and its answer was lost: the list is asked again, which shows whether
+    // the customer is gone, and the bar says in orange that the outcome is not known.
+    void eliminacionSinRespuestaRecargaYAvisa()
+    {
+        Escena s;
+        QVERIFY(s.abrir(Json::array({cliente(u"c1"_s, u"Ana Ruiz"_s)})));
+        s.e.servidor.responder("DELETE", "/clientes/c1", Respuesta::vacia(204));
+        s.e.servidor.fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
+        s.e.servidor.responder("GET", kRuta, Respuesta::json(Json::array()));
+
+        s.tarjeta(u"Ana Ruiz"_s)->findChild<QToolButton *>(u"eliminar"_s)->click();
+        QDialog *confirmacion = nullptr;
+        QTRY_VERIFY((confirmacion = dialogoVisible(s.pagina.get())));
+        QTest::mouseClick(botonConTexto(confirmacion, u"Eliminar"_s), Qt::LeftButton);
+        QTRY_VERIFY(barraActual(s.pagina.get()) &&
+                    barraActual(s.pagina.get())
+                        ->texto()
+                        .startsWith(u"No sabemos si se guardó… La conexión se cortó"_s));
+        QCOMPARE(barraActual(s.pagina.get())->fondo(), colorDeMensaje(TipoMensaje::aviso));
+        QCOMPARE(s.e.servidor.cuenta("/clientes/c1", "DELETE"), 1);
+        QCOMPARE(s.e.servidor.cuenta(kRuta, "GET"), 2);
+        QVERIFY(nombresTarjetas(*s.pagina).isEmpty());
+    }
+
     void laCargaMasNuevaGana()
     {
         EntornoPagina e;

@@ -18,13 +18,16 @@
 #include "pages/ventas/dialogo_enviar_recibo.h"
 #include "pages/ventas/dialogo_pago.h"
 #include "registro_pruebas.h"
+#include "sesion_de_prueba.h"
 #include "ventas_falsas.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -413,6 +416,73 @@ private slots:
         QTRY_COMPARE(c.grabador->trabajos.size(), 1);
         QVERIFY(textoPdf(c.grabador->trabajos.first().pdf)
                     .contains(CobroVenta::folioPendiente(idLocal)));
+    }
+
+    // The sale's answer is lost and then nothing else asks the server anything: the probe alone
+    // finds it back and the queue sends the sale, once.
+    void ventaEnColaSaleSoloConElSondeo()
+    {
+        SyncManager::establecerSondeoParaPruebas(50ms);
+        const auto restaurar = qScopeGuard([] { SyncManager::establecerSondeoParaPruebas(5s); });
+        Cobro c;
+        c.impresoraDelSistema();
+        VentasPage &pagina = c.abrir();
+        // The pending ticket prints from the stored header: no request of its own.
+        CatalogoCacheService::guardar(u"empresa_info"_s, kEmpresa, empresaJson());
+        c.servidor.responder("GET", "/auth/me", Respuesta::json(Json::object()));
+        ApiService::establecerTiemposPorDefectoParaPruebas(10s, 1s);
+        c.ventas.perderRespuestas(1);
+        pagina.agregarAlCarrito(c.producto(u"a2"_s));
+
+        QVERIFY(c.cobrar());
+        QCOMPARE(pagina.mensajeVenta(), std::optional(kPendiente));
+        QVERIFY(!connectionStatus().conectado());
+        QCOMPARE(ColaVentasService::cantidadPendientes(), 1);
+
+        QTRY_COMPARE_WITH_TIMEOUT(c.servidor.cuenta("/ventas", "POST"), 2, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(ColaVentasService::cantidadPendientes(), 0, 20000);
+        QVERIFY(c.servidor.cuenta("/auth/me", "GET") >= 1);
+        QCOMPARE(c.ventas.cantidad(), 1);
+        // Nothing is left to probe for, so nothing more can go.
+        QTRY_VERIFY(!syncManager().sondeoProgramado());
+        QCOMPARE(c.servidor.cuenta("/ventas", "POST"), 2);
+    }
+
+    // The sale meets a 401, the renewal works and the sale is refused again: the sign-in has
+    // ended. The cart stays with the reason in red, nothing is queued, and the sign-in page
+    // opens only once the cashier has read it.
+    void sesionTerminadaConservaElCarrito()
+    {
+        Cobro c;
+        VentasPage &pagina = c.abrir();
+        guardarSesionDePrueba();
+        int cierres = 0;
+        ApiService::establecerAccionSesionExpirada([&cierres] { ++cierres; });
+        c.servidor.responder(
+            "POST", "/auth/refrescar-token",
+            Respuesta::json(Json{{"access_token", "a-2"}, {"refresh_token", "r-2"}}));
+        c.servidor.encolar("POST", "/ventas",
+                           {Respuesta::error(401, u"Token expirado"_s),
+                            Respuesta::error(401, u"Token expirado"_s)});
+        c.llenarCarrito();
+
+        QVERIFY(c.cobrar());
+        QCOMPARE(pagina.mensajeError(), std::optional(CobroVenta::textoSesionTerminada()));
+        QVERIFY(!pagina.mensajeVenta());
+        QCOMPARE(pagina.carrito().size(), 2);
+        QCOMPARE(pagina.campoDescuento()->text(), u"50"_s);
+        QCOMPARE(c.servidor.cuenta("/ventas", "POST"), 2);
+        QCOMPARE(c.servidor.cuenta("/auth/refrescar-token", "POST"), 1);
+        QCOMPARE(c.ventas.cantidad(), 0);
+        QCOMPARE(ColaVentasService::cantidadPendientes(), 0);
+
+        auto *aviso = esperarDialogo<QDialog>(&pagina);
+        QVERIFY(aviso);
+        QCOMPARE(aviso->objectName(), u"dialogoSesionTerminada"_s);
+        QCOMPARE(cierres, 0);
+        aviso->findChild<QPushButton *>(u"botonIniciarSesion"_s)->click();
+        QTRY_COMPARE(cierres, 1);
+        QCOMPARE(ApiService::motivoSesionExpirada(), textoSesionTerminada());
     }
 
     // The server keeps the sale but the app dies before the answer. The sale waits on disk under
@@ -874,6 +944,51 @@ private slots:
         QVERIFY(!pagina.mensajeVenta());
         QVERIFY(!pagina.botonEnviarCorreo()->isVisibleTo(&pagina));
         QVERIFY(!pagina.cobro()->ultimaVenta());
+    }
+
+    // The e-mail went out and its answer was lost: orange, and sending it to the same address
+    // again asks first, so a second click does not send a second e-mail unasked.
+    void reciboSinRespuestaPreguntaAntesDeReenviar()
+    {
+        Cobro c;
+        VentasPage &pagina = c.abrir();
+        pagina.agregarAlCarrito(c.producto(u"a1"_s));
+        DialogoPago *pago = c.abrirPago();
+        QVERIFY(pago);
+        pago->botonConfirmar()->click();
+        QVERIFY(c.esperarFin());
+        c.servidor.responder("POST", "/impresion/enviar-recibo-email", Respuesta::vacia(200));
+        c.servidor.fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
+
+        const auto enviarA = [&](const QString &correo) {
+            QTRY_VERIFY(pagina.botonEnviarCorreo()->isVisibleTo(&pagina));
+            pagina.botonEnviarCorreo()->click();
+            DialogoEnviarRecibo *dialogo = nullptr;
+            QTRY_VERIFY((dialogo = pagina.findChild<DialogoEnviarRecibo *>()) &&
+                        dialogo->isVisible());
+            dialogo->campo()->setText(correo);
+            dialogo->botonEnviar()->click();
+        };
+        enviarA(u"compras@rosa.mx"_s);
+        QTRY_VERIFY2(c.textoBarra().startsWith(u"No sabemos si se guardó… La conexión se cortó"_s),
+                     qPrintable(c.textoBarra()));
+        QCOMPARE(barraActual(&pagina)->fondo(), colorDeMensaje(TipoMensaje::aviso));
+        QCOMPARE(c.servidor.cuenta("/impresion/enviar-recibo-email", "POST"), 1);
+
+        // The same address again: asked, and "Cancelar" sends nothing.
+        enviarA(u"compras@rosa.mx"_s);
+        auto *pregunta = esperarDialogo<QDialog>(&pagina);
+        QVERIFY(pregunta);
+        QCOMPARE(pregunta->objectName(), u"tvxConfirmarAccion"_s);
+        pregunta->findChild<QPushButton *>(u"botonCancelar"_s)->click();
+        QTRY_VERIFY(pagina.botonEnviarCorreo()->isVisibleTo(&pagina));
+        QCOMPARE(c.servidor.cuenta("/impresion/enviar-recibo-email", "POST"), 1);
+
+        // Another address is another e-mail: sent without asking.
+        c.servidor.fijarEntrega(ServidorFalso::Entrega::normal);
+        enviarA(u"otra@rosa.mx"_s);
+        QTRY_COMPARE(c.textoBarra(), u"Recibo enviado a otra@rosa.mx"_s);
+        QCOMPARE(c.servidor.cuenta("/impresion/enviar-recibo-email", "POST"), 2);
     }
 
     // In a small window the counter opens at its products; a cashier who scrolled up stays
