@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QNetworkProxyFactory>
-#include <QPointer>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QSysInfo>

@@ -277,6 +277,10 @@ void TstTransporteHttp::leeLaRespuesta_data()
          "HTTP/1.1 422 Unprocessable\r\nTransfer-Encoding: chunked\r\n\r\n"
          "16\r\n{\"detail\":\"Sin stock\"}\r\n0\r\n\r\n",
          DesenlaceEscritura::rechazada, "Sin stock");
+    // A write follows no redirect: the answer is the server's word, and nothing goes out again.
+    fila("redirección",
+         "HTTP/1.1 307 Temporary Redirect\r\nLocation: /otra\r\nContent-Length: 0\r\n\r\n",
+         DesenlaceEscritura::rechazada);
 
     // Hostile or broken answers: the sale went out, what became of it is not known.
     fila("cortada a media respuesta", "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n{\"a\"",
@@ -355,13 +359,14 @@ void TstTransporteHttp::leeLaRespuesta()
     QCOMPARE(r.resultado.desenlace, desenlace);
     if (desenlace == DesenlaceEscritura::hecha)
         QCOMPARE(QByteArray::fromStdString(r.valor->dump()), valor);
-    else if (desenlace == DesenlaceEscritura::rechazada)
+    else if (desenlace == DesenlaceEscritura::rechazada && !valor.isEmpty())
         QCOMPARE(r.resultado.mensaje, QString::fromUtf8(valor));
     if (antes > 0 && pico > 0)
         QVERIFY2(pico - antes < cotaMiB * 1024,
                  qPrintable(u"peak rose by %1 KiB"_s.arg(pico - antes)));
     // One request on its own connection, with its length and its name.
     QCOMPARE(servidor.recibido.count("POST /ventas HTTP/1.1\r\n"), 1);
+    QCOMPARE(servidor.recibido.count("\r\nHost: "), 1); // nothing else, on any connection
     QVERIFY(servidor.recibido.contains("\r\nConnection: close\r\n"));
     QVERIFY(servidor.recibido.contains("\r\nContent-Length: 7\r\n"));
     QVERIFY(servidor.recibido.contains(QByteArray("\r\nUser-Agent: " + agenteUsuario() + "\r\n")));
