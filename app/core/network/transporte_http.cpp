@@ -195,6 +195,9 @@ public:
         if (_peticion.cancelacion)
             connect(_peticion.cancelacion.get(), &Cancelacion::canceladaSenal, this,
                     [this] { _abortar(TipoFallaHttp::cancelado, u"Operation canceled"_s); });
+        _tReanudar.setSingleShot(true);
+        _tReanudar.setInterval(0);
+        connect(&_tReanudar, &QTimer::timeout, this, [this] { _reanudar(); });
     }
 
     ~Transferencia() override
@@ -404,9 +407,31 @@ private:
 
     static size_t _alDatosCb(char *datos, size_t, size_t largo, void *yo)
     {
-        return static_cast<Transferencia *>(yo)->_alDatos(QByteArrayView(datos, qsizetype(largo)))
-                   ? largo
-                   : 0;
+        auto *t = static_cast<Transferencia *>(yo);
+        if (t->_pausarTurno())
+            return CURL_WRITEFUNC_PAUSE; // the same bytes come back once it resumes
+        return t->_alDatos(QByteArrayView(datos, qsizetype(largo))) ? largo : 0;
+    }
+
+    // A large answer is taken a slice per turn of the event loop: libcurl would otherwise read
+    // several megabytes in one go, and the first touches of that much fresh memory stall the
+    // interface. The next slice waits for a timer, so other timers and input go in between.
+    bool _pausarTurno()
+    {
+        constexpr qint64 rebanada = 1024 * 1024;
+        if (_motivo || _tomadoEsteTurno < rebanada)
+            return false;
+        if (!_tReanudar.isActive())
+            _tReanudar.start();
+        return true;
+    }
+
+    void _reanudar()
+    {
+        if (_terminada || !_enCurso)
+            return;
+        _tomadoEsteTurno = 0;
+        curl_easy_pause(_easy, CURLPAUSE_CONT);
     }
 
     static int _alDepurarCb(CURL *, curl_infotype tipo, char *, size_t largo, void *yo)
@@ -504,6 +529,7 @@ private:
             return false;
         _alRecibir();
         _recibidos += datos.size();
+        _tomadoEsteTurno += datos.size();
         if (_recibidos > _limite) {
             _motivo = TipoFallaHttp::cuerpoExcesivo;
             _mensajeMotivo = u"Answer body above %1 bytes"_s.arg(_limite);
@@ -571,7 +597,7 @@ private:
     void _terminar()
     {
         _terminada = true;
-        for (QTimer *t : {&_tConexion, &_tEnvio, &_tRecepcion, &_tTotal})
+        for (QTimer *t : {&_tConexion, &_tEnvio, &_tRecepcion, &_tTotal, &_tReanudar})
             t->stop();
         if (_enCurso) {
             MotorCurl::deEsteHilo().quitar(_easy);
@@ -588,7 +614,8 @@ private:
     CURL *_easy = nullptr;
     curl_slist *_encabezados = nullptr;
     char _errorCurl[CURL_ERROR_SIZE] = {};
-    QTimer _tConexion, _tEnvio, _tRecepcion, _tTotal;
+    QTimer _tConexion, _tEnvio, _tRecepcion, _tTotal, _tReanudar;
+    qint64 _tomadoEsteTurno = 0;
     QByteArray _salida;
     qint64 _cuerpoSalido = 0;
     QByteArray _cuerpo;
