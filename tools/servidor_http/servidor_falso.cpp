@@ -496,8 +496,8 @@ private:
         if (respuesta.modo == Respuesta::Modo::nuncaResponder)
             return; // stays busy until the client gives up
         if (respuesta.modo == Respuesta::Modo::gotear) {
-            _socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n"
-                           "Content-Length: 100000000\r\n\r\n[");
+            // Delimited by the close that never comes: no length the client could refuse.
+            _socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n\r\n[");
             auto *goteo = new QTimer(this); // goes with the connection
             connect(goteo, &QTimer::timeout, this, [this] { _socket->write(" "); });
             goteo->start(respuesta.demora);

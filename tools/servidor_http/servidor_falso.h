@@ -22,9 +22,9 @@
 // One-shot answers (encolar) go first, in order; then the route's lasting answer or callback.
 // When several routes match, the one scripted last wins. Unscripted requests get
 // 404 {"detail":"not scripted"}. Every request is logged, answered or not.
-// Qt's client re-sends a GET once by itself when the connection closes before any answer:
-// script cierraConexion() as a lasting answer (or queue it twice) to make the client see it.
-// The app's writes never go through that client, so one cierraConexion() is enough for them.
+// An HTTP client may re-send a GET once by itself when a reused connection closes before any
+// answer: script cierraConexion() as a lasting answer (or queue it twice) to make it see it.
+// The app's writes always go out on a fresh connection, so one cierraConexion() is enough.
 //     servidor.fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);  // applied, never answered
 //
 // iniciarTls() serves https with a self-signed certificate: a default Qt client refuses it

@@ -6,8 +6,6 @@
 #include "core/plataforma/almacen_secretos.h"
 #include "core/utils/reportar_excepcion.h"
 
-#include <QNetworkAccessManager>
-
 #include <algorithm>
 
 #include <qcoro/qcorosignal.h>
@@ -156,7 +154,6 @@ QCoro::Task<ResultadoRenovacion> renovarTokens()
 
     std::optional<RespuestaHttp> respuesta;
     try {
-        QNetworkAccessManager red;
         PeticionHttp peticion;
         peticion.metodo = "POST";
         peticion.ruta = u"/auth/refrescar-token"_s;
@@ -168,7 +165,7 @@ QCoro::Task<ResultadoRenovacion> renovarTokens()
         const TiemposEspera tiempos{ApiService::tiempoConexionPorDefecto(), std::nullopt,
                                     ApiService::tiempoRecepcionPorDefecto(),
                                     ApiService::plazoTotalPorDefecto()};
-        respuesta = co_await enviarUnaVez(red, std::move(peticion), tiempos);
+        respuesta = co_await enviarUnaVez(std::move(peticion), tiempos);
     } catch (const ErrorHttp &error) {
         co_return ResultadoRenovacion{esRechazoDeRenovacion(error) ? Renovacion::rechazada
                                                                    : Renovacion::fallida,
@@ -281,13 +278,6 @@ void Cancelacion::cancelar()
     emit canceladaSenal();
 }
 
-QNetworkAccessManager &ApiClient::_red()
-{
-    if (!_redHttp)
-        _redHttp = new QNetworkAccessManager(this);
-    return *_redHttp;
-}
-
 QCoro::Task<Json> ApiClient::_json(std::shared_ptr<const Solicitud> solicitud)
 {
     const QByteArray cuerpo = co_await _intento(std::move(solicitud), 0, false);
@@ -310,36 +300,36 @@ QCoro::Task<QByteArray> ApiClient::getCuerpo(const QString &ruta, OpcionesSolici
 QCoro::Task<Json> ApiClient::post(const QString &ruta, std::optional<Json> cuerpo,
                                   OpcionesSolicitud opciones)
 {
-    return _json(std::make_shared<Solicitud>(Solicitud{"POST", ruta, std::move(cuerpo),
-                                                          std::nullopt, std::move(opciones)}));
+    return _json(std::make_shared<Solicitud>(
+        Solicitud{"POST", ruta, std::move(cuerpo), std::nullopt, std::move(opciones)}));
 }
 
 QCoro::Task<Json> ApiClient::put(const QString &ruta, std::optional<Json> cuerpo,
                                  OpcionesSolicitud opciones)
 {
-    return _json(std::make_shared<Solicitud>(Solicitud{"PUT", ruta, std::move(cuerpo),
-                                                          std::nullopt, std::move(opciones)}));
+    return _json(std::make_shared<Solicitud>(
+        Solicitud{"PUT", ruta, std::move(cuerpo), std::nullopt, std::move(opciones)}));
 }
 
 QCoro::Task<Json> ApiClient::patch(const QString &ruta, std::optional<Json> cuerpo,
                                    OpcionesSolicitud opciones)
 {
-    return _json(std::make_shared<Solicitud>(Solicitud{"PATCH", ruta, std::move(cuerpo),
-                                                          std::nullopt, std::move(opciones)}));
+    return _json(std::make_shared<Solicitud>(
+        Solicitud{"PATCH", ruta, std::move(cuerpo), std::nullopt, std::move(opciones)}));
 }
 
 QCoro::Task<Json> ApiClient::del(const QString &ruta, std::optional<Json> cuerpo,
                                  OpcionesSolicitud opciones)
 {
-    return _json(std::make_shared<Solicitud>(Solicitud{"DELETE", ruta, std::move(cuerpo),
-                                                          std::nullopt, std::move(opciones)}));
+    return _json(std::make_shared<Solicitud>(
+        Solicitud{"DELETE", ruta, std::move(cuerpo), std::nullopt, std::move(opciones)}));
 }
 
 QCoro::Task<Json> ApiClient::postMultipart(const QString &ruta, QList<ParteMultipart> partes,
                                            OpcionesSolicitud opciones)
 {
-    return _json(std::make_shared<Solicitud>(Solicitud{"POST", ruta, std::nullopt,
-                                                          std::move(partes), std::move(opciones)}));
+    return _json(std::make_shared<Solicitud>(
+        Solicitud{"POST", ruta, std::nullopt, std::move(partes), std::move(opciones)}));
 }
 
 namespace {
@@ -382,6 +372,7 @@ QCoro::Task<QByteArray> ApiClient::_intento(std::shared_ptr<const Solicitud> sol
         peticion.cuerpo = serializarJson(*solicitud->cuerpo);
     peticion.partes = solicitud->partes;
     peticion.cancelacion = opciones.cancelacion;
+    peticion.limiteCuerpo = opciones.limiteRespuesta;
     // The overall deadline runs from the first attempt and covers the retries.
     if (plazo.isForever())
         plazo.setRemainingTime(opciones.tiempoTotal.value_or(configuracion().total));
@@ -396,7 +387,7 @@ QCoro::Task<QByteArray> ApiClient::_intento(std::shared_ptr<const Solicitud> sol
     };
     std::optional<ErrorHttp> falla;
     try {
-        const RespuestaHttp respuesta = co_await enviarUnaVez(_red(), std::move(peticion), tiempos);
+        const RespuestaHttp respuesta = co_await enviarUnaVez(std::move(peticion), tiempos);
         connectionStatus().marcarConectado();
         co_return respuesta.cuerpo;
     } catch (const ErrorHttp &error) {

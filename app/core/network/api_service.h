@@ -13,8 +13,6 @@
 
 #include <qcoro/qcorotask.h>
 
-class QNetworkAccessManager;
-
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -56,6 +54,8 @@ struct OpcionesSolicitud
     // ask for more.
     std::optional<std::chrono::milliseconds> tiempoTotal;
     std::shared_ptr<Cancelacion> cancelacion;
+    // The largest answer read: 4 MiB for a write, 256 MiB for a read unless given.
+    std::optional<qint64> limiteRespuesta;
 };
 
 // The shared HTTP client. Paths are relative to the base address ("/ventas"). Answers come back
@@ -87,9 +87,6 @@ private:
     QCoro::Task<QByteArray>
     _intento(std::shared_ptr<const Solicitud> solicitud, int intentos, bool sinRenovar,
              QDeadlineTimer plazo = QDeadlineTimer(QDeadlineTimer::Forever));
-    QNetworkAccessManager &_red();
-
-    QNetworkAccessManager *_redHttp = nullptr;
 };
 
 // An answer's body as JSON: null when empty, the text itself when it is not JSON (for the caller

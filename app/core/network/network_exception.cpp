@@ -134,7 +134,7 @@ NetworkException traducirFalla(const ErrorHttp &falla)
         return {TipoErrorRed::servidorCaido, kSinConexion, std::nullopt, falla.mensajeCliente};
     case TipoFallaHttp::cuerpoExcesivo:
         return {TipoErrorRed::servidorCaido,
-                u"La respuesta del servidor es demasiado grande (más de 256 MB) y no se leyó."_s,
+                u"La respuesta del servidor es demasiado grande y no se leyó."_s,
                 std::nullopt, falla.mensajeCliente};
     case TipoFallaHttp::respuestaError:
         break;

@@ -8,8 +8,6 @@
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/utils/reportar_excepcion.h"
 
-#include <QNetworkAccessManager>
-
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
@@ -66,8 +64,7 @@ QCoro::Task<> reportarErrorAlBackend(QString mensaje, QString tipoExcepcion,
         peticion.encabezados = {{"Content-Type", "application/json"},
                                 {"Accept", "application/json"}};
         peticion.cuerpo = serializarJson(cuerpo);
-        QNetworkAccessManager red; // this report's own client
-        co_await enviarUnaVez(red, std::move(peticion), TiemposEspera{5s, 5s, std::nullopt, 60s});
+        co_await enviarUnaVez(std::move(peticion), TiemposEspera{5s, 5s, std::nullopt, 60s});
     } catch (...) {
         // Lost without a trace: a failed report must not produce another one.
     }

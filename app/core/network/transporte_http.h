@@ -1,12 +1,12 @@
-// One attempt of one HTTP request, with our own time-outs and our own record of who aborted it.
-// Qt has a single transfer time-out and reports a time-out and a cancel with the same code, so
-// each phase (connect, send, receive) gets its own timer here.
+// One attempt of one HTTP request, carried by libcurl for every method, with our own time-outs
+// and our own record of who aborted it and whether any byte of the request left.
 #pragma once
 
 #include "core/network/api_service.h"
 #include "core/network/network_exception.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QPair>
 #include <QUrl>
@@ -14,10 +14,9 @@
 #include <qcoro/qcorotask.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
-
-class QNetworkAccessManager;
 
 namespace tvx {
 
@@ -31,8 +30,10 @@ struct TiemposEspera
     std::optional<std::chrono::milliseconds> total;
 };
 
-// The largest answer body read into memory.
-inline constexpr qint64 limiteCuerpoPorDefecto = qint64(256) * 1024 * 1024;
+// The largest answer body read into memory, unless the request asks for another: a write's
+// answer is a small JSON document, a read may be a whole list.
+inline constexpr qint64 limiteRespuestaEscritura = qint64(4) * 1024 * 1024;
+inline constexpr qint64 limiteRespuestaLectura = qint64(256) * 1024 * 1024;
 
 struct PeticionHttp
 {
@@ -43,25 +44,31 @@ struct PeticionHttp
     QByteArray cuerpo;
     std::optional<QList<ParteMultipart>> partes; // a multipart body
     std::shared_ptr<Cancelacion> cancelacion;
-    qint64 limiteCuerpo = limiteCuerpoPorDefecto;
+    std::optional<qint64> limiteCuerpo; // by default one of the two above, by method
+    // When set, a 2xx answer's body is handed over here as it arrives instead of kept; false
+    // stops the exchange. The limit still applies.
+    std::function<bool(QByteArrayView)> sumidero;
 };
 
 struct RespuestaHttp
 {
     int status = 0;
-    QByteArray cuerpo;
+    QByteArray cuerpo; // empty when a sumidero took it
 };
 
-// "Tovaral/<version> (<system>)", sent with every request: the server's list of sessions names
-// the system it finds there, so a person can tell this PC's session from the others.
+// "Tovaral/<version> (<system>)", sent with every request and the notification socket: the
+// server's list of sessions names the system it finds there, so a person can tell this PC's
+// session from the others.
 QByteArray agenteUsuario();
 
-// Sends once. A method that is not safe to repeat goes out on a connection of its own, never
-// through Qt's HTTP layer, which would send it again on a connection closed before the answer.
-// An answer of 200-299 is returned; anything else is thrown as ErrorHttp (without
-// a cause: translating is the caller's business).
-QCoro::Task<RespuestaHttp> enviarUnaVez(QNetworkAccessManager &red, PeticionHttp peticion,
-                                        TiemposEspera tiempos);
+// Sends once. A method that is not safe to repeat goes out on a fresh connection that is closed
+// afterwards and follows no redirect, so nothing below us can send it a second time.
+// An answer of 200-299 is returned; anything else is thrown as ErrorHttp (without a cause:
+// translating is the caller's business), whose quizaLlego tells whether any byte left.
+QCoro::Task<RespuestaHttp> enviarUnaVez(PeticionHttp peticion, TiemposEspera tiempos);
+
+// A multipart/form-data body and its Content-Type.
+QPair<QByteArray, QByteArray> cuerpoMultipart(const QList<ParteMultipart> &partes);
 
 // The base address followed by a path whose segments are already encoded, and the query with
 // every key and value percent-encoded.

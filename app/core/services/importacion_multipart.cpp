@@ -28,6 +28,8 @@ OpcionesSolicitud opcionesImportacion(std::shared_ptr<Cancelacion> cancelacion)
     opciones.tiempoEnvio = 120s;
     opciones.tiempoRecepcion = 120s;
     opciones.cancelacion = std::move(cancelacion);
+    // The summary lists every row that failed: a whole file's worth of them, at worst.
+    opciones.limiteRespuesta = qint64(64) * 1024 * 1024;
     return opciones;
 }
 

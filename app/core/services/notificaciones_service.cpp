@@ -2,10 +2,12 @@
 
 #include "core/network/api_service.h"
 #include "core/network/auth_session.h"
+#include "core/network/transporte_http.h"
 #include "core/utils/json.h"
 #include "core/utils/reportar_excepcion.h"
 
 #include <QAbstractSocket>
+#include <QNetworkRequest>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -147,7 +149,10 @@ QCoro::Task<> NotificacionesService::_intentarConectar()
                 &NotificacionesService::_programarReintento);
         connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
                 &NotificacionesService::_programarReintento);
-        socket->open(construirUri(ApiService::urlBase(), *token));
+        // Named like every other request, so the server's list of sessions can tell it apart.
+        QNetworkRequest solicitud(construirUri(ApiService::urlBase(), *token));
+        solicitud.setRawHeader("User-Agent", agenteUsuario());
+        socket->open(solicitud);
     } catch (...) {
         reportarExcepcionActual();
         _programarReintento();

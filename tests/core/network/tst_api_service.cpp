@@ -11,7 +11,6 @@
 #include "registro_pruebas.h"
 #include "servidor_falso.h"
 
-#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -770,7 +769,6 @@ void TstApiService::ningunSecretoEnMensajes()
     }
 }
 
-
 // Once the sign-in is renewed, what happens to the re-sent request is its own business: a 500
 // or a refusal is shown as such and the cashier stays signed in.
 void TstApiService::reenvioTrasRenovarFallaPorSuCuenta_data()
@@ -842,7 +840,6 @@ void TstApiService::cuerpoDemasiadoGrande()
     EntornoAislado entorno(servidor.url());
     servidor.responder("GET", "/grande", Respuesta::cruda(QByteArray(3 * 1024 * 1024, 'x')));
     servidor.responder("GET", "/chico", Respuesta::cruda(QByteArray(1024, 'x')));
-    QNetworkAccessManager red;
     const auto pedir = [&](const char *ruta) -> std::exception_ptr {
         PeticionHttp peticion;
         peticion.metodo = "GET";
@@ -850,7 +847,7 @@ void TstApiService::cuerpoDemasiadoGrande()
         peticion.url = construirUrl(servidor.url(), peticion.ruta);
         peticion.limiteCuerpo = 1024 * 1024;
         try {
-            esperar(enviarUnaVez(red, std::move(peticion), TiemposEspera{5s, {}, 5s, 10s}));
+            esperar(enviarUnaVez(std::move(peticion), TiemposEspera{5s, {}, 5s, 10s}));
         } catch (...) {
             return std::current_exception();
         }

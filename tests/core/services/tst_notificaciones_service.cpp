@@ -1,10 +1,11 @@
 #include "con_servidor.h"
+#include "core/network/transporte_http.h"
 #include "core/services/notificaciones_service.h"
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
 #include "esperas.h"
-#include "servidor_falso.h"
 #include "registro_pruebas.h"
+#include "servidor_falso.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -34,15 +35,9 @@ private slots:
         NotificacionesService::establecerEsperaReintentoParaPruebas(300ms);
     }
 
-    void init()
-    {
-        QVERIFY(_servidor.iniciar());
-    }
+    void init() { QVERIFY(_servidor.iniciar()); }
 
-    void cleanup()
-    {
-        _servidor.terminar();
-    }
+    void cleanup() { _servidor.terminar(); }
 
     void direccion_data()
     {
@@ -124,6 +119,8 @@ private slots:
         esperar(servicio.conectar());
         QVERIFY(_servidor->esperarWebSockets(1));
         QCOMPARE(_servidor->tokensWebSocket(), QStringList{QStringLiteral("tok-1")});
+        // Named like every request, so the server's list of sessions tells this PC apart.
+        QCOMPARE(_servidor->ultima().encabezado("User-Agent"), agenteUsuario());
         QTRY_VERIFY(servicio.conectado());
 
         _servidor->enviarBinario(QByteArrayLiteral("{\"tipo\":\"binario\"}"));
