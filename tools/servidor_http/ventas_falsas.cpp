@@ -144,7 +144,7 @@ struct VentasFalsas::Estado
             crearVentaDesdeCuerpo(cuerpo, int(ventas.size()) + 1, [this](const QString &id) {
                 const Producto p =
                     productos.value(id, Producto{QStringLiteral("Producto ") + id, 100.0});
-                return ProductoVendido{p.nombre, p.precio};
+                return ProductoVendido{p.nombre, p.precio, std::nullopt};
             });
         ventas.append(venta);
         return venta;
