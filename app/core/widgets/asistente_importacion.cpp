@@ -13,6 +13,7 @@
 #include "core/widgets/cuerpo_dialogo.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/flujo_layout.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/indicador_circular.h"
 #include "core/widgets/tema.h"
@@ -212,6 +213,11 @@ AsistenteImportacion::AsistenteImportacion(TipoImportacion tipo, SeleccionarArch
 {
     setObjectName(u"asistenteImportacion"_s);
     setWindowTitle(_tipo.titulo);
+    _guardia = new GuardiaReenvio(nullptr, nullptr, this);
+    connect(_guardia, &GuardiaReenvio::revisada, this, [this] {
+        if (_estado == Estado::mapeo)
+            _redibujar();
+    });
     setModal(true);
     resize(dialogMaxWidth(padre, 560), dialogMaxHeight(padre, 640));
     _columna = new QVBoxLayout(this);
@@ -356,15 +362,19 @@ void AsistenteImportacion::elegirOtroArchivo()
     _mapeo.clear();
     _avisoMapeo.reset();
     _subidaHecha = false;
+    _guardia->olvidar();
     _cambiarEstado(Estado::seleccion);
 }
 
 QCoro::Task<> AsistenteImportacion::subirArchivo()
 {
     if (!_archivo || faltaAlgunObligatorioPorAsignar() || _subidaHecha ||
-        _estado != Estado::mapeo)
+        _estado != Estado::mapeo || !_guardia->admiteClic())
         co_return;
     QPointer<AsistenteImportacion> self = this;
+    const bool admitido = co_await _guardia->admitirEnvio();
+    if (!self || !admitido || _estado != Estado::mapeo)
+        co_return;
     auto token = std::make_shared<Cancelacion>();
     _tokenCancelacion = token;
     _error.reset();
@@ -401,6 +411,11 @@ QCoro::Task<> AsistenteImportacion::subirArchivo()
     }
     _llevarFinSubidaALaVista = true;
     _cambiarEstado(Estado::mapeo);
+    // Without an answer the list imported into reloads now, and "Importar" asks before
+    // sending the file again.
+    _guardia->terminar(resultado);
+    if (resultado.desconocida() && _importar)
+        _importar->setEnabled(!_guardia->recargando() && !faltaAlgunObligatorioPorAsignar());
 }
 
 void AsistenteImportacion::cancelarSubida()
@@ -472,7 +487,8 @@ void AsistenteImportacion::_redibujar()
         _importar = crearBoton(u"Importar"_s, VarianteBoton::lleno);
         _importar->setObjectName(u"importar"_s);
         _importar->setIcon(icono(Icono::subir, QColor(colores::sobrePrimario)));
-        _importar->setEnabled(!faltaAlgunObligatorioPorAsignar() && !_subidaHecha);
+        _importar->setEnabled(!faltaAlgunObligatorioPorAsignar() && !_subidaHecha &&
+                              !_guardia->recargando());
         connect(_importar, &QPushButton::clicked, this,
                 [this] { lanzarSinEsperar(subirArchivo()); });
         pie->addWidget(_importar, 1);
@@ -577,7 +593,8 @@ void AsistenteImportacion::_vistaMapeo(QVBoxLayout *cuerpo)
                     if (par.first == clave)
                         par.second = nuevo;
                 // Rebuilding deletes the drop-down that called us: do it on the next turn.
-                QMetaObject::invokeMethod(this, [this] { _redibujar(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { _redibujar(); }, Qt::QueuedConnection);
             }));
     }
     if (!vista.filasMuestra.isEmpty()) {
@@ -597,12 +614,12 @@ void AsistenteImportacion::_vistaMapeo(QVBoxLayout *cuerpo)
             const QStringList &celdas = vista.filasMuestra.at(fila);
             // Rows longer or shorter than the headers are cut or padded to them.
             for (int columna = 0; columna < columnas; ++columna)
-                tabla->setItem(fila, columna,
-                               new QTableWidgetItem(columna < celdas.size() ? celdas.at(columna)
-                                                                            : QString()));
+                tabla->setItem(
+                    fila, columna,
+                    new QTableWidgetItem(columna < celdas.size() ? celdas.at(columna) : QString()));
         }
-        tabla->setMinimumHeight(
-            qMin(220, tabla->horizontalHeader()->height() + 30 * int(vista.filasMuestra.size()) + 8));
+        tabla->setMinimumHeight(qMin(220, tabla->horizontalHeader()->height() +
+                                              30 * int(vista.filasMuestra.size()) + 8));
         cuerpo->addWidget(tabla);
     }
     QWidget *finSubida = nullptr;
@@ -625,14 +642,14 @@ void AsistenteImportacion::_vistaResultado(QVBoxLayout *cuerpo)
     auto *chips = new QWidget;
     auto *flujo = new FlujoLayout(chips);
     flujo->setContentsMargins(0, 0, 0, 0);
-    flujo->addWidget(chipResultado(Icono::agregar,
-                                   formatearEntero(cifras.creados) + _tipo.sufijoCreados, colores::exito));
+    flujo->addWidget(chipResultado(
+        Icono::agregar, formatearEntero(cifras.creados) + _tipo.sufijoCreados, colores::exito));
     if (_tipo.conActualizados)
         flujo->addWidget(chipResultado(
             Icono::refrescar, formatearEntero(cifras.actualizados) + u" actualizados"_s, kCeleste));
     if (cifras.conError > 0)
-        flujo->addWidget(chipResultado(Icono::error,
-                                       formatearEntero(cifras.conError) + u" con error"_s, kRojo));
+        flujo->addWidget(
+            chipResultado(Icono::error, formatearEntero(cifras.conError) + u" con error"_s, kRojo));
     cuerpo->addWidget(chips);
     if (cifras.errores.isEmpty())
         return;
@@ -665,17 +682,23 @@ void AsistenteImportacion::_vistaResultado(QVBoxLayout *cuerpo)
         pagina, cifras.errores.size(),
         [this] {
             _loteErrores.retroceder();
-            QMetaObject::invokeMethod(this, [this] {
-                _redibujar();
-                desplazarArriba(_desplazable);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    _redibujar();
+                    desplazarArriba(_desplazable);
+                },
+                Qt::QueuedConnection);
         },
         [this] {
             _loteErrores.avanzar();
-            QMetaObject::invokeMethod(this, [this] {
-                _redibujar();
-                desplazarArriba(_desplazable);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    _redibujar();
+                    desplazarArriba(_desplazable);
+                },
+                Qt::QueuedConnection);
         });
     pager->setObjectName(u"paginacionErrores"_s);
     cuerpo->addWidget(pager);
@@ -708,6 +731,13 @@ QCoro::Task<> importarDesdePagina(QWidget *pagina, AsistenteImportacion *dialogo
 {
     QPointer<QWidget> self = pagina;
     QPointer<AsistenteImportacion> asistente = dialogo;
+    GuardiaReenvio::Recargar recargarYa = [self, recargar]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        co_await recargar();
+        co_return bool(self);
+    };
+    dialogo->guardia()->establecerRevision(std::move(recargarYa));
     co_await esperarDialogo(asistente);
     if (!asistente)
         co_return;

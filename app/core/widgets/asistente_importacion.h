@@ -30,6 +30,7 @@ class QVBoxLayout;
 namespace tvx {
 
 class Cancelacion;
+class GuardiaReenvio;
 
 // `tamano` is the size on disk; `bytes` is read only when the file is within the wizard's limit.
 struct ArchivoSeleccionado
@@ -125,6 +126,9 @@ public:
     bool faltaAlgunObligatorioPorAsignar() const;
 
     QPushButton *botonImportar() const { return _importar; }
+    // Keeps "Importar" from sending a file again whose upload got no answer; the page gives it
+    // the reload of the list imported into (importarDesdePagina does).
+    GuardiaReenvio *guardia() const { return _guardia; }
     QPushButton *botonCerrar() const { return _cerrar; }
     QScrollArea *desplazable() const { return _desplazable; }
 
@@ -177,6 +181,7 @@ private:
     QWidget *_pie = nullptr;
     QVBoxLayout *_columna;
     QPushButton *_importar = nullptr;
+    GuardiaReenvio *_guardia;
 };
 
 // A kind's dialog: `resultado()` is its own summary after a successful upload.
@@ -204,9 +209,9 @@ private:
 template <class Resumen, class Llamada, class Cifras>
 auto importarCon(std::shared_ptr<std::optional<Resumen>> destino, Llamada llamada, Cifras cifras)
 {
-    return [destino, llamada, cifras](QByteArray bytes, QString nombre, MapeoColumnas mapeo,
-                                      std::shared_ptr<Cancelacion> token)
-               -> QCoro::Task<CifrasImportacion> {
+    return [destino, llamada,
+            cifras](QByteArray bytes, QString nombre, MapeoColumnas mapeo,
+                    std::shared_ptr<Cancelacion> token) -> QCoro::Task<CifrasImportacion> {
         Resumen resumen = co_await llamada(std::move(bytes), std::move(nombre), std::move(mapeo),
                                            std::move(token));
         *destino = resumen;
@@ -216,16 +221,16 @@ auto importarCon(std::shared_ptr<std::optional<Resumen>> destino, Llamada llamad
 
 // A feature's wizard: `Nombre(companyId, seleccionar, guardar, padre)`, with the feature's
 // definition of `static TipoImportacion Nombre::tipo(QString companyId, Destino destino)`.
-#define TVX_DIALOGO_IMPORTACION(Nombre, Resumen)                                                 \
-    class Nombre : public DialogoImportacionDe<Resumen>                                          \
-    {                                                                                            \
-    public:                                                                                      \
-        Nombre(QString companyId, SeleccionarArchivo seleccionar, GuardarArchivo guardar,        \
-               QWidget *padre = nullptr)                                                         \
-            : DialogoImportacionDe([companyId](Destino d) { return tipo(companyId, d); },         \
-                                   std::move(seleccionar), std::move(guardar), padre)            \
-        {}                                                                                       \
-        static TipoImportacion tipo(QString companyId, Destino destino);                          \
+#define TVX_DIALOGO_IMPORTACION(Nombre, Resumen)                                                   \
+    class Nombre : public DialogoImportacionDe<Resumen>                                            \
+    {                                                                                              \
+    public:                                                                                        \
+        Nombre(QString companyId, SeleccionarArchivo seleccionar, GuardarArchivo guardar,          \
+               QWidget *padre = nullptr)                                                           \
+            : DialogoImportacionDe([companyId](Destino d) { return tipo(companyId, d); },          \
+                                   std::move(seleccionar), std::move(guardar), padre)              \
+        {}                                                                                         \
+        static TipoImportacion tipo(QString companyId, Destino destino);                           \
     };
 
 // The openers' message after an import: "<n> creados, <n> actualizados[, <n> con error]" (the

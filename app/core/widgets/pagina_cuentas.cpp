@@ -16,6 +16,7 @@
 #include "core/widgets/dialogos.h"
 #include "core/widgets/etiqueta_lineas.h"
 #include "core/widgets/etiqueta_recortada.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/indicador_circular.h"
 #include "core/widgets/tarjeta_desplegable.h"
@@ -176,8 +177,8 @@ PaginaCuentasBase::PaginaCuentasBase(QString companyId, TextosCuentas textos, QW
     auto *columnaFiguras = new QVBoxLayout(_figuras);
     columnaFiguras->setContentsMargins(0, 0, 0, 0);
     columnaFiguras->setSpacing(12);
-    _tituloResumen = textoFijo(_textos.tituloResumen, u"tituloResumen"_s, tema::textoGrande,
-                               QFont::Bold);
+    _tituloResumen =
+        textoFijo(_textos.tituloResumen, u"tituloResumen"_s, tema::textoGrande, QFont::Bold);
     columnaFiguras->addWidget(_tituloResumen);
     auto *filaFiguras = new QHBoxLayout;
     filaFiguras->setSpacing(12);
@@ -316,8 +317,7 @@ void PaginaCuentasBase::pintarResumen(const std::optional<QList<FiguraResumen>> 
 PaginaCuentasBase::PiezasTarjeta
 PaginaCuentasBase::armarTarjeta(const QString &titulo, const QString &concepto,
                                 const std::optional<QDateTime> &vence, bool vencida,
-                                const QString &estado, double saldo, double original,
-                                double pagado)
+                                const QString &estado, double saldo, double original, double pagado)
 {
     const QRgb color = colorEstado(estado);
     auto *encabezado = new QWidget;
@@ -412,13 +412,14 @@ PaginaCuentasBase::FormularioPago PaginaCuentasBase::armarDialogoPago(const QStr
     f.dialogo = new DialogoGuardado(titulo, _textos.botonPago, 420, this);
     f.dialogo->setObjectName(u"dialogoPago"_s);
     QVBoxLayout *col = f.dialogo->contenido();
-    col->addWidget(textoFijo(u"Saldo pendiente: "_s + formatearMoneda(saldo), u"saldoPendiente"_s));
+    f.saldo = textoFijo(textoSaldo(saldo), u"saldoPendiente"_s);
+    col->addWidget(f.saldo);
     f.monto = campo(_textos.etiquetaMonto, {}, Qt::ImhFormattedNumbersOnly, true, montoValido);
     f.monto->setObjectName(u"monto"_s);
     ponerPrefijoPeso(f.monto);
     col->addWidget(f.monto);
-    f.metodo = new CampoDropdown<QString>(u"efectivo"_s, u"Método de pago"_s, true, {},
-                                          metodosPago());
+    f.metodo =
+        new CampoDropdown<QString>(u"efectivo"_s, u"Método de pago"_s, true, {}, metodosPago());
     f.metodo->setObjectName(u"metodo"_s);
     col->addWidget(f.metodo);
     f.referencia = campo(u"Referencia (opcional)"_s);
@@ -493,10 +494,21 @@ std::optional<QString> PaginaCuentasBase::textoOpcional(const QString &texto)
     return limpio.isEmpty() ? std::nullopt : std::optional<QString>(limpio);
 }
 
-QCoro::Task<> PaginaCuentasBase::terminarConDialogo(DialogoGuardado *dialogo)
+QString PaginaCuentasBase::textoSaldo(double saldo)
+{
+    return u"Saldo pendiente: "_s + formatearMoneda(saldo);
+}
+
+QCoro::Task<>
+PaginaCuentasBase::terminarConDialogo(DialogoGuardado *dialogo,
+                                      std::function<std::function<Reconocimiento()>()> alEnviar)
 {
     QPointer<PaginaCuentasBase> self(this);
-    connect(dialogo, &DialogoGuardado::sinDesenlace, this, [this] { recargar(); });
+    GuardiaReenvio::Recargar recargarPagina = [self]() -> QCoro::Task<bool> {
+        const bool sigue = co_await recargarYEsperar(self.data());
+        co_return sigue &&self && !self->error();
+    };
+    dialogo->guardia()->establecerRevision(std::move(recargarPagina), std::move(alEnviar));
     const bool hecho = co_await esperarGuardado(dialogo);
     if (!self)
         co_return;

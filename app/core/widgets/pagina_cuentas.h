@@ -31,6 +31,7 @@ class AsistenteImportacion;
 class CampoTexto;
 class ControlPaginacion;
 class DialogoGuardado;
+enum class Reconocimiento;
 class IndicadorCircular;
 class TarjetaDesplegable;
 template <typename T> class CampoDropdown;
@@ -128,8 +129,7 @@ protected:
     };
     PiezasTarjeta armarTarjeta(const QString &titulo, const QString &concepto,
                                const std::optional<QDateTime> &vence, bool vencida,
-                               const QString &estado, double saldo, double original,
-                               double pagado);
+                               const QString &estado, double saldo, double original, double pagado);
     void agregarPago(QVBoxLayout *cuerpo, const std::optional<QDateTime> &fecha,
                      const QString &metodo, double monto);
 
@@ -137,6 +137,7 @@ protected:
     struct FormularioPago
     {
         DialogoGuardado *dialogo;
+        QLabel *saldo;
         CampoTexto *monto;
         CampoDropdown<QString> *metodo;
         CampoTexto *referencia;
@@ -153,8 +154,12 @@ protected:
     };
     FormularioNueva armarDialogoNueva(const QList<QPair<QString, QString>> &partes);
     // Waits for a payment or new-account dialog to close: the list reloads after a save, and
-    // after a write whose outcome is unknown; then `accionTerminada`.
-    QCoro::Task<> terminarConDialogo(DialogoGuardado *dialogo);
+    // after a write whose outcome is unknown (the dialog's guard runs that reload and reads it
+    // with `alEnviar`'s reading); then `accionTerminada`.
+    QCoro::Task<> terminarConDialogo(DialogoGuardado *dialogo,
+                                     std::function<std::function<Reconocimiento()>()> alEnviar);
+    // The payment dialog's balance line.
+    static QString textoSaldo(double saldo);
     // Sends through the dialog only when `listo` says so; otherwise nothing happens.
     static void enviarSolo(DialogoGuardado *dialogo, std::function<bool()> listo);
 

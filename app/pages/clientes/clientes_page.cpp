@@ -12,8 +12,10 @@
 #include "core/widgets/asistente_importacion.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/campo_info.h"
+#include "core/widgets/campos_contacto.h"
 #include "core/widgets/dialogo_guardado.h"
 #include "core/widgets/dialogos.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/info_chip.h"
 #include "core/widgets/tarjeta_contacto.h"
 #include "core/widgets/tema.h"
@@ -129,9 +131,9 @@ void ClientesPage::redibujar()
 {
     const qsizetype filtrados = _lista.cantidadFiltrados();
     mostrarPagina(_tarjetas, _lista.paginaVisible(), filtrados,
-                 clientes().isEmpty() ? u"Todavía no hay clientes para mostrar."_s
-                                      : u"No hay clientes que coincidan con la búsqueda."_s,
-                 Icono::personas);
+                  clientes().isEmpty() ? u"Todavía no hay clientes para mostrar."_s
+                                       : u"No hay clientes que coincidan con la búsqueda."_s,
+                  Icono::personas);
     _chips.at(0)->establecerTexto(formatearEntero(clientes().size()) + u" clientes"_s);
     _chips.at(1)->establecerTexto(formatearEntero(filtrados) + u" visibles"_s);
 }
@@ -148,10 +150,10 @@ void ClientesPage::alCambiarPagina(bool siguiente)
 
 QWidget *ClientesPage::_crearTarjeta(int lugar)
 {
-    auto *tarjeta = new TarjetaContacto(Icono::persona, {}, {}, {},
-                                        u"Ver información completa del cliente"_s);
-    QToolButton *fiscales = tarjeta->agregarBoton(Icono::recibo, QColor(colores::textoSecundario),
-                                                  QString());
+    auto *tarjeta =
+        new TarjetaContacto(Icono::persona, {}, {}, {}, u"Ver información completa del cliente"_s);
+    QToolButton *fiscales =
+        tarjeta->agregarBoton(Icono::recibo, QColor(colores::textoSecundario), QString());
     fiscales->setObjectName(u"datosFiscales"_s);
     // The card is bound again as the list changes: each action reads what it shows now.
     connect(fiscales, &QToolButton::clicked, this,
@@ -182,7 +184,26 @@ QCoro::Task<> ClientesPage::abrirFormularioCliente(std::optional<Cliente> client
     QPointer<ClientesPage> self(this);
     const bool editando = cliente.has_value();
     auto *dialogo = crearDialogoCliente(this, _companyId, cliente, _niveles, _nivelesCargados);
-    connect(dialogo, &DialogoGuardado::sinDesenlace, this, [this] { lanzarSinEsperar(cargar()); });
+    GuardiaReenvio::AlEnviar alEnviar;
+    if (!editando) {
+        // A new customer landed when one with the same name, phone and e-mail appeared.
+        auto *campos = dialogo->findChild<CamposContacto *>();
+        std::function<const QList<Cliente> &()> lista = [this]() -> const QList<Cliente> & {
+            return clientes();
+        };
+        std::function<std::function<bool(const Cliente &)>()> firma = [campos] {
+            const DatosContacto datos = campos->datos();
+            return std::function<bool(const Cliente &)>([datos](const Cliente &c) {
+                return c.nombre == datos.nombre && c.telefono == datos.telefono &&
+                       c.email == datos.email;
+            });
+        };
+        alEnviar = reconocerAlta<Cliente>(
+            lista, [](const Cliente &c) { return c.idCliente; }, firma);
+    }
+    revisarEnPagina(
+        dialogo->guardia(), this, [this] { return !tarjetaError()->isHidden(); },
+        std::move(alEnviar));
     const bool guardado = co_await esperarGuardado(dialogo);
     if (!self || !guardado)
         co_return;
@@ -207,7 +228,7 @@ QCoro::Task<> ClientesPage::abrirDatosFiscales(Cliente cliente)
     auto *dialogo = crearDialogoDatosFiscales(this, cliente,
                                               leerEntradasCatalogo(catalogos, "regimenes_fiscales"),
                                               leerEntradasCatalogo(catalogos, "usos_cfdi"));
-    connect(dialogo, &DialogoGuardado::sinDesenlace, this, [this] { lanzarSinEsperar(cargar()); });
+    revisarEnPagina(dialogo->guardia(), this, [this] { return !tarjetaError()->isHidden(); }, {});
     const bool guardado = co_await esperarGuardado(dialogo);
     if (!self || !guardado)
         co_return;
@@ -273,7 +294,8 @@ QCoro::Task<> ClientesPage::abrirImportacionClientes()
         self->_lista.lote().reiniciar();
         self->redibujar();
     };
-    auto *dialogo = new ImportarClientesDialog(_companyId, rutinas.seleccionar, rutinas.guardar, this);
+    auto *dialogo =
+        new ImportarClientesDialog(_companyId, rutinas.seleccionar, rutinas.guardar, this);
     co_await importarDesdePagina(this, dialogo, true, std::move(recargar));
 }
 

@@ -8,6 +8,7 @@
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/dialogos.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/guardias_formulario.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
@@ -35,8 +36,7 @@ QLabel *textoRojo(QWidget *padre, const QString &nombre)
 }
 } // namespace
 
-DialogoEmparejar::DialogoEmparejar(QWidget *padre)
-    : QDialog(padre)
+DialogoEmparejar::DialogoEmparejar(QWidget *padre) : QDialog(padre)
 {
     setObjectName(QStringLiteral("DialogoEmparejar"));
     setWindowTitle(QStringLiteral("Emparejar dispositivo"));
@@ -45,6 +45,16 @@ DialogoEmparejar::DialogoEmparejar(QWidget *padre)
     _pasos = new QStackedWidget(this);
     capa->addWidget(_pasos);
     _pasos->addWidget(_construirPasoNombre());
+    _guardia = new GuardiaReenvio(_emparejar, nullptr, this);
+    connect(_guardia, &GuardiaReenvio::revisada, this, [this](Reconocimiento visto) {
+        // Unknown still: the amber message stays; saved: the dialog closes.
+        if (visto != Reconocimiento::noGuardada)
+            return;
+        _error = GuardiaReenvio::textoNoGuardada();
+        _errorSinDesenlace = false;
+        _pintar();
+    });
+    connect(_guardia, &GuardiaReenvio::guardada, this, [this] { done(QDialog::Accepted); });
     _pintar();
 }
 
@@ -130,13 +140,15 @@ QWidget *DialogoEmparejar::_construirPasoSecreto()
         "Este código secreto solo se muestra AHORA. Si cierras esta ventana sin guardarlo, tendrás "
         "que emparejar el equipo de nuevo -- no hay forma de recuperarlo después."));
     col->addWidget(advertencia);
-    auto *pregunta = crearEtiqueta(QStringLiteral("¿Es ESTE el equipo que vas a usar como caja?"), paso);
+    auto *pregunta =
+        crearEtiqueta(QStringLiteral("¿Es ESTE el equipo que vas a usar como caja?"), paso);
     pregunta->setFont(fuente(tema::textoNormal, QFont::Bold));
     col->addWidget(pregunta);
     auto *explicacion = crearEtiqueta(
-        QStringLiteral("Si es así, guárdalo aquí mismo -- de inmediato podrás usar el login por PIN "
-                       "en este equipo. Si estás configurando otro equipo a distancia, cópialo "
-                       "abajo y pégalo donde corresponda."),
+        QStringLiteral(
+            "Si es así, guárdalo aquí mismo -- de inmediato podrás usar el login por PIN "
+            "en este equipo. Si estás configurando otro equipo a distancia, cópialo "
+            "abajo y pégalo donde corresponda."),
         paso);
     explicacion->setFont(fuente(tema::textoPequeno));
     colorearEtiqueta(explicacion, QColor(colores::gris));
@@ -178,22 +190,27 @@ QWidget *DialogoEmparejar::_construirPasoSecreto()
 
     desplazable->setWidget(paso);
     desplazable->setFixedWidth(ancho + 8);
-    desplazable->setMinimumHeight(qMin(paso->sizeHint().height(), dialogMaxHeight(parentWidget(), 640)));
+    desplazable->setMinimumHeight(
+        qMin(paso->sizeHint().height(), dialogMaxHeight(parentWidget(), 640)));
     desplazable->setMaximumHeight(dialogMaxHeight(parentWidget(), 640));
     return desplazable;
 }
 
 QCoro::Task<> DialogoEmparejar::_confirmarNombre()
 {
-    if (_ocupado || _datos)
+    if (_ocupado || _datos || !_guardia->admiteClic())
         co_return;
     if (!validarFormulario(_pasos->widget(0)))
         co_return;
     QPointer<DialogoEmparejar> self(this);
+    const bool admitido = co_await _guardia->admitirEnvio();
+    if (!self || !admitido || _ocupado || _datos)
+        co_return;
     const QString nombre = _nombre->texto().trimmed();
     _ocupado = true;
     _error.reset();
     _pintar();
+    std::exception_ptr falla;
     try {
         DatosEmparejamiento datos = co_await _servicio.emparejar(nombre);
         if (!self)
@@ -202,13 +219,14 @@ QCoro::Task<> DialogoEmparejar::_confirmarNombre()
     } catch (...) {
         if (!self)
             co_return;
-        const std::exception_ptr falla = std::current_exception();
+        falla = std::current_exception();
         _error = mensajeDeError(falla);
         // The device may be paired at the server already: amber, not a plain refusal.
         _errorSinDesenlace = esResultadoDesconocido(falla);
     }
     _ocupado = false;
     _pintar();
+    _guardia->terminar(ResultadoEscritura::de(falla));
 }
 
 QCoro::Task<> DialogoEmparejar::_guardarEnEsteDispositivo()
@@ -235,8 +253,8 @@ QCoro::Task<> DialogoEmparejar::_guardarEnEsteDispositivo()
         const std::exception_ptr error = std::current_exception();
         reportarExcepcion(error);
         if (self)
-            _errorGuardar = QStringLiteral("No se pudo guardar en este equipo: ") +
-                            mensajeDeExcepcion(error);
+            _errorGuardar =
+                QStringLiteral("No se pudo guardar en este equipo: ") + mensajeDeExcepcion(error);
     }
     if (!self)
         co_return;
@@ -260,6 +278,8 @@ void DialogoEmparejar::_pintar()
         _errorNombre->setVisible(_error.has_value());
         _cancelar->setEnabled(!_ocupado);
         botonEnCurso(_emparejar, _ocupado, QStringLiteral("Emparejar"));
+        if (_guardia && _guardia->recargando())
+            _emparejar->setEnabled(false);
         return;
     }
     if (_guardadoAqui) {

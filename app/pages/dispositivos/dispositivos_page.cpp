@@ -4,10 +4,12 @@
 #include "core/network/resultado_escritura.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/barra_mensaje.h"
+#include "core/widgets/campo_texto.h"
 #include "core/widgets/carga_en_pagina.h"
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/estado_carga.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/responsive_card_grid.h"
 #include "core/widgets/section_card.h"
@@ -28,9 +30,8 @@ DispositivosPage::DispositivosPage(QString companyId, QString companyName, QWidg
     : PaginaSeccion(QStringLiteral("Dispositivos"),
                     QStringLiteral("Equipos autorizados para el login rápido por PIN (número de "
                                    "identificación personal) en caja."),
-                    companyName, parent)
-    , _companyId(std::move(companyId))
-    , _companyName(std::move(companyName))
+                    companyName, parent),
+      _companyId(std::move(companyId)), _companyName(std::move(companyName))
 {
     setObjectName(QStringLiteral("DispositivosPage"));
     areaDesplazable()->setObjectName(QStringLiteral("listaDispositivos"));
@@ -93,23 +94,39 @@ QList<TarjetaDispositivo *> DispositivosPage::tarjetas() const
 
 QCoro::Task<> DispositivosPage::cargar()
 {
-    co_await cargarEnPagina(this, guardia(), _estado, _servicio.listar(_companyId),
-                            [this](QList<DispositivoInfo> dispositivos) {
-                                _dispositivos = std::move(dispositivos);
-                                _lote.reiniciar();
-                                _pintar();
-                                if (_dispositivos.isEmpty())
-                                    _estado->mostrarVacio(
-                                        QStringLiteral(
-                                            "Todavía no has emparejado ningún dispositivo."),
-                                        Icono::dispositivos);
-                            });
+    co_await cargarEnPagina(
+        this, guardia(), _estado, _servicio.listar(_companyId),
+        [this](QList<DispositivoInfo> dispositivos) {
+            _dispositivos = std::move(dispositivos);
+            _lote.reiniciar();
+            _pintar();
+            if (_dispositivos.isEmpty())
+                _estado->mostrarVacio(
+                    QStringLiteral("Todavía no has emparejado ningún dispositivo."),
+                    Icono::dispositivos);
+        });
 }
 
 QCoro::Task<> DispositivosPage::_emparejar()
 {
     QPointer<DispositivosPage> self(this);
     QPointer<DialogoEmparejar> dialogo = new DialogoEmparejar(this);
+    // A pairing without an answer reloads the list; it landed when a new PC of that name shows.
+    std::function<const QList<DispositivoInfo> &()> lista =
+        [this]() -> const QList<DispositivoInfo> & { return _dispositivos; };
+    std::function<std::function<bool(const DispositivoInfo &)>()> firma = [dialogo] {
+        const QString nombre =
+            dialogo
+                ? dialogo->findChild<CampoTexto *>(QStringLiteral("campoNombre"))->texto().trimmed()
+                : QString();
+        return std::function<bool(const DispositivoInfo &)>(
+            [nombre](const DispositivoInfo &d) { return d.nombre == nombre && !d.revocadoEn; });
+    };
+    revisarEnPagina(
+        dialogo->guardia(), this,
+        [this] { return _estado->estado() == EstadoCarga::Estado::error; },
+        reconocerAlta<DispositivoInfo>(
+            lista, [](const DispositivoInfo &d) { return d.idDispositivo; }, firma));
     const int resultado = co_await esperarDialogo(dialogo);
     if (dialogo)
         dialogo->deleteLater();
@@ -201,8 +218,8 @@ void DispositivosPage::_pintar()
         QList<QWidget *> tarjetas;
         for (const DispositivoInfo &d : pagina.items) {
             const DispositivoInfo copia = d;
-            tarjetas.append(new TarjetaDispositivo(
-                d, [this, copia] { lanzarSinEsperar(_revocar(copia)); }));
+            tarjetas.append(
+                new TarjetaDispositivo(d, [this, copia] { lanzarSinEsperar(_revocar(copia)); }));
         }
         _anchoMinimoPintado = _anchoMinimoTarjeta();
         _capaContenido->addWidget(

@@ -8,6 +8,7 @@
 #include "core/widgets/dialogo_guardado.h"
 #include "core/widgets/etiqueta_recortada.h"
 #include "core/widgets/flujo_layout.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/indicador_circular.h"
 #include "core/widgets/tema.h"
@@ -138,12 +139,12 @@ MovimientosTab::MovimientosTab(QString companyId, InventarioService *inventario,
         lote().reiniciar();
         lanzarSinEsperar(cargar());
     };
-    _periodo = crearEleccion(
-        {{u"7 días"_s, 7}, {u"30 días"_s, 30}, {u"90 días"_s, 90}, {u"1 año"_s, 365}}, 1,
-        [this, elegido](const QVariant &dias) {
-            _dias = dias.toLongLong();
-            elegido();
-        });
+    _periodo =
+        crearEleccion({{u"7 días"_s, 7}, {u"30 días"_s, 30}, {u"90 días"_s, 90}, {u"1 año"_s, 365}},
+                      1, [this, elegido](const QVariant &dias) {
+                          _dias = dias.toLongLong();
+                          elegido();
+                      });
     _periodo->setObjectName(u"periodo"_s);
     flujo->addWidget(_periodo);
     flujo->addWidget(crearEtiqueta(u"Tipo:"_s));
@@ -175,8 +176,8 @@ void MovimientosTab::_mostrarChip()
     const QString texto = _filtro ? u"Producto: "_s + _filtro->nombre : QString();
     _textoChip->establecerTexto(texto);
     // Its whole text up to the chip's limit; longer names are cut with an ellipsis.
-    _textoChip->setMinimumWidth(qMin(_textoChip->fontMetrics().horizontalAdvance(texto) + 4,
-                                     _textoChip->maximumWidth()));
+    _textoChip->setMinimumWidth(
+        qMin(_textoChip->fontMetrics().horizontalAdvance(texto) + 4, _textoChip->maximumWidth()));
 }
 
 void MovimientosTab::establecerFiltro(std::optional<FiltroProductoMovimientos> filtro)
@@ -204,7 +205,8 @@ QCoro::Task<> MovimientosTab::cargar()
     const std::optional<QString> idProducto =
         _filtro ? std::optional<QString>(_filtro->idProducto) : std::nullopt;
     try {
-        movimientos = co_await _inventario->obtenerMovimientos(_companyId, _dias, idProducto, _tipo);
+        movimientos =
+            co_await _inventario->obtenerMovimientos(_companyId, _dias, idProducto, _tipo);
     } catch (...) {
         falla = std::current_exception();
     }
@@ -221,7 +223,15 @@ QCoro::Task<> MovimientosTab::abrirDialogoAjuste()
 {
     QPointer<MovimientosTab> self(this);
     auto *dialogo = new DialogoAjusteInventario(_companyId, _inventario, _productos, window());
-    connect(dialogo, &DialogoGuardado::sinDesenlace, this, [this] { lanzarSinEsperar(cargar()); });
+    // With no answer the movements reload before the button comes back; they may be filtered,
+    // so they cannot tell that the adjustment is missing, and a new send asks first.
+    GuardiaReenvio::Recargar recargar = [self]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        co_await self->cargar();
+        co_return bool(self);
+    };
+    dialogo->guardia()->establecerRevision(std::move(recargar));
     const bool guardado = co_await esperarGuardado(dialogo);
     if (guardado && self)
         co_await self->cargar();
@@ -253,8 +263,8 @@ QWidget *MovimientosTab::_tarjeta(const MovimientoInventario &m)
     QPalette paleta = insignia->palette();
     paleta.setColor(QPalette::Window, colorConOpacidad(color, 0.18));
     insignia->setPalette(paleta);
-    insignia->setPixmap(pixmapIcono(iconoTipo(m.tipo), 22, QColor(color),
-                                    tarjeta->devicePixelRatioF()));
+    insignia->setPixmap(
+        pixmapIcono(iconoTipo(m.tipo), 22, QColor(color), tarjeta->devicePixelRatioF()));
     fila->addWidget(insignia, 0, Qt::AlignTop);
 
     auto *centro = new QVBoxLayout;
@@ -264,8 +274,9 @@ QWidget *MovimientosTab::_tarjeta(const MovimientoInventario &m)
     nombre->setFont(fuente(tema::textoNormal, QFont::DemiBold));
     nombre->setMaximumHeight(nombre->fontMetrics().lineSpacing() * 2 + 2);
     centro->addWidget(nombre);
-    auto *quien = lineaTenue(m.usuarioNombre + (m.referencia ? u" · "_s + *m.referencia : QString()),
-                             colores::gris, tarjeta);
+    auto *quien =
+        lineaTenue(m.usuarioNombre + (m.referencia ? u" · "_s + *m.referencia : QString()),
+                   colores::gris, tarjeta);
     quien->setObjectName(u"usuario"_s);
     centro->addWidget(quien);
     if (m.observaciones) {
@@ -280,9 +291,8 @@ QWidget *MovimientosTab::_tarjeta(const MovimientoInventario &m)
     derecha->setSpacing(4);
     auto *cantidad = new EtiquetaInsignia(textoInsignia(m), color, tarjeta);
     derecha->addWidget(cantidad, 0, Qt::AlignRight);
-    auto *fecha =
-        lineaTenue(formatearInstante(m.fechaMovimiento, u"dd/MM/yyyy HH:mm"_s), colores::gris,
-                   tarjeta);
+    auto *fecha = lineaTenue(formatearInstante(m.fechaMovimiento, u"dd/MM/yyyy HH:mm"_s),
+                             colores::gris, tarjeta);
     fecha->setObjectName(u"fecha"_s);
     fecha->setAlignment(Qt::AlignRight);
     derecha->addWidget(fecha);

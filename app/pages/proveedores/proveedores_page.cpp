@@ -10,6 +10,7 @@
 #include "core/widgets/campos_contacto.h"
 #include "core/widgets/dialogo_guardado.h"
 #include "core/widgets/dialogos.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/info_chip.h"
 #include "core/widgets/tarjeta_contacto.h"
 #include "core/widgets/tema.h"
@@ -103,9 +104,9 @@ void ProveedoresPage::redibujar()
 {
     const qsizetype filtrados = _lista.cantidadFiltrados();
     mostrarPagina(_tarjetas, _lista.paginaVisible(), filtrados,
-                 proveedores().isEmpty() ? u"Todavía no hay proveedores para mostrar."_s
-                                         : u"No hay proveedores que coincidan con la búsqueda."_s,
-                 Icono::camion);
+                  proveedores().isEmpty() ? u"Todavía no hay proveedores para mostrar."_s
+                                          : u"No hay proveedores que coincidan con la búsqueda."_s,
+                  Icono::camion);
     _chips.at(0)->establecerTexto(formatearEntero(proveedores().size()) + u" proveedores"_s);
     _chips.at(1)->establecerTexto(formatearEntero(filtrados) + u" visibles"_s);
 }
@@ -122,14 +123,13 @@ void ProveedoresPage::alCambiarPagina(bool siguiente)
 
 QWidget *ProveedoresPage::_crearTarjeta(int lugar)
 {
-    auto *tarjeta = new TarjetaContacto(Icono::camion, {}, {}, {},
-                                        u"Ver información completa del proveedor"_s);
+    auto *tarjeta =
+        new TarjetaContacto(Icono::camion, {}, {}, {}, u"Ver información completa del proveedor"_s);
     // The card is bound again as the list changes: each action reads what it shows now.
     connect(tarjeta, &TarjetaContacto::informacionPedida, this,
             [this, lugar] { mostrarInfoProveedor(_tarjetas.item(lugar)); });
-    connect(tarjeta, &TarjetaContacto::edicionPedida, this, [this, lugar] {
-        lanzarSinEsperar(abrirFormularioProveedor(_tarjetas.item(lugar)));
-    });
+    connect(tarjeta, &TarjetaContacto::edicionPedida, this,
+            [this, lugar] { lanzarSinEsperar(abrirFormularioProveedor(_tarjetas.item(lugar))); });
     connect(tarjeta, &TarjetaContacto::eliminacionPedida, this,
             [this, lugar] { lanzarSinEsperar(eliminarProveedor(_tarjetas.item(lugar))); });
     return tarjeta;
@@ -155,7 +155,25 @@ QCoro::Task<> ProveedoresPage::abrirFormularioProveedor(std::optional<Proveedor>
         return guardarProveedor(idEmpresa, idProveedor, campos->datos());
     });
 
-    connect(dialogo, &DialogoGuardado::sinDesenlace, this, [this] { lanzarSinEsperar(cargar()); });
+    GuardiaReenvio::AlEnviar alEnviar;
+    if (!editando) {
+        // A new supplier landed when one with the same name, phone and e-mail appeared.
+        std::function<const QList<Proveedor> &()> lista = [this]() -> const QList<Proveedor> & {
+            return proveedores();
+        };
+        std::function<std::function<bool(const Proveedor &)>()> firma = [campos] {
+            const DatosContacto datos = campos->datos();
+            return std::function<bool(const Proveedor &)>([datos](const Proveedor &p) {
+                return p.nombre == datos.nombre && p.telefono == datos.telefono &&
+                       p.email == datos.email;
+            });
+        };
+        alEnviar = reconocerAlta<Proveedor>(
+            lista, [](const Proveedor &p) { return p.idProveedor; }, firma);
+    }
+    revisarEnPagina(
+        dialogo->guardia(), this, [this] { return !tarjetaError()->isHidden(); },
+        std::move(alEnviar));
     const bool guardado = co_await esperarGuardado(dialogo);
     if (!self || !guardado)
         co_return;

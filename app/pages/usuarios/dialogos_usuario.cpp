@@ -1,15 +1,18 @@
 #include "pages/usuarios/dialogos_usuario.h"
 
+#include "core/network/resultado_escritura.h"
+
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/dialogos.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -121,9 +124,8 @@ DialogoNuevoUsuario::DialogoNuevoUsuario(Envio enviar,
     campos->setContentsMargins(0, 0, 4, 0);
     campos->setSpacing(14);
 
-    _nombre = new CampoTexto({.etiqueta = u"Nombre"_s,
-                              .requerido = true,
-                              .capitalizacion = Capitalizacion::palabras});
+    _nombre = new CampoTexto(
+        {.etiqueta = u"Nombre"_s, .requerido = true, .capitalizacion = Capitalizacion::palabras});
     enfocarAlAbrir(_nombre->lineEdit());
     campos->addWidget(_nombre);
 
@@ -184,6 +186,8 @@ DialogoNuevoUsuario::DialogoNuevoUsuario(Envio enviar,
     botones->addWidget(_crear);
     connect(_cancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(_crear, &QPushButton::clicked, this, [this] { _crearPulsado(); });
+    _guardia = new GuardiaReenvio(_crear, nullptr, this);
+    connect(_guardia, &GuardiaReenvio::guardada, this, &QDialog::accept);
 
     setFixedWidth(dialogMaxWidth(padre, anchoDialogo));
     _actualizarVisibles();
@@ -221,7 +225,7 @@ NuevoUsuario DialogoNuevoUsuario::datos() const
 
 void DialogoNuevoUsuario::_crearPulsado()
 {
-    if (_enviando)
+    if (_enviando || !_guardia->admiteClic())
         return;
     QList<CampoFormulario *> visibles = {_nombre};
     if (_bloqueSinAdmin->isVisibleTo(this))
@@ -250,6 +254,9 @@ void DialogoNuevoUsuario::_crearPulsado()
 QCoro::Task<> DialogoNuevoUsuario::_enviar(NuevoUsuario datos)
 {
     QPointer<DialogoNuevoUsuario> self(this);
+    const bool admitido = co_await _guardia->admitirEnvio();
+    if (!self || !admitido || _enviando)
+        co_return;
     _enviando = true;
     _crear->setEnabled(false);
     _cancelar->setEnabled(false);
@@ -266,12 +273,16 @@ QCoro::Task<> DialogoNuevoUsuario::_enviar(NuevoUsuario datos)
     _crear->setText(u"Crear"_s);
     _crear->setEnabled(true);
     _cancelar->setEnabled(true);
-    if (!falla) {
+    const ResultadoEscritura resultado = ResultadoEscritura::de(falla);
+    if (resultado.hecha()) {
+        _guardia->terminar(resultado);
         accept();
         co_return;
     }
     if (_alFallar)
         _alFallar(falla);
+    if (self)
+        _guardia->terminar(resultado);
 }
 
 void DialogoNuevoUsuario::reject()

@@ -24,6 +24,7 @@ class QToolButton;
 namespace tvx {
 
 class CampoTexto;
+class GuardiaReenvio;
 template <typename T> class CampoDropdown;
 
 // The roles a user may be given, in the order the selector offers them.
@@ -72,6 +73,8 @@ public:
     CampoTexto *campoPassword() const { return _password; }
     QPushButton *botonCrear() const { return _crear; }
     QPushButton *botonCancelar() const { return _cancelar; }
+    // Keeps "Crear" from creating the user twice; the page gives it the reload.
+    GuardiaReenvio *guardia() const { return _guardia; }
 
 public slots:
     void reject() override;
@@ -96,6 +99,7 @@ private:
     CampoTexto *_password;
     QPushButton *_cancelar;
     QPushButton *_crear;
+    GuardiaReenvio *_guardia;
     bool _enviando = false;
 };
 

@@ -15,6 +15,7 @@
 #include "core/widgets/debounceador.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/estado_carga.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/info_chip.h"
 #include "core/widgets/responsive_card_grid.h"
 #include "core/widgets/section_card.h"
@@ -26,9 +27,9 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
-#include <QScrollArea>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -244,8 +245,8 @@ void UsuariosPage::mostrarInfoUsuario(const Usuario &usuario)
     if (!rol.isEmpty())
         rol[0] = rol.at(0).toUpper();
     const QList<CampoInfo> filas = {
-        {u"Email"_s, usuario.correoProvisional ? u"Sin correo real (solo entra por PIN)"_s
-                                               : usuario.email},
+        {u"Email"_s,
+         usuario.correoProvisional ? u"Sin correo real (solo entra por PIN)"_s : usuario.email},
         {u"Rol"_s, rol},
         {u"Cuenta activa"_s, usuario.activo ? u"Sí"_s : u"No, está desactivada"_s},
         {u"Contraseña configurada"_s, siNo(usuario.tienePassword)},
@@ -264,10 +265,35 @@ QCoro::Task<> UsuariosPage::abrirFormularioUsuario()
                                                         datos.password, datos.pin, datos.rol));
         },
         [self](std::exception_ptr falla) {
+            // The dialog's guard reloads after a write with no answer.
             if (self)
-                self->_mensajeFalla(falla);
+                mostrarFalla(self.data(), falla);
         },
         this);
+    // A new user landed when one with the same e-mail (or, without one, name and role)
+    // appeared.
+    std::function<const QList<Usuario> &()> lista = [this]() -> const QList<Usuario> & {
+        return usuarios();
+    };
+    std::function<std::function<bool(const Usuario &)>()> firma = [dialogo] {
+        const NuevoUsuario datos = dialogo->datos();
+        return std::function<bool(const Usuario &)>([datos](const Usuario &u) {
+            if (datos.email)
+                return u.email.compare(*datos.email, Qt::CaseInsensitive) == 0;
+            return u.nombre == datos.nombre && u.rol == datos.rol;
+        });
+    };
+    revisarEnPagina(
+        dialogo->guardia(), this,
+        [this] { return _estado->estado() == EstadoCarga::Estado::error; },
+        reconocerAlta<Usuario>(
+            lista, [](const Usuario &u) { return u.idUsuario; }, firma));
+    connect(dialogo->guardia(), &GuardiaReenvio::revisada, this, [this](Reconocimiento visto) {
+        if (visto == Reconocimiento::noGuardada)
+            mostrarMensaje(this, GuardiaReenvio::textoNoGuardada(), TipoMensaje::error);
+        else if (visto == Reconocimiento::incierta)
+            mostrarMensaje(this, mensajeResultadoDesconocido(), TipoMensaje::aviso);
+    });
     const int resultado = co_await esperarDialogo(dialogo);
     if (dialogo)
         dialogo->deleteLater();
@@ -281,9 +307,8 @@ QCoro::Task<> UsuariosPage::abrirFormularioUsuario()
 QCoro::Task<> UsuariosPage::editarUsuario(Usuario usuario)
 {
     QPointer<UsuariosPage> self(this);
-    const std::optional<CambiosUsuario> cambios =
-        co_await pedirDialogo(new DialogoEditarUsuario(usuario, this),
-                              &DialogoEditarUsuario::resultado);
+    const std::optional<CambiosUsuario> cambios = co_await pedirDialogo(
+        new DialogoEditarUsuario(usuario, this), &DialogoEditarUsuario::resultado);
     if (!self || !cambios)
         co_return;
     co_await _actualizarYRecargar(usuario.idUsuario, *cambios, u"Usuario actualizado"_s);
@@ -309,8 +334,8 @@ QCoro::Task<> UsuariosPage::_actualizarYRecargar(QString idUsuario, CambiosUsuar
 QCoro::Task<> UsuariosPage::configurarPin(Usuario usuario)
 {
     QPointer<UsuariosPage> self(this);
-    const std::optional<AccionPin> accion = co_await pedirDialogo(
-        new DialogoPinUsuario(usuario, this), &DialogoPinUsuario::resultado);
+    const std::optional<AccionPin> accion =
+        co_await pedirDialogo(new DialogoPinUsuario(usuario, this), &DialogoPinUsuario::resultado);
     if (!self || !accion)
         co_return;
     std::exception_ptr falla;
