@@ -30,12 +30,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
+
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 #include <stdexcept>
 
@@ -731,10 +733,13 @@ QCoro::Task<> importarDesdePagina(QWidget *pagina, AsistenteImportacion *dialogo
 {
     QPointer<QWidget> self = pagina;
     QPointer<AsistenteImportacion> asistente = dialogo;
-    GuardiaReenvio::Recargar recargarYa = [self, recargar]() -> QCoro::Task<bool> {
+    // An upload with no answer reloads the list at once; the close need not reload it again.
+    auto recargada = std::make_shared<bool>(false);
+    GuardiaReenvio::Recargar recargarYa = [self, recargar, recargada]() -> QCoro::Task<bool> {
         if (!self)
             co_return false;
         co_await recargar();
+        *recargada = true;
         co_return bool(self);
     };
     dialogo->guardia()->establecerRevision(std::move(recargarYa));
@@ -747,7 +752,7 @@ QCoro::Task<> importarDesdePagina(QWidget *pagina, AsistenteImportacion *dialogo
     if (!self)
         co_return;
     if (!cifras) {
-        if (posibleCambio)
+        if (posibleCambio && !*recargada)
             co_await recargar();
         co_return;
     }

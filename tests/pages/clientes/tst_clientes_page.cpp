@@ -10,6 +10,7 @@
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/dialogo_guardado.h"
 #include "core/widgets/empty_state_card.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/info_chip.h"
 #include "core/widgets/tema.h"
 #include "entorno_pagina.h"
@@ -329,6 +330,8 @@ private slots:
         QCOMPARE(dialogo->findChild<CampoTexto *>(u"rfc"_s)->texto(), u"RUAA800101XX1"_s);
         QCOMPARE(s.e.servidor.cuenta(kRuta, "GET"), 1);
 
+        // Once the double-click pause after the refusal has passed.
+        QTRY_VERIFY(dialogo->guardia()->admiteClic());
         dialogo->botonAceptar()->click();
         QVERIFY(s.esperarMensaje(u"Datos fiscales guardados"_s));
         QVERIFY(!dialogoVisible(s.pagina.get()));
@@ -391,11 +394,11 @@ private slots:
     void busqueda()
     {
         Escena s;
-        QVERIFY(s.abrir(
-            Json::array({cliente(u"c1"_s, u"Ana Ruiz"_s),
-                         cliente(u"c2"_s, u"Beto Gómez"_s,
-                                 Json{{"rfc", "GOBE800101AB1"}, {"razon_social", "Beto Gómez"},
-                                      {"regimen_fiscal", "612"}})})));
+        QVERIFY(s.abrir(Json::array(
+            {cliente(u"c1"_s, u"Ana Ruiz"_s), cliente(u"c2"_s, u"Beto Gómez"_s,
+                                                      Json{{"rfc", "GOBE800101AB1"},
+                                                           {"razon_social", "Beto Gómez"},
+                                                           {"regimen_fiscal", "612"}})})));
         QCOMPARE(s.pagina->chips().at(0)->texto(), u"2 clientes"_s);
         QWidget *primera = s.pagina->tarjetasVisibles().first();
         auto *fiscales = primera->findChild<QToolButton *>(u"datosFiscales"_s);
@@ -435,8 +438,7 @@ private slots:
         QTest::addColumn<bool>("recarga");
         QTest::newRow("solo errores")
             << 0LL << 2LL << u"0 creados, 0 actualizados, 2 con error"_s << false;
-        QTest::newRow("mixto") << 2LL << 1LL << u"2 creados, 0 actualizados, 1 con error"_s
-                               << true;
+        QTest::newRow("mixto") << 2LL << 1LL << u"2 creados, 0 actualizados, 1 con error"_s << true;
     }
     // Reloads and goes back to the first page only when customers were created or updated.
     void importar()
@@ -453,8 +455,10 @@ private slots:
         QVERIFY(s.abrir(lista));
         s.pagina->paginacion()->botonSiguiente()->click();
         QCOMPARE(s.pagina->paginacion()->textoRango(), u"21–25 de 25"_s);
-        const Json resumen{{"total_filas", creados + conError}, {"clientes_creados", creados},
-                           {"clientes_actualizados", 0},        {"filas_con_error", conError},
+        const Json resumen{{"total_filas", creados + conError},
+                           {"clientes_creados", creados},
+                           {"clientes_actualizados", 0},
+                           {"filas_con_error", conError},
                            {"errores", Json::array()}};
         QVERIFY(importarConResumen(s.pagina.get(), s.pagina->botonImportar(), s.e.servidor,
                                    u"/clientes/e1/importar"_s, resumen));
@@ -487,8 +491,9 @@ private slots:
         dialogo->findChild<QPushButton *>(u"cancelarSubida"_s)->click();
         QTRY_COMPARE(dialogo->estado(), AsistenteImportacion::Estado::mapeo);
         QVERIFY(dialogo->findChild<QLabel *>(u"avisoInterrumpida"_s));
-        dialogo->botonCerrar()->click();
+        // The list imported into reloads while the wizard is still open.
         QTRY_COMPARE(s.e.servidor.cuenta(kRuta, "GET"), 2);
+        dialogo->botonCerrar()->click();
         ventanaDeQuietud(); // no further reload may follow
         QCOMPARE(s.e.servidor.cuenta(kRuta, "GET"), 2);
         QVERIFY(!barraActual(s.pagina.get()));

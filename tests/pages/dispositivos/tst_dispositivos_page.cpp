@@ -8,6 +8,7 @@
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/empty_state_card.h"
 #include "core/widgets/estado_carga.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "pages/dispositivos/dialogo_emparejar.h"
 #include "pages/dispositivos/dispositivos_page.h"
 #include "pages/dispositivos/tarjeta_dispositivo.h"
@@ -16,9 +17,9 @@
 #include "escena_demo.h"
 #include "esperar_tarea.h"
 #include "esperas.h"
+#include "registro_pruebas.h"
 #include "servidor_falso.h"
 #include "tokens_falsos.h"
-#include "registro_pruebas.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -52,8 +53,8 @@ Json veintiuno()
 {
     Json lista = Json::array();
     for (int i = 1; i <= 21; ++i)
-        lista.push_back(dispositivo(i == 21 ? u"8"_s : QString::number(100 + i),
-                                    u"Caja %1"_s.arg(i)));
+        lista.push_back(
+            dispositivo(i == 21 ? u"8"_s : QString::number(100 + i), u"Caja %1"_s.arg(i)));
     return lista;
 }
 
@@ -130,9 +131,9 @@ private slots:
 
     void tarjetasEmparejadaYRevocada()
     {
-        lista(Json::array({dispositivo(u"3"_s, u"Caja 1"_s),
-                           dispositivo(u"4"_s, u"Tableta"_s, "2026-03-01T16:30:00Z",
-                                       "2026-03-02T18:05:00")}));
+        lista(Json::array(
+            {dispositivo(u"3"_s, u"Caja 1"_s),
+             dispositivo(u"4"_s, u"Tableta"_s, "2026-03-01T16:30:00Z", "2026-03-02T18:05:00")}));
         DispositivosPage *pagina = abrir();
         const QList<TarjetaDispositivo *> tarjetas = pagina->tarjetas();
         QCOMPARE(tarjetas.size(), 2);
@@ -223,14 +224,20 @@ private slots:
         QCOMPARE(campo->texto(), u"  Caja 1 "_s);
         QVERIFY(!error->styleSheet().contains(u"245, 158, 11"_s));
 
-        // Sent and never answered: it may be paired already, so amber and no plain refusal.
+        // Sent and never answered: it may be paired already, so amber and no plain refusal;
+        // the list reloads, and without "Caja 1" in it the pairing may go out again.
+        QTRY_VERIFY(dialogo->guardia()->admiteClic()); // past the refusal's double-click pause
+        const int cargas = servidor().cuenta("/dispositivos/12", "GET");
         servidor().fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
+        QSignalSpy revisada(dialogo->guardia(), &GuardiaReenvio::revisada);
         hijo<QPushButton>(dialogo, u"botonEmparejar"_s)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(error->text().startsWith(u"No sabemos si se guardó"_s), 10000);
-        QVERIFY(error->styleSheet().contains(u"245, 158, 11"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(!revisada.isEmpty(), 10000);
+        QCOMPARE(servidor().cuenta("/dispositivos/12", "GET"), cargas + 1);
+        QCOMPARE(error->text(), GuardiaReenvio::textoNoGuardada());
         QCOMPARE(campo->texto(), u"  Caja 1 "_s);
         servidor().fijarEntrega(ServidorFalso::Entrega::normal);
         QTRY_VERIFY(hijo<QPushButton>(dialogo, u"botonEmparejar"_s)->isEnabled());
+        QTRY_VERIFY(dialogo->guardia()->admiteClic());
 
         hijo<QPushButton>(dialogo, u"botonEmparejar"_s)->click();
         QTRY_VERIFY_WITH_TIMEOUT(dialogo->datos().has_value(), 10000);
@@ -257,15 +264,17 @@ private slots:
 
         hijo<QPushButton>(dialogo, u"botonListo"_s)->click();
         QTRY_COMPARE_WITH_TIMEOUT(mensajeActual(pagina), u"Dispositivo emparejado"_s, 10000);
-        QCOMPARE(servidor().cuenta("/dispositivos/12", "GET"), 2);
+        // The first load, the one after the pairing with no answer, the one after "Listo".
+        QCOMPARE(servidor().cuenta("/dispositivos/12", "GET"), 3);
     }
 
     void guardarFallaLoMuestraYConservaElSecreto()
     {
         lista(Json::array());
-        _tokens->proteger("POST", "/dispositivos/emparejar",
-                          Respuesta::json(Json{{"id_dispositivo", "9"}, {"nombre", "Caja 1"},
-                                               {"secreto", "muy-secreto"}}));
+        _tokens->proteger(
+            "POST", "/dispositivos/emparejar",
+            Respuesta::json(
+                Json{{"id_dispositivo", "9"}, {"nombre", "Caja 1"}, {"secreto", "muy-secreto"}}));
         abrir();
         DialogoEmparejar *dialogo = abrirDialogo();
         hijo<CampoTexto>(dialogo, u"campoNombre"_s)->establecerTexto(u"Caja 1"_s);
@@ -286,8 +295,10 @@ private slots:
 
         // Reported, and the report never carries the secret.
         QTRY_COMPARE_WITH_TIMEOUT(servidor().cuenta("/errores/reportar-cliente"), 1, 10000);
-        QVERIFY(!servidor().solicitudesA("/errores/reportar-cliente").first().cuerpo.contains(
-            "muy-secreto"));
+        QVERIFY(!servidor()
+                     .solicitudesA("/errores/reportar-cliente")
+                     .first()
+                     .cuerpo.contains("muy-secreto"));
     }
 
     void revocar_data()
@@ -315,7 +326,8 @@ private slots:
         QDialog *confirmar = nullptr;
         QTRY_VERIFY((confirmar = dialogoAbierto(u"tvxConfirmarAccion"_s)));
         QCOMPARE(hijo<QLabel>(confirmar, u"titulo"_s)->text(), u"Revocar dispositivo"_s);
-        QVERIFY(hijo<QLabel>(confirmar, u"mensaje"_s)->text().startsWith(u"¿Revocar \"Caja 21\"?"_s));
+        QVERIFY(
+            hijo<QLabel>(confirmar, u"mensaje"_s)->text().startsWith(u"¿Revocar \"Caja 21\"?"_s));
 
         if (respuesta == u"cancelar"_s || respuesta == u"esc"_s) {
             if (respuesta == u"esc"_s)

@@ -4,11 +4,12 @@
 #include "avisos_de_pintura.h"
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "esperas.h"
 #include "pages/usuarios/dialogos_usuario.h"
 #include "pages/usuarios/tarjeta_usuario.h"
-#include "usuarios_prueba.h"
 #include "registro_pruebas.h"
+#include "usuarios_prueba.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -150,8 +151,8 @@ private slots:
 
         QTest::newRow("PIN de 5") << u"cajero"_s << u"12345"_s << u"El PIN debe tener 6 dígitos."_s
                                   << QString();
-        QTest::newRow("PIN de 7 se corta") << u"cajero"_s << u"1234567a"_s << QString()
-                                           << QString();
+        QTest::newRow("PIN de 7 se corta")
+            << u"cajero"_s << u"1234567a"_s << QString() << QString();
         QTest::newRow("administrador sin correo")
             << u"administrador"_s << u"12"_s << QString() << u"Este campo es obligatorio."_s;
     }
@@ -213,6 +214,7 @@ private slots:
 
         // A create the server took but answered unreadably is done: no failure to retry.
         p.e.servidor.responder("POST", "/usuarios", Respuesta::cruda("ok", "text/plain", 201));
+        QTRY_VERIFY(d->guardia()->admiteClic()); // past the double-click pause
         d->botonCrear()->click();
         QTRY_COMPARE(p.textoBarra(), u"Usuario creado"_s);
         QCOMPARE(p.e.servidor.cuenta("/usuarios", "POST"), 2);
@@ -221,7 +223,8 @@ private slots:
     void editarSinCambios()
     {
         PaginaUsuarios p(unaUsuaria());
-        p.e.servidor.responder("PUT", "/usuarios/U1", Respuesta::json(usuarioJson(u"U1"_s, u"Ana"_s)));
+        p.e.servidor.responder("PUT", "/usuarios/U1",
+                               Respuesta::json(usuarioJson(u"U1"_s, u"Ana"_s)));
         abrirAccion(*p.pagina, u"editar"_s);
         auto *d = p.dialogo<DialogoEditarUsuario>();
         QVERIFY(d);
@@ -237,7 +240,8 @@ private slots:
     void editarRolYActivo()
     {
         PaginaUsuarios p(unaUsuaria());
-        p.e.servidor.responder("PUT", "/usuarios/U1", Respuesta::json(usuarioJson(u"U1"_s, u"Ana"_s)));
+        p.e.servidor.responder("PUT", "/usuarios/U1",
+                               Respuesta::json(usuarioJson(u"U1"_s, u"Ana"_s)));
         abrirAccion(*p.pagina, u"editar"_s);
         auto *d = p.dialogo<DialogoEditarUsuario>();
         QVERIFY(d);
@@ -289,13 +293,13 @@ private slots:
     {
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("error");
-        QTest::newRow("solo letras") << u"abcdefghij"_s
-                                     << u"Debe incluir al menos una letra y un número."_s;
+        QTest::newRow("solo letras")
+            << u"abcdefghij"_s << u"Debe incluir al menos una letra y un número."_s;
         QTest::newRow("nueve") << u"abc123456"_s << u"Debe tener al menos 10 caracteres."_s;
         QTest::newRow("acentos no son letras")
             << u"ñáéíóúñáé1"_s << u"Debe incluir al menos una letra y un número."_s;
-        QTest::newRow("solo dígitos") << u"1234567890"_s
-                                      << u"Debe incluir al menos una letra y un número."_s;
+        QTest::newRow("solo dígitos")
+            << u"1234567890"_s << u"Debe incluir al menos una letra y un número."_s;
         // Counted as typed: the spaces make it ten.
         QTest::newRow("espacios cuentan") << u" abc12345 "_s << QString();
         QTest::newRow("válida") << u"clave12345"_s << QString();
