@@ -30,7 +30,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
-
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollArea>
@@ -595,8 +594,7 @@ void AsistenteImportacion::_vistaMapeo(QVBoxLayout *cuerpo)
                     if (par.first == clave)
                         par.second = nuevo;
                 // Rebuilding deletes the drop-down that called us: do it on the next turn.
-                QMetaObject::invokeMethod(
-                    this, [this] { _redibujar(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(this, [this] { _redibujar(); }, Qt::QueuedConnection);
             }));
     }
     if (!vista.filasMuestra.isEmpty()) {
@@ -616,12 +614,12 @@ void AsistenteImportacion::_vistaMapeo(QVBoxLayout *cuerpo)
             const QStringList &celdas = vista.filasMuestra.at(fila);
             // Rows longer or shorter than the headers are cut or padded to them.
             for (int columna = 0; columna < columnas; ++columna)
-                tabla->setItem(
-                    fila, columna,
-                    new QTableWidgetItem(columna < celdas.size() ? celdas.at(columna) : QString()));
+                tabla->setItem(fila, columna,
+                               new QTableWidgetItem(columna < celdas.size() ? celdas.at(columna)
+                                                                            : QString()));
         }
-        tabla->setMinimumHeight(qMin(220, tabla->horizontalHeader()->height() +
-                                              30 * int(vista.filasMuestra.size()) + 8));
+        tabla->setMinimumHeight(
+            qMin(220, tabla->horizontalHeader()->height() + 30 * int(vista.filasMuestra.size()) + 8));
         cuerpo->addWidget(tabla);
     }
     QWidget *finSubida = nullptr;
@@ -644,14 +642,14 @@ void AsistenteImportacion::_vistaResultado(QVBoxLayout *cuerpo)
     auto *chips = new QWidget;
     auto *flujo = new FlujoLayout(chips);
     flujo->setContentsMargins(0, 0, 0, 0);
-    flujo->addWidget(chipResultado(
-        Icono::agregar, formatearEntero(cifras.creados) + _tipo.sufijoCreados, colores::exito));
+    flujo->addWidget(chipResultado(Icono::agregar,
+                                   formatearEntero(cifras.creados) + _tipo.sufijoCreados, colores::exito));
     if (_tipo.conActualizados)
         flujo->addWidget(chipResultado(
             Icono::refrescar, formatearEntero(cifras.actualizados) + u" actualizados"_s, kCeleste));
     if (cifras.conError > 0)
-        flujo->addWidget(
-            chipResultado(Icono::error, formatearEntero(cifras.conError) + u" con error"_s, kRojo));
+        flujo->addWidget(chipResultado(Icono::error,
+                                       formatearEntero(cifras.conError) + u" con error"_s, kRojo));
     cuerpo->addWidget(chips);
     if (cifras.errores.isEmpty())
         return;
@@ -684,23 +682,17 @@ void AsistenteImportacion::_vistaResultado(QVBoxLayout *cuerpo)
         pagina, cifras.errores.size(),
         [this] {
             _loteErrores.retroceder();
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    _redibujar();
-                    desplazarArriba(_desplazable);
-                },
-                Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this] {
+                _redibujar();
+                desplazarArriba(_desplazable);
+            }, Qt::QueuedConnection);
         },
         [this] {
             _loteErrores.avanzar();
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    _redibujar();
-                    desplazarArriba(_desplazable);
-                },
-                Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, [this] {
+                _redibujar();
+                desplazarArriba(_desplazable);
+            }, Qt::QueuedConnection);
         });
     pager->setObjectName(u"paginacionErrores"_s);
     cuerpo->addWidget(pager);
@@ -738,8 +730,8 @@ QCoro::Task<> importarDesdePagina(QWidget *pagina, AsistenteImportacion *dialogo
     GuardiaReenvio::Recargar recargarYa = [self, recargar, recargada]() -> QCoro::Task<bool> {
         if (!self)
             co_return false;
-        co_await recargar();
         *recargada = true;
+        co_await recargar();
         co_return bool(self);
     };
     dialogo->guardia()->establecerRevision(std::move(recargarYa));

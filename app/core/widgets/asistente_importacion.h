@@ -209,9 +209,9 @@ private:
 template <class Resumen, class Llamada, class Cifras>
 auto importarCon(std::shared_ptr<std::optional<Resumen>> destino, Llamada llamada, Cifras cifras)
 {
-    return [destino, llamada,
-            cifras](QByteArray bytes, QString nombre, MapeoColumnas mapeo,
-                    std::shared_ptr<Cancelacion> token) -> QCoro::Task<CifrasImportacion> {
+    return [destino, llamada, cifras](QByteArray bytes, QString nombre, MapeoColumnas mapeo,
+                                      std::shared_ptr<Cancelacion> token)
+               -> QCoro::Task<CifrasImportacion> {
         Resumen resumen = co_await llamada(std::move(bytes), std::move(nombre), std::move(mapeo),
                                            std::move(token));
         *destino = resumen;
@@ -221,16 +221,16 @@ auto importarCon(std::shared_ptr<std::optional<Resumen>> destino, Llamada llamad
 
 // A feature's wizard: `Nombre(companyId, seleccionar, guardar, padre)`, with the feature's
 // definition of `static TipoImportacion Nombre::tipo(QString companyId, Destino destino)`.
-#define TVX_DIALOGO_IMPORTACION(Nombre, Resumen)                                                   \
-    class Nombre : public DialogoImportacionDe<Resumen>                                            \
-    {                                                                                              \
-    public:                                                                                        \
-        Nombre(QString companyId, SeleccionarArchivo seleccionar, GuardarArchivo guardar,          \
-               QWidget *padre = nullptr)                                                           \
-            : DialogoImportacionDe([companyId](Destino d) { return tipo(companyId, d); },          \
-                                   std::move(seleccionar), std::move(guardar), padre)              \
-        {}                                                                                         \
-        static TipoImportacion tipo(QString companyId, Destino destino);                           \
+#define TVX_DIALOGO_IMPORTACION(Nombre, Resumen)                                                 \
+    class Nombre : public DialogoImportacionDe<Resumen>                                          \
+    {                                                                                            \
+    public:                                                                                      \
+        Nombre(QString companyId, SeleccionarArchivo seleccionar, GuardarArchivo guardar,        \
+               QWidget *padre = nullptr)                                                         \
+            : DialogoImportacionDe([companyId](Destino d) { return tipo(companyId, d); },         \
+                                   std::move(seleccionar), std::move(guardar), padre)            \
+        {}                                                                                       \
+        static TipoImportacion tipo(QString companyId, Destino destino);                          \
     };
 
 // The openers' message after an import: "<n> creados, <n> actualizados[, <n> con error]" (the

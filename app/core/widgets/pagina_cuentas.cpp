@@ -177,8 +177,8 @@ PaginaCuentasBase::PaginaCuentasBase(QString companyId, TextosCuentas textos, QW
     auto *columnaFiguras = new QVBoxLayout(_figuras);
     columnaFiguras->setContentsMargins(0, 0, 0, 0);
     columnaFiguras->setSpacing(12);
-    _tituloResumen =
-        textoFijo(_textos.tituloResumen, u"tituloResumen"_s, tema::textoGrande, QFont::Bold);
+    _tituloResumen = textoFijo(_textos.tituloResumen, u"tituloResumen"_s, tema::textoGrande,
+                               QFont::Bold);
     columnaFiguras->addWidget(_tituloResumen);
     auto *filaFiguras = new QHBoxLayout;
     filaFiguras->setSpacing(12);
@@ -317,7 +317,8 @@ void PaginaCuentasBase::pintarResumen(const std::optional<QList<FiguraResumen>> 
 PaginaCuentasBase::PiezasTarjeta
 PaginaCuentasBase::armarTarjeta(const QString &titulo, const QString &concepto,
                                 const std::optional<QDateTime> &vence, bool vencida,
-                                const QString &estado, double saldo, double original, double pagado)
+                                const QString &estado, double saldo, double original,
+                                double pagado)
 {
     const QRgb color = colorEstado(estado);
     auto *encabezado = new QWidget;
@@ -418,8 +419,8 @@ PaginaCuentasBase::FormularioPago PaginaCuentasBase::armarDialogoPago(const QStr
     f.monto->setObjectName(u"monto"_s);
     ponerPrefijoPeso(f.monto);
     col->addWidget(f.monto);
-    f.metodo =
-        new CampoDropdown<QString>(u"efectivo"_s, u"Método de pago"_s, true, {}, metodosPago());
+    f.metodo = new CampoDropdown<QString>(u"efectivo"_s, u"Método de pago"_s, true, {},
+                                          metodosPago());
     f.metodo->setObjectName(u"metodo"_s);
     col->addWidget(f.metodo);
     f.referencia = campo(u"Referencia (opcional)"_s);

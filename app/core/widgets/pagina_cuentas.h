@@ -129,7 +129,8 @@ protected:
     };
     PiezasTarjeta armarTarjeta(const QString &titulo, const QString &concepto,
                                const std::optional<QDateTime> &vence, bool vencida,
-                               const QString &estado, double saldo, double original, double pagado);
+                               const QString &estado, double saldo, double original,
+                               double pagado);
     void agregarPago(QVBoxLayout *cuerpo, const std::optional<QDateTime> &fecha,
                      const QString &metodo, double monto);
 

@@ -141,8 +141,9 @@ template <class Rasgos> void PaginaCuentas<Rasgos>::repintarCuentas()
                 break;
             }
         }
-        PiezasTarjeta piezas = armarTarjeta(titulo, c.concepto, c.fechaVencimiento, c.estaVencida(),
-                                            c.estado, c.saldo, c.montoOriginal, c.montoPagado);
+        PiezasTarjeta piezas = armarTarjeta(titulo, c.concepto, c.fechaVencimiento,
+                                            c.estaVencida(), c.estado, c.saldo, c.montoOriginal,
+                                            c.montoPagado);
         if (const std::optional<QString> linea = Rasgos::lineaExtra(c)) {
             QLabel *extra = crearEtiqueta(*linea);
             extra->setObjectName(QStringLiteral("lineaExtra"));

@@ -131,9 +131,9 @@ void ClientesPage::redibujar()
 {
     const qsizetype filtrados = _lista.cantidadFiltrados();
     mostrarPagina(_tarjetas, _lista.paginaVisible(), filtrados,
-                  clientes().isEmpty() ? u"Todavía no hay clientes para mostrar."_s
-                                       : u"No hay clientes que coincidan con la búsqueda."_s,
-                  Icono::personas);
+                 clientes().isEmpty() ? u"Todavía no hay clientes para mostrar."_s
+                                      : u"No hay clientes que coincidan con la búsqueda."_s,
+                 Icono::personas);
     _chips.at(0)->establecerTexto(formatearEntero(clientes().size()) + u" clientes"_s);
     _chips.at(1)->establecerTexto(formatearEntero(filtrados) + u" visibles"_s);
 }
@@ -150,10 +150,10 @@ void ClientesPage::alCambiarPagina(bool siguiente)
 
 QWidget *ClientesPage::_crearTarjeta(int lugar)
 {
-    auto *tarjeta =
-        new TarjetaContacto(Icono::persona, {}, {}, {}, u"Ver información completa del cliente"_s);
-    QToolButton *fiscales =
-        tarjeta->agregarBoton(Icono::recibo, QColor(colores::textoSecundario), QString());
+    auto *tarjeta = new TarjetaContacto(Icono::persona, {}, {}, {},
+                                        u"Ver información completa del cliente"_s);
+    QToolButton *fiscales = tarjeta->agregarBoton(Icono::recibo, QColor(colores::textoSecundario),
+                                                  QString());
     fiscales->setObjectName(u"datosFiscales"_s);
     // The card is bound again as the list changes: each action reads what it shows now.
     connect(fiscales, &QToolButton::clicked, this,
@@ -294,8 +294,7 @@ QCoro::Task<> ClientesPage::abrirImportacionClientes()
         self->_lista.lote().reiniciar();
         self->redibujar();
     };
-    auto *dialogo =
-        new ImportarClientesDialog(_companyId, rutinas.seleccionar, rutinas.guardar, this);
+    auto *dialogo = new ImportarClientesDialog(_companyId, rutinas.seleccionar, rutinas.guardar, this);
     co_await importarDesdePagina(this, dialogo, true, std::move(recargar));
 }
 

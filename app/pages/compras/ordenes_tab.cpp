@@ -39,6 +39,7 @@ namespace tvx {
 
 namespace {
 
+
 // "Cerrar" or "Cancelar orden"; true only for the latter.
 QCoro::Task<bool> confirmarCancelacion(QWidget *contexto, QString folio)
 {
@@ -224,8 +225,7 @@ QWidget *OrdenesTab::_tarjeta(const Compra &orden)
     textos->addWidget(proveedor);
     arriba->addLayout(textos, 1);
     const bool parcial = orden.estado == Compra::estadoParcial();
-    auto *estado = new EtiquetaInsignia(orden.estado.toUpper(),
-                                        parcial ? colores::informacion : colores::aviso);
+    auto *estado = new EtiquetaInsignia(orden.estado.toUpper(), parcial ? colores::informacion : colores::aviso);
     estado->setProperty("color", QColor(parcial ? colores::informacion : colores::aviso));
     arriba->addWidget(estado, 0, Qt::AlignTop);
     columna->addLayout(arriba);

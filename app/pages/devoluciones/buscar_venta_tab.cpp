@@ -38,6 +38,7 @@ namespace tvx {
 
 namespace {
 
+
 // A card that opens something on a click.
 class TarjetaPulsable : public QFrame
 {

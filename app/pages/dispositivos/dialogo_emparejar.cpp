@@ -36,7 +36,8 @@ QLabel *textoRojo(QWidget *padre, const QString &nombre)
 }
 } // namespace
 
-DialogoEmparejar::DialogoEmparejar(QWidget *padre) : QDialog(padre)
+DialogoEmparejar::DialogoEmparejar(QWidget *padre)
+    : QDialog(padre)
 {
     setObjectName(QStringLiteral("DialogoEmparejar"));
     setWindowTitle(QStringLiteral("Emparejar dispositivo"));
@@ -140,15 +141,13 @@ QWidget *DialogoEmparejar::_construirPasoSecreto()
         "Este código secreto solo se muestra AHORA. Si cierras esta ventana sin guardarlo, tendrás "
         "que emparejar el equipo de nuevo -- no hay forma de recuperarlo después."));
     col->addWidget(advertencia);
-    auto *pregunta =
-        crearEtiqueta(QStringLiteral("¿Es ESTE el equipo que vas a usar como caja?"), paso);
+    auto *pregunta = crearEtiqueta(QStringLiteral("¿Es ESTE el equipo que vas a usar como caja?"), paso);
     pregunta->setFont(fuente(tema::textoNormal, QFont::Bold));
     col->addWidget(pregunta);
     auto *explicacion = crearEtiqueta(
-        QStringLiteral(
-            "Si es así, guárdalo aquí mismo -- de inmediato podrás usar el login por PIN "
-            "en este equipo. Si estás configurando otro equipo a distancia, cópialo "
-            "abajo y pégalo donde corresponda."),
+        QStringLiteral("Si es así, guárdalo aquí mismo -- de inmediato podrás usar el login por PIN "
+                       "en este equipo. Si estás configurando otro equipo a distancia, cópialo "
+                       "abajo y pégalo donde corresponda."),
         paso);
     explicacion->setFont(fuente(tema::textoPequeno));
     colorearEtiqueta(explicacion, QColor(colores::gris));
@@ -190,8 +189,7 @@ QWidget *DialogoEmparejar::_construirPasoSecreto()
 
     desplazable->setWidget(paso);
     desplazable->setFixedWidth(ancho + 8);
-    desplazable->setMinimumHeight(
-        qMin(paso->sizeHint().height(), dialogMaxHeight(parentWidget(), 640)));
+    desplazable->setMinimumHeight(qMin(paso->sizeHint().height(), dialogMaxHeight(parentWidget(), 640)));
     desplazable->setMaximumHeight(dialogMaxHeight(parentWidget(), 640));
     return desplazable;
 }
@@ -253,8 +251,8 @@ QCoro::Task<> DialogoEmparejar::_guardarEnEsteDispositivo()
         const std::exception_ptr error = std::current_exception();
         reportarExcepcion(error);
         if (self)
-            _errorGuardar =
-                QStringLiteral("No se pudo guardar en este equipo: ") + mensajeDeExcepcion(error);
+            _errorGuardar = QStringLiteral("No se pudo guardar en este equipo: ") +
+                            mensajeDeExcepcion(error);
     }
     if (!self)
         co_return;

@@ -30,8 +30,9 @@ DispositivosPage::DispositivosPage(QString companyId, QString companyName, QWidg
     : PaginaSeccion(QStringLiteral("Dispositivos"),
                     QStringLiteral("Equipos autorizados para el login rápido por PIN (número de "
                                    "identificación personal) en caja."),
-                    companyName, parent),
-      _companyId(std::move(companyId)), _companyName(std::move(companyName))
+                    companyName, parent)
+    , _companyId(std::move(companyId))
+    , _companyName(std::move(companyName))
 {
     setObjectName(QStringLiteral("DispositivosPage"));
     areaDesplazable()->setObjectName(QStringLiteral("listaDispositivos"));
@@ -94,17 +95,17 @@ QList<TarjetaDispositivo *> DispositivosPage::tarjetas() const
 
 QCoro::Task<> DispositivosPage::cargar()
 {
-    co_await cargarEnPagina(
-        this, guardia(), _estado, _servicio.listar(_companyId),
-        [this](QList<DispositivoInfo> dispositivos) {
-            _dispositivos = std::move(dispositivos);
-            _lote.reiniciar();
-            _pintar();
-            if (_dispositivos.isEmpty())
-                _estado->mostrarVacio(
-                    QStringLiteral("Todavía no has emparejado ningún dispositivo."),
-                    Icono::dispositivos);
-        });
+    co_await cargarEnPagina(this, guardia(), _estado, _servicio.listar(_companyId),
+                            [this](QList<DispositivoInfo> dispositivos) {
+                                _dispositivos = std::move(dispositivos);
+                                _lote.reiniciar();
+                                _pintar();
+                                if (_dispositivos.isEmpty())
+                                    _estado->mostrarVacio(
+                                        QStringLiteral(
+                                            "Todavía no has emparejado ningún dispositivo."),
+                                        Icono::dispositivos);
+                            });
 }
 
 QCoro::Task<> DispositivosPage::_emparejar()
@@ -218,8 +219,8 @@ void DispositivosPage::_pintar()
         QList<QWidget *> tarjetas;
         for (const DispositivoInfo &d : pagina.items) {
             const DispositivoInfo copia = d;
-            tarjetas.append(
-                new TarjetaDispositivo(d, [this, copia] { lanzarSinEsperar(_revocar(copia)); }));
+            tarjetas.append(new TarjetaDispositivo(
+                d, [this, copia] { lanzarSinEsperar(_revocar(copia)); }));
         }
         _anchoMinimoPintado = _anchoMinimoTarjeta();
         _capaContenido->addWidget(

@@ -139,12 +139,12 @@ MovimientosTab::MovimientosTab(QString companyId, InventarioService *inventario,
         lote().reiniciar();
         lanzarSinEsperar(cargar());
     };
-    _periodo =
-        crearEleccion({{u"7 días"_s, 7}, {u"30 días"_s, 30}, {u"90 días"_s, 90}, {u"1 año"_s, 365}},
-                      1, [this, elegido](const QVariant &dias) {
-                          _dias = dias.toLongLong();
-                          elegido();
-                      });
+    _periodo = crearEleccion(
+        {{u"7 días"_s, 7}, {u"30 días"_s, 30}, {u"90 días"_s, 90}, {u"1 año"_s, 365}}, 1,
+        [this, elegido](const QVariant &dias) {
+            _dias = dias.toLongLong();
+            elegido();
+        });
     _periodo->setObjectName(u"periodo"_s);
     flujo->addWidget(_periodo);
     flujo->addWidget(crearEtiqueta(u"Tipo:"_s));
@@ -176,8 +176,8 @@ void MovimientosTab::_mostrarChip()
     const QString texto = _filtro ? u"Producto: "_s + _filtro->nombre : QString();
     _textoChip->establecerTexto(texto);
     // Its whole text up to the chip's limit; longer names are cut with an ellipsis.
-    _textoChip->setMinimumWidth(
-        qMin(_textoChip->fontMetrics().horizontalAdvance(texto) + 4, _textoChip->maximumWidth()));
+    _textoChip->setMinimumWidth(qMin(_textoChip->fontMetrics().horizontalAdvance(texto) + 4,
+                                     _textoChip->maximumWidth()));
 }
 
 void MovimientosTab::establecerFiltro(std::optional<FiltroProductoMovimientos> filtro)
@@ -205,8 +205,7 @@ QCoro::Task<> MovimientosTab::cargar()
     const std::optional<QString> idProducto =
         _filtro ? std::optional<QString>(_filtro->idProducto) : std::nullopt;
     try {
-        movimientos =
-            co_await _inventario->obtenerMovimientos(_companyId, _dias, idProducto, _tipo);
+        movimientos = co_await _inventario->obtenerMovimientos(_companyId, _dias, idProducto, _tipo);
     } catch (...) {
         falla = std::current_exception();
     }
@@ -263,8 +262,8 @@ QWidget *MovimientosTab::_tarjeta(const MovimientoInventario &m)
     QPalette paleta = insignia->palette();
     paleta.setColor(QPalette::Window, colorConOpacidad(color, 0.18));
     insignia->setPalette(paleta);
-    insignia->setPixmap(
-        pixmapIcono(iconoTipo(m.tipo), 22, QColor(color), tarjeta->devicePixelRatioF()));
+    insignia->setPixmap(pixmapIcono(iconoTipo(m.tipo), 22, QColor(color),
+                                    tarjeta->devicePixelRatioF()));
     fila->addWidget(insignia, 0, Qt::AlignTop);
 
     auto *centro = new QVBoxLayout;
@@ -274,9 +273,8 @@ QWidget *MovimientosTab::_tarjeta(const MovimientoInventario &m)
     nombre->setFont(fuente(tema::textoNormal, QFont::DemiBold));
     nombre->setMaximumHeight(nombre->fontMetrics().lineSpacing() * 2 + 2);
     centro->addWidget(nombre);
-    auto *quien =
-        lineaTenue(m.usuarioNombre + (m.referencia ? u" · "_s + *m.referencia : QString()),
-                   colores::gris, tarjeta);
+    auto *quien = lineaTenue(m.usuarioNombre + (m.referencia ? u" · "_s + *m.referencia : QString()),
+                             colores::gris, tarjeta);
     quien->setObjectName(u"usuario"_s);
     centro->addWidget(quien);
     if (m.observaciones) {
@@ -291,8 +289,9 @@ QWidget *MovimientosTab::_tarjeta(const MovimientoInventario &m)
     derecha->setSpacing(4);
     auto *cantidad = new EtiquetaInsignia(textoInsignia(m), color, tarjeta);
     derecha->addWidget(cantidad, 0, Qt::AlignRight);
-    auto *fecha = lineaTenue(formatearInstante(m.fechaMovimiento, u"dd/MM/yyyy HH:mm"_s),
-                             colores::gris, tarjeta);
+    auto *fecha =
+        lineaTenue(formatearInstante(m.fechaMovimiento, u"dd/MM/yyyy HH:mm"_s), colores::gris,
+                   tarjeta);
     fecha->setObjectName(u"fecha"_s);
     fecha->setAlignment(Qt::AlignRight);
     derecha->addWidget(fecha);

@@ -104,9 +104,9 @@ void ProveedoresPage::redibujar()
 {
     const qsizetype filtrados = _lista.cantidadFiltrados();
     mostrarPagina(_tarjetas, _lista.paginaVisible(), filtrados,
-                  proveedores().isEmpty() ? u"Todavía no hay proveedores para mostrar."_s
-                                          : u"No hay proveedores que coincidan con la búsqueda."_s,
-                  Icono::camion);
+                 proveedores().isEmpty() ? u"Todavía no hay proveedores para mostrar."_s
+                                         : u"No hay proveedores que coincidan con la búsqueda."_s,
+                 Icono::camion);
     _chips.at(0)->establecerTexto(formatearEntero(proveedores().size()) + u" proveedores"_s);
     _chips.at(1)->establecerTexto(formatearEntero(filtrados) + u" visibles"_s);
 }
@@ -123,13 +123,14 @@ void ProveedoresPage::alCambiarPagina(bool siguiente)
 
 QWidget *ProveedoresPage::_crearTarjeta(int lugar)
 {
-    auto *tarjeta =
-        new TarjetaContacto(Icono::camion, {}, {}, {}, u"Ver información completa del proveedor"_s);
+    auto *tarjeta = new TarjetaContacto(Icono::camion, {}, {}, {},
+                                        u"Ver información completa del proveedor"_s);
     // The card is bound again as the list changes: each action reads what it shows now.
     connect(tarjeta, &TarjetaContacto::informacionPedida, this,
             [this, lugar] { mostrarInfoProveedor(_tarjetas.item(lugar)); });
-    connect(tarjeta, &TarjetaContacto::edicionPedida, this,
-            [this, lugar] { lanzarSinEsperar(abrirFormularioProveedor(_tarjetas.item(lugar))); });
+    connect(tarjeta, &TarjetaContacto::edicionPedida, this, [this, lugar] {
+        lanzarSinEsperar(abrirFormularioProveedor(_tarjetas.item(lugar)));
+    });
     connect(tarjeta, &TarjetaContacto::eliminacionPedida, this,
             [this, lugar] { lanzarSinEsperar(eliminarProveedor(_tarjetas.item(lugar))); });
     return tarjeta;

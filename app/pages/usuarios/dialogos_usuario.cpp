@@ -124,8 +124,9 @@ DialogoNuevoUsuario::DialogoNuevoUsuario(Envio enviar,
     campos->setContentsMargins(0, 0, 4, 0);
     campos->setSpacing(14);
 
-    _nombre = new CampoTexto(
-        {.etiqueta = u"Nombre"_s, .requerido = true, .capitalizacion = Capitalizacion::palabras});
+    _nombre = new CampoTexto({.etiqueta = u"Nombre"_s,
+                              .requerido = true,
+                              .capitalizacion = Capitalizacion::palabras});
     enfocarAlAbrir(_nombre->lineEdit());
     campos->addWidget(_nombre);
 

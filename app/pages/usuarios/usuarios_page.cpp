@@ -245,8 +245,8 @@ void UsuariosPage::mostrarInfoUsuario(const Usuario &usuario)
     if (!rol.isEmpty())
         rol[0] = rol.at(0).toUpper();
     const QList<CampoInfo> filas = {
-        {u"Email"_s,
-         usuario.correoProvisional ? u"Sin correo real (solo entra por PIN)"_s : usuario.email},
+        {u"Email"_s, usuario.correoProvisional ? u"Sin correo real (solo entra por PIN)"_s
+                                               : usuario.email},
         {u"Rol"_s, rol},
         {u"Cuenta activa"_s, usuario.activo ? u"Sí"_s : u"No, está desactivada"_s},
         {u"Contraseña configurada"_s, siNo(usuario.tienePassword)},
@@ -307,8 +307,9 @@ QCoro::Task<> UsuariosPage::abrirFormularioUsuario()
 QCoro::Task<> UsuariosPage::editarUsuario(Usuario usuario)
 {
     QPointer<UsuariosPage> self(this);
-    const std::optional<CambiosUsuario> cambios = co_await pedirDialogo(
-        new DialogoEditarUsuario(usuario, this), &DialogoEditarUsuario::resultado);
+    const std::optional<CambiosUsuario> cambios =
+        co_await pedirDialogo(new DialogoEditarUsuario(usuario, this),
+                              &DialogoEditarUsuario::resultado);
     if (!self || !cambios)
         co_return;
     co_await _actualizarYRecargar(usuario.idUsuario, *cambios, u"Usuario actualizado"_s);
@@ -334,8 +335,8 @@ QCoro::Task<> UsuariosPage::_actualizarYRecargar(QString idUsuario, CambiosUsuar
 QCoro::Task<> UsuariosPage::configurarPin(Usuario usuario)
 {
     QPointer<UsuariosPage> self(this);
-    const std::optional<AccionPin> accion =
-        co_await pedirDialogo(new DialogoPinUsuario(usuario, this), &DialogoPinUsuario::resultado);
+    const std::optional<AccionPin> accion = co_await pedirDialogo(
+        new DialogoPinUsuario(usuario, this), &DialogoPinUsuario::resultado);
     if (!self || !accion)
         co_return;
     std::exception_ptr falla;

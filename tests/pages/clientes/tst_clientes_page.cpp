@@ -394,11 +394,11 @@ private slots:
     void busqueda()
     {
         Escena s;
-        QVERIFY(s.abrir(Json::array(
-            {cliente(u"c1"_s, u"Ana Ruiz"_s), cliente(u"c2"_s, u"Beto Gómez"_s,
-                                                      Json{{"rfc", "GOBE800101AB1"},
-                                                           {"razon_social", "Beto Gómez"},
-                                                           {"regimen_fiscal", "612"}})})));
+        QVERIFY(s.abrir(
+            Json::array({cliente(u"c1"_s, u"Ana Ruiz"_s),
+                         cliente(u"c2"_s, u"Beto Gómez"_s,
+                                 Json{{"rfc", "GOBE800101AB1"}, {"razon_social", "Beto Gómez"},
+                                      {"regimen_fiscal", "612"}})})));
         QCOMPARE(s.pagina->chips().at(0)->texto(), u"2 clientes"_s);
         QWidget *primera = s.pagina->tarjetasVisibles().first();
         auto *fiscales = primera->findChild<QToolButton *>(u"datosFiscales"_s);
@@ -438,7 +438,8 @@ private slots:
         QTest::addColumn<bool>("recarga");
         QTest::newRow("solo errores")
             << 0LL << 2LL << u"0 creados, 0 actualizados, 2 con error"_s << false;
-        QTest::newRow("mixto") << 2LL << 1LL << u"2 creados, 0 actualizados, 1 con error"_s << true;
+        QTest::newRow("mixto") << 2LL << 1LL << u"2 creados, 0 actualizados, 1 con error"_s
+                               << true;
     }
     // Reloads and goes back to the first page only when customers were created or updated.
     void importar()
@@ -455,10 +456,8 @@ private slots:
         QVERIFY(s.abrir(lista));
         s.pagina->paginacion()->botonSiguiente()->click();
         QCOMPARE(s.pagina->paginacion()->textoRango(), u"21–25 de 25"_s);
-        const Json resumen{{"total_filas", creados + conError},
-                           {"clientes_creados", creados},
-                           {"clientes_actualizados", 0},
-                           {"filas_con_error", conError},
+        const Json resumen{{"total_filas", creados + conError}, {"clientes_creados", creados},
+                           {"clientes_actualizados", 0},        {"filas_con_error", conError},
                            {"errores", Json::array()}};
         QVERIFY(importarConResumen(s.pagina.get(), s.pagina->botonImportar(), s.e.servidor,
                                    u"/clientes/e1/importar"_s, resumen));

@@ -194,10 +194,10 @@ private slots:
         QFETCH(bool, legible);
         EntornoPagina e;
         responderCargas(e.servidor, catalogoCompras(), proveedoresTienda());
-        e.servidor.responder(
-            "POST", "/compras",
-            legible ? Respuesta::json(compraJson(u"c9"_s, u"recibida"_s, Json::array()))
-                    : Respuesta::json(Json{{"id_compra", "c9"}, {"total", "?"}}));
+        e.servidor.responder("POST", "/compras",
+                             legible ? Respuesta::json(compraJson(u"c9"_s, u"recibida"_s,
+                                                                  Json::array()))
+                                     : Respuesta::json(Json{{"id_compra", "c9"}, {"total", "?"}}));
         ComprasPage pagina(u"e1"_s);
         QVERIFY(abrirPagina(pagina));
         NuevaCompraTab *tab = pagina.nueva();
@@ -235,14 +235,14 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("costo 0") << u"costo"_s << u"0"_s << QString()
                                  << u"Escribe un costo válido."_s;
-        QTest::newRow("costo vacío")
-            << u"costo"_s << u""_s << QString() << u"Este campo es obligatorio."_s;
-        QTest::newRow("precio -1")
-            << u"precio"_s << u"-1"_s << QString() << u"Escribe un precio válido."_s;
+        QTest::newRow("costo vacío") << u"costo"_s << u""_s << QString()
+                                     << u"Este campo es obligatorio."_s;
+        QTest::newRow("precio -1") << u"precio"_s << u"-1"_s << QString()
+                                   << u"Escribe un precio válido."_s;
         QTest::newRow("días 0") << QString() << QString() << u"0"_s
                                 << u"Escribe un número de días válido."_s;
-        QTest::newRow("días vacío")
-            << QString() << QString() << u""_s << u"Este campo es obligatorio."_s;
+        QTest::newRow("días vacío") << QString() << QString() << u""_s
+                                    << u"Este campo es obligatorio."_s;
         QTest::newRow("CxP sin proveedor") << u"proveedor"_s << QString() << QString()
                                            << u"Elige un proveedor para generar la CxP."_s;
         for (const QString &mala : {u"0"_s, u"-2"_s, u""_s, u"1O"_s, u"abc"_s})
@@ -360,26 +360,27 @@ private slots:
     void listaDeProductos()
     {
         EntornoPagina e;
-        Json catalogo = Json::array(
-            {productoCompra(u"n"_s, u"Negativo"_s, -2), productoCompra(u"a"_s, u"Amplio"_s, 40),
-             productoCompra(u"b"_s, u"Bajo"_s, 5), productoCompra(u"c"_s, u"Cero"_s, 0),
-             productoCompra(u"u"_s, u"Uno"_s, 1)});
+        Json catalogo = Json::array({productoCompra(u"n"_s, u"Negativo"_s, -2),
+                                     productoCompra(u"a"_s, u"Amplio"_s, 40),
+                                     productoCompra(u"b"_s, u"Bajo"_s, 5),
+                                     productoCompra(u"c"_s, u"Cero"_s, 0),
+                                     productoCompra(u"u"_s, u"Uno"_s, 1)});
         for (int i = 0; i < 25; ++i)
             catalogo.push_back(productoCompra(u"x%1"_s.arg(i), u"Relleno %1"_s.arg(i), 100));
         responderCargas(e.servidor, catalogo, Json::array());
         ComprasPage pagina(u"e1"_s);
         QVERIFY(abrirPagina(pagina));
         NuevaCompraTab *tab = pagina.nueva();
-        QCOMPARE(nombresLista(pagina).mid(0, 6),
-                 QStringList(
-                     {u"Negativo"_s, u"Cero"_s, u"Uno"_s, u"Bajo"_s, u"Amplio"_s, u"Relleno 0"_s}));
+        QCOMPARE(nombresLista(pagina).mid(0, 6), QStringList({u"Negativo"_s, u"Cero"_s,
+                                                              u"Uno"_s, u"Bajo"_s, u"Amplio"_s,
+                                                              u"Relleno 0"_s}));
         QStringList chips;
         for (int i = 0; i < 5; ++i) {
             auto *chip = tab->tarjetas().at(i)->findChild<ChipEstadoStock *>();
             chips << (chip ? chip->text() : u"-"_s);
         }
-        QCOMPARE(chips,
-                 QStringList({u"-"_s, u"Sin stock"_s, u"Stock bajo"_s, u"Stock bajo"_s, u"-"_s}));
+        QCOMPARE(chips, QStringList({u"-"_s, u"Sin stock"_s, u"Stock bajo"_s, u"Stock bajo"_s,
+                                     u"-"_s}));
         TarjetaProductoCompra *segunda = tab->tarjetas().at(1);
 
         tab->paginacion()->botonSiguiente()->click();
@@ -404,12 +405,12 @@ private slots:
         Json sinNada = compraJson(u"c2"_s, u"recibida"_s, Json::array(), nullptr);
         sinNada["folio"] = nullptr;
         sinNada["referencia"] = nullptr;
-        const Json completa =
-            compraJson(u"c1"_s, u"recibida"_s,
-                       Json::array({detalleCompraJson(u"d1"_s, u"p1"_s, u"Balata"_s, 2, 10),
-                                    detalleCompraJson(u"d2"_s, u"p2"_s, u"Filtro"_s, 1, 8),
-                                    detalleCompraJson(u"d3"_s, u"p3"_s, u"Bujía"_s, 3, 10)}),
-                       "2024-05-01T16:30:00Z");
+        const Json completa = compraJson(
+            u"c1"_s, u"recibida"_s,
+            Json::array({detalleCompraJson(u"d1"_s, u"p1"_s, u"Balata"_s, 2, 10),
+                         detalleCompraJson(u"d2"_s, u"p2"_s, u"Filtro"_s, 1, 8),
+                         detalleCompraJson(u"d3"_s, u"p3"_s, u"Bujía"_s, 3, 10)}),
+            "2024-05-01T16:30:00Z");
         responderCargas(e.servidor, catalogoCompras(), Json::array(),
                         Json::array({completa, sinNada}));
         ComprasPage pagina(u"e1"_s);
@@ -454,10 +455,9 @@ private slots:
         responderCargas(e.servidor, Json::array(), Json::array());
         e.servidor.encolar(
             "GET", "/productos/e1",
-            QList<Respuesta>{
-                Respuesta::json(Json::array({productoCompra(u"v"_s, u"Viejo"_s, 1)}))
-                    .conDemora(900ms),
-                Respuesta::json(Json::array({productoCompra(u"n"_s, u"Nuevo"_s, 1)}))});
+            QList<Respuesta>{Respuesta::json(Json::array({productoCompra(u"v"_s, u"Viejo"_s, 1)}))
+                                 .conDemora(900ms),
+                             Respuesta::json(Json::array({productoCompra(u"n"_s, u"Nuevo"_s, 1)}))});
         ComprasPage pagina(u"e1"_s);
         pagina.resize(1280, 900);
         pagina.show();

@@ -36,8 +36,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const RutasLedger kCxC{"/cxc/e1",   "/clientes/e1", "/cxc/resumen/e1",
-                       "id_cuenta", "id_cliente",   "id_pago_cxc"};
+const RutasLedger kCxC{"/cxc/e1", "/clientes/e1", "/cxc/resumen/e1",
+                       "id_cuenta", "id_cliente", "id_pago_cxc"};
 
 using Escena = EscenaCuentas<CuentasPorCobrarPage>;
 
@@ -86,12 +86,12 @@ private slots:
     void tarjetas()
     {
         Escena s(kCxC);
-        Json lista =
-            Json::array({cuenta(u"a1"_s, u"parcial"_s,
-                                parsearJson(R"({"id_cliente": "zz-123456789", "fecha_vencimiento":
+        Json lista = Json::array(
+            {cuenta(u"a1"_s, u"parcial"_s,
+                    parsearJson(R"({"id_cliente": "zz-123456789", "fecha_vencimiento":
                         "2024-05-31T18:00:00Z", "pagos": [{"id_pago_cxc": "p1",
                         "id_cuenta": "a1", "monto": 200, "metodo_pago": "transferencia"}]})")),
-                         cuenta(u"a2"_s)});
+             cuenta(u"a2"_s)});
         QVERIFY(s.abrir(lista, clientes(), resumen()));
         QCOMPARE(s.pagina->tarjetas().size(), 2);
         QCOMPARE(textoDe(s.pagina.get(), "contador"), u"2 cuenta(s)"_s);
@@ -246,9 +246,8 @@ private slots:
         QFETCH(QString, concepto);
         QFETCH(QString, titulo);
         Escena s(kCxC);
-        QVERIFY(
-            s.abrir(Json::array({cuenta(u"a1"_s, u"parcial"_s, {{"concepto", jsonDe(concepto)}})}),
-                    clientes(), resumen()));
+        QVERIFY(s.abrir(Json::array({cuenta(u"a1"_s, u"parcial"_s, {{"concepto", jsonDe(concepto)}})}),
+                        clientes(), resumen()));
         DialogoGuardado *d = s.abrirPago(0);
         QVERIFY(d);
         QCOMPARE(d->findChild<QLabel *>(u"titulo"_s)->text(), titulo);
@@ -309,14 +308,14 @@ private slots:
         Escena s(kCxC);
         QVERIFY(s.abrir(Json::array({cuenta(u"a1"_s, u"parcial"_s), cuenta(u"a2"_s)}), clientes(),
                         resumen()));
-        s.e.servidor.responder("POST", "/cxc/a1/abonar", Respuesta::error(500, u"Error interno"_s));
+        s.e.servidor.responder("POST", "/cxc/a1/abonar",
+                               Respuesta::error(500, u"Error interno"_s));
         DialogoGuardado *d = s.abrirPago(0);
         QVERIFY(d);
         campo(d, "monto")->establecerTexto(u"100"_s);
         campo(d, "referencia")->establecerTexto(u"  SPEI 9  "_s);
         d->botonAceptar()->click();
-        const QString mensaje =
-            u"El servidor no está disponible en este momento. Intenta más tarde."_s;
+        const QString mensaje = u"El servidor no está disponible en este momento. Intenta más tarde."_s;
         QVERIFY(QTest::qWaitFor([&] { return s.pagina->bandaError()->isVisible(); }, 20000));
         QCOMPARE(s.pagina->bandaError()->text(), mensaje);
         QVERIFY(tieneColorFondo(s.pagina->bandaError()));
@@ -388,9 +387,8 @@ private slots:
         ventanaDeQuietud(); // without a user nothing is sent
         QVERIFY(s.posts().isEmpty());
         QVERIFY(d->isVisible());
-        QCOMPARE(
-            d->avisoError()->texto(),
-            u"No se pudo identificar al usuario que registra el pago. Vuelve a iniciar sesión."_s);
+        QCOMPARE(d->avisoError()->texto(),
+                 u"No se pudo identificar al usuario que registra el pago. Vuelve a iniciar sesión."_s);
         d->reject();
     }
 
@@ -408,8 +406,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !d; }));
         QVERIFY(s.esperarCargas(2));
         QVERIFY(!s.pagina->bandaError()->isVisible());
-        QVERIFY(
-            QTest::qWaitFor([&] { return s.e.servidor.cuenta("/errores/reportar-cliente") == 1; }));
+        QVERIFY(QTest::qWaitFor([&] { return s.e.servidor.cuenta("/errores/reportar-cliente") == 1; }));
     }
 
     void nuevaCuenta_data()
@@ -531,13 +528,11 @@ private slots:
         Json lista = Json::array({cuenta(u"a1"_s, u"parcial"_s, {{"saldo", "1,200.00"}})});
         QVERIFY(s.abrir(lista, clientes(), resumen()));
         QVERIFY(s.pagina->bandaError()->isVisible());
-        QCOMPARE(s.pagina->bandaError()->text(),
-                 u"Ocurrió un error inesperado. Intenta de nuevo."_s);
+        QCOMPARE(s.pagina->bandaError()->text(), u"Ocurrió un error inesperado. Intenta de nuevo."_s);
         QVERIFY(s.pagina->textoVacio()->isVisible());
         QVERIFY(!s.pagina->esperaResumen()->isHidden());
         // The band clears when the next load starts.
-        s.e.servidor.responder("GET", kCxC.cuentas,
-                               Respuesta::json(Json::array({cuenta(u"a1"_s)})));
+        s.e.servidor.responder("GET", kCxC.cuentas, Respuesta::json(Json::array({cuenta(u"a1"_s)})));
         s.pagina->recargar();
         QVERIFY(s.esperarCargas(2));
         QVERIFY(!s.pagina->bandaError()->isVisible());

@@ -53,8 +53,8 @@ Json veintiuno()
 {
     Json lista = Json::array();
     for (int i = 1; i <= 21; ++i)
-        lista.push_back(
-            dispositivo(i == 21 ? u"8"_s : QString::number(100 + i), u"Caja %1"_s.arg(i)));
+        lista.push_back(dispositivo(i == 21 ? u"8"_s : QString::number(100 + i),
+                                    u"Caja %1"_s.arg(i)));
     return lista;
 }
 
@@ -131,9 +131,9 @@ private slots:
 
     void tarjetasEmparejadaYRevocada()
     {
-        lista(Json::array(
-            {dispositivo(u"3"_s, u"Caja 1"_s),
-             dispositivo(u"4"_s, u"Tableta"_s, "2026-03-01T16:30:00Z", "2026-03-02T18:05:00")}));
+        lista(Json::array({dispositivo(u"3"_s, u"Caja 1"_s),
+                           dispositivo(u"4"_s, u"Tableta"_s, "2026-03-01T16:30:00Z",
+                                       "2026-03-02T18:05:00")}));
         DispositivosPage *pagina = abrir();
         const QList<TarjetaDispositivo *> tarjetas = pagina->tarjetas();
         QCOMPARE(tarjetas.size(), 2);
@@ -271,10 +271,9 @@ private slots:
     void guardarFallaLoMuestraYConservaElSecreto()
     {
         lista(Json::array());
-        _tokens->proteger(
-            "POST", "/dispositivos/emparejar",
-            Respuesta::json(
-                Json{{"id_dispositivo", "9"}, {"nombre", "Caja 1"}, {"secreto", "muy-secreto"}}));
+        _tokens->proteger("POST", "/dispositivos/emparejar",
+                          Respuesta::json(Json{{"id_dispositivo", "9"}, {"nombre", "Caja 1"},
+                                               {"secreto", "muy-secreto"}}));
         abrir();
         DialogoEmparejar *dialogo = abrirDialogo();
         hijo<CampoTexto>(dialogo, u"campoNombre"_s)->establecerTexto(u"Caja 1"_s);
@@ -295,10 +294,8 @@ private slots:
 
         // Reported, and the report never carries the secret.
         QTRY_COMPARE_WITH_TIMEOUT(servidor().cuenta("/errores/reportar-cliente"), 1, 10000);
-        QVERIFY(!servidor()
-                     .solicitudesA("/errores/reportar-cliente")
-                     .first()
-                     .cuerpo.contains("muy-secreto"));
+        QVERIFY(!servidor().solicitudesA("/errores/reportar-cliente").first().cuerpo.contains(
+            "muy-secreto"));
     }
 
     void revocar_data()
@@ -326,8 +323,7 @@ private slots:
         QDialog *confirmar = nullptr;
         QTRY_VERIFY((confirmar = dialogoAbierto(u"tvxConfirmarAccion"_s)));
         QCOMPARE(hijo<QLabel>(confirmar, u"titulo"_s)->text(), u"Revocar dispositivo"_s);
-        QVERIFY(
-            hijo<QLabel>(confirmar, u"mensaje"_s)->text().startsWith(u"¿Revocar \"Caja 21\"?"_s));
+        QVERIFY(hijo<QLabel>(confirmar, u"mensaje"_s)->text().startsWith(u"¿Revocar \"Caja 21\"?"_s));
 
         if (respuesta == u"cancelar"_s || respuesta == u"esc"_s) {
             if (respuesta == u"esc"_s)

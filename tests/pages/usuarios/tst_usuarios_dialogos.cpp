@@ -151,8 +151,8 @@ private slots:
 
         QTest::newRow("PIN de 5") << u"cajero"_s << u"12345"_s << u"El PIN debe tener 6 dígitos."_s
                                   << QString();
-        QTest::newRow("PIN de 7 se corta")
-            << u"cajero"_s << u"1234567a"_s << QString() << QString();
+        QTest::newRow("PIN de 7 se corta") << u"cajero"_s << u"1234567a"_s << QString()
+                                           << QString();
         QTest::newRow("administrador sin correo")
             << u"administrador"_s << u"12"_s << QString() << u"Este campo es obligatorio."_s;
     }
@@ -223,8 +223,7 @@ private slots:
     void editarSinCambios()
     {
         PaginaUsuarios p(unaUsuaria());
-        p.e.servidor.responder("PUT", "/usuarios/U1",
-                               Respuesta::json(usuarioJson(u"U1"_s, u"Ana"_s)));
+        p.e.servidor.responder("PUT", "/usuarios/U1", Respuesta::json(usuarioJson(u"U1"_s, u"Ana"_s)));
         abrirAccion(*p.pagina, u"editar"_s);
         auto *d = p.dialogo<DialogoEditarUsuario>();
         QVERIFY(d);
@@ -240,8 +239,7 @@ private slots:
     void editarRolYActivo()
     {
         PaginaUsuarios p(unaUsuaria());
-        p.e.servidor.responder("PUT", "/usuarios/U1",
-                               Respuesta::json(usuarioJson(u"U1"_s, u"Ana"_s)));
+        p.e.servidor.responder("PUT", "/usuarios/U1", Respuesta::json(usuarioJson(u"U1"_s, u"Ana"_s)));
         abrirAccion(*p.pagina, u"editar"_s);
         auto *d = p.dialogo<DialogoEditarUsuario>();
         QVERIFY(d);
@@ -293,13 +291,13 @@ private slots:
     {
         QTest::addColumn<QString>("texto");
         QTest::addColumn<QString>("error");
-        QTest::newRow("solo letras")
-            << u"abcdefghij"_s << u"Debe incluir al menos una letra y un número."_s;
+        QTest::newRow("solo letras") << u"abcdefghij"_s
+                                     << u"Debe incluir al menos una letra y un número."_s;
         QTest::newRow("nueve") << u"abc123456"_s << u"Debe tener al menos 10 caracteres."_s;
         QTest::newRow("acentos no son letras")
             << u"ñáéíóúñáé1"_s << u"Debe incluir al menos una letra y un número."_s;
-        QTest::newRow("solo dígitos")
-            << u"1234567890"_s << u"Debe incluir al menos una letra y un número."_s;
+        QTest::newRow("solo dígitos") << u"1234567890"_s
+                                      << u"Debe incluir al menos una letra y un número."_s;
         // Counted as typed: the spaces make it ten.
         QTest::newRow("espacios cuentan") << u" abc12345 "_s << QString();
         QTest::newRow("válida") << u"clave12345"_s << QString();
