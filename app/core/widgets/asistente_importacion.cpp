@@ -15,6 +15,7 @@
 #include "core/widgets/cuerpo_dialogo.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/flujo_layout.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/indicador_circular.h"
 #include "core/widgets/tema.h"
@@ -37,6 +38,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <memory>
 
 #include <stdexcept>
 
@@ -216,6 +218,11 @@ AsistenteImportacion::AsistenteImportacion(TipoImportacion tipo, SeleccionarArch
 {
     setObjectName(u"asistenteImportacion"_s);
     setWindowTitle(_tipo.titulo);
+    _guardia = new GuardiaReenvio(nullptr, nullptr, this);
+    connect(_guardia, &GuardiaReenvio::revisada, this, [this] {
+        if (_estado == Estado::mapeo)
+            _redibujar();
+    });
     setModal(true);
     resize(dialogMaxWidth(padre, 560), dialogMaxHeight(padre, 640));
     _columna = new QVBoxLayout(this);
@@ -360,15 +367,19 @@ void AsistenteImportacion::elegirOtroArchivo()
     _mapeo.clear();
     _avisoMapeo.reset();
     _subidaHecha = false;
+    _guardia->olvidar();
     _cambiarEstado(Estado::seleccion);
 }
 
 QCoro::Task<> AsistenteImportacion::subirArchivo()
 {
     if (!_archivo || faltaAlgunObligatorioPorAsignar() || _subidaHecha ||
-        _estado != Estado::mapeo)
+        _estado != Estado::mapeo || !_guardia->admiteClic())
         co_return;
     QPointer<AsistenteImportacion> self = this;
+    const bool admitido = co_await _guardia->admitirEnvio();
+    if (!self || !admitido || _estado != Estado::mapeo)
+        co_return;
     auto token = std::make_shared<Cancelacion>();
     _tokenCancelacion = token;
     _error.reset();
@@ -405,6 +416,11 @@ QCoro::Task<> AsistenteImportacion::subirArchivo()
     }
     _llevarFinSubidaALaVista = true;
     _cambiarEstado(Estado::mapeo);
+    // Without an answer the list imported into reloads now, and "Importar" asks before
+    // sending the file again.
+    _guardia->terminar(resultado);
+    if (resultado.desconocida() && _importar)
+        _importar->setEnabled(!_guardia->recargando() && !faltaAlgunObligatorioPorAsignar());
 }
 
 void AsistenteImportacion::cancelarSubida()
@@ -476,7 +492,8 @@ void AsistenteImportacion::_redibujar()
         _importar = crearBoton(u"Importar"_s, VarianteBoton::lleno);
         _importar->setObjectName(u"importar"_s);
         _importar->setIcon(icono(Icono::subir, QColor(colores::sobrePrimario)));
-        _importar->setEnabled(!faltaAlgunObligatorioPorAsignar() && !_subidaHecha);
+        _importar->setEnabled(!faltaAlgunObligatorioPorAsignar() && !_subidaHecha &&
+                              !_guardia->recargando());
         connect(_importar, &QPushButton::clicked, this,
                 [this] { lanzarSinEsperar(subirArchivo()); });
         pie->addWidget(_importar, 1);
@@ -712,6 +729,16 @@ QCoro::Task<> importarDesdePagina(QWidget *pagina, AsistenteImportacion *dialogo
 {
     QPointer<QWidget> self = pagina;
     QPointer<AsistenteImportacion> asistente = dialogo;
+    // An upload with no answer reloads the list at once; the close need not reload it again.
+    auto recargada = std::make_shared<bool>(false);
+    GuardiaReenvio::Recargar recargarYa = [self, recargar, recargada]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        *recargada = true;
+        co_await recargar();
+        co_return bool(self);
+    };
+    dialogo->guardia()->establecerRevision(std::move(recargarYa));
     co_await esperarDialogo(asistente);
     if (!asistente)
         co_return;
@@ -721,7 +748,7 @@ QCoro::Task<> importarDesdePagina(QWidget *pagina, AsistenteImportacion *dialogo
     if (!self)
         co_return;
     if (!cifras) {
-        if (posibleCambio)
+        if (posibleCambio && !*recargada)
             co_await recargar();
         co_return;
     }

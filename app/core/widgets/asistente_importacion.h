@@ -30,6 +30,7 @@ class QVBoxLayout;
 namespace tvx {
 
 class Cancelacion;
+class GuardiaReenvio;
 
 // `tamano` is the size on disk; `bytes` is read only when the file is within the wizard's limit.
 struct ArchivoSeleccionado
@@ -125,6 +126,9 @@ public:
     bool faltaAlgunObligatorioPorAsignar() const;
 
     QPushButton *botonImportar() const { return _importar; }
+    // Keeps "Importar" from sending a file again whose upload got no answer; the page gives it
+    // the reload of the list imported into (importarDesdePagina does).
+    GuardiaReenvio *guardia() const { return _guardia; }
     QPushButton *botonCerrar() const { return _cerrar; }
     QScrollArea *desplazable() const { return _desplazable; }
 
@@ -177,6 +181,7 @@ private:
     QWidget *_pie = nullptr;
     QVBoxLayout *_columna;
     QPushButton *_importar = nullptr;
+    GuardiaReenvio *_guardia;
 };
 
 // A kind's dialog: `resultado()` is its own summary after a successful upload.

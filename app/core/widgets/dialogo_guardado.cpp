@@ -6,6 +6,7 @@
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/campo_formulario.h"
 #include "core/widgets/dialogos.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/tema.h"
 
 #include <QHBoxLayout>
@@ -49,6 +50,8 @@ DialogoGuardado::DialogoGuardado(const QString &titulo, const QString &textoAcep
     acciones->addWidget(_aceptar);
     _error = cajaSobreAcciones(this);
     _error->setMaximumWidth(anchoContenido + 12);
+    _guardia = new GuardiaReenvio(_aceptar, _error, this);
+    connect(_guardia, &GuardiaReenvio::guardada, this, &QDialog::accept);
 }
 
 void DialogoGuardado::reject()
@@ -66,9 +69,12 @@ void DialogoGuardado::_marcarOcupado(bool ocupado)
 
 QCoro::Task<> DialogoGuardado::enviar()
 {
-    if (_ocupado || !validarFormulario(this))
+    if (_ocupado || !_guardia->admiteClic() || !validarFormulario(this))
         co_return;
     QPointer<DialogoGuardado> self(this);
+    const bool admitido = co_await _guardia->admitirEnvio();
+    if (!self || !admitido || _ocupado)
+        co_return;
     _error->ocultar();
     _marcarOcupado(true);
     std::exception_ptr falla;
@@ -84,10 +90,12 @@ QCoro::Task<> DialogoGuardado::enviar()
     _marcarOcupado(false);
     if (!resultado.hecha()) {
         _error->mostrarFalla(falla);
+        _guardia->terminar(resultado);
         if (resultado.desconocida())
             emit sinDesenlace();
         co_return;
     }
+    _guardia->terminar(resultado);
     accept();
 }
 

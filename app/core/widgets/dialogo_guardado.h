@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace tvx {
 
 class CajaAviso;
+class GuardiaReenvio;
 
 class DialogoGuardado : public QDialog
 {
@@ -36,6 +37,8 @@ public:
     QPushButton *botonAceptar() const { return _aceptar; }
     QPushButton *botonCancelar() const { return _cancelar; }
     CajaAviso *avisoError() const { return _error; }
+    // The page gives it the reload and the reading of it (establecerRevision).
+    GuardiaReenvio *guardia() const { return _guardia; }
     bool ocupado() const { return _ocupado; }
 
     // Checks the form, then sends; nothing while a request runs.
@@ -57,6 +60,7 @@ private:
     QPushButton *_cancelar;
     QPushButton *_aceptar;
     QString _textoAceptar;
+    GuardiaReenvio *_guardia;
     Guardar _guardar;
     bool _ocupado = false;
 };

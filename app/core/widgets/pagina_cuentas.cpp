@@ -16,6 +16,7 @@
 #include "core/widgets/dialogos.h"
 #include "core/widgets/etiqueta_lineas.h"
 #include "core/widgets/etiqueta_recortada.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/indicador_circular.h"
 #include "core/widgets/tarjeta_desplegable.h"
@@ -417,7 +418,8 @@ PaginaCuentasBase::FormularioPago PaginaCuentasBase::armarDialogoPago(const QStr
     f.dialogo = new DialogoGuardado(titulo, _textos.botonPago, 420, this);
     f.dialogo->setObjectName(u"dialogoPago"_s);
     QVBoxLayout *col = f.dialogo->contenido();
-    col->addWidget(textoFijo(u"Saldo pendiente: "_s + formatearMoneda(saldo), u"saldoPendiente"_s));
+    f.saldo = textoFijo(textoSaldo(saldo), u"saldoPendiente"_s);
+    col->addWidget(f.saldo);
     f.monto = campo(_textos.etiquetaMonto, {}, Qt::ImhFormattedNumbersOnly, true, montoValido);
     f.monto->setObjectName(u"monto"_s);
     ponerPrefijoPeso(f.monto);
@@ -498,10 +500,21 @@ std::optional<QString> PaginaCuentasBase::textoOpcional(const QString &texto)
     return limpio.isEmpty() ? std::nullopt : std::optional<QString>(limpio);
 }
 
-QCoro::Task<> PaginaCuentasBase::terminarConDialogo(DialogoGuardado *dialogo)
+QString PaginaCuentasBase::textoSaldo(double saldo)
+{
+    return u"Saldo pendiente: "_s + formatearMoneda(saldo);
+}
+
+QCoro::Task<>
+PaginaCuentasBase::terminarConDialogo(DialogoGuardado *dialogo,
+                                      std::function<std::function<Reconocimiento()>()> alEnviar)
 {
     QPointer<PaginaCuentasBase> self(this);
-    connect(dialogo, &DialogoGuardado::sinDesenlace, this, [this] { recargar(); });
+    GuardiaReenvio::Recargar recargarPagina = [self]() -> QCoro::Task<bool> {
+        const bool sigue = co_await recargarYEsperar(self.data());
+        co_return sigue &&self && !self->error();
+    };
+    dialogo->guardia()->establecerRevision(std::move(recargarPagina), std::move(alEnviar));
     const bool hecho = co_await esperarGuardado(dialogo);
     if (!self)
         co_return;

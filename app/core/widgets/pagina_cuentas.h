@@ -31,6 +31,7 @@ class AsistenteImportacion;
 class CampoTexto;
 class ControlPaginacion;
 class DialogoGuardado;
+enum class Reconocimiento;
 class IndicadorCircular;
 class TarjetaDesplegable;
 template <typename T> class CampoDropdown;
@@ -137,6 +138,7 @@ protected:
     struct FormularioPago
     {
         DialogoGuardado *dialogo;
+        QLabel *saldo;
         CampoTexto *monto;
         CampoDropdown<QString> *metodo;
         CampoTexto *referencia;
@@ -153,8 +155,12 @@ protected:
     };
     FormularioNueva armarDialogoNueva(const QList<QPair<QString, QString>> &partes);
     // Waits for a payment or new-account dialog to close: the list reloads after a save, and
-    // after a write whose outcome is unknown; then `accionTerminada`.
-    QCoro::Task<> terminarConDialogo(DialogoGuardado *dialogo);
+    // after a write whose outcome is unknown (the dialog's guard runs that reload and reads it
+    // with `alEnviar`'s reading); then `accionTerminada`.
+    QCoro::Task<> terminarConDialogo(DialogoGuardado *dialogo,
+                                     std::function<std::function<Reconocimiento()>()> alEnviar);
+    // The payment dialog's balance line.
+    static QString textoSaldo(double saldo);
     // Sends through the dialog only when `listo` says so; otherwise nothing happens.
     static void enviarSolo(DialogoGuardado *dialogo, std::function<bool()> listo);
 

@@ -14,6 +14,7 @@
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/dialogo_guardado.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/pagina_cuentas.h"
 #include "core/widgets/tarjeta_desplegable.h"
 #include "core/widgets/tema.h"
@@ -21,9 +22,12 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <exception>
+#include <memory>
 
 namespace tvx {
 
@@ -184,7 +188,29 @@ QCoro::Task<> PaginaCuentas<Rasgos>::_abrirPago(QString idCuenta, QString titulo
         return _pagar(idCuenta, usuarioActual()->idUsuario, f.metodo->valor().value_or(QString()),
                       textoOpcional(f.referencia->texto()), *leerMonto(f.monto->texto()));
     });
-    co_await terminarConDialogo(f.dialogo);
+    // A payment landed when the reloaded balance fell by its amount; an account paid off may
+    // have left the list of pending ones.
+    auto saldoVisto = std::make_shared<double>(saldo);
+    std::function<GuardiaReenvio::Reconocer()> alEnviar = [this, f, idCuenta, saldoVisto] {
+        const double antes = *saldoVisto;
+        const double monto = leerMonto(f.monto->texto()).value_or(0.0);
+        return GuardiaReenvio::Reconocer([this, f, idCuenta, saldoVisto, antes, monto] {
+            const auto igual = [](double a, double b) { return std::abs(a - b) < 0.005; };
+            for (const auto &c : std::as_const(_estado->cuentas)) {
+                if (Rasgos::idCuenta(c) != idCuenta)
+                    continue;
+                *saldoVisto = c.saldo;
+                f.saldo->setText(textoSaldo(c.saldo));
+                if (igual(c.saldo, antes - monto))
+                    return Reconocimiento::guardada;
+                return igual(c.saldo, antes) ? Reconocimiento::noGuardada
+                                             : Reconocimiento::incierta;
+            }
+            return soloPendientes() && igual(antes, monto) ? Reconocimiento::guardada
+                                                           : Reconocimiento::incierta;
+        });
+    };
+    co_await terminarConDialogo(f.dialogo, std::move(alEnviar));
 }
 
 template <class Rasgos>
@@ -209,7 +235,25 @@ template <class Rasgos> QCoro::Task<> PaginaCuentas<Rasgos>::abrirNuevaCuenta()
                       *leerMonto(f.monto->texto()), leerDiasCredito(f.dias->texto()),
                       textoOpcional(f.notas->texto()));
     });
-    co_await terminarConDialogo(f.dialogo);
+    // A new account landed when the reload holds one for the same party, concept and amount
+    // that was not there before; a new account is pending, so the list always shows it.
+    std::function<GuardiaReenvio::Reconocer()> alEnviar = [this, f] {
+        QSet<QString> antes;
+        for (const auto &c : std::as_const(_estado->cuentas))
+            antes.insert(Rasgos::idCuenta(c));
+        const QString parte = f.parte->valor().value_or(QString());
+        const QString concepto = f.concepto->texto().trimmed();
+        const double monto = leerMonto(f.monto->texto()).value_or(0.0);
+        return GuardiaReenvio::Reconocer([this, antes, parte, concepto, monto] {
+            for (const auto &c : std::as_const(_estado->cuentas)) {
+                if (!antes.contains(Rasgos::idCuenta(c)) && Rasgos::idParteDe(c) == parte &&
+                    c.concepto == concepto && std::abs(c.montoOriginal - monto) < 0.005)
+                    return Reconocimiento::guardada;
+            }
+            return Reconocimiento::noGuardada;
+        });
+    };
+    co_await terminarConDialogo(f.dialogo, std::move(alEnviar));
 }
 
 template <class Rasgos>

@@ -12,8 +12,10 @@
 #include "core/widgets/asistente_importacion.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/campo_info.h"
+#include "core/widgets/campos_contacto.h"
 #include "core/widgets/dialogo_guardado.h"
 #include "core/widgets/dialogos.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/info_chip.h"
 #include "core/widgets/tarjeta_contacto.h"
 #include "core/widgets/tema.h"
@@ -182,7 +184,26 @@ QCoro::Task<> ClientesPage::abrirFormularioCliente(std::optional<Cliente> client
     QPointer<ClientesPage> self(this);
     const bool editando = cliente.has_value();
     auto *dialogo = crearDialogoCliente(this, _companyId, cliente, _niveles, _nivelesCargados);
-    connect(dialogo, &DialogoGuardado::sinDesenlace, this, [this] { lanzarSinEsperar(cargar()); });
+    GuardiaReenvio::AlEnviar alEnviar;
+    if (!editando) {
+        // A new customer landed when one with the same name, phone and e-mail appeared.
+        auto *campos = dialogo->findChild<CamposContacto *>();
+        std::function<const QList<Cliente> &()> lista = [this]() -> const QList<Cliente> & {
+            return clientes();
+        };
+        std::function<std::function<bool(const Cliente &)>()> firma = [campos] {
+            const DatosContacto datos = campos->datos();
+            return std::function<bool(const Cliente &)>([datos](const Cliente &c) {
+                return c.nombre == datos.nombre && c.telefono == datos.telefono &&
+                       c.email == datos.email;
+            });
+        };
+        alEnviar = reconocerAlta<Cliente>(
+            lista, [](const Cliente &c) { return c.idCliente; }, firma);
+    }
+    revisarEnPagina(
+        dialogo->guardia(), this, [this] { return !tarjetaError()->isHidden(); },
+        std::move(alEnviar));
     const bool guardado = co_await esperarGuardado(dialogo);
     if (!self || !guardado)
         co_return;
@@ -207,7 +228,7 @@ QCoro::Task<> ClientesPage::abrirDatosFiscales(Cliente cliente)
     auto *dialogo = crearDialogoDatosFiscales(this, cliente,
                                               leerEntradasCatalogo(catalogos, "regimenes_fiscales"),
                                               leerEntradasCatalogo(catalogos, "usos_cfdi"));
-    connect(dialogo, &DialogoGuardado::sinDesenlace, this, [this] { lanzarSinEsperar(cargar()); });
+    revisarEnPagina(dialogo->guardia(), this, [this] { return !tarjetaError()->isHidden(); }, {});
     const bool guardado = co_await esperarGuardado(dialogo);
     if (!self || !guardado)
         co_return;

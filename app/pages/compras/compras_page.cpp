@@ -8,6 +8,7 @@
 #include "core/utils/en_segundo_plano.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/barra_mensaje.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/pestanas_frescas.h"
 #include "core/widgets/tema.h"
@@ -18,6 +19,9 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QSet>
+
+#include <qcoro/qcorosignal.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -79,6 +83,65 @@ ComprasPage::ComprasPage(QString companyId, QWidget *parent)
     });
     _historial = new HistorialCompras;
     pestanas()->agregarPestanaViva(u"Historial"_s, _historial);
+
+    _guardiaCompra = new GuardiaReenvio(_nueva->botonRegistrar(), nullptr, this);
+    QPointer<ComprasPage> self(this);
+    GuardiaReenvio::Recargar recargar = [self]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        co_return co_await self->_recargarParaRevisar();
+    };
+    // A purchase landed when the history holds a new one of the same supplier, reference and
+    // lines; the history lists the newest, so a purchase just made is always in it.
+    GuardiaReenvio::AlEnviar alEnviar = [this] {
+        QSet<QString> antes;
+        for (const Compra &c : std::as_const(_compras))
+            antes.insert(c.idCompra);
+        const std::optional<QString> proveedor = _nueva->idProveedor();
+        const std::optional<QString> referencia = _nueva->referencia();
+        QList<QPair<QString, qint64>> lineas;
+        for (const CompraLine &l : _nueva->lineas())
+            lineas.append({l.producto().idProducto, l.cantidad()});
+        std::sort(lineas.begin(), lineas.end());
+        return GuardiaReenvio::Reconocer([this, antes, proveedor, referencia, lineas] {
+            for (const Compra &c : std::as_const(_compras)) {
+                if (antes.contains(c.idCompra) || c.idProveedor != proveedor ||
+                    c.referencia.value_or(QString()) != referencia.value_or(QString()))
+                    continue;
+                QList<QPair<QString, qint64>> suyas;
+                for (const DetalleCompra &d : c.detalles)
+                    suyas.append({d.idProducto, d.cantidad});
+                std::sort(suyas.begin(), suyas.end());
+                if (suyas == lineas)
+                    return Reconocimiento::guardada;
+            }
+            return Reconocimiento::noGuardada;
+        });
+    };
+    _guardiaCompra->establecerRevision(std::move(recargar), std::move(alEnviar));
+    connect(_guardiaCompra, &GuardiaReenvio::revisada, this, [this](Reconocimiento visto) {
+        switch (visto) {
+        case Reconocimiento::guardada:
+            _nueva->limpiarTrasRegistro();
+            _mostrarExito(GuardiaReenvio::textoGuardada());
+            break;
+        case Reconocimiento::noGuardada:
+            _mostrarError(GuardiaReenvio::textoNoGuardada());
+            break;
+        case Reconocimiento::incierta:
+            _mostrarError(mensajeResultadoDesconocido(), true);
+            break;
+        }
+    });
+}
+
+QCoro::Task<bool> ComprasPage::_recargarParaRevisar()
+{
+    QPointer<ComprasPage> self(this);
+    co_await cargar();
+    while (self && _guardia.cargando())
+        co_await qCoro(this, &ComprasPage::cargaTerminada);
+    co_return self && !_cargaFallida;
 }
 
 ComprasPage::~ComprasPage() = default;
@@ -146,6 +209,7 @@ QCoro::Task<> ComprasPage::cargar()
     if (!self)
         co_return;
     if (_guardia.terminar(numero)) {
+        _cargaFallida = bool(falla);
         if (falla) {
             reportarSalvoConexion(falla);
             _mostrarError(mensajeDeError(falla));
@@ -165,13 +229,16 @@ QCoro::Task<> ComprasPage::cargar()
 
 QCoro::Task<> ComprasPage::registrarCompra()
 {
-    if (_registrando || !_nueva->validar())
+    if (_registrando || !_guardiaCompra->admiteClic() || !_nueva->validar())
         co_return;
     if (_nueva->lineas().isEmpty()) {
         _mostrarError(u"Agrega al menos un producto"_s);
         co_return;
     }
     QPointer<ComprasPage> self(this);
+    const bool admitido = co_await _guardiaCompra->admitirEnvio();
+    if (!self || !admitido || _registrando)
+        co_return;
     _registrando = true;
     _nueva->establecerRegistrando(true);
     _mostrarError(QString());
@@ -187,25 +254,20 @@ QCoro::Task<> ComprasPage::registrarCompra()
     const qint64 dias = _nueva->diasCredito();
     const std::optional<QString> sinNotas; // a direct purchase carries no notes
     ComprasService *servicio = _servicio.get();
-    std::exception_ptr falla;
-    try {
-        co_await escrituraHecha(
-            servicio->registrarCompra(empresa, proveedor, referencia, sinNotas, cxp, dias, lineas));
-    } catch (...) {
-        falla = std::current_exception();
-    }
+    const ResultadoEscritura resultado = co_await resultadoDe(
+        servicio->registrarCompra(empresa, proveedor, referencia, sinNotas, cxp, dias, lineas));
     if (!self)
         co_return;
-    if (falla) {
-        // Sent without an answer: the history, reloaded, shows whether it was recorded; the
-        // lines stay for the person to check before sending anything again.
-        if (esResultadoDesconocido(falla)) {
-            co_await cargar();
-            if (!self)
-                co_return;
-        }
-        _mostrarError(mensajeDeError(falla), esResultadoDesconocido(falla));
+    if (!resultado.hecha()) {
+        // Without an answer the guard reloads the history and says whether it was recorded;
+        // the lines stay for the person to check.
+        _mostrarError(mensajeDeError(resultado.falla), resultado.desconocida());
+        _registrando = false;
+        _nueva->establecerRegistrando(false);
+        _guardiaCompra->terminar(resultado);
+        co_return;
     } else {
+        _guardiaCompra->terminar(resultado);
         _nueva->limpiarTrasRegistro();
         _mostrarExito(u"Compra registrada y stock actualizado correctamente"_s);
         co_await cargar();

@@ -1,7 +1,7 @@
 // Section 3, purchases: "Nueva compra" (register goods that already arrived; what is typed
 // there stays while another tab is shown), "Órdenes de compra" (open orders, built anew each
-// time it is shown) and "Historial" (the last 30 purchases). The page loads the catalogue, the suppliers and the history together; the orders
-// tab offers what the page last loaded.
+// time it is shown) and "Historial" (the last 30 purchases). The page loads the catalogue, the
+// suppliers and the history together; the orders tab offers what the page last loaded.
 #pragma once
 
 #include "core/models/proveedor.h"
@@ -22,6 +22,7 @@ class QLabel;
 namespace tvx {
 
 class ComprasService;
+class GuardiaReenvio;
 class HistorialCompras;
 class NuevaCompraTab;
 class OrdenesTab;
@@ -54,6 +55,8 @@ public:
     // The red and green bars under the header; hidden when unset.
     QLabel *barraError() const { return _barraError; }
     QLabel *barraExito() const { return _barraExito; }
+    // Keeps "Registrar compra" from recording one delivery twice.
+    GuardiaReenvio *guardiaCompra() const { return _guardiaCompra; }
 
 signals:
     // A load has ended (a stale one too).
@@ -66,6 +69,8 @@ private:
     // `enAmbar` for a write whose outcome is unknown.
     void _mostrarError(const QString &texto, bool enAmbar = false);
     void _mostrarExito(const QString &texto);
+    // Reloads; true when the newest load's lists are on screen.
+    QCoro::Task<bool> _recargarParaRevisar();
 
     QString _companyId;
     std::unique_ptr<ComprasService> _servicio;
@@ -75,6 +80,8 @@ private:
     QList<Compra> _compras;
     bool _registrando = false;
     bool _mostrada = false;
+    bool _cargaFallida = false;
+    GuardiaReenvio *_guardiaCompra;
 
     QLabel *_barraError;
     QLabel *_barraExito;

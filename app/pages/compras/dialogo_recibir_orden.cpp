@@ -26,6 +26,12 @@ QCoro::Task<> enviarRecepcion(ComprasService *servicio, QString idCompra,
     co_await escrituraHecha(servicio->recibirOrden(std::move(idCompra), std::move(lineas)));
 }
 
+QString textoPendiente(const DetalleCompra &d)
+{
+    return u"Pendiente: "_s + formatearEntero(d.cantidadPendiente()) + u" de "_s +
+           formatearEntero(d.cantidad);
+}
+
 } // namespace
 
 DialogoRecibirOrden::DialogoRecibirOrden(ComprasService *servicio, Compra orden, QWidget *padre)
@@ -46,9 +52,9 @@ DialogoRecibirOrden::DialogoRecibirOrden(ComprasService *servicio, Compra orden,
         auto *nombre = new EtiquetaRecortada(d.nombreProducto);
         nombre->setFont(fuente(tema::textoNormal, QFont::DemiBold));
         textos->addWidget(nombre);
-        auto *pendiente = new QLabel(u"Pendiente: "_s + formatearEntero(d.cantidadPendiente()) +
-                                     u" de "_s + formatearEntero(d.cantidad));
+        auto *pendiente = new QLabel(textoPendiente(d));
         pendiente->setObjectName(u"pendiente"_s);
+        _textosPendiente.append(pendiente);
         pendiente->setFont(fuente(tema::textoPequeno));
         colorearEtiqueta(pendiente, QColor(colores::textoSecundario));
         textos->addWidget(pendiente);
@@ -98,10 +104,23 @@ void DialogoRecibirOrden::confirmar()
         avisoError()->mostrar(u"Indica al menos una cantidad a recibir"_s);
         return;
     }
-    establecerGuardar([servicio = _servicio, id = _orden.idCompra, lineas] {
+    establecerGuardar([this, servicio = _servicio, id = _orden.idCompra, lineas] {
+        _enviadas = lineas;
         return enviarRecepcion(servicio, id, lineas);
     });
     lanzarSinEsperar(enviar());
+}
+
+void DialogoRecibirOrden::actualizarOrden(const Compra &orden)
+{
+    for (qsizetype i = 0; i < _pendientes.size(); ++i) {
+        for (const DetalleCompra &d : orden.detalles) {
+            if (d.idDetalleCompra != _pendientes.at(i).idDetalleCompra)
+                continue;
+            _pendientes[i] = d;
+            _textosPendiente.at(i)->setText(textoPendiente(d));
+        }
+    }
 }
 
 } // namespace tvx

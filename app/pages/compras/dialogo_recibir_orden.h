@@ -4,9 +4,11 @@
 
 #include "core/widgets/dialogo_guardado.h"
 #include "pages/compras/compra.h"
+#include "pages/compras/compras_service.h"
 
 #include <QList>
 
+class QLabel;
 class QLineEdit;
 
 namespace tvx {
@@ -24,12 +26,18 @@ public:
 
     // One field per pending line, in the order's line order.
     const QList<QLineEdit *> &campos() const { return _campos; }
+    // What the last confirmation sent.
+    const QList<LineaRecibida> &lineasEnviadas() const { return _enviadas; }
+    // The order as reloaded: each line's pending units (what is typed stays).
+    void actualizarOrden(const Compra &orden);
 
 private:
     ComprasService *_servicio;
     Compra _orden;
     QList<DetalleCompra> _pendientes;
     QList<QLineEdit *> _campos;
+    QList<QLabel *> _textosPendiente;
+    QList<LineaRecibida> _enviadas;
 };
 
 } // namespace tvx

@@ -6,10 +6,13 @@
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/barra_mensaje.h"
+#include "core/widgets/campo_dropdown.h"
+#include "core/widgets/campo_texto.h"
 #include "core/widgets/dialogo_ayuda.h"
 #include "core/widgets/dialogo_guardado.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/etiqueta_recortada.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/indicador_circular.h"
 #include "core/widgets/lista_paginada.h"
@@ -23,9 +26,12 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+#include <qcoro/qcorosignal.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -163,6 +169,7 @@ QCoro::Task<> OrdenesTab::cargar()
     if (!self)
         co_return;
     if (_guardia.terminar(numero)) {
+        _cargaFallida = !ordenes;
         if (ordenes) {
             _ordenes = std::move(*ordenes);
         } else {
@@ -257,9 +264,33 @@ QWidget *OrdenesTab::_tarjeta(const Compra &orden)
 QCoro::Task<> OrdenesTab::nuevaOrden()
 {
     QPointer<OrdenesTab> self(this);
-    auto *dialogo =
-        new DialogoNuevaOrden(_companyId, _servicio, _catalogo, _proveedores, this);
-    connect(dialogo, &DialogoGuardado::sinDesenlace, this, [this] { lanzarSinEsperar(cargar()); });
+    auto *dialogo = new DialogoNuevaOrden(_companyId, _servicio, _catalogo, _proveedores, this);
+    // Landed when a new order of the same supplier, reference and lines is listed: every open
+    // order is, so one made now always is.
+    auto reconocer = [dialogo](const QList<Compra> &antes, const QList<Compra> &ahora) {
+        QSet<QString> previas;
+        for (const Compra &c : antes)
+            previas.insert(c.idCompra);
+        const std::optional<QString> proveedor = dialogo->proveedor()->valor();
+        const QString referencia = dialogo->campoReferencia()->texto().trimmed();
+        QList<QPair<QString, qint64>> lineas;
+        for (const CompraLine &l : dialogo->lineas())
+            lineas.append({l.producto().idProducto, l.cantidad()});
+        std::sort(lineas.begin(), lineas.end());
+        for (const Compra &c : ahora) {
+            if (previas.contains(c.idCompra) || c.idProveedor != proveedor ||
+                c.referencia.value_or(QString()) != referencia)
+                continue;
+            QList<QPair<QString, qint64>> suyas;
+            for (const DetalleCompra &d : c.detalles)
+                suyas.append({d.idProducto, d.cantidad});
+            std::sort(suyas.begin(), suyas.end());
+            if (suyas == lineas)
+                return Reconocimiento::guardada;
+        }
+        return Reconocimiento::noGuardada;
+    };
+    _revisarConRecarga(dialogo, std::move(reconocer));
     const bool creada = co_await esperarGuardado(dialogo);
     if (self && creada)
         co_await cargar();
@@ -268,11 +299,86 @@ QCoro::Task<> OrdenesTab::nuevaOrden()
 QCoro::Task<> OrdenesTab::recibir(Compra orden)
 {
     QPointer<OrdenesTab> self(this);
+    const QString idOrden = orden.idCompra;
     auto *dialogo = new DialogoRecibirOrden(_servicio, std::move(orden), this);
-    connect(dialogo, &DialogoGuardado::sinDesenlace, this, [this] { lanzarSinEsperar(cargar()); });
+    // Landed when each line sent gained what was sent; not when none moved. An order fully
+    // received leaves the list of open ones.
+    auto reconocer = [dialogo, idOrden](const QList<Compra> &antes, const QList<Compra> &ahora) {
+        const auto buscar = [&idOrden](const QList<Compra> &lista) -> const Compra * {
+            for (const Compra &c : lista)
+                if (c.idCompra == idOrden)
+                    return &c;
+            return nullptr;
+        };
+        const Compra *previa = buscar(antes);
+        const Compra *actual = buscar(ahora);
+        if (!previa)
+            return Reconocimiento::incierta;
+        const QList<LineaRecibida> enviadas = dialogo->lineasEnviadas();
+        if (!actual) {
+            qint64 pendientes = 0;
+            for (const DetalleCompra &d : previa->detalles)
+                pendientes += d.cantidadPendiente();
+            qint64 sumadas = 0;
+            for (const LineaRecibida &l : enviadas)
+                sumadas += l.cantidadRecibidaAhora;
+            return sumadas == pendientes ? Reconocimiento::guardada : Reconocimiento::incierta;
+        }
+        dialogo->actualizarOrden(*actual);
+        int aplicadas = 0;
+        int intactas = 0;
+        for (const LineaRecibida &l : enviadas) {
+            qint64 antesRecibidas = -1;
+            qint64 ahoraRecibidas = -1;
+            for (const DetalleCompra &d : previa->detalles)
+                if (d.idDetalleCompra == l.idDetalleCompra)
+                    antesRecibidas = d.cantidadRecibida;
+            for (const DetalleCompra &d : actual->detalles)
+                if (d.idDetalleCompra == l.idDetalleCompra)
+                    ahoraRecibidas = d.cantidadRecibida;
+            if (antesRecibidas < 0 || ahoraRecibidas < 0)
+                return Reconocimiento::incierta;
+            aplicadas += ahoraRecibidas == antesRecibidas + l.cantidadRecibidaAhora ? 1 : 0;
+            intactas += ahoraRecibidas == antesRecibidas ? 1 : 0;
+        }
+        if (aplicadas == enviadas.size())
+            return Reconocimiento::guardada;
+        return intactas == enviadas.size() ? Reconocimiento::noGuardada : Reconocimiento::incierta;
+    };
+    _revisarConRecarga(dialogo, std::move(reconocer));
     const bool recibida = co_await esperarGuardado(dialogo);
     if (self && recibida)
         co_await cargar();
+}
+
+void OrdenesTab::_revisarConRecarga(
+    DialogoGuardado *dialogo,
+    std::function<Reconocimiento(const QList<Compra> &, const QList<Compra> &)> reconocer)
+{
+    QPointer<OrdenesTab> self(this);
+    GuardiaReenvio::Recargar recargar = [self]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        co_return co_await self->_recargarParaRevisar();
+    };
+    GuardiaReenvio::AlEnviar alEnviar = [self, reconocer = std::move(reconocer)] {
+        if (!self)
+            return GuardiaReenvio::Reconocer();
+        const QList<Compra> antes = self->_ordenes;
+        return GuardiaReenvio::Reconocer([self, reconocer, antes] {
+            return self ? reconocer(antes, self->_ordenes) : Reconocimiento::incierta;
+        });
+    };
+    dialogo->guardia()->establecerRevision(std::move(recargar), std::move(alEnviar));
+}
+
+QCoro::Task<bool> OrdenesTab::_recargarParaRevisar()
+{
+    QPointer<OrdenesTab> self(this);
+    co_await cargar();
+    while (self && _guardia.cargando())
+        co_await qCoro(this, &OrdenesTab::cargaTerminada);
+    co_return self && !_cargaFallida;
 }
 
 QCoro::Task<> OrdenesTab::cancelar(Compra orden)

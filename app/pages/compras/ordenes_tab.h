@@ -15,12 +15,17 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 
 namespace tvx {
 
 class ComprasService;
+class DialogoGuardado;
+class GuardiaReenvio;
+enum class Reconocimiento;
 class IndicadorCircular;
 class ListaPaginada;
 
@@ -57,6 +62,13 @@ signals:
 private:
     void _pintar();
     QWidget *_tarjeta(const Compra &orden);
+    // After a write with no answer the dialog's guard reloads the orders and reads them with
+    // `reconocer` (given the orders as they were when the write left).
+    void _revisarConRecarga(
+        DialogoGuardado *dialogo,
+        std::function<Reconocimiento(const QList<Compra> &antes, const QList<Compra> &ahora)>
+            reconocer);
+    QCoro::Task<bool> _recargarParaRevisar();
 
     QString _companyId;
     ComprasService *_servicio;
@@ -64,6 +76,7 @@ private:
     QList<Proveedor> _proveedores;
     QList<Compra> _ordenes;
     GuardiaCarga _guardia;
+    bool _cargaFallida = false;
 
     QLabel *_encabezado;
     IndicadorCircular *_indicador;

@@ -12,6 +12,7 @@
 #include "core/utils/reportar_excepcion.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/etiqueta_recortada.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/indicador_circular.h"
 #include "core/widgets/tema.h"
@@ -446,7 +447,29 @@ QCoro::Task<> BuscarVentaTab::procesarDevolucion()
                                               std::move(motivo));
         },
         this);
-    _recargarSiSinDesenlace(dialogo);
+    // Landed when every line's returned units grew by what was sent; not when none moved.
+    auto reconocerDevolucion = [lineas](const VentaLookup &antes, const VentaLookup &ahora) {
+        const auto devueltas = [](const VentaLookup &venta, const QString &id) -> qint64 {
+            for (const DetalleVentaLookup &linea : venta.detalles)
+                if (linea.idDetalle == id)
+                    return linea.cantidadDevuelta;
+            return -1;
+        };
+        int aplicadas = 0;
+        int intactas = 0;
+        for (const auto &[id, cantidad] : lineas) {
+            const qint64 previas = devueltas(antes, id);
+            const qint64 ahoraDevueltas = devueltas(ahora, id);
+            if (previas < 0 || ahoraDevueltas < 0)
+                return Reconocimiento::incierta;
+            aplicadas += ahoraDevueltas == previas + cantidad ? 1 : 0;
+            intactas += ahoraDevueltas == previas ? 1 : 0;
+        }
+        if (aplicadas == lineas.size())
+            return Reconocimiento::guardada;
+        return intactas == lineas.size() ? Reconocimiento::noGuardada : Reconocimiento::incierta;
+    };
+    _revisarConRecarga(dialogo, std::move(reconocerDevolucion));
     const bool hecho = co_await confirmado(dialogo);
     if (!self)
         co_return;
@@ -497,7 +520,11 @@ QCoro::Task<> BuscarVentaTab::cancelarVentaCompleta()
             return self->_registrarCancelacion(idVenta, std::move(motivo));
         },
         this);
-    _recargarSiSinDesenlace(dialogo);
+    auto reconocerCancelacion = [](const VentaLookup &, const VentaLookup &ahora) {
+        return ahora.estado == u"cancelada"_s ? Reconocimiento::guardada
+                                              : Reconocimiento::noGuardada;
+    };
+    _revisarConRecarga(dialogo, std::move(reconocerCancelacion));
     const bool hecho = co_await confirmado(dialogo);
     if (!self)
         co_return;
@@ -519,16 +546,38 @@ QCoro::Task<> BuscarVentaTab::_registrarCancelacion(QString idVenta, QString mot
     co_await escrituraHecha(_servicioVentas->cancelarVenta(std::move(idVenta), std::move(motivo)));
 }
 
-void BuscarVentaTab::_recargarSiSinDesenlace(DialogoMotivo *dialogo)
+void BuscarVentaTab::_revisarConRecarga(
+    DialogoMotivo *dialogo,
+    std::function<Reconocimiento(const VentaLookup &, const VentaLookup &)> reconocer)
 {
-    connect(dialogo, &DialogoMotivo::sinDesenlace, this,
-            [this] { lanzarSinEsperar(recargarVentaActual()); });
+    QPointer<BuscarVentaTab> self(this);
+    GuardiaReenvio::Recargar recargar = [self]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        co_return co_await self->_recargarVenta(true);
+    };
+    GuardiaReenvio::AlEnviar alEnviar = [self, reconocer = std::move(reconocer)] {
+        if (!self || !self->_abierta)
+            return GuardiaReenvio::Reconocer();
+        const VentaLookup antes = *self->_abierta;
+        return GuardiaReenvio::Reconocer([self, reconocer, antes] {
+            if (!self || !self->_abierta || self->_abierta->idVenta != antes.idVenta)
+                return Reconocimiento::incierta;
+            return reconocer(antes, *self->_abierta);
+        });
+    };
+    dialogo->guardia()->establecerRevision(std::move(recargar), std::move(alEnviar));
 }
 
 QCoro::Task<> BuscarVentaTab::recargarVentaActual()
 {
+    co_await _recargarVenta(false);
+}
+
+QCoro::Task<bool> BuscarVentaTab::_recargarVenta(bool conservarElegidas)
+{
     if (!_abierta)
-        co_return;
+        co_return false;
     QPointer<BuscarVentaTab> self(this);
     std::optional<VentaLookup> venta;
     std::exception_ptr falla;
@@ -538,15 +587,24 @@ QCoro::Task<> BuscarVentaTab::recargarVentaActual()
         falla = std::current_exception();
     }
     if (!self)
-        co_return;
+        co_return false;
     if (venta) {
         _abierta = std::move(*venta);
-        _cantidades.clear();
+        QList<QPair<QString, qint64>> elegidas;
+        if (conservarElegidas) {
+            for (const auto &[id, cantidad] : std::as_const(_cantidades))
+                for (const DetalleVentaLookup &linea : std::as_const(_abierta->detalles))
+                    if (linea.idDetalle == id)
+                        elegidas.append(
+                            {id, std::min(cantidad, linea.cantidad - linea.cantidadDevuelta)});
+        }
+        _cantidades = std::move(elegidas);
     } else {
         reportarSalvoConexion(falla);
         _mensaje(mensajeDeError(falla), true);
     }
     _pintar();
+    co_return venta.has_value();
 }
 
 QCoro::Task<> BuscarVentaTab::reimprimirTicket()

@@ -14,6 +14,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -25,6 +26,7 @@ namespace tvx {
 
 class DevolucionesService;
 class DialogoMotivo;
+enum class Reconocimiento;
 class VentaService;
 
 class BuscarVentaTab : public QWidget
@@ -88,7 +90,15 @@ public:
 
 private:
     void _pintar();
-    void _recargarSiSinDesenlace(DialogoMotivo *dialogo);
+    // After a write with no answer the dialog's guard reloads the sale and reads it with
+    // `reconocer` (given the sale as it was when the write left).
+    void _revisarConRecarga(
+        DialogoMotivo *dialogo,
+        std::function<Reconocimiento(const VentaLookup &antes, const VentaLookup &ahora)>
+            reconocer);
+    // Reloads the open sale; true when the fresh copy is shown. `conservarElegidas` keeps the
+    // units chosen to return (clamped to what is left) for a dialog still open.
+    QCoro::Task<bool> _recargarVenta(bool conservarElegidas);
     QWidget *_busqueda();
     QWidget *_detalleVenta(const VentaLookup &venta);
     QWidget *_filaDetalle(const VentaLookup &venta, const DetalleVentaLookup &linea);

@@ -8,6 +8,7 @@
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/dialogos.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/tema.h"
 #include "pages/devoluciones/mensaje_devoluciones.h"
 
@@ -73,6 +74,8 @@ void DialogoMotivo::terminar(const QString &etiquetaMotivo, bool enfocarMotivo,
     botones->addWidget(_confirmar);
     connect(_cerrar, &QPushButton::clicked, this, &QDialog::reject);
     connect(_confirmar, &QPushButton::clicked, this, [this] { _confirmarPulsado(); });
+    _guardia = new GuardiaReenvio(_confirmar, _aviso, this);
+    connect(_guardia, &GuardiaReenvio::guardada, this, &QDialog::accept);
 }
 
 QString DialogoMotivo::motivo() const
@@ -82,7 +85,7 @@ QString DialogoMotivo::motivo() const
 
 void DialogoMotivo::_confirmarPulsado()
 {
-    if (_enviando || !validarFormulario(this))
+    if (_enviando || !_guardia->admiteClic() || !validarFormulario(this))
         return;
     lanzarSinEsperar(_correr());
 }
@@ -90,6 +93,9 @@ void DialogoMotivo::_confirmarPulsado()
 QCoro::Task<> DialogoMotivo::_correr()
 {
     QPointer<DialogoMotivo> self(this);
+    const bool admitido = co_await _guardia->admitirEnvio();
+    if (!self || !admitido || _enviando)
+        co_return;
     _enviando = true;
     _aviso->ocultar();
     botonEnCurso(_confirmar, true, _textoConfirmar);
@@ -107,12 +113,12 @@ QCoro::Task<> DialogoMotivo::_correr()
     _cerrar->setEnabled(true);
     const ResultadoEscritura resultado = ResultadoEscritura::deReportando(falla);
     if (resultado.hecha()) {
+        _guardia->terminar(resultado);
         accept();
         co_return;
     }
     _aviso->mostrarFalla(falla);
-    if (resultado.desconocida())
-        emit sinDesenlace();
+    _guardia->terminar(resultado);
 }
 
 void DialogoMotivo::reject()

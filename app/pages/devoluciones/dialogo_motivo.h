@@ -1,7 +1,8 @@
 // The two confirmations of the returns page: "Procesar devolución" and "Cancelar venta
 // completa". Each asks for a reason and runs its request while it stays open: the buttons are
 // off and Esc does nothing until it ends; on success the dialog closes accepted, on failure it
-// shows the failure and keeps what was typed.
+// shows the failure and keeps what was typed. Its GuardiaReenvio keeps it from sending twice:
+// the tab gives it the reload of the sale and the reading of it.
 #pragma once
 
 #include <QDialog>
@@ -21,6 +22,7 @@ namespace tvx {
 
 class CajaAviso;
 class CampoTexto;
+class GuardiaReenvio;
 template <typename T> class CampoDropdown;
 
 class DialogoMotivo : public QDialog
@@ -32,15 +34,12 @@ public:
     CajaAviso *aviso() const { return _aviso; }
     QPushButton *botonConfirmar() const { return _confirmar; }
     QPushButton *botonCerrar() const { return _cerrar; }
+    GuardiaReenvio *guardia() const { return _guardia; }
     // The reason as it is sent: trimmed.
     QString motivo() const;
 
 public slots:
     void reject() override;
-
-signals:
-    // Sent without an answer: the tab reloads the sale to show whether it was applied.
-    void sinDesenlace();
 
 protected:
     DialogoMotivo(const QString &titulo, QWidget *padre);
@@ -62,6 +61,7 @@ private:
     CajaAviso *_aviso = nullptr;
     QPushButton *_cerrar = nullptr;
     QPushButton *_confirmar = nullptr;
+    GuardiaReenvio *_guardia = nullptr;
     QString _textoConfirmar;
     bool _enviando = false;
 };

@@ -8,6 +8,7 @@
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/dialogos.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/guardias_formulario.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
@@ -45,6 +46,16 @@ DialogoEmparejar::DialogoEmparejar(QWidget *padre)
     _pasos = new QStackedWidget(this);
     capa->addWidget(_pasos);
     _pasos->addWidget(_construirPasoNombre());
+    _guardia = new GuardiaReenvio(_emparejar, nullptr, this);
+    connect(_guardia, &GuardiaReenvio::revisada, this, [this](Reconocimiento visto) {
+        // Unknown still: the amber message stays; saved: the dialog closes.
+        if (visto != Reconocimiento::noGuardada)
+            return;
+        _error = GuardiaReenvio::textoNoGuardada();
+        _errorSinDesenlace = false;
+        _pintar();
+    });
+    connect(_guardia, &GuardiaReenvio::guardada, this, [this] { done(QDialog::Accepted); });
     _pintar();
 }
 
@@ -185,15 +196,19 @@ QWidget *DialogoEmparejar::_construirPasoSecreto()
 
 QCoro::Task<> DialogoEmparejar::_confirmarNombre()
 {
-    if (_ocupado || _datos)
+    if (_ocupado || _datos || !_guardia->admiteClic())
         co_return;
     if (!validarFormulario(_pasos->widget(0)))
         co_return;
     QPointer<DialogoEmparejar> self(this);
+    const bool admitido = co_await _guardia->admitirEnvio();
+    if (!self || !admitido || _ocupado || _datos)
+        co_return;
     const QString nombre = _nombre->texto().trimmed();
     _ocupado = true;
     _error.reset();
     _pintar();
+    std::exception_ptr falla;
     try {
         DatosEmparejamiento datos = co_await _servicio.emparejar(nombre);
         if (!self)
@@ -202,13 +217,14 @@ QCoro::Task<> DialogoEmparejar::_confirmarNombre()
     } catch (...) {
         if (!self)
             co_return;
-        const std::exception_ptr falla = std::current_exception();
+        falla = std::current_exception();
         _error = mensajeDeError(falla);
         // The device may be paired at the server already: amber, not a plain refusal.
         _errorSinDesenlace = esResultadoDesconocido(falla);
     }
     _ocupado = false;
     _pintar();
+    _guardia->terminar(ResultadoEscritura::de(falla));
 }
 
 QCoro::Task<> DialogoEmparejar::_guardarEnEsteDispositivo()
@@ -260,6 +276,8 @@ void DialogoEmparejar::_pintar()
         _errorNombre->setVisible(_error.has_value());
         _cancelar->setEnabled(!_ocupado);
         botonEnCurso(_emparejar, _ocupado, QStringLiteral("Emparejar"));
+        if (_guardia && _guardia->recargando())
+            _emparejar->setEnabled(false);
         return;
     }
     if (_guardadoAqui) {

@@ -14,6 +14,7 @@ class QStackedWidget;
 namespace tvx {
 
 class CampoTexto;
+class GuardiaReenvio;
 
 // Pairs a new PC: asks for its name, then shows its secret once. Leaves only by "Cancelar"
 // (rejected) or "Listo" (accepted): the secret must not vanish on a stray Esc.
@@ -26,6 +27,9 @@ public:
     bool ocupado() const { return _ocupado; }
     bool guardadoAqui() const { return _guardadoAqui; }
     const std::optional<DatosEmparejamiento> &datos() const { return _datos; }
+    QPushButton *botonEmparejar() const { return _emparejar; }
+    // Keeps "Emparejar" from pairing the PC twice; the page gives it the reload of its list.
+    GuardiaReenvio *guardia() const { return _guardia; }
 
     QCoro::Task<> _confirmarNombre();
     QCoro::Task<> _guardarEnEsteDispositivo();
@@ -52,6 +56,7 @@ private:
     QLabel *_errorNombre = nullptr;
     QPushButton *_cancelar = nullptr;
     QPushButton *_emparejar = nullptr;
+    GuardiaReenvio *_guardia = nullptr;
     QWidget *_pasoSecreto = nullptr;
     QPushButton *_guardar = nullptr;
     QLabel *_errorGuardarEtiqueta = nullptr;

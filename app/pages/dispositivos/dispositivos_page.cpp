@@ -4,10 +4,12 @@
 #include "core/network/resultado_escritura.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/barra_mensaje.h"
+#include "core/widgets/campo_texto.h"
 #include "core/widgets/carga_en_pagina.h"
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/estado_carga.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/responsive_card_grid.h"
 #include "core/widgets/section_card.h"
@@ -110,6 +112,22 @@ QCoro::Task<> DispositivosPage::_emparejar()
 {
     QPointer<DispositivosPage> self(this);
     QPointer<DialogoEmparejar> dialogo = new DialogoEmparejar(this);
+    // A pairing without an answer reloads the list; it landed when a new PC of that name shows.
+    std::function<const QList<DispositivoInfo> &()> lista =
+        [this]() -> const QList<DispositivoInfo> & { return _dispositivos; };
+    std::function<std::function<bool(const DispositivoInfo &)>()> firma = [dialogo] {
+        const QString nombre =
+            dialogo
+                ? dialogo->findChild<CampoTexto *>(QStringLiteral("campoNombre"))->texto().trimmed()
+                : QString();
+        return std::function<bool(const DispositivoInfo &)>(
+            [nombre](const DispositivoInfo &d) { return d.nombre == nombre && !d.revocadoEn; });
+    };
+    revisarEnPagina(
+        dialogo->guardia(), this,
+        [this] { return _estado->estado() == EstadoCarga::Estado::error; },
+        reconocerAlta<DispositivoInfo>(
+            lista, [](const DispositivoInfo &d) { return d.idDispositivo; }, firma));
     const int resultado = co_await esperarDialogo(dialogo);
     if (dialogo)
         dialogo->deleteLater();

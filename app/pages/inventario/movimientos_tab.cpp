@@ -8,6 +8,7 @@
 #include "core/widgets/dialogo_guardado.h"
 #include "core/widgets/etiqueta_recortada.h"
 #include "core/widgets/flujo_layout.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/indicador_circular.h"
 #include "core/widgets/tema.h"
@@ -221,7 +222,15 @@ QCoro::Task<> MovimientosTab::abrirDialogoAjuste()
 {
     QPointer<MovimientosTab> self(this);
     auto *dialogo = new DialogoAjusteInventario(_companyId, _inventario, _productos, window());
-    connect(dialogo, &DialogoGuardado::sinDesenlace, this, [this] { lanzarSinEsperar(cargar()); });
+    // With no answer the movements reload before the button comes back; they may be filtered,
+    // so they cannot tell that the adjustment is missing, and a new send asks first.
+    GuardiaReenvio::Recargar recargar = [self]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        co_await self->cargar();
+        co_return bool(self);
+    };
+    dialogo->guardia()->establecerRevision(std::move(recargar));
     const bool guardado = co_await esperarGuardado(dialogo);
     if (guardado && self)
         co_await self->cargar();

@@ -10,6 +10,7 @@
 #include "core/widgets/campos_contacto.h"
 #include "core/widgets/dialogo_guardado.h"
 #include "core/widgets/dialogos.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/info_chip.h"
 #include "core/widgets/tarjeta_contacto.h"
 #include "core/widgets/tema.h"
@@ -155,7 +156,25 @@ QCoro::Task<> ProveedoresPage::abrirFormularioProveedor(std::optional<Proveedor>
         return guardarProveedor(idEmpresa, idProveedor, campos->datos());
     });
 
-    connect(dialogo, &DialogoGuardado::sinDesenlace, this, [this] { lanzarSinEsperar(cargar()); });
+    GuardiaReenvio::AlEnviar alEnviar;
+    if (!editando) {
+        // A new supplier landed when one with the same name, phone and e-mail appeared.
+        std::function<const QList<Proveedor> &()> lista = [this]() -> const QList<Proveedor> & {
+            return proveedores();
+        };
+        std::function<std::function<bool(const Proveedor &)>()> firma = [campos] {
+            const DatosContacto datos = campos->datos();
+            return std::function<bool(const Proveedor &)>([datos](const Proveedor &p) {
+                return p.nombre == datos.nombre && p.telefono == datos.telefono &&
+                       p.email == datos.email;
+            });
+        };
+        alEnviar = reconocerAlta<Proveedor>(
+            lista, [](const Proveedor &p) { return p.idProveedor; }, firma);
+    }
+    revisarEnPagina(
+        dialogo->guardia(), this, [this] { return !tarjetaError()->isHidden(); },
+        std::move(alEnviar));
     const bool guardado = co_await esperarGuardado(dialogo);
     if (!self || !guardado)
         co_return;

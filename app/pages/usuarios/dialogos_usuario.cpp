@@ -1,16 +1,19 @@
 #include "pages/usuarios/dialogos_usuario.h"
 
+#include "core/network/resultado_escritura.h"
+
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/dialogos.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -186,6 +189,9 @@ DialogoNuevoUsuario::DialogoNuevoUsuario(Envio enviar,
     connect(_cancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(_crear, &QPushButton::clicked, this, [this] { _crearPulsado(); });
     _error = cajaSobreAcciones(this);
+    // The guard tells in the same box what the reload showed of a write with no answer.
+    _guardia = new GuardiaReenvio(_crear, _error, this);
+    connect(_guardia, &GuardiaReenvio::guardada, this, &QDialog::accept);
 
     setFixedWidth(dialogMaxWidth(padre, anchoDialogo));
     _actualizarVisibles();
@@ -223,7 +229,7 @@ NuevoUsuario DialogoNuevoUsuario::datos() const
 
 void DialogoNuevoUsuario::_crearPulsado()
 {
-    if (_enviando)
+    if (_enviando || !_guardia->admiteClic())
         return;
     QList<CampoFormulario *> visibles = {_nombre};
     if (_bloqueSinAdmin->isVisibleTo(this))
@@ -252,6 +258,9 @@ void DialogoNuevoUsuario::_crearPulsado()
 QCoro::Task<> DialogoNuevoUsuario::_enviar(NuevoUsuario datos)
 {
     QPointer<DialogoNuevoUsuario> self(this);
+    const bool admitido = co_await _guardia->admitirEnvio();
+    if (!self || !admitido || _enviando)
+        co_return;
     _enviando = true;
     _error->ocultar();
     _crear->setEnabled(false);
@@ -269,7 +278,9 @@ QCoro::Task<> DialogoNuevoUsuario::_enviar(NuevoUsuario datos)
     _crear->setText(u"Crear"_s);
     _crear->setEnabled(true);
     _cancelar->setEnabled(true);
-    if (!falla) {
+    const ResultadoEscritura resultado = ResultadoEscritura::de(falla);
+    if (resultado.hecha()) {
+        _guardia->terminar(resultado);
         accept();
         co_return;
     }
@@ -277,6 +288,8 @@ QCoro::Task<> DialogoNuevoUsuario::_enviar(NuevoUsuario datos)
     _error->mostrarFalla(falla);
     if (_alFallar)
         _alFallar(falla);
+    if (self)
+        _guardia->terminar(resultado);
 }
 
 void DialogoNuevoUsuario::reject()

@@ -25,6 +25,7 @@ namespace tvx {
 
 class CajaAviso;
 class CampoTexto;
+class GuardiaReenvio;
 template <typename T> class CampoDropdown;
 
 // The roles a user may be given, in the order the selector offers them.
@@ -75,6 +76,8 @@ public:
     QPushButton *botonCrear() const { return _crear; }
     QPushButton *botonCancelar() const { return _cancelar; }
     CajaAviso *avisoError() const { return _error; }
+    // Keeps "Crear" from creating the user twice; the page gives it the reload.
+    GuardiaReenvio *guardia() const { return _guardia; }
 
 public slots:
     void reject() override;
@@ -100,6 +103,7 @@ private:
     QPushButton *_cancelar;
     QPushButton *_crear;
     CajaAviso *_error;
+    GuardiaReenvio *_guardia;
     bool _enviando = false;
 };
 

@@ -15,6 +15,7 @@
 #include "core/widgets/debounceador.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/estado_carga.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/info_chip.h"
 #include "core/widgets/responsive_card_grid.h"
 #include "core/widgets/section_card.h"
@@ -26,9 +27,9 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
-#include <QScrollArea>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -263,12 +264,28 @@ QCoro::Task<> UsuariosPage::abrirFormularioUsuario()
             return escrituraHecha(servicio.crearUsuario(datos.email, idEmpresa, datos.nombre,
                                                         datos.password, datos.pin, datos.rol));
         },
-        [self](std::exception_ptr falla) {
-            // The dialog shows the failure; the list then shows whether the user was created.
-            if (self && ResultadoEscritura::deReportando(falla).desconocida())
-                lanzarSinEsperar(self->cargar());
-        },
+        // The dialog shows a failure, and its guard reloads the list after a write with no
+        // answer: nothing to show on the page.
+        {},
         this);
+    // A new user landed when one with the same e-mail (or, without one, name and role)
+    // appeared.
+    std::function<const QList<Usuario> &()> lista = [this]() -> const QList<Usuario> & {
+        return usuarios();
+    };
+    std::function<std::function<bool(const Usuario &)>()> firma = [dialogo] {
+        const NuevoUsuario datos = dialogo->datos();
+        return std::function<bool(const Usuario &)>([datos](const Usuario &u) {
+            if (datos.email)
+                return u.email.compare(*datos.email, Qt::CaseInsensitive) == 0;
+            return u.nombre == datos.nombre && u.rol == datos.rol;
+        });
+    };
+    revisarEnPagina(
+        dialogo->guardia(), this,
+        [this] { return _estado->estado() == EstadoCarga::Estado::error; },
+        reconocerAlta<Usuario>(
+            lista, [](const Usuario &u) { return u.idUsuario; }, firma));
     const int resultado = co_await esperarDialogo(dialogo);
     if (dialogo)
         dialogo->deleteLater();

@@ -10,6 +10,7 @@
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/dialogo_guardado.h"
 #include "core/widgets/empty_state_card.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/info_chip.h"
 #include "core/widgets/tema.h"
 #include "entorno_pagina.h"
@@ -329,6 +330,8 @@ private slots:
         QCOMPARE(dialogo->findChild<CampoTexto *>(u"rfc"_s)->texto(), u"RUAA800101XX1"_s);
         QCOMPARE(s.e.servidor.cuenta(kRuta, "GET"), 1);
 
+        // Once the double-click pause after the refusal has passed.
+        QTRY_VERIFY(dialogo->guardia()->admiteClic());
         dialogo->botonAceptar()->click();
         QVERIFY(s.esperarMensaje(u"Datos fiscales guardados"_s));
         QVERIFY(!dialogoVisible(s.pagina.get()));
@@ -487,8 +490,9 @@ private slots:
         dialogo->findChild<QPushButton *>(u"cancelarSubida"_s)->click();
         QTRY_COMPARE(dialogo->estado(), AsistenteImportacion::Estado::mapeo);
         QVERIFY(dialogo->findChild<QLabel *>(u"avisoInterrumpida"_s));
-        dialogo->botonCerrar()->click();
+        // The list imported into reloads while the wizard is still open.
         QTRY_COMPARE(s.e.servidor.cuenta(kRuta, "GET"), 2);
+        dialogo->botonCerrar()->click();
         ventanaDeQuietud(); // no further reload may follow
         QCOMPARE(s.e.servidor.cuenta(kRuta, "GET"), 2);
         QVERIFY(!barraActual(s.pagina.get()));

@@ -12,11 +12,12 @@
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/etiqueta_lineas.h"
+#include "core/widgets/guardia_reenvio.h"
+#include "core/widgets/pestanas_frescas.h"
 #include "core/widgets/tarjeta_desplegable.h"
 #include "entorno_pagina.h"
 #include "esperas.h"
 #include "pages/compras/chip_estado_stock.h"
-#include "core/widgets/pestanas_frescas.h"
 #include "pages/compras/compras_page.h"
 #include "pages/compras/historial_compras.h"
 #include "pages/compras/nueva_compra_tab.h"
@@ -364,11 +365,9 @@ private slots:
         QTRY_COMPARE(compras(e), 1);
         QTRY_VERIFY(!pagina.registrando());
 
-        QVERIFY2(pagina.barraError()->text().startsWith(u"No sabemos si se guardó…"_s),
-                 qPrintable(pagina.barraError()->text()));
+        // The history, reloaded, does not hold it: it may be sent again.
+        QTRY_COMPARE(pagina.barraError()->text(), GuardiaReenvio::textoNoGuardada());
         QVERIFY(!pagina.barraError()->isHidden());
-        QCOMPARE(pagina.barraError()->palette().color(QPalette::Window),
-                 colorDeMensaje(TipoMensaje::aviso));
         QVERIFY(pagina.barraExito()->isHidden());
         QCOMPARE(e.servidor.cuenta("/compras/e1", "GET"), 2); // the history, reloaded
         QCOMPARE(tab->lineas().size(), 2);

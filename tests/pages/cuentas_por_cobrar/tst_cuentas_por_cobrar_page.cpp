@@ -363,7 +363,7 @@ private slots:
         QVERIFY(d->isVisible());
         QCOMPARE(campo(d, "monto")->texto(), u"50"_s);
         QCOMPARE(campo(d, "referencia")->texto(), u"SPEI 9"_s);
-        QVERIFY(d->botonAceptar()->isEnabled());
+        QTRY_VERIFY(d->botonAceptar()->isEnabled()); // once the reload has been read
         QCOMPARE(s.posts().size(), 1);
         d->reject();
     }

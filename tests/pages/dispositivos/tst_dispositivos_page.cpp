@@ -8,6 +8,7 @@
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/empty_state_card.h"
 #include "core/widgets/estado_carga.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "pages/dispositivos/dialogo_emparejar.h"
 #include "pages/dispositivos/dispositivos_page.h"
 #include "pages/dispositivos/tarjeta_dispositivo.h"
@@ -16,9 +17,9 @@
 #include "escena_demo.h"
 #include "esperar_tarea.h"
 #include "esperas.h"
+#include "registro_pruebas.h"
 #include "servidor_falso.h"
 #include "tokens_falsos.h"
-#include "registro_pruebas.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -223,14 +224,20 @@ private slots:
         QCOMPARE(campo->texto(), u"  Caja 1 "_s);
         QVERIFY(!error->styleSheet().contains(u"245, 158, 11"_s));
 
-        // Sent and never answered: it may be paired already, so amber and no plain refusal.
+        // Sent and never answered: it may be paired already, so amber and no plain refusal;
+        // the list reloads, and without "Caja 1" in it the pairing may go out again.
+        QTRY_VERIFY(dialogo->guardia()->admiteClic()); // past the refusal's double-click pause
+        const int cargas = servidor().cuenta("/dispositivos/12", "GET");
         servidor().fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
+        QSignalSpy revisada(dialogo->guardia(), &GuardiaReenvio::revisada);
         hijo<QPushButton>(dialogo, u"botonEmparejar"_s)->click();
-        QTRY_VERIFY_WITH_TIMEOUT(error->text().startsWith(u"No sabemos si se guardó"_s), 10000);
-        QVERIFY(error->styleSheet().contains(u"245, 158, 11"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(!revisada.isEmpty(), 10000);
+        QCOMPARE(servidor().cuenta("/dispositivos/12", "GET"), cargas + 1);
+        QCOMPARE(error->text(), GuardiaReenvio::textoNoGuardada());
         QCOMPARE(campo->texto(), u"  Caja 1 "_s);
         servidor().fijarEntrega(ServidorFalso::Entrega::normal);
         QTRY_VERIFY(hijo<QPushButton>(dialogo, u"botonEmparejar"_s)->isEnabled());
+        QTRY_VERIFY(dialogo->guardia()->admiteClic());
 
         hijo<QPushButton>(dialogo, u"botonEmparejar"_s)->click();
         QTRY_VERIFY_WITH_TIMEOUT(dialogo->datos().has_value(), 10000);
@@ -257,7 +264,8 @@ private slots:
 
         hijo<QPushButton>(dialogo, u"botonListo"_s)->click();
         QTRY_COMPARE_WITH_TIMEOUT(mensajeActual(pagina), u"Dispositivo emparejado"_s, 10000);
-        QCOMPARE(servidor().cuenta("/dispositivos/12", "GET"), 2);
+        // The first load, the one after the pairing with no answer, the one after "Listo".
+        QCOMPARE(servidor().cuenta("/dispositivos/12", "GET"), 3);
     }
 
     void guardarFallaLoMuestraYConservaElSecreto()

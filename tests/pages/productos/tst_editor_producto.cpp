@@ -8,6 +8,7 @@
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/etiqueta_lineas.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/tema.h"
 #include "entorno_pagina.h"
 #include "esperas.h"
@@ -330,6 +331,7 @@ private slots:
         QCOMPARE(s.e.servidor.cuenta(kRutaEditor, "GET"), 1);
 
         campo(dialogo, u"sku"_s)->establecerTexto(u"BAL-2"_s);
+        QTRY_VERIFY(dialogo->guardia()->admiteClic()); // past the double-click pause
         dialogo->botonGuardar()->click();
         QVERIFY(s.esperarMensaje(
             u"Producto creado. Se omitieron 1 fila(s) incompleta(s) de compatibilidad, "

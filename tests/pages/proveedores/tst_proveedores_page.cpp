@@ -6,6 +6,7 @@
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/dialogo_guardado.h"
 #include "core/widgets/empty_state_card.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/info_chip.h"
 #include "core/widgets/mini_tag.h"
 #include "core/widgets/tema.h"
@@ -180,7 +181,8 @@ private slots:
                  (QStringList{u"Frenos Ruiz"_s, u"3312345678"_s}));
         QCOMPARE(e.servidor.cuenta(kRuta, "GET"), 1);
 
-        // Fixed, sent again: it goes through once.
+        // Fixed, sent again (past the double-click pause): it goes through once.
+        QTRY_VERIFY(guardado->guardia()->admiteClic());
         guardado->botonAceptar()->click();
         QTRY_VERIFY(barraActual(&pagina));
         QCOMPARE(barraActual(&pagina)->texto(), u"Proveedor creado"_s);

@@ -5,6 +5,7 @@
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "esperas.h"
 #include "pages/usuarios/dialogos_usuario.h"
 #include "pages/usuarios/tarjeta_usuario.h"
@@ -229,6 +230,7 @@ private slots:
         // A create the server took but answered unreadably is done: no failure to retry.
         // Enter in a field sends it again, once, as the button does.
         p.e.servidor.responder("POST", "/usuarios", Respuesta::cruda("ok", "text/plain", 201));
+        QTRY_VERIFY(d->guardia()->admiteClic()); // past the double-click pause
         QTest::keyClick(d->campoNombre()->lineEdit(), Qt::Key_Return);
         QTRY_COMPARE(p.textoBarra(), u"Usuario creado"_s);
         QCOMPARE(p.e.servidor.cuenta("/usuarios", "POST"), 2);

@@ -1,0 +1,675 @@
+// Every save dialog and form after a write whose answer never came (the server applied it, then
+// closed the connection or answered after the client's time-out): the button stays off while the
+// page reloads; a write the reload shows closes the dialog as saved, one it does not show may be
+// sent once more, and when the reload cannot tell, a new send asks first. And a refused save
+// double-clicked sends one request.
+#include "compras_page_prueba.h"
+#include "compras_prueba.h"
+#include "core/network/api_service.h"
+#include "core/utils/fechas.h"
+#include "core/widgets/caja_aviso.h"
+#include "core/widgets/campo_dropdown.h"
+#include "core/widgets/campo_texto.h"
+#include "core/widgets/dialogo_guardado.h"
+#include "core/widgets/guardia_reenvio.h"
+#include "core/widgets/pestanas_frescas.h"
+#include "cuentas_prueba.h"
+#include "devoluciones/devoluciones_prueba.h"
+#include "esperas.h"
+#include "formularios_prueba.h"
+#include "pages/clientes/clientes_page.h"
+#include "pages/compras/compras_page.h"
+#include "pages/compras/dialogo_nueva_orden.h"
+#include "pages/compras/dialogo_recibir_orden.h"
+#include "pages/compras/nueva_compra_tab.h"
+#include "pages/compras/ordenes_tab.h"
+#include "pages/compras/tarjeta_producto_compra.h"
+#include "pages/cuentas_por_cobrar/cuentas_por_cobrar_page.h"
+#include "pages/cuentas_por_pagar/cuentas_por_pagar_page.h"
+#include "pages/devoluciones/dialogo_motivo.h"
+#include "pages/proveedores/proveedores_page.h"
+#include "registro_pruebas.h"
+#include "servidor_falso.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QStyleHints>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace tvx;
+using namespace tvx::test;
+using namespace Qt::StringLiterals;
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(tvx::Reconocimiento)
+
+namespace {
+
+// What the reload after the write shows.
+enum class Recarga {
+    conLaEscritura, // the server applied it
+    sinLaEscritura, // it never reached the data
+    fallida,        // the reload itself fails: nothing can be told
+};
+
+// One write of one page: the page and its dialog or form open and filled, over a server whose
+// reads show the write once it was applied.
+struct Caso
+{
+    Recarga recarga = Recarga::conLaEscritura;
+    std::shared_ptr<bool> aplicada = std::make_shared<bool>(false);
+    std::shared_ptr<bool> enviada = std::make_shared<bool>(false);
+    // The write refused at once with this status instead.
+    int rechazo = 0;
+
+    virtual ~Caso() = default;
+    virtual ServidorFalso &servidor() const = 0;
+    virtual bool abrir() = 0;
+    virtual QPushButton *boton() const = 0;
+    virtual GuardiaReenvio *guardia() const = 0;
+    // Null for a form on the page.
+    virtual QDialog *dialogo() const { return nullptr; }
+    virtual int escrituras() const = 0;
+    // What the dialog shows of the data, and what it must show after the reload.
+    virtual QString figuras() const { return {}; }
+    virtual QString figurasRecargadas() const { return {}; }
+    // A form on the page tells its outcome in its own words.
+    virtual QString mensaje() const { return {}; }
+    virtual bool formularioVacio() const { return false; }
+
+    // The write's answer; applied unless the data must not show it.
+    Respondedor escritura(Respuesta respuesta)
+    {
+        if (rechazo)
+            respuesta = Respuesta::error(rechazo, u"No se puede registrar así"_s);
+        return [aplicada = aplicada, enviada = enviada, recarga = recarga,
+                respuesta](const Solicitud &) {
+            *enviada = true;
+            if (recarga == Recarga::conLaEscritura)
+                *aplicada = true;
+            return respuesta;
+        };
+    }
+    // A read: `antes` or `despues` by whether the write was applied; a failure after it was
+    // sent when the reload must fail.
+    Respondedor lectura(Json antes, Json despues)
+    {
+        return [aplicada = aplicada, enviada = enviada, recarga = recarga, antes,
+                despues](const Solicitud &) {
+            if (recarga == Recarga::fallida && *enviada)
+                return Respuesta::error(500, u"Falla interna"_s);
+            return Respuesta::json(*aplicada ? despues : antes);
+        };
+    }
+};
+
+// ---- returns ----------------------------------------------------------------------------------
+
+Json ventaConDevueltas(int devueltasD1, const char *estado = "completada")
+{
+    Json venta = ventaV1();
+    venta["detalles"][0]["cantidad_devuelta"] = devueltasD1;
+    venta["estado"] = estado;
+    return venta;
+}
+
+struct CasoDevolucion : Caso
+{
+    std::unique_ptr<PaginaDevoluciones> p;
+    QPointer<DialogoMotivo> d;
+    bool cancelar = false;
+
+    ServidorFalso &servidor() const override { return p->e.servidor; }
+    bool abrir() override
+    {
+        p = std::make_unique<PaginaDevoluciones>();
+        if (cancelar) {
+            servidor().responderCon("GET", "/ventas/detalle/V1",
+                                    lectura(ventaV1(), ventaConDevueltas(2, "cancelada")));
+            servidor().responderCon("PUT", "/ventas/V1/cancelar",
+                                    escritura(Respuesta::json(ventaV1())));
+        } else {
+            servidor().responderCon("GET", "/ventas/detalle/V1",
+                                    lectura(ventaV1(), ventaConDevueltas(3)));
+            servidor().responderCon("POST", "/devoluciones",
+                                    escritura(Respuesta::json(devolucionJson(1), 201)));
+        }
+        p->abrir(u"V1"_s);
+        if (cancelar) {
+            p->tab()->botonCancelarVenta()->click();
+            d = p->dialogo<DialogoCancelarVenta>();
+        } else {
+            p->pasos(u"d1"_s, 1);
+            p->tab()->botonDevolver()->click();
+            d = p->dialogo<DialogoDevolucion>();
+        }
+        if (!d)
+            return false;
+        d->campoMotivo()->establecerTexto(u"Pieza equivocada"_s);
+        return true;
+    }
+    QPushButton *boton() const override { return d->botonConfirmar(); }
+    GuardiaReenvio *guardia() const override { return d->guardia(); }
+    QDialog *dialogo() const override { return d; }
+    int escrituras() const override
+    {
+        return servidor().cuenta(cancelar ? "/ventas/V1/cancelar" : "/devoluciones",
+                                 cancelar ? "PUT" : "POST");
+    }
+    // The sale's lines as the tab shows them, and the units still chosen.
+    QString figuras() const override
+    {
+        const auto &venta = p->tab()->ventaAbierta();
+        return venta ? u"%1 devueltas, %2 elegidas"_s.arg(venta->detalles[0].cantidadDevuelta)
+                           .arg(p->tab()->cantidadElegida(u"d1"_s))
+                     : QString();
+    }
+    QString figurasRecargadas() const override
+    {
+        return cancelar ? u"2 devueltas, 0 elegidas"_s : u"2 devueltas, 1 elegidas"_s;
+    }
+};
+
+// ---- receivables and payables -----------------------------------------------------------------
+
+const RutasLedger kRutasCxC{"/cxc/e1",   "/clientes/e1", "/cxc/resumen/e1",
+                            "id_cuenta", "id_cliente",   "id_pago_cxc"};
+const RutasLedger kRutasCxP{"/cxp/e1",         "/proveedores/e1", "/cxp/resumen/e1",
+                            "id_cuenta_pagar", "id_proveedor",    "id_pago_cxp"};
+
+Json partesLedger(const RutasLedger &r)
+{
+    return Json::array({Json{{r.claveParte, "c1"}, {"nombre", "Taller Ruiz"}},
+                        Json{{r.claveParte, "c2"}, {"nombre", "Transportes del Bajío"}}});
+}
+
+Json resumenLedger()
+{
+    return parsearJson(R"({"total_cuentas": 1, "cartera_total": 1000, "vencidas": 0,
+                           "por_vencer_7dias": 0, "cobrado_mes": 0, "pasivo_total": 1000,
+                           "pagado_mes": 0})");
+}
+
+template <class Pagina> struct CasoCuentas : Caso
+{
+    RutasLedger rutas;
+    const char *ruta;
+    bool nueva;
+    EscenaCuentas<Pagina> s;
+    QPointer<DialogoGuardado> d;
+
+    // `ruta`: where the write goes; a new account unless it pays "a1".
+    CasoCuentas(RutasLedger r, const char *rutaEscritura)
+        : rutas(r), ruta(rutaEscritura), nueva(!QByteArray(rutaEscritura).contains("/a1/")), s(r)
+    {}
+    ServidorFalso &servidor() const override { return const_cast<EntornoPagina &>(s.e).servidor; }
+
+    Json cuenta(const char *id, double saldo, double original = 1200)
+    {
+        return cuentaJson(rutas, QString::fromLatin1(id), u"c1"_s, u"parcial"_s,
+                          Json{{"saldo", saldo},
+                               {"monto_original", original},
+                               {"monto_pagado", original - saldo},
+                               {"concepto", nueva ? "Refacciones mayo" : "Venta a crédito"}});
+    }
+
+    bool abrir() override
+    {
+        const Json antes = Json::array({cuenta("a1", 1000)});
+        if (!s.abrir(antes, partesLedger(rutas), resumenLedger()))
+            return false;
+        Json despues = Json::array({cuenta("a1", nueva ? 1000 : 900)});
+        if (nueva) {
+            Json otra = cuentaJson(rutas, u"a9"_s, u"c2"_s, u"pendiente"_s,
+                                   Json{{"concepto", "Refacciones mayo"},
+                                        {"monto_original", 350},
+                                        {"monto_pagado", 0},
+                                        {"saldo", 350}});
+            despues.push_back(otra);
+        }
+        s.e.servidor.responderCon("GET", rutas.cuentas, this->lectura(antes, despues));
+        s.e.servidor.responderCon("POST", ruta,
+                                  this->escritura(Respuesta::json(cuenta("a1", 900), 201)));
+        d = nueva ? s.abrirNueva() : s.abrirPago(0);
+        if (!d)
+            return false;
+        if (nueva) {
+            d->findChild<CampoDropdown<QString> *>(u"parte"_s)->establecerValor(u"c2"_s);
+            campo(d, "concepto")->establecerTexto(u"Refacciones mayo"_s);
+            campo(d, "monto")->establecerTexto(u"350"_s);
+        } else {
+            campo(d, "monto")->establecerTexto(u"100"_s);
+        }
+        return true;
+    }
+    QPushButton *boton() const override { return d->botonAceptar(); }
+    GuardiaReenvio *guardia() const override { return d->guardia(); }
+    QDialog *dialogo() const override { return d; }
+    int escrituras() const override { return servidor().cuenta(ruta, "POST"); }
+    QString figuras() const override
+    {
+        if (nueva)
+            return {};
+        return d->findChild<QLabel *>(u"saldoPendiente"_s)->text();
+    }
+    QString figurasRecargadas() const override
+    {
+        return nueva ? QString() : u"Saldo pendiente: $1,000.00"_s;
+    }
+};
+
+// ---- purchases --------------------------------------------------------------------------------
+
+Json proveedoresCompras()
+{
+    return Json::array({Json{{"id_proveedor", "pr1"}, {"nombre", "Refacciones del Norte"}},
+                        Json{{"id_proveedor", "pr2"}, {"nombre", "Autopartes Lerma"}}});
+}
+
+Json catalogoCaso()
+{
+    return Json::array({productoCompra(u"p1"_s, u"Balata"_s, 12, 10, 20),
+                        productoCompra(u"p2"_s, u"Filtro"_s, 3, 8, 15)});
+}
+
+struct CasoCompra : Caso
+{
+    EntornoPagina e;
+    std::unique_ptr<ComprasPage> pagina;
+
+    ServidorFalso &servidor() const override { return const_cast<EntornoPagina &>(e).servidor; }
+
+    bool abrir() override
+    {
+        Json registrada =
+            compraJson(u"c9"_s, u"recibida"_s,
+                       Json::array({detalleCompraJson(u"x1"_s, u"p1"_s, u"Balata"_s, 1, 10)}));
+        registrada["referencia"] = "FAC-77";
+        e.servidor.responder("GET", "/productos/e1", Respuesta::json(catalogoCaso()));
+        e.servidor.responder("GET", "/proveedores/e1", Respuesta::json(proveedoresCompras()));
+        e.servidor.responderCon("GET", "/compras/e1",
+                                lectura(Json::array(), Json::array({registrada})));
+        e.servidor.responderCon("POST", "/compras", escritura(Respuesta::json(registrada, 201)));
+        pagina = std::make_unique<ComprasPage>(u"e1"_s);
+        if (!abrirPagina(*pagina))
+            return false;
+        if (!tocarProducto(*pagina, u"p1"_s))
+            return false;
+        elegir(pagina->nueva()->proveedor(), 1); // "pr1"; the first entry is none
+        teclear(pagina->nueva()->campoReferencia(), u"FAC-77"_s);
+        return true;
+    }
+    QPushButton *boton() const override { return pagina->nueva()->botonRegistrar(); }
+    GuardiaReenvio *guardia() const override { return pagina->guardiaCompra(); }
+    int escrituras() const override { return servidor().cuenta("/compras", "POST"); }
+    QString mensaje() const override
+    {
+        return !pagina->barraExito()->isHidden() ? pagina->barraExito()->text()
+                                                 : pagina->barraError()->text();
+    }
+    bool formularioVacio() const override { return pagina->nueva()->lineas().isEmpty(); }
+};
+
+Json ordenAbierta(qint64 recibidasD1)
+{
+    Json orden = compraJson(
+        u"o1"_s, recibidasD1 > 0 ? u"parcial"_s : u"pendiente"_s,
+        Json::array({detalleCompraJson(u"d1"_s, u"p1"_s, u"Balata"_s, 10, 10, recibidasD1),
+                     detalleCompraJson(u"d2"_s, u"p2"_s, u"Filtro"_s, 4, 8, 0)}));
+    orden["folio"] = "OC-1";
+    return orden;
+}
+
+struct CasoOrdenes : Caso
+{
+    EntornoPagina e;
+    ServidorFalso &servidor() const override { return const_cast<EntornoPagina &>(e).servidor; }
+    bool recepcion = false;
+    std::unique_ptr<ComprasPage> pagina;
+    QPointer<DialogoGuardado> d;
+
+    bool abrir() override
+    {
+        const Json nuevaOrden = [] {
+            Json o = compraJson(
+                u"o2"_s, u"pendiente"_s,
+                Json::array({detalleCompraJson(u"x1"_s, u"p2"_s, u"Filtro"_s, 1, 8, 0)}));
+            o["referencia"] = nullptr;
+            return o;
+        }();
+        const Json antes = Json::array({ordenAbierta(3)});
+        const Json despues =
+            recepcion ? Json::array({ordenAbierta(5)}) : Json::array({ordenAbierta(3), nuevaOrden});
+        e.servidor.responder("GET", "/productos/e1", Respuesta::json(catalogoCaso()));
+        e.servidor.responder("GET", "/proveedores/e1", Respuesta::json(proveedoresCompras()));
+        Respondedor listas = lectura(antes, despues);
+        e.servidor.responderCon("GET", "/compras/e1", [listas](const Solicitud &s) {
+            if (!s.consultaCruda.contains("estado="))
+                return Respuesta::json(Json::array());
+            if (s.consultaCruda.contains("estado=parcial"))
+                return Respuesta::json(Json::array());
+            return listas(s);
+        });
+        if (recepcion)
+            e.servidor.responderCon("PUT", "/compras/o1/recibir",
+                                    escritura(Respuesta::json(ordenAbierta(5))));
+        else
+            e.servidor.responderCon("POST", "/compras/orden",
+                                    escritura(Respuesta::json(nuevaOrden, 201)));
+        pagina = std::make_unique<ComprasPage>(u"e1"_s);
+        if (!abrirPagina(*pagina))
+            return false;
+        pagina->pestanas()->mostrarPestana(ComprasPage::ordenes);
+        OrdenesTab *tab = pagina->ordenesTab();
+        if (!tab || !QTest::qWaitFor([tab] { return !tab->cargando(); }, 10000))
+            return false;
+        if (recepcion) {
+            QPushButton *recibir = botonConTexto(tab->tarjetas().value(0), u"Recibir"_s);
+            if (!recibir)
+                return false;
+            recibir->click();
+            auto *dialogo = esperarDialogo<DialogoRecibirOrden>(tab);
+            d = dialogo;
+            if (!dialogo)
+                return false;
+            teclear(dialogo->campos().at(0), u"2"_s);
+            teclear(dialogo->campos().at(1), u"0"_s);
+        } else {
+            tab->botonNueva()->click();
+            auto *dialogo = esperarDialogo<DialogoNuevaOrden>(tab);
+            d = dialogo;
+            if (!dialogo)
+                return false;
+            elegir(dialogo->proveedor(), 0);
+            teclear(dialogo->busqueda(), u"filtro"_s);
+            if (dialogo->resultados().isEmpty())
+                return false;
+            QTest::mouseClick(dialogo->resultados().at(0), Qt::LeftButton, {}, QPoint(8, 8));
+        }
+        return true;
+    }
+    QPushButton *boton() const override { return d->botonAceptar(); }
+    GuardiaReenvio *guardia() const override { return d->guardia(); }
+    QDialog *dialogo() const override { return d; }
+    int escrituras() const override
+    {
+        return recepcion ? servidor().cuenta("/compras/o1/recibir", "PUT")
+                         : servidor().cuenta("/compras/orden", "POST");
+    }
+    QString figuras() const override
+    {
+        return recepcion ? textosDe(d, u"pendiente"_s).join(u", "_s) : QString();
+    }
+    QString figurasRecargadas() const override
+    {
+        return recepcion ? u"Pendiente: 7 de 10, Pendiente: 4 de 4"_s : QString();
+    }
+};
+
+// ---- customers, suppliers and users -----------------------------------------------------------
+
+template <class Pagina> struct CasoContacto : Caso
+{
+    EntornoPagina e;
+    const char *lista;
+    const char *alta;
+    const char *clave;
+    std::unique_ptr<Pagina> pagina;
+    QPointer<DialogoGuardado> d;
+
+    CasoContacto(const char *rutaLista, const char *rutaAlta, const char *claveId)
+        : lista(rutaLista), alta(rutaAlta), clave(claveId)
+    {}
+    ServidorFalso &servidor() const override { return const_cast<EntornoPagina &>(e).servidor; }
+    bool abrir() override
+    {
+        const Json existente{{clave, "k1"}, {"nombre", "Taller Ruiz"}};
+        const Json nuevo{{clave, "k2"}, {"nombre", "Llantera Sánchez"}, {"telefono", "4421234567"}};
+        e.servidor.responder("GET", "/niveles_precio/e1", Respuesta::json(Json::array()));
+        e.servidor.responderCon(
+            "GET", lista, this->lectura(Json::array({existente}), Json::array({existente, nuevo})));
+        e.servidor.responderCon("POST", alta, this->escritura(Respuesta::json(nuevo, 201)));
+        pagina = std::make_unique<Pagina>(u"e1"_s, u"Refaccionaria Centro"_s);
+        pagina->resize(1280, 900);
+        pagina->show();
+        if (!e.esperarCarga(*pagina))
+            return false;
+        pagina->botonNuevo()->click();
+        QDialog *abierto = nullptr;
+        if (!QTest::qWaitFor([&] { return (abierto = dialogoVisible(pagina.get())) != nullptr; }))
+            return false;
+        d = qobject_cast<DialogoGuardado *>(abierto);
+        if (!d)
+            return false;
+        const QList<CampoTexto *> campos = d->findChildren<CampoTexto *>();
+        campos.value(0)->establecerTexto(u"Llantera Sánchez"_s);
+        campos.value(1)->establecerTexto(u"4421234567"_s);
+        return true;
+    }
+    QPushButton *boton() const override { return d->botonAceptar(); }
+    GuardiaReenvio *guardia() const override { return d->guardia(); }
+    QDialog *dialogo() const override { return d; }
+    int escrituras() const override { return servidor().cuenta(alta, "POST"); }
+};
+
+std::unique_ptr<Caso> crearCaso(const QString &nombre)
+{
+    if (nombre == u"cliente")
+        return std::make_unique<CasoContacto<ClientesPage>>("/clientes/e1", "/clientes",
+                                                            "id_cliente");
+    if (nombre == u"proveedor")
+        return std::make_unique<CasoContacto<ProveedoresPage>>("/proveedores/e1", "/proveedores",
+                                                               "id_proveedor");
+    if (nombre == u"devolución parcial")
+        return std::make_unique<CasoDevolucion>();
+    if (nombre == u"cancelación") {
+        auto c = std::make_unique<CasoDevolucion>();
+        c->cancelar = true;
+        return c;
+    }
+    if (nombre == u"abono por cobrar")
+        return std::make_unique<CasoCuentas<CuentasPorCobrarPage>>(kRutasCxC, "/cxc/a1/abonar");
+    if (nombre == u"pago por pagar")
+        return std::make_unique<CasoCuentas<CuentasPorPagarPage>>(kRutasCxP, "/cxp/a1/pagar");
+    if (nombre == u"cuenta por cobrar")
+        return std::make_unique<CasoCuentas<CuentasPorCobrarPage>>(kRutasCxC, "/cxc");
+    if (nombre == u"cuenta por pagar")
+        return std::make_unique<CasoCuentas<CuentasPorPagarPage>>(kRutasCxP, "/cxp");
+    if (nombre == u"compra")
+        return std::make_unique<CasoCompra>();
+    if (nombre == u"recepción") {
+        auto c = std::make_unique<CasoOrdenes>();
+        c->recepcion = true;
+        return c;
+    }
+    if (nombre == u"orden de compra")
+        return std::make_unique<CasoOrdenes>();
+    return {};
+}
+
+const QStringList kCasos{
+    u"devolución parcial"_s, u"cancelación"_s,      u"abono por cobrar"_s, u"pago por pagar"_s,
+    u"cuenta por cobrar"_s,  u"cuenta por pagar"_s, u"compra"_s,           u"recepción"_s,
+    u"orden de compra"_s,    u"cliente"_s,          u"proveedor"_s};
+
+// The question before a new send, once it is on screen.
+QDialog *pregunta(QWidget *ventana)
+{
+    QDialog *encontrada = nullptr;
+    const bool vista = QTest::qWaitFor([&] {
+        encontrada = ventana->findChild<QDialog *>(u"tvxConfirmarAccion"_s);
+        return encontrada && encontrada->isVisible();
+    });
+    return vista ? encontrada : nullptr;
+}
+
+} // namespace
+
+class TstSinSegundoEnvio : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        establecerZonaHorariaActiva(u"America/Mexico_City"_s);
+        qRegisterMetaType<tvx::Reconocimiento>();
+    }
+
+    void sinRespuesta_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<ServidorFalso::Entrega>("entrega");
+        QTest::addColumn<Recarga>("recarga");
+        const QList<QPair<const char *, ServidorFalso::Entrega>> entregas{
+            {"cierra", ServidorFalso::Entrega::aplicarYCerrar},
+            {"tarde", ServidorFalso::Entrega::aplicarYResponderTarde}};
+        const QList<QPair<const char *, Recarga>> recargas{
+            {"se guardó", Recarga::conLaEscritura},
+            {"no se guardó", Recarga::sinLaEscritura},
+            {"no se sabe", Recarga::fallida}};
+        for (const QString &caso : kCasos)
+            for (const auto &[nombreEntrega, entrega] : entregas)
+                for (const auto &[nombreRecarga, recarga] : recargas)
+                    QTest::addRow("%s, %s, %s", qPrintable(caso), nombreEntrega, nombreRecarga)
+                        << caso << entrega << recarga;
+    }
+
+    void sinRespuesta()
+    {
+        QFETCH(QString, caso);
+        QFETCH(ServidorFalso::Entrega, entrega);
+        QFETCH(Recarga, recarga);
+        std::unique_ptr<Caso> c = crearCaso(caso);
+        QVERIFY(c);
+        c->recarga = recarga;
+        QVERIFY(c->abrir());
+        ApiService::establecerTiemposPorDefectoParaPruebas(5s, 300ms);
+        QPointer<QDialog> dialogo = c->dialogo();
+        const bool conDialogo = dialogo;
+        // A dialog that closes as saved takes its guard with it.
+        QPointer<GuardiaReenvio> guardia = c->guardia();
+        QVERIFY(guardia);
+        QSignalSpy revisada(guardia.data(), &GuardiaReenvio::revisada);
+        c->servidor().fijarEntrega(entrega, 1500ms);
+        c->boton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(c->escrituras(), 1, 10000);
+        // While the reload runs nothing goes out, however often the button is pressed.
+        QTRY_VERIFY_WITH_TIMEOUT(revisada.count() == 1 || (guardia && guardia->recargando()),
+                                 10000);
+        if (revisada.isEmpty()) {
+            QVERIFY(!c->boton()->isEnabled());
+            c->boton()->click();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(revisada.count(), 1, 20000);
+        c->servidor().fijarEntrega(ServidorFalso::Entrega::normal);
+        const auto visto = revisada.at(0).at(0).value<Reconocimiento>();
+
+        switch (recarga) {
+        case Recarga::conLaEscritura:
+            QCOMPARE(visto, Reconocimiento::guardada);
+            if (conDialogo) {
+                QTRY_VERIFY(!dialogo || !dialogo->isVisible());
+                if (dialogo)
+                    QCOMPARE(dialogo->result(), int(QDialog::Accepted));
+            } else {
+                QCOMPARE(c->mensaje(), GuardiaReenvio::textoGuardada());
+                QVERIFY(c->formularioVacio());
+            }
+            ventanaDeQuietud();
+            QCOMPARE(c->escrituras(), 1);
+            return;
+        case Recarga::sinLaEscritura:
+            QCOMPARE(visto, Reconocimiento::noGuardada);
+            QVERIFY(c->boton()->isEnabled());
+            QCOMPARE(c->figuras(), c->figurasRecargadas());
+            if (!dialogo)
+                QCOMPARE(c->mensaje(), GuardiaReenvio::textoNoGuardada());
+            else
+                QVERIFY(dialogo->isVisible());
+            // It may go out again, once, without a question (after the double-click pause).
+            QVERIFY(!guardia->dudosa());
+            QTRY_VERIFY(guardia->admiteClic());
+            c->boton()->click();
+            QTRY_COMPARE_WITH_TIMEOUT(c->escrituras(), 2, 10000);
+            break;
+        case Recarga::fallida: {
+            QCOMPARE(visto, Reconocimiento::incierta);
+            QVERIFY(c->boton()->isEnabled());
+            QVERIFY(guardia->dudosa());
+            QWidget *ventana = c->boton()->window();
+            QTRY_VERIFY(guardia->admiteClic());
+            c->boton()->click();
+            QDialog *duda = pregunta(ventana);
+            QVERIFY(duda);
+            QCOMPARE(duda->findChild<QLabel *>(u"mensaje"_s)->text(),
+                     u"Puede que ya se haya registrado. Revisa la lista; ¿registrarlo de nuevo?"_s);
+            c->boton()->click(); // a click behind the question sends nothing
+            duda->findChild<QPushButton *>(u"botonCancelar"_s)->click();
+            ventanaDeQuietud();
+            QCOMPARE(c->escrituras(), 1);
+            c->boton()->click();
+            duda = pregunta(ventana);
+            QVERIFY(duda);
+            duda->findChild<QPushButton *>(u"botonConfirmar"_s)->click();
+            QTRY_COMPARE_WITH_TIMEOUT(c->escrituras(), 2, 10000);
+            break;
+        }
+        }
+        ventanaDeQuietud();
+        QCOMPARE(c->escrituras(), 2);
+        if (dialogo)
+            dialogo->reject();
+    }
+
+    // A refused save comes back at once; the second click of a double click must not send it
+    // again.
+    void dobleClicTrasRechazo_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<int>("estado");
+        QTest::newRow("cuenta por cobrar, 422") << u"cuenta por cobrar"_s << 422;
+        QTest::newRow("abono por cobrar, 400") << u"abono por cobrar"_s << 400;
+        QTest::newRow("devolución parcial, 422") << u"devolución parcial"_s << 422;
+        QTest::newRow("compra, 400") << u"compra"_s << 400;
+        QTest::newRow("recepción, 409") << u"recepción"_s << 409;
+    }
+
+    void dobleClicTrasRechazo()
+    {
+        QFETCH(QString, caso);
+        QFETCH(int, estado);
+        QStyleHints *sugerencias = QGuiApplication::styleHints();
+        const int intervalo = sugerencias->mouseDoubleClickInterval();
+        // Long enough that a loaded machine still clicks within it.
+        sugerencias->setMouseDoubleClickInterval(60000);
+        const auto restaurar =
+            qScopeGuard([&] { sugerencias->setMouseDoubleClickInterval(intervalo); });
+        std::unique_ptr<Caso> c = crearCaso(caso);
+        QVERIFY(c);
+        c->rechazo = estado;
+        QVERIFY(c->abrir());
+        ApiService::establecerTiemposPorDefectoParaPruebas(5s, 300ms);
+        GuardiaReenvio *guardia = c->guardia();
+        c->boton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!guardia->admiteClic(), 10000); // the refusal is shown
+        QCOMPARE(guardia->pausaMs(), 60000);
+        QVERIFY(c->boton()->isEnabled());
+        c->boton()->click();
+        ventanaDeQuietud();
+        QCOMPARE(c->escrituras(), 1);
+        QVERIFY(!guardia->dudosa()); // a refusal is no doubt: no question later
+        if (QDialog *d = c->dialogo())
+            d->reject();
+    }
+};
+
+TOVARAL_PRUEBA(TstSinSegundoEnvio)
+#include "tst_sin_segundo_envio.moc"
