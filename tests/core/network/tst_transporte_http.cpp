@@ -341,6 +341,14 @@ void TstTransporteHttp::leeLaRespuesta_data()
         << desconocida << QByteArray() << 8;
 }
 
+// The address sanitizer keeps freed blocks in quarantine (hundreds of MiB): under it a peak says
+// nothing of what the transport holds, so only the outcomes are checked there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool midePicos = false;
+#else
+constexpr bool midePicos = true;
+#endif
+
 void TstTransporteHttp::leeLaRespuesta()
 {
     QFETCH(Guion, guion);
@@ -361,7 +369,7 @@ void TstTransporteHttp::leeLaRespuesta()
         QCOMPARE(QByteArray::fromStdString(r.valor->dump()), valor);
     else if (desenlace == DesenlaceEscritura::rechazada && !valor.isEmpty())
         QCOMPARE(r.resultado.mensaje, QString::fromUtf8(valor));
-    if (antes > 0 && pico > 0)
+    if (midePicos && antes > 0 && pico > 0)
         QVERIFY2(pico - antes < cotaMiB * 1024,
                  qPrintable(u"peak rose by %1 KiB"_s.arg(pico - antes)));
     // One request on its own connection, with its length and its name.

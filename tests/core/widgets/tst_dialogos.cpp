@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+
 #include <qcoro/qcorosignal.h>
 #include <qcoro/qcorotask.h>
 
@@ -50,6 +51,15 @@ QPushButton *boton(QDialog *dialogo, const QString &texto)
 }
 
 } // namespace
+
+// Ends a save when told: a public signal, which QCoro passes on safely (QTimer::timeout carries
+// a private tag it cannot).
+class Liberador : public QObject
+{
+    Q_OBJECT
+signals:
+    void listo();
+};
 
 class TstDialogos : public QObject
 {
@@ -170,12 +180,11 @@ private slots:
         notas->setObjectName(u"notas"_s);
         dialogo->contenido()->addWidget(concepto);
         dialogo->contenido()->addWidget(notas);
-        QTimer liberar;
-        liberar.setSingleShot(true);
+        Liberador liberar;
         int enviados = 0;
         dialogo->establecerGuardar([&]() -> QCoro::Task<> {
             ++enviados;
-            co_await qCoro(&liberar, &QTimer::timeout);
+            co_await qCoro(&liberar, &Liberador::listo);
         });
         std::optional<bool> guardado;
         guardar(esperarGuardado(dialogo), &guardado);
@@ -197,7 +206,7 @@ private slots:
             dialogo->reject();
         } else {
             QVERIFY(dialogo->ocupado());
-            liberar.start(0);
+            emit liberar.listo();
         }
         QTRY_VERIFY(guardado.has_value());
         QCOMPARE(*guardado, envios == 1);
