@@ -18,13 +18,14 @@ paquetes_app=(
     gnome-keyring dbus
 )
 # Only the tests: readers of what the app writes (PDF, XLSX, QR codes), the headless keyring and
-# display, and the Windows host's cross-build and its run under wine.
+# display, the Windows host's cross-build and its run under wine, and the load of scripts/estres.sh.
 paquetes_pruebas=(
     poppler-utils python3-openpyxl libreoffice-calc-nogui
     dbus-x11 libsecret-tools
     xvfb xauth
     zbar-tools qrencode
     doctest-dev icoutils g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
+    stress-ng
 )
 case "${1:-todo}" in
 app) paquetes=("${paquetes_app[@]}") ;;
