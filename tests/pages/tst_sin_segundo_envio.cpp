@@ -3,6 +3,7 @@
 // page reloads; a write the reload shows closes the dialog as saved, one it does not show may be
 // sent once more, and when the reload cannot tell, a new send asks first. And a refused save
 // double-clicked sends one request.
+#include "catalogo_prueba.h"
 #include "compras_page_prueba.h"
 #include "compras_prueba.h"
 #include "core/network/api_service.h"
@@ -13,6 +14,7 @@
 #include "core/widgets/dialogo_guardado.h"
 #include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/pestanas_frescas.h"
+#include "cotizaciones_falsas.h"
 #include "cuentas_prueba.h"
 #include "devoluciones/devoluciones_prueba.h"
 #include "esperas.h"
@@ -24,6 +26,8 @@
 #include "pages/compras/nueva_compra_tab.h"
 #include "pages/compras/ordenes_tab.h"
 #include "pages/compras/tarjeta_producto_compra.h"
+#include "pages/cotizaciones/cotizaciones_page.h"
+#include "pages/cotizaciones/editor_cotizacion.h"
 #include "pages/cuentas_por_cobrar/cuentas_por_cobrar_page.h"
 #include "pages/cuentas_por_pagar/cuentas_por_pagar_page.h"
 #include "pages/devoluciones/dialogo_motivo.h"
@@ -414,6 +418,54 @@ struct CasoOrdenes : Caso
     }
 };
 
+// ---- quotes -----------------------------------------------------------------------------------
+
+struct CasoCotizacion : Caso
+{
+    EntornoPagina e;
+    std::unique_ptr<CotizacionesPage> pagina;
+
+    ServidorFalso &servidor() const override { return const_cast<EntornoPagina &>(e).servidor; }
+    bool abrir() override
+    {
+        e.servidor.responder("GET", "/clientes/12",
+                             Respuesta::json(Json::array({clienteJson(u"c1"_s, u"Lupita Ortega"_s),
+                                                          clienteJson(u"c2"_s, u"Taller Ruiz"_s)})));
+        e.servidor.responder(
+            "GET", "/productos/12",
+            Respuesta::json(Json::array({productoJson({u"p1"_s, u"Balata delantera"_s}),
+                                         productoJson({u"p2"_s, u"Bujía de iridio"_s})})));
+        e.servidor.responder("GET", "/niveles_precio/12", Respuesta::json(Json::array()));
+        const Json previa = cotizacionJson(u"q1"_s, u"abierta"_s,
+                                           {{u"d1"_s, u"Balata delantera"_s, 1, 100}});
+        // A counter quote with the cart's lines.
+        const Json nueva = cotizacionJson(u"q9"_s, u"abierta"_s,
+                                          {{u"d9"_s, u"Balata delantera"_s, 2, 100}},
+                                          u"COT-0009"_s);
+        e.servidor.responderCon("GET", "/cotizaciones/12",
+                                lectura(Json::array({previa}), Json::array({nueva, previa})));
+        e.servidor.responderCon("POST", "/cotizaciones", escritura(Respuesta::json(nueva, 201)));
+        pagina = std::make_unique<CotizacionesPage>(u"12"_s, u"Refaccionaria El Pistón"_s);
+        pagina->resize(1280, 900);
+        pagina->show();
+        if (!e.esperarCarga(*pagina))
+            return false;
+        EditorCotizacion *editor = pagina->editor();
+        const Producto balata = editor->productosFiltrados().constFirst();
+        editor->agregarAlCarrito(balata);
+        editor->agregarAlCarrito(balata);
+        return editor->carrito().size() == 1;
+    }
+    QPushButton *boton() const override { return pagina->editor()->botonCrear(); }
+    GuardiaReenvio *guardia() const override { return pagina->guardiaCreacion(); }
+    int escrituras() const override { return servidor().cuenta("/cotizaciones", "POST"); }
+    QString mensaje() const override
+    {
+        return pagina->lineaExito().value_or(pagina->lineaError().value_or(QString()));
+    }
+    bool formularioVacio() const override { return pagina->editor()->carrito().isEmpty(); }
+};
+
 // ---- customers, suppliers and users -----------------------------------------------------------
 
 template <class Pagina> struct CasoContacto : Caso
@@ -492,13 +544,15 @@ std::unique_ptr<Caso> crearCaso(const QString &nombre)
     }
     if (nombre == u"orden de compra")
         return std::make_unique<CasoOrdenes>();
+    if (nombre == u"cotización")
+        return std::make_unique<CasoCotizacion>();
     return {};
 }
 
 const QStringList kCasos{
     u"devolución parcial"_s, u"cancelación"_s,      u"abono por cobrar"_s, u"pago por pagar"_s,
     u"cuenta por cobrar"_s,  u"cuenta por pagar"_s, u"compra"_s,           u"recepción"_s,
-    u"orden de compra"_s,    u"cliente"_s,          u"proveedor"_s};
+    u"orden de compra"_s,    u"cliente"_s,          u"proveedor"_s,        u"cotización"_s};
 
 // The question before a new send, once it is on screen.
 QDialog *pregunta(QWidget *ventana)
@@ -640,6 +694,7 @@ private slots:
         QTest::newRow("devolución parcial, 422") << u"devolución parcial"_s << 422;
         QTest::newRow("compra, 400") << u"compra"_s << 400;
         QTest::newRow("recepción, 409") << u"recepción"_s << 409;
+        QTest::newRow("cotización, 422") << u"cotización"_s << 422;
     }
 
     void dobleClicTrasRechazo()
