@@ -19,6 +19,7 @@
 #include "devoluciones/devoluciones_prueba.h"
 #include "esperas.h"
 #include "formularios_prueba.h"
+#include "garantias/garantias_prueba.h"
 #include "pages/clientes/clientes_page.h"
 #include "pages/compras/compras_page.h"
 #include "pages/compras/dialogo_nueva_orden.h"
@@ -466,6 +467,48 @@ struct CasoCotizacion : Caso
     bool formularioVacio() const override { return pagina->editor()->carrito().isEmpty(); }
 };
 
+// ---- warranty claims --------------------------------------------------------------------------
+
+struct CasoRma : Caso
+{
+    std::unique_ptr<PaginaGarantias> p;
+    QPointer<NuevoRmaView> f;
+
+    ServidorFalso &servidor() const override { return p->e.servidor; }
+    bool abrir() override
+    {
+        p = std::make_unique<PaginaGarantias>();
+        Json nueva = rmaJson(u"R9"_s);
+        nueva["id_cliente"] = nullptr;
+        nueva["id_producto"] = "C1";
+        nueva["nombre_producto"] = "Balata";
+        nueva["cantidad"] = 4;
+        Json despues = rmasJson(3);
+        despues.insert(despues.begin(), nueva);
+        servidor().responderCon("GET", "/rma/E1", lectura(rmasJson(3), despues));
+        servidor().responderCon("POST", "/rma", escritura(Respuesta::json(nueva, 201)));
+        if (!p->abrirRma())
+            return false;
+        f = p->formulario();
+        if (!f)
+            return false;
+        teclear(f->busqueda(), u"balata"_s);
+        f->elegirCoincidencia(0);
+        f->campoCantidad()->establecerTexto(u"4"_s);
+        f->campoMotivo()->establecerTexto(u"Ruido"_s);
+        return f->productoElegido().has_value();
+    }
+    QPushButton *boton() const override { return f->botonRegistrar(); }
+    GuardiaReenvio *guardia() const override { return f->guardia(); }
+    int escrituras() const override { return servidor().cuenta("/rma", "POST"); }
+    QString mensaje() const override { return p->textoBarra(); }
+    // "Sí se guardó" shows the claims, as after a registration.
+    bool formularioVacio() const override
+    {
+        return !p->formulario() && p->tab()->subPestanas()->pestanaActual() == 1;
+    }
+};
+
 // ---- customers, suppliers and users -----------------------------------------------------------
 
 template <class Pagina> struct CasoContacto : Caso
@@ -546,13 +589,24 @@ std::unique_ptr<Caso> crearCaso(const QString &nombre)
         return std::make_unique<CasoOrdenes>();
     if (nombre == u"cotización")
         return std::make_unique<CasoCotizacion>();
+    if (nombre == u"garantía")
+        return std::make_unique<CasoRma>();
     return {};
 }
 
-const QStringList kCasos{
-    u"devolución parcial"_s, u"cancelación"_s,      u"abono por cobrar"_s, u"pago por pagar"_s,
-    u"cuenta por cobrar"_s,  u"cuenta por pagar"_s, u"compra"_s,           u"recepción"_s,
-    u"orden de compra"_s,    u"cliente"_s,          u"proveedor"_s,        u"cotización"_s};
+const QStringList kCasos{u"devolución parcial"_s,
+                         u"cancelación"_s,
+                         u"abono por cobrar"_s,
+                         u"pago por pagar"_s,
+                         u"cuenta por cobrar"_s,
+                         u"cuenta por pagar"_s,
+                         u"compra"_s,
+                         u"recepción"_s,
+                         u"orden de compra"_s,
+                         u"cliente"_s,
+                         u"proveedor"_s,
+                         u"cotización"_s,
+                         u"garantía"_s};
 
 // The question before a new send, once it is on screen.
 QDialog *pregunta(QWidget *ventana)
@@ -695,6 +749,7 @@ private slots:
         QTest::newRow("compra, 400") << u"compra"_s << 400;
         QTest::newRow("recepción, 409") << u"recepción"_s << 409;
         QTest::newRow("cotización, 422") << u"cotización"_s << 422;
+        QTest::newRow("garantía, 400") << u"garantía"_s << 400;
     }
 
     void dobleClicTrasRechazo()
