@@ -8,6 +8,7 @@
 #include "compras_prueba.h"
 #include "core/network/api_service.h"
 #include "core/utils/fechas.h"
+#include "core/widgets/barra_mensaje.h"
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
@@ -32,6 +33,8 @@
 #include "pages/cuentas_por_cobrar/cuentas_por_cobrar_page.h"
 #include "pages/cuentas_por_pagar/cuentas_por_pagar_page.h"
 #include "pages/devoluciones/dialogo_motivo.h"
+#include "pages/entregas/entregas_page.h"
+#include "pages/entregas/nueva_entrega_view.h"
 #include "pages/proveedores/proveedores_page.h"
 #include "registro_pruebas.h"
 #include "servidor_falso.h"
@@ -509,6 +512,75 @@ struct CasoRma : Caso
     }
 };
 
+// ---- deliveries -------------------------------------------------------------------------------
+
+struct CasoEntrega : Caso
+{
+    EntornoPagina e;
+    std::unique_ptr<EntregasPage> pagina;
+    QPointer<NuevaEntregaView> v;
+
+    ServidorFalso &servidor() const override { return const_cast<EntornoPagina &>(e).servidor; }
+    static Json entrega(const char *id, const char *direccion)
+    {
+        return Json{{"id_entrega", id},
+                    {"id_venta", "V2"},
+                    {"folio", std::string("F-") + id},
+                    {"estado", "por_surtir"},
+                    {"direccion_entrega", direccion},
+                    {"total_venta", 50},
+                    {"fecha_asignacion", "2024-05-01T16:30:00Z"}};
+    }
+    bool abrir() override
+    {
+        // Another delivery of the same sale, elsewhere, is not this one.
+        const Json otra = entrega("D1", "Av. Juárez 10");
+        const Json nueva = entrega("D9", "Calle 1");
+        e.servidor.responderCon("GET", "/entregas/12",
+                                lectura(Json::array({otra}), Json::array({nueva, otra})));
+        e.servidor.responder("GET", "/entregas/repartidores/12", Respuesta::json(Json::array()));
+        e.servidor.responder(
+            "GET", "/entregas/resumen/12",
+            Respuesta::json(Json{{"por_surtir", 1}, {"en_camino", 0}, {"entregadas_hoy", 0}}));
+        e.servidor.responder("GET", "/entregas/12/cobros-pendientes",
+                             Respuesta::json(Json::array()));
+        e.servidor.responderCon("POST", "/entregas", escritura(Respuesta::json(nueva, 201)));
+        const Json detalle{{"id_detalle", "d1"},          {"id_producto", "p"},
+                           {"nombre_producto", "Balata"}, {"cantidad", 5},
+                           {"precio_unitario", 10},       {"subtotal", 50}};
+        const Json venta{{"id_venta", "V2"},
+                         {"folio_display", "V-102"},
+                         {"total", 50},
+                         {"estado", "completada"},
+                         {"fecha_venta", "2024-05-01T16:30:00Z"},
+                         {"detalles", Json::array({detalle})}};
+        e.servidor.responder("GET", "/ventas/12", Respuesta::json(Json::array({venta})));
+        pagina = std::make_unique<EntregasPage>(u"12"_s);
+        pagina->resize(1280, 800);
+        pagina->show();
+        if (!QTest::qWaitFor([this] { return !pagina->cargando(); }, 20000))
+            return false;
+        pagina->pestanas()->mostrarPestana(1);
+        v = pagina->nuevaEntrega();
+        if (!v || !QTest::qWaitFor([this] { return !v->cargandoVentas(); }, 10000) ||
+            v->ventas().isEmpty())
+            return false;
+        v->elegirVenta(v->ventas().constFirst());
+        v->direccion()->establecerTexto(u"Calle 1"_s);
+        return true;
+    }
+    QPushButton *boton() const override { return v->botonCrear(); }
+    GuardiaReenvio *guardia() const override { return v->guardia(); }
+    int escrituras() const override { return servidor().cuenta("/entregas", "POST"); }
+    QString mensaje() const override
+    {
+        BarraMensaje *barra = pagina->nuevaEntrega() ? barraActual(v) : barraActual(pagina.get());
+        return barra ? barra->texto() : QString();
+    }
+    // "Sí se guardó" shows the board, as after a creation.
+    bool formularioVacio() const override { return !pagina->nuevaEntrega(); }
+};
+
 // ---- customers, suppliers and users -----------------------------------------------------------
 
 template <class Pagina> struct CasoContacto : Caso
@@ -591,22 +663,16 @@ std::unique_ptr<Caso> crearCaso(const QString &nombre)
         return std::make_unique<CasoCotizacion>();
     if (nombre == u"garantía")
         return std::make_unique<CasoRma>();
+    if (nombre == u"entrega")
+        return std::make_unique<CasoEntrega>();
     return {};
 }
 
-const QStringList kCasos{u"devolución parcial"_s,
-                         u"cancelación"_s,
-                         u"abono por cobrar"_s,
-                         u"pago por pagar"_s,
-                         u"cuenta por cobrar"_s,
-                         u"cuenta por pagar"_s,
-                         u"compra"_s,
-                         u"recepción"_s,
-                         u"orden de compra"_s,
-                         u"cliente"_s,
-                         u"proveedor"_s,
-                         u"cotización"_s,
-                         u"garantía"_s};
+const QStringList kCasos{
+    u"devolución parcial"_s, u"cancelación"_s,      u"abono por cobrar"_s, u"pago por pagar"_s,
+    u"cuenta por cobrar"_s,  u"cuenta por pagar"_s, u"compra"_s,           u"recepción"_s,
+    u"orden de compra"_s,    u"cliente"_s,          u"proveedor"_s,        u"cotización"_s,
+    u"garantía"_s,           u"entrega"_s};
 
 // The question before a new send, once it is on screen.
 QDialog *pregunta(QWidget *ventana)
@@ -750,6 +816,7 @@ private slots:
         QTest::newRow("recepción, 409") << u"recepción"_s << 409;
         QTest::newRow("cotización, 422") << u"cotización"_s << 422;
         QTest::newRow("garantía, 400") << u"garantía"_s << 400;
+        QTest::newRow("entrega, 400") << u"entrega"_s << 400;
     }
 
     void dobleClicTrasRechazo()
