@@ -232,8 +232,10 @@ void CotizacionesPage::_prepararGuardiaCreacion()
             _error = GuardiaReenvio::textoNoGuardada();
             break;
         case Reconocimiento::incierta:
+            // Still unknown: said in amber, as when the create got no answer.
             _exito.reset();
-            _error = mensajeResultadoDesconocido();
+            mostrarMensaje(this, mensajeResultadoDesconocido(), TipoMensaje::aviso,
+                           std::chrono::seconds(10));
             break;
         }
         _pintarMensajes();
