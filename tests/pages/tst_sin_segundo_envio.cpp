@@ -3,20 +3,24 @@
 // page reloads; a write the reload shows closes the dialog as saved, one it does not show may be
 // sent once more, and when the reload cannot tell, a new send asks first. And a refused save
 // double-clicked sends one request.
+#include "catalogo_prueba.h"
 #include "compras_page_prueba.h"
 #include "compras_prueba.h"
 #include "core/network/api_service.h"
 #include "core/utils/fechas.h"
+#include "core/widgets/barra_mensaje.h"
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/dialogo_guardado.h"
 #include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/pestanas_frescas.h"
+#include "cotizaciones_falsas.h"
 #include "cuentas_prueba.h"
 #include "devoluciones/devoluciones_prueba.h"
 #include "esperas.h"
 #include "formularios_prueba.h"
+#include "garantias/garantias_prueba.h"
 #include "pages/clientes/clientes_page.h"
 #include "pages/compras/compras_page.h"
 #include "pages/compras/dialogo_nueva_orden.h"
@@ -24,9 +28,13 @@
 #include "pages/compras/nueva_compra_tab.h"
 #include "pages/compras/ordenes_tab.h"
 #include "pages/compras/tarjeta_producto_compra.h"
+#include "pages/cotizaciones/cotizaciones_page.h"
+#include "pages/cotizaciones/editor_cotizacion.h"
 #include "pages/cuentas_por_cobrar/cuentas_por_cobrar_page.h"
 #include "pages/cuentas_por_pagar/cuentas_por_pagar_page.h"
 #include "pages/devoluciones/dialogo_motivo.h"
+#include "pages/entregas/entregas_page.h"
+#include "pages/entregas/nueva_entrega_view.h"
 #include "pages/proveedores/proveedores_page.h"
 #include "registro_pruebas.h"
 #include "servidor_falso.h"
@@ -414,6 +422,165 @@ struct CasoOrdenes : Caso
     }
 };
 
+// ---- quotes -----------------------------------------------------------------------------------
+
+struct CasoCotizacion : Caso
+{
+    EntornoPagina e;
+    std::unique_ptr<CotizacionesPage> pagina;
+
+    ServidorFalso &servidor() const override { return const_cast<EntornoPagina &>(e).servidor; }
+    bool abrir() override
+    {
+        e.servidor.responder("GET", "/clientes/12",
+                             Respuesta::json(Json::array({clienteJson(u"c1"_s, u"Lupita Ortega"_s),
+                                                          clienteJson(u"c2"_s, u"Taller Ruiz"_s)})));
+        e.servidor.responder(
+            "GET", "/productos/12",
+            Respuesta::json(Json::array({productoJson({u"p1"_s, u"Balata delantera"_s}),
+                                         productoJson({u"p2"_s, u"Bujía de iridio"_s})})));
+        e.servidor.responder("GET", "/niveles_precio/12", Respuesta::json(Json::array()));
+        const Json previa = cotizacionJson(u"q1"_s, u"abierta"_s,
+                                           {{u"d1"_s, u"Balata delantera"_s, 1, 100}});
+        // A counter quote with the cart's lines.
+        const Json nueva = cotizacionJson(u"q9"_s, u"abierta"_s,
+                                          {{u"d9"_s, u"Balata delantera"_s, 2, 100}},
+                                          u"COT-0009"_s);
+        e.servidor.responderCon("GET", "/cotizaciones/12",
+                                lectura(Json::array({previa}), Json::array({nueva, previa})));
+        e.servidor.responderCon("POST", "/cotizaciones", escritura(Respuesta::json(nueva, 201)));
+        pagina = std::make_unique<CotizacionesPage>(u"12"_s, u"Refaccionaria El Pistón"_s);
+        pagina->resize(1280, 900);
+        pagina->show();
+        if (!e.esperarCarga(*pagina))
+            return false;
+        EditorCotizacion *editor = pagina->editor();
+        const Producto balata = editor->productosFiltrados().constFirst();
+        editor->agregarAlCarrito(balata);
+        editor->agregarAlCarrito(balata);
+        return editor->carrito().size() == 1;
+    }
+    QPushButton *boton() const override { return pagina->editor()->botonCrear(); }
+    GuardiaReenvio *guardia() const override { return pagina->guardiaCreacion(); }
+    int escrituras() const override { return servidor().cuenta("/cotizaciones", "POST"); }
+    QString mensaje() const override
+    {
+        return pagina->lineaExito().value_or(pagina->lineaError().value_or(QString()));
+    }
+    bool formularioVacio() const override { return pagina->editor()->carrito().isEmpty(); }
+};
+
+// ---- warranty claims --------------------------------------------------------------------------
+
+struct CasoRma : Caso
+{
+    std::unique_ptr<PaginaGarantias> p;
+    QPointer<NuevoRmaView> f;
+
+    ServidorFalso &servidor() const override { return p->e.servidor; }
+    bool abrir() override
+    {
+        p = std::make_unique<PaginaGarantias>();
+        Json nueva = rmaJson(u"R9"_s);
+        nueva["id_cliente"] = nullptr;
+        nueva["id_producto"] = "C1";
+        nueva["nombre_producto"] = "Balata";
+        nueva["cantidad"] = 4;
+        Json despues = rmasJson(3);
+        despues.insert(despues.begin(), nueva);
+        servidor().responderCon("GET", "/rma/E1", lectura(rmasJson(3), despues));
+        servidor().responderCon("POST", "/rma", escritura(Respuesta::json(nueva, 201)));
+        if (!p->abrirRma())
+            return false;
+        f = p->formulario();
+        if (!f)
+            return false;
+        teclear(f->busqueda(), u"balata"_s);
+        f->elegirCoincidencia(0);
+        f->campoCantidad()->establecerTexto(u"4"_s);
+        f->campoMotivo()->establecerTexto(u"Ruido"_s);
+        return f->productoElegido().has_value();
+    }
+    QPushButton *boton() const override { return f->botonRegistrar(); }
+    GuardiaReenvio *guardia() const override { return f->guardia(); }
+    int escrituras() const override { return servidor().cuenta("/rma", "POST"); }
+    QString mensaje() const override { return p->textoBarra(); }
+    // "Sí se guardó" shows the claims, as after a registration.
+    bool formularioVacio() const override
+    {
+        return !p->formulario() && p->tab()->subPestanas()->pestanaActual() == 1;
+    }
+};
+
+// ---- deliveries -------------------------------------------------------------------------------
+
+struct CasoEntrega : Caso
+{
+    EntornoPagina e;
+    std::unique_ptr<EntregasPage> pagina;
+    QPointer<NuevaEntregaView> v;
+
+    ServidorFalso &servidor() const override { return const_cast<EntornoPagina &>(e).servidor; }
+    static Json entrega(const char *id, const char *direccion)
+    {
+        return Json{{"id_entrega", id},
+                    {"id_venta", "V2"},
+                    {"folio", std::string("F-") + id},
+                    {"estado", "por_surtir"},
+                    {"direccion_entrega", direccion},
+                    {"total_venta", 50},
+                    {"fecha_asignacion", "2024-05-01T16:30:00Z"}};
+    }
+    bool abrir() override
+    {
+        // Another delivery of the same sale, elsewhere, is not this one.
+        const Json otra = entrega("D1", "Av. Juárez 10");
+        const Json nueva = entrega("D9", "Calle 1");
+        e.servidor.responderCon("GET", "/entregas/12",
+                                lectura(Json::array({otra}), Json::array({nueva, otra})));
+        e.servidor.responder("GET", "/entregas/repartidores/12", Respuesta::json(Json::array()));
+        e.servidor.responder(
+            "GET", "/entregas/resumen/12",
+            Respuesta::json(Json{{"por_surtir", 1}, {"en_camino", 0}, {"entregadas_hoy", 0}}));
+        e.servidor.responder("GET", "/entregas/12/cobros-pendientes",
+                             Respuesta::json(Json::array()));
+        e.servidor.responderCon("POST", "/entregas", escritura(Respuesta::json(nueva, 201)));
+        const Json detalle{{"id_detalle", "d1"},          {"id_producto", "p"},
+                           {"nombre_producto", "Balata"}, {"cantidad", 5},
+                           {"precio_unitario", 10},       {"subtotal", 50}};
+        const Json venta{{"id_venta", "V2"},
+                         {"folio_display", "V-102"},
+                         {"total", 50},
+                         {"estado", "completada"},
+                         {"fecha_venta", "2024-05-01T16:30:00Z"},
+                         {"detalles", Json::array({detalle})}};
+        e.servidor.responder("GET", "/ventas/12", Respuesta::json(Json::array({venta})));
+        pagina = std::make_unique<EntregasPage>(u"12"_s);
+        pagina->resize(1280, 800);
+        pagina->show();
+        if (!QTest::qWaitFor([this] { return !pagina->cargando(); }, 20000))
+            return false;
+        pagina->pestanas()->mostrarPestana(1);
+        v = pagina->nuevaEntrega();
+        if (!v || !QTest::qWaitFor([this] { return !v->cargandoVentas(); }, 10000) ||
+            v->ventas().isEmpty())
+            return false;
+        v->elegirVenta(v->ventas().constFirst());
+        v->direccion()->establecerTexto(u"Calle 1"_s);
+        return true;
+    }
+    QPushButton *boton() const override { return v->botonCrear(); }
+    GuardiaReenvio *guardia() const override { return v->guardia(); }
+    int escrituras() const override { return servidor().cuenta("/entregas", "POST"); }
+    QString mensaje() const override
+    {
+        BarraMensaje *barra = pagina->nuevaEntrega() ? barraActual(v) : barraActual(pagina.get());
+        return barra ? barra->texto() : QString();
+    }
+    // "Sí se guardó" shows the board, as after a creation.
+    bool formularioVacio() const override { return !pagina->nuevaEntrega(); }
+};
+
 // ---- customers, suppliers and users -----------------------------------------------------------
 
 template <class Pagina> struct CasoContacto : Caso
@@ -492,13 +659,20 @@ std::unique_ptr<Caso> crearCaso(const QString &nombre)
     }
     if (nombre == u"orden de compra")
         return std::make_unique<CasoOrdenes>();
+    if (nombre == u"cotización")
+        return std::make_unique<CasoCotizacion>();
+    if (nombre == u"garantía")
+        return std::make_unique<CasoRma>();
+    if (nombre == u"entrega")
+        return std::make_unique<CasoEntrega>();
     return {};
 }
 
 const QStringList kCasos{
     u"devolución parcial"_s, u"cancelación"_s,      u"abono por cobrar"_s, u"pago por pagar"_s,
     u"cuenta por cobrar"_s,  u"cuenta por pagar"_s, u"compra"_s,           u"recepción"_s,
-    u"orden de compra"_s,    u"cliente"_s,          u"proveedor"_s};
+    u"orden de compra"_s,    u"cliente"_s,          u"proveedor"_s,        u"cotización"_s,
+    u"garantía"_s,           u"entrega"_s};
 
 // The question before a new send, once it is on screen.
 QDialog *pregunta(QWidget *ventana)
@@ -640,6 +814,9 @@ private slots:
         QTest::newRow("devolución parcial, 422") << u"devolución parcial"_s << 422;
         QTest::newRow("compra, 400") << u"compra"_s << 400;
         QTest::newRow("recepción, 409") << u"recepción"_s << 409;
+        QTest::newRow("cotización, 422") << u"cotización"_s << 422;
+        QTest::newRow("garantía, 400") << u"garantía"_s << 400;
+        QTest::newRow("entrega, 400") << u"entrega"_s << 400;
     }
 
     void dobleClicTrasRechazo()

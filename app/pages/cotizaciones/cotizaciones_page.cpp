@@ -18,6 +18,7 @@
 #include "core/widgets/dialogos.h"
 #include "core/widgets/empty_state_card.h"
 #include "core/widgets/flujo_layout.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/indicador_circular.h"
 #include "core/widgets/pildoras.h"
 #include "core/widgets/section_card.h"
@@ -35,8 +36,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <climits>
 
 namespace tvx {
@@ -115,6 +118,7 @@ CotizacionesPage::CotizacionesPage(QString companyId, QString companyName, QWidg
     connect(_editor, &EditorCotizacion::crearPedido, this,
             [this] { lanzarSinEsperar(crearCotizacion()); });
     agregar(_editor);
+    _prepararGuardiaCreacion();
 
     auto *cuerpo = new QWidget;
     auto *columna = new QVBoxLayout(cuerpo);
@@ -173,6 +177,77 @@ QString CotizacionesPage::nombreCliente(const Cotizacion &cotizacion) const
         if (cliente.idCliente == *cotizacion.idCliente)
             return cliente.nombre;
     return u"Cliente"_s;
+}
+
+// A quote landed when the reloaded list holds a new one of the same customer and lines. A new
+// quote is open: a list filtered to other states cannot show it, so it tells nothing.
+void CotizacionesPage::_prepararGuardiaCreacion()
+{
+    _guardiaCreacion = new GuardiaReenvio(_editor->botonCrear(), nullptr, this);
+    QPointer<CotizacionesPage> self(this);
+    GuardiaReenvio::Recargar recargar = [self]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        co_return co_await self->_recargarParaRevisar();
+    };
+    GuardiaReenvio::AlEnviar alEnviar = [this] {
+        QSet<QString> antes;
+        for (const Cotizacion &c : std::as_const(_cotizaciones))
+            antes.insert(c.idCotizacion);
+        std::optional<QString> cliente;
+        if (_editor->clienteElegido())
+            cliente = _editor->clienteElegido()->idCliente;
+        const QList<LineaCotizacion> enviadas = _editor->carrito();
+        QList<QPair<QString, qint64>> lineas;
+        for (const LineaCotizacion &l : enviadas)
+            lineas.append({l.producto.nombre, l.cantidad});
+        std::sort(lineas.begin(), lineas.end());
+        return GuardiaReenvio::Reconocer([this, antes, cliente, enviadas, lineas] {
+            if (_filtro && *_filtro != u"abierta"_s)
+                return Reconocimiento::incierta;
+            for (const Cotizacion &c : std::as_const(_cotizaciones)) {
+                if (antes.contains(c.idCotizacion) || c.idCliente != cliente)
+                    continue;
+                QList<QPair<QString, qint64>> suyas;
+                for (const DetalleCotizacionItem &d : c.detalles)
+                    suyas.append({d.nombreProducto, d.cantidad});
+                std::sort(suyas.begin(), suyas.end());
+                if (suyas == lineas) {
+                    _editor->quitarEnviadas(enviadas);
+                    return Reconocimiento::guardada;
+                }
+            }
+            return Reconocimiento::noGuardada;
+        });
+    };
+    _guardiaCreacion->establecerRevision(std::move(recargar), std::move(alEnviar));
+    connect(_guardiaCreacion, &GuardiaReenvio::revisada, this, [this](Reconocimiento visto) {
+        switch (visto) {
+        case Reconocimiento::guardada:
+            _error.reset();
+            _exito = GuardiaReenvio::textoGuardada();
+            break;
+        case Reconocimiento::noGuardada:
+            _exito.reset();
+            _error = GuardiaReenvio::textoNoGuardada();
+            break;
+        case Reconocimiento::incierta:
+            // Still unknown: said in amber, as when the create got no answer.
+            _exito.reset();
+            mostrarMensaje(this, mensajeResultadoDesconocido(), TipoMensaje::aviso,
+                           std::chrono::seconds(10));
+            break;
+        }
+        _pintarMensajes();
+    });
+}
+
+// Only a list loaded after the write, and not overtaken, says whether the quote is there.
+QCoro::Task<bool> CotizacionesPage::_recargarParaRevisar()
+{
+    QPointer<CotizacionesPage> self(this);
+    co_await _cargarCotizaciones();
+    co_return self && !_guardiaCotizaciones.cargando() && !_cargaCotizacionesFallida;
 }
 
 // ---- loads -------------------------------------------------------------------------------------
@@ -283,6 +358,7 @@ QCoro::Task<> CotizacionesPage::_cargarCotizaciones()
     }
     if (!self || !_guardiaCotizaciones.terminar(numero))
         co_return;
+    _cargaCotizacionesFallida = !cotizaciones;
     if (cotizaciones) {
         _cotizaciones = std::move(*cotizaciones);
         _bloqueadas.removeIf(
@@ -306,7 +382,7 @@ QCoro::Task<> CotizacionesPage::elegirFiltro(std::optional<QString> estado)
 
 QCoro::Task<> CotizacionesPage::crearCotizacion()
 {
-    if (_creando)
+    if (_creando || !_guardiaCreacion->admiteClic())
         co_return;
     if (_editor->carrito().isEmpty()) {
         _error = u"Agrega al menos un producto"_s;
@@ -314,6 +390,9 @@ QCoro::Task<> CotizacionesPage::crearCotizacion()
         co_return;
     }
     QPointer<CotizacionesPage> self(this);
+    const bool admitido = co_await _guardiaCreacion->admitirEnvio();
+    if (!self || !admitido || _creando)
+        co_return;
     _creando = true;
     _editor->establecerCreando(true);
     _exito.reset();
@@ -331,21 +410,30 @@ QCoro::Task<> CotizacionesPage::crearCotizacion()
     std::optional<QString> idNivel;
     if (_editor->nivelElegido())
         idNivel = _editor->nivelElegido()->idNivel;
-    auto pedido = escrituraHecha(
+    const ResultadoEscritura resultado = co_await resultadoDe(
         _servicio.crearCotizacion(std::move(detalles), idCliente, _companyId, idNivel));
-    const std::exception_ptr falla = (co_await fallaDe(std::move(pedido))).falla;
     if (!self)
         co_return;
-    if (falla) {
-        _fallo(falla);
-    } else {
-        _editor->quitarEnviadas(enviadas);
-        _exito = u"Cotización creada correctamente"_s;
+    if (!resultado.hecha()) {
+        // Without an answer the guard reloads the list and says whether it was made; the cart
+        // stays for the person to check.
+        if (resultado.desconocida())
+            mostrarFalla(this, resultado.falla, std::chrono::seconds(10));
+        else
+            _error = mensajeDeError(resultado.falla);
         _pintarMensajes();
-        co_await _cargarCotizaciones();
-        if (!self)
-            co_return;
+        _creando = false;
+        _editor->establecerCreando(false);
+        _guardiaCreacion->terminar(resultado);
+        co_return;
     }
+    _guardiaCreacion->terminar(resultado);
+    _editor->quitarEnviadas(enviadas);
+    _exito = u"Cotización creada correctamente"_s;
+    _pintarMensajes();
+    co_await _cargarCotizaciones();
+    if (!self)
+        co_return;
     _creando = false;
     _editor->establecerCreando(false);
 }
@@ -392,9 +480,8 @@ QCoro::Task<> CotizacionesPage::reabrir(Cotizacion cotizacion)
 QCoro::Task<> CotizacionesPage::confirmarCancelar(Cotizacion cotizacion)
 {
     QPointer<CotizacionesPage> self(this);
-    const std::optional<bool> confirmado =
-        co_await pedirDialogo(new DialogoCancelarCotizacion(cotizacion, this),
-                              &DialogoCancelarCotizacion::confirmado);
+    const std::optional<bool> confirmado = co_await pedirDialogo(
+        new DialogoCancelarCotizacion(cotizacion, this), &DialogoCancelarCotizacion::confirmado);
     if (!self || !confirmado)
         co_return;
     co_await _cambiarEstado(std::move(cotizacion), Accion::cancelar);
@@ -407,10 +494,9 @@ QCoro::Task<> CotizacionesPage::_cambiarEstado(Cotizacion cotizacion, Accion acc
         co_return;
     QPointer<CotizacionesPage> self(this);
     _bloquear(id);
-    QCoro::Task<Cotizacion> pedido = accion == Accion::apartar ? _servicio.apartarCotizacion(id)
-                                     : accion == Accion::reabrir
-                                         ? _servicio.reabrirCotizacion(id)
-                                         : _servicio.cancelarCotizacion(id);
+    QCoro::Task<Cotizacion> pedido = accion == Accion::apartar   ? _servicio.apartarCotizacion(id)
+                                     : accion == Accion::reabrir ? _servicio.reabrirCotizacion(id)
+                                                                 : _servicio.cancelarCotizacion(id);
     const std::exception_ptr falla = (co_await fallaDe(escrituraHecha(std::move(pedido)))).falla;
     if (!self)
         co_return;
@@ -454,7 +540,8 @@ QCoro::Task<> CotizacionesPage::abrirDialogoConvertir(Cotizacion cotizacion)
     }
     Json items = Json::array();
     for (const ItemConversion &item : *elegidos)
-        items.push_back(Json{{"id_detalle_cot", aStd(item.idDetalleCot)}, {"cantidad", item.cantidad}});
+        items.push_back(
+            Json{{"id_detalle_cot", aStd(item.idDetalleCot)}, {"cantidad", item.cantidad}});
     Json objetoPago = Json::object();
     objetoPago["metodo_pago"] = aStd(pago->metodoPago);
     objetoPago["monto"] = double(pago->centavos) / 100.0;

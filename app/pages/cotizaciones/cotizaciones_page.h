@@ -25,6 +25,7 @@ class ColumnaPorTandas;
 class CotizacionCard;
 class EditorCotizacion;
 class FlujoLayout;
+class GuardiaReenvio;
 
 class CotizacionesPage : public PaginaSeccion
 {
@@ -43,6 +44,7 @@ public:
     QList<QPushButton *> chipsEstado() const;
     QString textoEncontradas() const;
     bool cargandoCotizaciones() const { return _guardiaCotizaciones.cargando(); }
+    GuardiaReenvio *guardiaCreacion() const { return _guardiaCreacion; }
 
     // The customer's name as the list and the printed quote show it.
     QString nombreCliente(const Cotizacion &cotizacion) const;
@@ -65,6 +67,8 @@ private:
     enum class Accion { apartar, reabrir, cancelar };
 
     QCoro::Task<> _cargarCotizaciones();
+    void _prepararGuardiaCreacion();
+    QCoro::Task<bool> _recargarParaRevisar();
     QCoro::Task<> _cargarClientes();
     QCoro::Task<> _cargarNiveles();
     QCoro::Task<> _cambiarEstado(Cotizacion cotizacion, Accion accion);
@@ -86,6 +90,8 @@ private:
     std::optional<QString> _exito;
     std::optional<QString> _error;
     bool _creando = false;
+    bool _cargaCotizacionesFallida = false;
+    GuardiaReenvio *_guardiaCreacion;
     // Quotes whose change is on its way, to the number of the first quotes load that shows it.
     QHash<QString, int> _bloqueadas;
     int _ultimaCargaCotizaciones = 0;

@@ -92,7 +92,7 @@ QCoro::Task<> DialogoActivar2FA::_iniciar()
     } catch (...) {
         if (!self)
             co_return;
-        _error = mensajeDeError(std::current_exception());
+        mostrarFallaPropia(std::current_exception());
     }
     _cargando = false;
     pintar();

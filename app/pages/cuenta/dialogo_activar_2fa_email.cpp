@@ -125,7 +125,7 @@ QCoro::Task<> DialogoActivar2FAEmail::_reenviarCodigo()
     } catch (...) {
         if (!self)
             co_return;
-        _error = mensajeDeError(std::current_exception());
+        mostrarFallaPropia(std::current_exception());
     }
     _reenviando = false;
     pintar();

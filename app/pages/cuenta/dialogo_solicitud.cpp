@@ -77,6 +77,14 @@ QCoro::Task<bool> DialogoSolicitud::enviar(std::function<QCoro::Task<>()> solici
     co_return resultado.hecha();
 }
 
+void DialogoSolicitud::mostrarFallaPropia(const std::exception_ptr &falla)
+{
+    const ResultadoEscritura resultado = ResultadoEscritura::deReportando(falla);
+    _error = resultado.mensaje.isEmpty() ? mensajeErrorGeneral() : resultado.mensaje;
+    _errorSinDesenlace = resultado.desconocida();
+    _huboSinDesenlace = _huboSinDesenlace || _errorSinDesenlace;
+}
+
 void DialogoSolicitud::pintar()
 {
     if (_lineaError) {

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -49,6 +50,10 @@ protected:
     QCoro::Task<bool> enviar(std::function<QCoro::Task<>()> solicitud);
     // Callers pass a named function, not a temporary: GCC 12 can corrupt a temporary passed to
     // a coroutine inside co_await.
+
+    // Shows the failure of a request the dialog runs on its own (not through `enviar`), as
+    // `enviar` shows its own: orange when it went out and its outcome is not known.
+    void mostrarFallaPropia(const std::exception_ptr &falla);
 
     // Redraws the error line and both buttons; subclasses add their own parts.
     virtual void pintar();

@@ -104,8 +104,15 @@ EntregasPage::EntregasPage(QString companyId, QWidget *parent)
                 lanzarSinEsperar(self->refrescarTablero());
                 self->pestanas()->mostrarPestana(0);
             });
-            connect(vista, &NuevaEntregaView::sinDesenlace, this,
-                    [this] { lanzarSinEsperar(refrescarTablero()); });
+            GuardiaReenvio::Recargar recargar = [self]() -> QCoro::Task<bool> {
+                if (!self)
+                    co_return false;
+                co_return co_await self->_recargarParaRevisar();
+            };
+            std::function<const QList<Entrega> &()> lista = [this]() -> const QList<Entrega> & {
+                return _entregas;
+            };
+            vista->establecerRevision(std::move(recargar), std::move(lista));
             return vista;
         },
         icono(Icono::agregar));
@@ -171,6 +178,14 @@ QCoro::Task<> EntregasPage::cargarTodo()
     indicarCarga(false);
 }
 
+// Only a board loaded after the write, and not overtaken, says whether the delivery is there.
+QCoro::Task<bool> EntregasPage::_recargarParaRevisar()
+{
+    QPointer<EntregasPage> self(this);
+    co_await refrescarTablero();
+    co_return self && !_guardia.cargando() && !_tableroFallido;
+}
+
 QCoro::Task<> EntregasPage::refrescarTablero()
 {
     QPointer<EntregasPage> self(this);
@@ -190,10 +205,13 @@ QCoro::Task<> EntregasPage::refrescarTablero()
         QList<CobroPendienteRepartidor> cobros = co_await s->obtenerCobrosPendientes(id);
         if (!self || !_guardia.terminar(numero))
             co_return;
+        _tableroFallido = false;
         _guardar(std::move(repartidores), std::move(entregas), resumen, std::move(cobros));
     } catch (...) {
-        if (self && _guardia.terminar(numero))
+        if (self && _guardia.terminar(numero)) {
+            _tableroFallido = true;
             _fallo(std::current_exception());
+        }
     }
 }
 

@@ -74,6 +74,7 @@ private:
     void _guardar(QList<RepartidorInfo> repartidores, QList<Entrega> entregas,
                   ResumenEntregas resumen, QList<CobroPendienteRepartidor> cobros);
     void _fallo(const std::exception_ptr &falla);
+    QCoro::Task<bool> _recargarParaRevisar();
     void _pintar();
     void _pintarChips();
 
@@ -82,6 +83,7 @@ private:
     std::unique_ptr<VentaService> _ventas;
     ImpresionService _tickets;
     GuardiaCarga _guardia;
+    bool _tableroFallido = false;
     bool _cargando = false;
     QList<RepartidorInfo> _repartidores;
     QList<Entrega> _entregas;

@@ -13,6 +13,7 @@
 #include "core/widgets/etiqueta_recortada.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/indicador_circular.h"
+#include "core/widgets/pagina_pestanas.h"
 #include "core/widgets/tema.h"
 #include "core/widgets/utilidades_layout.h"
 #include "pages/entregas/entregas_service.h"
@@ -221,6 +222,23 @@ NuevaEntregaView::NuevaEntregaView(QString companyId, EntregasService *entregas,
     _crear->setObjectName(u"crearEntrega"_s);
     _crear->setIcon(icono(Icono::camion, QColor(colores::blanco)));
     connect(_crear, &QPushButton::clicked, this, [this] { lanzarSinEsperar(crear()); });
+    _guardiaReenvio = new GuardiaReenvio(_crear, nullptr, this);
+    connect(_guardiaReenvio, &GuardiaReenvio::revisada, this, [this](Reconocimiento visto) {
+        if (visto == Reconocimiento::guardada) {
+            // Told on the page: the board it shows next replaces this form.
+            QWidget *pagina = this;
+            for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+                if (qobject_cast<PaginaPestanas *>(w))
+                    pagina = w;
+            mostrarMensajeAcento(pagina, GuardiaReenvio::textoGuardada(), TipoMensaje::exito);
+            _reiniciar();
+            const std::function<void()> alCrear = _alCrear;
+            if (alCrear)
+                alCrear();
+        } else if (visto == Reconocimiento::noGuardada) {
+            mostrarMensajeAcento(this, GuardiaReenvio::textoNoGuardada(), TipoMensaje::error);
+        }
+    });
     columna->addWidget(_crear);
     columna->addStretch(1);
 
@@ -310,9 +328,26 @@ void NuevaEntregaView::_reiniciar()
     _pintarVentas();
 }
 
+// A delivery landed when the reloaded board, which holds the store's whole history, has a new
+// one for the same sale and address.
+void NuevaEntregaView::establecerRevision(GuardiaReenvio::Recargar recargar,
+                                          std::function<const QList<Entrega> &()> lista)
+{
+    std::function<std::function<bool(const Entrega &)>()> firma = [this] {
+        const QString venta = _elegida ? _elegida->idVenta : QString();
+        const std::optional<QString> direccion = siHay(_direccion->texto());
+        return std::function<bool(const Entrega &)>([venta, direccion](const Entrega &e) {
+            return e.idVenta == venta && e.direccionEntrega == direccion;
+        });
+    };
+    std::function<QString(const Entrega &)> id = [](const Entrega &e) { return e.idEntrega; };
+    _guardiaReenvio->establecerRevision(std::move(recargar),
+                                        reconocerAlta<Entrega>(std::move(lista), id, firma));
+}
+
 QCoro::Task<> NuevaEntregaView::crear()
 {
-    if (_creando)
+    if (_creando || !_guardiaReenvio->admiteClic())
         co_return;
     // Both checks run, so each field shows its own message.
     const bool costoBien = !_costo->validar();
@@ -324,6 +359,9 @@ QCoro::Task<> NuevaEntregaView::crear()
         co_return;
     }
     QPointer<NuevaEntregaView> self(this);
+    const bool admitido = co_await _guardiaReenvio->admitirEnvio();
+    if (!self || !admitido || _creando || !_elegida)
+        co_return;
     _creando = true;
     _pintarBoton();
 
@@ -339,24 +377,20 @@ QCoro::Task<> NuevaEntregaView::crear()
         nueva.metodoCobroEsperado = metodo.isEmpty() ? kMetodoCobroPorDefecto : metodo;
     }
 
-    std::exception_ptr falla;
-    try {
-        // A 2xx answer that cannot be read is reported inside: the delivery exists.
-        co_await escrituraHecha(_entregas->crear(std::move(nueva)));
-    } catch (...) {
-        falla = std::current_exception();
-    }
+    // A 2xx answer that cannot be read is reported inside: the delivery exists.
+    const ResultadoEscritura resultado = co_await resultadoDe(_entregas->crear(std::move(nueva)));
     if (!self)
         co_return;
     _creando = false;
     _pintarBoton();
-    if (falla) {
-        reportarSalvoConexion(falla);
-        mostrarMensajeAcento(this, mensajeDeError(falla), tipoMensajeDeFalla(falla));
-        if (esResultadoDesconocido(falla))
-            emit sinDesenlace();
+    if (!resultado.hecha()) {
+        // Without an answer the guard reloads the board and says whether it was created.
+        mostrarMensajeAcento(this, mensajeDeError(resultado.falla),
+                             tipoMensajeDeFalla(resultado.falla));
+        _guardiaReenvio->terminar(resultado);
         co_return;
     }
+    _guardiaReenvio->terminar(resultado);
     _reiniciar();
     // The page reloads its board and shows it, which replaces this form.
     // A copy: showing the board may delete this form, and its members with it.

@@ -5,6 +5,7 @@
 
 #include "core/models/venta_lookup.h"
 #include "core/widgets/guardia_carga.h"
+#include "core/widgets/guardia_reenvio.h"
 
 #include <QList>
 #include <QString>
@@ -24,6 +25,7 @@ class QVBoxLayout;
 namespace tvx {
 
 class CampoTexto;
+struct Entrega;
 class EntregasService;
 class IndicadorCircular;
 class VentaService;
@@ -54,11 +56,12 @@ public:
     QCheckBox *cobroContraEntrega() const { return _cod; }
     QComboBox *metodo() const { return _metodo; }
     QPushButton *botonCrear() const { return _crear; }
+    GuardiaReenvio *guardia() const { return _guardiaReenvio; }
+    // How a delivery that got no answer is looked for: `recargar` reloads the board, `lista` is
+    // what it loaded.
+    void establecerRevision(GuardiaReenvio::Recargar recargar,
+                            std::function<const QList<Entrega> &()> lista);
     QWidget *filaCobro() const { return _filaCobro; }
-
-signals:
-    // The delivery went out and no answer came: the board is reloaded; the form keeps its text.
-    void sinDesenlace();
 
 private:
     void _pintarVentas();
@@ -72,6 +75,7 @@ private:
     std::function<void()> _alCrear;
     GuardiaCarga _guardia;
     bool _creando = false;
+    GuardiaReenvio *_guardiaReenvio;
     QList<VentaLookup> _ventas;
     std::optional<VentaLookup> _elegida;
 

@@ -190,6 +190,18 @@ NuevoRmaView::NuevoRmaView(QString companyId, GarantiasService *garantias, Venta
     _registrar->setIcon(icono(Icono::guardar, QColor(colores::blanco)));
     colorearBoton(_registrar, colores::morado);
     connect(_registrar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(registrar()); });
+    _guardiaReenvio = new GuardiaReenvio(_registrar, nullptr, this);
+    connect(_guardiaReenvio, &GuardiaReenvio::revisada, this, [this](Reconocimiento visto) {
+        if (visto == Reconocimiento::guardada) {
+            exitoGarantias(_superficie, GuardiaReenvio::textoGuardada());
+            _vaciar();
+            const std::function<void()> alRegistrar = _alRegistrar;
+            if (alRegistrar)
+                alRegistrar();
+        } else if (visto == Reconocimiento::noGuardada) {
+            errorGarantias(_superficie, GuardiaReenvio::textoNoGuardada());
+        }
+    });
     filaBoton->addWidget(_registrar, 1);
     _progreso = new IndicadorCircular(18);
     _progreso->hide();
@@ -336,14 +348,38 @@ void NuevoRmaView::_marcarGuardando(bool guardando)
     _progreso->setVisible(guardando);
 }
 
+// A claim landed when the reloaded list holds a new one for the same product, quantity,
+// customer and sale; the list holds every claim of the company.
+void NuevoRmaView::establecerRevision(GuardiaReenvio::Recargar recargar,
+                                      std::function<const QList<RMA> &()> lista)
+{
+    std::function<std::function<bool(const RMA &)>()> firma = [this] {
+        const QString producto = _producto ? _producto->idProducto : QString();
+        const qint64 cantidad = leerCantidad(_cantidad->texto()).value_or(1);
+        const std::optional<QString> cliente = _idCliente;
+        const std::optional<QString> venta = _idCliente ? _idVenta : std::nullopt;
+        return std::function<bool(const RMA &)>([producto, cantidad, cliente, venta](const RMA &r) {
+            return r.idProducto == producto && r.cantidad == cantidad && r.idCliente == cliente &&
+                   r.idVenta == venta;
+        });
+    };
+    std::function<QString(const RMA &)> id = [](const RMA &r) { return r.idRma; };
+    _guardiaReenvio->establecerRevision(std::move(recargar),
+                                        reconocerAlta<RMA>(std::move(lista), id, firma));
+}
+
 QCoro::Task<> NuevoRmaView::registrar()
 {
-    if (_guardando || !validarFormulario(this))
+    if (_guardando || !_guardiaReenvio->admiteClic() || !validarFormulario(this))
         co_return;
     if (!_producto) {
         errorGarantias(_superficie, u"Selecciona el producto que se está devolviendo"_s);
         co_return;
     }
+    QPointer<NuevoRmaView> self(this);
+    const bool admitido = co_await _guardiaReenvio->admitirEnvio();
+    if (!self || !admitido || _guardando || !_producto)
+        co_return;
     DatosNuevoRma datos;
     datos.idEmpresa = _companyId;
     datos.idProducto = _producto->idProducto;
@@ -356,24 +392,19 @@ QCoro::Task<> NuevoRmaView::registrar()
         datos.idProveedor = proveedor;
     datos.notas = sinBlanco(_notas->texto());
 
-    QPointer<NuevoRmaView> self(this);
     _marcarGuardando(true);
-    std::exception_ptr falla;
-    try {
-        // A 2xx is a registered claim even when its answer cannot be read.
-        co_await escrituraHecha(_garantias->crear(datos));
-    } catch (...) {
-        falla = std::current_exception();
-    }
+    // A 2xx is a registered claim even when its answer cannot be read.
+    const ResultadoEscritura resultado = co_await resultadoDe(_garantias->crear(datos));
     if (!self)
         co_return;
     _marcarGuardando(false);
-    if (falla) {
-        errorGarantias(_superficie, falla);
-        if (esResultadoDesconocido(falla))
-            emit sinDesenlace();
+    if (!resultado.hecha()) {
+        // Without an answer the guard reloads the claims and says whether it was registered.
+        errorGarantias(_superficie, resultado.falla);
+        _guardiaReenvio->terminar(resultado);
         co_return;
     }
+    _guardiaReenvio->terminar(resultado);
     _vaciar();
     // A copy: the callback moves to "Mis RMA", which drops this form.
     const std::function<void()> alRegistrar = _alRegistrar;

@@ -8,6 +8,7 @@
 #include "core/models/proveedor.h"
 #include "core/models/venta_lookup.h"
 #include "core/widgets/guardia_carga.h"
+#include "core/widgets/guardia_reenvio.h"
 
 #include <QList>
 #include <QPointer>
@@ -30,6 +31,7 @@ namespace tvx {
 
 class CampoTexto;
 class GarantiasService;
+struct RMA;
 class IndicadorCircular;
 class VentaService;
 template <typename T> class CampoDropdown;
@@ -75,16 +77,17 @@ public:
     CampoTexto *campoNotas() const { return _notas; }
     QPushButton *botonRegistrar() const { return _registrar; }
     bool guardando() const { return _guardando; }
+    GuardiaReenvio *guardia() const { return _guardiaReenvio; }
+    // How a claim that got no answer is looked for: `recargar` reloads the claims, `lista` is
+    // what it loaded.
+    void establecerRevision(GuardiaReenvio::Recargar recargar,
+                            std::function<const QList<RMA> &()> lista);
 
     // As "Registrar recepción".
     QCoro::Task<> registrar();
 
     // "F-12 · $1,234.50 · 01/05/24 10:30" ("—" for an unknown date).
     static QString textoVenta(const VentaLookup &venta);
-
-signals:
-    // The claim went out and no answer came: the list is reloaded; the form keeps what was typed.
-    void sinDesenlace();
 
 private:
     void _alEscribir();
@@ -111,6 +114,7 @@ private:
     QList<VentaLookup> _ventas;
     GuardiaCarga _guardiaVentas;
     bool _guardando = false;
+    GuardiaReenvio *_guardiaReenvio;
 
     QLineEdit *_busqueda;
     QAction *_marca;

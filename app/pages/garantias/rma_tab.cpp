@@ -76,8 +76,14 @@ QWidget *RmaTab::_crearFormulario()
     auto *vista = new NuevoRmaView(
         _companyId, _garantias.get(), _ventasService.get(), _clientes, _productos, _proveedores,
         [this] { _alRegistrar(); }, this);
-    connect(vista, &NuevoRmaView::sinDesenlace, this,
-            [this] { lanzarSinEsperar(refrescarLista()); });
+    QPointer<RmaTab> self(this);
+    GuardiaReenvio::Recargar recargar = [self]() -> QCoro::Task<bool> {
+        if (!self)
+            co_return false;
+        co_return co_await self->_recargarParaRevisar();
+    };
+    std::function<const QList<RMA> &()> lista = [this]() -> const QList<RMA> & { return _rmas; };
+    vista->establecerRevision(std::move(recargar), std::move(lista));
     return vista;
 }
 
@@ -146,6 +152,7 @@ QCoro::Task<> RmaTab::cargarTodo()
     for (const std::exception_ptr &f : fallas)
         if (f && !primera)
             primera = f;
+    _listaFallida = bool(primera);
     if (primera) {
         // All or nothing: what did arrive is dropped with the rest.
         reportarSalvoConexion(primera);
@@ -162,6 +169,14 @@ QCoro::Task<> RmaTab::cargarTodo()
         vista->mostrar(_rmas, false);
     else if (!primera)
         _subPestanas->mostrarPestana(_subPestanas->pestanaActual()); // the form gets the lists
+}
+
+// Only a list loaded after the write, and not overtaken, says whether the claim is there.
+QCoro::Task<bool> RmaTab::_recargarParaRevisar()
+{
+    QPointer<RmaTab> self(this);
+    co_await refrescarLista();
+    co_return self && !_guardia.cargando() && !_listaFallida;
 }
 
 QCoro::Task<> RmaTab::refrescarLista()
@@ -181,6 +196,7 @@ QCoro::Task<> RmaTab::refrescarLista()
     }
     if (!self || !_guardia.terminar(numero))
         co_return;
+    _listaFallida = bool(falla);
     if (falla) {
         reportarSalvoConexion(falla);
         errorGarantias(this, mensajeDeError(falla));

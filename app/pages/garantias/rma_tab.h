@@ -61,6 +61,7 @@ private:
     QWidget *_crearLista();
     void _pintarKpis();
     void _alRegistrar();
+    QCoro::Task<bool> _recargarParaRevisar();
 
     QString _companyId;
     std::unique_ptr<GarantiasService> _garantias;
@@ -70,6 +71,7 @@ private:
     std::unique_ptr<VentaService> _ventasService;
 
     bool _cargando = false;
+    bool _listaFallida = false;
     GuardiaCarga _guardia;
     QList<Cliente> _clientes;
     QList<Producto> _productos;

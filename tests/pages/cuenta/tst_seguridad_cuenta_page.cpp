@@ -4,6 +4,7 @@
 #include "core/network/user_session.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/campo_texto.h"
+#include "core/widgets/tema.h"
 #include "main/app_shell.h"
 #include "pages/cuenta/dialogo_activar_2fa.h"
 #include "pages/cuenta/dialogo_activar_2fa_email.h"
@@ -417,6 +418,53 @@ private slots:
             _acceso->solicitudesA("/auth/2fa/email/confirmar-activacion");
         QVERIFY(confirmaciones.constFirst().json == Json({{"codigo", "654321"}}));
         QTRY_COMPARE(_acceso->cuenta("/auth/me"), 2);
+    }
+
+    // The 2FA start and the code resend that go out unanswered say so in orange, as every
+    // other account request does, and the page reloads whichever way the dialog closes.
+    void inicio2FASinRespuesta_data()
+    {
+        QTest::addColumn<bool>("correo");
+        QTest::newRow("app") << false;
+        QTest::newRow("reenvío por correo") << true;
+    }
+    void inicio2FASinRespuesta()
+    {
+        QFETCH(bool, correo);
+        SeguridadCuentaPage *pagina = abrir(perfil(u"cajero"_s));
+        QVERIFY(pagina);
+        const char *ruta =
+            correo ? "/auth/2fa/email/iniciar-activacion" : "/auth/2fa/iniciar-activacion";
+        _tokens->proteger("POST", ruta,
+                          Respuesta::json(Json{{"secreto_base32", "JBSWY3DPEHPK3PXP"},
+                                               {"qr_code_base64", "%%%"}}));
+        const QString nombre = correo ? u"DialogoActivar2FAEmail"_s : u"DialogoActivar2FA"_s;
+        QDialog *dialogo = nullptr;
+        if (correo) {
+            visible<QPushButton>(pagina, u"botonActivarCorreo"_s)->click();
+            QTRY_VERIFY((dialogo = dialogoAbierto(nombre)));
+            visible<QPushButton>(dialogo, u"botonPrimario"_s)->click();
+            QTRY_VERIFY(visible<CampoTexto>(dialogo, u"campoCodigo"_s));
+            _acceso->fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
+            visible<QPushButton>(dialogo, u"botonReenviar"_s)->click();
+        } else {
+            _acceso->fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
+            visible<QPushButton>(pagina, u"botonActivarApp"_s)->click();
+            QTRY_VERIFY((dialogo = dialogoAbierto(nombre)));
+        }
+        QTRY_VERIFY(visible<QLabel>(dialogo, u"textoError"_s));
+        QLabel *error = visible<QLabel>(dialogo, u"textoError"_s);
+        QVERIFY2(error->text().startsWith(u"No sabemos si se guardó"_s), qPrintable(error->text()));
+        const QColor naranja = QColor::fromRgba(colores::aviso);
+        QVERIFY2(
+            error->styleSheet().contains(
+                u"rgba(%1, %2, %3,"_s.arg(naranja.red()).arg(naranja.green()).arg(naranja.blue())),
+            qPrintable(error->styleSheet()));
+        _acceso->fijarEntrega(ServidorFalso::Entrega::normal);
+        const int perfiles = _acceso->cuenta("/auth/me");
+        visible<QPushButton>(dialogo, u"botonCancelar"_s)->click();
+        QTRY_VERIFY(!dialogoAbierto(nombre));
+        QTRY_COMPARE(_acceso->cuenta("/auth/me"), perfiles + 1);
     }
 
     void desactivarConEspacios()

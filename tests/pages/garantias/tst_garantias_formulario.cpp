@@ -253,7 +253,7 @@ private slots:
     }
 
     // A failed registration keeps every input and gives the button back. One that went out
-    // unanswered may be registered: amber, and the list is reloaded behind the form.
+    // unanswered may be registered: the list is reloaded behind the form.
     void registroFallidoConservaTodo_data()
     {
         QTest::addColumn<bool>("sinRespuesta");
@@ -278,17 +278,17 @@ private slots:
         f->campoProveedor()->establecerValor(u"PV1"_s);
         f->botonRegistrar()->click();
         if (sinRespuesta) {
-            QTRY_VERIFY2(p.textoBarra().startsWith(u"No sabemos si se guardó…"_s),
-                         qPrintable(p.textoBarra()));
-            QCOMPARE(p.colorBarra(), colorDeMensaje(TipoMensaje::aviso));
-            QTRY_COMPARE(p.e.servidor.cuenta("/rma/E1", "GET"), listas + 1);
+            // The reloaded list, without the claim, says it was not registered.
+            QTRY_COMPARE(p.textoBarra(), GuardiaReenvio::textoNoGuardada());
+            QCOMPARE(p.e.servidor.cuenta("/rma/E1", "GET"), listas + 1);
         } else {
             QTRY_COMPARE(p.textoBarra(), u"Producto sin garantía"_s);
             QCOMPARE(p.colorBarra(), QColor(0xFFD32F2F));
         }
         QCOMPARE(p.e.servidor.cuenta("/rma", "POST"), 1);
         QTRY_VERIFY(!f->guardando());
-        QVERIFY(f->botonRegistrar()->isEnabled());
+        // Off while the reload says whether it was registered.
+        QTRY_VERIFY(f->botonRegistrar()->isEnabled());
         QCOMPARE(f->botonRegistrar()->text(), u"Registrar recepción"_s);
         QCOMPARE(f->busqueda()->text(), u"Balata"_s);
         QVERIFY(f->productoElegido());
