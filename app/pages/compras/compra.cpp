@@ -2,6 +2,8 @@
 
 #include "core/models/lectura_modelos.h"
 
+#include <algorithm>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace tvx {
@@ -36,6 +38,30 @@ Compra Compra::fromJson(const Json &json)
     c.fechaCompra = leerInstanteOpcional(json, "fecha_compra");
     c.detalles = leerListaOpcional<DetalleCompra>(json, "detalles");
     return c;
+}
+
+LineasCompra ordenarLineas(LineasCompra lineas)
+{
+    std::sort(lineas.begin(), lineas.end());
+    return lineas;
+}
+
+LineasCompra lineasDe(const Compra &compra)
+{
+    LineasCompra lineas;
+    for (const DetalleCompra &d : compra.detalles)
+        lineas.append({d.idProducto, d.cantidad});
+    return ordenarLineas(std::move(lineas));
+}
+
+bool hayCompraNueva(const QList<Compra> &ahora, const QSet<QString> &antes,
+                    const std::optional<QString> &proveedor, const QString &referencia,
+                    const LineasCompra &lineas)
+{
+    return std::any_of(ahora.cbegin(), ahora.cend(), [&](const Compra &c) {
+        return !antes.contains(c.idCompra) && c.idProveedor == proveedor &&
+               c.referencia.value_or(QString()) == referencia && lineasDe(c) == lineas;
+    });
 }
 
 } // namespace tvx

@@ -7,6 +7,8 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QPair>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -52,5 +54,17 @@ struct Compra
 
     static Compra fromJson(const Json &json);
 };
+
+// A purchase's lines as product and quantity, in one order: two purchases of the same goods
+// compare equal however their lines were listed.
+using LineasCompra = QList<QPair<QString, qint64>>;
+LineasCompra ordenarLineas(LineasCompra lineas);
+LineasCompra lineasDe(const Compra &compra);
+
+// Whether `ahora` holds a purchase that is not among `antes` with this supplier, reference and
+// lines: how a reload tells that a purchase or an order sent with no answer was recorded.
+bool hayCompraNueva(const QList<Compra> &ahora, const QSet<QString> &antes,
+                    const std::optional<QString> &proveedor, const QString &referencia,
+                    const LineasCompra &lineas);
 
 } // namespace tvx

@@ -99,23 +99,15 @@ ComprasPage::ComprasPage(QString companyId, QWidget *parent)
             antes.insert(c.idCompra);
         const std::optional<QString> proveedor = _nueva->idProveedor();
         const std::optional<QString> referencia = _nueva->referencia();
-        QList<QPair<QString, qint64>> lineas;
+        LineasCompra lineas;
         for (const CompraLine &l : _nueva->lineas())
             lineas.append({l.producto().idProducto, l.cantidad()});
-        std::sort(lineas.begin(), lineas.end());
+        lineas = ordenarLineas(std::move(lineas));
         return GuardiaReenvio::Reconocer([this, antes, proveedor, referencia, lineas] {
-            for (const Compra &c : std::as_const(_compras)) {
-                if (antes.contains(c.idCompra) || c.idProveedor != proveedor ||
-                    c.referencia.value_or(QString()) != referencia.value_or(QString()))
-                    continue;
-                QList<QPair<QString, qint64>> suyas;
-                for (const DetalleCompra &d : c.detalles)
-                    suyas.append({d.idProducto, d.cantidad});
-                std::sort(suyas.begin(), suyas.end());
-                if (suyas == lineas)
-                    return Reconocimiento::guardada;
-            }
-            return Reconocimiento::noGuardada;
+            return hayCompraNueva(_compras, antes, proveedor, referencia.value_or(QString()),
+                                  lineas)
+                       ? Reconocimiento::guardada
+                       : Reconocimiento::noGuardada;
         });
     };
     _guardiaCompra->establecerRevision(std::move(recargar), std::move(alEnviar));

@@ -273,22 +273,12 @@ QCoro::Task<> OrdenesTab::nuevaOrden()
             previas.insert(c.idCompra);
         const std::optional<QString> proveedor = dialogo->proveedor()->valor();
         const QString referencia = dialogo->campoReferencia()->texto().trimmed();
-        QList<QPair<QString, qint64>> lineas;
+        LineasCompra lineas;
         for (const CompraLine &l : dialogo->lineas())
             lineas.append({l.producto().idProducto, l.cantidad()});
-        std::sort(lineas.begin(), lineas.end());
-        for (const Compra &c : ahora) {
-            if (previas.contains(c.idCompra) || c.idProveedor != proveedor ||
-                c.referencia.value_or(QString()) != referencia)
-                continue;
-            QList<QPair<QString, qint64>> suyas;
-            for (const DetalleCompra &d : c.detalles)
-                suyas.append({d.idProducto, d.cantidad});
-            std::sort(suyas.begin(), suyas.end());
-            if (suyas == lineas)
-                return Reconocimiento::guardada;
-        }
-        return Reconocimiento::noGuardada;
+        return hayCompraNueva(ahora, previas, proveedor, referencia, ordenarLineas(lineas))
+                   ? Reconocimiento::guardada
+                   : Reconocimiento::noGuardada;
     };
     _revisarConRecarga(dialogo, std::move(reconocer));
     const bool creada = co_await esperarGuardado(dialogo);
