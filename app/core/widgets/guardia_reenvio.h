@@ -34,6 +34,15 @@ public:
     // Runs the reload; true when what it loaded is on screen (a failed or overtaken reload tells
     // nothing about the write).
     using Recargar = std::function<QCoro::Task<bool>()>;
+    // The reload `metodo` of `dueno`; false once the owner is gone.
+    template <typename T> static Recargar recargaDe(T *dueno, QCoro::Task<bool> (T::*metodo)())
+    {
+        return [self = QPointer<T>(dueno), metodo]() -> QCoro::Task<bool> {
+            if (!self)
+                co_return false;
+            co_return co_await (self.data()->*metodo)();
+        };
+    }
     // Read after a fresh reload: refreshes the form's figures and says whether the write is in it.
     using Reconocer = std::function<Reconocimiento()>;
     // Called as a write leaves: notes what the form shows now and gives the reading for later.

@@ -85,12 +85,8 @@ ComprasPage::ComprasPage(QString companyId, QWidget *parent)
     pestanas()->agregarPestanaViva(u"Historial"_s, _historial);
 
     _guardiaCompra = new GuardiaReenvio(_nueva->botonRegistrar(), nullptr, this);
-    QPointer<ComprasPage> self(this);
-    GuardiaReenvio::Recargar recargar = [self]() -> QCoro::Task<bool> {
-        if (!self)
-            co_return false;
-        co_return co_await self->_recargarParaRevisar();
-    };
+    GuardiaReenvio::Recargar recargar =
+        GuardiaReenvio::recargaDe(this, &ComprasPage::_recargarParaRevisar);
     // A purchase landed when the history holds a new one of the same supplier, reference and
     // lines; the history lists the newest, so a purchase just made is always in it.
     GuardiaReenvio::AlEnviar alEnviar = [this] {

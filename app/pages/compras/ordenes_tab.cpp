@@ -346,11 +346,8 @@ void OrdenesTab::_revisarConRecarga(
     std::function<Reconocimiento(const QList<Compra> &, const QList<Compra> &)> reconocer)
 {
     QPointer<OrdenesTab> self(this);
-    GuardiaReenvio::Recargar recargar = [self]() -> QCoro::Task<bool> {
-        if (!self)
-            co_return false;
-        co_return co_await self->_recargarParaRevisar();
-    };
+    GuardiaReenvio::Recargar recargar =
+        GuardiaReenvio::recargaDe(this, &OrdenesTab::_recargarParaRevisar);
     GuardiaReenvio::AlEnviar alEnviar = [self, reconocer = std::move(reconocer)] {
         if (!self)
             return GuardiaReenvio::Reconocer();

@@ -184,12 +184,8 @@ QString CotizacionesPage::nombreCliente(const Cotizacion &cotizacion) const
 void CotizacionesPage::_prepararGuardiaCreacion()
 {
     _guardiaCreacion = new GuardiaReenvio(_editor->botonCrear(), nullptr, this);
-    QPointer<CotizacionesPage> self(this);
-    GuardiaReenvio::Recargar recargar = [self]() -> QCoro::Task<bool> {
-        if (!self)
-            co_return false;
-        co_return co_await self->_recargarParaRevisar();
-    };
+    GuardiaReenvio::Recargar recargar =
+        GuardiaReenvio::recargaDe(this, &CotizacionesPage::_recargarParaRevisar);
     GuardiaReenvio::AlEnviar alEnviar = [this] {
         QSet<QString> antes;
         for (const Cotizacion &c : std::as_const(_cotizaciones))
