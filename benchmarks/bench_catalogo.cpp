@@ -5,9 +5,9 @@
 // Goal: one frame (16 ms) a keystroke at the 95th percentile, not only the median.
 #include "catalogo_bench.h"
 #include "core/utils/busqueda.h"
-#include "core/widgets/filtros_producto.h"
 #include "escena_bench.h"
 #include "medidas_bench.h"
+#include "pages/productos/filtros_producto.h"
 #include "pages/productos/productos_page.h"
 
 #include <QApplication>

@@ -16,13 +16,13 @@
 #include "core/utils/reportar_excepcion.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/dialogos.h"
-#include "core/widgets/email_verificacion_banner.h"
 #include "core/widgets/tema.h"
 #include "main/acceso_restringido.h"
 #include "main/nav_drawer.h"
 #include "main/nav_rail.h"
 #include "main/secciones.h"
 #include "main/top_bar.h"
+#include "pages/cuenta/email_verificacion_banner.h"
 
 #include <QDialog>
 #include <QGraphicsOpacityEffect>

@@ -9,19 +9,19 @@
 #include "core/utils/fechas.h"
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/campo_texto.h"
-#include "core/widgets/panel_filtros_producto.h"
 #include "main/app_shell.h"
 #include "main/auth_gate.h"
 #include "main/tovaral_app.h"
 #include "pages/auth/login_page.h"
 #include "pages/auth/pin_login_page.h"
 #include "pages/legal/aceptar_legal_page.h"
+#include "pages/productos/panel_filtros_producto.h"
 
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
+#include "registro_pruebas.h"
 #include "servidor_falso.h"
 #include "tokens_falsos.h"
-#include "registro_pruebas.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -6,11 +6,11 @@
 #include "core/network/user_session.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/dialogo_guardado.h"
-#include "core/widgets/pagina_cuentas.h"
 #include "core/widgets/tarjeta_desplegable.h"
 #include "entorno_pagina.h"
 #include "esperar_tarea.h"
 #include "formularios_prueba.h"
+#include "pages/cuentas/pagina_cuentas.h"
 
 #include <QLabel>
 #include <QPushButton>

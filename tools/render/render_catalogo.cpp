@@ -5,8 +5,8 @@
 #include "catalogo_prueba.h"
 #include "core/network/api_service.h"
 #include "core/widgets/ayuda_pagina.h"
-#include "core/widgets/panel_filtros_producto.h"
 #include "escena_demo.h"
+#include "pages/productos/panel_filtros_producto.h"
 #include "pages/productos/productos_page.h"
 #include "servidor_falso.h"
 

@@ -8,12 +8,12 @@
 #include "core/utils/reportar_excepcion.h"
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/campo_texto.h"
-#include "core/widgets/documento_legal_view.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
 #include "pages/auth/columna_acceso.h"
 #include "pages/auth/recuperar_password_page.h"
 #include "pages/auth/registro_page.h"
+#include "pages/legal/documento_legal_view.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -15,9 +15,9 @@
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/dialogos.h"
-#include "core/widgets/documento_legal_view.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
+#include "pages/legal/documento_legal_view.h"
 
 #include <QCheckBox>
 #include <QEvent>

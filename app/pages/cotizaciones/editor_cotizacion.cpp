@@ -4,7 +4,6 @@
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/debounceador.h"
-#include "core/widgets/dialogo_elegir_cliente.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/empty_state_card.h"
 #include "core/widgets/etiqueta_lineas.h"
@@ -15,6 +14,7 @@
 #include "core/widgets/section_card.h"
 #include "core/widgets/tema.h"
 #include "core/widgets/utilidades_layout.h"
+#include "pages/clientes/dialogo_elegir_cliente.h"
 
 #include <QAbstractScrollArea>
 #include <QBoxLayout>

@@ -4,7 +4,7 @@
 #include "core/services/cliente_service.h"
 #include "core/services/cuentas_service.h"
 #include "core/utils/formato.h"
-#include "core/widgets/pagina_cuentas_impl.h"
+#include "pages/cuentas/pagina_cuentas_impl.h"
 #include "pages/cuentas_por_cobrar/importar_saldos_cxc.h"
 
 using namespace Qt::Literals::StringLiterals;

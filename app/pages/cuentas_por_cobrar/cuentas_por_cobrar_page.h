@@ -2,7 +2,7 @@
 // the summary of the portfolio.
 #pragma once
 
-#include "core/widgets/pagina_cuentas.h"
+#include "pages/cuentas/pagina_cuentas.h"
 
 #include <optional>
 

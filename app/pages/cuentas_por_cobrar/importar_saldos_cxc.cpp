@@ -1,7 +1,7 @@
 #include "pages/cuentas_por_cobrar/importar_saldos_cxc.h"
 
 #include "core/services/cuentas_service.h"
-#include "core/widgets/importacion_saldos.h"
+#include "pages/cuentas/importacion_saldos.h"
 
 namespace tvx {
 

@@ -2,7 +2,7 @@
 // and the summary of liabilities. Built as the receivables page, with its own texts.
 #pragma once
 
-#include "core/widgets/pagina_cuentas.h"
+#include "pages/cuentas/pagina_cuentas.h"
 
 #include <optional>
 

@@ -11,9 +11,9 @@
 #include "core/widgets/flujo_layout.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/info_chip.h"
-#include "core/widgets/panel_filtros_producto.h"
 #include "core/widgets/pildoras.h"
 #include "core/widgets/tema.h"
+#include "pages/productos/panel_filtros_producto.h"
 
 #include <QDialog>
 #include <QFrame>

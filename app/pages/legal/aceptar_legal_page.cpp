@@ -5,8 +5,8 @@
 #include "core/network/resultado_escritura.h"
 #include "core/utils/desenlace.h"
 #include "core/utils/lanzar_sin_esperar.h"
-#include "core/widgets/documento_legal_view.h"
 #include "core/widgets/tema.h"
+#include "pages/legal/documento_legal_view.h"
 
 #include <QCheckBox>
 #include <QFrame>

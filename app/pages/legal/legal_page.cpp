@@ -3,9 +3,9 @@
 #include "core/network/reporte_errores.h"
 #include "core/utils/desenlace.h"
 #include "core/widgets/carga_en_pagina.h"
-#include "core/widgets/documento_legal_view.h"
 #include "core/widgets/estado_carga.h"
 #include "core/widgets/utilidades_layout.h"
+#include "pages/legal/documento_legal_view.h"
 
 #include <QHBoxLayout>
 #include <QTabBar>

@@ -17,19 +17,19 @@
 #include "core/widgets/flujo_layout.h"
 #include "core/widgets/info_chip.h"
 #include "core/widgets/mini_tag.h"
-#include "core/widgets/panel_filtros_producto.h"
 #include "core/widgets/section_card.h"
 #include "core/widgets/tema.h"
 #include "pages/productos/dialogo_editor_producto.h"
 #include "pages/productos/dialogo_fiscal_producto.h"
 #include "pages/productos/importar_productos.h"
+#include "pages/productos/panel_filtros_producto.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "core/models/producto.h"
-#include "core/widgets/filtros_producto.h"
 #include "core/widgets/lista_buscable.h"
 #include "core/widgets/pagina_maestra.h"
+#include "pages/productos/filtros_producto.h"
 
 #include <QString>
 

@@ -6,7 +6,6 @@
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/dialogo_ayuda.h"
 #include "core/widgets/etiqueta_recortada.h"
-#include "core/widgets/panel_filtros_producto.h"
 #include "core/widgets/pestanas_frescas.h"
 #include "entorno_pagina.h"
 #include "esperas.h"
@@ -16,6 +15,7 @@
 #include "pages/inventario/inventario_page.h"
 #include "pages/inventario/movimientos_tab.h"
 #include "pages/inventario/sin_movimiento_tab.h"
+#include "pages/productos/panel_filtros_producto.h"
 #include "registro_pruebas.h"
 
 #include <QComboBox>

@@ -9,11 +9,11 @@
 #include "core/widgets/etiqueta_lineas.h"
 #include "core/widgets/info_chip.h"
 #include "core/widgets/mini_tag.h"
-#include "core/widgets/panel_filtros_producto.h"
 #include "core/widgets/tema.h"
 #include "entorno_pagina.h"
 #include "esperas.h"
 #include "importacion_prueba.h"
+#include "pages/productos/panel_filtros_producto.h"
 #include "pages/productos/productos_page.h"
 #include "registro_pruebas.h"
 

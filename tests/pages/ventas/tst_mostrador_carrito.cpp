@@ -1,10 +1,10 @@
 // The counter's cart on screen: the line cards and their buttons, the customer chooser and the
 // level chips, the manual price and quantity dialogs, the discount field and the totals.
 #include "core/widgets/empty_state_card.h"
-#include "mostrador_prueba.h"
-#include "pages/ventas/cart_item_card.h"
-#include "core/widgets/dialogo_elegir_cliente.h"
 #include "esperas.h"
+#include "mostrador_prueba.h"
+#include "pages/clientes/dialogo_elegir_cliente.h"
+#include "pages/ventas/cart_item_card.h"
 #include "pages/ventas/dialogos_carrito.h"
 #include "pages/ventas/piezas_ventas.h"
 #include "pages/ventas/product_card.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/models/producto.h"
-#include "core/widgets/filtros_producto.h"
+#include "pages/productos/filtros_producto.h"
 
 #include <QList>
 #include <QWidget>

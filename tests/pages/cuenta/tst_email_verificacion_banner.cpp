@@ -1,13 +1,13 @@
 #include "con_servidor.h"
 #include "core/network/auth_session.h"
 #include "core/widgets/campo_texto.h"
-#include "core/widgets/dialogo_verificar_email.h"
-#include "core/widgets/email_verificacion_banner.h"
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
+#include "pages/cuenta/dialogo_verificar_email.h"
+#include "pages/cuenta/email_verificacion_banner.h"
+#include "registro_pruebas.h"
 #include "servidor_falso.h"
 #include "sesion_de_prueba.h"
-#include "registro_pruebas.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "core/widgets/pagina_cuentas.h"
+#include "pages/cuentas/pagina_cuentas.h"
 
 #include "core/network/network_exception.h"
 #include "core/network/resultado_escritura.h"

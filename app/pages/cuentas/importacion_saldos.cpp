@@ -1,4 +1,4 @@
-#include "core/widgets/importacion_saldos.h"
+#include "pages/cuentas/importacion_saldos.h"
 
 namespace tvx {
 

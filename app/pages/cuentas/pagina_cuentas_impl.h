@@ -15,9 +15,9 @@
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/dialogo_guardado.h"
 #include "core/widgets/guardia_reenvio.h"
-#include "core/widgets/pagina_cuentas.h"
 #include "core/widgets/tarjeta_desplegable.h"
 #include "core/widgets/tema.h"
+#include "pages/cuentas/pagina_cuentas.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "core/models/producto.h"
-#include "core/widgets/filtros_producto.h"
 #include "core/widgets/lista_buscable.h"
-#include "core/widgets/panel_filtros_producto.h"
 #include "core/widgets/tarjeta_desplegable.h"
+#include "pages/productos/filtros_producto.h"
+#include "pages/productos/panel_filtros_producto.h"
 #include "registro_pruebas.h"
 
 #include <QComboBox>

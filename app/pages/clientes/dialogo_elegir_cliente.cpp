@@ -1,4 +1,4 @@
-#include "core/widgets/dialogo_elegir_cliente.h"
+#include "pages/clientes/dialogo_elegir_cliente.h"
 
 #include "core/utils/busqueda.h"
 #include "core/widgets/dialogos.h"

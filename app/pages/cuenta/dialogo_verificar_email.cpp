@@ -1,4 +1,4 @@
-#include "core/widgets/dialogo_verificar_email.h"
+#include "pages/cuenta/dialogo_verificar_email.h"
 
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"

@@ -1,4 +1,4 @@
-#include "core/widgets/panel_filtros_producto.h"
+#include "pages/productos/panel_filtros_producto.h"
 
 #include "core/widgets/iconos.h"
 #include "core/widgets/tarjeta_desplegable.h"

@@ -1,12 +1,12 @@
-#include "core/widgets/email_verificacion_banner.h"
+#include "pages/cuenta/email_verificacion_banner.h"
 
 #include "core/network/auth_session.h"
 #include "core/network/reporte_errores.h"
 #include "core/utils/lanzar_sin_esperar.h"
-#include "core/widgets/dialogo_verificar_email.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
+#include "pages/cuenta/dialogo_verificar_email.h"
 
 #include <QMouseEvent>
 #include <QPainter>

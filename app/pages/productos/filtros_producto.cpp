@@ -1,4 +1,4 @@
-#include "core/widgets/filtros_producto.h"
+#include "pages/productos/filtros_producto.h"
 
 #include "core/models/producto.h"
 #include "core/utils/busqueda.h"

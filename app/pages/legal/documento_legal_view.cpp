@@ -1,4 +1,4 @@
-#include "core/widgets/documento_legal_view.h"
+#include "pages/legal/documento_legal_view.h"
 
 #include "core/network/network_exception.h"
 #include "core/utils/reportar_excepcion.h"
