@@ -86,20 +86,15 @@ void avisarTicketFallido(QPointer<VentasPage> pagina)
         mostrarMensaje(pagina, u"No se pudo imprimir el ticket"_s, TipoMensaje::aviso, 4s);
 }
 
-// The ticket of a sale the server created. The company header it fetches is kept for the
-// tickets of sales queued later without connection.
-QCoro::Task<> imprimirTicket(QPointer<VentasPage> pagina, QString idEmpresa, VentaCreada venta,
-                             std::optional<QString> cliente, QString cajero)
+// Prints `recibo` under the company header `encabezado` brings; a failure of either is reported
+// and told to the cashier.
+QCoro::Task<> imprimirConEncabezado(QPointer<VentasPage> pagina,
+                                    QCoro::Task<EmpresaTicketInfo> encabezado, ReciboData recibo)
 {
     bool fallo = false;
     try {
         PrinterSettings ajustes = PrinterSettings::cargar();
-        auto solicitud = ApiService::client().get(rutaEmpresa(idEmpresa));
-        const Json respuesta = co_await std::move(solicitud);
-        // Only a readable header replaces the offline copy.
-        EmpresaTicketInfo empresa = EmpresaTicketInfo::fromJson(respuesta);
-        CatalogoCacheService::guardar(espacioEmpresa, idEmpresa, respuesta);
-        ReciboData recibo = ReciboData::desdeVentaCreada(venta, cliente, cajero);
+        EmpresaTicketInfo empresa = co_await std::move(encabezado);
         auto impresion = imprimir(pagina, std::move(empresa), std::move(recibo), ajustes);
         co_await std::move(impresion);
     } catch (...) {
@@ -110,31 +105,43 @@ QCoro::Task<> imprimirTicket(QPointer<VentasPage> pagina, QString idEmpresa, Ven
         avisarTicketFallido(pagina);
 }
 
-// The ticket of a sale left in the offline queue, with the cached company header when there
-// is one.
+// The company header as the server has it now. Kept for the tickets of sales queued later
+// without connection, but only when it is readable.
+QCoro::Task<EmpresaTicketInfo> encabezadoDelServidor(QString idEmpresa)
+{
+    auto solicitud = ApiService::client().get(rutaEmpresa(idEmpresa));
+    const Json respuesta = co_await std::move(solicitud);
+    EmpresaTicketInfo empresa = EmpresaTicketInfo::fromJson(respuesta);
+    CatalogoCacheService::guardar(espacioEmpresa, idEmpresa, respuesta);
+    co_return empresa;
+}
+
+// The kept company header, or the server's when none was kept.
+QCoro::Task<EmpresaTicketInfo> encabezadoGuardado(QString idEmpresa)
+{
+    if (const std::optional<Json> guardada = CatalogoCacheService::leer(espacioEmpresa, idEmpresa))
+        co_return EmpresaTicketInfo::fromJson(*guardada);
+    ImpresionService servicio;
+    auto solicitud = servicio.obtenerDatosEmpresa(idEmpresa);
+    co_return co_await std::move(solicitud);
+}
+
+// The ticket of a sale the server created.
+QCoro::Task<> imprimirTicket(QPointer<VentasPage> pagina, QString idEmpresa, VentaCreada venta,
+                             std::optional<QString> cliente, QString cajero)
+{
+    auto encabezado = encabezadoDelServidor(idEmpresa);
+    ReciboData recibo = ReciboData::desdeVentaCreada(venta, cliente, cajero);
+    return imprimirConEncabezado(pagina, std::move(encabezado), std::move(recibo));
+}
+
+// The ticket of a sale left in the offline queue, with the kept company header when there is
+// one.
 QCoro::Task<> imprimirTicketOffline(QPointer<VentasPage> pagina, QString idEmpresa,
                                     ReciboData recibo)
 {
-    bool fallo = false;
-    try {
-        PrinterSettings ajustes = PrinterSettings::cargar();
-        EmpresaTicketInfo empresa;
-        if (const std::optional<Json> guardada =
-                CatalogoCacheService::leer(espacioEmpresa, idEmpresa)) {
-            empresa = EmpresaTicketInfo::fromJson(*guardada);
-        } else {
-            ImpresionService servicio;
-            auto solicitud = servicio.obtenerDatosEmpresa(idEmpresa);
-            empresa = co_await std::move(solicitud);
-        }
-        auto impresion = imprimir(pagina, std::move(empresa), std::move(recibo), ajustes);
-        co_await std::move(impresion);
-    } catch (...) {
-        reportarSalvoConexion(std::current_exception());
-        fallo = true;
-    }
-    if (fallo)
-        avisarTicketFallido(pagina);
+    auto encabezado = encabezadoGuardado(idEmpresa);
+    return imprimirConEncabezado(pagina, std::move(encabezado), std::move(recibo));
 }
 
 // The stock after a sale, as the server now counts it. Quiet: no spinner, no message, and any
@@ -300,13 +307,6 @@ double cambioDePagos(const QList<PagoPayload> &pagos)
 
 } // namespace
 
-struct CobroVenta::Pedido
-{
-    QString idEmpresa;
-    std::optional<QString> cajero;
-    Carrito carrito;
-};
-
 CobroVenta::CobroVenta(VentasPage *pagina) : QObject(pagina), _pagina(pagina)
 {
     connect(&syncManager(), &SyncManager::ventasInterrumpidasEnviadas, this,
@@ -353,18 +353,17 @@ QString CobroVenta::folioPendiente(const QString &idVentaLocal)
     return u"VTA-"_s + idVentaLocal.left(8).toUpper() + u" (pendiente)"_s;
 }
 
-QCoro::Task<> CobroVenta::finalizarVenta()
+QCoro::Task<> CobroVenta::finalizarVenta(VentaACobrar pedido)
 {
     QPointer<VentasPage> pagina = _pagina;
     QPointer<CobroVenta> self(this);
     if (!pagina)
         co_return;
 
-    if (pagina->carrito().isEmpty()) {
+    if (pedido.carrito.isEmpty()) {
         pagina->establecerMensajeError(textoCarritoVacio());
         co_return;
     }
-    const Pedido pedido{pagina->companyId(), pagina->nombreCajero(), pagina->carrito()};
     const Carrito &carrito = pedido.carrito;
     // An unreadable discount must not pass as no discount at all.
     if (!carrito.descuentoLegible()) {
@@ -464,6 +463,8 @@ QCoro::Task<> CobroVenta::finalizarVenta()
         pagina->establecerMensajeVenta(mensajeExito(*venta), true);
         _ultimaVenta = venta;
         _clienteUltimaVenta = carrito.cliente();
+        _empresaUltimaVenta = pedido.idEmpresa;
+        _cajeroUltimaVenta = pedido.cajero;
         lanzarSinEsperar(imprimirTicket(pagina, pedido.idEmpresa, *venta,
                                         carrito.cliente() ? std::optional(carrito.cliente()->nombre)
                                                           : std::nullopt,
@@ -526,7 +527,7 @@ void CobroVenta::_avisarAlCajero(QPointer<VentasPage> pagina)
 
 QCoro::Task<> CobroVenta::_encolarVentaSinConexion(QPointer<VentasPage> pagina, Json payload,
                                                    QList<DetalleVentaPayload> detalles,
-                                                   QList<PagoPayload> pagos, Pedido pedido)
+                                                   QList<PagoPayload> pagos, VentaACobrar pedido)
 {
     const QString idVentaLocal = leerTexto(payload, "id_venta_local");
     ColaVentasService::encolar(ventaEnCola(payload)); // on disk when it returns, or it throws
@@ -557,7 +558,7 @@ QCoro::Task<> CobroVenta::_encolarVentaSinConexion(QPointer<VentasPage> pagina, 
 }
 
 ReciboData CobroVenta::_reciboDelCarrito(const QString &folio, const QList<PagoPayload> &pagos,
-                                         const Pedido &pedido)
+                                         const VentaACobrar &pedido)
 {
     const Carrito &carrito = pedido.carrito;
     ReciboData recibo;
@@ -581,7 +582,7 @@ ReciboData CobroVenta::_reciboDelCarrito(const QString &folio, const QList<PagoP
 
 void CobroVenta::_ventaSinRespuesta(QPointer<VentasPage> pagina, const Json &payload,
                                     const QList<PagoPayload> &pagos, bool credito,
-                                    const Pedido &pedido)
+                                    const VentaACobrar &pedido)
 {
     const QString idVentaLocal = leerTexto(payload, "id_venta_local");
     // The page's own figures stand in for the answer's: no folio, the change it computed.
@@ -610,8 +611,8 @@ QCoro::Task<> CobroVenta::enviarReciboPorCorreo()
         co_return;
     const VentaCreada venta = *_ultimaVenta;
     const std::optional<Cliente> cliente = _clienteUltimaVenta;
-    const QString idEmpresa = pagina->companyId();
-    const QString cajero = nombreCajero(pagina->nombreCajero());
+    const QString idEmpresa = _empresaUltimaVenta;
+    const QString cajero = nombreCajero(_cajeroUltimaVenta);
 
     auto dialogo =
         DialogoEnviarRecibo::pedir(pagina, cliente && cliente->email ? *cliente->email : QString());

@@ -8,6 +8,7 @@
 #include "core/printing/recibo_data.h"
 #include "core/services/venta_service.h"
 #include "core/utils/json.h"
+#include "pages/ventas/carrito.h"
 
 #include <QObject>
 #include <QPointer>
@@ -20,6 +21,15 @@
 namespace tvx {
 
 class VentasPage;
+
+// What the counter hands over when "Finalizar venta" is pressed: the sale as it stands, taken
+// before the payment dialog opens, so nothing typed meanwhile changes what is charged.
+struct VentaACobrar
+{
+    QString idEmpresa;
+    std::optional<QString> cajero;
+    Carrito carrito;
+};
 
 class CobroVenta : public QObject
 {
@@ -57,15 +67,15 @@ public:
                               "Intenta de nuevo.");
     }
 
-    // Lives as a child of the page; it reads and changes the page only through its accessors.
+    // Lives as a child of the page; it tells the page the outcome through its setters.
     explicit CobroVenta(VentasPage *pagina);
 
     // The sale created by the last successful completion, and the customer chosen for it.
     const std::optional<VentaCreada> &ultimaVenta() const { return _ultimaVenta; }
     const std::optional<Cliente> &clienteUltimaVenta() const { return _clienteUltimaVenta; }
 
-    // "Finalizar venta".
-    QCoro::Task<> finalizarVenta();
+    // "Finalizar venta" for `pedido`.
+    QCoro::Task<> finalizarVenta(VentaACobrar pedido);
     // "Enviar por correo" on the last sale's card.
     QCoro::Task<> enviarReciboPorCorreo();
 
@@ -75,23 +85,20 @@ public:
     static QString folioPendiente(const QString &idVentaLocal);
 
 private:
-    // What the sale was made of, taken before the payment dialog opens.
-    struct Pedido;
-
     // Stores the sale in the offline queue and lowers the cached stock, whether the page is
     // still open or not; throws when the queue could not keep the sale.
     static QCoro::Task<> _encolarVentaSinConexion(QPointer<VentasPage> pagina, Json payload,
                                                   QList<DetalleVentaPayload> detalles,
-                                                  QList<PagoPayload> pagos, Pedido pedido);
+                                                  QList<PagoPayload> pagos, VentaACobrar pedido);
 
     // The sale the server answered 2xx with an unreadable answer: made, told from the cart.
     static void _ventaSinRespuesta(QPointer<VentasPage> pagina, const Json &payload,
                                    const QList<PagoPayload> &pagos, bool credito,
-                                   const Pedido &pedido);
+                                   const VentaACobrar &pedido);
     // Repeats the completion's outcome where the cashier is looking.
     static void _avisarAlCajero(QPointer<VentasPage> pagina);
     static ReciboData _reciboDelCarrito(const QString &folio, const QList<PagoPayload> &pagos,
-                                        const Pedido &pedido);
+                                        const VentaACobrar &pedido);
     void _avisarVentasInterrumpidas();
 
     QPointer<VentasPage> _pagina;
@@ -100,6 +107,9 @@ private:
     Json _firmaSinDesenlace;
     std::optional<VentaCreada> _ultimaVenta;
     std::optional<Cliente> _clienteUltimaVenta;
+    // Who sold the last sale, and for which company, for its e-mailed receipt.
+    QString _empresaUltimaVenta;
+    std::optional<QString> _cajeroUltimaVenta;
     // The receipt (folio and address) whose e-mail went out without an answer: sending it to
     // the same address again asks first.
     std::optional<QString> _reciboSinDesenlace;

@@ -688,7 +688,8 @@ QCoro::Task<> VentasPage::abrirSelectorCliente()
 QCoro::Task<> VentasPage::_finalizarVenta()
 {
     emit finalizarVentaSolicitada();
-    return _cobro->finalizarVenta();
+    VentaACobrar pedido{_companyId, _nombreCajero, _carrito};
+    return _cobro->finalizarVenta(std::move(pedido));
 }
 
 QCoro::Task<> VentasPage::_enviarReciboPorCorreo()

@@ -144,8 +144,8 @@ signals:
 
 protected:
     // The completion of the sale, started by "Finalizar venta" while no sale is being processed.
-    // Carried out by cobro(), which reads the cart through the accessors above and changes it
-    // through the setters.
+    // Carried out by cobro(), handed the sale as one `VentaACobrar`; it tells the outcome through
+    // the setters.
     virtual QCoro::Task<> _finalizarVenta();
     virtual QCoro::Task<> _enviarReciboPorCorreo();
 
