@@ -1,5 +1,7 @@
 #include "registro_render.h"
 
+#include "core/utils/fechas.h"
+#include "core/utils/reloj.h"
 #include "escena_demo.h"
 #include "servidor_falso.h"
 
@@ -38,9 +40,45 @@ bool esperarHasta(const std::function<bool()> &condicion, int msMaximo)
     return condicion();
 }
 
+Escenario::Escenario(QWidget *ventana) : Escenario(ventana, Opciones{}) {}
+
+Escenario::Escenario(QWidget *ventana, Opciones opciones) : QObject(ventana)
+{
+    // Set before the scene serves anything.
+    if (!opciones.zonaHoraria.isEmpty())
+        establecerZonaHorariaActiva(opciones.zonaHoraria);
+    if (opciones.reloj) {
+        establecerRelojParaPruebas(std::move(opciones.reloj));
+        _conReloj = true;
+    }
+    _escena = new test::EscenaDemo(
+        this, {.idEmpresa = opciones.idEmpresa, .conSesion = opciones.conSesion});
+}
+
+Escenario::~Escenario()
+{
+    if (_conReloj)
+        establecerRelojParaPruebas({});
+}
+
+test::ServidorFalso &Escenario::servidor() const
+{
+    return _escena->servidor();
+}
+
 test::ServidorFalso *servidorEn(QWidget *ventana)
 {
-    return &(new test::EscenaDemo(ventana))->servidor();
+    return &(new Escenario(ventana))->servidor();
+}
+
+QWidget *llenarVentana(QWidget *ventana, QWidget *pagina)
+{
+    pagina->setParent(ventana);
+    if (!ventana->layout())
+        new QVBoxLayout(ventana);
+    ventana->layout()->setContentsMargins(0, 0, 0, 0);
+    ventana->layout()->addWidget(pagina);
+    return pagina;
 }
 
 QWidget *columnaDePagina(QWidget *ventana, int ancho)

@@ -26,12 +26,7 @@ namespace {
 QWidget *enVentana(QWidget *ventana, QWidget *pagina)
 {
     ApiService::establecerUrlBaseParaPruebas(QUrl(QStringLiteral("http://127.0.0.1:9")));
-    pagina->setParent(ventana);
-    if (!ventana->layout())
-        new QVBoxLayout(ventana);
-    ventana->layout()->setContentsMargins(0, 0, 0, 0);
-    ventana->layout()->addWidget(pagina);
-    return pagina;
+    return render::llenarVentana(ventana, pagina);
 }
 
 } // namespace
@@ -100,11 +95,7 @@ TVX_RENDER(legal_documentos)
         "GET", "/legal/terminos-servicio",
         test::Respuesta::json(documento("terminos_servicio", "Términos y condiciones del servicio",
                                         {{"Objeto", "Estos términos regulan el uso del sistema."}})));
-    auto *pagina = new LegalPage(ventana);
-    if (!ventana->layout())
-        new QVBoxLayout(ventana);
-    ventana->layout()->setContentsMargins(0, 0, 0, 0);
-    ventana->layout()->addWidget(pagina);
+    auto *pagina = render::llenarVentana(ventana, new LegalPage(ventana));
     pagina->show();
     render::esperarHasta(
         [pagina] { return pagina->estado()->estado() != EstadoCarga::Estado::cargando; });

@@ -21,22 +21,17 @@ using namespace Qt::StringLiterals;
 
 namespace render_administracion {
 
+using tvx::render::Escenario;
+
 using tvx::render::esperarHasta;
 
 namespace {
 
 // The server and the isolated stores live as long as the window they are drawn in.
-class Escenario : public QObject
+ServidorFalso &prepararEscena(QWidget *ventana)
 {
-public:
-    explicit Escenario(QWidget *ventana) : QObject(ventana)
-    {
-        servidor = &(new EscenaDemo(this))->servidor();
-    }
-
-    ServidorFalso *servidor;
-};
-
+    return (new Escenario(ventana))->servidor();
+}
 
 Json panelEmpresas()
 {
@@ -83,7 +78,7 @@ Json panelErrores()
 
 QWidget *configuracion(QWidget *ventana, bool enRed)
 {
-    new Escenario(ventana);
+    prepararEscena(ventana);
     if (enRed) {
         QSettings &prefs = preferencias();
         prefs.setValue(u"printer_modo"_s, u"red"_s);
@@ -94,8 +89,8 @@ QWidget *configuracion(QWidget *ventana, bool enRed)
         prefs.sync();
     }
     ventana->resize(1000, enRed ? 1000 : 860);
-    auto *pagina =
-        new ConfiguracionPage(u"Refaccionaria El Pistón"_s, [] {}, enRed, ventana);
+    auto *pagina = new ConfiguracionPage(
+        u"Refaccionaria El Pistón"_s, [] {}, enRed, ventana);
     pagina->resize(ventana->size());
     pagina->show();
     return pagina;
@@ -115,15 +110,13 @@ TVX_RENDER(configuracion_red)
 
 TVX_RENDER(panel_super_admin)
 {
-    auto *escenario = new Escenario(ventana);
-    escenario->servidor->responder("GET", "/superadmin/empresas",
-                                   Respuesta::json(panelEmpresas()));
-    escenario->servidor->responder(
-        "GET", "/superadmin/respaldos",
-        Respuesta::json(Json{{"ultimo_respaldo_exitoso", "2025-02-28T06:00:00Z"},
-                             {"horas_desde_ultimo_exitoso", 28.4},
-                             {"ultimos_10", Json::array()}}));
-    escenario->servidor->responder("GET", "/superadmin/errores", Respuesta::json(panelErrores()));
+    ServidorFalso &servidor = prepararEscena(ventana);
+    servidor.responder("GET", "/superadmin/empresas", Respuesta::json(panelEmpresas()));
+    servidor.responder("GET", "/superadmin/respaldos",
+                       Respuesta::json(Json{{"ultimo_respaldo_exitoso", "2025-02-28T06:00:00Z"},
+                                            {"horas_desde_ultimo_exitoso", 28.4},
+                                            {"ultimos_10", Json::array()}}));
+    servidor.responder("GET", "/superadmin/errores", Respuesta::json(panelErrores()));
     ventana->resize(1000, 1400);
     auto *pagina = new PanelSuperAdminPage(true, ventana);
     pagina->resize(ventana->size());

@@ -26,6 +26,8 @@ using namespace Qt::StringLiterals;
 
 namespace render_cascos {
 
+using tvx::render::Escenario;
+
 namespace {
 
 using render::esperarHasta;
@@ -33,17 +35,25 @@ using render::esperarHasta;
 Json linea(const char *id, const char *producto, qint64 cantidad, double precio, bool requiere,
            bool yaTiene, double monto)
 {
-    return Json{{"id_detalle", id},         {"id_producto", id},     {"nombre_producto", producto},
-                {"cantidad", cantidad},      {"precio_unitario", precio},
-                {"subtotal", precio * double(cantidad)}, {"requiere_casco", requiere},
-                {"monto_casco", monto},      {"ya_tiene_casco", yaTiene}};
+    return Json{{"id_detalle", id},
+                {"id_producto", id},
+                {"nombre_producto", producto},
+                {"cantidad", cantidad},
+                {"precio_unitario", precio},
+                {"subtotal", precio * double(cantidad)},
+                {"requiere_casco", requiere},
+                {"monto_casco", monto},
+                {"ya_tiene_casco", yaTiene}};
 }
 
-Json venta(const char *id, const char *folio, const char *cliente, double total,
-           const char *fecha, Json lineas)
+Json venta(const char *id, const char *folio, const char *cliente, double total, const char *fecha,
+           Json lineas)
 {
-    Json v{{"id_venta", id}, {"folio_display", folio}, {"total", total},
-           {"fecha_venta", fecha}, {"detalles", std::move(lineas)}};
+    Json v{{"id_venta", id},
+           {"folio_display", folio},
+           {"total", total},
+           {"fecha_venta", fecha},
+           {"detalles", std::move(lineas)}};
     if (cliente)
         v["nombre_cliente"] = cliente;
     return v;
@@ -53,22 +63,23 @@ Json ventas()
 {
     return Json::array(
         {venta("V1", "VTA-1042", "Taller Mecánico Ruiz", 6180, "2024-05-03T17:20:00Z",
-               Json::array({linea("L1", "Acumulador LTH 12V 45 Amp L-42-530", 2, 2800, true, false, 350),
-                            linea("L2", "Terminal de batería bronce", 2, 90, false, false, 0),
-                            linea("L3", "Alternador remanufacturado 90A", 1, 2450, true, true, 500)})),
+               Json::array(
+                   {linea("L1", "Acumulador LTH 12V 45 Amp L-42-530", 2, 2800, true, false, 350),
+                    linea("L2", "Terminal de batería bronce", 2, 90, false, false, 0),
+                    linea("L3", "Alternador remanufacturado 90A", 1, 2450, true, true, 500)})),
          venta("V2", "VTA-1039", nullptr, 3120, "2024-05-02T22:05:00Z",
                Json::array({linea("L4", "Marcha Bosch 1.4 kW", 1, 3120, true, false, 400)})),
-         venta("V3", "VTA-1031", "Transportes del Bajío, S.A. de C.V.", 9850,
-               "2024-04-30T15:40:00Z",
-               Json::array({linea("L5", "Acumulador LTH 12V 60 Amp", 3, 3200, true, false, 350)}))});
+         venta(
+             "V3", "VTA-1031", "Transportes del Bajío, S.A. de C.V.", 9850, "2024-04-30T15:40:00Z",
+             Json::array({linea("L5", "Acumulador LTH 12V 60 Amp", 3, 3200, true, false, 350)}))});
 }
 
 Json cargo(const char *id, const char *producto, const char *cliente, double monto,
            const char *estado, const char *fecha)
 {
-    Json c{{"id_casco", id}, {"id_venta", "V1"}, {"id_producto", "P1"},
-           {"nombre_producto", producto}, {"monto", monto}, {"estado", estado},
-           {"fecha_cobro", fecha}};
+    Json c{
+        {"id_casco", id}, {"id_venta", "V1"}, {"id_producto", "P1"}, {"nombre_producto", producto},
+        {"monto", monto}, {"estado", estado}, {"fecha_cobro", fecha}};
     if (cliente)
         c["nombre_cliente"] = cliente;
     return c;
@@ -77,8 +88,8 @@ Json cargo(const char *id, const char *producto, const char *cliente, double mon
 Json cargos()
 {
     return Json::array(
-        {cargo("K1", "Acumulador LTH 12V 45 Amp L-42-530", "Taller Mecánico Ruiz", 350,
-               "pendiente", "2024-05-03T17:22:00Z"),
+        {cargo("K1", "Acumulador LTH 12V 45 Amp L-42-530", "Taller Mecánico Ruiz", 350, "pendiente",
+               "2024-05-03T17:22:00Z"),
          cargo("K2", "Marcha Bosch 1.4 kW", nullptr, 400, "pendiente", "2024-05-02T22:06:00Z"),
          cargo("K3", "Alternador remanufacturado 90A", "Transportes del Bajío, S.A. de C.V.", 500,
                "pendiente", "2024-04-30T15:41:00Z")});
@@ -87,12 +98,10 @@ Json cargos()
 Json configs()
 {
     Json lista = Json::array();
-    const char *nombres[][2] = {{"Acumulador LTH 12V 45 Amp L-42-530", "LTH"},
-                                {"Acumulador LTH 12V 60 Amp", "LTH"},
-                                {"Alternador remanufacturado 90A", "Valeo"},
-                                {"Marcha Bosch 1.4 kW", "BOSCH"},
-                                {"Balata delantera cerámica", "Brembo"},
-                                {"Filtro de aceite PH-3614", "Fram"}};
+    const char *nombres[][2] = {
+        {"Acumulador LTH 12V 45 Amp L-42-530", "LTH"}, {"Acumulador LTH 12V 60 Amp", "LTH"},
+        {"Alternador remanufacturado 90A", "Valeo"},   {"Marcha Bosch 1.4 kW", "BOSCH"},
+        {"Balata delantera cerámica", "Brembo"},       {"Filtro de aceite PH-3614", "Fram"}};
     int i = 0;
     for (const auto &n : nombres) {
         ++i;
@@ -108,31 +117,25 @@ Json configs()
     return lista;
 }
 
-class Escenario : public QObject
+ServidorFalso &prepararEscena(QWidget *ventana)
 {
-public:
-    explicit Escenario(QWidget *ventana) : QObject(ventana)
-    {
-        establecerZonaHorariaActiva(u"America/Mexico_City"_s);
-        _servidor = &(new EscenaDemo(this, {.idEmpresa = u"E1"_s}))->servidor();
-        _servidor->responder("GET", "/cascos/resumen/E1",
-                             Respuesta::json(Json{{"total_pendientes", 3},
-                                                  {"pasivo_pendiente", 1250},
-                                                  {"devueltos_mes", 14},
-                                                  {"perdidos_mes", 2}}));
-        _servidor->responder("GET", "/ventas/E1", Respuesta::json(ventas()));
-        _servidor->responder("GET", "/cascos/E1", Respuesta::json(cargos()));
-        _servidor->responder("GET", "/cascos/config/E1", Respuesta::json(configs()));
-    }
-
-private:
-    ServidorFalso *_servidor;
-};
-
+    ServidorFalso &servidor =
+        (new Escenario(ventana, {.idEmpresa = u"E1"_s, .zonaHoraria = u"America/Mexico_City"_s}))
+            ->servidor();
+    servidor.responder("GET", "/cascos/resumen/E1",
+                       Respuesta::json(Json{{"total_pendientes", 3},
+                                            {"pasivo_pendiente", 1250},
+                                            {"devueltos_mes", 14},
+                                            {"perdidos_mes", 2}}));
+    servidor.responder("GET", "/ventas/E1", Respuesta::json(ventas()));
+    servidor.responder("GET", "/cascos/E1", Respuesta::json(cargos()));
+    servidor.responder("GET", "/cascos/config/E1", Respuesta::json(configs()));
+    return servidor;
+}
 
 GarantiasPage *pagina(QWidget *ventana, int subPestana)
 {
-    new Escenario(ventana);
+    prepararEscena(ventana);
     ventana->resize(1280, 900);
     auto *p = new GarantiasPage(u"E1"_s, u"Refacciones Centro"_s, ventana);
     p->resize(ventana->size());

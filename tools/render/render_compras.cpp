@@ -5,9 +5,9 @@
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
+#include "core/widgets/pestanas_frescas.h"
 #include "core/widgets/tarjeta_desplegable.h"
 #include "escena_demo.h"
-#include "core/widgets/pestanas_frescas.h"
 #include "pages/compras/compras_page.h"
 #include "pages/compras/dialogo_nueva_orden.h"
 #include "pages/compras/dialogo_recibir_orden.h"
@@ -33,18 +33,28 @@ using namespace Qt::StringLiterals;
 
 namespace render_compras {
 
+using tvx::render::Escenario;
+
 namespace {
 
-using render::esperarHasta;
 using render::dialogoAbierto;
+using render::esperarHasta;
 
 Json producto(const char *id, const char *nombre, const char *marca, qint64 stock, double costo,
               double venta)
 {
-    return Json{{"id_producto", id},     {"nombre", nombre},      {"sku", nullptr},
-                {"codigo_barras", nullptr}, {"numero_parte_oem", nullptr}, {"marca", marca},
-                {"categoria", nullptr},  {"precio_compra", costo}, {"precio_venta", venta},
-                {"stock_actual", stock}, {"stock_minimo", 2},     {"es_kit", false}};
+    return Json{{"id_producto", id},
+                {"nombre", nombre},
+                {"sku", nullptr},
+                {"codigo_barras", nullptr},
+                {"numero_parte_oem", nullptr},
+                {"marca", marca},
+                {"categoria", nullptr},
+                {"precio_compra", costo},
+                {"precio_venta", venta},
+                {"stock_actual", stock},
+                {"stock_minimo", 2},
+                {"es_kit", false}};
 }
 
 Json catalogo()
@@ -63,20 +73,23 @@ Json catalogo()
 Json proveedores()
 {
     const auto p = [](const char *id, const char *nombre) {
-        return Json{{"id_proveedor", id}, {"nombre", nombre}, {"telefono", nullptr},
-                    {"email", nullptr}};
+        return Json{
+            {"id_proveedor", id}, {"nombre", nombre}, {"telefono", nullptr}, {"email", nullptr}};
     };
     return Json::array({p("pr1", "Refaccionaria Mayorista del Centro"),
                         p("pr2", "Distribuidora de Frenos de Occidente")});
 }
 
-Json detalle(const char *id, const char *nombre, qint64 cantidad, double costo,
-             qint64 recibida = 0)
+Json detalle(const char *id, const char *nombre, qint64 cantidad, double costo, qint64 recibida = 0)
 {
-    return Json{{"id_detalle_compra", id}, {"id_compra", "c"},
-                {"id_producto", "p"},      {"nombre_producto", nombre},
-                {"cantidad", cantidad},    {"costo_unitario", costo},
-                {"subtotal", costo * double(cantidad)}, {"cantidad_recibida", recibida}};
+    return Json{{"id_detalle_compra", id},
+                {"id_compra", "c"},
+                {"id_producto", "p"},
+                {"nombre_producto", nombre},
+                {"cantidad", cantidad},
+                {"costo_unitario", costo},
+                {"subtotal", costo * double(cantidad)},
+                {"cantidad_recibida", recibida}};
 }
 
 Json compra(const char *id, const Json &folio, const char *estado, const Json &proveedor,
@@ -85,10 +98,11 @@ Json compra(const char *id, const Json &folio, const char *estado, const Json &p
     double total = 0;
     for (const Json &d : detalles)
         total += d["subtotal"].get<double>();
-    return Json{{"id_compra", id},       {"id_empresa", "12"},        {"id_proveedor", proveedor},
-                {"id_usuario", "u1"},    {"folio", folio},            {"estado", estado},
-                {"subtotal", total},     {"total", total},            {"referencia", referencia},
-                {"observaciones", nullptr}, {"fecha_compra", fecha},  {"detalles", std::move(detalles)}};
+    return Json{
+        {"id_compra", id},          {"id_empresa", "12"},    {"id_proveedor", proveedor},
+        {"id_usuario", "u1"},       {"folio", folio},        {"estado", estado},
+        {"subtotal", total},        {"total", total},        {"referencia", referencia},
+        {"observaciones", nullptr}, {"fecha_compra", fecha}, {"detalles", std::move(detalles)}};
 }
 
 Json historial()
@@ -105,11 +119,10 @@ Json historial()
 
 Json pendientes()
 {
-    return Json::array({compra("o1", "OC-7", "pendiente", "pr2", "COT-118",
-                               "2024-05-02T15:00:00Z",
-                               Json::array({detalle("e1", "Balata delantera cerámica BD-220", 6,
-                                                    410),
-                                            detalle("e2", "Amortiguador trasero Monroe", 4, 610)}))});
+    return Json::array(
+        {compra("o1", "OC-7", "pendiente", "pr2", "COT-118", "2024-05-02T15:00:00Z",
+                Json::array({detalle("e1", "Balata delantera cerámica BD-220", 6, 410),
+                             detalle("e2", "Amortiguador trasero Monroe", 4, 610)}))});
 }
 
 Json parciales()
@@ -119,31 +132,24 @@ Json parciales()
                                             detalle("f2", "Bujía de iridio NGK", 24, 62, 24)}))});
 }
 
-class Escenario : public QObject
+ServidorFalso &prepararEscena(QWidget *ventana)
 {
-public:
-    explicit Escenario(QWidget *ventana) : QObject(ventana)
-    {
-        _servidor = &(new EscenaDemo(this))->servidor();
-        _servidor->responder("GET", "/productos/12", Respuesta::json(catalogo()));
-        _servidor->responder("GET", "/proveedores/12", Respuesta::json(proveedores()));
-        _servidor->responderCon("GET", "/compras/12", [](const Solicitud &s) {
-            if (s.consultaCruda.contains("estado=pendiente"))
-                return Respuesta::json(pendientes());
-            if (s.consultaCruda.contains("estado=parcial"))
-                return Respuesta::json(parciales());
-            return Respuesta::json(historial());
-        });
-    }
-
-private:
-    ServidorFalso *_servidor;
-};
-
+    ServidorFalso &servidor = (new Escenario(ventana))->servidor();
+    servidor.responder("GET", "/productos/12", Respuesta::json(catalogo()));
+    servidor.responder("GET", "/proveedores/12", Respuesta::json(proveedores()));
+    servidor.responderCon("GET", "/compras/12", [](const Solicitud &s) {
+        if (s.consultaCruda.contains("estado=pendiente"))
+            return Respuesta::json(pendientes());
+        if (s.consultaCruda.contains("estado=parcial"))
+            return Respuesta::json(parciales());
+        return Respuesta::json(historial());
+    });
+    return servidor;
+}
 
 ComprasPage *pagina(QWidget *ventana, QSize tamano = QSize(1280, 900))
 {
-    new Escenario(ventana);
+    prepararEscena(ventana);
     ventana->resize(tamano);
     auto *p = new ComprasPage(u"12"_s, ventana);
     p->resize(tamano);
@@ -170,7 +176,6 @@ OrdenesTab *ordenes(ComprasPage *p)
     esperarHasta([p] { return p->ordenesTab() && !p->ordenesTab()->cargando(); });
     return p->ordenesTab();
 }
-
 
 } // namespace
 

@@ -27,63 +27,61 @@ using namespace Qt::StringLiterals;
 
 namespace render_cotizaciones {
 
+using tvx::render::Escenario;
+
 using tvx::render::esperarHasta;
 
 namespace {
 
-class Escenario : public QObject
+// `piezasDeMas`: more catalogue parts, for a catalogue longer than its view.
+void prepararEscena(QWidget *ventana, int piezasDeMas)
 {
-public:
-    // `piezasDeMas`: more catalogue parts, for a catalogue longer than its view.
-    explicit Escenario(QWidget *ventana, int piezasDeMas = 0) : QObject(ventana)
-    {
-        _servidor = &(new EscenaDemo(this))->servidor();
-        _cotizaciones = std::make_unique<CotizacionesFalsas>(*_servidor);
-        _servidor->responder(
-            "GET", "/clientes/12",
-            Respuesta::json(Json::array({clienteJson(u"c1"_s, u"Lupita Ortega"_s),
-                                         clienteJson(u"c2"_s, u"Taller Mecánico Ruiz"_s)})));
-        Json productos = Json::array(
-            {productoJson({u"p1"_s, u"Balata delantera cerámica"_s, u"BD-220"_s, {}, 515, 12}),
-             productoJson({u"p2"_s, u"Bujía de iridio NGK"_s, u"ILZKR7B"_s, {}, 189.5, 40}),
-             productoJson({u"p3"_s, u"Filtro de aceite"_s, u"FA-1042"_s, {}, 95, 0}),
-             productoJson({u"p4"_s, u"Amortiguador trasero"_s, u"AT-77"_s, {}, 1240, 4})});
-        const QString piezas[] = {u"Rótula inferior"_s, u"Bomba de agua"_s, u"Termostato"_s,
-                                  u"Banda de distribución"_s, u"Filtro de aire"_s};
-        for (int i = 0; i < piezasDeMas; ++i)
-            productos.push_back(productoJson({u"x%1"_s.arg(i),
-                                              piezas[i % 5] + u" "_s + QString::number(100 + i),
-                                              u"RX-%1"_s.arg(300 + i), {}, 150.0 + 35 * i, i % 9}));
-        _servidor->responder("GET", "/productos/12", Respuesta::json(productos));
-        _servidor->responder("GET", "/niveles_precio/12",
-                             Respuesta::json(Json::array({nivelJson(u"n1"_s, u"Público"_s, 0),
-                                                          nivelJson(u"n2"_s, u"Taller"_s, 10),
-                                                          nivelJson(u"n3"_s, u"Mayoreo"_s, 12.5)})));
-        const QList<LineaFalsa> lineas = {{u"d1"_s, u"Amortiguador trasero"_s, 2, 1240},
-                                          {u"d2"_s, u"Balata delantera cerámica"_s, 1, 515}};
-        int n = 1;
-        for (const char *estado :
-             {"abierta", "apartada", "parcial", "vendida", "cancelada", "vencida", "en_revision"}) {
-            QList<LineaFalsa> propias = lineas;
-            if (QByteArrayView(estado) == "parcial")
-                propias[0].vendida = 1;
-            _cotizaciones->agregar(cotizacionJson(
-                u"q%1"_s.arg(n), QString::fromLatin1(estado), propias,
-                n == 3 ? std::nullopt : std::optional(u"COT-%1"_s.arg(1040 + n, 5, 10, QChar(u'0'))),
-                n % 2 ? std::optional(u"c1"_s) : std::nullopt));
-            ++n;
-        }
+    auto *escena = new Escenario(ventana);
+    ServidorFalso &servidor = escena->servidor();
+    auto cotizaciones = std::make_shared<CotizacionesFalsas>(servidor);
+    escena->conservar(cotizaciones);
+    servidor.responder(
+        "GET", "/clientes/12",
+        Respuesta::json(Json::array({clienteJson(u"c1"_s, u"Lupita Ortega"_s),
+                                     clienteJson(u"c2"_s, u"Taller Mecánico Ruiz"_s)})));
+    Json productos = Json::array(
+        {productoJson({u"p1"_s, u"Balata delantera cerámica"_s, u"BD-220"_s, {}, 515, 12}),
+         productoJson({u"p2"_s, u"Bujía de iridio NGK"_s, u"ILZKR7B"_s, {}, 189.5, 40}),
+         productoJson({u"p3"_s, u"Filtro de aceite"_s, u"FA-1042"_s, {}, 95, 0}),
+         productoJson({u"p4"_s, u"Amortiguador trasero"_s, u"AT-77"_s, {}, 1240, 4})});
+    const QString piezas[] = {u"Rótula inferior"_s, u"Bomba de agua"_s, u"Termostato"_s,
+                              u"Banda de distribución"_s, u"Filtro de aire"_s};
+    for (int i = 0; i < piezasDeMas; ++i)
+        productos.push_back(productoJson({u"x%1"_s.arg(i),
+                                          piezas[i % 5] + u" "_s + QString::number(100 + i),
+                                          u"RX-%1"_s.arg(300 + i),
+                                          {},
+                                          150.0 + 35 * i,
+                                          i % 9}));
+    servidor.responder("GET", "/productos/12", Respuesta::json(productos));
+    servidor.responder("GET", "/niveles_precio/12",
+                       Respuesta::json(Json::array({nivelJson(u"n1"_s, u"Público"_s, 0),
+                                                    nivelJson(u"n2"_s, u"Taller"_s, 10),
+                                                    nivelJson(u"n3"_s, u"Mayoreo"_s, 12.5)})));
+    const QList<LineaFalsa> lineas = {{u"d1"_s, u"Amortiguador trasero"_s, 2, 1240},
+                                      {u"d2"_s, u"Balata delantera cerámica"_s, 1, 515}};
+    int n = 1;
+    for (const char *estado :
+         {"abierta", "apartada", "parcial", "vendida", "cancelada", "vencida", "en_revision"}) {
+        QList<LineaFalsa> propias = lineas;
+        if (QByteArrayView(estado) == "parcial")
+            propias[0].vendida = 1;
+        cotizaciones->agregar(cotizacionJson(
+            u"q%1"_s.arg(n), QString::fromLatin1(estado), propias,
+            n == 3 ? std::nullopt : std::optional(u"COT-%1"_s.arg(1040 + n, 5, 10, QChar(u'0'))),
+            n % 2 ? std::optional(u"c1"_s) : std::nullopt));
+        ++n;
     }
-
-private:
-    ServidorFalso *_servidor;
-    std::unique_ptr<CotizacionesFalsas> _cotizaciones;
-};
-
+}
 
 CotizacionesPage *paginaCotizaciones(QWidget *ventana, QSize tamano, int piezasDeMas = 0)
 {
-    new Escenario(ventana, piezasDeMas);
+    prepararEscena(ventana, piezasDeMas);
     ventana->resize(tamano);
     auto *pagina = new CotizacionesPage(u"12"_s, u"Refaccionaria El Pistón"_s, ventana);
     pagina->resize(tamano);

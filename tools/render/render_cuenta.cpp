@@ -29,6 +29,8 @@ using namespace Qt::StringLiterals;
 
 namespace render_cuenta {
 
+using tvx::render::Escenario;
+
 using tvx::render::esperarHasta;
 
 namespace {
@@ -43,66 +45,61 @@ const char *const kQrPng =
     "VT2DbrEQ+3+G/xbfi/4zMN4rDPnPUBtaXwx0T0Y/UNz12pZgIPug2VSguPa0dKAaIQ/tegBc8Vg7rynd"
     "tgAAAABJRU5ErkJggg==";
 
-class EscenarioCuenta : public QObject
+Json sesion(const char *id, const char *agente, const char *ip, const char *creado)
 {
-public:
-    explicit EscenarioCuenta(QWidget *ventana) : QObject(ventana)
-    {
-        servidor = &(new EscenaDemo(this))->servidor();
-        establecerZonaHorariaActiva(u"America/Mexico_City"_s);
-        servidor->responder("GET", "/auth/sesiones",
-                            Respuesta::json(Json::array(
-                                {sesion("a1", "Mozilla/5.0 (Windows NT 10.0; Win64; x64) Chrome/122",
-                                        "187.190.34.12", "2026-03-02T18:05:00Z"),
-                                 sesion("a2", "Mozilla/5.0 (Linux; Android 14; Pixel 8)", nullptr,
-                                        "2026-03-04T02:41:00Z"),
-                                 sesion("a3", "", "10.0.0.7", "2026-02-27T15:20:00Z")})));
-        servidor->responder("POST", "/auth/2fa/iniciar-activacion",
-                            Respuesta::json(Json{{"secreto_base32", "JBSWY3DPEHPK3PXP"},
-                                                 {"qr_code_base64", kQrPng}}));
-        Json codigos = Json::array();
-        for (const char *c : {"4F7K-2Q9M", "8HXR-T3LC", "Z6WD-P1NB", "C9VA-7EJU", "M2GS-K8QY",
-                              "R5TF-W4HZ", "J3NP-6XDE", "B7LQ-9UKC"})
-            codigos.push_back(c);
-        servidor->responder("POST", "/auth/2fa/confirmar-activacion",
-                            Respuesta::json(Json{{"codigos_respaldo", codigos}}));
-        servidor->responder("POST", "/auth/2fa/email/iniciar-activacion",
-                            Respuesta::json(Json{{"mensaje", "Código enviado"}}));
-        servidor->responder("POST", "/auth/cambiar-pin",
-                            Respuesta::error(400, u"La contraseña actual no es correcta"_s));
-    }
-    static Json sesion(const char *id, const char *agente, const char *ip, const char *creado)
-    {
-        return Json{{"id_token", id},
-                    {"user_agent", agente},
-                    {"ip_address", ip ? Json(ip) : Json()},
-                    {"creado_en", creado},
-                    {"expira_en", "2026-04-01T00:00:00Z"}};
-    }
-    ServidorFalso *servidor;
-};
+    return Json{{"id_token", id},
+                {"user_agent", agente},
+                {"ip_address", ip ? Json(ip) : Json()},
+                {"creado_en", creado},
+                {"expira_en", "2026-04-01T00:00:00Z"}};
+}
 
+ServidorFalso &prepararEscena(QWidget *ventana)
+{
+    ServidorFalso &servidor =
+        (new Escenario(ventana, {.zonaHoraria = u"America/Mexico_City"_s}))->servidor();
+    servidor.responder("GET", "/auth/sesiones",
+                       Respuesta::json(Json::array(
+                           {sesion("a1", "Mozilla/5.0 (Windows NT 10.0; Win64; x64) Chrome/122",
+                                   "187.190.34.12", "2026-03-02T18:05:00Z"),
+                            sesion("a2", "Mozilla/5.0 (Linux; Android 14; Pixel 8)", nullptr,
+                                   "2026-03-04T02:41:00Z"),
+                            sesion("a3", "", "10.0.0.7", "2026-02-27T15:20:00Z")})));
+    servidor.responder(
+        "POST", "/auth/2fa/iniciar-activacion",
+        Respuesta::json(Json{{"secreto_base32", "JBSWY3DPEHPK3PXP"}, {"qr_code_base64", kQrPng}}));
+    Json codigos = Json::array();
+    for (const char *c : {"4F7K-2Q9M", "8HXR-T3LC", "Z6WD-P1NB", "C9VA-7EJU", "M2GS-K8QY",
+                          "R5TF-W4HZ", "J3NP-6XDE", "B7LQ-9UKC"})
+        codigos.push_back(c);
+    servidor.responder("POST", "/auth/2fa/confirmar-activacion",
+                       Respuesta::json(Json{{"codigos_respaldo", codigos}}));
+    servidor.responder("POST", "/auth/2fa/email/iniciar-activacion",
+                       Respuesta::json(Json{{"mensaje", "Código enviado"}}));
+    servidor.responder("POST", "/auth/cambiar-pin",
+                       Respuesta::error(400, u"La contraseña actual no es correcta"_s));
+    return servidor;
+}
 
 Json perfil(const char *rol, bool totp, bool email)
 {
-    return Json{{"id_usuario", "1"},     {"id_empresa", "12"},
-                {"nombre", "Ana Torres"}, {"email", "ana@piston.mx"},
-                {"rol", rol},             {"totp_habilitado", totp},
+    return Json{{"id_usuario", "1"},
+                {"id_empresa", "12"},
+                {"nombre", "Ana Torres"},
+                {"email", "ana@piston.mx"},
+                {"rol", rol},
+                {"totp_habilitado", totp},
                 {"email_2fa_habilitado", email}};
 }
 
 SeguridadCuentaPage *pagina(QWidget *ventana, const Respuesta &respuestaPerfil,
                             const std::optional<Respuesta> &respuestaSesiones = std::nullopt)
 {
-    auto *escenario = new EscenarioCuenta(ventana);
-    escenario->servidor->responder("GET", "/auth/me", respuestaPerfil);
+    ServidorFalso &servidor = prepararEscena(ventana);
+    servidor.responder("GET", "/auth/me", respuestaPerfil);
     if (respuestaSesiones)
-        escenario->servidor->responder("GET", "/auth/sesiones", *respuestaSesiones);
-    auto *p = new SeguridadCuentaPage(ventana);
-    if (!ventana->layout())
-        new QVBoxLayout(ventana);
-    ventana->layout()->setContentsMargins(0, 0, 0, 0);
-    ventana->layout()->addWidget(p);
+        servidor.responder("GET", "/auth/sesiones", *respuestaSesiones);
+    auto *p = render::llenarVentana(ventana, new SeguridadCuentaPage(ventana));
     esperarHasta([p] { return !p->cargando() && !p->cargandoSesiones(); });
     return p;
 }
@@ -153,10 +150,10 @@ TVX_RENDER(cuenta_2fa_app_escanear)
 
 TVX_RENDER(cuenta_2fa_app_sin_qr)
 {
-    auto *escenario = new EscenarioCuenta(ventana);
-    escenario->servidor->responder("POST", "/auth/2fa/iniciar-activacion",
-                                   Respuesta::json(Json{{"secreto_base32", "JBSWY3DPEHPK3PXP"},
-                                                        {"qr_code_base64", "no-es-una-imagen"}}));
+    ServidorFalso &servidor = prepararEscena(ventana);
+    servidor.responder("POST", "/auth/2fa/iniciar-activacion",
+                       Respuesta::json(Json{{"secreto_base32", "JBSWY3DPEHPK3PXP"},
+                                            {"qr_code_base64", "no-es-una-imagen"}}));
     auto *dialogo = new DialogoActivar2FA(ventana);
     dialogo->show();
     esperarHasta([dialogo] { return !dialogo->cargando(); });

@@ -18,6 +18,8 @@ using namespace Qt::StringLiterals;
 
 namespace render_dashboard {
 
+using tvx::render::Escenario;
+
 using tvx::render::esperarHasta;
 
 namespace {
@@ -45,8 +47,8 @@ Json productos()
     Json json = Json::array();
     int i = 0;
     for (const P &p : lista)
-        json.push_back(productoJson({u"p%1"_s.arg(++i), QString::fromUtf8(p.nombre), {}, {},
-                                     p.precio, p.stock}));
+        json.push_back(productoJson(
+            {u"p%1"_s.arg(++i), QString::fromUtf8(p.nombre), {}, {}, p.precio, p.stock}));
     return json;
 }
 
@@ -90,48 +92,39 @@ Json resumenHoy()
 }
 
 // The server and the isolated stores live as long as the window they are drawn in.
-class Escenario : public QObject
+ServidorFalso &prepararEscena(QWidget *ventana, bool fallaClientes)
 {
-public:
-    Escenario(QWidget *ventana, bool fallaClientes) : QObject(ventana)
-    {
-        _servidor = &(new EscenaDemo(this))->servidor();
-        _servidor->responder("GET", "/productos/12", Respuesta::json(productos()));
-        _servidor->responder("GET", "/clientes/12", Respuesta::json(clientesTienda()));
-        _servidor->responder("GET", "/proveedores/12", Respuesta::json(proveedoresTienda()));
-        _servidor->responder("GET", "/usuarios/12", Respuesta::json(usuarios()));
-        _servidor->responder("GET", "/reportes/dashboard/12", Respuesta::json(resumenHoy()));
-        _servidor->responder(
-            "GET", "/inventario/12/alertas-stock",
-            Respuesta::json(Json{{"resumen",
-                                  {{"total_alertas", 5},
-                                   {"sin_stock", 2},
-                                   {"critico", 1},
-                                   {"bajo", 2},
-                                   {"valor_faltante", 4200}}},
-                                 {"alertas", Json::array()}}));
-        _servidor->responder("GET", "/onboarding/estado",
-                             Respuesta::json(Json{{"tiene_productos", true},
-                                                  {"tiene_clientes", true},
-                                                  {"tiene_ventas", true},
-                                                  {"tiene_equipo", false},
-                                                  {"tiene_datos_fiscales", false}}));
-        if (fallaClientes)
-            _servidor->responder("GET", "/clientes/12",
-                                 Respuesta::error(500, u"base de datos no disponible"_s));
-    }
-
-private:
-    ServidorFalso *_servidor;
-};
-
+    ServidorFalso &servidor = (new Escenario(ventana))->servidor();
+    servidor.responder("GET", "/productos/12", Respuesta::json(productos()));
+    servidor.responder("GET", "/clientes/12", Respuesta::json(clientesTienda()));
+    servidor.responder("GET", "/proveedores/12", Respuesta::json(proveedoresTienda()));
+    servidor.responder("GET", "/usuarios/12", Respuesta::json(usuarios()));
+    servidor.responder("GET", "/reportes/dashboard/12", Respuesta::json(resumenHoy()));
+    servidor.responder("GET", "/inventario/12/alertas-stock",
+                       Respuesta::json(Json{{"resumen",
+                                             {{"total_alertas", 5},
+                                              {"sin_stock", 2},
+                                              {"critico", 1},
+                                              {"bajo", 2},
+                                              {"valor_faltante", 4200}}},
+                                            {"alertas", Json::array()}}));
+    servidor.responder("GET", "/onboarding/estado",
+                       Respuesta::json(Json{{"tiene_productos", true},
+                                            {"tiene_clientes", true},
+                                            {"tiene_ventas", true},
+                                            {"tiene_equipo", false},
+                                            {"tiene_datos_fiscales", false}}));
+    if (fallaClientes)
+        servidor.responder("GET", "/clientes/12",
+                           Respuesta::error(500, u"base de datos no disponible"_s));
+    return servidor;
+}
 
 DashboardPage *paginaDashboard(QWidget *ventana, QSize tamano, bool fallaClientes = false)
 {
-    new Escenario(ventana, fallaClientes);
+    prepararEscena(ventana, fallaClientes);
     ventana->resize(tamano);
-    auto *pagina = new DashboardPage(u"12"_s, u"Refaccionaria El Pistón"_s, {}, {}, false,
-                                     ventana);
+    auto *pagina = new DashboardPage(u"12"_s, u"Refaccionaria El Pistón"_s, {}, {}, false, ventana);
     pagina->resize(tamano);
     pagina->show();
     QElapsedTimer reloj;

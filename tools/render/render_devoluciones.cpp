@@ -28,10 +28,12 @@ using namespace Qt::StringLiterals;
 
 namespace render_devoluciones {
 
+using tvx::render::Escenario;
+
 namespace {
 
-using render::esperarHasta;
 using render::dialogoAbierto;
+using render::esperarHasta;
 
 Json linea(const char *id, const char *nombre, int cantidad, double precio, int devuelta = 0)
 {
@@ -104,24 +106,17 @@ Json devolucionesTienda()
     });
 }
 
-class Escenario : public QObject
+ServidorFalso &prepararEscena(QWidget *ventana)
 {
-public:
-    explicit Escenario(QWidget *ventana) : QObject(ventana)
-    {
-        _servidor = &(new EscenaDemo(this))->servidor();
-        _servidor->responder("GET", Ruta::regex("^/ventas/12$"), Respuesta::json(ventasTienda()));
-        _servidor->responder("GET", "/devoluciones/12", Respuesta::json(devolucionesTienda()));
-    }
-
-private:
-    ServidorFalso *_servidor;
-};
-
+    ServidorFalso &servidor = (new Escenario(ventana))->servidor();
+    servidor.responder("GET", Ruta::regex("^/ventas/12$"), Respuesta::json(ventasTienda()));
+    servidor.responder("GET", "/devoluciones/12", Respuesta::json(devolucionesTienda()));
+    return servidor;
+}
 
 DevolucionesPage *pagina(QWidget *ventana)
 {
-    new Escenario(ventana);
+    prepararEscena(ventana);
     ventana->resize(1280, 900);
     auto *p = new DevolucionesPage(u"12"_s, ventana);
     p->resize(ventana->size());
@@ -147,7 +142,6 @@ BuscarVentaTab *ventaAbierta(DevolucionesPage *p)
             }
     return tab;
 }
-
 
 } // namespace
 

@@ -26,42 +26,27 @@ using namespace Qt::StringLiterals;
 
 namespace render_dispositivos {
 
+using tvx::render::Escenario;
+
 using tvx::render::esperarHasta;
 
 namespace {
 
 // The server and the isolated stores live as long as the window they are drawn in.
-class EscenarioDispositivos : public QObject
+ServidorFalso &prepararEscena(QWidget *ventana)
 {
-public:
-    explicit EscenarioDispositivos(QWidget *ventana) : QObject(ventana)
-    {
-        servidor = &(new EscenaDemo(this))->servidor();
-        establecerZonaHorariaActiva(u"America/Mexico_City"_s);
-    }
-    ServidorFalso *servidor;
-};
-
-
-QWidget *enVentana(QWidget *ventana, QWidget *pagina)
-{
-    pagina->setParent(ventana);
-    if (!ventana->layout())
-        new QVBoxLayout(ventana);
-    ventana->layout()->setContentsMargins(0, 0, 0, 0);
-    ventana->layout()->addWidget(pagina);
-    return pagina;
+    return (new Escenario(ventana, {.zonaHoraria = u"America/Mexico_City"_s}))->servidor();
 }
 
 PinLoginPage *paginaPin(QWidget *ventana, const Respuesta &usuarios)
 {
-    auto *escenario = new EscenarioDispositivos(ventana);
-    escenario->servidor->responder("GET", "/dispositivos/7/usuarios", usuarios);
-    escenario->servidor->responder("POST", "/dispositivos/pin-login",
-                                   Respuesta::error(401, u"PIN incorrecto"_s));
-    auto *pagina = new PinLoginPage(u"7"_s, u"s"_s, u"Caja 1"_s, [](const UsuarioActual &) {},
-                                    [] {});
-    enVentana(ventana, pagina);
+    ServidorFalso &servidor = prepararEscena(ventana);
+    servidor.responder("GET", "/dispositivos/7/usuarios", usuarios);
+    servidor.responder("POST", "/dispositivos/pin-login",
+                       Respuesta::error(401, u"PIN incorrecto"_s));
+    auto *pagina = new PinLoginPage(
+        u"7"_s, u"s"_s, u"Caja 1"_s, [](const UsuarioActual &) {}, [] {});
+    render::llenarVentana(ventana, pagina);
     esperarHasta([&] { return !pagina->cargando(); });
     return pagina;
 }
@@ -77,25 +62,30 @@ Json usuariosPin()
 
 DispositivosPage *paginaDispositivos(QWidget *ventana)
 {
-    auto *escenario = new EscenarioDispositivos(ventana);
-    escenario->servidor->responder(
+    ServidorFalso &servidor = prepararEscena(ventana);
+    servidor.responder(
         "GET", "/dispositivos/12",
-        Respuesta::json(Json::array(
-            {Json{{"id_dispositivo", "1"}, {"nombre", "Caja 1"}, {"creado_en", "2026-01-10T15:00:00"},
-                  {"ultimo_uso_en", "2026-03-05T17:42:00"}, {"revocado_en", nullptr}},
-             Json{{"id_dispositivo", "2"}, {"nombre", "Tableta mostrador"},
-                  {"creado_en", "2026-02-01T15:00:00"}, {"ultimo_uso_en", nullptr},
-                  {"revocado_en", nullptr}},
-             Json{{"id_dispositivo", "3"}, {"nombre", "Caja vieja de bodega"},
-                  {"creado_en", "2025-11-01T15:00:00"}, {"ultimo_uso_en", "2026-02-20T20:10:00"},
-                  {"revocado_en", "2026-03-02T18:05:00"}}})));
-    escenario->servidor->responder(
-        "POST", "/dispositivos/emparejar",
-        Respuesta::json(Json{{"id_dispositivo", "4"},
-                             {"nombre", "Caja 2"},
-                             {"secreto", "k7Qe-93Xa-PbZ2-1mVt-Hs8w-Lr4c"}}));
+        Respuesta::json(Json::array({Json{{"id_dispositivo", "1"},
+                                          {"nombre", "Caja 1"},
+                                          {"creado_en", "2026-01-10T15:00:00"},
+                                          {"ultimo_uso_en", "2026-03-05T17:42:00"},
+                                          {"revocado_en", nullptr}},
+                                     Json{{"id_dispositivo", "2"},
+                                          {"nombre", "Tableta mostrador"},
+                                          {"creado_en", "2026-02-01T15:00:00"},
+                                          {"ultimo_uso_en", nullptr},
+                                          {"revocado_en", nullptr}},
+                                     Json{{"id_dispositivo", "3"},
+                                          {"nombre", "Caja vieja de bodega"},
+                                          {"creado_en", "2025-11-01T15:00:00"},
+                                          {"ultimo_uso_en", "2026-02-20T20:10:00"},
+                                          {"revocado_en", "2026-03-02T18:05:00"}}})));
+    servidor.responder("POST", "/dispositivos/emparejar",
+                       Respuesta::json(Json{{"id_dispositivo", "4"},
+                                            {"nombre", "Caja 2"},
+                                            {"secreto", "k7Qe-93Xa-PbZ2-1mVt-Hs8w-Lr4c"}}));
     auto *pagina = new DispositivosPage(u"12"_s, u"Refaccionaria El Pistón"_s);
-    enVentana(ventana, pagina);
+    render::llenarVentana(ventana, pagina);
     pagina->show(); // its first showing starts the load
     esperarHasta([&] { return !pagina->cargando() && !pagina->tarjetas().isEmpty(); });
     return pagina;

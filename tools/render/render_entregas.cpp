@@ -24,16 +24,19 @@ using namespace Qt::StringLiterals;
 
 namespace render_entregas {
 
+using tvx::render::Escenario;
+
 namespace {
 
-using render::esperarHasta;
 using render::dialogoAbierto;
+using render::esperarHasta;
 
 Json entrega(const char *id, const char *folio, const char *estado, const char *cliente,
              double total, const char *repartidor = nullptr, const char *idRepartidor = nullptr)
 {
-    Json e{{"id_entrega", id}, {"id_venta", std::string("V") + id}, {"folio", folio},
-           {"estado", estado}, {"total_venta", total}, {"fecha_asignacion", "2024-05-01T16:30:00Z"}};
+    Json e{{"id_entrega", id},     {"id_venta", std::string("V") + id},
+           {"folio", folio},       {"estado", estado},
+           {"total_venta", total}, {"fecha_asignacion", "2024-05-01T16:30:00Z"}};
     if (cliente)
         e["nombre_cliente"] = cliente;
     if (repartidor)
@@ -69,11 +72,17 @@ Json ventasTienda()
                           int lineas) {
         Json detalles = Json::array();
         for (int i = 0; i < lineas; ++i)
-            detalles.push_back(Json{{"id_detalle", std::to_string(i)}, {"id_producto", "p"},
-                                    {"nombre_producto", "Balata"}, {"cantidad", 1},
-                                    {"precio_unitario", 10}, {"subtotal", 10}});
-        Json v{{"id_venta", id}, {"folio_display", folio}, {"total", total},
-               {"fecha_venta", "2024-05-01T18:30:00Z"}, {"detalles", detalles}};
+            detalles.push_back(Json{{"id_detalle", std::to_string(i)},
+                                    {"id_producto", "p"},
+                                    {"nombre_producto", "Balata"},
+                                    {"cantidad", 1},
+                                    {"precio_unitario", 10},
+                                    {"subtotal", 10}});
+        Json v{{"id_venta", id},
+               {"folio_display", folio},
+               {"total", total},
+               {"fecha_venta", "2024-05-01T18:30:00Z"},
+               {"detalles", detalles}};
         if (cliente)
             v["nombre_cliente"] = cliente;
         return v;
@@ -83,37 +92,33 @@ Json ventasTienda()
                         venta("V3", "V-1040", "Refaccionaria Chava", 3890, 2)});
 }
 
-class Escenario : public QObject
+ServidorFalso &prepararEscena(QWidget *ventana)
 {
-public:
-    explicit Escenario(QWidget *ventana) : QObject(ventana)
-    {
-        _servidor = &(new EscenaDemo(this))->servidor();
-        _servidor->responder("GET", "/entregas/12", Respuesta::json(entregasTienda()));
-        _servidor->responder(
-            "GET", "/entregas/repartidores/12",
-            Respuesta::json(Json::array(
-                {Json{{"id_usuario", "U7"}, {"nombre", "Luis Ortega"}, {"es_repartidor", true},
-                      {"entregas_activas", 2}},
-                 Json{{"id_usuario", "U5"}, {"nombre", "Ana Ruiz"}, {"entregas_activas", 0}}})));
-        _servidor->responder("GET", "/entregas/resumen/12",
-                             Respuesta::json(Json{{"por_surtir", 2}, {"en_camino", 1},
-                                                  {"entregadas_hoy", 2}}));
-        _servidor->responder(
-            "GET", "/entregas/12/cobros-pendientes",
-            Respuesta::json(Json::array({Json{{"nombre", "Juan Pérez"}, {"es_externo", true},
-                                              {"cantidad_entregas", 2}, {"monto_total", 1340}}})));
-        _servidor->responder("GET", "/ventas/12", Respuesta::json(ventasTienda()));
-    }
-
-private:
-    ServidorFalso *_servidor;
-};
-
+    ServidorFalso &servidor = (new Escenario(ventana))->servidor();
+    servidor.responder("GET", "/entregas/12", Respuesta::json(entregasTienda()));
+    servidor.responder(
+        "GET", "/entregas/repartidores/12",
+        Respuesta::json(Json::array(
+            {Json{{"id_usuario", "U7"},
+                  {"nombre", "Luis Ortega"},
+                  {"es_repartidor", true},
+                  {"entregas_activas", 2}},
+             Json{{"id_usuario", "U5"}, {"nombre", "Ana Ruiz"}, {"entregas_activas", 0}}})));
+    servidor.responder(
+        "GET", "/entregas/resumen/12",
+        Respuesta::json(Json{{"por_surtir", 2}, {"en_camino", 1}, {"entregadas_hoy", 2}}));
+    servidor.responder("GET", "/entregas/12/cobros-pendientes",
+                       Respuesta::json(Json::array({Json{{"nombre", "Juan Pérez"},
+                                                         {"es_externo", true},
+                                                         {"cantidad_entregas", 2},
+                                                         {"monto_total", 1340}}})));
+    servidor.responder("GET", "/ventas/12", Respuesta::json(ventasTienda()));
+    return servidor;
+}
 
 EntregasPage *pagina(QWidget *ventana, int ancho = 1280)
 {
-    new Escenario(ventana);
+    prepararEscena(ventana);
     ventana->resize(ancho, 900);
     auto *p = new EntregasPage(u"12"_s, ventana);
     p->resize(ventana->size());
@@ -130,7 +135,6 @@ TarjetaEntrega *tarjeta(EntregasPage *p, const QString &id)
             return t;
     return nullptr;
 }
-
 
 } // namespace
 

@@ -30,23 +30,20 @@ using namespace Qt::StringLiterals;
 
 namespace render_facturacion {
 
+using tvx::render::Escenario;
+
 namespace {
 
-using render::esperarHasta;
 using render::dialogoAbierto;
+using render::esperarHasta;
 
 Json configuracion()
 {
-    return Json{{"rfc", "TRU950101AB1"},
-                {"razon_social", "Refaccionaria Ruiz"},
-                {"tasa_iva_default", 0.16},
-                {"pac_provider", "facturama"},
-                {"pac_tiene_api_key", true},
-                {"pac_modo_pruebas", true},
-                {"serie_factura", "A"},
-                {"folio_factura_actual", 41},
-                {"datos_completos", false},
-                {"zona_horaria", "America/Mexico_City"},
+    return Json{{"rfc", "TRU950101AB1"},     {"razon_social", "Refaccionaria Ruiz"},
+                {"tasa_iva_default", 0.16},  {"pac_provider", "facturama"},
+                {"pac_tiene_api_key", true}, {"pac_modo_pruebas", true},
+                {"serie_factura", "A"},      {"folio_factura_actual", 41},
+                {"datos_completos", false},  {"zona_horaria", "America/Mexico_City"},
                 {"codigo_postal", "06600"}};
 }
 
@@ -73,8 +70,8 @@ Json ventas()
     return Json::array({
         venta("V1", "V-1042", "Taller Mecánico Ruiz", 1240.5, "2024-05-01T18:30:00Z"),
         venta("V2", "V-1041", nullptr, 515.0, "2024-05-01T17:05:00Z"),
-        venta("V3", "V-1040", "Transportes del Bajío, S.A. de C.V.", 3890.0,
-              "2024-04-30T22:10:00Z", "cancelada"),
+        venta("V3", "V-1040", "Transportes del Bajío, S.A. de C.V.", 3890.0, "2024-04-30T22:10:00Z",
+              "cancelada"),
         venta("V4", "V-1039", "Refaccionaria Chava", 260.0, "2024-04-30T16:40:00Z"),
     });
 }
@@ -110,27 +107,20 @@ Json facturas()
                         factura("F0", 40, "Público en general", 95.0, "cancelada")});
 }
 
-class Escenario : public QObject
+ServidorFalso &prepararEscena(QWidget *ventana)
 {
-public:
-    explicit Escenario(QWidget *ventana) : QObject(ventana)
-    {
-        establecerZonaHorariaActiva(kZonaPorDefecto);
-        _servidor = &(new EscenaDemo(this))->servidor();
-        _servidor->responder("GET", "/facturacion/empresa/12", Respuesta::json(configuracion()));
-        _servidor->responder("GET", "/facturacion/catalogos", Respuesta::json(catalogos()));
-        _servidor->responder("GET", Ruta::regex("^/ventas/12$"), Respuesta::json(ventas()));
-        _servidor->responder("GET", "/facturacion/12", Respuesta::json(facturas()));
-    }
-
-private:
-    ServidorFalso *_servidor;
-};
-
+    ServidorFalso &servidor =
+        (new Escenario(ventana, {.zonaHoraria = kZonaPorDefecto}))->servidor();
+    servidor.responder("GET", "/facturacion/empresa/12", Respuesta::json(configuracion()));
+    servidor.responder("GET", "/facturacion/catalogos", Respuesta::json(catalogos()));
+    servidor.responder("GET", Ruta::regex("^/ventas/12$"), Respuesta::json(ventas()));
+    servidor.responder("GET", "/facturacion/12", Respuesta::json(facturas()));
+    return servidor;
+}
 
 FacturacionPage *pagina(QWidget *ventana, int pestana)
 {
-    new Escenario(ventana);
+    prepararEscena(ventana);
     ventana->resize(1280, 900);
     auto *p = new FacturacionPage(u"12"_s, ventana);
     p->resize(ventana->size());
@@ -146,7 +136,6 @@ HistorialFacturasTab *historial(QWidget *ventana)
     esperarHasta([p] { return p->historial() && !p->historial()->tarjetas().isEmpty(); });
     return p->historial();
 }
-
 
 } // namespace
 

@@ -30,17 +30,18 @@ using namespace Qt::StringLiterals;
 
 namespace render_garantias {
 
+using tvx::render::Escenario;
+
 namespace {
 
-using render::esperarHasta;
 using render::dialogoAbierto;
+using render::esperarHasta;
 
 Json reclamo(const char *id, const char *folio, const char *estado, const char *producto,
              const char *cliente, const char *motivo, const char *fecha)
 {
-    Json r{{"id_rma", id},          {"folio", folio},   {"id_producto", "P"},
-           {"nombre_producto", producto}, {"cantidad", 1}, {"motivo", motivo},
-           {"estado", estado},      {"fecha_recepcion", fecha}};
+    Json r{{"id_rma", id},  {"folio", folio},   {"id_producto", "P"}, {"nombre_producto", producto},
+           {"cantidad", 1}, {"motivo", motivo}, {"estado", estado},   {"fecha_recepcion", fecha}};
     if (cliente)
         r["nombre_cliente"] = cliente;
     return r;
@@ -55,14 +56,17 @@ Json reclamosTienda()
     resuelto["dictamen"] = "Diodo del rectificador dañado de fábrica";
     resuelto["tipo_resolucion"] = "reembolso";
     resuelto["monto_reembolso"] = 2450.0;
-    resuelto["historial"] = Json::array(
-        {Json{{"estado_nuevo", "recibido"}, {"nombre_usuario", "Ana Ruiz"},
-              {"fecha", "2024-05-01T16:30:00Z"}},
-         Json{{"estado_nuevo", "revision_tecnica"}, {"nombre_usuario", "Luis Peña"},
-              {"fecha", "2024-05-02T15:00:00Z"}},
-         Json{{"estado_nuevo", "aprobada"}, {"nombre_usuario", "Luis Peña"},
-              {"fecha", "2024-05-03T17:10:00Z"}},
-         Json{{"estado_nuevo", "resuelta"}, {"fecha", "2024-05-04T18:00:00Z"}}});
+    resuelto["historial"] =
+        Json::array({Json{{"estado_nuevo", "recibido"},
+                          {"nombre_usuario", "Ana Ruiz"},
+                          {"fecha", "2024-05-01T16:30:00Z"}},
+                     Json{{"estado_nuevo", "revision_tecnica"},
+                          {"nombre_usuario", "Luis Peña"},
+                          {"fecha", "2024-05-02T15:00:00Z"}},
+                     Json{{"estado_nuevo", "aprobada"},
+                          {"nombre_usuario", "Luis Peña"},
+                          {"fecha", "2024-05-03T17:10:00Z"}},
+                     Json{{"estado_nuevo", "resuelta"}, {"fecha", "2024-05-04T18:00:00Z"}}});
     return Json::array({
         resuelto,
         reclamo("R2", "RMA-0011", "revision_tecnica", "Bomba de gasolina eléctrica", nullptr,
@@ -97,36 +101,30 @@ Json catalogo()
     return lista;
 }
 
-class Escenario : public QObject
+ServidorFalso &prepararEscena(QWidget *ventana)
 {
-public:
-    explicit Escenario(QWidget *ventana) : QObject(ventana)
-    {
-        establecerZonaHorariaActiva(u"America/Mexico_City"_s);
-        _servidor = &(new EscenaDemo(this, {.idEmpresa = u"E1"_s}))->servidor();
-        _servidor->responder("GET", "/clientes/E1",
-                             Respuesta::json(Json::array(
-                                 {clienteJson(u"C1"_s, u"Taller Mecánico Ruiz"_s),
-                                  clienteJson(u"C2"_s, u"Transportes del Bajío"_s)})));
-        _servidor->responder("GET", "/productos/E1", Respuesta::json(catalogo()));
-        _servidor->responder("GET", "/proveedores/E1", Respuesta::json(proveedoresTienda()));
-        _servidor->responder("GET", "/rma/E1", Respuesta::json(reclamosTienda()));
-        _servidor->responder("GET", "/rma/resumen/E1",
-                             Respuesta::json(Json{{"total_abiertas", 12},
-                                                  {"en_revision", 3},
-                                                  {"esperando_proveedor", 4},
-                                                  {"resueltas_mes", 9},
-                                                  {"reembolsado_mes", 5870.5}}));
-    }
-
-private:
-    ServidorFalso *_servidor;
-};
-
+    ServidorFalso &servidor =
+        (new Escenario(ventana, {.idEmpresa = u"E1"_s, .zonaHoraria = u"America/Mexico_City"_s}))
+            ->servidor();
+    servidor.responder(
+        "GET", "/clientes/E1",
+        Respuesta::json(Json::array({clienteJson(u"C1"_s, u"Taller Mecánico Ruiz"_s),
+                                     clienteJson(u"C2"_s, u"Transportes del Bajío"_s)})));
+    servidor.responder("GET", "/productos/E1", Respuesta::json(catalogo()));
+    servidor.responder("GET", "/proveedores/E1", Respuesta::json(proveedoresTienda()));
+    servidor.responder("GET", "/rma/E1", Respuesta::json(reclamosTienda()));
+    servidor.responder("GET", "/rma/resumen/E1",
+                       Respuesta::json(Json{{"total_abiertas", 12},
+                                            {"en_revision", 3},
+                                            {"esperando_proveedor", 4},
+                                            {"resueltas_mes", 9},
+                                            {"reembolsado_mes", 5870.5}}));
+    return servidor;
+}
 
 GarantiasPage *pagina(QWidget *ventana, int subPestana)
 {
-    new Escenario(ventana);
+    prepararEscena(ventana);
     ventana->resize(1280, 900);
     auto *p = new GarantiasPage(u"E1"_s, u"Refacciones Centro"_s, ventana);
     p->resize(ventana->size());
@@ -144,7 +142,6 @@ TarjetaRma *tarjeta(GarantiasPage *p, int indice)
 {
     return p->rma() && p->rma()->lista() ? p->rma()->lista()->tarjetas().value(indice) : nullptr;
 }
-
 
 } // namespace
 

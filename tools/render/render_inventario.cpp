@@ -28,27 +28,28 @@ using namespace Qt::StringLiterals;
 
 namespace render_inventario {
 
+using tvx::render::Escenario;
+
 namespace {
 
 using render::esperarHasta;
 
 Json alertasTienda()
 {
-    Json lista = Json::array({alertaJson(u"a1"_s, u"Balata delantera cerámica"_s, 0, 4,
-                                         u"sin_stock"_s),
-                              alertaJson(u"a2"_s, u"Filtro de aceite PH-3614"_s, 1, 6, u"critico"_s),
-                              alertaJson(u"a3"_s, u"Bujía de iridio NGK"_s, 4, 5, u"bajo"_s)});
+    Json lista =
+        Json::array({alertaJson(u"a1"_s, u"Balata delantera cerámica"_s, 0, 4, u"sin_stock"_s),
+                     alertaJson(u"a2"_s, u"Filtro de aceite PH-3614"_s, 1, 6, u"critico"_s),
+                     alertaJson(u"a3"_s, u"Bujía de iridio NGK"_s, 4, 5, u"bajo"_s)});
     lista[0]["marca"] = "Bosch";
     return alertasJson(lista);
 }
 
 Json sinMovimientoTienda()
 {
-    return Json::array({sinMovimientoJson(u"m1"_s, u"Amortiguador trasero Monroe"_s, 3, 210,
-                                          nullptr),
-                        sinMovimientoJson(u"m2"_s, u"Bomba de agua Gates"_s, 2, 130,
-                                          "2025-03-06T02:00:00Z"),
-                        sinMovimientoJson(u"m3"_s, u"Tapón de radiador"_s, 6, 96)});
+    return Json::array(
+        {sinMovimientoJson(u"m1"_s, u"Amortiguador trasero Monroe"_s, 3, 210, nullptr),
+         sinMovimientoJson(u"m2"_s, u"Bomba de agua Gates"_s, 2, 130, "2025-03-06T02:00:00Z"),
+         sinMovimientoJson(u"m3"_s, u"Tapón de radiador"_s, 6, 96)});
 }
 
 Json movimientosTienda()
@@ -62,31 +63,22 @@ Json movimientosTienda()
     return lista;
 }
 
-class Escenario : public QObject
+ServidorFalso &prepararEscena(QWidget *ventana)
 {
-public:
-    explicit Escenario(QWidget *ventana) : QObject(ventana)
-    {
-        _servidor = &(new EscenaDemo(this))->servidor();
-        Json catalogo = catalogoTienda();
-        catalogo.push_back(productoConAplicacionesJson(u"apl"_s));
-        _servidor->responder("GET", "/productos/12", Respuesta::json(catalogo));
-        _servidor->responder("GET", "/inventario/12/alertas-stock",
-                             Respuesta::json(alertasTienda()));
-        _servidor->responder("GET", "/inventario/12/sin-movimiento",
-                             Respuesta::json(sinMovimientoTienda()));
-        _servidor->responder("GET", "/inventario/12/movimientos",
-                             Respuesta::json(movimientosTienda()));
-    }
-
-private:
-    ServidorFalso *_servidor;
-};
-
+    ServidorFalso &servidor = (new Escenario(ventana))->servidor();
+    Json catalogo = catalogoTienda();
+    catalogo.push_back(productoConAplicacionesJson(u"apl"_s));
+    servidor.responder("GET", "/productos/12", Respuesta::json(catalogo));
+    servidor.responder("GET", "/inventario/12/alertas-stock", Respuesta::json(alertasTienda()));
+    servidor.responder("GET", "/inventario/12/sin-movimiento",
+                       Respuesta::json(sinMovimientoTienda()));
+    servidor.responder("GET", "/inventario/12/movimientos", Respuesta::json(movimientosTienda()));
+    return servidor;
+}
 
 InventarioPage *pagina(QWidget *ventana, InventarioPage::Pestana pestana)
 {
-    new Escenario(ventana);
+    prepararEscena(ventana);
     ventana->resize(1280, 900);
     auto *p = new InventarioPage(u"12"_s, ventana);
     p->resize(ventana->size());

@@ -56,11 +56,7 @@ private:
 
 TVX_RENDER(piezas_pagina_seccion)
 {
-    auto *pagina = new PaginaDeEjemplo;
-    pagina->setParent(ventana);
-    new QVBoxLayout(ventana);
-    ventana->layout()->setContentsMargins(0, 0, 0, 0);
-    ventana->layout()->addWidget(pagina);
+    auto *pagina = render::llenarVentana(ventana, new PaginaDeEjemplo);
     ventana->resize(900, 560);
     return pagina;
 }

@@ -23,18 +23,15 @@ using namespace Qt::StringLiterals;
 
 namespace render_recuperar_registro {
 
+using tvx::render::Escenario;
+
 namespace {
 
-class EscenarioAcceso : public QObject
+ServidorFalso &prepararEscena(QWidget *ventana)
 {
-public:
-    explicit EscenarioAcceso(QWidget *ventana) : QObject(ventana)
-    {
-        // Signing up and recovering a password happen before any sign-in.
-        servidor = &(new EscenaDemo(this, {.conSesion = false}))->servidor();
-    }
-    ServidorFalso *servidor;
-};
+    // Signing up and recovering a password happen before any sign-in.
+    return (new Escenario(ventana, {.conSesion = false}))->servidor();
+}
 
 void asentarHasta(const std::function<bool()> &condicion)
 {
@@ -44,30 +41,20 @@ void asentarHasta(const std::function<bool()> &condicion)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-QWidget *colocar(QWidget *ventana, QWidget *pagina)
-{
-    pagina->setParent(ventana);
-    auto *capa = new QVBoxLayout(ventana);
-    capa->setContentsMargins(0, 0, 0, 0);
-    capa->addWidget(pagina);
-    return pagina;
-}
-
 } // namespace
 
 TVX_RENDER(acceso_recuperar)
 {
-    new EscenarioAcceso(ventana);
-    return colocar(ventana, new RecuperarPasswordPage());
+    prepararEscena(ventana);
+    return render::llenarVentana(ventana, new RecuperarPasswordPage());
 }
 
 TVX_RENDER(acceso_recuperar_error)
 {
-    auto *escenario = new EscenarioAcceso(ventana);
-    escenario->servidor->responder("POST", "/auth/solicitar-recuperacion",
-                                   Respuesta::error(500, u"x"_s));
+    ServidorFalso &servidor = prepararEscena(ventana);
+    servidor.responder("POST", "/auth/solicitar-recuperacion", Respuesta::error(500, u"x"_s));
     auto *pagina = new RecuperarPasswordPage();
-    colocar(ventana, pagina);
+    render::llenarVentana(ventana, pagina);
     pagina->findChild<QLineEdit *>(u"campoEmail"_s)->setText(u"ana@piston.mx"_s);
     pagina->findChild<QPushButton *>(u"botonEnviar"_s)->click();
     asentarHasta([&] { return !pagina->cargando(); });
@@ -76,11 +63,10 @@ TVX_RENDER(acceso_recuperar_error)
 
 TVX_RENDER(acceso_recuperar_enviado)
 {
-    auto *escenario = new EscenarioAcceso(ventana);
-    escenario->servidor->responder("POST", "/auth/solicitar-recuperacion",
-                                   Respuesta::json(Json::object()));
+    ServidorFalso &servidor = prepararEscena(ventana);
+    servidor.responder("POST", "/auth/solicitar-recuperacion", Respuesta::json(Json::object()));
     auto *pagina = new RecuperarPasswordPage();
-    colocar(ventana, pagina);
+    render::llenarVentana(ventana, pagina);
     pagina->findChild<QLineEdit *>(u"campoEmail"_s)->setText(u"ana@piston.mx"_s);
     pagina->findChild<QPushButton *>(u"botonEnviar"_s)->click();
     asentarHasta([&] { return pagina->enviado(); });
@@ -90,30 +76,31 @@ TVX_RENDER(acceso_recuperar_enviado)
 TVX_RENDER(acceso_registro)
 {
     ventana->resize(1280, 1300);
-    auto *escenario = new EscenarioAcceso(ventana);
-    escenario->servidor->responder(
+    ServidorFalso &servidor = prepararEscena(ventana);
+    servidor.responder(
         "GET", "/legal/aviso-privacidad-simplificado",
-        Respuesta::json(Json{{"titulo", "Aviso"},
-                             {"secciones",
-                              Json::array({Json{{"titulo", "Uso"},
-                                                {"contenido",
-                                                 "Tus datos se usan solo para operar tu cuenta, "
-                                                 "tus ventas y tu inventario."}}})}}));
+        Respuesta::json(
+            Json{{"titulo", "Aviso"},
+                 {"secciones",
+                  Json::array({Json{{"titulo", "Uso"},
+                                    {"contenido", "Tus datos se usan solo para operar tu cuenta, "
+                                                  "tus ventas y tu inventario."}}})}}));
     auto *pagina = new RegistroPage([](const UsuarioActual &) {});
-    colocar(ventana, pagina);
-    asentarHasta([&] { return escenario->servidor->total() > 0; });
+    render::llenarVentana(ventana, pagina);
+    asentarHasta([&] { return servidor.total() > 0; });
     return pagina;
 }
 
 TVX_RENDER(acceso_registro_errores)
 {
     ventana->resize(1280, 1400);
-    auto *escenario = new EscenarioAcceso(ventana);
-    escenario->servidor->responder("POST", "/auth/registro",
-                                   Respuesta::error(422, u"Ya existe una cuenta con ese correo"_s));
+    ServidorFalso &servidor = prepararEscena(ventana);
+    servidor.responder("POST", "/auth/registro",
+                       Respuesta::error(422, u"Ya existe una cuenta con ese correo"_s));
     auto *pagina = new RegistroPage([](const UsuarioActual &) {});
-    colocar(ventana, pagina);
-    pagina->findChild<CampoTexto *>(u"campoNombreEmpresa"_s)->establecerTexto(u"Refaccionaria El Pistón"_s);
+    render::llenarVentana(ventana, pagina);
+    pagina->findChild<CampoTexto *>(u"campoNombreEmpresa"_s)
+        ->establecerTexto(u"Refaccionaria El Pistón"_s);
     pagina->findChild<CampoTexto *>(u"campoNombreAdmin"_s)->establecerTexto(u"Ana López"_s);
     pagina->findChild<CampoTexto *>(u"campoEmail"_s)->establecerTexto(u"ana@piston.mx"_s);
     pagina->findChild<CampoTexto *>(u"campoPassword"_s)->establecerTexto(u"clave1234"_s);

@@ -27,6 +27,8 @@ using namespace Qt::StringLiterals;
 
 namespace render_reportes {
 
+using tvx::render::Escenario;
+
 namespace {
 
 using render::esperarHasta;
@@ -34,8 +36,8 @@ using render::esperarHasta;
 Json venta(const char *folio, const char *hora, const char *cliente, const char *usuario,
            double total, Json metodos, Json productos)
 {
-    Json v{{"folio_display", folio},   {"hora", hora},        {"nombre_usuario", usuario},
-           {"total", total},           {"estado", "completada"}, {"metodos_pago", metodos},
+    Json v{{"folio_display", folio}, {"hora", hora},           {"nombre_usuario", usuario},
+           {"total", total},         {"estado", "completada"}, {"metodos_pago", metodos},
            {"productos", productos}};
     v["nombre_cliente"] = cliente ? Json(cliente) : Json(nullptr);
     return v;
@@ -58,19 +60,19 @@ Json corte()
                       Json{{"metodo_pago", "tarjeta"}, {"monto", 1995.5}, {"cantidad", 1}},
                       Json{{"metodo_pago", "transferencia"}, {"monto", 250.0}, {"cantidad", 1}}})},
         {"ventas",
-         Json::array({venta("V-1042", "2024-05-31T15:12:00Z", nullptr, "Ana Ruiz", 890.0,
-                            Json::array({"efectivo"}),
-                            Json::array({producto("Balata delantera cerámica", 2),
-                                         producto("Aceite 5W-30 (litro)", 1.5)})),
-                      venta("V-1043", "2024-05-31T17:40:00Z", "Taller Mecánico Ruiz", "Luis Mora",
-                            1995.5, Json::array({"tarjeta"}),
-                            Json::array({producto("Kit de clutch", 1)})),
-                      venta("V-1044", "2024-05-31T19:05:00Z", "Refaccionaria Chava", "Ana Ruiz",
-                            1250.0, Json::array({"efectivo", "transferencia"}),
-                            Json::array({producto("Amortiguador trasero", 2),
-                                         producto("Bujía de iridio", 4)})),
-                      venta("V-1045", "2024-05-31T23:30:00Z", nullptr, "Ana Ruiz", 250.0,
-                            Json::array({"efectivo"}), Json::array())})}};
+         Json::array(
+             {venta("V-1042", "2024-05-31T15:12:00Z", nullptr, "Ana Ruiz", 890.0,
+                    Json::array({"efectivo"}),
+                    Json::array({producto("Balata delantera cerámica", 2),
+                                 producto("Aceite 5W-30 (litro)", 1.5)})),
+              venta("V-1043", "2024-05-31T17:40:00Z", "Taller Mecánico Ruiz", "Luis Mora", 1995.5,
+                    Json::array({"tarjeta"}), Json::array({producto("Kit de clutch", 1)})),
+              venta("V-1044", "2024-05-31T19:05:00Z", "Refaccionaria Chava", "Ana Ruiz", 1250.0,
+                    Json::array({"efectivo", "transferencia"}),
+                    Json::array(
+                        {producto("Amortiguador trasero", 2), producto("Bujía de iridio", 4)})),
+              venta("V-1045", "2024-05-31T23:30:00Z", nullptr, "Ana Ruiz", 250.0,
+                    Json::array({"efectivo"}), Json::array())})}};
 }
 
 Json utilidad()
@@ -78,23 +80,28 @@ Json utilidad()
     Json dias = Json::array();
     const double ingresos[] = {3200, 4100, 0, 2850.5, 5200, 4385.5, 999.6};
     for (int i = 0; i < 7; ++i)
-        dias.push_back(Json{{"fecha", QDate(2024, 5, 25 + i).toString(u"yyyy-MM-dd"_s).toStdString()},
-                            {"ingresos", ingresos[i]},
-                            {"utilidad", ingresos[i] * 0.3},
-                            {"ventas_count", 4}});
-    return Json{{"fecha_inicio", "2024-05-25"}, {"fecha_fin", "2024-05-31"},
-                {"ingresos_totales", 20735.6},  {"costo_total", 14514.9},
-                {"utilidad_bruta", 6220.7},     {"margen_pct", 30.0},
-                {"ventas_count", 28},           {"lineas_sin_costo", 3},
-                {"desglose_diario", dias}};
+        dias.push_back(
+            Json{{"fecha", QDate(2024, 5, 25 + i).toString(u"yyyy-MM-dd"_s).toStdString()},
+                 {"ingresos", ingresos[i]},
+                 {"utilidad", ingresos[i] * 0.3},
+                 {"ventas_count", 4}});
+    return Json{
+        {"fecha_inicio", "2024-05-25"}, {"fecha_fin", "2024-05-31"}, {"ingresos_totales", 20735.6},
+        {"costo_total", 14514.9},       {"utilidad_bruta", 6220.7},  {"margen_pct", 30.0},
+        {"ventas_count", 28},           {"lineas_sin_costo", 3},     {"desglose_diario", dias}};
 }
 
 Json productosTop()
 {
-    return Json::array(
-        {Json{{"nombre_producto", "Balata delantera cerámica"}, {"cantidad_vendida", 18}, {"ingresos", 5400}},
-         Json{{"nombre_producto", "Aceite 5W-30 (litro)"}, {"cantidad_vendida", 42}, {"ingresos", 5460}},
-         Json{{"nombre_producto", "Bujía de iridio"}, {"cantidad_vendida", 16}, {"ingresos", 1520}}});
+    return Json::array({Json{{"nombre_producto", "Balata delantera cerámica"},
+                             {"cantidad_vendida", 18},
+                             {"ingresos", 5400}},
+                        Json{{"nombre_producto", "Aceite 5W-30 (litro)"},
+                             {"cantidad_vendida", 42},
+                             {"ingresos", 5460}},
+                        Json{{"nombre_producto", "Bujía de iridio"},
+                             {"cantidad_vendida", 16},
+                             {"ingresos", 1520}}});
 }
 
 Json ventasPorRevisar()
@@ -113,31 +120,24 @@ Json ventasPorRevisar()
     return lista;
 }
 
-class Escenario : public QObject
+void prepararEscena(QWidget *ventana)
 {
-public:
-    explicit Escenario(QWidget *ventana) : QObject(ventana)
-    {
-        establecerRelojParaPruebas(
-            [] { return QDateTime(QDate(2024, 5, 31), QTime(23, 50), Qt::UTC); });
-        _servidor = &(new EscenaDemo(this))->servidor();
-        _servidor->responder("GET", Ruta::regex("^/reportes/corte-caja/12$"), Respuesta::json(corte()));
-        _servidor->responder("GET", Ruta::regex("^/reportes/utilidad/12$"), Respuesta::json(utilidad()));
-        _servidor->responder("GET", Ruta::regex("^/reportes/productos-top/12$"),
-                             Respuesta::json(productosTop()));
-        _servidor->responder("GET", Ruta::regex("^/reportes/ventas-por-revisar/12$"),
-                             Respuesta::json(ventasPorRevisar()));
-    }
-    ~Escenario() override { establecerRelojParaPruebas({}); }
-
-private:
-    ServidorFalso *_servidor;
-};
-
+    ServidorFalso &servidor =
+        (new Escenario(
+             ventana,
+             {.reloj = [] { return QDateTime(QDate(2024, 5, 31), QTime(23, 50), Qt::UTC); }}))
+            ->servidor();
+    servidor.responder("GET", Ruta::regex("^/reportes/corte-caja/12$"), Respuesta::json(corte()));
+    servidor.responder("GET", Ruta::regex("^/reportes/utilidad/12$"), Respuesta::json(utilidad()));
+    servidor.responder("GET", Ruta::regex("^/reportes/productos-top/12$"),
+                       Respuesta::json(productosTop()));
+    servidor.responder("GET", Ruta::regex("^/reportes/ventas-por-revisar/12$"),
+                       Respuesta::json(ventasPorRevisar()));
+}
 
 ReportesPage *pagina(QWidget *ventana, int pestana)
 {
-    new Escenario(ventana);
+    prepararEscena(ventana);
     ventana->resize(1280, 900);
     auto *p = new ReportesPage(u"12"_s, u"Refacciones Pérez"_s, u"America/Mexico_City"_s, ventana);
     p->resize(ventana->size());

@@ -28,6 +28,8 @@ using namespace Qt::StringLiterals;
 
 namespace render_usuarios {
 
+using tvx::render::Escenario;
+
 using tvx::render::esperarHasta;
 
 namespace {
@@ -35,9 +37,10 @@ namespace {
 Json usuario(const char *id, const char *nombre, const char *email, const char *rol,
              bool activo = true, bool pin = false, bool provisional = false)
 {
-    return Json{{"id_usuario", id},      {"nombre", nombre},        {"email", email},
-                {"rol", rol},            {"activo", activo},        {"tiene_password", !provisional},
-                {"tiene_pin", pin},      {"correo_provisional", provisional}};
+    return Json{{"id_usuario", id}, {"nombre", nombre},
+                {"email", email},   {"rol", rol},
+                {"activo", activo}, {"tiene_password", !provisional},
+                {"tiene_pin", pin}, {"correo_provisional", provisional}};
 }
 
 Json usuariosTienda()
@@ -45,8 +48,8 @@ Json usuariosTienda()
     return Json::array({
         usuario("U1", "Dora Villaseñor", "dora@elpiston.mx", "administrador"),
         usuario("U2", "Ana Ruiz", "ana.ruiz@elpiston.mx", "cajero", true, true),
-        usuario("U3", "Beto Manzanares", "sin-correo-u3@tovaral.local", "almacenista", true,
-                true, true),
+        usuario("U3", "Beto Manzanares", "sin-correo-u3@tovaral.local", "almacenista", true, true,
+                true),
         usuario("U4", "Carmen de la Garza Hinojosa Valenzuela", "carmen@elpiston.mx", "cajero",
                 false),
         usuario("U5", "Eduardo Solís", "eduardo.solis.mostrador.sucursal.norte@elpiston.mx",
@@ -57,39 +60,38 @@ Json usuariosTienda()
 Json bitacoraTienda()
 {
     return Json::array({
-        Json{{"nombre_actor", "Dora Villaseñor"}, {"accion", "usuario.rol_cambiado"},
-             {"detalle", "Ana Ruiz: cajero → almacenista"}, {"creado_en", "2024-05-01T18:30:00Z"}},
-        Json{{"nombre_actor", "Dora Villaseñor"}, {"accion", "producto.precio_actualizado"},
+        Json{{"nombre_actor", "Dora Villaseñor"},
+             {"accion", "usuario.rol_cambiado"},
+             {"detalle", "Ana Ruiz: cajero → almacenista"},
+             {"creado_en", "2024-05-01T18:30:00Z"}},
+        Json{{"nombre_actor", "Dora Villaseñor"},
+             {"accion", "producto.precio_actualizado"},
              {"detalle", "Balata delantera BD-220: $480.00 → $515.00"},
              {"creado_en", "2024-05-01T17:05:00Z"}},
-        Json{{"nombre_actor", "Ana Ruiz"}, {"accion", "venta.cancelada"},
-             {"detalle", "Venta #1042"}, {"creado_en", "2024-05-01T16:44:00Z"}},
+        Json{{"nombre_actor", "Ana Ruiz"},
+             {"accion", "venta.cancelada"},
+             {"detalle", "Venta #1042"},
+             {"creado_en", "2024-05-01T16:44:00Z"}},
         Json{{"accion", "2fa.activado"}, {"detalle", ""}, {"creado_en", "2024-04-30T22:10:00Z"}},
-        Json{{"nombre_actor", "Sistema"}, {"accion", "respaldo.generado"},
+        Json{{"nombre_actor", "Sistema"},
+             {"accion", "respaldo.generado"},
              {"creado_en", "2024-04-30T09:00:00Z"}},
     });
 }
 
 // The server and the isolated stores live as long as the window they are drawn in.
-class Escenario : public QObject
+ServidorFalso &prepararEscena(QWidget *ventana)
 {
-public:
-    explicit Escenario(QWidget *ventana) : QObject(ventana)
-    {
-        _servidor = &(new EscenaDemo(this))->servidor();
-        _servidor->responder("GET", "/usuarios/12", Respuesta::json(usuariosTienda()));
-        _servidor->responder("GET", "/auditoria/12", Respuesta::json(bitacoraTienda()));
-        _servidor->responder("DELETE", "/usuarios/U2", Respuesta::error(409, u"tiene ventas"_s));
-    }
-
-private:
-    ServidorFalso *_servidor;
-};
-
+    ServidorFalso &servidor = (new Escenario(ventana))->servidor();
+    servidor.responder("GET", "/usuarios/12", Respuesta::json(usuariosTienda()));
+    servidor.responder("GET", "/auditoria/12", Respuesta::json(bitacoraTienda()));
+    servidor.responder("DELETE", "/usuarios/U2", Respuesta::error(409, u"tiene ventas"_s));
+    return servidor;
+}
 
 UsuariosPage *paginaUsuarios(QWidget *ventana, QSize tamano = QSize(1280, 900))
 {
-    new Escenario(ventana);
+    prepararEscena(ventana);
     ventana->resize(tamano);
     auto *pagina = new UsuariosPage(u"12"_s, u"Refaccionaria El Pistón"_s, ventana);
     pagina->resize(tamano);
@@ -192,7 +194,7 @@ TVX_RENDER(usuarios_dialogo_resetear)
 
 TVX_RENDER(bitacora_auditoria)
 {
-    new Escenario(ventana);
+    prepararEscena(ventana);
     ventana->resize(1280, 800);
     auto *pagina = new BitacoraAuditoriaPage(u"12"_s, ventana);
     pagina->resize(ventana->size());

@@ -30,25 +30,22 @@ using namespace Qt::StringLiterals;
 
 namespace render_ventas {
 
+using tvx::render::Escenario;
+
 using tvx::render::esperarHasta;
 
 namespace {
 
 // The server and the isolated stores live as long as the window they are drawn in.
-class Escenario : public QObject
+void prepararEscena(QWidget *ventana)
 {
-public:
-    explicit Escenario(QWidget *ventana) : QObject(ventana)
-    {
-        (new EscenaDemo(this))->conMostrador();
-        establecerReproductorAudio(std::make_unique<ReproductorAudioContador>());
-    }
-};
-
+    (new Escenario(ventana))->escena().conMostrador();
+    establecerReproductorAudio(std::make_unique<ReproductorAudioContador>());
+}
 
 VentasPage *mostradorConCarrito(QWidget *ventana, QSize tamano, bool conCliente = true)
 {
-    new Escenario(ventana);
+    prepararEscena(ventana);
     ventana->resize(tamano);
     auto *pagina = new VentasPage(u"12"_s, u"Refaccionaria El Pistón"_s, ventana);
     pagina->resize(tamano);
@@ -107,7 +104,7 @@ TVX_RENDER(ventas_mostrador_1280x720_12_lineas)
 // At 125 % a 1280 by 720 screen is 1024 by 576: beside the compact rail, under the top bar.
 TVX_RENDER(ventas_mostrador_125_vacio)
 {
-    new Escenario(ventana);
+    prepararEscena(ventana);
     const QSize tamano(1024 - 80, 576 - 64);
     ventana->resize(tamano);
     auto *pagina = new VentasPage(u"12"_s, u"Refaccionaria El Pistón"_s, ventana);
@@ -144,8 +141,8 @@ TVX_RENDER(ventas_mostrador_nombre_largo)
 {
     VentasPage *pagina = mostradorConCarrito(ventana, QSize(1280, 1000));
     QList<Producto> productos = pagina->productos();
-    productos[3].nombre = u"Balata delantera cerámica de alto desempeño para uso rudo "_s.repeated(40)
-                              .left(2000);
+    productos[3].nombre =
+        u"Balata delantera cerámica de alto desempeño para uso rudo "_s.repeated(40).left(2000);
     pagina->establecerProductos(productos);
     pagina->agregarAlCarrito(productos.at(3));
     return pagina;
@@ -162,8 +159,7 @@ TVX_RENDER(ventas_mostrador_estrecho)
 TVX_RENDER(ventas_sin_conexion)
 {
     // Nothing cached and no server: the red card with the client's message.
-    auto *escenario = new Escenario(ventana);
-    Q_UNUSED(escenario);
+    prepararEscena(ventana);
     ApiService::establecerUrlBaseParaPruebas(ServidorFalso::urlRechazada());
     ventana->resize(1280, 900);
     auto *pagina = new VentasPage(u"12"_s, u"Refaccionaria El Pistón"_s, ventana);
