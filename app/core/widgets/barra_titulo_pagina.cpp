@@ -7,13 +7,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace tvx {
 
 BarraTituloPagina::BarraTituloPagina(const QString &titulo, QWidget *padre)
-    : QWidget(padre)
-    , _volver(new QPushButton(this))
-    , _titulo(crearEtiqueta(titulo, this))
+    : QWidget(padre), _volver(new QPushButton(this)), _titulo(crearEtiqueta(titulo, this))
 {
     setObjectName(QStringLiteral("barraTitulo"));
     auto *fila = new QHBoxLayout(this);
@@ -36,6 +36,32 @@ BarraTituloPagina::BarraTituloPagina(const QString &titulo, QWidget *padre)
 QString BarraTituloPagina::titulo() const
 {
     return _titulo->text();
+}
+
+} // namespace tvx
+
+namespace tvx {
+
+void armarPaginaEmpujada(QWidget *pagina, const QString &titulo, QWidget *pieza, int anchoMaximo,
+                         Qt::Alignment alineacion)
+{
+    auto *exterior = new QVBoxLayout(pagina);
+    exterior->setContentsMargins(0, 0, 0, 0);
+    exterior->setSpacing(0);
+    exterior->addWidget(new BarraTituloPagina(titulo, pagina));
+    auto *desplazable = new QScrollArea(pagina);
+    desplazable->setWidgetResizable(true);
+    desplazable->setFrameShape(QFrame::NoFrame);
+    exterior->addWidget(desplazable, 1);
+
+    auto *lienzo = new QWidget;
+    auto *centrado = new QHBoxLayout(lienzo);
+    pieza->setParent(lienzo);
+    pieza->setMaximumWidth(anchoMaximo);
+    centrado->addStretch(1);
+    centrado->addWidget(pieza, 10, alineacion);
+    centrado->addStretch(1);
+    desplazable->setWidget(lienzo);
 }
 
 } // namespace tvx

@@ -22,4 +22,9 @@ private:
     QLabel *_titulo;
 };
 
+// The frame of a page pushed over another: the title bar on top and, under it, a scrolling
+// canvas with `pieza` centred in it, at most `anchoMaximo` wide. It lays out `pagina` itself.
+void armarPaginaEmpujada(QWidget *pagina, const QString &titulo, QWidget *pieza, int anchoMaximo,
+                         Qt::Alignment alineacion = {});
+
 } // namespace tvx

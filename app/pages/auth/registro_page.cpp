@@ -71,24 +71,9 @@ RegistroPage::RegistroPage(AlIniciarSesion onLogin, QWidget *parent)
     , _onLogin(std::move(onLogin))
 {
     setObjectName(QStringLiteral("RegistroPage"));
-    auto *exterior = new QVBoxLayout(this);
-    exterior->setContentsMargins(0, 0, 0, 0);
-    exterior->setSpacing(0);
-    exterior->addWidget(new BarraTituloPagina(QStringLiteral("Registra tu refaccionaria"), this));
-    auto *desplazable = new QScrollArea(this);
-    desplazable->setWidgetResizable(true);
-    desplazable->setFrameShape(QFrame::NoFrame);
-    exterior->addWidget(desplazable, 1);
-
-    auto *lienzo = new QWidget;
-    auto *centrado = new QHBoxLayout(lienzo);
-    auto *tarjeta = new QFrame(lienzo);
+    auto *tarjeta = new QFrame;
     tarjeta->setObjectName(QStringLiteral("tarjeta"));
     marcarComoTarjeta(tarjeta);
-    tarjeta->setMaximumWidth(460);
-    centrado->addStretch(1);
-    centrado->addWidget(tarjeta, 10, Qt::AlignTop);
-    centrado->addStretch(1);
     auto *col = new QVBoxLayout(tarjeta);
     col->setContentsMargins(24, 24, 24, 24);
     col->setSpacing(10);
@@ -207,7 +192,8 @@ RegistroPage::RegistroPage(AlIniciarSesion onLogin, QWidget *parent)
     connect(_yaTengoCuenta, &QPushButton::clicked, this, [] { navegador().pop(); });
     col->addWidget(_yaTengoCuenta, 0, Qt::AlignHCenter);
 
-    desplazable->setWidget(lienzo);
+    armarPaginaEmpujada(this, QStringLiteral("Registra tu refaccionaria"), tarjeta, 460,
+                        Qt::AlignTop);
     _pintar();
     lanzarSinEsperar(_cargarAviso());
 }

@@ -58,22 +58,7 @@ SeguridadCuentaPage::SeguridadCuentaPage(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("SeguridadCuentaPage"));
-    auto *exterior = new QVBoxLayout(this);
-    exterior->setContentsMargins(0, 0, 0, 0);
-    exterior->setSpacing(0);
-    exterior->addWidget(new BarraTituloPagina(QStringLiteral("Seguridad de mi cuenta"), this));
-    auto *desplazable = new QScrollArea(this);
-    desplazable->setWidgetResizable(true);
-    desplazable->setFrameShape(QFrame::NoFrame);
-    exterior->addWidget(desplazable, 1);
-
-    auto *lienzo = new QWidget;
-    auto *centrado = new QHBoxLayout(lienzo);
-    auto *columnaWidget = new QWidget(lienzo);
-    columnaWidget->setMaximumWidth(760);
-    centrado->addStretch(1);
-    centrado->addWidget(columnaWidget, 10);
-    centrado->addStretch(1);
+    auto *columnaWidget = new QWidget;
     auto *columna = new QVBoxLayout(columnaWidget);
     columna->setSpacing(16);
     columna->addWidget(new PageHeader(QStringLiteral("Seguridad de mi cuenta"),
@@ -89,7 +74,7 @@ SeguridadCuentaPage::SeguridadCuentaPage(QWidget *parent)
         columnaWidget);
     columna->addWidget(_seccionSesiones);
     columna->addStretch(1);
-    desplazable->setWidget(lienzo);
+    armarPaginaEmpujada(this, QStringLiteral("Seguridad de mi cuenta"), columnaWidget, 760);
 
     // Both start now and run side by side: each section shows its own progress.
     lanzarSinEsperar(_cargarEstado());
