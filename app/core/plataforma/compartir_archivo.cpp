@@ -19,33 +19,15 @@ namespace {
 class CompartirGuardandoCopia : public CompartirArchivo
 {
 public:
-    QCoro::Task<void> compartir(QByteArray datos, QString nombreArchivo,
-                                QString tipoMime) override
+    QCoro::Task<void> compartir(QByteArray datos, QString nombreArchivo, QString tipoMime) override
     {
-        QPointer<QFileDialog> dialogo = new QFileDialog(ventanaVisible());
-        dialogo->setAcceptMode(QFileDialog::AcceptSave);
-        dialogo->setFileMode(QFileDialog::AnyFile);
-        dialogo->setDirectory(carpetaInicialArchivos());
-        dialogo->selectFile(nombreArchivo);
         QString extension = QFileInfo(nombreArchivo).suffix();
         if (extension.isEmpty())
             extension = QMimeDatabase().mimeTypeForName(tipoMime).preferredSuffix();
-        if (!extension.isEmpty()) {
-            dialogo->setDefaultSuffix(extension);
-            // Our own names: the MIME database names its kinds in English.
-            dialogo->setNameFilter(filtroDeArchivo(extension));
-        }
-        const int resultado = co_await esperarDialogo(dialogo);
-        const QStringList elegidos = dialogo ? dialogo->selectedFiles() : QStringList();
-        if (dialogo)
-            dialogo->deleteLater();
-        if (resultado != QDialog::Accepted || elegidos.isEmpty())
-            co_return;
-
-        QSaveFile archivo(elegidos.first());
-        if (!archivo.open(QIODevice::WriteOnly) || archivo.write(datos) != datos.size() ||
-            !archivo.commit())
-            throw std::runtime_error(archivo.errorString().toStdString());
+        const QString sinTitulo;
+        auto guardado = guardarCopiaComo(std::move(datos), nombreArchivo, extension, sinTitulo,
+                                         ventanaVisible());
+        co_await std::move(guardado);
     }
 };
 
@@ -56,6 +38,36 @@ std::shared_ptr<CompartirArchivo> &instanciaCompartir()
 }
 
 } // namespace
+
+QCoro::Task<std::optional<QString>> guardarCopiaComo(QByteArray datos, QString nombreSugerido,
+                                                     QString extension, QString titulo,
+                                                     QWidget *padre)
+{
+    QPointer<QFileDialog> dialogo = new QFileDialog(padre);
+    if (!titulo.isEmpty())
+        dialogo->setWindowTitle(titulo);
+    dialogo->setAcceptMode(QFileDialog::AcceptSave);
+    dialogo->setFileMode(QFileDialog::AnyFile);
+    dialogo->setDirectory(carpetaInicialArchivos());
+    dialogo->selectFile(nombreSugerido);
+    if (!extension.isEmpty()) {
+        dialogo->setDefaultSuffix(extension);
+        // Our own names: the MIME database names its kinds in English.
+        dialogo->setNameFilter(filtroDeArchivo(extension));
+    }
+    const int resultado = co_await esperarDialogo(dialogo);
+    const QStringList elegidos = dialogo ? dialogo->selectedFiles() : QStringList();
+    if (dialogo)
+        dialogo->deleteLater();
+    if (resultado != QDialog::Accepted || elegidos.isEmpty())
+        co_return std::nullopt;
+
+    QSaveFile archivo(elegidos.first());
+    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(datos) != datos.size() ||
+        !archivo.commit())
+        throw std::runtime_error(archivo.errorString().toStdString());
+    co_return elegidos.first();
+}
 
 std::shared_ptr<CompartirArchivo> CompartirArchivo::actual()
 {

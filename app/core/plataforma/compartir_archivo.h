@@ -6,6 +6,9 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <optional>
+
+class QWidget;
 
 namespace tvx {
 
@@ -29,5 +32,13 @@ public:
 QString filtroDeArchivo(const QString &extension);
 // Where every file dialog of the app starts: the user's documents folder.
 QString carpetaInicialArchivos();
+
+// Asks where to save `datos` (the save dialog over `padre`, at the documents folder, proposing
+// `nombreSugerido`, offering the kind `extension` when there is one, titled `titulo` when given)
+// and writes it there at once. The path written, or none when the person chose nowhere; a
+// failure to write is thrown.
+QCoro::Task<std::optional<QString>> guardarCopiaComo(QByteArray datos, QString nombreSugerido,
+                                                     QString extension, QString titulo,
+                                                     QWidget *padre);
 
 } // namespace tvx

@@ -138,25 +138,8 @@ QCoro::Task<std::optional<QString>> guardarArchivoReal(QString nombreSugerido, Q
 {
     const qsizetype punto = nombreSugerido.lastIndexOf(u'.');
     const QString extension = punto < 0 ? u"csv"_s : nombreSugerido.mid(punto + 1);
-    QPointer<QFileDialog> dialogo = new QFileDialog;
-    dialogo->setWindowTitle(titulo);
-    dialogo->setAcceptMode(QFileDialog::AcceptSave);
-    dialogo->setFileMode(QFileDialog::AnyFile);
-    dialogo->setDirectory(carpetaInicialArchivos());
-    dialogo->selectFile(nombreSugerido);
-    dialogo->setDefaultSuffix(extension);
-    dialogo->setNameFilter(filtroDeArchivo(extension));
-    const int resultado = co_await esperarDialogo(dialogo);
-    const QStringList elegidos = dialogo ? dialogo->selectedFiles() : QStringList();
-    if (dialogo)
-        dialogo->deleteLater();
-    if (resultado != QDialog::Accepted || elegidos.isEmpty())
-        co_return std::nullopt;
-    QSaveFile archivo(elegidos.first());
-    if (!archivo.open(QIODevice::WriteOnly) || archivo.write(bytes) != bytes.size() ||
-        !archivo.commit())
-        throw std::runtime_error(archivo.errorString().toStdString());
-    co_return elegidos.first();
+    auto guardado = guardarCopiaComo(std::move(bytes), nombreSugerido, extension, titulo, nullptr);
+    co_return co_await std::move(guardado);
 }
 
 QPair<QString, bool> mensajeImportacion(const CifrasImportacion &cifras, bool conActualizados)
