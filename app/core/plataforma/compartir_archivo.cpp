@@ -39,6 +39,18 @@ std::shared_ptr<CompartirArchivo> &instanciaCompartir()
 
 } // namespace
 
+QCoro::Task<std::optional<QString>> archivoElegido(QFileDialog *dialogo)
+{
+    QPointer<QFileDialog> vivo(dialogo);
+    const int resultado = co_await esperarDialogo(vivo);
+    const QStringList elegidos = vivo ? vivo->selectedFiles() : QStringList();
+    if (vivo)
+        vivo->deleteLater();
+    if (resultado != QDialog::Accepted || elegidos.isEmpty())
+        co_return std::nullopt;
+    co_return elegidos.first();
+}
+
 QCoro::Task<std::optional<QString>> guardarCopiaComo(QByteArray datos, QString nombreSugerido,
                                                      QString extension, QString titulo,
                                                      QWidget *padre)
@@ -55,18 +67,16 @@ QCoro::Task<std::optional<QString>> guardarCopiaComo(QByteArray datos, QString n
         // Our own names: the MIME database names its kinds in English.
         dialogo->setNameFilter(filtroDeArchivo(extension));
     }
-    const int resultado = co_await esperarDialogo(dialogo);
-    const QStringList elegidos = dialogo ? dialogo->selectedFiles() : QStringList();
-    if (dialogo)
-        dialogo->deleteLater();
-    if (resultado != QDialog::Accepted || elegidos.isEmpty())
+    auto eleccion = archivoElegido(dialogo);
+    const std::optional<QString> ruta = co_await std::move(eleccion);
+    if (!ruta)
         co_return std::nullopt;
 
-    QSaveFile archivo(elegidos.first());
+    QSaveFile archivo(*ruta);
     if (!archivo.open(QIODevice::WriteOnly) || archivo.write(datos) != datos.size() ||
         !archivo.commit())
         throw std::runtime_error(archivo.errorString().toStdString());
-    co_return elegidos.first();
+    co_return ruta;
 }
 
 std::shared_ptr<CompartirArchivo> CompartirArchivo::actual()

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 
 namespace tvx {
@@ -32,6 +33,10 @@ public:
 QString filtroDeArchivo(const QString &extension);
 // Where every file dialog of the app starts: the user's documents folder.
 QString carpetaInicialArchivos();
+
+// Runs a file dialog set up by the caller and deletes it: the first file chosen, or none when the
+// person chose nothing.
+QCoro::Task<std::optional<QString>> archivoElegido(QFileDialog *dialogo);
 
 // Asks where to save `datos` (the save dialog over `padre`, at the documents folder, proposing
 // `nombreSugerido`, offering the kind `extension` when there is one, titled `titulo` when given)

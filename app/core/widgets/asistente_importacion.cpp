@@ -114,13 +114,11 @@ QCoro::Task<std::optional<ArchivoSeleccionado>> seleccionarArchivoReal()
     dialogo->setFileMode(QFileDialog::ExistingFile);
     dialogo->setDirectory(carpetaInicialArchivos());
     dialogo->setNameFilter(u"CSV o Excel (*.csv *.xlsx)"_s);
-    const int resultado = co_await esperarDialogo(dialogo);
-    const QStringList elegidos = dialogo ? dialogo->selectedFiles() : QStringList();
-    if (dialogo)
-        dialogo->deleteLater();
-    if (resultado != QDialog::Accepted || elegidos.isEmpty())
+    auto eleccion = archivoElegido(dialogo);
+    const std::optional<QString> ruta = co_await std::move(eleccion);
+    if (!ruta)
         co_return std::nullopt;
-    const QFileInfo info(elegidos.first());
+    const QFileInfo info(*ruta);
     ArchivoSeleccionado archivo{info.fileName(), {}, info.size()};
     // A file over the limit is refused by its size alone: reading it could exhaust memory.
     if (archivo.tamano > 0 && archivo.tamano <= kTamanoMaximoImportacion) {
