@@ -1235,6 +1235,10 @@ private slots:
         QTest::newRow("cotización, 422") << u"cotización"_s << 422;
         QTest::newRow("garantía, 400") << u"garantía"_s << 400;
         QTest::newRow("entrega, 400") << u"entrega"_s << 400;
+        QTest::newRow("usuario, 400") << u"usuario"_s << 400;
+        QTest::newRow("producto, 422") << u"producto"_s << 422;
+        QTest::newRow("cobro de casco, 409") << u"cobro de casco"_s << 409;
+        QTest::newRow("dictamen, 400") << u"dictamen"_s << 400;
     }
 
     void dobleClicTrasRechazo()
