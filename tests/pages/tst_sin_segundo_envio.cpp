@@ -905,7 +905,7 @@ struct CasoImportacion : Caso
 
 // ---- inventory adjustment ---------------------------------------------------------------------
 
-// The movements may be filtered, so a missing adjustment proves nothing: a new send asks.
+// The movements may be filtered; the product's reloaded stock tells whether the count landed.
 struct CasoAjuste : Caso
 {
     EntornoPagina e;
@@ -916,9 +916,10 @@ struct CasoAjuste : Caso
     bool abrir() override
     {
         const Json movimiento = movimientoJson(u"n"_s, u"b1"_s, u"ajuste"_s, -12);
-        e.servidor.responder("GET", "/productos/12",
-                             Respuesta::json(Json::array({productoJson(
-                                 {u"b1"_s, u"Balata cerámica"_s, {}, {}, 400, 12})})));
+        const auto balata = [](qint64 stock) {
+            return Json::array({productoJson({u"b1"_s, u"Balata cerámica"_s, {}, {}, 400, stock})});
+        };
+        e.servidor.responderCon("GET", "/productos/12", lectura(balata(12), balata(0)));
         e.servidor.responderCon("GET", "/inventario/12/movimientos",
                                 lectura(Json::array(), Json::array({movimiento})));
         e.servidor.responderCon("POST", "/inventario/ajuste",
@@ -947,7 +948,8 @@ struct CasoAjuste : Caso
     GuardiaReenvio *guardia() const override { return d->guardia(); }
     QDialog *dialogo() const override { return d; }
     int escrituras() const override { return servidor().cuenta("/inventario/ajuste", "POST"); }
-    bool reconocible() const override { return false; }
+    QString figuras() const override { return d->stockElegido()->text(); }
+    QString figurasRecargadas() const override { return u"Stock actual: 12"_s; }
 };
 
 // ---- product save -----------------------------------------------------------------------------
@@ -1239,6 +1241,7 @@ private slots:
         QTest::newRow("producto, 422") << u"producto"_s << 422;
         QTest::newRow("cobro de casco, 409") << u"cobro de casco"_s << 409;
         QTest::newRow("dictamen, 400") << u"dictamen"_s << 400;
+        QTest::newRow("ajuste, 422") << u"ajuste"_s << 422;
     }
 
     void dobleClicTrasRechazo()
