@@ -20,7 +20,10 @@
 #include "devoluciones/devoluciones_prueba.h"
 #include "esperas.h"
 #include "formularios_prueba.h"
+#include "garantias/cascos_prueba.h"
 #include "garantias/garantias_prueba.h"
+#include "importacion_prueba.h"
+#include "inventario_prueba.h"
 #include "pages/clientes/clientes_page.h"
 #include "pages/compras/compras_page.h"
 #include "pages/compras/dialogo_nueva_orden.h"
@@ -33,12 +36,28 @@
 #include "pages/cuentas_por_cobrar/cuentas_por_cobrar_page.h"
 #include "pages/cuentas_por_pagar/cuentas_por_pagar_page.h"
 #include "pages/devoluciones/dialogo_motivo.h"
+#include "pages/dispositivos/dialogo_emparejar.h"
+#include "pages/dispositivos/dispositivos_page.h"
 #include "pages/entregas/entregas_page.h"
 #include "pages/entregas/nueva_entrega_view.h"
+#include "pages/garantias/dialogos_rma.h"
+#include "pages/garantias/lista_rma_view.h"
+#include "pages/garantias/rma_tab.h"
+#include "pages/garantias/tarjeta_rma.h"
+#include "pages/inventario/dialogo_ajuste_inventario.h"
+#include "pages/inventario/inventario_page.h"
+#include "pages/inventario/movimientos_tab.h"
+#include "pages/productos/dialogo_editor_producto.h"
+#include "pages/productos/productos_page.h"
 #include "pages/proveedores/proveedores_page.h"
+#include "pages/usuarios/dialogos_usuario.h"
+#include "pages/usuarios/usuarios_page.h"
 #include "registro_pruebas.h"
 #include "servidor_falso.h"
+#include "usuarios/usuarios_prueba.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -92,6 +111,8 @@ struct Caso
     // A form on the page tells its outcome in its own words.
     virtual QString mensaje() const { return {}; }
     virtual bool formularioVacio() const { return false; }
+    // Whether the reload can tell that the write landed; otherwise a new send always asks.
+    virtual bool reconocible() const { return true; }
 
     // The write's answer; applied unless the data must not show it.
     Respondedor escritura(Respuesta respuesta)
@@ -244,6 +265,18 @@ template <class Pagina> struct CasoCuentas : Caso
             despues.push_back(otra);
         }
         s.e.servidor.responderCon("GET", rutas.cuentas, this->lectura(antes, despues));
+        if (nueva) {
+            // A party added meanwhile: the dialog offers it once the page has reloaded.
+            Json partes = partesLedger(rutas);
+            s.e.servidor.responderCon(
+                "GET", rutas.partes,
+                [enviada = this->enviada, partes, r = rutas](const Solicitud &) {
+                    Json lista = partes;
+                    if (*enviada)
+                        lista.push_back(Json{{r.claveParte, "c3"}, {"nombre", "Llantera Sánchez"}});
+                    return Respuesta::json(lista);
+                });
+        }
         s.e.servidor.responderCon("POST", ruta,
                                   this->escritura(Respuesta::json(cuenta("a1", 900), 201)));
         d = nueva ? s.abrirNueva() : s.abrirPago(0);
@@ -264,13 +297,21 @@ template <class Pagina> struct CasoCuentas : Caso
     int escrituras() const override { return servidor().cuenta(ruta, "POST"); }
     QString figuras() const override
     {
-        if (nueva)
-            return {};
+        if (nueva) {
+            // The parties offered, and the one chosen.
+            QComboBox *combo = d->findChild<CampoDropdown<QString> *>(u"parte"_s)->combo();
+            QStringList partes;
+            for (int i = 0; i < combo->count(); ++i)
+                partes << combo->itemText(i);
+            return partes.join(u", "_s) + u" / "_s + combo->currentText();
+        }
         return d->findChild<QLabel *>(u"saldoPendiente"_s)->text();
     }
     QString figurasRecargadas() const override
     {
-        return nueva ? QString() : u"Saldo pendiente: $1,000.00"_s;
+        return nueva ? u"Taller Ruiz, Transportes del Bajío, Llantera Sánchez / "
+                       u"Transportes del Bajío"_s
+                     : u"Saldo pendiente: $1,000.00"_s;
     }
 };
 
@@ -512,6 +553,57 @@ struct CasoRma : Caso
     }
 };
 
+// ---- a claim's verdict and resolution ---------------------------------------------------------
+
+// The reloaded claim tells: the verdict or resolution is on it, or it is still in its state.
+struct CasoRmaAccion : Caso
+{
+    bool resolver = false;
+    std::unique_ptr<PaginaGarantias> p;
+    QPointer<DialogoGuardado> d;
+
+    const char *ruta() const { return resolver ? "/rma/R1/resolver" : "/rma/R1/dictamen"; }
+    const char *metodo() const { return resolver ? "POST" : "PUT"; }
+    ServidorFalso &servidor() const override { return p->e.servidor; }
+    bool abrir() override
+    {
+        const Json antes = rmaJson(u"R1"_s, resolver ? "aprobada" : "revision_tecnica");
+        Json despues = rmaJson(u"R1"_s, resolver ? "resuelta" : "aprobada");
+        if (resolver) {
+            despues["tipo_resolucion"] = "reembolso";
+            despues["monto_reembolso"] = 150;
+        }
+        p = std::make_unique<PaginaGarantias>(Json::array({antes}));
+        servidor().responderCon("GET", "/rma/E1",
+                                lectura(Json::array({antes}), Json::array({despues})));
+        servidor().responderCon(metodo(), ruta(), escritura(Respuesta::json(despues)));
+        if (!p->abrirRma())
+            return false;
+        p->misRma();
+        if (!QTest::qWaitFor([this] { return p->tarjeta(u"R1"_s) != nullptr; }))
+            return false;
+        p->tarjeta(u"R1"_s)->boton(resolver ? u"Resolver"_s : u"Aprobar"_s)->click();
+        if (resolver) {
+            auto *dialogo = p->dialogo<DialogoResolver>();
+            d = dialogo;
+            if (!dialogo)
+                return false;
+            dialogo->campoMonto()->establecerTexto(u"150"_s);
+        } else {
+            auto *dialogo = p->dialogo<DialogoDictamen>();
+            d = dialogo;
+            if (!dialogo)
+                return false;
+            dialogo->campoDictamen()->establecerTexto(u"Falla de fábrica"_s);
+        }
+        return true;
+    }
+    QPushButton *boton() const override { return d->botonAceptar(); }
+    GuardiaReenvio *guardia() const override { return d->guardia(); }
+    QDialog *dialogo() const override { return d; }
+    int escrituras() const override { return servidor().cuenta(ruta(), metodo()); }
+};
+
 // ---- deliveries -------------------------------------------------------------------------------
 
 struct CasoEntrega : Caso
@@ -627,8 +719,315 @@ template <class Pagina> struct CasoContacto : Caso
     int escrituras() const override { return servidor().cuenta(alta, "POST"); }
 };
 
+// ---- the core charge --------------------------------------------------------------------------
+
+// A sale of yesterday whose one pending core is on line L1.
+Json ventaConCasco(bool cobrado)
+{
+    Json venta =
+        ventaJson("V12", "VTA-12",
+                  Json::array({lineaJson("L1", 4, true, cobrado), lineaJson("L2", 1, false, true),
+                               lineaJson("L3", 1, true, true)}));
+    venta["fecha_venta"] =
+        QDateTime::currentDateTimeUtc().addDays(-1).toString(Qt::ISODate).toStdString();
+    return venta;
+}
+
+struct CasoCasco : Caso
+{
+    // Every sale listed, not only those with a pending core: the charged line stays in view.
+    bool todas = false;
+    std::unique_ptr<TabCascos> t;
+
+    ServidorFalso &servidor() const override { return t->e.servidor; }
+    bool abrir() override
+    {
+        t = std::make_unique<TabCascos>();
+        // With "solo con casco pendiente" the charged sale leaves the list.
+        const Json despues = todas ? Json::array({ventaConCasco(true)}) : Json::array();
+        servidor().responderCon("GET", "/ventas/E1",
+                                lectura(Json::array({ventaConCasco(false)}), despues));
+        servidor().responderCon("POST", "/cascos", escritura(Respuesta::json(cascoJson(1), 201)));
+        t->abrir();
+        if (!QTest::qWaitFor([this] { return t->cobrar() && !t->cobrar()->cargando(); }, 10000))
+            return false;
+        if (todas) {
+            const int busquedas = servidor().cuenta("/ventas/E1");
+            t->cobrar()->soloPendientes()->setChecked(false);
+            if (!QTest::qWaitFor(
+                    [&] {
+                        return servidor().cuenta("/ventas/E1") > busquedas &&
+                               !t->cobrar()->cargando();
+                    },
+                    10000))
+                return false;
+        }
+        return boton() != nullptr;
+    }
+    QPushButton *boton() const override { return t->cobrar()->botonCobro(u"V12"_s, u"L1"_s); }
+    GuardiaReenvio *guardia() const override
+    {
+        return t->cobrar()->guardiaCobro(u"V12"_s, u"L1"_s);
+    }
+    int escrituras() const override { return servidor().cuenta("/cascos", "POST"); }
+    QString mensaje() const override { return t->textoBarra(); }
+    // Charged: the line offers no charge any more.
+    bool formularioVacio() const override { return !boton(); }
+};
+
+// ---- users ------------------------------------------------------------------------------------
+
+struct CasoUsuario : Caso
+{
+    std::unique_ptr<PaginaUsuarios> p;
+    QPointer<DialogoNuevoUsuario> d;
+
+    ServidorFalso &servidor() const override { return p->e.servidor; }
+    bool abrir() override
+    {
+        const Json ana = usuarioJson(u"U1"_s, u"Ana"_s);
+        Json eva = usuarioJson(u"U9"_s, u"Eva"_s, u"almacenista"_s);
+        eva["email"] = "eva@piston.mx";
+        p = std::make_unique<PaginaUsuarios>(Json::array({ana}));
+        servidor().responderCon("GET", "/usuarios/E1",
+                                lectura(Json::array({ana}), Json::array({ana, eva})));
+        servidor().responderCon("POST", "/usuarios", escritura(Respuesta::json(eva, 201)));
+        p->pagina->botonNuevo()->click();
+        d = p->dialogo<DialogoNuevoUsuario>();
+        if (!d)
+            return false;
+        d->campoNombre()->establecerTexto(u"Eva"_s);
+        const QList<OpcionRol> roles = rolesUsuario();
+        for (int i = 0; i < roles.size(); ++i)
+            if (roles.at(i).valor == u"almacenista"_s) {
+                d->campoRol()->combo()->setCurrentIndex(i);
+                emit d->campoRol()->combo()->activated(i);
+            }
+        d->casillaAcceso()->setChecked(true);
+        d->campoEmail()->establecerTexto(u"eva@piston.mx"_s);
+        d->campoPassword()->establecerTexto(u"clave12345"_s);
+        return true;
+    }
+    QPushButton *boton() const override { return d->botonCrear(); }
+    GuardiaReenvio *guardia() const override { return d->guardia(); }
+    QDialog *dialogo() const override { return d; }
+    int escrituras() const override { return servidor().cuenta("/usuarios", "POST"); }
+};
+
+// ---- device pairing ---------------------------------------------------------------------------
+
+struct CasoEmparejamiento : Caso
+{
+    EntornoPagina e;
+    std::unique_ptr<DispositivosPage> pagina;
+    QPointer<DialogoEmparejar> d;
+
+    static Json dispositivo(const char *id, const char *nombre)
+    {
+        return Json{{"id_dispositivo", id},
+                    {"nombre", nombre},
+                    {"creado_en", "2026-01-10T15:00:00"},
+                    {"ultimo_uso_en", nullptr},
+                    {"revocado_en", nullptr}};
+    }
+    ServidorFalso &servidor() const override { return const_cast<EntornoPagina &>(e).servidor; }
+    bool abrir() override
+    {
+        const Json otra = dispositivo("3", "Caja 2");
+        e.servidor.responderCon(
+            "GET", "/dispositivos/12",
+            lectura(Json::array({otra}), Json::array({otra, dispositivo("9", "Caja 1")})));
+        e.servidor.responderCon(
+            "POST", "/dispositivos/emparejar",
+            escritura(Respuesta::json(
+                Json{{"id_dispositivo", 9}, {"nombre", "Caja 1"}, {"secreto", "sec-9"}}, 201)));
+        pagina = std::make_unique<DispositivosPage>(u"12"_s, u"Refaccionaria El Pistón"_s);
+        pagina->resize(1200, 700);
+        pagina->show();
+        if (!e.esperarCarga(*pagina))
+            return false;
+        pagina->findChild<QPushButton *>(u"botonEmparejarDispositivo"_s)->click();
+        if (!QTest::qWaitFor([this] {
+                d = pagina->findChild<DialogoEmparejar *>();
+                return d && d->isVisible();
+            }))
+            return false;
+        d->findChild<CampoTexto *>(u"campoNombre"_s)->establecerTexto(u"Caja 1"_s);
+        return true;
+    }
+    QPushButton *boton() const override { return d->botonEmparejar(); }
+    GuardiaReenvio *guardia() const override { return d->guardia(); }
+    QDialog *dialogo() const override { return d; }
+    int escrituras() const override { return servidor().cuenta("/dispositivos/emparejar", "POST"); }
+};
+
+// ---- import -----------------------------------------------------------------------------------
+
+// Rows may have been added or updated in part: the list cannot tell, so a new upload asks.
+struct CasoImportacion : Caso
+{
+    EntornoPagina e;
+    RutinasFalsas rutinas;
+    std::unique_ptr<ClientesPage> pagina;
+    QPointer<AsistenteImportacion> d;
+
+    ServidorFalso &servidor() const override { return const_cast<EntornoPagina &>(e).servidor; }
+    bool abrir() override
+    {
+        const Json ana{{"id_cliente", "k1"}, {"nombre", "Ana Ruiz"}};
+        const Json balata{{"id_cliente", "k2"}, {"nombre", "Balata"}};
+        e.servidor.responder("GET", "/niveles_precio/e1", Respuesta::json(Json::array()));
+        e.servidor.responderCon("GET", "/clientes/e1",
+                                lectura(Json::array({ana}), Json::array({ana, balata})));
+        e.servidor.responder("POST", "/clientes/e1/importar/previsualizar",
+                             Respuesta::json(vistaDetectada()));
+        e.servidor.responderCon(
+            "POST", "/clientes/e1/importar",
+            escritura(Respuesta::json(parsearJson(
+                R"({"total": 1, "exitosos": 1, "creados": 1, "actualizados": 0, "errores": []})"))));
+        pagina = std::make_unique<ClientesPage>(u"e1"_s, u"Refaccionaria Centro"_s);
+        pagina->resize(1280, 900);
+        pagina->show();
+        if (!e.esperarCarga(*pagina))
+            return false;
+        d = abrirAsistente(pagina.get(), pagina->botonImportar());
+        if (!d)
+            return false;
+        esperar(d->elegirArchivo());
+        return d->estado() == AsistenteImportacion::Estado::mapeo;
+    }
+    QPushButton *boton() const override { return d->botonImportar(); }
+    GuardiaReenvio *guardia() const override { return d->guardia(); }
+    QDialog *dialogo() const override { return d; }
+    int escrituras() const override { return servidor().cuenta("/clientes/e1/importar", "POST"); }
+    bool reconocible() const override { return false; }
+};
+
+// ---- inventory adjustment ---------------------------------------------------------------------
+
+// The movements may be filtered; the product's reloaded stock tells whether the count landed.
+struct CasoAjuste : Caso
+{
+    EntornoPagina e;
+    std::unique_ptr<InventarioPage> pagina;
+    QPointer<DialogoAjusteInventario> d;
+
+    ServidorFalso &servidor() const override { return const_cast<EntornoPagina &>(e).servidor; }
+    bool abrir() override
+    {
+        const Json movimiento = movimientoJson(u"n"_s, u"b1"_s, u"ajuste"_s, -12);
+        const auto balata = [](qint64 stock) {
+            return Json::array({productoJson({u"b1"_s, u"Balata cerámica"_s, {}, {}, 400, stock})});
+        };
+        e.servidor.responderCon("GET", "/productos/12", lectura(balata(12), balata(0)));
+        e.servidor.responderCon("GET", "/inventario/12/movimientos",
+                                lectura(Json::array(), Json::array({movimiento})));
+        e.servidor.responderCon("POST", "/inventario/ajuste",
+                                escritura(Respuesta::json(movimiento, 201)));
+        pagina = std::make_unique<InventarioPage>(u"12"_s);
+        pagina->resize(1100, 800);
+        pagina->show();
+        pagina->pestanas()->mostrarPestana(int(InventarioPage::Pestana::movimientos));
+        MovimientosTab *tab = pagina->movimientosTab();
+        if (!tab || !QTest::qWaitFor([tab] { return !tab->cargando(); }, 10000))
+            return false;
+        tab->botonAjuste()->click();
+        if (!QTest::qWaitFor(
+                [&] {
+                    d = pagina->findChild<DialogoAjusteInventario *>();
+                    return d && d->isVisible() && !d->cargandoCatalogo();
+                },
+                10000))
+            return false;
+        d->elegirProducto(d->catalogo().constLast());
+        d->campoConteo()->establecerTexto(u"0"_s);
+        d->campoMotivo()->establecerTexto(u"Conteo físico"_s);
+        return true;
+    }
+    QPushButton *boton() const override { return d->botonAceptar(); }
+    GuardiaReenvio *guardia() const override { return d->guardia(); }
+    QDialog *dialogo() const override { return d; }
+    int escrituras() const override { return servidor().cuenta("/inventario/ajuste", "POST"); }
+    QString figuras() const override { return d->stockElegido()->text(); }
+    QString figurasRecargadas() const override { return u"Stock actual: 12"_s; }
+};
+
+// ---- product save -----------------------------------------------------------------------------
+
+struct CasoProducto : Caso
+{
+    EntornoPagina e;
+    std::unique_ptr<ProductosPage> pagina;
+    QPointer<DialogoEditorProducto> d;
+
+    ServidorFalso &servidor() const override { return const_cast<EntornoPagina &>(e).servidor; }
+    bool abrir() override
+    {
+        const Json bujia = productoJson({u"a"_s, u"Bujía"_s, u"BUJ-1"_s, {}, 90, 10});
+        // Another product of the same name is not this one: the SKU tells them apart.
+        const Json otra = productoJson({u"z"_s, u"Balata trasera"_s, u"BT-9"_s, {}, 120, 2});
+        const Json nueva = productoJson({u"n"_s, u"Balata trasera"_s, u"BT-1"_s, {}, 125, 7});
+        e.servidor.responderCon("GET", "/productos/e1",
+                                lectura(Json::array({bujia}), Json::array({bujia, otra, nueva})));
+        e.servidor.responderCon("POST", "/productos",
+                                escritura(Respuesta::json(Json{{"id_producto", "n"}}, 201)));
+        pagina = std::make_unique<ProductosPage>(u"e1"_s, u"Refaccionaria Centro"_s, true);
+        pagina->resize(1280, 900);
+        pagina->show();
+        if (!e.esperarCarga(*pagina))
+            return false;
+        pagina->botonNuevo()->click();
+        if (!QTest::qWaitFor([this] {
+                d = qobject_cast<DialogoEditorProducto *>(dialogoVisible(pagina.get()));
+                return d != nullptr;
+            }))
+            return false;
+        QWidget *formulario = d->findChild<QWidget *>(u"formularioProducto"_s);
+        const QList<QPair<QString, QString>> valores{{u"nombre"_s, u"Balata trasera"_s},
+                                                     {u"sku"_s, u"BT-1"_s},
+                                                     {u"precioCompra"_s, u"80"_s},
+                                                     {u"precioVenta"_s, u"125"_s},
+                                                     {u"stockActual"_s, u"7"_s}};
+        for (const auto &[nombre, valor] : valores) {
+            auto *campo = formulario->findChild<CampoTexto *>(nombre, Qt::FindDirectChildrenOnly);
+            if (!campo)
+                return false;
+            campo->establecerTexto(valor);
+        }
+        return true;
+    }
+    QPushButton *boton() const override { return d->botonGuardar(); }
+    GuardiaReenvio *guardia() const override { return d->guardia(); }
+    QDialog *dialogo() const override { return d; }
+    int escrituras() const override { return servidor().cuenta("/productos", "POST"); }
+};
+
 std::unique_ptr<Caso> crearCaso(const QString &nombre)
 {
+    if (nombre == u"cobro de casco")
+        return std::make_unique<CasoCasco>();
+    if (nombre == u"cobro de casco, todas las ventas") {
+        auto c = std::make_unique<CasoCasco>();
+        c->todas = true;
+        return c;
+    }
+    if (nombre == u"dictamen")
+        return std::make_unique<CasoRmaAccion>();
+    if (nombre == u"resolución de garantía") {
+        auto c = std::make_unique<CasoRmaAccion>();
+        c->resolver = true;
+        return c;
+    }
+    if (nombre == u"usuario")
+        return std::make_unique<CasoUsuario>();
+    if (nombre == u"emparejamiento")
+        return std::make_unique<CasoEmparejamiento>();
+    if (nombre == u"importación")
+        return std::make_unique<CasoImportacion>();
+    if (nombre == u"ajuste")
+        return std::make_unique<CasoAjuste>();
+    if (nombre == u"producto")
+        return std::make_unique<CasoProducto>();
     if (nombre == u"cliente")
         return std::make_unique<CasoContacto<ClientesPage>>("/clientes/e1", "/clientes",
                                                             "id_cliente");
@@ -668,11 +1067,29 @@ std::unique_ptr<Caso> crearCaso(const QString &nombre)
     return {};
 }
 
-const QStringList kCasos{
-    u"devolución parcial"_s, u"cancelación"_s,      u"abono por cobrar"_s, u"pago por pagar"_s,
-    u"cuenta por cobrar"_s,  u"cuenta por pagar"_s, u"compra"_s,           u"recepción"_s,
-    u"orden de compra"_s,    u"cliente"_s,          u"proveedor"_s,        u"cotización"_s,
-    u"garantía"_s,           u"entrega"_s};
+const QStringList kCasos{u"devolución parcial"_s,
+                         u"cancelación"_s,
+                         u"abono por cobrar"_s,
+                         u"pago por pagar"_s,
+                         u"cuenta por cobrar"_s,
+                         u"cuenta por pagar"_s,
+                         u"compra"_s,
+                         u"recepción"_s,
+                         u"orden de compra"_s,
+                         u"cliente"_s,
+                         u"proveedor"_s,
+                         u"cotización"_s,
+                         u"garantía"_s,
+                         u"entrega"_s,
+                         u"usuario"_s,
+                         u"emparejamiento"_s,
+                         u"importación"_s,
+                         u"ajuste"_s,
+                         u"producto"_s,
+                         u"cobro de casco"_s,
+                         u"cobro de casco, todas las ventas"_s,
+                         u"dictamen"_s,
+                         u"resolución de garantía"_s};
 
 // The question before a new send, once it is on screen.
 QDialog *pregunta(QWidget *ventana)
@@ -712,8 +1129,11 @@ private slots:
         for (const QString &caso : kCasos)
             for (const auto &[nombreEntrega, entrega] : entregas)
                 for (const auto &[nombreRecarga, recarga] : recargas)
-                    QTest::addRow("%s, %s, %s", qPrintable(caso), nombreEntrega, nombreRecarga)
-                        << caso << entrega << recarga;
+                    // An upload waits minutes for its answer: it never times out in a test.
+                    if (caso != u"importación"_s ||
+                        entrega != ServidorFalso::Entrega::aplicarYResponderTarde)
+                        QTest::addRow("%s, %s, %s", qPrintable(caso), nombreEntrega, nombreRecarga)
+                            << caso << entrega << recarga;
     }
 
     void sinRespuesta()
@@ -746,7 +1166,7 @@ private slots:
         c->servidor().fijarEntrega(ServidorFalso::Entrega::normal);
         const auto visto = revisada.at(0).at(0).value<Reconocimiento>();
 
-        switch (recarga) {
+        switch (c->reconocible() ? recarga : Recarga::fallida) {
         case Recarga::conLaEscritura:
             QCOMPARE(visto, Reconocimiento::guardada);
             if (conDialogo) {
@@ -817,6 +1237,11 @@ private slots:
         QTest::newRow("cotización, 422") << u"cotización"_s << 422;
         QTest::newRow("garantía, 400") << u"garantía"_s << 400;
         QTest::newRow("entrega, 400") << u"entrega"_s << 400;
+        QTest::newRow("usuario, 400") << u"usuario"_s << 400;
+        QTest::newRow("producto, 422") << u"producto"_s << 422;
+        QTest::newRow("cobro de casco, 409") << u"cobro de casco"_s << 409;
+        QTest::newRow("dictamen, 400") << u"dictamen"_s << 400;
+        QTest::newRow("ajuste, 422") << u"ajuste"_s << 422;
     }
 
     void dobleClicTrasRechazo()

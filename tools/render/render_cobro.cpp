@@ -14,10 +14,12 @@
 #include "pages/ventas/dialogo_pago.h"
 #include "pages/ventas/ventas_page.h"
 #include "servidor_falso.h"
+#include "sesion_de_prueba.h"
 #include "ventas_falsas.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
@@ -111,8 +113,10 @@ TVX_RENDER(cobro_dialogo_correo)
 
 namespace {
 
+enum class Desenlace { conConexion, sinConexion, sesionTerminada };
+
 // The counter against the fake server, a sale paid through the payment dialog.
-VentasPage *mostradorTrasVenta(QWidget *ventana, bool conConexion, QSize tamano = {1280, 1000})
+VentasPage *mostradorTrasVenta(QWidget *ventana, Desenlace desenlace, QSize tamano = {1280, 1000})
 {
     auto *escenario = new EscenaDemo(ventana);
     ServidorFalso *servidor = &escenario->servidor();
@@ -143,8 +147,18 @@ VentasPage *mostradorTrasVenta(QWidget *ventana, bool conConexion, QSize tamano 
     esperarHasta([&] { return !pagina->cargasEnCurso(); }, 8000);
     pagina->agregarAlCarrito(pagina->productos().at(0));
     pagina->agregarAlCarrito(pagina->productos().at(2));
-    if (!conConexion)
+    if (desenlace == Desenlace::sinConexion)
         ApiService::establecerUrlBaseParaPruebas(ServidorFalso::urlRechazada());
+    if (desenlace == Desenlace::sesionTerminada) {
+        // Refused with 401 after a renewal that worked: the sale is not registered.
+        guardarSesionDePrueba();
+        servidor->responder(
+            "POST", "/auth/refrescar-token",
+            Respuesta::json(Json{{"access_token", "a-2"}, {"refresh_token", "r-2"}}));
+        servidor->encolar("POST", "/ventas",
+                          {Respuesta::error(401, u"Token expirado"_s),
+                           Respuesta::error(401, u"Token expirado"_s)});
+    }
     pagina->botonFinalizar()->click();
     DialogoPago *pago = nullptr;
     esperarHasta([&] { return (pago = pagina->findChild<DialogoPago *>()) != nullptr; }, 8000);
@@ -152,6 +166,11 @@ VentasPage *mostradorTrasVenta(QWidget *ventana, bool conConexion, QSize tamano 
         return pagina;
     pago->campoRecibido(0)->setText(u"1000"_s);
     pago->botonConfirmar()->click();
+    if (desenlace == Desenlace::sesionTerminada) {
+        esperarHasta([&] { return pagina->findChild<QDialog *>(u"dialogoSesionTerminada"_s); },
+                     8000);
+        return pagina;
+    }
     esperarHasta([&] {
         return !pagina->findChild<DialogoPago *>() && !pagina->procesando() &&
                pagina->mensajeVenta();
@@ -164,18 +183,32 @@ VentasPage *mostradorTrasVenta(QWidget *ventana, bool conConexion, QSize tamano 
 
 TVX_RENDER(cobro_venta_realizada)
 {
-    return mostradorTrasVenta(ventana, true);
+    return mostradorTrasVenta(ventana, Desenlace::conConexion);
 }
 
 // The window the stores use: the change to hand back shows at its bottom, in view.
 TVX_RENDER(cobro_venta_realizada_1280x720)
 {
-    return mostradorTrasVenta(ventana, true, {1280, 720});
+    return mostradorTrasVenta(ventana, Desenlace::conConexion, {1280, 720});
 }
 
 TVX_RENDER(cobro_venta_sin_conexion)
 {
-    return mostradorTrasVenta(ventana, false);
+    return mostradorTrasVenta(ventana, Desenlace::sinConexion);
+}
+
+// The sign-in ended under the sale: the cart stays, with the red line behind the notice.
+TVX_RENDER(cobro_sesion_terminada)
+{
+    return mostradorTrasVenta(ventana, Desenlace::sesionTerminada);
+}
+
+// The notice itself, which leads to the sign-in page.
+TVX_RENDER(cobro_sesion_terminada_aviso)
+{
+    VentasPage *pagina = mostradorTrasVenta(ventana, Desenlace::sesionTerminada);
+    auto *aviso = pagina->findChild<QDialog *>(u"dialogoSesionTerminada"_s);
+    return aviso ? static_cast<QWidget *>(aviso) : pagina;
 }
 
 } // namespace render_cobro

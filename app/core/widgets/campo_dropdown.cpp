@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -38,6 +39,14 @@ int CampoDropdownBase::indiceSeleccionado() const
 
 void CampoDropdownBase::seleccionar(int indice)
 {
+    _combo->setCurrentIndex(indice);
+}
+
+void CampoDropdownBase::reemplazarTextos(const QStringList &textos, int indice)
+{
+    const QSignalBlocker bloqueo(_combo);
+    _combo->clear();
+    _combo->addItems(textos);
     _combo->setCurrentIndex(indice);
 }
 

@@ -32,6 +32,8 @@ protected:
     CampoDropdownBase(const QString &textoEtiqueta, bool requerido, const QString &ayuda,
                       const QStringList &textos, int indiceInicial, QWidget *padre);
     void seleccionar(int indice);
+    // New choices; `indice` is selected among them (-1: none).
+    void reemplazarTextos(const QStringList &textos, int indice);
     void alCambiarEstadoError(bool conError) override;
     virtual void alElegir(int indice) = 0;
 
@@ -69,6 +71,14 @@ public:
     }
 
     void establecerValor(const std::optional<T> &valor) { seleccionar(indiceDe(_entradas, valor)); }
+
+    // Other choices (a list reloaded): the chosen value stays chosen while it is among them.
+    void establecerEntradas(QList<EntradaDropdown<T>> entradas)
+    {
+        const std::optional<T> elegido = valor();
+        _entradas = std::move(entradas);
+        reemplazarTextos(textos(_entradas), indiceDe(_entradas, elegido));
+    }
 
 protected:
     void alElegir(int) override

@@ -141,20 +141,17 @@ QCoro::Task<> SeguridadCuentaPage::_cerrarSesion(SesionActiva sesion)
     const QString idToken = sesion.idToken;
     _cerrandoIdToken = idToken;
     _pintarSesiones();
-    bool sinDesenlace = false;
-    try {
-        co_await _auth.cerrarSesion(idToken);
-        if (!self)
-            co_return;
+    // A 2xx whose answer cannot be read closed the session.
+    const ResultadoEscritura resultado = co_await resultadoDe(_auth.cerrarSesion(idToken));
+    if (!self)
+        co_return;
+    const bool sinDesenlace = resultado.desconocida();
+    if (resultado.hecha()) {
         _sesiones.removeIf([&idToken](const SesionActiva &s) { return s.idToken == idToken; });
-    } catch (...) {
-        if (!self)
-            co_return;
-        const std::exception_ptr falla = std::current_exception();
-        sinDesenlace = esResultadoDesconocido(falla);
-        mostrarMensajeEnColor(this, QStringLiteral("No se pudo cerrar la sesión: ") +
-                                        mensajeDeError(falla),
-                              QColor::fromRgba(kNaranjaFalla));
+    } else {
+        mostrarMensajeEnColor(
+            this, QStringLiteral("No se pudo cerrar la sesión: ") + mensajeDeError(resultado.falla),
+            QColor::fromRgba(kNaranjaFalla));
     }
     _cerrandoIdToken.reset();
     _pintarSesiones();

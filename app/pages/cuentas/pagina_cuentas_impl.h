@@ -244,7 +244,12 @@ template <class Rasgos> QCoro::Task<> PaginaCuentas<Rasgos>::abrirNuevaCuenta()
         const QString parte = f.parte->valor().value_or(QString());
         const QString concepto = f.concepto->texto().trimmed();
         const double monto = leerMonto(f.monto->texto()).value_or(0.0);
-        return GuardiaReenvio::Reconocer([this, antes, parte, concepto, monto] {
+        return GuardiaReenvio::Reconocer([this, f, antes, parte, concepto, monto] {
+            // The parties it offers are the reloaded ones; the chosen one stays chosen.
+            QList<EntradaDropdown<QString>> entradas;
+            for (const auto &p : std::as_const(_estado->partes))
+                entradas.append({Rasgos::idParte(p), p.nombre});
+            f.parte->establecerEntradas(std::move(entradas));
             for (const auto &c : std::as_const(_estado->cuentas)) {
                 if (!antes.contains(Rasgos::idCuenta(c)) && Rasgos::idParteDe(c) == parte &&
                     c.concepto == concepto && std::abs(c.montoOriginal - monto) < 0.005)

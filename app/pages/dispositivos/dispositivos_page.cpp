@@ -150,22 +150,20 @@ QCoro::Task<> DispositivosPage::_revocar(DispositivoInfo dispositivo)
         QStringLiteral("Revocar"));
     if (!self || !si)
         co_return;
-    std::exception_ptr falla;
-    try {
-        co_await _servicio.revocar(dispositivo.idDispositivo);
-    } catch (...) {
-        falla = std::current_exception();
-    }
+    // A 2xx whose answer cannot be read is a revocation.
+    const ResultadoEscritura resultado =
+        co_await resultadoDe(_servicio.revocar(dispositivo.idDispositivo));
     if (!self)
         co_return;
-    if (falla) {
+    if (!resultado.hecha()) {
         // It may have been revoked: the list shows whether it was.
-        if (esResultadoDesconocido(falla)) {
+        if (resultado.desconocida()) {
             co_await cargar();
             if (!self)
                 co_return;
         }
-        mostrarMensajeAcento(this, mensajeDeError(falla), tipoMensajeDeFalla(falla));
+        mostrarMensajeAcento(this, mensajeDeError(resultado.falla),
+                             tipoMensajeDeFalla(resultado.falla));
         co_return;
     }
     co_await cargar();

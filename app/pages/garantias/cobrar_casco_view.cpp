@@ -7,6 +7,7 @@
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/etiqueta_lineas.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/indicador_circular.h"
 #include "core/widgets/tarjeta_desplegable.h"
@@ -16,6 +17,7 @@
 #include "pages/garantias/garantias_service.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -29,6 +31,20 @@ namespace tvx {
 
 namespace {
 
+// The search: the sales of the last `kDias` days, at most `kLimite`.
+constexpr qint64 kDias = 60;
+constexpr qint64 kLimite = 40;
+
+QString claveLinea(const QString &idVenta, const QString &idDetalle)
+{
+    return idVenta + u'\n' + idDetalle;
+}
+
+QString claveLinea(const VentaLookup &venta, const DetalleVentaLookup &linea)
+{
+    return claveLinea(venta.idVenta,
+                      linea.idDetalle.isEmpty() ? linea.idProducto : linea.idDetalle);
+}
 
 QLabel *etiquetaGris(const QString &texto)
 {
@@ -96,6 +112,11 @@ CobrarCascoView::CobrarCascoView(QString companyId, CascosService *cascos, Venta
 
 QCoro::Task<> CobrarCascoView::buscar()
 {
+    co_await _buscar();
+}
+
+QCoro::Task<bool> CobrarCascoView::_buscar()
+{
     QPointer<CobrarCascoView> self(this);
     const int numero = _guardia.iniciar();
     _error->hide();
@@ -105,50 +126,127 @@ QCoro::Task<> CobrarCascoView::buscar()
     std::optional<QList<VentaLookup>> ventas;
     std::exception_ptr falla;
     try {
-        ventas = co_await _servicioVentas->obtenerVentas(_companyId, 60, 40, filtros);
+        ventas = co_await _servicioVentas->obtenerVentas(_companyId, kDias, kLimite, filtros);
     } catch (...) {
         falla = std::current_exception();
     }
     if (!self || !_guardia.terminar(numero))
-        co_return;
+        co_return false;
     if (falla) {
         reportarSalvoConexion(falla);
         _error->setText(mensajeDeError(falla));
         _error->show();
     } else {
         _ventas = std::move(*ventas);
+        _listaSoloPendientes = filtros.soloConCascoPendiente;
     }
     _pintar();
+    co_return !falla;
+}
+
+GuardiaReenvio *CobrarCascoView::guardiaCobro(const QString &idVenta,
+                                              const QString &idDetalle) const
+{
+    return _guardiasCobro.value(claveLinea(idVenta, idDetalle));
+}
+
+QPushButton *CobrarCascoView::botonCobro(const QString &idVenta, const QString &idDetalle) const
+{
+    return _botonesCobro.value(claveLinea(idVenta, idDetalle));
+}
+
+// A charge without an answer is read from the search that follows: the line shows "Ya cobrado"
+// or still offers its charge. "Solo con casco pendiente" drops a sale once none of its lines
+// waits for a charge, so the sale's absence proves the charge, unless something else could have
+// taken it out: a full list, or the end of the window. Then the next click asks first.
+GuardiaReenvio *CobrarCascoView::_guardiaDe(const VentaLookup &venta,
+                                            const DetalleVentaLookup &linea)
+{
+    const QString clave = claveLinea(venta, linea);
+    if (GuardiaReenvio *guardia = _guardiasCobro.value(clave))
+        return guardia;
+    auto *guardia = new GuardiaReenvio(nullptr, nullptr, this);
+    _guardiasCobro.insert(clave, guardia);
+    QPointer<CobrarCascoView> self(this);
+    // A day's margin: the sale must not leave the window before the search runs.
+    const bool reciente = venta.fechaVenta &&
+                          *venta.fechaVenta > QDateTime::currentDateTimeUtc().addDays(-(kDias - 1));
+    GuardiaReenvio::AlEnviar alEnviar = [self, clave, reciente]() -> GuardiaReenvio::Reconocer {
+        return [self, clave, reciente] {
+            if (!self)
+                return Reconocimiento::incierta;
+            for (const VentaLookup &v : std::as_const(self->_ventas))
+                for (const DetalleVentaLookup &l : v.detalles)
+                    if (claveLinea(v, l) == clave)
+                        return l.yaTieneCasco ? Reconocimiento::guardada
+                                              : Reconocimiento::noGuardada;
+            const bool sinPendientes =
+                self->_listaSoloPendientes && reciente && self->_ventas.size() < kLimite;
+            return sinPendientes ? Reconocimiento::guardada : Reconocimiento::incierta;
+        };
+    };
+    guardia->establecerRevision(GuardiaReenvio::recargaDe(this, &CobrarCascoView::_buscar),
+                                std::move(alEnviar));
+    connect(guardia, &GuardiaReenvio::revisada, this, [this](Reconocimiento visto) {
+        _actualizarBotones();
+        if (visto == Reconocimiento::guardada)
+            exitoGarantias(_superficie, GuardiaReenvio::textoGuardada());
+        else if (visto == Reconocimiento::noGuardada)
+            errorGarantias(_superficie, GuardiaReenvio::textoNoGuardada());
+    });
+    return guardia;
+}
+
+// A line's button is off while its charge runs or while the search after an unanswered charge
+// runs; a search rebuilds the buttons, so this is asked after each.
+void CobrarCascoView::_actualizarBotones()
+{
+    for (auto it = _botonesCobro.cbegin(); it != _botonesCobro.cend(); ++it) {
+        if (!it.value())
+            continue;
+        const GuardiaReenvio *guardia = _guardiasCobro.value(it.key());
+        it.value()->setEnabled(!_cobrando.contains(it.key()) &&
+                               !(guardia && guardia->recargando()));
+    }
 }
 
 QCoro::Task<> CobrarCascoView::cobrar(VentaLookup venta, DetalleVentaLookup linea,
                                       QPointer<QPushButton> boton)
 {
     QPointer<CobrarCascoView> self(this);
+    const QString clave = claveLinea(venta, linea);
+    QPointer<GuardiaReenvio> guardia = _guardiaDe(venta, linea);
+    if (_cobrando.contains(clave) || !guardia->admiteClic())
+        co_return;
+    // The button is off at once: the question below may take a while.
     if (boton)
         boton->setEnabled(false);
-    // The line's amount as the server gave it: the quantity never multiplies it.
-    const double monto = linea.montoCasco;
-    try {
-        co_await escrituraHecha(
-            _cascos->cobrar(_companyId, linea.idProducto, venta.idVenta, monto));
-    } catch (...) {
-        const std::exception_ptr falla = std::current_exception();
-        if (!self)
-            co_return;
-        reportarSalvoConexion(falla);
-        if (boton)
-            boton->setEnabled(true);
-        errorGarantias(_superficie, falla);
-        // It may have been charged: the summary and the search show whether it was.
-        if (esResultadoDesconocido(falla)) {
-            lanzarSinEsperar(_alCobrar());
-            lanzarSinEsperar(buscar());
-        }
+    const bool admitido = co_await guardia->admitirEnvio();
+    if (!self || !guardia)
+        co_return;
+    if (!admitido || _cobrando.contains(clave)) {
+        _actualizarBotones();
         co_return;
     }
-    if (!self)
+    _cobrando.insert(clave);
+    _actualizarBotones();
+    // The line's amount as the server gave it: the quantity never multiplies it.
+    const double monto = linea.montoCasco;
+    const ResultadoEscritura resultado =
+        co_await resultadoDe(_cascos->cobrar(_companyId, linea.idProducto, venta.idVenta, monto));
+    if (!self || !guardia)
         co_return;
+    _cobrando.remove(clave);
+    if (!resultado.hecha()) {
+        errorGarantias(_superficie, resultado.falla);
+        // Without an answer the guard searches again and says whether it was charged.
+        guardia->terminar(resultado);
+        _actualizarBotones();
+        if (resultado.desconocida())
+            lanzarSinEsperar(_alCobrar());
+        co_return;
+    }
+    guardia->terminar(resultado);
     lanzarSinEsperar(_alCobrar());
     lanzarSinEsperar(buscar());
     exitoGarantias(_superficie, u"Casco de "_s + fmtGarantias(monto) + u" cobrado sobre "_s +
@@ -167,12 +265,14 @@ void CobrarCascoView::_pintar()
         return;
     vaciarLayout(_lista);
     _tarjetas.clear();
+    _botonesCobro.clear();
     for (const VentaLookup &venta : std::as_const(_ventas)) {
         TarjetaDesplegable *tarjeta = _tarjeta(venta);
         _tarjetas.append(tarjeta);
         _lista->addWidget(tarjeta);
     }
     _lista->addStretch(1);
+    _actualizarBotones();
 }
 
 TarjetaDesplegable *CobrarCascoView::_tarjeta(const VentaLookup &venta)
@@ -238,6 +338,8 @@ TarjetaDesplegable *CobrarCascoView::_tarjeta(const VentaLookup &venta)
                                .rellenoH = 14,
                                .fondoDeshabilitado = apagado});
             QPointer<QPushButton> guardado(boton);
+            _guardiaDe(venta, linea);
+            _botonesCobro.insert(claveLinea(venta, linea), guardado);
             connect(boton, &QPushButton::clicked, this, [this, venta, linea, guardado] {
                 lanzarSinEsperar(cobrar(venta, linea, guardado));
             });

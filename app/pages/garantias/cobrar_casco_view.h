@@ -6,8 +6,10 @@
 #include "core/models/venta_lookup.h"
 #include "core/widgets/guardia_carga.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -24,6 +26,7 @@ class QVBoxLayout;
 namespace tvx {
 
 class CascosService;
+class GuardiaReenvio;
 class IndicadorCircular;
 class TarjetaDesplegable;
 class VentaService;
@@ -49,9 +52,19 @@ public:
     QCoro::Task<> buscar();
     QCoro::Task<> cobrar(VentaLookup venta, DetalleVentaLookup linea, QPointer<QPushButton> boton);
 
+    // The resend guard of one line (none until its "Cobrar" has been shown): the buttons are
+    // rebuilt by every search, the guard stays.
+    GuardiaReenvio *guardiaCobro(const QString &idVenta, const QString &idDetalle) const;
+    // The line's "Cobrar" on screen, if any.
+    QPushButton *botonCobro(const QString &idVenta, const QString &idDetalle) const;
+
 private:
+    // True when what it found is on screen (not overtaken, not failed).
+    QCoro::Task<bool> _buscar();
     void _pintar();
     TarjetaDesplegable *_tarjeta(const VentaLookup &venta);
+    GuardiaReenvio *_guardiaDe(const VentaLookup &venta, const DetalleVentaLookup &linea);
+    void _actualizarBotones();
 
     QString _companyId;
     CascosService *_cascos;
@@ -60,6 +73,11 @@ private:
     QWidget *_superficie;
     GuardiaCarga _guardia;
     QList<VentaLookup> _ventas;
+    // Whether the sales on screen came from a "solo con casco pendiente" search.
+    bool _listaSoloPendientes = true;
+    QHash<QString, GuardiaReenvio *> _guardiasCobro;
+    QHash<QString, QPointer<QPushButton>> _botonesCobro;
+    QSet<QString> _cobrando;
 
     QCheckBox *_soloPendientes;
     IndicadorCircular *_indicador;

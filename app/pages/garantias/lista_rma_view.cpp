@@ -35,6 +35,15 @@ ListaRmaView::ListaRmaView(GarantiasService *servicio, std::function<QCoro::Task
     _pintar();
 }
 
+void ListaRmaView::establecerRevision(GuardiaReenvio::Recargar recargar,
+                                      std::function<std::optional<RMA>(const QString &)> buscar)
+{
+    _recargarRevision = std::move(recargar);
+    _buscar = std::move(buscar);
+    for (TarjetaRma *tarjeta : std::as_const(_tarjetas))
+        tarjeta->establecerRevision(_recargarRevision, _buscar);
+}
+
 void ListaRmaView::mostrar(const QList<RMA> &rmas, bool cargando)
 {
     _rmas = rmas;
@@ -54,7 +63,9 @@ void ListaRmaView::_pintar()
         return;
     }
     _tarjetas = _desplazable->mostrarPagina(_rmas, [this](const RMA &rma) {
-        return new TarjetaRma(rma, _servicio, _alCambiar, _superficie);
+        auto *tarjeta = new TarjetaRma(rma, _servicio, _alCambiar, _superficie);
+        tarjeta->establecerRevision(_recargarRevision, _buscar);
+        return tarjeta;
     });
 }
 

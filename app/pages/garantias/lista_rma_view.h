@@ -1,6 +1,7 @@
 // "Mis RMA": the company's claims as cards, 20 to a page, in the server's order.
 #pragma once
 
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/lista_paginada.h"
 #include "pages/garantias/garantias_service.h"
 
@@ -25,6 +26,10 @@ public:
     ListaRmaView(GarantiasService *servicio, std::function<QCoro::Task<>()> alCambiar,
                  QWidget *superficie, QWidget *padre = nullptr);
 
+    // Given to every card: how a verdict or resolution with no answer is checked.
+    void establecerRevision(GuardiaReenvio::Recargar recargar,
+                            std::function<std::optional<RMA>(const QString &)> buscar);
+
     // A new list (after every load or reload) starts on the first page.
     void mostrar(const QList<RMA> &rmas, bool cargando);
 
@@ -40,6 +45,8 @@ private:
 
     GarantiasService *_servicio;
     std::function<QCoro::Task<>()> _alCambiar;
+    GuardiaReenvio::Recargar _recargarRevision;
+    std::function<std::optional<RMA>(const QString &)> _buscar;
     QWidget *_superficie;
     QList<RMA> _rmas;
     bool _cargando = false;

@@ -92,6 +92,15 @@ QWidget *RmaTab::_crearLista()
     // A plain function handing back the tab's own coroutine: nothing it needs lives in a card.
     auto *vista = new ListaRmaView(
         _garantias.get(), [this] { return refrescarLista(); }, this);
+    std::function<std::optional<RMA>(const QString &)> buscar =
+        [this](const QString &idRma) -> std::optional<RMA> {
+        for (const RMA &rma : std::as_const(_rmas))
+            if (rma.idRma == idRma)
+                return rma;
+        return std::nullopt;
+    };
+    vista->establecerRevision(GuardiaReenvio::recargaDe(this, &RmaTab::_recargarParaRevisar),
+                              std::move(buscar));
     vista->mostrar(_rmas, _cargando);
     return vista;
 }

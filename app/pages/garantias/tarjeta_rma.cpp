@@ -155,7 +155,18 @@ TarjetaRma::TarjetaRma(RMA rma, GarantiasService *servicio,
                     [servicio, id, aprobar](QString dictamen) {
                         return escrituraHecha(servicio->emitirDictamen(id, aprobar, dictamen));
                     },
-                    this);
+                    _padreDialogo());
+                // Landed: the claim carries this verdict; not landed: its state is unchanged.
+                const QString antes = _rma.estado;
+                const QString despues = aprobar ? u"aprobada"_s : u"rechazada"_s;
+                _revisar(dialogo, [antes, despues] {
+                    return Lectura([antes, despues](const RMA &r) {
+                        if (r.estado == despues)
+                            return Reconocimiento::guardada;
+                        return r.estado == antes ? Reconocimiento::noGuardada
+                                                 : Reconocimiento::incierta;
+                    });
+                });
                 lanzarSinEsperar(_conDialogo(boton(texto), dialogo));
             }));
         }
@@ -169,7 +180,19 @@ TarjetaRma::TarjetaRma(RMA rma, GarantiasService *servicio,
                                std::optional<QString> notas) {
                     return escrituraHecha(servicio->resolver(id, tipo, monto, notas));
                 },
-                this);
+                _padreDialogo());
+            // Landed: the claim is resolved the way chosen; not landed: still in its state.
+            const QString antes = _rma.estado;
+            QPointer<DialogoResolver> elegido(dialogo);
+            _revisar(dialogo, [antes, elegido] {
+                const QString tipo = elegido ? elegido->tipo() : QString();
+                return Lectura([antes, tipo](const RMA &r) {
+                    if (r.estado == antes)
+                        return Reconocimiento::noGuardada;
+                    const bool resuelta = r.estado == u"resuelta"_s && r.tipoResolucion == tipo;
+                    return resuelta ? Reconocimiento::guardada : Reconocimiento::incierta;
+                });
+            });
             lanzarSinEsperar(_conDialogo(boton(u"Resolver"_s), dialogo));
         }));
     if (_rma.estaAbierto())
@@ -241,6 +264,34 @@ QCoro::Task<> TarjetaRma::_inmediata(QPushButton *pulsado, QCoro::Task<> pedido)
     co_await _recargar(pulsado);
 }
 
+void TarjetaRma::establecerRevision(GuardiaReenvio::Recargar recargar, Buscar buscar)
+{
+    _recargarRevision = std::move(recargar);
+    _buscar = std::move(buscar);
+}
+
+QWidget *TarjetaRma::_padreDialogo()
+{
+    // The reload after a save with no answer replaces the cards; the dialog must stay.
+    return _superficie ? _superficie.data() : static_cast<QWidget *>(this);
+}
+
+void TarjetaRma::_revisar(DialogoGuardado *dialogo, std::function<Lectura()> alEnviar)
+{
+    if (!_recargarRevision || !_buscar)
+        return;
+    const QString id = _rma.idRma;
+    const Buscar buscar = _buscar;
+    GuardiaReenvio::AlEnviar notar = [id, buscar, alEnviar] {
+        const Lectura leer = alEnviar();
+        return GuardiaReenvio::Reconocer([id, buscar, leer] {
+            const std::optional<RMA> recargado = buscar(id);
+            return recargado ? leer(*recargado) : Reconocimiento::incierta;
+        });
+    };
+    dialogo->guardia()->establecerRevision(_recargarRevision, std::move(notar));
+}
+
 QCoro::Task<> TarjetaRma::_conDialogo(QPushButton *pulsado, DialogoGuardado *dialogo)
 {
     QPointer<TarjetaRma> self(this);
@@ -248,11 +299,18 @@ QCoro::Task<> TarjetaRma::_conDialogo(QPushButton *pulsado, DialogoGuardado *dia
     // The dialog keeps what was typed until it closes; then the list shows whether an
     // unanswered save went through.
     auto sinDesenlace = std::make_shared<bool>(false);
-    connect(dialogo, &DialogoGuardado::sinDesenlace, this,
+    connect(dialogo, &DialogoGuardado::sinDesenlace, dialogo,
             [sinDesenlace] { *sinDesenlace = true; });
+    // A copy: the reload after a save with no answer may have replaced this card already.
+    // The reload belongs to the surface, which outlives the cards.
+    const std::function<QCoro::Task<>()> alCambiar = _alCambiar;
+    const QPointer<QWidget> superficie = _superficie;
     const bool hecho = co_await esperarGuardado(dialogo);
-    if (!self)
+    if (!self) {
+        if ((hecho || *sinDesenlace) && superficie && alCambiar)
+            co_await alCambiar();
         co_return;
+    }
     if (!hecho && !*sinDesenlace) {
         _ocupar(pulsado, false);
         co_return;

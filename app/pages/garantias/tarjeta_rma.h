@@ -4,6 +4,7 @@
 // card's buttons are off: a double press sends one request.
 #pragma once
 
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/tarjeta_desplegable.h"
 #include "pages/garantias/garantias_service.h"
@@ -12,6 +13,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 class QPushButton;
 
@@ -33,17 +35,29 @@ public:
     QPushButton *boton(const QString &texto) const;
     bool ocupada() const { return _ocupada; }
 
+    // How a verdict or a resolution with no answer is checked: `recargar` reloads the claims,
+    // `buscar` finds one in what it loaded.
+    using Buscar = std::function<std::optional<RMA>(const QString &idRma)>;
+    void establecerRevision(GuardiaReenvio::Recargar recargar, Buscar buscar);
+
 private:
     QPushButton *_agregarBoton(const QString &texto, Icono simbolo, QRgb color,
                                std::function<void()> accion);
     void _ocupar(QPushButton *pulsado, bool ocupada);
     QCoro::Task<> _inmediata(QPushButton *pulsado, QCoro::Task<> pedido);
     QCoro::Task<> _conDialogo(QPushButton *pulsado, DialogoGuardado *dialogo);
+    QWidget *_padreDialogo();
+    // What the reloaded claim says about the write.
+    using Lectura = std::function<Reconocimiento(const RMA &)>;
+    // Gives the dialog's guard the reload; `alEnviar`, as the write leaves, gives the reading.
+    void _revisar(DialogoGuardado *dialogo, std::function<Lectura()> alEnviar);
     QCoro::Task<> _recargar(QPushButton *pulsado);
 
     RMA _rma;
     GarantiasService *_servicio;
     std::function<QCoro::Task<>()> _alCambiar;
+    GuardiaReenvio::Recargar _recargarRevision;
+    Buscar _buscar;
     QPointer<QWidget> _superficie;
     QList<QPushButton *> _botones;
     bool _ocupada = false;

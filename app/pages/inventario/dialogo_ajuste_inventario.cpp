@@ -9,6 +9,7 @@
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/campo_texto.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
 #include "pages/inventario/pestana_inventario.h"
@@ -174,6 +175,52 @@ QCoro::Task<> DialogoAjusteInventario::cargarProductos()
         _busqueda->lineEdit()->setFocus(Qt::OtherFocusReason);
 }
 
+QCoro::Task<bool> DialogoAjusteInventario::releerCatalogo()
+{
+    QPointer<DialogoAjusteInventario> self(this);
+    std::optional<QList<Producto>> productos;
+    try {
+        productos = co_await _productos->obtenerProductos(_companyId);
+    } catch (...) {
+        // The amber message stays: a failed reload tells nothing about the adjustment.
+    }
+    if (!self || !productos)
+        co_return false;
+    establecerCatalogo(std::move(*productos));
+    if (_elegido) {
+        for (const Producto &p : std::as_const(_catalogo))
+            if (p.idProducto == _elegido->idProducto)
+                _elegido = p;
+        _pintar();
+    }
+    co_return true;
+}
+
+// The adjustment sets the stock to the count: it landed when the reloaded stock is the count,
+// and did not when it is still what the dialog showed as it left. Anything else (a sale in
+// between, a count equal to the stock) cannot tell.
+GuardiaReenvio::Reconocer DialogoAjusteInventario::lecturaDelAjuste() const
+{
+    if (!_elegido)
+        return {};
+    const QString id = _elegido->idProducto;
+    const qint64 antes = _elegido->stockActual;
+    const qint64 contado = conteoValido(_conteo->texto()).value_or(0);
+    QPointer<const DialogoAjusteInventario> self(this);
+    return [self, id, antes, contado] {
+        if (!self || antes == contado)
+            return Reconocimiento::incierta;
+        for (const Producto &p : self->catalogo()) {
+            if (p.idProducto != id)
+                continue;
+            if (p.stockActual == contado)
+                return Reconocimiento::guardada;
+            return p.stockActual == antes ? Reconocimiento::noGuardada : Reconocimiento::incierta;
+        }
+        return Reconocimiento::incierta;
+    };
+}
+
 void DialogoAjusteInventario::establecerCatalogo(QList<Producto> productos)
 {
     _catalogo = std::move(productos);
@@ -236,7 +283,7 @@ void DialogoAjusteInventario::_pintar()
         _nombreElegido->setText(_elegido->nombre);
         _stockElegido->setText(u"Stock actual: "_s + formatearEntero(_elegido->stockActual));
     }
-    if (!ocupado())
+    if (!ocupado() && !guardia()->recargando())
         botonAceptar()->setEnabled(_elegido.has_value());
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/models/producto.h"
 #include "core/widgets/dialogo_guardado.h"
+#include "core/widgets/guardia_reenvio.h"
 
 #include <QList>
 #include <QString>
@@ -54,6 +55,12 @@ public:
     CampoTexto *campoMotivo() const { return _motivo; }
 
     QCoro::Task<> cargarProductos();
+
+    // After an adjustment with no answer: reads the catalog again, keeping what was typed and the
+    // amber message; the chosen product shows its stock as reloaded. True when it loaded.
+    QCoro::Task<bool> releerCatalogo();
+    // Noted as the adjustment leaves: whether the reloaded stock shows it.
+    GuardiaReenvio::Reconocer lecturaDelAjuste() const;
 
 private:
     QCoro::Task<> _guardar();

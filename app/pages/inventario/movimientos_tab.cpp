@@ -222,15 +222,20 @@ QCoro::Task<> MovimientosTab::abrirDialogoAjuste()
 {
     QPointer<MovimientosTab> self(this);
     auto *dialogo = new DialogoAjusteInventario(_companyId, _inventario, _productos, window());
-    // With no answer the movements reload before the button comes back; they may be filtered,
-    // so they cannot tell that the adjustment is missing, and a new send asks first.
-    GuardiaReenvio::Recargar recargar = [self]() -> QCoro::Task<bool> {
-        if (!self)
+    // With no answer the movements and the dialog's catalog reload before the button comes
+    // back; the movements may be filtered, so the product's stock tells whether it landed.
+    QPointer<DialogoAjusteInventario> vigilado(dialogo);
+    GuardiaReenvio::Recargar recargar = [self, vigilado]() -> QCoro::Task<bool> {
+        if (self)
+            co_await self->cargar();
+        if (!vigilado)
             co_return false;
-        co_await self->cargar();
-        co_return bool(self);
+        co_return co_await vigilado->releerCatalogo();
     };
-    dialogo->guardia()->establecerRevision(std::move(recargar));
+    GuardiaReenvio::AlEnviar alEnviar = [vigilado] {
+        return vigilado ? vigilado->lecturaDelAjuste() : GuardiaReenvio::Reconocer();
+    };
+    dialogo->guardia()->establecerRevision(std::move(recargar), std::move(alEnviar));
     const bool guardado = co_await esperarGuardado(dialogo);
     if (guardado && self)
         co_await self->cargar();

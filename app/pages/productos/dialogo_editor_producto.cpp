@@ -12,7 +12,6 @@
 #include "core/widgets/dialogos.h"
 #include "core/widgets/etiqueta_recortada.h"
 #include "core/widgets/iconos.h"
-#include "core/widgets/pagina_maestra.h"
 #include "core/widgets/tema.h"
 
 #include <QCheckBox>
@@ -422,7 +421,7 @@ DialogoEditorProducto::DialogoEditorProducto(QString idEmpresa, std::optional<Pr
                                              const QList<Producto> &catalogo, QWidget *pagina)
     : DialogoGuardado(producto ? u"Editar producto"_s : u"Nuevo producto"_s,
                       producto ? u"Guardar cambios"_s : u"Crear"_s, 920, pagina),
-      _producto(std::move(producto)), _idEmpresa(std::move(idEmpresa)), _pagina(pagina)
+      _producto(std::move(producto)), _idEmpresa(std::move(idEmpresa))
 {
     setObjectName(u"editorProducto"_s);
     const bool edita = _producto.has_value();
@@ -575,12 +574,8 @@ DialogoEditorProducto::DialogoEditorProducto(QString idEmpresa, std::optional<Pr
 
     botonAceptar()->setObjectName(u"guardar"_s);
     establecerGuardar([this] { return _guardar(); });
-    // With no answer, the list behind reloads so it shows whether the save happened; what was
-    // typed stays here.
-    connect(this, &DialogoGuardado::sinDesenlace, this, [this] {
-        if (auto *pagina = qobject_cast<PaginaMaestra *>(_pagina.data()))
-            lanzarSinEsperar(pagina->mostrarFallaEscritura(_ultimaFalla));
-    });
+    // With no answer, the page's reload (run by the guard) shows whether the save happened;
+    // what was typed stays here.
 }
 
 DialogoEditorProducto::~DialogoEditorProducto() = default;
@@ -655,6 +650,16 @@ void DialogoEditorProducto::_actualizarPistas()
 }
 
 // Runs once the form is valid, while the dialog is busy; what it throws is shown in the dialog.
+QString DialogoEditorProducto::nombreTecleado() const
+{
+    return _campos.at(0)->texto().trimmed();
+}
+
+std::optional<QString> DialogoEditorProducto::skuTecleado() const
+{
+    return textoOpcional(_campos.at(1)->texto());
+}
+
 QCoro::Task<> DialogoEditorProducto::_guardar()
 {
     const auto valor = [this](int i) { return _campos.at(i)->texto(); };
@@ -689,20 +694,12 @@ QCoro::Task<> DialogoEditorProducto::_guardar()
     if (!datos.esKit)
         datos.componentesKit.clear();
 
-    QPointer<DialogoEditorProducto> self(this);
-    _ultimaFalla = nullptr;
-    try {
-        ProductoService servicio;
-        if (_producto) {
-            const QString id = _producto->idProducto;
-            co_await escrituraHecha(servicio.actualizarProducto(id, std::move(datos)));
-        } else {
-            co_await escrituraHecha(servicio.crearProducto(_idEmpresa, std::move(datos), stock));
-        }
-    } catch (...) {
-        if (self)
-            self->_ultimaFalla = std::current_exception();
-        throw;
+    ProductoService servicio;
+    if (_producto) {
+        const QString id = _producto->idProducto;
+        co_await escrituraHecha(servicio.actualizarProducto(id, std::move(datos)));
+    } else {
+        co_await escrituraHecha(servicio.crearProducto(_idEmpresa, std::move(datos), stock));
     }
 }
 

@@ -8,13 +8,11 @@
 
 #include <QHash>
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
-#include <exception>
 #include <optional>
 
 class QCheckBox;
@@ -50,13 +48,15 @@ public:
     static QString textoAyudaEquivalencias();
     static QString textoAyudaKit();
 
-    // `pagina` receives the failures' red bar; `catalogo` gives the kit candidates, without the
-    // edited product.
+    // Opens over `pagina`; `catalogo` gives the kit candidates, without the edited product.
     DialogoEditorProducto(QString idEmpresa, std::optional<Producto> producto,
                           const QList<Producto> &catalogo, QWidget *pagina);
     ~DialogoEditorProducto() override;
 
     bool editando() const { return _producto.has_value(); }
+    // The name and SKU as typed (trimmed; no SKU when blank).
+    QString nombreTecleado() const;
+    std::optional<QString> skuTecleado() const;
     // Incomplete rows left out of the last save attempt.
     int filasOmitidas() const { return _omitidas; }
     const CandidatosKit &candidatos() const { return _candidatos; }
@@ -84,7 +84,6 @@ private:
     std::optional<Producto> _producto;
     QString _idEmpresa;
     // The list behind, reloaded when a save got no answer.
-    QPointer<QWidget> _pagina;
     CandidatosKit _candidatos;
     QList<CampoTexto *> _campos;
     QCheckBox *_esKit = nullptr;
@@ -97,7 +96,6 @@ private:
     QWidget *_formulario = nullptr;
     int _omitidas = 0;
     // The last save's failure, for the page behind when its outcome is unknown.
-    std::exception_ptr _ultimaFalla;
 };
 
 } // namespace tvx

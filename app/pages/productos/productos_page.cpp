@@ -15,6 +15,7 @@
 #include "core/widgets/dialogos.h"
 #include "core/widgets/etiqueta_lineas.h"
 #include "core/widgets/flujo_layout.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/info_chip.h"
 #include "core/widgets/mini_tag.h"
 #include "core/widgets/section_card.h"
@@ -588,6 +589,27 @@ QCoro::Task<> ProductosPage::abrirFormularioProducto(std::optional<Producto> pro
     const bool edita = producto.has_value();
     QPointer<DialogoEditorProducto> dialogo =
         new DialogoEditorProducto(_companyId, std::move(producto), productos(), this);
+    // A new product landed when one with the typed SKU (without one: the typed name) appeared;
+    // the page loads every product of the company. An edit sent twice does no harm, but is
+    // not told apart from someone else's: the reload runs and a new send asks first.
+    GuardiaReenvio::AlEnviar alEnviar;
+    if (!edita) {
+        std::function<const QList<Producto> &()> lista = [this]() -> const QList<Producto> & {
+            return productos();
+        };
+        std::function<std::function<bool(const Producto &)>()> firma = [dialogo] {
+            const QString nombre = dialogo ? dialogo->nombreTecleado() : QString();
+            const std::optional<QString> sku = dialogo ? dialogo->skuTecleado() : std::nullopt;
+            return std::function<bool(const Producto &)>([nombre, sku](const Producto &p) {
+                return sku ? p.sku == sku : p.nombre == nombre;
+            });
+        };
+        alEnviar = reconocerAlta<Producto>(
+            lista, [](const Producto &p) { return p.idProducto; }, firma);
+    }
+    revisarEnPagina(
+        dialogo->guardia(), this, [this] { return !tarjetaError()->isHidden(); },
+        std::move(alEnviar));
     const int resultado = co_await esperarDialogo(dialogo);
     const int omitidas = dialogo ? dialogo->filasOmitidas() : 0;
     if (dialogo)

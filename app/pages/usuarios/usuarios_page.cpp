@@ -331,15 +331,16 @@ QCoro::Task<> UsuariosPage::configurarPin(Usuario usuario)
         new DialogoPinUsuario(usuario, this), &DialogoPinUsuario::resultado);
     if (!self || !accion)
         co_return;
-    std::exception_ptr falla;
+    // A 2xx whose answer cannot be read is done.
+    ResultadoEscritura resultado;
     if (accion->quitar)
-        falla = (co_await fallaDe(_servicio.quitarPin(usuario.idUsuario))).falla;
+        resultado = co_await resultadoDe(_servicio.quitarPin(usuario.idUsuario));
     else
-        falla = (co_await fallaDe(_servicio.establecerPin(usuario.idUsuario, accion->pin))).falla;
+        resultado = co_await resultadoDe(_servicio.establecerPin(usuario.idUsuario, accion->pin));
     if (!self)
         co_return;
-    if (falla)
-        _mensajeFalla(falla);
+    if (!resultado.hecha())
+        _mensajeFalla(resultado.falla);
     else
         mostrarMensaje(this,
                        u"PIN de "_s + usuario.nombre +
@@ -354,12 +355,12 @@ QCoro::Task<> UsuariosPage::resetearPasswordUsuario(Usuario usuario)
         new DialogoResetearPassword(usuario, this), &DialogoResetearPassword::resultado);
     if (!self || !password)
         co_return;
-    const std::exception_ptr falla =
-        (co_await fallaDe(_servicio.resetearPassword(usuario.idUsuario, *password))).falla;
+    const ResultadoEscritura resultado =
+        co_await resultadoDe(_servicio.resetearPassword(usuario.idUsuario, *password));
     if (!self)
         co_return;
-    if (falla)
-        _mensajeFalla(falla);
+    if (!resultado.hecha())
+        _mensajeFalla(resultado.falla);
     else
         mostrarMensaje(this, u"Contraseña de "_s + usuario.nombre + u" restablecida"_s,
                        TipoMensaje::exito);
@@ -371,16 +372,16 @@ QCoro::Task<> UsuariosPage::eliminarUsuario(Usuario usuario)
     const bool confirmado = co_await confirmarEliminar(this, u"usuario"_s, usuario.nombre);
     if (!self || !confirmado)
         co_return;
-    const std::exception_ptr falla =
-        (co_await fallaDe(_servicio.eliminarUsuario(usuario.idUsuario))).falla;
+    const ResultadoEscritura resultado =
+        co_await resultadoDe(_servicio.eliminarUsuario(usuario.idUsuario));
     if (!self)
         co_return;
-    if (falla && ResultadoEscritura::de(falla).desconocida()) {
-        _mensajeFalla(falla);
+    if (resultado.desconocida()) {
+        _mensajeFalla(resultado.falla);
         co_return;
     }
-    if (falla && !ResultadoEscritura::deReportando(falla).hecha()) {
-        BarraMensaje *barra = mostrarFalla(this, falla, 8s);
+    if (!resultado.hecha()) {
+        BarraMensaje *barra = mostrarFalla(this, resultado.falla, 8s);
         barra->agregarAccion(u"Desactivar"_s, [self, usuario] {
             if (self)
                 lanzarSinEsperar(self->desactivarRapido(usuario));

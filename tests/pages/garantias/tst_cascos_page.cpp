@@ -4,6 +4,7 @@
 #include "cascos_prueba.h"
 #include "core/utils/fechas.h"
 #include "core/widgets/control_paginacion.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/indicador_circular.h"
 #include "core/widgets/tarjeta_desplegable.h"
 #include "esperas.h"
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 
 using namespace tvx;
 using namespace tvx::test;
@@ -110,10 +112,10 @@ private slots:
         // Applied by the server: an unreadable answer must not invite a second charge.
         QTest::newRow("201 ilegible") << 201 << "<html>ok</html>"_ba << normal
                                       << u"Casco de $150.00 cobrado sobre VTA-12"_s << kVerdeBarra;
-        // Applied, then no answer: maybe charged, so amber and the search shows whether it was.
-        QTest::newRow("sin respuesta")
-            << 201 << "{}"_ba << ServidorFalso::Entrega::aplicarYCerrar
-            << u"No sabemos si se guardó…"_s << colorDeMensaje(TipoMensaje::aviso);
+        // Sent, then no answer: the search that follows still offers the charge, so it did
+        // not land and may go out again.
+        QTest::newRow("sin respuesta") << 201 << "{}"_ba << ServidorFalso::Entrega::aplicarYCerrar
+                                       << GuardiaReenvio::textoNoGuardada() << kRojoBarra;
     }
     void cobroTerminaAsi()
     {
@@ -135,13 +137,13 @@ private slots:
         QTRY_VERIFY2(t.textoBarra().startsWith(barra), qPrintable(t.textoBarra()));
         QCOMPARE(t.colorBarra(), color);
         QCOMPARE(t.e.servidor.cuenta("/cascos", "POST"), 1);
-        if (color == kRojoBarra) {
+        if (entrega != ServidorFalso::Entrega::normal) {
+            QTRY_COMPARE(t.e.servidor.cuenta("/ventas/E1"), busquedas + 1);
+            QTRY_COMPARE(t.e.servidor.cuenta("/cascos/resumen/E1"), resumenes + 1);
+        } else if (color == kRojoBarra) {
             QVERIFY(boton && boton->isEnabled());
             ventanaDeQuietud(); // a refused write reloads nothing
             QCOMPARE(t.e.servidor.cuenta("/ventas/E1"), busquedas);
-        } else if (entrega != ServidorFalso::Entrega::normal) {
-            QTRY_COMPARE(t.e.servidor.cuenta("/ventas/E1"), busquedas + 1);
-            QTRY_COMPARE(t.e.servidor.cuenta("/cascos/resumen/E1"), resumenes + 1);
         }
     }
 
@@ -158,6 +160,66 @@ private slots:
         QTest::mouseClick(boton, Qt::LeftButton);
         QVERIFY(!boton->isEnabled());
         QTRY_COMPARE(t.colorBarra(), kVerdeBarra);
+        QCOMPARE(t.e.servidor.cuenta("/cascos", "POST"), 1);
+    }
+
+    // A charge with no answer whose sale is gone from a full "solo con casco pendiente" list:
+    // a newer sale may have pushed it out, so nothing tells whether it was charged, and the
+    // line's next "Cobrar" asks first.
+    void cobroFueraDeUnaListaLlenaPregunta()
+    {
+        const auto venta = [](int n) {
+            const std::string id = "V" + std::to_string(n);
+            return ventaJson(id.c_str(), ("VTA-" + std::to_string(n)).c_str(),
+                             Json::array({lineaJson("L1", 1, true, false)}));
+        };
+        Json antes = Json::array();
+        Json despues = Json::array({venta(40)});
+        for (int i = 0; i < 40; ++i) {
+            antes.push_back(venta(i));
+            if (i > 0)
+                despues.push_back(venta(i));
+        }
+        TabCascos t(antes);
+        auto cobrado = std::make_shared<bool>(false);
+        t.e.servidor.responderCon("POST", "/cascos", [cobrado](const Solicitud &) {
+            *cobrado = true;
+            return Respuesta::json(cascoJson(1), 201);
+        });
+        t.e.servidor.responderCon("GET", "/ventas/E1",
+                                  [cobrado, antes, despues, venta](const Solicitud &s) {
+                                      if (!*cobrado)
+                                          return Respuesta::json(antes);
+                                      if (s.consultaCruda.contains("pendiente=true"))
+                                          return Respuesta::json(despues);
+                                      return Respuesta::json(Json::array({venta(0)}));
+                                  });
+        t.abrir();
+        QTRY_COMPARE(t.cobrar()->ventas().size(), 40);
+        GuardiaReenvio *guardia = t.cobrar()->guardiaCobro(u"V0"_s, u"L1"_s);
+        QVERIFY(guardia);
+        QSignalSpy revisada(guardia, &GuardiaReenvio::revisada);
+        t.e.servidor.fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
+        t.cobrar()->botonCobro(u"V0"_s, u"L1"_s)->click();
+        QTRY_COMPARE(revisada.count(), 1);
+        t.e.servidor.fijarEntrega(ServidorFalso::Entrega::normal);
+        QVERIFY(guardia->dudosa());
+        QVERIFY(t.textoBarra().startsWith(u"No sabemos si se guardó"_s));
+        QVERIFY(!t.cobrar()->botonCobro(u"V0"_s, u"L1"_s));
+
+        // Every sale listed: the line still offers its charge, and a click asks before it.
+        t.cobrar()->soloPendientes()->setChecked(false);
+        QTRY_VERIFY(t.cobrar()->botonCobro(u"V0"_s, u"L1"_s) &&
+                    t.cobrar()->botonCobro(u"V0"_s, u"L1"_s)->isEnabled());
+        QTRY_VERIFY(guardia->admiteClic());
+        t.cobrar()->botonCobro(u"V0"_s, u"L1"_s)->click();
+        QDialog *pregunta = nullptr;
+        QTRY_VERIFY((pregunta = t.cobrar()->findChild<QDialog *>(u"tvxConfirmarAccion"_s)) &&
+                    pregunta->isVisible());
+        QCOMPARE(pregunta->findChild<QLabel *>(u"mensaje"_s)->text(),
+                 GuardiaReenvio::textoPregunta());
+        pregunta->findChild<QPushButton *>(u"botonCancelar"_s)->click();
+        QTRY_VERIFY(t.cobrar()->botonCobro(u"V0"_s, u"L1"_s)->isEnabled());
         QCOMPARE(t.e.servidor.cuenta("/cascos", "POST"), 1);
     }
 

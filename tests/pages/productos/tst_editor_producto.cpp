@@ -339,8 +339,8 @@ private slots:
         QCOMPARE(s.envios().size(), 2);
     }
 
-    // Applied, then no answer: amber, the dialog open with what was typed, the list reloaded
-    // behind it to show whether the product exists.
+    // Sent, then no answer: the dialog stays open with what was typed while the list reloads
+    // behind it; an existing product with the same SKU is not the new one, so it was not saved.
     void sinRespuestaConservaLoEscrito()
     {
         Escena s;
@@ -351,9 +351,7 @@ private slots:
         campo(dialogo, u"sku"_s)->establecerTexto(u"BUJ-1"_s);
         s.e.servidor.fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
         dialogo->botonGuardar()->click();
-        QTRY_VERIFY(barraActual(s.pagina.get()) &&
-                    barraActual(s.pagina.get())->texto().startsWith(u"No sabemos si se guardó…"_s));
-        QCOMPARE(barraActual(s.pagina.get())->fondo(), colorDeMensaje(TipoMensaje::aviso));
+        QTRY_COMPARE(dialogo->cajaError()->texto(), GuardiaReenvio::textoNoGuardada());
         QCOMPARE(s.e.servidor.cuenta(kRutaEditor, "GET"), 2);
         QCOMPARE(s.envios().size(), 1);
         QVERIFY(dialogo->isVisible());
