@@ -636,7 +636,7 @@ private slots:
         c.llenarCarrito();
         pagina.campoDescuento()->setText(u"1,500"_s);
         pagina.botonFinalizar()->click();
-        ventanaDeQuietud(); // in which no payment dialog may open
+        QVERIFY(esperarCalma()); // in which no payment dialog may open
         QVERIFY(!pagina.findChild<DialogoPago *>());
         QCOMPARE(pagina.mensajeError(), std::optional(CobroVenta::textoDescuentoIlegible()));
         const auto *error = pagina.campoDescuento()->parentWidget()->findChild<QLabel *>(
@@ -710,7 +710,7 @@ private slots:
         QCOMPARE(pagina.campoDescuento()->text(), u"50"_s);
         QVERIFY(!pagina.botonFinalizar()->text().contains(u"Procesando"_s));
         QCOMPARE(ColaVentasService::cantidadPendientes(), 0);
-        ventanaDeQuietud(); // in which nothing may print
+        QVERIFY(esperarCalma()); // in which nothing may print
         QCOMPARE(c.impresora.conexiones, 0);
 
         // A new try after a refusal makes a new local id.
@@ -756,7 +756,7 @@ private slots:
             QTRY_VERIFY(!pagina.findChild<DialogoPago *>());
             QVERIFY(!pagina.mensajeError());
         }
-        ventanaDeQuietud(); // in which nothing may be sent
+        QVERIFY(esperarCalma()); // in which nothing may be sent
         QCOMPARE(c.servidor.cuenta("/ventas", "POST"), 0);
         QCOMPARE(pagina.carrito().isEmpty(), !conProductos);
         QVERIFY(!pagina.procesando());
@@ -782,7 +782,7 @@ private slots:
         QCOMPARE(pagina.carrito().size(), 2);
         QCOMPARE(pagina.campoDescuento()->text(), u"50"_s);
         QCOMPARE(stockGuardado(u"a1"_s), qint64(2));
-        ventanaDeQuietud(); // in which nothing may print
+        QVERIFY(esperarCalma()); // in which nothing may print
         QCOMPARE(c.impresora.conexiones, 0);
         QVERIFY(c.grabador->trabajos.isEmpty());
         ColaVentasService::inicializar();
