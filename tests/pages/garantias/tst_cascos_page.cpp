@@ -137,7 +137,7 @@ private slots:
         QCOMPARE(t.e.servidor.cuenta("/cascos", "POST"), 1);
         if (color == kRojoBarra) {
             QVERIFY(boton && boton->isEnabled());
-            ventanaDeQuietud(); // a refused write reloads nothing
+            QVERIFY(esperarCalma()); // a refused write reloads nothing
             QCOMPARE(t.e.servidor.cuenta("/ventas/E1"), busquedas);
         } else if (entrega != ServidorFalso::Entrega::normal) {
             QTRY_COMPARE(t.e.servidor.cuenta("/ventas/E1"), busquedas + 1);
