@@ -42,12 +42,6 @@ inline bool esperarCalma(std::chrono::milliseconds limite = std::chrono::seconds
     }
 }
 
-// Being replaced by esperarCalma, call site by call site.
-inline void ventanaDeQuietud(std::chrono::milliseconds ventana = std::chrono::milliseconds(200))
-{
-    QTest::qWait(int(ventana.count()));
-}
-
 // Until the server has sent its n-th answer to the route and the app has handled it (and
 // everything else it started): a page that drops a stale answer has nothing else to show.
 inline bool esperarQueLlegue(ServidorFalso &servidor, const Ruta &ruta, int n = 1,
