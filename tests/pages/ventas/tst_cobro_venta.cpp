@@ -422,7 +422,8 @@ private slots:
     // finds it back and the queue sends the sale, once.
     void ventaEnColaSaleSoloConElSondeo()
     {
-        SyncManager::establecerSondeoParaPruebas(50ms);
+        // No probe before the offline state is checked; a quick one after.
+        SyncManager::establecerSondeoParaPruebas(1h);
         const auto restaurar = qScopeGuard([] { SyncManager::establecerSondeoParaPruebas(5s); });
         Cobro c;
         c.impresoraDelSistema();
@@ -438,6 +439,9 @@ private slots:
         QCOMPARE(pagina.mensajeVenta(), std::optional(kPendiente));
         QVERIFY(!connectionStatus().conectado());
         QCOMPARE(ColaVentasService::cantidadPendientes(), 1);
+        QVERIFY(syncManager().sondeoProgramado());
+        SyncManager::establecerSondeoParaPruebas(50ms);
+        syncManager().vigilarCola();
 
         QTRY_COMPARE_WITH_TIMEOUT(c.servidor.cuenta("/ventas", "POST"), 2, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(ColaVentasService::cantidadPendientes(), 0, 20000);
