@@ -410,7 +410,7 @@ private slots:
             QVERIFY(indice >= 0);
             QTest::mouseClick(boton, Qt::LeftButton);
             QTRY_COMPARE(shell->seccionActual(), shell->seccionesVisibles().at(indice));
-            ventanaDeQuietud(std::chrono::milliseconds(50)); // a late scroll must not follow
+            QVERIFY(esperarCalma()); // a late scroll must not follow
             QCOMPARE(barraRail->value(), posicion);
             QVERIFY(rail(shell)->botones().at(indice)->actual());
         }
@@ -598,7 +598,7 @@ private slots:
         QTRY_VERIFY(!syncManager().sincronizando());
         QCOMPARE(ColaVentasService::cantidadPendientes(), qint64(encoladas - aceptadas));
         if (texto.isEmpty()) {
-            ventanaDeQuietud(); // in which no message may appear
+            QVERIFY(esperarCalma()); // in which no message may appear
             QVERIFY(!barraActual(shell));
             return;
         }
@@ -620,7 +620,7 @@ private slots:
         QCOMPARE(dialogo->findChild<QLabel *>(QStringLiteral("mensaje"))->text(),
                  QStringLiteral("¿Seguro que quieres cerrar tu sesión?"));
         dialogo->findChild<QPushButton *>(QStringLiteral("cancelar"))->click();
-        ventanaDeQuietud(); // in which nothing may leave or sign out
+        QVERIFY(esperarCalma()); // in which nothing may leave or sign out
         QCOMPARE(navegador().paginaActual(), shell);
         QVERIFY(esperar(AuthSession().cargar()).has_value());
         QCOMPARE(_servidor->cuenta("/auth/logout"), 0);
@@ -633,6 +633,7 @@ private slots:
         guardar({.rol = QStringLiteral("cajero"), .emparejado = true});
         _servidor->responder("POST", "/auth/logout", Respuesta::vacia(204));
         AppShell *shell = abrir();
+        const QPointer<AppShell> vivo(shell);
         QVERIFY(_servidor->esperarWebSockets(1));
         QTRY_VERIFY(shell->notificaciones()->conectado());
         barra(shell)->botonCuenta()->click();
@@ -672,8 +673,9 @@ private slots:
         QCOMPARE(pin->idDispositivo(), QStringLiteral("d1"));
         QTRY_COMPARE(_servidor->webSocketsAbiertos(), 0);
         const int upgrades = _servidor->cuenta("/ws/notificaciones");
-        // Longer than the socket's retry delay: no reconnection may follow.
-        ventanaDeQuietud(std::chrono::milliseconds(900));
+        // The shell and its socket are gone: nothing is left that could reconnect.
+        QTRY_VERIFY(!vivo);
+        QVERIFY(esperarCalma());
         QCOMPARE(_servidor->cuenta("/ws/notificaciones"), upgrades);
     }
 
@@ -743,8 +745,8 @@ private slots:
         QTRY_VERIFY(!shell);
         QTRY_COMPARE(_servidor->webSocketsAbiertos(), 0);
         const int upgrades = _servidor->cuenta("/ws/notificaciones");
-        // Longer than the socket's retry delay: no reconnection may follow.
-        ventanaDeQuietud(std::chrono::milliseconds(900));
+        // The shell and its socket are gone: nothing is left that could reconnect.
+        QVERIFY(esperarCalma());
         QCOMPARE(_servidor->cuenta("/ws/notificaciones"), upgrades);
     }
 };

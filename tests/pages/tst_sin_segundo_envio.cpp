@@ -1177,7 +1177,7 @@ private slots:
                 QCOMPARE(c->mensaje(), GuardiaReenvio::textoGuardada());
                 QVERIFY(c->formularioVacio());
             }
-            ventanaDeQuietud();
+            QVERIFY(esperarCalma());
             QCOMPARE(c->escrituras(), 1);
             return;
         case Recarga::sinLaEscritura:
@@ -1207,8 +1207,9 @@ private slots:
                      u"Puede que ya se haya registrado. Revisa la lista; ¿registrarlo de nuevo?"_s);
             c->boton()->click(); // a click behind the question sends nothing
             duda->findChild<QPushButton *>(u"botonCancelar"_s)->click();
-            ventanaDeQuietud();
+            QVERIFY(esperarCalma());
             QCOMPARE(c->escrituras(), 1);
+            QTRY_VERIFY(guardia->admiteClic()); // past the double-click pause
             c->boton()->click();
             duda = pregunta(ventana);
             QVERIFY(duda);
@@ -1217,7 +1218,7 @@ private slots:
             break;
         }
         }
-        ventanaDeQuietud();
+        QVERIFY(esperarCalma());
         QCOMPARE(c->escrituras(), 2);
         if (dialogo)
             dialogo->reject();
@@ -1265,7 +1266,7 @@ private slots:
         QCOMPARE(guardia->pausaMs(), 60000);
         QVERIFY(c->boton()->isEnabled());
         c->boton()->click();
-        ventanaDeQuietud();
+        QVERIFY(esperarCalma());
         QCOMPARE(c->escrituras(), 1);
         QVERIFY(!guardia->dudosa()); // a refusal is no doubt: no question later
         if (QDialog *d = c->dialogo())

@@ -1,35 +1,53 @@
 // Tests wait for events, never for the clock: a QTRY on the state they check, a widget's own
-// signal, or the fake server's "received" and "answered" (esperarSolicitudes, esperarRespuestas).
-// The one exception lives here.
+// signal, the fake server's "received" and "answered" (esperarSolicitudes, esperarRespuestas),
+// or the app's own count of work in flight (esperarCalma).
 #pragma once
 
+#include "core/utils/actividad.h"
 #include "servidor_falso.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMetaObject>
 #include <QWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <memory>
 
 namespace tvx::test {
 
-// A check that something does NOT happen (no second request, no message, a stale answer
-// dropped) has no event to wait for. The test first waits for what can be awaited, then turns
-// the loop for this window, in which a fault would show. A slow machine may let a fault slip
-// past; it never fails a sound build, and the window is no part of what is checked.
-inline void ventanaDeQuietud(std::chrono::milliseconds ventana = std::chrono::milliseconds(200))
+// Until everything the app has started (requests, background tasks) has ended, the code that
+// awaited each has run on, and what it queued on the loop has run too: the barrier before a
+// check that something does NOT happen (no second request, no message, a stale answer dropped),
+// which a fault would have done by then. False at the limit while work still runs (a request the
+// server holds), which the caller's QVERIFY reports.
+inline bool esperarCalma(std::chrono::milliseconds limite = std::chrono::seconds(20))
 {
-    QTest::qWait(int(ventana.count()));
+    QDeadlineTimer plazo(limite);
+    for (;;) {
+        const std::uint64_t antes = actividad::iniciadas();
+        // Runs after everything queued before it.
+        auto paso = std::make_shared<bool>(false);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [paso] { *paso = true; }, Qt::QueuedConnection);
+        if (!QTest::qWaitFor([&] { return *paso && actividad::pendientes() == 0; },
+                             int(std::max<qint64>(plazo.remainingTime(), 0))))
+            return false;
+        // Nothing new started meanwhile: nothing is left to run.
+        if (actividad::iniciadas() == antes)
+            return true;
+    }
 }
 
-// Until the server has sent its n-th answer to the route, then a short quiet window: the client
-// reads answers on Qt's network thread, and a page that drops one has nothing to signal.
+// Until the server has sent its n-th answer to the route and the app has handled it (and
+// everything else it started): a page that drops a stale answer has nothing else to show.
 inline bool esperarQueLlegue(ServidorFalso &servidor, const Ruta &ruta, int n = 1,
                              const QByteArray &metodo = "*")
 {
-    if (!servidor.esperarRespuestas(ruta, n, metodo))
-        return false;
-    ventanaDeQuietud(std::chrono::milliseconds(100));
-    return true;
+    return servidor.esperarRespuestas(ruta, n, metodo) && esperarCalma();
 }
 
 // The same for every request to the route received so far: the stale ones included.

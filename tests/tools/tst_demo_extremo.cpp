@@ -13,6 +13,7 @@
 #include "con_app.h"
 #include "demo_en_proceso.h"
 #include "entorno_pruebas.h"
+#include "esperas.h"
 #include "impresion_falsa.h"
 
 #include <QLabel>
@@ -147,9 +148,10 @@ private slots:
     void cleanup()
     {
         // The ticket and the stock refresh run on after a sale: let them end before the app goes.
-        QTest::qWait(1500);
+        QVERIFY(esperarCalma(std::chrono::seconds(60)));
         _app.cerrar();
-        QTest::qWait(200); // the closed window's last answers and deferred deletions
+        // The closed window's last answers and deferred deletions.
+        QVERIFY(esperarCalma(std::chrono::seconds(60)));
         syncManager().detener();
         QTRY_VERIFY_WITH_TIMEOUT(!syncManager().sincronizando(), 30000);
         _app.terminar();

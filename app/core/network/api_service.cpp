@@ -4,6 +4,7 @@
 #include "core/network/connection_status.h"
 #include "core/network/transporte_http.h"
 #include "core/plataforma/almacen_secretos.h"
+#include "core/utils/actividad.h"
 #include "core/utils/reportar_excepcion.h"
 
 #include <algorithm>
@@ -349,6 +350,7 @@ void comoCancelada(ErrorHttp &falla)
 QCoro::Task<QByteArray> ApiClient::_intento(std::shared_ptr<const Solicitud> solicitud,
                                             int intentos, bool sinRenovar, QDeadlineTimer plazo)
 {
+    const actividad::EnCurso enCurso;
     const OpcionesSolicitud &opciones = solicitud->opciones;
     PeticionHttp peticion;
     peticion.metodo = solicitud->metodo;

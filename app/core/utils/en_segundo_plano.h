@@ -7,6 +7,8 @@
 //   free at that moment: it never waits for work that is still queued.
 #pragma once
 
+#include "core/utils/actividad.h"
+
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -34,6 +36,7 @@ void repartir(qsizetype partes, const std::function<void(qsizetype)> &trabajo);
 
 template <typename F> QCoro::Task<std::invoke_result_t<F &>> enSegundoPlano(F trabajo)
 {
+    const actividad::EnCurso enCurso;
     using Valor = std::invoke_result_t<F &>;
     struct Resultado
     {

@@ -152,7 +152,7 @@ void TstReporteErrores::rechazoQueLaPaginaMuestraNoSeReporta()
         reportarSalvoConexion(falla);
     }
     QVERIFY(servidor.esperarRespuestas(kRuta, 1));
-    ventanaDeQuietud(); // in which a report of a refusal would arrive
+    QVERIFY(esperarCalma()); // in which a report of a refusal would arrive
     const QList<Solicitud> reportes = servidor.solicitudesA(kRuta);
     QCOMPARE(reportes.size(), 1);
     QVERIFY(QString::fromStdString(reportes.first().json->at("mensaje").get<std::string>())

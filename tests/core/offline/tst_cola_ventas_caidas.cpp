@@ -74,9 +74,8 @@ private slots:
                 return salida.count('\n');
             };
             if (ronda % 5 == 0) {
-                // Now and then while the box is still being opened (and recovered). The
-                // moment of the crash is what varies, so it is a span of time on purpose.
-                QTest::qWait(int(azar.bounded(15)));
+                // Now and then while the box is still being opened (and recovered).
+                QTest::qWait(int(azar.bounded(15))); // the crash moment varies: time on purpose
             } else {
                 // "listo" and a few sales, then a moment that falls anywhere in the next write.
                 const int meta = 1 + int(azar.bounded(1, 12));

@@ -148,7 +148,7 @@ private slots:
         ColaVentasService::encolar(ventaDePrueba(kA));
         QSignalSpy avisos(&syncManager(), &SyncManager::cambiado);
         syncManager().iniciar(); // offline: waits for the connection
-        ventanaDeQuietud();      // in which nothing is sent
+        QVERIFY(esperarCalma()); // in which nothing is sent
         QCOMPARE(avisos.count(), 0);
 
         connectionStatus().marcarConectado();
@@ -161,7 +161,7 @@ private slots:
         ColaVentasService::encolar(ventaDePrueba(kB));
         connectionStatus().marcarDesconectado();
         connectionStatus().marcarConectado();
-        ventanaDeQuietud(); // in which nothing is sent
+        QVERIFY(esperarCalma()); // in which nothing is sent
         QCOMPARE(avisos.count(), 2);
         QCOMPARE(ColaVentasService::cantidadPendientes(), 1);
     }

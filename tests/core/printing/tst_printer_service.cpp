@@ -181,7 +181,7 @@ private slots:
                 ajustesRed(ip, impresora.puerto()), empresaEjemplo(), reciboEjemplo()));
             QVERIFY(!r.ok);
             QCOMPARE(r.mensaje, kSinIp);
-            ventanaDeQuietud(); // a connection attempt, which must not come, would show by now
+            QVERIFY(esperarCalma()); // a connection attempt, which must not come, would show by now
             QCOMPARE(impresora.conexiones, 0);
             QCOMPARE(_dialogo->abiertos, 0);
         }

@@ -212,7 +212,7 @@ private slots:
             esperar(resultadoDe(_cxc.registrarAbono(u"a1"_s, u"u7"_s, u"efectivo"_s, {}, 10)));
         QVERIFY(resultado.hecha());
         QVERIFY(_servidor->esperarRespuestas("/errores/reportar-cliente", 1));
-        ventanaDeQuietud(); // room for a second report, which must not come
+        QVERIFY(esperarCalma()); // room for a second report, which must not come
         QCOMPARE(_servidor->cuenta("/errores/reportar-cliente"), 1);
 
         _servidor->responder("POST", Ruta::prefijo("/cxc"),

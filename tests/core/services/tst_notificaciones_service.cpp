@@ -135,7 +135,7 @@ private slots:
         QCOMPARE(n.tipo, QStringLiteral("stock_critico"));
         QCOMPARE(n.titulo, QStringLiteral("Stock crítico"));
         QCOMPARE(n.detalle, QStringLiteral("Balata delantera: 1 pieza"));
-        ventanaDeQuietud(); // the two bad messages before it must not turn up late
+        QVERIFY(esperarCalma()); // the two bad messages before it must not turn up late
         QCOMPARE(recibidas.count(), 1);
         QVERIFY(servicio.conectado());
         QCOMPARE(_servidor->webSocketsAbiertos(), 1);
@@ -197,9 +197,9 @@ private slots:
         _servidor->cerrarWebSockets();
         QTRY_VERIFY(servicio.reintentoPendiente());
         servicio.desconectar();
+        // No retry is left to fire.
         QVERIFY(!servicio.reintentoPendiente());
-        // Longer than the retry's delay: a cancelled retry must not reconnect.
-        ventanaDeQuietud(std::chrono::milliseconds(900));
+        QVERIFY(esperarCalma());
         QCOMPARE(_servidor->cuenta("/ws/notificaciones"), 1);
     }
 
@@ -215,8 +215,9 @@ private slots:
         servicio.dispose();
         QTRY_COMPARE(_servidor->webSocketsAbiertos(), 0);
         esperar(servicio.conectar());
-        // Longer than the retry's delay: a disposed service must not reconnect.
-        ventanaDeQuietud(std::chrono::milliseconds(900));
+        // A disposed service neither reconnects nor keeps a retry to fire.
+        QVERIFY(!servicio.reintentoPendiente());
+        QVERIFY(esperarCalma());
         QCOMPARE(_servidor->cuenta("/ws/notificaciones"), 1);
         QCOMPARE(recibidas.count(), 0);
     }

@@ -398,7 +398,7 @@ private slots:
         QCOMPARE(respuesta.titulo, u"Guardar plantilla de saldos por cobrar"_s);
         QCOMPARE(respuesta.propuesto, u"plantilla_saldos_cxc.csv"_s);
         if (mensaje.isEmpty()) {
-            ventanaDeQuietud(); // in which no message may appear
+            QVERIFY(esperarCalma()); // in which no message may appear
             QVERIFY(!barraActual(&pagina));
             return;
         }

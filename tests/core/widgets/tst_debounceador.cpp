@@ -1,53 +1,38 @@
 #include "core/widgets/debounceador.h"
 #include "registro_pruebas.h"
 
-#include <QElapsedTimer>
 #include <QtTest>
 
-#include <memory>
+#include <chrono>
+#include <functional>
 
 using namespace tvx;
+using namespace std::chrono_literals;
 
+// The pause is counted on a clock the test moves, so each check sees one instant.
 class TstDebounceador : public QObject
 {
     Q_OBJECT
 private slots:
+    void init() { establecerRelojPausasParaPruebas(&_reloj); }
+    void cleanup() { establecerRelojPausasParaPruebas(nullptr); }
+
     void soloCorreLaUltimaTrasLaPausa()
     {
         Debounceador debounceador;
-        QElapsedTimer reloj;
-        reloj.start();
         QList<int> corridas;
-        qint64 ultimaTecla = 0;
-        int pausasLargas = 0;
-        // Set at each key, a little short of the pause: the run must find it fired. Timers
-        // fire in the order they are due, so a loaded machine cannot turn that around.
-        auto pausaCumplida = std::make_shared<bool>(false);
-        bool corrioTrasLaPausa = false;
+        // Keys typed inside the pause: each one starts it again.
         for (int tecla = 1; tecla <= 5; ++tecla) {
-            if (tecla > 1) {
-                // Keys typed inside the pause: the debouncer is about time, so is this test.
-                QTest::qWait(100);
-                // A loaded machine may stretch a wait past the pause; that run is legitimate.
-                if (reloj.elapsed() - ultimaTecla >= 200)
-                    ++pausasLargas;
-            }
-            ultimaTecla = reloj.elapsed();
-            pausaCumplida = std::make_shared<bool>(false);
-            debounceador.ejecutar([&, tecla, cumplida = pausaCumplida] {
-                corridas.append(tecla);
-                corrioTrasLaPausa = *cumplida;
-            });
-            QTimer::singleShot(std::chrono::milliseconds(200), Qt::PreciseTimer, this,
-                               [cumplida = pausaCumplida] { *cumplida = true; });
+            debounceador.ejecutar([&, tecla] { corridas.append(tecla); });
+            _reloj.avanzar(Debounceador::espera - 1ms);
+            QVERIFY(corridas.isEmpty());
+            QVERIFY(debounceador.pendiente());
         }
-        QTRY_VERIFY_WITH_TIMEOUT(!corridas.isEmpty() && corridas.last() == 5, 5000);
-        QVERIFY(corrioTrasLaPausa);
-        QTest::qWait(400); // past another pause: no late run may follow
-        QVERIFY(corridas.size() <= 1 + pausasLargas);
-        if (pausasLargas == 0)
-            QCOMPARE(corridas, QList<int>{5});
+        _reloj.avanzar(1ms);
+        QCOMPARE(corridas, QList<int>{5});
         QVERIFY(!debounceador.pendiente());
+        _reloj.avanzar(Debounceador::espera * 10); // no late run may follow
+        QCOMPARE(corridas, QList<int>{5});
     }
 
     void disposeImpideLaCorrida()
@@ -58,7 +43,7 @@ private slots:
         QVERIFY(debounceador.pendiente());
         debounceador.dispose();
         QVERIFY(!debounceador.pendiente());
-        QTest::qWait(500); // past the pause: the cancelled run must not come
+        _reloj.avanzar(Debounceador::espera * 2);
         QCOMPARE(corridas, 0);
     }
 
@@ -69,7 +54,7 @@ private slots:
             Debounceador debounceador;
             debounceador.ejecutar([&] { ++corridas; });
         }
-        QTest::qWait(500); // past the pause: the run of a destroyed debouncer must not come
+        _reloj.avanzar(Debounceador::espera * 2);
         QCOMPARE(corridas, 0);
     }
 
@@ -82,8 +67,28 @@ private slots:
                 debounceador.ejecutar(accion);
         };
         debounceador.ejecutar(accion);
-        QTRY_COMPARE_WITH_TIMEOUT(corridas, 2, 5000);
+        _reloj.avanzar(Debounceador::espera);
+        QCOMPARE(corridas, 1);
+        QVERIFY(debounceador.pendiente());
+        _reloj.avanzar(Debounceador::espera);
+        QCOMPARE(corridas, 2);
+        QVERIFY(!debounceador.pendiente());
     }
+
+    // Without the test's clock the system's timer ends the pause.
+    void sinRelojDePruebaCorreConElTemporizador()
+    {
+        establecerRelojPausasParaPruebas(nullptr);
+        Debounceador debounceador;
+        int corridas = 0;
+        debounceador.ejecutar([&] { ++corridas; });
+        QVERIFY(debounceador.pendiente());
+        QTRY_COMPARE_WITH_TIMEOUT(corridas, 1, 10000);
+        QVERIFY(!debounceador.pendiente());
+    }
+
+private:
+    RelojPausas _reloj;
 };
 
 TOVARAL_PRUEBA(TstDebounceador)

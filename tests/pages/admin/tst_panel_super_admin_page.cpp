@@ -95,7 +95,7 @@ private slots:
         QVERIFY(std::any_of(etiquetas.begin(), etiquetas.end(), [](const QLabel *l) {
             return l->text() == u"Esta sección es solo para el administrador de la plataforma."_s;
         }));
-        ventanaDeQuietud(); // without the flag nothing is asked for
+        QVERIFY(esperarCalma()); // without the flag nothing is asked for
         QCOMPARE(e.servidor.total(), 0);
     }
 

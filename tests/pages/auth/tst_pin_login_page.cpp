@@ -160,7 +160,7 @@ private slots:
         hijo<QPushButton>(pagina, u"botonEntrar"_s)->click();
         auto *caja = hijo<CajaAviso>(pagina, u"cajaErrorPin"_s);
         if (enviado.isEmpty()) {
-            ventanaDeQuietud(); // a refused PIN sends nothing
+            QVERIFY(esperarCalma()); // a refused PIN sends nothing
             QCOMPARE(_acceso->cuenta("/dispositivos/pin-login"), 0);
             QVERIFY(caja->isHidden());
             return;

@@ -75,7 +75,7 @@ private slots:
         enviar(pagina, email);
         QCOMPARE(hijo<QLabel>(pagina, u"errorEmail"_s)->text(), error);
         QVERIFY(hijo<QLabel>(pagina, u"errorEmail"_s)->isVisible());
-        ventanaDeQuietud(); // a refused e-mail sends nothing
+        QVERIFY(esperarCalma()); // a refused e-mail sends nothing
         QCOMPARE(_acceso->cuenta("/auth/solicitar-recuperacion"), 0);
     }
 

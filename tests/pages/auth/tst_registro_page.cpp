@@ -119,7 +119,7 @@ private slots:
         marcar(pagina);
         hijo<QPushButton>(pagina, u"botonCrear"_s)->click();
         QCOMPARE(hijo<CampoTexto>(pagina, campo)->error(), error);
-        ventanaDeQuietud(); // a refused form sends nothing
+        QVERIFY(esperarCalma()); // a refused form sends nothing
         QCOMPARE(_acceso->cuenta("/auth/registro"), 0);
     }
 
@@ -257,7 +257,7 @@ private slots:
         QVERIFY(pagina);
         QTRY_COMPARE_WITH_TIMEOUT(_acceso->cuenta("/legal/aviso-privacidad-simplificado"), 1, 10000);
         QTRY_COMPARE(hijo<QLabel>(pagina, u"textoAviso"_s)->text(), texto);
-        ventanaDeQuietud(); // no later load may change it
+        QVERIFY(esperarCalma()); // no later load may change it
         QCOMPARE(hijo<QLabel>(pagina, u"textoAviso"_s)->text(), texto);
     }
 };

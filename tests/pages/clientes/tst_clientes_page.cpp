@@ -493,7 +493,7 @@ private slots:
         // The list imported into reloads while the wizard is still open.
         QTRY_COMPARE(s.e.servidor.cuenta(kRuta, "GET"), 2);
         dialogo->botonCerrar()->click();
-        ventanaDeQuietud(); // no further reload may follow
+        QVERIFY(esperarCalma()); // no further reload may follow
         QCOMPARE(s.e.servidor.cuenta(kRuta, "GET"), 2);
         QVERIFY(!barraActual(s.pagina.get()));
     }

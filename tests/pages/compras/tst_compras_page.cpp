@@ -296,7 +296,7 @@ private slots:
         else
             mostrado = tab->campoDias()->error();
         QCOMPARE(mostrado, error);
-        ventanaDeQuietud(); // a refused form sends nothing
+        QVERIFY(esperarCalma()); // a refused form sends nothing
         QCOMPARE(compras(e), 0);
         if (campoLinea == u"cantidad"_s) {
             linea(pagina, 0)->findChild<QToolButton *>(u"mas"_s)->click();

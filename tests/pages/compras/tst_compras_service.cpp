@@ -235,7 +235,7 @@ private slots:
         QCOMPARE(esperar(resultadoDe(ejecutar())).desenlace, DesenlaceEscritura::hechaIlegible);
         QVERIFY(_servidor->esperarSolicitudes(2));
         QVERIFY(_servidor->esperarRespuestas("/errores/reportar-cliente", 1));
-        ventanaDeQuietud(); // room for a second report, which must not come
+        QVERIFY(esperarCalma()); // room for a second report, which must not come
         QCOMPARE(_servidor->cuenta("/errores/reportar-cliente"), 1);
         const Solicitud reporte = _servidor->solicitudesA("/errores/reportar-cliente").constFirst();
         QVERIFY(reporte.json && reporte.json->contains("mensaje"));

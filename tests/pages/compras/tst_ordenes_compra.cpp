@@ -216,7 +216,7 @@ private slots:
 
         if (respuesta == u"cerrar"_s || respuesta == u"esc"_s) {
             QTRY_VERIFY(!dialogoVisible(tab));
-            ventanaDeQuietud(); // a dismissed question sends nothing
+            QVERIFY(esperarCalma()); // a dismissed question sends nothing
             QCOMPARE(e.servidor.cuenta("/compras/1/cancelar"), 0);
             return;
         }
@@ -291,7 +291,7 @@ private slots:
         dialogo->botonAceptar()->click();
         if (!error.isEmpty()) {
             QCOMPARE(dialogo->avisoError()->texto(), error);
-            ventanaDeQuietud(); // a refused form sends nothing
+            QVERIFY(esperarCalma()); // a refused form sends nothing
             QCOMPARE(e.servidor.cuenta("/compras/1/recibir"), 0);
             QVERIFY(dialogo->isVisible());
             return;

@@ -152,7 +152,7 @@ private slots:
         if (valido)
             QTRY_COMPARE(mensaje(pagina), u"Configuración de impresora guardada"_s);
         else
-            ventanaDeQuietud(); // a refused form stores nothing
+            QVERIFY(esperarCalma()); // a refused form stores nothing
         QCOMPARE(guardado(_entorno->rutaPreferencias(), u"printer_modo"_s).isValid(), valido);
     }
 

@@ -541,7 +541,7 @@ private slots:
         QTRY_COMPARE(s.e.servidor.cuenta(kRutaCotizaciones, "GET"), 2);
         QTRY_COMPARE(s.e.servidor.cuenta("/errores/reportar-cliente", "POST"), 1);
         QVERIFY(s.e.servidor.esperarRespuestas("/errores/reportar-cliente", 1));
-        ventanaDeQuietud(); // room for a second report, which must not come
+        QVERIFY(esperarCalma()); // room for a second report, which must not come
         QCOMPARE(s.e.servidor.cuenta("/errores/reportar-cliente", "POST"), 1);
     }
 
@@ -563,7 +563,7 @@ private slots:
         QCOMPARE(confirmacion->findChild<QLabel *>(u"texto"_s)->text(),
                  u"¿Seguro que deseas cancelar la cotización COT-2? Esto no se puede deshacer."_s);
         confirmacion->reject();
-        ventanaDeQuietud(); // a dismissed question sends nothing
+        QVERIFY(esperarCalma()); // a dismissed question sends nothing
         QCOMPARE(s.e.servidor.cuenta("/cotizaciones/q2/cancelar", "POST"), 0);
         s.tarjeta(u"q2"_s)->boton(u"Cancelar"_s)->click();
         dialogoAbierto<QDialog>(&pagina)->findChild<QPushButton *>(u"confirmar"_s)->click();

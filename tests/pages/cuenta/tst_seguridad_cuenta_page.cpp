@@ -231,7 +231,7 @@ private slots:
             escribir(dialogo, u"campoPin"_s, pin);
             guardar->click();
         }
-        ventanaDeQuietud(); // refused forms send nothing
+        QVERIFY(esperarCalma()); // refused forms send nothing
         QCOMPARE(_acceso->cuenta("/auth/cambiar-pin"), 0);
         QVERIFY(!visible<QLabel>(dialogo, u"textoError"_s));
 
@@ -314,7 +314,7 @@ private slots:
 
         escribir(dialogo, u"campoCodigo"_s, u"   "_s);
         confirmar->click();
-        ventanaDeQuietud(); // a blank code sends nothing
+        QVERIFY(esperarCalma()); // a blank code sends nothing
         QCOMPARE(_acceso->cuenta("/auth/2fa/confirmar-activacion"), 0);
 
         escribir(dialogo, u"campoCodigo"_s, u" 123456 "_s);
@@ -398,7 +398,7 @@ private slots:
         visible<QPushButton>(pagina, u"botonActivarCorreo"_s)->click();
         QDialog *dialogo = nullptr;
         QTRY_VERIFY((dialogo = dialogoAbierto(u"DialogoActivar2FAEmail"_s)));
-        ventanaDeQuietud(); // opening the dialog sends nothing yet
+        QVERIFY(esperarCalma()); // opening the dialog sends nothing yet
         QCOMPARE(_acceso->cuenta("/auth/2fa/email/iniciar-activacion"), 0);
         auto *primario = visible<QPushButton>(dialogo, u"botonPrimario"_s);
         QCOMPARE(primario->text(), u"Enviarme un código"_s);
@@ -476,7 +476,7 @@ private slots:
         QDialog *dialogo = nullptr;
         QTRY_VERIFY((dialogo = dialogoAbierto(u"DialogoDesactivar2FA"_s)));
         visible<QPushButton>(dialogo, u"botonPrimario"_s)->click();
-        ventanaDeQuietud(); // a blank password sends nothing
+        QVERIFY(esperarCalma()); // a blank password sends nothing
         QCOMPARE(_acceso->cuenta("/auth/2fa/desactivar"), 0);
         escribir(dialogo, u"campoPassword"_s, u"   "_s);
         visible<QPushButton>(dialogo, u"botonPrimario"_s)->click();
@@ -564,7 +564,7 @@ private slots:
                  u"¿Cerrar la sesión de Android? Ese dispositivo tendrá que iniciar sesión de nuevo."_s);
         QTest::keyClick(confirmar, Qt::Key_Escape);
         QTRY_VERIFY(!dialogoAbierto(u"tvxConfirmarAccion"_s));
-        ventanaDeQuietud(); // a dismissed question sends nothing
+        QVERIFY(esperarCalma()); // a dismissed question sends nothing
         QCOMPARE(_acceso->cuenta(Ruta::prefijo("/auth/sesiones/"), "DELETE"), 0);
 
         // A failure keeps the row and says so in the orange bar.

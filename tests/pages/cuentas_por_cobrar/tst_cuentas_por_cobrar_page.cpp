@@ -289,7 +289,7 @@ private slots:
         campo(d, "monto")->establecerTexto(monto);
         d->botonAceptar()->click();
         if (cuerpo.isEmpty()) {
-            ventanaDeQuietud(); // a refused form sends nothing
+            QVERIFY(esperarCalma()); // a refused form sends nothing
             QVERIFY(d && d->isVisible());
             QVERIFY(s.posts().isEmpty());
             QVERIFY(!d->avisoError()->isVisible());
@@ -390,7 +390,7 @@ private slots:
         QVERIFY(d);
         campo(d, "monto")->establecerTexto(u"100"_s);
         d->botonAceptar()->click();
-        ventanaDeQuietud(); // without a user nothing is sent
+        QVERIFY(esperarCalma()); // without a user nothing is sent
         QVERIFY(s.posts().isEmpty());
         QVERIFY(d->isVisible());
         QCOMPARE(d->avisoError()->texto(),
@@ -478,7 +478,7 @@ private slots:
         // Enter in a one-line field runs the button, its checks included.
         QTest::keyClick(campo(d, "concepto")->lineEdit(), Qt::Key_Return);
         if (cuerpo.isEmpty()) {
-            ventanaDeQuietud(); // a refused form sends nothing
+            QVERIFY(esperarCalma()); // a refused form sends nothing
             QVERIFY(d && d->isVisible());
             QVERIFY(s.posts().isEmpty());
             auto *conError = d->findChild<CampoFormulario *>(campoConError);

@@ -8,6 +8,7 @@
 #include "core/widgets/etiqueta_lineas.h"
 #include "core/widgets/page_header.h"
 #include "cuentas_prueba.h"
+#include "esperas.h"
 #include "importacion_prueba.h"
 #include "pages/cuentas_por_pagar/cuentas_por_pagar_page.h"
 #include "registro_pruebas.h"
@@ -179,8 +180,7 @@ private slots:
         d->botonAceptar()->click();
         QCOMPARE(d->findChild<CampoDropdown<QString> *>(u"parte"_s)->error(),
                  u"Este campo es obligatorio."_s);
-        // Nothing to wait for when nothing is sent: the pause gives a stray request time to land.
-        QTest::qWait(100);
+        QVERIFY(esperarCalma()); // a refused form sends nothing
         QVERIFY(d && d->isVisible());
         QVERIFY(s.posts().isEmpty());
         d->reject();

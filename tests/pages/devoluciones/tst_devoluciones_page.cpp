@@ -137,7 +137,7 @@ private slots:
         p.tab()->botonDevolver()->click();
         QCOMPARE(PaginaDevoluciones::textoBarra(p.tab()),
                  u"Indica cuántas piezas se devuelven de al menos una línea"_s);
-        ventanaDeQuietud(); // in which no dialog may open
+        QVERIFY(esperarCalma()); // in which no dialog may open
         QVERIFY(!p.pagina->findChild<DialogoDevolucion *>());
         QVERIFY(!p.tab()->ocupado());
     }

@@ -331,7 +331,7 @@ private slots:
             else
                 hijo<QPushButton>(confirmar, u"botonCancelar"_s)->click();
             QTRY_VERIFY(!dialogoAbierto(u"tvxConfirmarAccion"_s));
-            ventanaDeQuietud(); // a dismissed question sends nothing
+            QVERIFY(esperarCalma()); // a dismissed question sends nothing
             QCOMPARE(servidor().cuenta("/dispositivos/8/revocar"), 0);
             return;
         }

@@ -120,7 +120,7 @@ private slots:
         QVERIFY(caja);
         QTRY_COMPARE(f.v->findChildren<EtiquetaRecortada *>(u"tituloVenta"_s).size(), cuantas);
         if (cuantas == 2) {
-            ventanaDeQuietud(); // the layout settles; no scroll range may appear
+            QVERIFY(esperarCalma()); // the layout settles; no scroll range may appear
             QCOMPARE(caja->verticalScrollBar()->maximum(), 0);
         } else {
             QTRY_COMPARE(caja->height(), 260);
@@ -163,7 +163,7 @@ private slots:
         f.v->cobroContraEntrega()->setChecked(cobro);
         f.v->monto()->establecerTexto(monto);
         f.v->botonCrear()->click();
-        ventanaDeQuietud(); // a refused form sends nothing
+        QVERIFY(esperarCalma()); // a refused form sends nothing
         if (error == u"Selecciona la venta a despachar"_s) {
             QTRY_COMPARE(barraActual(f.v) ? barraActual(f.v)->texto() : QString(), error);
             QVERIFY(f.errores().isEmpty());
@@ -218,7 +218,7 @@ private slots:
         // Success: the board again, reloaded once.
         QTRY_COMPARE(p.pagina->pestanas()->pestanaActual(), 0);
         QTRY_COMPARE(p.lecturas(), antes + 1);
-        ventanaDeQuietud(); // no second reload may follow
+        QVERIFY(esperarCalma()); // no second reload may follow
         QCOMPARE(p.lecturas(), antes + 1);
     }
 

@@ -158,7 +158,7 @@ private slots:
         p.e.servidor.encolar("GET", "/entregas/12", Respuesta::error(400, u"Caído"_s));
         p.pagina->recargar();
         QTRY_COMPARE(p.textoBarra(), u"Caído"_s);
-        ventanaDeQuietud(); // a failed list stops the reload there
+        QVERIFY(esperarCalma()); // a failed list stops the reload there
         QCOMPARE(p.e.servidor.cuenta(Ruta::prefijo("/entregas"), "GET"), 1);
         QCOMPARE(p.tarjetas().size(), 1);
     }
@@ -274,7 +274,7 @@ private slots:
         antes = p.lecturas();
         p.tarjeta(u"D2"_s)->boton(u"Cancelar"_s)->click();
         QTRY_COMPARE(p.textoBarra(), u"La entrega ya salió"_s);
-        ventanaDeQuietud(); // a refusal reloads nothing
+        QVERIFY(esperarCalma()); // a refusal reloads nothing
         QCOMPARE(p.lecturas(), antes);
         QVERIFY(p.tarjeta(u"D2"_s)->boton(u"Cancelar"_s)->isEnabled());
 
@@ -375,7 +375,7 @@ private slots:
         QTRY_COMPARE(p.lecturas(), antes + 1);
         QCOMPARE(p.e.servidor.solicitudesA("/entregas/D4/confirmar-cobro").constFirst().cuerpo,
                  R"({"monto_cobrado":150.5,"metodo_cobro":"efectivo"})"_ba);
-        ventanaDeQuietud(); // in which no error may show
+        QVERIFY(esperarCalma()); // in which no error may show
         QCOMPARE(p.textoBarra(), QString());
     }
 

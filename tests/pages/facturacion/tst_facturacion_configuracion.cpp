@@ -174,7 +174,7 @@ private slots:
         tab->botonGuardar()->click();
         if (!error.isEmpty()) {
             QCOMPARE(editado->error(), error);
-            ventanaDeQuietud(); // a refused form sends nothing
+            QVERIFY(esperarCalma()); // a refused form sends nothing
             QCOMPARE(p.e.servidor.cuenta(kRutaConfig, "PUT"), 0);
             return;
         }

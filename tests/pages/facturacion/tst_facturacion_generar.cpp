@@ -80,7 +80,7 @@ private slots:
         // A folio wins over the range, which the button still shows. Typing alone fetches nothing.
         const int antes = p.e.servidor.cuenta(kVentas);
         QTest::keyClicks(tab->campoFolio()->lineEdit(), u"289"_s);
-        ventanaDeQuietud(); // typing alone sends nothing
+        QVERIFY(esperarCalma()); // typing alone sends nothing
         QCOMPARE(p.e.servidor.cuenta(kVentas), antes);
         QTest::keyClick(tab->campoFolio()->lineEdit(), Qt::Key_Return);
         QTRY_COMPARE(p.e.servidor.cuenta(kVentas), antes + 1);
@@ -150,7 +150,7 @@ private slots:
         const int antes = p.e.servidor.cuenta(kVentas);
         QTest::keyClick(dialogo, Qt::Key_Escape); // dismissed: nothing changes
         QTRY_VERIFY(!tab->findChild<DialogoRangoFechas *>());
-        ventanaDeQuietud(); // a dismissed dialog sends nothing
+        QVERIFY(esperarCalma()); // a dismissed dialog sends nothing
         QCOMPARE(p.e.servidor.cuenta(kVentas), antes);
         QVERIFY(!tab->rango());
 

@@ -173,7 +173,7 @@ private slots:
         QVERIFY((dialogo = dialogoAbierto<DialogoCancelarFactura>(tab)));
         pulsar(dialogo, u"botonCerrar"_s);
         QTRY_VERIFY(!tab->findChild<DialogoCancelarFactura *>());
-        ventanaDeQuietud(); // a closed dialog sends nothing
+        QVERIFY(esperarCalma()); // a closed dialog sends nothing
         QCOMPARE(p.e.servidor.cuenta("/facturacion/F1/cancelar"), 0);
 
         tab->tarjetas()[0].cancelar->click();
@@ -263,7 +263,7 @@ private slots:
         QVERIFY(dialogo->findChild<QLabel *>(u"mensaje"_s)->text().contains(u"que la factura A-1 de verdad NO se timbró"_s));
         pulsar(dialogo, u"botonCerrar"_s);
         QTRY_VERIFY(!tab->findChild<DialogoConfirmarNoTimbrada *>());
-        ventanaDeQuietud(); // a closed dialog sends nothing
+        QVERIFY(esperarCalma()); // a closed dialog sends nothing
         QCOMPARE(p.e.servidor.cuenta("/facturacion/F1/confirmar-no-timbrada"), 0);
 
         tab->tarjetas()[0].confirmar->click();

@@ -76,7 +76,7 @@ private slots:
         if (cuerpo.isEmpty()) {
             QCOMPARE(t.textoBarra(), u"Escribe un monto válido"_s);
             QCOMPARE(t.colorBarra(), QColor(0xFFD32F2F));
-            ventanaDeQuietud(); // a refused amount sends nothing
+            QVERIFY(esperarCalma()); // a refused amount sends nothing
             QCOMPARE(t.e.servidor.cuenta("/cascos/config/A", "PUT"), 0);
             QCOMPARE(v->fila(u"A"_s)->monto()->text(), texto);
             return;

@@ -142,7 +142,7 @@ private slots:
             QTRY_COMPARE(t.e.servidor.cuenta("/cascos/resumen/E1"), resumenes + 1);
         } else if (color == kRojoBarra) {
             QVERIFY(boton && boton->isEnabled());
-            ventanaDeQuietud(); // a refused write reloads nothing
+            QVERIFY(esperarCalma()); // a refused write reloads nothing
             QCOMPARE(t.e.servidor.cuenta("/ventas/E1"), busquedas);
         }
     }

@@ -195,7 +195,7 @@ private slots:
         f->botonRegistrar()->click();
         if (!enviada) {
             QCOMPARE(f->campoCantidad()->error(), u"Escribe una cantidad válida."_s);
-            ventanaDeQuietud(); // a refused form sends nothing
+            QVERIFY(esperarCalma()); // a refused form sends nothing
             QCOMPARE(p.e.servidor.cuenta("/rma", "POST"), 0);
             return;
         }

@@ -71,7 +71,7 @@ private slots:
         QCOMPARE(p.pagina->pestanas()->barra()->tabText(1), u"RMA / Garantías"_s);
         QVERIFY(!p.tab());
         // Only the cores tab asks for anything while it is on screen.
-        ventanaDeQuietud(); // in which the hidden tab asks for nothing
+        QVERIFY(esperarCalma()); // in which the hidden tab asks for nothing
         QCOMPARE(p.e.servidor.cuenta(Ruta::prefijo("/rma")), 0);
         p.e.servidor.limpiarRegistro();
 
@@ -368,7 +368,7 @@ private slots:
         if (!error.isEmpty()) {
             QCOMPARE(d->campoMonto()->error(), error);
             QVERIFY(d->isVisible());
-            ventanaDeQuietud(); // a refused form sends nothing
+            QVERIFY(esperarCalma()); // a refused form sends nothing
             QCOMPARE(p.e.servidor.cuenta("/rma/R1/resolver"), 0);
             return;
         }
@@ -459,7 +459,7 @@ private slots:
         QVERIFY(!d->botonAceptar()->isEnabled());
         t->boton(u"Resolver"_s)->click();
         QTRY_COMPARE(p.e.servidor.cuenta("/rma/resumen/E1"), 2);
-        ventanaDeQuietud(); // the repeated clicks send nothing more
+        QVERIFY(esperarCalma()); // the repeated clicks send nothing more
         QCOMPARE(p.e.servidor.cuenta("/rma/R1/resolver"), 1);
     }
 

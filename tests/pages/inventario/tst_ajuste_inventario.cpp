@@ -166,7 +166,7 @@ private slots:
         d->elegirProducto(d->catalogo().constLast());
         Escena::llenar(d, conteo, motivo);
         d->botonAceptar()->click();
-        ventanaDeQuietud(); // a refused form sends nothing
+        QVERIFY(esperarCalma()); // a refused form sends nothing
         QCOMPARE(d->campoConteo()->error(), errorConteo);
         QCOMPARE(d->campoMotivo()->error(), errorMotivo);
         QCOMPARE(s.e.servidor.cuenta(kAjuste), 0);

@@ -237,7 +237,7 @@ private slots:
         dialogo->botonGuardar()->click();
         if (!error.isEmpty()) {
             QCOMPARE(campo(dialogo, nombre)->error(), error);
-            ventanaDeQuietud(); // a refused form sends nothing
+            QVERIFY(esperarCalma()); // a refused form sends nothing
             QVERIFY(s.envios().isEmpty());
             QVERIFY(dialogo->isVisible());
             return;
@@ -479,7 +479,7 @@ private slots:
         else
             dialogo->botonCancelar()->click();
         QTRY_VERIFY(!dialogoVisible(s.pagina.get()));
-        ventanaDeQuietud(); // a cancelled dialog sends nothing
+        QVERIFY(esperarCalma()); // a cancelled dialog sends nothing
         QVERIFY(s.envios().isEmpty());
         QCOMPARE(s.e.servidor.cuenta(kRutaEditor, "GET"), 1);
         QVERIFY(!barraActual(s.pagina.get()));

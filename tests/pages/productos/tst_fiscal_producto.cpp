@@ -135,7 +135,7 @@ private slots:
         if (!error.isEmpty()) {
             QCOMPARE(dialogo->campoClave()->error(), error);
             QVERIFY(dialogo->isVisible());
-            ventanaDeQuietud(); // a refused form sends nothing
+            QVERIFY(esperarCalma()); // a refused form sends nothing
             QCOMPARE(s.e.servidor.cuenta(kGuardar, "PUT"), 0);
             return;
         }
@@ -243,7 +243,7 @@ private slots:
         } else {
             QVERIFY(s.esperarMensaje(u"Clave no válida"_s));
             QCOMPARE(barraActual(s.pagina.get())->fondo(), QColor(colores::acentoRojo));
-            ventanaDeQuietud(); // a refusal reloads nothing
+            QVERIFY(esperarCalma()); // a refusal reloads nothing
             QCOMPARE(s.e.servidor.cuenta(kRutaFiscal, "GET"), 1);
         }
         QCOMPARE(s.e.servidor.cuenta(kGuardar, "PUT"), 1);
@@ -264,7 +264,7 @@ private slots:
         QCOMPARE(dialogo->campoClave()->texto(), u"25172504"_s);
         QTest::keyClick(dialogo, Qt::Key_Escape);
         QTRY_VERIFY(!dialogoVisible(s.pagina.get()));
-        ventanaDeQuietud(); // a cancelled dialog sends nothing
+        QVERIFY(esperarCalma()); // a cancelled dialog sends nothing
         QCOMPARE(s.e.servidor.cuenta(kCatalogos, "GET"), 2);
         QCOMPARE(s.e.servidor.cuenta(kGuardar, "PUT"), 0);
         QCOMPARE(s.e.servidor.cuenta(kRutaFiscal, "GET"), 1);

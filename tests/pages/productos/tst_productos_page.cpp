@@ -293,7 +293,7 @@ private slots:
         QTest::mouseClick(boton(confirmacion, accion), Qt::LeftButton);
 
         if (accion == u"Cancelar") {
-            ventanaDeQuietud(); // a cancelled question deletes nothing
+            QVERIFY(esperarCalma()); // a cancelled question deletes nothing
             QVERIFY(e.servidor.solicitudesA(Ruta::prefijo("/productos/p"), "DELETE").isEmpty());
             QVERIFY(!barraActual(&pagina));
             return;

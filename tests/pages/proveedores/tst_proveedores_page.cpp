@@ -160,7 +160,7 @@ private slots:
 
         // A blank name is refused before any request.
         guardado->botonAceptar()->click();
-        ventanaDeQuietud(); // in which nothing may be sent
+        QVERIFY(esperarCalma()); // in which nothing may be sent
         QCOMPARE(e.servidor.cuenta("/proveedores", "POST"), 0);
 
         escribirContacto(dialogo, {u"Frenos Ruiz"_s, u"3312345678"_s});

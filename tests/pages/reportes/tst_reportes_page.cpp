@@ -252,7 +252,7 @@ private slots:
         QCOMPARE(dialogo->calendario()->minimumDate(), QDate(2020, 1, 1));
         QCOMPARE(dialogo->calendario()->maximumDate(), QDate(2024, 5, 31));
         QTest::keyClick(dialogo, Qt::Key_Escape);
-        ventanaDeQuietud(); // a dismissed dialog asks for nothing
+        QVERIFY(esperarCalma()); // a dismissed dialog asks for nothing
         QCOMPARE(pedidosCorte().size(), antes);
         QCOMPARE(tab->fecha(), QDate(2019, 12, 31));
 
@@ -448,7 +448,7 @@ private slots:
         auto *dialogo = dialogoVisible<DialogoRangoFechas>();
         QVERIFY(dialogo);
         QTest::keyClick(dialogo, Qt::Key_Escape);
-        ventanaDeQuietud(); // a dismissed dialog asks for nothing
+        QVERIFY(esperarCalma()); // a dismissed dialog asks for nothing
         QCOMPARE(_e->servidor.cuenta(Ruta::regex("^/reportes/utilidad/12$")), antes);
         tab->chipPersonalizado()->click();
         dialogo = dialogoVisible<DialogoRangoFechas>();

@@ -372,7 +372,7 @@ private slots:
         QVERIFY(pin);
         QTest::keyClick(pin, Qt::Key_Escape);
         QTRY_VERIFY(!p.pagina->findChild<DialogoPinUsuario *>());
-        ventanaDeQuietud(); // dismissed dialogs send nothing
+        QVERIFY(esperarCalma()); // dismissed dialogs send nothing
         QCOMPARE(p.e.servidor.total(), total);
     }
 };

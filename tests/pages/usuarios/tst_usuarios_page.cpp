@@ -1,6 +1,7 @@
 // The users page against the fake server: paging, the debounced search, the empty and failed
 // states, the grid's card width, the cards and their actions, and delete with its fallback.
 #include "core/widgets/control_paginacion.h"
+#include "core/widgets/debounceador.h"
 #include "core/widgets/empty_state_card.h"
 #include "core/widgets/estado_carga.h"
 #include "core/widgets/info_chip.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolButton>
 
@@ -114,21 +116,26 @@ private slots:
     // last, and back on the first page.
     void busquedaConPausa()
     {
+        // The pause runs on a clock the test moves.
+        RelojPausas reloj;
+        establecerRelojPausasParaPruebas(&reloj);
+        const auto restaurar = qScopeGuard([] { establecerRelojPausasParaPruebas(nullptr); });
         PaginaUsuarios p(listaUsuarios(41));
         UsuariosPage &pagina = *p.pagina;
         pagina.paginacion()->botonSiguiente()->click();
         QCOMPARE(pagina.paginaActual(), 1);
         QStringList chips;
         for (const QChar c : u"almac"_s) {
+            if (!chips.isEmpty())
+                reloj.avanzar(50ms);
             QTest::keyClick(pagina.campoBusqueda(), c.toLatin1());
             chips.append(pagina.chipVisibles()->texto());
-            // Keys typed inside the search's pause: what is checked is a span of time.
-            QTest::qWait(50);
         }
         QCOMPARE(chips, QStringList(5, u"41 visibles"_s));
-        QTest::qWait(100); // still inside the pause after the last key
+        reloj.avanzar(Debounceador::espera - 1ms); // still inside the pause after the last key
         QCOMPARE(pagina.chipVisibles()->texto(), u"41 visibles"_s);
-        QTRY_COMPARE_WITH_TIMEOUT(pagina.chipVisibles()->texto(), u"3 visibles"_s, 1000);
+        reloj.avanzar(1ms);
+        QTRY_COMPARE(pagina.chipVisibles()->texto(), u"3 visibles"_s);
         QCOMPARE(pagina.chipTotal()->texto(), u"41 usuarios"_s);
         QCOMPARE(pagina.paginaActual(), 0);
         QCOMPARE(pagina.tarjetas().size(), 3);

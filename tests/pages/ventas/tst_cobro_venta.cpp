@@ -422,7 +422,8 @@ private slots:
     // finds it back and the queue sends the sale, once.
     void ventaEnColaSaleSoloConElSondeo()
     {
-        SyncManager::establecerSondeoParaPruebas(50ms);
+        // No probe before the offline state is checked; a quick one after.
+        SyncManager::establecerSondeoParaPruebas(1h);
         const auto restaurar = qScopeGuard([] { SyncManager::establecerSondeoParaPruebas(5s); });
         Cobro c;
         c.impresoraDelSistema();
@@ -438,6 +439,9 @@ private slots:
         QCOMPARE(pagina.mensajeVenta(), std::optional(kPendiente));
         QVERIFY(!connectionStatus().conectado());
         QCOMPARE(ColaVentasService::cantidadPendientes(), 1);
+        QVERIFY(syncManager().sondeoProgramado());
+        SyncManager::establecerSondeoParaPruebas(50ms);
+        syncManager().vigilarCola();
 
         QTRY_COMPARE_WITH_TIMEOUT(c.servidor.cuenta("/ventas", "POST"), 2, 20000);
         QTRY_COMPARE_WITH_TIMEOUT(ColaVentasService::cantidadPendientes(), 0, 20000);
@@ -636,7 +640,7 @@ private slots:
         c.llenarCarrito();
         pagina.campoDescuento()->setText(u"1,500"_s);
         pagina.botonFinalizar()->click();
-        ventanaDeQuietud(); // in which no payment dialog may open
+        QVERIFY(esperarCalma()); // in which no payment dialog may open
         QVERIFY(!pagina.findChild<DialogoPago *>());
         QCOMPARE(pagina.mensajeError(), std::optional(CobroVenta::textoDescuentoIlegible()));
         const auto *error = pagina.campoDescuento()->parentWidget()->findChild<QLabel *>(
@@ -710,7 +714,7 @@ private slots:
         QCOMPARE(pagina.campoDescuento()->text(), u"50"_s);
         QVERIFY(!pagina.botonFinalizar()->text().contains(u"Procesando"_s));
         QCOMPARE(ColaVentasService::cantidadPendientes(), 0);
-        ventanaDeQuietud(); // in which nothing may print
+        QVERIFY(esperarCalma()); // in which nothing may print
         QCOMPARE(c.impresora.conexiones, 0);
 
         // A new try after a refusal makes a new local id.
@@ -756,7 +760,7 @@ private slots:
             QTRY_VERIFY(!pagina.findChild<DialogoPago *>());
             QVERIFY(!pagina.mensajeError());
         }
-        ventanaDeQuietud(); // in which nothing may be sent
+        QVERIFY(esperarCalma()); // in which nothing may be sent
         QCOMPARE(c.servidor.cuenta("/ventas", "POST"), 0);
         QCOMPARE(pagina.carrito().isEmpty(), !conProductos);
         QVERIFY(!pagina.procesando());
@@ -782,7 +786,7 @@ private slots:
         QCOMPARE(pagina.carrito().size(), 2);
         QCOMPARE(pagina.campoDescuento()->text(), u"50"_s);
         QCOMPARE(stockGuardado(u"a1"_s), qint64(2));
-        ventanaDeQuietud(); // in which nothing may print
+        QVERIFY(esperarCalma()); // in which nothing may print
         QCOMPARE(c.impresora.conexiones, 0);
         QVERIFY(c.grabador->trabajos.isEmpty());
         ColaVentasService::inicializar();

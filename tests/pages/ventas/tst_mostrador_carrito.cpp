@@ -307,7 +307,7 @@ void TstMostradorCarrito::cantidadEscrita()
         QVERIFY(dialogo->isVisible());
         QCOMPARE(p.carrito().at(0).cantidad, 2);
         dialogo->reject();
-        ventanaDeQuietud(); // a rejected dialog changes nothing
+        QVERIFY(esperarCalma()); // a rejected dialog changes nothing
         QCOMPARE(p.carrito().at(0).cantidad, 2);
         return;
     }
@@ -420,7 +420,7 @@ void TstMostradorCarrito::cerrarConDialogoAbierto()
     QVERIFY(dialogoAbierto<DialogoElegirCliente>(&p));
     // The page goes with its dialogs; the waiting steps end without touching it.
     m.pagina.reset();
-    ventanaDeQuietud(); // the waiting steps end in it: a touch of the gone page would show
+    QVERIFY(esperarCalma()); // the waiting steps end in it: a touch of the gone page would show
 }
 
 TOVARAL_PRUEBA(TstMostradorCarrito)

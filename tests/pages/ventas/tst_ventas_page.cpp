@@ -1,6 +1,7 @@
 // The counter's loads, cache fallback, search, scanning and product cards.
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/control_paginacion.h"
+#include "core/widgets/debounceador.h"
 #include "core/widgets/empty_state_card.h"
 #include "core/widgets/tema.h"
 #include "esperas.h"
@@ -345,7 +346,9 @@ void TstVentasPage::escaneoRapidoNoEsperaAlDebounce()
     QVERIFY(p.campoBusqueda()->text().isEmpty());
     // The list shows everything again, at once and after the pause.
     QCOMPARE(p.tarjetasProductos().size(), 6);
-    ventanaDeQuietud(std::chrono::milliseconds(300)); // past the search's pause: no late filter
+    // The search the keys left pending runs on the cleared field: no late filter.
+    for (const Debounceador *pausa : p.findChildren<Debounceador *>())
+        QTRY_VERIFY(!pausa->pendiente());
     QCOMPARE(p.tarjetasProductos().size(), 6);
 }
 
@@ -691,7 +694,7 @@ void TstVentasPage::laPaginaNoSeMueveContraLaPersona()
     QTest::keyClick(&p, Qt::Key_F5);
     QTRY_COMPARE(m.servidor.cuenta("/productos/12", "GET"), cargas + 1);
     QVERIFY(m.esperarCargas());
-    ventanaDeQuietud();
+    QVERIFY(esperarCalma());
     QCOMPARE(p.window()->focusWidget() == p.campoBusqueda(), buscaConFoco);
     const QRect enVista(aLaVista->mapTo(pagina->viewport(), QPoint(0, 0)), aLaVista->size());
     QVERIFY(pagina->viewport()->rect().contains(enVista));
