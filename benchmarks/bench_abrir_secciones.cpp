@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -134,7 +135,7 @@ Json usuarios(int n)
     return lista;
 }
 
-// Serialised once: the fake server answers on this thread, and what it costs is not the page's.
+// Serialised once, before anything is measured.
 Respuesta crudo(const Json &lista)
 {
     return Respuesta::cruda(serializarJson(lista), "application/json");
@@ -180,18 +181,41 @@ int main(int argc, char **argv)
 
     // The scene's stored sign-in: an administrator of company "12".
     EscenaDemo escena;
-    ServidorFalso &servidor = escena.servidor();
-    servidor.responder("GET", "/productos/12", crudo(productos(kProductos)));
-    servidor.responder("GET", "/clientes/12", crudo(clientes(kClientes)));
-    servidor.responder("GET", "/niveles_precio/12", Respuesta::json(Json::array()));
-    servidor.responder("GET", "/cotizaciones/12", crudo(cotizaciones(kCotizaciones)));
-    servidor.responder("GET", "/entregas/12", crudo(entregas(kEntregas)));
-    servidor.responder("GET", "/entregas/repartidores/12", Respuesta::json(Json::array()));
-    servidor.responder(
-        "GET", "/entregas/resumen/12",
-        Respuesta::json(Json{{"por_surtir", 1250}, {"en_camino", 1250}, {"entregadas_hoy", 10}}));
-    servidor.responder("GET", "/entregas/12/cobros-pendientes", Respuesta::json(Json::array()));
-    servidor.responder("GET", "/usuarios/12", crudo(usuarios(kUsuarios)));
+    // The lists are served from a thread of their own, as a real server does: writing megabytes
+    // of answers is not the GUI thread's stall.
+    QThread hiloServidor;
+    hiloServidor.start();
+    QObject enElHilo;
+    enElHilo.moveToThread(&hiloServidor);
+    ServidorFalso *servidor = nullptr;
+    const Respuesta listaProductos = crudo(productos(kProductos));
+    const Respuesta listaClientes = crudo(clientes(kClientes));
+    const Respuesta listaCotizaciones = crudo(cotizaciones(kCotizaciones));
+    const Respuesta listaEntregas = crudo(entregas(kEntregas));
+    const Respuesta listaUsuarios = crudo(usuarios(kUsuarios));
+    QMetaObject::invokeMethod(
+        &enElHilo,
+        [&] {
+            servidor = new ServidorFalso;
+            servidor->responder("GET", "/productos/12", listaProductos);
+            servidor->responder("GET", "/clientes/12", listaClientes);
+            servidor->responder("GET", "/niveles_precio/12", Respuesta::json(Json::array()));
+            servidor->responder("GET", "/cotizaciones/12", listaCotizaciones);
+            servidor->responder("GET", "/entregas/12", listaEntregas);
+            servidor->responder("GET", "/entregas/repartidores/12",
+                                Respuesta::json(Json::array()));
+            servidor->responder("GET", "/entregas/resumen/12",
+                                Respuesta::json(Json{{"por_surtir", 1250},
+                                                     {"en_camino", 1250},
+                                                     {"entregadas_hoy", 10}}));
+            servidor->responder("GET", "/entregas/12/cobros-pendientes",
+                                Respuesta::json(Json::array()));
+            servidor->responder("GET", "/usuarios/12", listaUsuarios);
+            if (!servidor->iniciar())
+                qFatal("the list server did not listen");
+        },
+        Qt::BlockingQueuedConnection);
+    ApiService::establecerUrlBaseParaPruebas(servidor->url());
 
     // Signed in as the scene's administrator, in a window the size of a store's screen.
     auto *shell = new AppShell(QStringLiteral("12"), QStringLiteral("Refaccionaria"),
@@ -262,5 +286,9 @@ int main(int argc, char **argv)
         veredictos.anotar(caso.figura, huecos.last(), 50, u"ms (peor de 5)"_s);
     }
     delete shell;
+    QMetaObject::invokeMethod(
+        &enElHilo, [servidor] { delete servidor; }, Qt::BlockingQueuedConnection);
+    hiloServidor.quit();
+    hiloServidor.wait();
     return veredictos.codigo();
 }
