@@ -77,13 +77,13 @@ struct Escena
     CotizacionCard *tarjeta(const QString &id) const
     {
         CotizacionCard *encontrada = nullptr;
-        QTest::qWaitFor([&] {
+        const bool hallada = QTest::qWaitFor([&] {
             for (CotizacionCard *t : pagina->tarjetas())
                 if (t->cotizacion().idCotizacion == id)
                     encontrada = t;
             return encontrada != nullptr;
         });
-        return encontrada;
+        return hallada ? encontrada : nullptr;
     }
 
     QPushButton *chip(const QString &texto) const
