@@ -1,6 +1,6 @@
 // Core settings at scale: 20,000 product settings in "Configurar", one filter keystroke with
 // the rows on screen rebuilt, set beside a bare loop (a plain substring scan over the same
-// texts), and the resident memory the loaded list and its view take. Goal: one frame (16 ms) a
+// texts), and the resident memory the loaded list and its view take. Goal: half a frame (8 ms) a
 // keystroke at the 95th percentile.
 #include "core/utils/fechas.h"
 #include "escena_bench.h"
@@ -100,6 +100,6 @@ int main(int argc, char **argv)
     out.flush();
     Veredictos veredictos;
     veredictos.anotar(QStringLiteral("cascos: tecla del filtro a sus filas"), percentil95(teclas),
-                      16, QStringLiteral("ms p95"));
+                      8, QStringLiteral("ms p95"));
     return veredictos.codigo();
 }

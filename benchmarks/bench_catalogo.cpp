@@ -2,7 +2,7 @@
 // query under a vehicle filter to the first page of 20 cards laid out, beside a bare loop of the
 // text match over the same search texts (the ratio shows what the page adds). Also the time to
 // build the filter panel's option lists and the resident memory once the list is loaded.
-// Goal: one frame (16 ms) a keystroke at the 95th percentile, not only the median.
+// Goal: half a frame (8 ms) a keystroke at the 95th percentile, not only the median.
 #include "catalogo_bench.h"
 #include "core/utils/busqueda.h"
 #include "escena_bench.h"
@@ -122,13 +122,13 @@ int main(int argc, char **argv)
         << "lista puesta en la página: " << carga << " ms; memoria residente: " << memoria << "\n"
         << "listas de opciones del panel: mediana " << mediana(opciones) << " ms\n"
         << "consulta con filtro de vehículo -> primera página de tarjetas: mediana " << paso
-        << " ms, peor " << *std::max_element(pasos.cbegin(), pasos.cend()) << " ms (meta < 16 ms)\n"
+        << " ms, peor " << *std::max_element(pasos.cbegin(), pasos.cend()) << " ms (meta < 8 ms)\n"
         << "coincideBusquedaPrecalculada sola sobre los mismos textos: mediana " << base
         << " ms (proporción " << (base > 0 ? paso / base : 0) << ")\n"
         << "tarjetas como máximo en una página: " << tarjetas << "; consultas con tarjetas: "
         << conTarjetas << " de " << pasos.size() << "\n";
     out.flush();
     bench::Veredictos veredictos;
-    veredictos.anotar(u"catálogo: tecla a primera página"_s, percentil95(pasos), 16, u"ms p95"_s);
+    veredictos.anotar(u"catálogo: tecla a primera página"_s, percentil95(pasos), 8, u"ms p95"_s);
     return veredictos.codigo();
 }

@@ -1,6 +1,6 @@
 // The customers page with 20,000 customers: one search keystroke (the debounced step) through
 // the first page of 20 cards laid out, beside a bare loop of the same match over the same search
-// texts, and the resident memory the loaded list takes. Goal: one frame (16 ms) a keystroke
+// texts, and the resident memory the loaded list takes. Goal: half a frame (8 ms) a keystroke
 // at the 95th percentile.
 #include "core/utils/busqueda.h"
 #include "escena_bench.h"
@@ -104,6 +104,6 @@ int main(int argc, char **argv)
         << " MiB\n";
     out.flush();
     Veredictos veredictos;
-    veredictos.anotar(u"clientes: tecla a primera página"_s, percentil95(paso), 16, u"ms p95"_s);
+    veredictos.anotar(u"clientes: tecla a primera página"_s, percentil95(paso), 8, u"ms p95"_s);
     return veredictos.codigo();
 }

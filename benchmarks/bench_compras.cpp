@@ -1,6 +1,6 @@
 // The purchases page with 20,000 products: a keystroke in "Nueva compra" (filter, sort by stock
 // and the first page of 20 cards on screen) and in the new-order search (at most 8 rows), beside
-// a bare search loop over the same search texts. Goal: one frame (16 ms) a keystroke at the 95th
+// a bare search loop over the same search texts. Goal: half a frame (8 ms) a keystroke at the 95th
 // percentile, in both.
 #include "core/models/producto.h"
 #include "core/utils/busqueda.h"
@@ -121,8 +121,8 @@ int main(int argc, char **argv)
     out.flush();
     Veredictos veredictos;
     veredictos.anotar(QStringLiteral("compras: tecla a primera página de \"Nueva compra\""),
-                      percentil95(nueva), 16, QStringLiteral("ms p95"));
+                      percentil95(nueva), 8, QStringLiteral("ms p95"));
     veredictos.anotar(QStringLiteral("compras: tecla en la búsqueda de \"Nueva orden\""),
-                      percentil95(orden), 16, QStringLiteral("ms p95"));
+                      percentil95(orden), 8, QStringLiteral("ms p95"));
     return veredictos.codigo();
 }

@@ -1,7 +1,7 @@
 // The quotes page: with 20,000 products, one catalogue search (the debounced step) through the
 // first page of rows on screen, beside a bare substring scan of the same texts; and 5,000 quotes
 // decoded and shown (the list is not paged), with the resident memory they take.
-// Goals: one frame (16 ms) a search at the 95th percentile; the page open with its first quotes
+// Goals: half a frame (8 ms) a search at the 95th percentile; the page open with its first quotes
 // within 1 s.
 #include "escena_bench.h"
 #include "medidas_bench.h"
@@ -150,7 +150,7 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     out << "productos: " << textos.size() << "\n"
         << "búsqueda -> primera página del catálogo: mediana " << mediana(paso)
-        << " ms (meta 16 ms)\n"
+        << " ms (meta 8 ms)\n"
         << "escaneo simple de subcadenas: mediana " << mediana(escaneo) << " ms\n"
         << "cotizaciones: " << pagina.cotizaciones().size() << ", tarjetas al terminar la carga: "
         << tarjetasIniciales << "\n"
@@ -165,7 +165,7 @@ int main(int argc, char **argv)
         << " MiB\n";
     out.flush();
     Veredictos veredictos;
-    veredictos.anotar(u"cotizaciones: búsqueda a primera página"_s, percentil95(paso), 16,
+    veredictos.anotar(u"cotizaciones: búsqueda a primera página"_s, percentil95(paso), 8,
                       u"ms p95"_s);
     veredictos.anotar(u"cotizaciones: abrir con 5,000"_s, msCarga, 1000, u"ms"_s);
     if (coincidencias < 0)

@@ -1,7 +1,7 @@
 // The counter's cost per keystroke: with 20,000 and with 100,000 products loaded, the time from a
 // query (what the search debouncer runs) to the first page of cards built and laid out on screen,
-// and beside it the filter alone. Goal: the 95th percentile under 16 ms for the whole step, one
-// frame.
+// and beside it the filter alone. Goal: the 95th percentile under 8 ms for the whole step, half
+// a frame.
 #include "core/plataforma/reproductor_audio.h"
 #include "escena_bench.h"
 #include "medidas_bench.h"
@@ -127,14 +127,14 @@ int main(int argc, char **argv)
             << ", la lista puesta en la página (textos de búsqueda y primera página): " << carga
             << " ms\n"
             << "consulta -> primera página de tarjetas: mediana " << paso.mediana << " ms, p95 "
-            << paso.p95 << " ms, peor " << paso.peor << " ms (meta: p95 < 16 ms)\n"
+            << paso.p95 << " ms, peor " << paso.peor << " ms (meta: p95 < 8 ms)\n"
             << "  de ello, filtrar y rellenar las tarjetas: mediana " << armado.mediana
             << " ms, p95 " << armado.p95 << " ms, peor " << armado.peor << " ms\n"
             << "tarjetas en la última página: " << tarjetas << "\n";
         out.flush();
         veredictos.anotar(QStringLiteral("mostrador: tecla a primera página con %1 productos")
                               .arg(n),
-                          paso.p95, 16, QStringLiteral("ms p95"));
+                          paso.p95, 8, QStringLiteral("ms p95"));
     }
     return veredictos.codigo();
 }

@@ -1,7 +1,7 @@
 // Warranty claims at scale: 20,000 claims decoded and paged with a page of cards built, and the
 // registration form's product matches over 20,000 products on every keystroke. Each is set
 // beside a bare loop (a plain substring scan over the same items), with the resident memory the
-// loaded lists take. Goal: one frame (16 ms) a keystroke at the 95th percentile.
+// loaded lists take. Goal: half a frame (8 ms) a keystroke at the 95th percentile.
 #include "core/services/venta_service.h"
 #include "core/utils/fechas.h"
 #include "escena_bench.h"
@@ -147,6 +147,6 @@ int main(int argc, char **argv)
     out.flush();
     Veredictos veredictos;
     veredictos.anotar(QStringLiteral("garantías: tecla a coincidencias del formulario"),
-                      percentil95(teclas), 16, QStringLiteral("ms p95"));
+                      percentil95(teclas), 8, QStringLiteral("ms p95"));
     return veredictos.codigo();
 }

@@ -2,7 +2,7 @@
 // every key with no pause: its worst key is a query that matches nothing (the whole catalog is
 // scanned), shown beside a bare coincideBusquedaPrecalculada loop over the same texts. And the
 // stock search tab, from a settled query to its first page of cards.
-// Goal: one frame (16 ms) a keystroke at the 95th percentile.
+// Goal: half a frame (8 ms) a keystroke at the 95th percentile.
 #include "catalogo_bench.h"
 #include "core/services/inventario_service.h"
 #include "core/services/producto_service.h"
@@ -106,18 +106,18 @@ int main(int argc, char **argv)
     out << "productos: " << n << "\n"
         << "diálogo de ajuste: catálogo puesto (textos de búsqueda) " << cargaDialogo << " ms\n"
         << "diálogo de ajuste, tecla sin coincidencias: mediana " << tecla << " ms, peor "
-        << *std::max_element(teclas.cbegin(), teclas.cend()) << " ms (meta < 16 ms)\n"
+        << *std::max_element(teclas.cbegin(), teclas.cend()) << " ms (meta < 8 ms)\n"
         << "coincideBusquedaPrecalculada sola sobre los mismos textos: mediana " << base
         << " ms\n"
         << "pestaña de búsqueda: lista puesta " << cargaPestana << " ms; consulta -> primera "
         << "página: mediana " << paso << " ms, peor "
-        << *std::max_element(pasos.cbegin(), pasos.cend()) << " ms (meta < 16 ms)\n"
+        << *std::max_element(pasos.cbegin(), pasos.cend()) << " ms (meta < 8 ms)\n"
         << "memoria residente: " << memoriaResidenteKb() << " KiB\n";
     out.flush();
     Veredictos veredictos;
-    veredictos.anotar(u"inventario: tecla del diálogo de ajuste"_s, percentil95(teclas), 16,
+    veredictos.anotar(u"inventario: tecla del diálogo de ajuste"_s, percentil95(teclas), 8,
                       u"ms p95"_s);
     veredictos.anotar(u"inventario: tecla a primera página de existencias"_s, percentil95(pasos),
-                      16, u"ms p95"_s);
+                      8, u"ms p95"_s);
     return veredictos.codigo();
 }

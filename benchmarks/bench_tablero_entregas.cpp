@@ -1,7 +1,8 @@
 // The deliveries board with 20,000 deliveries, the way a store opens it: the page shown in a
 // window, its four reads answered by a server on loopback, to the first cards. A 5 ms watchdog
 // notes every gap of the event loop while it opens and while the board is drawn again (as after
-// every action). Goals: no freeze of 100 ms or more on opening, nor on drawing the board again.
+// every action). Goals: no freeze of 50 ms or more on opening, nor of 100 ms on drawing the board
+// again.
 // Beside them, splitting the list into the three capped columns against a bare loop over it, and
 // the resident memory the decoded list takes.
 #include "escena_bench.h"
@@ -184,7 +185,7 @@ int main(int argc, char **argv)
     Veredictos veredictos;
     if (huecoApertura >= 0)
         veredictos.anotar(QStringLiteral("entregas: congelamiento al abrir"), double(huecoApertura),
-                          100, QStringLiteral("ms"));
+                          50, QStringLiteral("ms"));
     else
         veredictos.sinMedir(QStringLiteral("entregas: congelamiento al abrir"));
     veredictos.anotar(QStringLiteral("entregas: congelamiento al armar de nuevo"),

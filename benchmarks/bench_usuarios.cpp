@@ -1,6 +1,6 @@
 // The users page with 20,000 users: one search keystroke (the debounced step) through the first
 // page of cards on screen, as a ratio to a plain substring scan of the same users, and the
-// resident memory the loaded list takes. Goal: one frame (16 ms) a keystroke at the 95th
+// resident memory the loaded list takes. Goal: half a frame (8 ms) a keystroke at the 95th
 // percentile.
 #include "core/widgets/control_paginacion.h"
 #include "escena_bench.h"
@@ -101,6 +101,6 @@ int main(int argc, char **argv)
         << " MiB\n";
     out.flush();
     Veredictos veredictos;
-    veredictos.anotar(u"usuarios: tecla a primera página"_s, percentil95(paso), 16, u"ms p95"_s);
+    veredictos.anotar(u"usuarios: tecla a primera página"_s, percentil95(paso), 8, u"ms p95"_s);
     return veredictos.codigo();
 }

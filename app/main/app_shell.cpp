@@ -24,18 +24,19 @@
 #include "main/top_bar.h"
 #include "pages/cuenta/email_verificacion_banner.h"
 
+#include <QBackingStore>
 #include <QDialog>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMetaProperty>
-#include <QPropertyAnimation>
+#include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace tvx {
 
@@ -46,6 +47,53 @@ namespace {
 constexpr auto kDuracionTransicion = 220ms;
 constexpr auto kDuracionSincronizacion = 4000ms;
 constexpr auto kDuracionNotificacion = 6000ms;
+
+// The old page as it was last drawn, fading out over the new one: painted with an opacity, with
+// no graphics effect (which renders its source again on every frame).
+class VeloTransicion : public QWidget
+{
+public:
+    VeloTransicion(QImage imagen, QWidget *padre) : QWidget(padre), _imagen(std::move(imagen))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void establecerOpacidad(qreal opacidad)
+    {
+        _opacidad = opacidad;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter pintor(this);
+        pintor.setOpacity(_opacidad);
+        pintor.drawImage(QPoint(0, 0), _imagen);
+    }
+
+private:
+    QImage _imagen;
+    qreal _opacidad = 1.0;
+};
+
+// What `pagina` shows on screen now. The window's backing store already holds it: a copy of
+// those pixels costs far less than drawing the page again, which grab() does.
+QImage imagenEnPantalla(QWidget *pagina)
+{
+    QBackingStore *almacen = pagina->window()->backingStore();
+    auto *lienzo = almacen ? dynamic_cast<QImage *>(almacen->paintDevice()) : nullptr;
+    if (lienzo && !lienzo->isNull() && pagina->isVisible()) {
+        const qreal escala = lienzo->devicePixelRatio();
+        const QRect zona(pagina->mapTo(pagina->window(), QPoint(0, 0)) * escala,
+                         pagina->size() * escala);
+        if (lienzo->rect().contains(zona)) {
+            QImage imagen = lienzo->copy(zona);
+            imagen.setDevicePixelRatio(escala);
+            return imagen;
+        }
+    }
+    return pagina->grab().toImage();
+}
 
 } // namespace
 
@@ -279,10 +327,10 @@ QWidget *AppShell::_buildPage(Seccion seccion)
 void AppShell::_mostrarPagina(bool conTransicion)
 {
     // The old page goes with its loaded data; a picture of it fades out over the new one.
-    QPixmap anterior;
+    QImage anterior;
     if (_pagina) {
         if (conTransicion && _pagina->isVisible())
-            anterior = _pagina->grab();
+            anterior = imagenEnPantalla(_pagina);
         _capaPagina->removeWidget(_pagina);
         _pagina->hide();
         _pagina->deleteLater();
@@ -300,20 +348,18 @@ void AppShell::_mostrarPagina(bool conTransicion)
     _capaPagina->addWidget(_pagina);
 
     if (!anterior.isNull()) {
-        auto *velo = new QLabel(_areaPagina);
+        auto *velo = new VeloTransicion(std::move(anterior), _areaPagina);
         velo->setObjectName(QStringLiteral("transicionPagina"));
-        velo->setPixmap(anterior);
         velo->setGeometry(_areaPagina->rect());
-        velo->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto *opacidad = new QGraphicsOpacityEffect(velo);
-        velo->setGraphicsEffect(opacidad);
         velo->show();
         velo->raise();
-        auto *animacion = new QPropertyAnimation(opacidad, "opacity", velo);
+        auto *animacion = new QVariantAnimation(velo);
         animacion->setDuration(int(kDuracionTransicion.count()));
         animacion->setStartValue(1.0);
         animacion->setEndValue(0.0);
-        connect(animacion, &QPropertyAnimation::finished, velo, &QObject::deleteLater);
+        connect(animacion, &QVariantAnimation::valueChanged, velo,
+                [velo](const QVariant &valor) { velo->establecerOpacidad(valor.toReal()); });
+        connect(animacion, &QVariantAnimation::finished, velo, &QObject::deleteLater);
         animacion->start();
     }
 }

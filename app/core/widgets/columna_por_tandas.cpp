@@ -1,6 +1,7 @@
 #include "core/widgets/columna_por_tandas.h"
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QScrollBar>
 #include <QTimer>
@@ -28,6 +29,7 @@ void ColumnaPorTandas::mostrar(QVBoxLayout *columna, qsizetype cantidad, Crear c
     _columna = columna;
     _cantidad = std::max<qsizetype>(0, cantidad);
     _construidas = 0;
+    _debidas = 0;
     _crear = std::move(crear);
     construirTanda();
 }
@@ -37,6 +39,7 @@ void ColumnaPorTandas::detener()
     _columna = nullptr;
     _cantidad = 0;
     _construidas = 0;
+    _debidas = 0;
     _crear = nullptr;
 }
 
@@ -44,9 +47,23 @@ void ColumnaPorTandas::construirTanda()
 {
     if (!_columna || !_crear)
         return;
-    const qsizetype hasta = std::min<qsizetype>(_cantidad, _construidas + _tanda);
-    for (; _construidas < hasta; ++_construidas)
+    if (_debidas == 0)
+        _debidas = _tanda;
+    QElapsedTimer reloj;
+    reloj.start();
+    while (_debidas > 0 && _construidas < _cantidad) {
         _columna->addWidget(_crear(_construidas));
+        ++_construidas;
+        --_debidas;
+        if (_presupuesto && reloj.nsecsElapsed() >= qint64(_presupuesto->count()) * 1000000)
+            break;
+    }
+    if (_construidas >= _cantidad)
+        _debidas = 0;
+    if (_debidas > 0) {
+        QTimer::singleShot(0, this, &ColumnaPorTandas::_continuarTanda);
+        return;
+    }
     // A batch that leaves the view short of rows changes no scroll range: the next turn looks
     // again, once the batch is laid out, so a tall view fills a batch per turn.
     if (_construidas < _cantidad && _area && _area->isVisible())
@@ -60,6 +77,13 @@ bool ColumnaPorTandas::eventFilter(QObject *objeto, QEvent *evento)
         (evento->type() == QEvent::Show || evento->type() == QEvent::Resize))
         QTimer::singleShot(0, this, &ColumnaPorTandas::_alDesplazar);
     return QObject::eventFilter(objeto, evento);
+}
+
+void ColumnaPorTandas::_continuarTanda()
+{
+    // Only a batch still owed: a new list or a stop has cancelled it.
+    if (_debidas > 0)
+        construirTanda();
 }
 
 void ColumnaPorTandas::_alDesplazar()

@@ -7,7 +7,9 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
 #include <functional>
+#include <optional>
 
 class QAbstractScrollArea;
 class QVBoxLayout;
@@ -30,14 +32,21 @@ public:
     void detener();
     qsizetype construidas() const { return _construidas; }
     qsizetype cantidad() const { return _cantidad; }
-    // Builds the next batch now, if rows are left.
+    // Builds the next batch now, if rows are left. With a time budget a batch that runs out of
+    // it stops (after one row at least) and builds the rest of its rows on the next turns, so
+    // costly rows never hold the window for long.
     void construirTanda();
+    void establecerPresupuesto(std::chrono::milliseconds presupuesto)
+    {
+        _presupuesto = presupuesto;
+    }
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
     void _alDesplazar();
+    void _continuarTanda();
 
     QPointer<QAbstractScrollArea> _area;
     // The watched view, only to recognise its events: while it is being destroyed it is no longer
@@ -47,6 +56,9 @@ private:
     QPointer<QVBoxLayout> _columna;
     qsizetype _cantidad = 0;
     qsizetype _construidas = 0;
+    // Rows still owed to a batch that ran out of time.
+    qsizetype _debidas = 0;
+    std::optional<std::chrono::milliseconds> _presupuesto;
     Crear _crear;
 };
 

@@ -13,6 +13,7 @@
 #include "core/utils/json.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/utils/reportar_excepcion.h"
+#include "core/utils/textos_busqueda.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/columna_por_tandas.h"
 #include "core/widgets/dialogos.h"
@@ -143,8 +144,10 @@ CotizacionesPage::CotizacionesPage(QString companyId, QString companyName, QWidg
     agregar(new SectionCard(cuerpo));
 
     // The list is not paged: cards are built a batch at a time as the view nears its end, so a
-    // company with thousands of quotes opens at once.
+    // company with thousands of quotes opens at once. A quote's card is costly: a batch stops
+    // after half a frame and goes on in the next turns.
     _tandas = new ColumnaPorTandas(areaDesplazable(), 40, this);
+    _tandas->establecerPresupuesto(std::chrono::milliseconds(8));
 
     _pintarChips();
     _pintarCotizaciones();
@@ -173,10 +176,15 @@ QString CotizacionesPage::nombreCliente(const Cotizacion &cotizacion) const
 {
     if (!cotizacion.idCliente)
         return u"Público general"_s;
-    for (const Cliente &cliente : _clientes)
-        if (cliente.idCliente == *cotizacion.idCliente)
-            return cliente.nombre;
-    return u"Cliente"_s;
+    // Each card asks: a lookup, not a walk through thousands of customers.
+    if (_nombresClientes.isEmpty() && !_clientes.isEmpty()) {
+        _nombresClientes.reserve(_clientes.size());
+        // The first of a repeated id, as the walk through the list found it.
+        for (const Cliente &cliente : _clientes)
+            if (!_nombresClientes.contains(cliente.idCliente))
+                _nombresClientes.insert(cliente.idCliente, cliente.nombre);
+    }
+    return _nombresClientes.value(*cotizacion.idCliente, u"Cliente"_s);
 }
 
 // A quote landed when the reloaded list holds a new one of the same customer and lines. A new
@@ -272,17 +280,23 @@ QCoro::Task<> CotizacionesPage::cargarProductos()
     _pintarMensajes();
     _pintarCargando();
     std::optional<QList<Producto>> productos;
+    QList<QString> textos;
     std::exception_ptr falla;
+    // Taken now: the page may be gone when the list arrives.
+    const auto campos = _editor->camposBusqueda();
     try {
         ProductoService servicio;
         productos = co_await servicio.obtenerProductos(_companyId);
+        // A whole catalogue's search texts are built on the pool, not on the GUI thread.
+        auto lectura = textosBusquedaEnSegundoPlano<Producto>(*productos, campos);
+        textos = co_await std::move(lectura);
     } catch (...) {
         falla = std::current_exception();
     }
     if (!self || !_guardiaProductos.terminar(numero))
         co_return;
     if (productos) {
-        _editor->establecerProductos(std::move(*productos));
+        _editor->establecerProductos(std::move(*productos), std::move(textos));
     } else {
         reportarSalvoConexion(falla);
         _error = mensajeDeError(falla);
@@ -308,6 +322,7 @@ QCoro::Task<> CotizacionesPage::_cargarClientes()
         co_return;
     if (clientes) {
         _clientes = std::move(*clientes);
+        _nombresClientes.clear();
         _editor->establecerClientes(_clientes);
         _pintarCotizaciones();
     } else {

@@ -86,6 +86,8 @@ private:
     CotizacionService _servicio;
     QList<Cotizacion> _cotizaciones;
     QList<Cliente> _clientes;
+    // The customers' names by id, built from _clientes the first time a card asks.
+    mutable QHash<QString, QString> _nombresClientes;
     std::optional<QString> _filtro;
     std::optional<QString> _exito;
     std::optional<QString> _error;

@@ -277,6 +277,13 @@ void EditorCotizacion::establecerProductos(QList<Producto> productos)
     _ajustarResultados();
 }
 
+void EditorCotizacion::establecerProductos(QList<Producto> productos, QList<QString> textos)
+{
+    _catalogo.establecer(std::move(productos), std::move(textos));
+    _pintarCatalogo();
+    _ajustarResultados();
+}
+
 void EditorCotizacion::establecerClientes(QList<Cliente> clientes)
 {
     _clientes = std::move(clientes);

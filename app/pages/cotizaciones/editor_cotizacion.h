@@ -52,6 +52,10 @@ public:
     ~EditorCotizacion() override;
 
     void establecerProductos(QList<Producto> productos);
+    // With their search texts built elsewhere (off the GUI thread), lined up with them.
+    void establecerProductos(QList<Producto> productos, QList<QString> textos);
+    // The fields a product is searched by, for building its text elsewhere.
+    const ListaBuscable<Producto>::Campos &camposBusqueda() const { return _catalogo.campos(); }
     void establecerClientes(QList<Cliente> clientes);
     // Chooses the first level (none when there is none), whatever was chosen before.
     void establecerNiveles(QList<NivelPrecio> niveles);

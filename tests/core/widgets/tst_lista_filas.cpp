@@ -177,6 +177,50 @@ private slots:
         QCOMPARE(tandas.construidas(), 0);
         QCOMPARE(columna->count(), 540);
     }
+
+    // With a time budget a batch stops early and goes on in the next turns: a budget of nothing
+    // builds one row per turn, and the column still ends with every row, in order; a stop also
+    // cancels the rest of a batch that was cut short.
+    void columnaPorTandasConPresupuesto()
+    {
+        QScrollArea area;
+        area.setWidgetResizable(true);
+        auto *lienzo = new QWidget;
+        auto *columna = new QVBoxLayout(lienzo);
+        area.setWidget(lienzo);
+        area.resize(400, 300);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        ColumnaPorTandas tandas(&area, 40);
+        tandas.establecerPresupuesto(std::chrono::milliseconds(0));
+        const auto fila = [](qsizetype i) {
+            auto *etiqueta = new QLabel(u"Cotización %1"_s.arg(i));
+            etiqueta->setFixedHeight(30);
+            return etiqueta;
+        };
+        tandas.mostrar(columna, 120, fila);
+        QCOMPARE(tandas.construidas(), 1);
+        QVERIFY(QTest::qWaitFor([&] { return tandas.construidas() >= 40; }));
+
+        QScrollBar *barra = area.verticalScrollBar();
+        QVERIFY(QTest::qWaitFor([&] {
+            barra->setValue(barra->maximum());
+            return tandas.construidas() == 120;
+        }));
+        QCOMPARE(columna->count(), 120);
+        for (int i = 0; i < columna->count(); ++i)
+            QCOMPARE(qobject_cast<QLabel *>(columna->itemAt(i)->widget())->text(),
+                     u"Cotización %1"_s.arg(i));
+
+        // Cut short, then stopped: the turns that were due build nothing.
+        tandas.mostrar(columna, 50, fila);
+        QCOMPARE(columna->count(), 121);
+        tandas.detener();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(columna->count(), 121);
+        QCOMPARE(tandas.construidas(), 0);
+    }
 };
 
 TOVARAL_PRUEBA(TstListaFilas)

@@ -72,12 +72,18 @@ struct Escena
         return *pagina;
     }
 
+    // Cards are built against a time budget: on a busy machine the one asked for may come in a
+    // later turn of the event loop.
     CotizacionCard *tarjeta(const QString &id) const
     {
-        for (CotizacionCard *t : pagina->tarjetas())
-            if (t->cotizacion().idCotizacion == id)
-                return t;
-        return nullptr;
+        CotizacionCard *encontrada = nullptr;
+        const bool hallada = QTest::qWaitFor([&] {
+            for (CotizacionCard *t : pagina->tarjetas())
+                if (t->cotizacion().idCotizacion == id)
+                    encontrada = t;
+            return encontrada != nullptr;
+        });
+        return hallada ? encontrada : nullptr;
     }
 
     QPushButton *chip(const QString &texto) const

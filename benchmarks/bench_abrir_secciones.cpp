@@ -1,0 +1,294 @@
+// Opening a section the way a click on the navigation rail does, in the shell at 1280x900, with a
+// store's lists answered on loopback: "Cotizaciones" with 5,000 quotes, 20,000 products and
+// 20,000 customers, "Clientes" with 20,000 customers, "Entregas" with 5,000 deliveries and
+// "Usuarios" with 2,000 users. A 2 ms probe on the GUI thread notes its longest gap from the click
+// until the page has loaded and a second more (its cards built and painted). Each section is opened
+// from the dashboard, five times. Goal: no freeze of 50 ms or more.
+#include "core/network/api_service.h"
+#include "escena_bench.h"
+#include "main/app_shell.h"
+#include "medidas_bench.h"
+#include "pages/clientes/clientes_page.h"
+#include "pages/cotizaciones/cotizaciones_page.h"
+#include "pages/cotizaciones/editor_cotizacion.h"
+#include "pages/entregas/entregas_page.h"
+#include "pages/usuarios/usuarios_page.h"
+#include "servidor_falso.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTextStream>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+using namespace tvx;
+using namespace tvx::test;
+using namespace tvx::bench;
+
+namespace {
+
+constexpr int kProductos = 20000;
+constexpr int kClientes = 20000;
+constexpr int kCotizaciones = 5000;
+constexpr int kEntregas = 5000;
+constexpr int kUsuarios = 2000;
+
+Json productos(int n)
+{
+    const char *piezas[] = {"Balata", "Bujía",  "Filtro de aceite", "Amortiguador",
+                            "Banda",  "Rótula", "Bomba de agua",    "Termostato"};
+    const char *marcas[] = {"Bosch", "NGK", "Gonher", "Monroe", "Gates", "Moog"};
+    Json lista = Json::array();
+    for (int i = 0; i < n; ++i)
+        lista.push_back(Json{{"id_producto", "p" + std::to_string(i)},
+                             {"nombre", std::string(piezas[i % 8]) + " " + std::to_string(i)},
+                             {"sku", "SKU-" + std::to_string(100000 + i)},
+                             {"codigo_barras", "750" + std::to_string(1000000 + i)},
+                             {"marca", marcas[i % 6]},
+                             {"categoria", i % 2 ? "Frenos" : "Motor"},
+                             {"precio_compra", 60.0 + i % 500},
+                             {"precio_venta", 100.0 + i % 900},
+                             {"stock_actual", i % 40}});
+    return lista;
+}
+
+Json clientes(int n)
+{
+    const char *nombres[] = {"Ana", "Beto", "Carmen", "José", "Lupita", "Taller", "Transportes"};
+    const char *apellidos[] = {"Ruiz", "Solís", "Pérez", "Garza", "del Valle", "López"};
+    Json lista = Json::array();
+    for (int i = 0; i < n; ++i)
+        lista.push_back(Json{{"id_cliente", "C" + std::to_string(i)},
+                             {"nombre", std::string(nombres[i % 7]) + " " + apellidos[(i / 7) % 6] +
+                                            " " + std::to_string(i)},
+                             {"telefono", "33 " + std::to_string(10000000 + i * 37)},
+                             {"email", "cliente" + std::to_string(i) + "@correo.mx"},
+                             {"ciudad", "Guadalajara"}});
+    return lista;
+}
+
+Json cotizaciones(int n)
+{
+    const char *estados[] = {"abierta", "apartada", "parcial", "vendida", "cancelada", "vencida"};
+    Json lista = Json::array();
+    for (int i = 0; i < n; ++i) {
+        Json detalles = Json::array();
+        for (int j = 0; j < 3; ++j)
+            detalles.push_back(Json{{"id_detalle_cot", "d" + std::to_string(i * 3 + j)},
+                                    {"nombre_producto", "Balata " + std::to_string(j)},
+                                    {"cantidad", 2},
+                                    {"precio_unitario", 120.5},
+                                    {"subtotal", 241.0},
+                                    {"cantidad_vendida", 0}});
+        lista.push_back(Json{{"id_cotizacion", "q" + std::to_string(i)},
+                             {"id_cliente", "C" + std::to_string(i % 300)},
+                             {"folio", "COT-" + std::to_string(10000 + i)},
+                             {"estado", estados[i % 6]},
+                             {"subtotal", 723.0},
+                             {"descuento", 0},
+                             {"total", 723.0},
+                             {"notas", nullptr},
+                             {"fecha_cotizacion", "2026-12-14T16:00:00Z"},
+                             {"fecha_vencimiento", "2026-12-16T16:00:00Z"},
+                             {"detalles", detalles}});
+    }
+    return lista;
+}
+
+Json entregas(int n)
+{
+    const char *estados[] = {"por_surtir", "en_camino", "entregado", "cancelada"};
+    Json lista = Json::array();
+    for (int i = 0; i < n; ++i)
+        lista.push_back(Json{{"id_entrega", "D" + std::to_string(i)},
+                             {"id_venta", "V" + std::to_string(i)},
+                             {"folio", "V-" + std::to_string(1000 + i)},
+                             {"estado", estados[i % 4]},
+                             {"nombre_cliente", "Taller Mecánico Ruiz"},
+                             {"direccion_entrega", "Av. Juárez 120, Col. Centro"},
+                             {"total_venta", "1240.50"},
+                             {"requiere_cobro", i % 3 == 0},
+                             {"monto_a_cobrar", 1240.5},
+                             {"fecha_asignacion", "2024-05-01T16:30:00Z"}});
+    return lista;
+}
+
+Json usuarios(int n)
+{
+    const char *roles[] = {"cajero", "cajero", "almacenista", "administrador"};
+    Json lista = Json::array();
+    for (int i = 0; i < n; ++i)
+        lista.push_back(Json{{"id_usuario", "U" + std::to_string(i)},
+                             {"nombre", "Usuario Garza " + std::to_string(i)},
+                             {"email", "usuario" + std::to_string(i) + "@elpiston.mx"},
+                             {"rol", roles[i % 4]},
+                             {"activo", i % 9 != 0},
+                             {"tiene_password", true},
+                             {"tiene_pin", i % 3 == 0},
+                             {"correo_provisional", false}});
+    return lista;
+}
+
+// Serialised once, before anything is measured.
+Respuesta crudo(const Json &lista)
+{
+    return Respuesta::cruda(serializarJson(lista), "application/json");
+}
+
+// The longest gap of the GUI thread, in ms, from `clic` until `listo` holds and `despues` ms
+// more; -1 when the page never got there.
+qint64 peorHueco(const std::function<void()> &clic, const std::function<bool()> &listo,
+                 qint64 despues, qint64 limite = 20000)
+{
+    QElapsedTimer reloj;
+    QElapsedTimer desdeUltimo;
+    qint64 peor = 0;
+    qint64 terminado = -1;
+    QEventLoop bucle;
+    QTimer sonda;
+    sonda.setTimerType(Qt::PreciseTimer);
+    sonda.setInterval(2);
+    QObject::connect(&sonda, &QTimer::timeout, [&] {
+        const qint64 hueco = desdeUltimo.restart();
+        peor = std::max(peor, hueco);
+        if (hueco >= 30)
+            std::fprintf(stderr, "    hueco de %lld ms, terminó a los %lld ms\n",
+                         static_cast<long long>(hueco), static_cast<long long>(reloj.elapsed()));
+        if (terminado < 0 && listo())
+            terminado = reloj.elapsed();
+        if ((terminado >= 0 && reloj.elapsed() >= terminado + despues) || reloj.elapsed() > limite)
+            bucle.quit();
+    });
+    reloj.start();
+    desdeUltimo.start();
+    sonda.start();
+    clic();
+    bucle.exec();
+    return terminado >= 0 ? peor : -1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    AppBench app(argc, argv);
+
+    // The scene's stored sign-in: an administrator of company "12".
+    EscenaDemo escena;
+    // The lists are served from a thread of their own, as a real server does: writing megabytes
+    // of answers is not the GUI thread's stall.
+    QThread hiloServidor;
+    hiloServidor.start();
+    QObject enElHilo;
+    enElHilo.moveToThread(&hiloServidor);
+    ServidorFalso *servidor = nullptr;
+    const Respuesta listaProductos = crudo(productos(kProductos));
+    const Respuesta listaClientes = crudo(clientes(kClientes));
+    const Respuesta listaCotizaciones = crudo(cotizaciones(kCotizaciones));
+    const Respuesta listaEntregas = crudo(entregas(kEntregas));
+    const Respuesta listaUsuarios = crudo(usuarios(kUsuarios));
+    QMetaObject::invokeMethod(
+        &enElHilo,
+        [&] {
+            servidor = new ServidorFalso;
+            servidor->responder("GET", "/productos/12", listaProductos);
+            servidor->responder("GET", "/clientes/12", listaClientes);
+            servidor->responder("GET", "/niveles_precio/12", Respuesta::json(Json::array()));
+            servidor->responder("GET", "/cotizaciones/12", listaCotizaciones);
+            servidor->responder("GET", "/entregas/12", listaEntregas);
+            servidor->responder("GET", "/entregas/repartidores/12",
+                                Respuesta::json(Json::array()));
+            servidor->responder("GET", "/entregas/resumen/12",
+                                Respuesta::json(Json{{"por_surtir", 1250},
+                                                     {"en_camino", 1250},
+                                                     {"entregadas_hoy", 10}}));
+            servidor->responder("GET", "/entregas/12/cobros-pendientes",
+                                Respuesta::json(Json::array()));
+            servidor->responder("GET", "/usuarios/12", listaUsuarios);
+            if (!servidor->iniciar())
+                qFatal("the list server did not listen");
+        },
+        Qt::BlockingQueuedConnection);
+    ApiService::establecerUrlBaseParaPruebas(servidor->url());
+
+    // Signed in as the scene's administrator, in a window the size of a store's screen.
+    auto *shell = new AppShell(QStringLiteral("12"), QStringLiteral("Refaccionaria"),
+                               QStringLiteral("America/Mexico_City"));
+    shell->resize(1280, 900);
+    shell->show();
+    esperarMientras([shell] { return !shell->estadoLeido(); }, 10000);
+
+    struct Caso
+    {
+        Seccion seccion;
+        QString figura;
+        std::function<bool(QWidget *)> cargada;
+    };
+    const QList<Caso> casos{
+        {Seccion::cotizaciones, u"abrir \"Cotizaciones\": congelamiento"_s,
+         [](QWidget *w) {
+             auto *p = qobject_cast<CotizacionesPage *>(w);
+             return p && !p->cargando() && !p->cargandoCotizaciones() &&
+                    p->cotizaciones().size() == kCotizaciones && !p->tarjetas().isEmpty();
+         }},
+        {Seccion::clientes, u"abrir \"Clientes\": congelamiento"_s,
+         [](QWidget *w) {
+             auto *p = qobject_cast<ClientesPage *>(w);
+             return p && !p->cargando() && p->clientes().size() == kClientes;
+         }},
+        {Seccion::entregas, u"abrir \"Entregas\": congelamiento"_s,
+         [](QWidget *w) {
+             auto *p = qobject_cast<EntregasPage *>(w);
+             return p && !p->cargando() && p->entregas().size() == kEntregas;
+         }},
+        {Seccion::usuarios, u"abrir \"Usuarios\": congelamiento"_s,
+         [](QWidget *w) {
+             auto *p = qobject_cast<UsuariosPage *>(w);
+             return p && !p->cargando() && p->usuarios().size() == kUsuarios;
+         }},
+    };
+
+    QTextStream out(stdout);
+    Veredictos veredictos;
+    // A word as the first argument opens only the sections whose figure holds it.
+    const QString solo = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    for (const Caso &caso : casos) {
+        if (!caso.figura.contains(solo, Qt::CaseInsensitive))
+            continue;
+        QList<double> huecos;
+        bool medida = true;
+        for (int ronda = 0; ronda < 5 && medida; ++ronda) {
+            // From a dashboard that has settled, as a person comes back to it.
+            shell->seleccionarSeccion(Seccion::dashboard);
+            peorHueco([] {}, [] { return true; }, 1500);
+            const qint64 hueco =
+                peorHueco([&] { shell->seleccionarSeccion(caso.seccion); },
+                          [&] { return caso.cargada(shell->paginaActual()); }, 1000);
+            medida = hueco >= 0;
+            huecos.append(double(hueco));
+        }
+        if (!medida) {
+            out << caso.figura << ": la página no terminó de cargar ("
+                << shell->paginaActual()->metaObject()->className() << ")\n";
+            veredictos.sinMedir(caso.figura);
+            continue;
+        }
+        std::sort(huecos.begin(), huecos.end());
+        out << caso.figura << ": mínimo " << huecos.first() << " ms, mediana " << mediana(huecos)
+            << " ms, peor " << huecos.last() << " ms\n";
+        out.flush();
+        veredictos.anotar(caso.figura, huecos.last(), 50, u"ms (peor de 5)"_s);
+    }
+    delete shell;
+    QMetaObject::invokeMethod(
+        &enElHilo, [servidor] { delete servidor; }, Qt::BlockingQueuedConnection);
+    hiloServidor.quit();
+    hiloServidor.wait();
+    return veredictos.codigo();
+}
