@@ -11,6 +11,7 @@
 
 #include "core/navigation/navegador.h"
 #include "core/offline/catalogo_cache_service.h"
+#include "core/offline/catalogo_en_flujo.h"
 #include "core/offline/cola_ventas_service.h"
 #include "core/plataforma/caja_clave_valor.h"
 #include "core/utils/fechas.h"
@@ -24,8 +25,7 @@
 
 namespace tvx::test {
 
-template <typename T>
-T *hijo(QWidget *raiz, const QString &nombre)
+template <typename T> T *hijo(QWidget *raiz, const QString &nombre)
 {
     return raiz ? raiz->findChild<T *>(nombre) : nullptr;
 }
@@ -55,6 +55,7 @@ public:
             return;
         ColaVentasService::cerrar();
         CatalogoCacheService::cerrar();
+        CatalogoCompartido::olvidar();
         CajaClaveValor::establecerCarpetaParaPruebas(QString());
         _cajas.reset();
         establecerZonaHorariaActiva(kZonaPorDefecto);
@@ -83,8 +84,7 @@ public:
     }
 
     // The view once it is a T; null (and the test failed) when it does not become one in time.
-    template <typename T>
-    static T *esperarVista(int limiteMs = 10000)
+    template <typename T> static T *esperarVista(int limiteMs = 10000)
     {
         T *encontrada = nullptr;
         [&] { QTRY_VERIFY_WITH_TIMEOUT((encontrada = qobject_cast<T *>(vista())), limiteMs); }();

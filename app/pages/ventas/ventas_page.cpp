@@ -414,9 +414,9 @@ void VentasPage::_traerZonaDeTrabajo()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     // A notice above the products (offline copy, last sale, error) stays in view with them.
     QWidget *inicio = _seccionProductos;
-    for (QWidget *aviso : {static_cast<QWidget *>(_avisoCache),
-                           static_cast<QWidget *>(_tarjetaVenta),
-                           static_cast<QWidget *>(_tarjetaError)}) {
+    for (QWidget *aviso :
+         {static_cast<QWidget *>(_avisoCache), static_cast<QWidget *>(_tarjetaVenta),
+          static_cast<QWidget *>(_tarjetaError)}) {
         if (!aviso->isHidden()) {
             inicio = aviso;
             break;
@@ -442,11 +442,11 @@ void VentasPage::_recargarTodo()
     lanzarSinEsperar(_cargarNiveles());
 }
 
-QCoro::Task<CargaConCache<Producto>> VentasPage::cargarProductosConCache(QString companyId)
+QCoro::Task<CargaConCache<Producto>> VentasPage::cargarProductosConCache(QString companyId,
+                                                                         AlLoteCatalogo alLote)
 {
-    return cargarConCache<Producto>(u"/productos/"_s + segmento(companyId), u"productos"_s,
-                                    companyId, &parsearProductos,
-                                    &camposBusquedaMostrador);
+    return cargarCatalogoConCache(u"/productos/"_s + segmento(companyId), companyId,
+                                  std::move(alLote));
 }
 
 QCoro::Task<CargaConCache<Cliente>> VentasPage::cargarClientesConCache(QString companyId)
@@ -476,13 +476,33 @@ QCoro::Task<> VentasPage::_cargarProductos()
 
     std::optional<CargaConCache<Producto>> carga;
     QString error;
+    _productosRecibidos = 0;
+    // The first cards as soon as their products are read; the search covers what has come.
+    AlLoteCatalogo alLote = [self, numero](QList<Producto> productos, QList<QString> textos) {
+        // A page gone lets the answer reach the cache; a newer load drops this one.
+        if (!self)
+            return true;
+        if (!self->guardia().vigente(numero))
+            return false;
+        if (self->_productosRecibidos == 0)
+            self->_selector->establecerProductos(std::move(productos), std::move(textos));
+        else
+            self->_selector->agregarProductos(std::move(productos), std::move(textos));
+        self->_productosRecibidos = self->_selector->productos().size();
+        self->_selector->establecerAvance(u"Cargando catálogo… "_s +
+                                          formatearEntero(self->_productosRecibidos));
+        self->_redibujar();
+        return true;
+    };
     try {
-        carga = co_await cargarProductosConCache(_companyId);
+        carga = co_await cargarProductosConCache(_companyId, std::move(alLote));
     } catch (...) {
         error = mensajeDeError(std::current_exception());
     }
     if (!self || !guardia().terminar(numero))
         co_return;
+    _productosRecibidos = 0;
+    _selector->establecerAvance(std::nullopt);
     if (carga) {
         const bool desdeCache = carga->desdeCache;
         establecerProductos(std::move(*carga));
@@ -743,12 +763,14 @@ void VentasPage::_redibujarAvisos()
     _tarjetaError->setVisible(_mensajeError.has_value());
     _textoError->setText(_mensajeError.value_or(QString()));
     _reintentar->setVisible(_errorDeCarga);
-    _tarjetaCargando->setVisible(_cargandoProductos);
+    // Once the first products are in, the cards show while the rest arrives.
+    const bool esperando = _cargandoProductos && _productosRecibidos == 0;
+    _tarjetaCargando->setVisible(esperando);
     // Hidden, the search field would pass the cursor on to whatever control follows it; the
     // page keeps it meanwhile, so that the end of the load gives it back.
-    if (_cargandoProductos && _cuerpo->isAncestorOf(window()->focusWidget()))
+    if (esperando && _cuerpo->isAncestorOf(window()->focusWidget()))
         setFocus(Qt::OtherFocusReason);
-    _cuerpo->setVisible(!_cargandoProductos);
+    _cuerpo->setVisible(!esperando);
 }
 
 void VentasPage::_redibujarInfo()
