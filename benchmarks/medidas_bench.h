@@ -153,9 +153,9 @@ private:
 inline QString iniciarServidorDemo(QProcess &demo, const QString &programa, const QString &carpeta,
                                    int productos)
 {
-    demo.start(programa,
-               {QStringLiteral("--puerto"), QStringLiteral("0"), QStringLiteral("--datos"), carpeta,
-                QStringLiteral("--productos"), QString::number(productos)});
+    demo.start(programa, {QStringLiteral("--puerto"), QStringLiteral("0"),
+                          QStringLiteral("--datos"), carpeta, QStringLiteral("--productos"),
+                          QString::number(productos)});
     static const QRegularExpression escucha(
         QStringLiteral("escuchando en (http://127.0.0.1:\\d+)"));
     QByteArray impreso;

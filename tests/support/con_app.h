@@ -25,7 +25,8 @@
 
 namespace tvx::test {
 
-template <typename T> T *hijo(QWidget *raiz, const QString &nombre)
+template <typename T>
+T *hijo(QWidget *raiz, const QString &nombre)
 {
     return raiz ? raiz->findChild<T *>(nombre) : nullptr;
 }
@@ -84,7 +85,8 @@ public:
     }
 
     // The view once it is a T; null (and the test failed) when it does not become one in time.
-    template <typename T> static T *esperarVista(int limiteMs = 10000)
+    template <typename T>
+    static T *esperarVista(int limiteMs = 10000)
     {
         T *encontrada = nullptr;
         [&] { QTRY_VERIFY_WITH_TIMEOUT((encontrada = qobject_cast<T *>(vista())), limiteMs); }();

@@ -226,8 +226,8 @@ CajaClaveValor::CajaClaveValor(const QString &nombre, Durabilidad durabilidad)
             throw ErrorCaja(_nombre, QStringLiteral("no hay controlador de SQLite"));
         // Sales and customers of the store: only this user may read them.
         if (!prepararArchivoPrivado(rutaDe(nombre)))
-            throw ErrorCaja(_nombre,
-                            QStringLiteral("no se pudo proteger el archivo ") + rutaDe(nombre));
+            throw ErrorCaja(_nombre, QStringLiteral("no se pudo proteger el archivo ") +
+                                         rutaDe(nombre));
         _bd.setDatabaseName(rutaDe(nombre));
         if (!_bd.open())
             throw errorSql(_nombre, QString(), _bd.lastError());
@@ -374,8 +374,7 @@ void CajaClaveValor::escribirAparte(const QString &nombre, const QString &clave,
     const ConexionAparte conexion(nombre);
     {
         QSqlQuery consulta(conexion.bd());
-        consulta.prepare(
-            QStringLiteral("INSERT OR REPLACE INTO caja (clave, valor) VALUES (?, ?)"));
+        consulta.prepare(QStringLiteral("INSERT OR REPLACE INTO caja (clave, valor) VALUES (?, ?)"));
         consulta.addBindValue(clave);
         consulta.addBindValue(valor);
         conexion.ejecutar(consulta, QStringLiteral("escribir"));

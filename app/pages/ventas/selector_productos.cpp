@@ -28,8 +28,7 @@ constexpr int anchoMinimoTarjetaProducto = 220;
 } // namespace
 
 SelectorProductos::SelectorProductos(QWidget *padre)
-    : QWidget(padre),
-      _lista(camposBusquedaMostrador, [](const Producto &p) { return p.idProducto; }),
+    : QWidget(padre), _lista(camposBusquedaMostrador, [](const Producto &p) { return p.idProducto; }),
       _debounceador(new Debounceador(this))
 {
     _columna = new QVBoxLayout(this);

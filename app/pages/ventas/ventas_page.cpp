@@ -414,9 +414,9 @@ void VentasPage::_traerZonaDeTrabajo()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     // A notice above the products (offline copy, last sale, error) stays in view with them.
     QWidget *inicio = _seccionProductos;
-    for (QWidget *aviso :
-         {static_cast<QWidget *>(_avisoCache), static_cast<QWidget *>(_tarjetaVenta),
-          static_cast<QWidget *>(_tarjetaError)}) {
+    for (QWidget *aviso : {static_cast<QWidget *>(_avisoCache),
+                           static_cast<QWidget *>(_tarjetaVenta),
+                           static_cast<QWidget *>(_tarjetaError)}) {
         if (!aviso->isHidden()) {
             inicio = aviso;
             break;

@@ -465,8 +465,7 @@ void TstVentasPage::laRecargaMasNuevaGana()
                        Respuesta::json(Json::array({catalogoTienda().at(0)})).conDemora(tarde));
     m.servidor.encolar("GET", "/clientes/12",
                        Respuesta::json(Json::array({clientesTienda().at(0)})).conDemora(tarde));
-    m.servidor.encolar("GET", "/niveles_precio/12",
-                       Respuesta::json(Json::array()).conDemora(tarde));
+    m.servidor.encolar("GET", "/niveles_precio/12", Respuesta::json(Json::array()).conDemora(tarde));
     m.responderListas(catalogoTienda(), clientesTienda(), nivelesTienda());
     m.pagina = std::make_unique<VentasPage>(kEmpresa, u"Refaccionaria"_s);
     m.pagina->resize(1280, 900);
