@@ -2,6 +2,7 @@
 
 #include "core/network/api_service.h"
 #include "core/offline/catalogo_cache_service.h"
+#include "core/plataforma/memoria_libre.h"
 #include "core/utils/busqueda.h"
 #include "core/utils/cortador_arreglo_json.h"
 #include "core/utils/en_segundo_plano.h"
@@ -109,11 +110,22 @@ public:
     {
         const auto &anterior = _estado->anterior;
         sinCambios = anterior && _todasReusadas && anterior->huellas == _huellas &&
-                     anterior->productos.size() == _productos.size();
+                     anterior->productos.size() == _leidos;
         if (sinCambios)
             return anterior;
         auto catalogo = std::make_shared<InstantaneaCatalogo>();
-        catalogo->huellas = std::move(_huellas);
+        catalogo->huellas = _huellas;
+        if (_alLote) {
+            auto todo = _alLote.todo ? _alLote.todo() : std::nullopt;
+            if (!todo || todo->first.size() != _leidos)
+                return nullptr;
+            catalogo->productos = std::move(todo->first);
+            catalogo->textos = std::move(todo->second);
+            if (catalogo->textos.size() != catalogo->productos.size())
+                catalogo->textos.clear();
+            return catalogo;
+        }
+        _copiarPrefijo();
         catalogo->productos = std::move(_productos);
         catalogo->textos = std::move(_textos);
         return catalogo;
@@ -312,14 +324,23 @@ private:
             CorridaLeidaFlujo leida = _leidas.take(_siguiente++);
             _huellas.append(leida.huella);
             _todasReusadas = _todasReusadas && leida.reusada;
+            _leidos += leida.productos.size();
             if (!leida.texto.isEmpty()) {
                 _bytesParaCaja += leida.texto.size();
                 _paraCaja.append({leida.huella, std::move(leida.texto)});
             }
             if (_alLote) {
-                _loteProductos.append(leida.productos);
-                _loteTextos.append(leida.textos);
+                _loteProductos.append(std::move(leida.productos));
+                _loteTextos.append(std::move(leida.textos));
+                continue;
             }
+            // While every run is the last load's, its products are not copied: they are the
+            // last load's list itself, unless something differs after all.
+            if (_todasReusadas && _prefijoCompartible()) {
+                _reusadosSinCopiar += leida.productos.size();
+                continue;
+            }
+            _copiarPrefijo();
             _productos.append(std::move(leida.productos));
             _textos.append(std::move(leida.textos));
         }
@@ -328,7 +349,7 @@ private:
         if (enLote > 0 && (completa || _entregados == 0 || enLote * 4 >= _entregados)) {
             _entregados += enLote;
             const bool sigue =
-                _alLote(std::exchange(_loteProductos, {}), std::exchange(_loteTextos, {}));
+                _alLote.agregar(std::exchange(_loteProductos, {}), std::exchange(_loteTextos, {}));
             if (!sigue) {
                 detener();
                 _falla = std::make_exception_ptr(
@@ -355,6 +376,24 @@ private:
         emit terminada();
     }
 
+    bool _prefijoCompartible() const
+    {
+        const auto &anterior = _estado->anterior;
+        return anterior && (!_estado->opciones.conTextos ||
+                            anterior->textos.size() == anterior->productos.size());
+    }
+
+    void _copiarPrefijo()
+    {
+        if (_reusadosSinCopiar == 0)
+            return;
+        const auto &anterior = _estado->anterior;
+        _productos = anterior->productos.first(_reusadosSinCopiar);
+        if (_estado->opciones.conTextos)
+            _textos = anterior->textos.first(_reusadosSinCopiar);
+        _reusadosSinCopiar = 0;
+    }
+
     bool _guardarDesdeAhora() const { return _entregados > 0 && !_idEmpresa.isEmpty(); }
 
     QString _idEmpresa;
@@ -374,6 +413,8 @@ private:
     QList<Producto> _loteProductos;
     QList<QString> _loteTextos;
     qsizetype _entregados = 0;
+    qsizetype _leidos = 0;
+    qsizetype _reusadosSinCopiar = 0;
     bool _todasReusadas = true;
     QList<QPair<quint64, QByteArray>> _paraCaja;
     qsizetype _bytesParaCaja = 0;
@@ -447,7 +488,10 @@ QCoro::Task<ResultadoFlujoCatalogo> leerCatalogoEnFlujo(QString ruta, QString id
     }
     ResultadoFlujoCatalogo resultado;
     resultado.catalogo = lectura->tomarCatalogo(resultado.sinCambios);
-    CatalogoCompartido::fijar(idEmpresa, resultado.catalogo);
+    if (resultado.catalogo)
+        CatalogoCompartido::fijar(idEmpresa, resultado.catalogo);
+    // What the reading freed (answer pieces, parse trees) goes back to the system.
+    poolDeTrabajo().start([] { devolverMemoriaLibre(); });
     co_return resultado;
 }
 
@@ -462,8 +506,10 @@ QCoro::Task<CargaConCache<Producto>> cargarCatalogoConCache(QString ruta, QStrin
         auto lectura = leerCatalogoEnFlujo(ruta, idEmpresa, opciones, std::move(alLote));
         const ResultadoFlujoCatalogo leido = co_await std::move(lectura);
         CargaConCache<Producto> carga;
-        carga.datos = leido.catalogo->productos;
-        carga.textosBusqueda = leido.catalogo->textos;
+        if (leido.catalogo) {
+            carga.datos = leido.catalogo->productos;
+            carga.textosBusqueda = leido.catalogo->textos;
+        }
         co_return carga;
     } catch (...) {
         falla = std::current_exception();

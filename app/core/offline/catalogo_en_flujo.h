@@ -15,6 +15,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 
 namespace tvx {
 
@@ -52,16 +54,25 @@ struct OpcionesFlujoCatalogo
 
 struct ResultadoFlujoCatalogo
 {
-    // The whole catalog, shared with the company's InstantaneaCatalogo.
+    // The whole catalog, shared with the company's InstantaneaCatalogo; none when the lots'
+    // destination no longer had them.
     std::shared_ptr<const InstantaneaCatalogo> catalogo;
     // Every run was the same as in the previous catalog: what was handed over in lots equals
     // catalogo's lists, which the caller may take instead of its own copy.
     bool sinCambios = false;
 };
 
-// Products in order, with their search texts when asked; false stops the load (a newer one
-// took over), which then throws as a refused answer.
-using AlLoteCatalogo = std::function<bool(QList<Producto> productos, QList<QString> textos)>;
+// Who shows the products while they arrive and keeps them, so that the catalog is never held
+// twice: each lot, in order, is moved to `agregar` (UI thread; false stops the load, which then
+// throws as a refused answer), and at the end `todo` gives back the list built from exactly those
+// lots and their texts, shared, or nothing when it no longer has them.
+struct DestinoLotes
+{
+    std::function<bool(QList<Producto> productos, QList<QString> textos)> agregar;
+    std::function<std::optional<std::pair<QList<Producto>, QList<QString>>>()> todo;
+    explicit operator bool() const { return bool(agregar); }
+};
+using AlLoteCatalogo = DestinoLotes;
 
 // GET `ruta`, read as described above. `alLote` (UI thread) gets the products as they are
 // decoded, a first lot as soon as there is one and then fewer, larger ones. Throws as the

@@ -65,7 +65,7 @@ QCoro::Task<QList<Producto>> ProductoService::obtenerProductos(QString idEmpresa
     // A catalog may hold 100,000 products: read in runs on the pool while it arrives, and what
     // did not change since the last load is shared with it instead of read again.
     OpcionesFlujoCatalogo opciones;
-    AlLoteCatalogo sinLotes;
+    const DestinoLotes sinLotes;
     auto tarea = leerCatalogoEnFlujo(rutaProducto(idEmpresa), idEmpresa, opciones, sinLotes);
     const ResultadoFlujoCatalogo leido = co_await std::move(tarea);
     co_return leido.catalogo->productos;

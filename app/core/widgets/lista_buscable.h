@@ -113,6 +113,7 @@ public:
     const QString &consulta() const { return _consulta; }
 
     const QList<T> &items() const { return _items; }
+    const QList<QString> &textos() const { return _textos; }
     // For building the texts elsewhere (textosBusquedaEnSegundoPlano).
     const Campos &campos() const { return _campos; }
     qsizetype size() const { return _items.size(); }

@@ -44,6 +44,7 @@ public:
     // What the list is still waiting for, under the search field; none once all is in.
     void establecerAvance(const std::optional<QString> &texto);
     const QList<Producto> &productos() const { return _lista.items(); }
+    const QList<QString> &textos() const { return _lista.textos(); }
     // The products that match the search field's current text, in the loaded order.
     QList<Producto> productosFiltrados() const;
 

@@ -197,6 +197,8 @@ private:
     bool _cargandoProductos = false;
     // Products of the load in course already shown (the rest still arriving).
     qsizetype _productosRecibidos = 0;
+    // The list on screen is exactly the lots of the load in course.
+    bool _listaDeCarga = false;
     bool _cargandoClientes = false;
     int _cargasEnCurso = 0;
     GuardiaCarga _guardiaClientes;

@@ -97,13 +97,17 @@ QList<Producto> deCorridas(const QList<CorridaArreglo> &corridas)
 QCoro::Task<ResultadoFlujoCatalogo> leer(QList<Producto> *lotes = nullptr)
 {
     OpcionesFlujoCatalogo opciones;
-    AlLoteCatalogo alLote;
-    if (lotes)
-        alLote = [lotes](QList<Producto> productos, QList<QString>) {
+    DestinoLotes destino;
+    if (lotes) {
+        destino.agregar = [lotes](QList<Producto> productos, QList<QString>) {
             lotes->append(std::move(productos));
             return true;
         };
-    return leerCatalogoEnFlujo(u"/productos/12"_s, u"12"_s, opciones, alLote);
+        destino.todo = [lotes]() -> std::optional<std::pair<QList<Producto>, QList<QString>>> {
+            return std::pair{*lotes, QList<QString>()};
+        };
+    }
+    return leerCatalogoEnFlujo(u"/productos/12"_s, u"12"_s, opciones, destino);
 }
 
 int filasDeCorridas()
