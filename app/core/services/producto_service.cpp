@@ -1,6 +1,6 @@
 #include "core/services/producto_service.h"
 
-#include "core/offline/catalogo_en_flujo.h"
+#include "core/network/catalogo_en_flujo.h"
 
 #include "core/network/api_service.h"
 #include "core/network/lista_en_segundo_plano.h"

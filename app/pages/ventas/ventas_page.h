@@ -7,7 +7,7 @@
 #include "core/models/nivel_precio.h"
 #include "core/models/producto.h"
 #include "core/offline/carga_con_cache.h"
-#include "core/offline/catalogo_en_flujo.h"
+#include "core/offline/carga_catalogo.h"
 #include "core/widgets/guardia_carga.h"
 #include "core/widgets/pagina_seccion.h"
 #include "pages/ventas/carrito.h"

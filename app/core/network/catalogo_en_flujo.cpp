@@ -1,13 +1,11 @@
-#include "core/offline/catalogo_en_flujo.h"
+#include "core/network/catalogo_en_flujo.h"
 
 #include "core/network/api_service.h"
-#include "core/offline/catalogo_cache_service.h"
 #include "core/plataforma/memoria_libre.h"
 #include "core/utils/busqueda.h"
 #include "core/utils/cortador_arreglo_json.h"
 #include "core/utils/en_segundo_plano.h"
 #include "core/utils/json.h"
-#include "core/utils/reportar_excepcion.h"
 
 #include <QHash>
 #include <QMap>
@@ -64,14 +62,13 @@ class LecturaCatalogo : public QObject
 {
     Q_OBJECT
 public:
-    // `idEmpresa`: whose cache the runs go to; none when the runs are not kept.
-    LecturaCatalogo(std::shared_ptr<const InstantaneaCatalogo> anterior, QList<quint64> enCaja,
-                    OpcionesFlujoCatalogo opciones, AlLoteCatalogo alLote, QString idEmpresa)
-        : _idEmpresa(std::move(idEmpresa)), _estado(std::make_shared<Estado>()),
+    LecturaCatalogo(std::shared_ptr<const InstantaneaCatalogo> anterior,
+                    OpcionesFlujoCatalogo opciones, AlLoteCatalogo alLote)
+        : _guardar(opciones.guardarCorridas), _estado(std::make_shared<Estado>()),
           _alLote(std::move(alLote))
     {
         _estado->anterior = std::move(anterior);
-        _estado->enCaja = std::move(enCaja);
+        _estado->enCaja = opciones.yaGuardadas;
         _estado->opciones = opciones;
         _estado->receptor = this;
         _bloque.reserve(kBloqueFlujo);
@@ -270,7 +267,7 @@ private:
                 for (const Producto &p : std::as_const(leida.productos))
                     leida.textos.append(calcularTextoBusqueda(camposBusquedaMostrador(p)));
             }
-            if (estado->opciones.guardarEnCaja && !estado->enCaja.contains(leida.huella))
+            if (estado->opciones.guardarCorridas && !estado->enCaja.contains(leida.huella))
                 leida.texto = std::move(corrida.texto);
         } catch (...) {
             leida.falla = std::current_exception();
@@ -361,8 +358,7 @@ private:
             _entregados = 1; // nobody shows anything: the cache may write from the start
         if (_guardarDesdeAhora() && _bytesParaCaja >= kEscrituraCajaFlujo) {
             _bytesParaCaja = 0;
-            CatalogoCacheService::guardarCorridasEnCola(u"productos"_s, _idEmpresa,
-                                                        std::exchange(_paraCaja, {}));
+            _guardar(std::exchange(_paraCaja, {}));
         }
         if (completa)
             _avisarFin();
@@ -394,9 +390,9 @@ private:
         _reusadosSinCopiar = 0;
     }
 
-    bool _guardarDesdeAhora() const { return _entregados > 0 && !_idEmpresa.isEmpty(); }
+    bool _guardarDesdeAhora() const { return _entregados > 0 && _guardar; }
 
-    QString _idEmpresa;
+    std::function<void(QList<QPair<quint64, QByteArray>>)> _guardar;
     std::shared_ptr<Estado> _estado;
     AlLoteCatalogo _alLote;
     QByteArray _bloque;
@@ -449,17 +445,8 @@ QCoro::Task<ResultadoFlujoCatalogo> leerCatalogoEnFlujo(QString ruta, QString id
                                                         AlLoteCatalogo alLote)
 {
     const std::shared_ptr<const InstantaneaCatalogo> anterior = CatalogoCompartido::de(idEmpresa);
-    const bool guardar = opciones.guardarEnCaja && CatalogoCacheService::abierta();
-    opciones.guardarEnCaja = guardar;
-    QList<quint64> enCaja;
-    if (guardar) {
-        auto consulta = enSegundoPlano([idEmpresa] {
-            return CatalogoCacheService::huellasGuardadas(u"productos"_s, idEmpresa);
-        });
-        enCaja = co_await std::move(consulta);
-    }
-    const std::unique_ptr<LecturaCatalogo, SoltarDespues> lectura(new LecturaCatalogo(
-        anterior, std::move(enCaja), opciones, std::move(alLote), guardar ? idEmpresa : QString()));
+    const std::unique_ptr<LecturaCatalogo, SoltarDespues> lectura(
+        new LecturaCatalogo(anterior, opciones, std::move(alLote)));
     LecturaCatalogo *leyendo = lectura.get();
     OpcionesSolicitud solicitud;
     solicitud.sumidero = [leyendo](QByteArrayView datos) { return leyendo->alimentar(datos); };
@@ -481,55 +468,16 @@ QCoro::Task<ResultadoFlujoCatalogo> leerCatalogoEnFlujo(QString ruta, QString id
     if (lectura->falla())
         std::rethrow_exception(lectura->falla());
 
-    if (guardar) {
-        CatalogoCacheService::guardarCorridasEnCola(u"productos"_s, idEmpresa,
-                                                    lectura->tomarParaCaja());
-        CatalogoCacheService::fijarCorridasEnCola(u"productos"_s, idEmpresa, lectura->huellas());
-    }
+    if (opciones.guardarCorridas)
+        opciones.guardarCorridas(lectura->tomarParaCaja());
     ResultadoFlujoCatalogo resultado;
+    resultado.huellas = lectura->huellas();
     resultado.catalogo = lectura->tomarCatalogo(resultado.sinCambios);
     if (resultado.catalogo)
         CatalogoCompartido::fijar(idEmpresa, resultado.catalogo);
     // What the reading freed (answer pieces, parse trees) goes back to the system.
     poolDeTrabajo().start([] { devolverMemoriaLibre(); });
     co_return resultado;
-}
-
-QCoro::Task<CargaConCache<Producto>> cargarCatalogoConCache(QString ruta, QString idEmpresa,
-                                                            AlLoteCatalogo alLote)
-{
-    std::exception_ptr falla;
-    try {
-        OpcionesFlujoCatalogo opciones;
-        opciones.conTextos = true;
-        opciones.guardarEnCaja = true;
-        auto lectura = leerCatalogoEnFlujo(ruta, idEmpresa, opciones, std::move(alLote));
-        const ResultadoFlujoCatalogo leido = co_await std::move(lectura);
-        CargaConCache<Producto> carga;
-        if (leido.catalogo) {
-            carga.datos = leido.catalogo->productos;
-            carga.textosBusqueda = leido.catalogo->textos;
-        }
-        co_return carga;
-    } catch (...) {
-        falla = std::current_exception();
-    }
-    if (!esProblemaDeConexion(falla) ||
-        !CatalogoCacheService::tieneDatos(u"productos"_s, idEmpresa))
-        std::rethrow_exception(falla);
-    std::optional<CargaConCache<Producto>> guardados;
-    try {
-        const CamposBusqueda<Producto> campos = &camposBusquedaMostrador;
-        auto lectura = detalle::leerEnSegundoPlano<Producto>(
-            std::nullopt, u"productos"_s, idEmpresa, false, &parsearProductos, campos);
-        guardados = co_await std::move(lectura);
-    } catch (...) {
-        reportarExcepcionActual();
-    }
-    if (!guardados)
-        std::rethrow_exception(falla);
-    guardados->desdeCache = true;
-    co_return std::move(*guardados);
 }
 
 } // namespace tvx

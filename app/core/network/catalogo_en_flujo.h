@@ -6,9 +6,10 @@
 #pragma once
 
 #include "core/models/producto.h"
-#include "core/offline/carga_con_cache.h"
 
+#include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -48,8 +49,10 @@ struct OpcionesFlujoCatalogo
 {
     // Build the counter's search texts beside the products.
     bool conTextos = false;
-    // Keep the runs in the catalog cache ("productos" of the company) once all decoded.
-    bool guardarEnCaja = false;
+    // Runs to keep (fingerprint, the products' text), on the UI thread: in large steps once the
+    // first lot is out, the rest before the load ends. Runs of `yaGuardadas` are not given.
+    std::function<void(QList<QPair<quint64, QByteArray>>)> guardarCorridas;
+    QList<quint64> yaGuardadas;
 };
 
 struct ResultadoFlujoCatalogo
@@ -60,6 +63,7 @@ struct ResultadoFlujoCatalogo
     // Every run was the same as in the previous catalog: what was handed over in lots equals
     // catalogo's lists, which the caller may take instead of its own copy.
     bool sinCambios = false;
+    QList<quint64> huellas; // of each run, in order
 };
 
 // Who shows the products while they arrive and keeps them, so that the catalog is never held
@@ -80,10 +84,5 @@ using AlLoteCatalogo = DestinoLotes;
 QCoro::Task<ResultadoFlujoCatalogo> leerCatalogoEnFlujo(QString ruta, QString idEmpresa,
                                                         OpcionesFlujoCatalogo opciones,
                                                         AlLoteCatalogo alLote);
-
-// The counter's load: the catalog read as above with its search texts and kept in the cache;
-// on a connection problem the cached copy instead, as cargarConCache serves it.
-QCoro::Task<CargaConCache<Producto>> cargarCatalogoConCache(QString ruta, QString idEmpresa,
-                                                            AlLoteCatalogo alLote = {});
 
 } // namespace tvx
