@@ -1,12 +1,15 @@
 // The counter opening a large catalog from the demo server, the way a store reaches it: sign-in
 // on the real window, the dashboard it lands on (loaded in full), then the click on "Ventas" to the
-// first page of product cards. A 5 ms watchdog notes every gap of the event loop: the freeze on the
-// click and the longest one during the load. Also the peak resident memory from sign-in through
-// the counter, the memory once settled and the catalog cache file against the answer's size.
-// Runs the demo server as a process. Goals at 100,000 products: first cards within 2.5 s of the
-// click, no freeze of 100 ms or more, peak under 400 MiB, settled under 250 MiB, a cache file at
-// most 1.1 times the answer. The bare minimum beside it: the same answer fetched and read in runs
-// on the pool, without the app. Usage: bench_carga_mostrador [products]
+// first product cards and to the whole catalog searchable. A 5 ms watchdog notes every gap of the
+// event loop: the freeze on the click and the longest one during the load. Then ten section
+// switches that each load the catalog again (counter, dashboard, catalog). Also the peak resident
+// memory from sign-in on, the memory once settled and the catalog cache file against the answer's
+// size. Runs the demo server as a process. Goals at 100,000 products: first cards within 0.5 s of
+// the click and within 3 times the bare minimum, the whole catalog searchable within 1.5 s, no
+// freeze of 50 ms or more, peak under 300 MiB (the ten switches included), settled under 200 MiB,
+// a cache file at most 1.1 times the answer. The bare minimum beside it: the same answer fetched
+// from the local socket and parsed with the fastest parser at hand (simdjson on demand, reading
+// the card's fields of every product), without the app. Usage: bench_carga_mostrador [products]
 #include "con_app.h"
 #include "core/models/producto.h"
 #include "core/navigation/seccion.h"
@@ -23,6 +26,7 @@
 #include "pages/auth/login_page.h"
 #include "pages/dashboard/cifras_dashboard.h"
 #include "pages/dashboard/dashboard_page.h"
+#include "pages/productos/productos_page.h"
 #include "pages/ventas/ventas_page.h"
 
 #include <QApplication>
@@ -39,6 +43,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <string>
+#include <vector>
+
+#ifdef TOVARAL_CON_SIMDJSON
+#include <simdjson.h>
+#endif
 
 using namespace Qt::StringLiterals;
 using namespace tvx;
@@ -61,6 +71,54 @@ QByteArray pedir(QNetworkAccessManager &red, const QUrl &url, const QByteArray &
     const QByteArray leido = termino ? respuesta->readAll() : QByteArray();
     respuesta->deleteLater();
     return leido;
+}
+
+// What a card shows of a product, read by the fastest parser: the floor of any decoding.
+struct ProductoMinimo
+{
+    std::string id, nombre, sku;
+    double precio = 0;
+    long long stock = 0;
+};
+
+// The products of the answer, or -1 when it could not be read.
+qsizetype leerMinimo(const QByteArray &respuesta)
+{
+#ifdef TOVARAL_CON_SIMDJSON
+    std::vector<ProductoMinimo> productos;
+    try {
+        simdjson::ondemand::parser parser;
+        const simdjson::padded_string texto(respuesta.constData(), size_t(respuesta.size()));
+        simdjson::ondemand::document documento = parser.iterate(texto);
+        for (simdjson::ondemand::object objeto : documento.get_array()) {
+            ProductoMinimo p;
+            for (simdjson::ondemand::field campo : objeto) {
+                const std::string_view clave = campo.unescaped_key();
+                simdjson::ondemand::value valor = campo.value();
+                if (clave == "id_producto")
+                    p.id = std::string(std::string_view(valor.get_string()));
+                else if (clave == "nombre")
+                    p.nombre = std::string(std::string_view(valor.get_string()));
+                else if (clave == "sku" && !valor.is_null())
+                    p.sku = std::string(std::string_view(valor.get_string()));
+                else if (clave == "precio_venta")
+                    p.precio = valor.type() == simdjson::ondemand::json_type::string
+                                   ? std::stod(std::string(std::string_view(valor.get_string())))
+                                   : double(valor.get_double());
+                else if (clave == "stock_actual")
+                    p.stock = valor.type() == simdjson::ondemand::json_type::string
+                                  ? std::stoll(std::string(std::string_view(valor.get_string())))
+                                  : int64_t(valor.get_int64());
+            }
+            productos.push_back(std::move(p));
+        }
+    } catch (const std::exception &) {
+        return -1;
+    }
+    return qsizetype(productos.size());
+#else
+    return leerListaEnTrozos<Producto>(respuesta).size();
+#endif
 }
 
 template <typename T> T *vistaComo()
@@ -147,6 +205,7 @@ int main(int argc, char *argv[])
     qint64 peorHueco = 0;
     qint64 huecoDelClic = -1;
     qint64 primeraPagina = -1;
+    qint64 primerasTarjetas = -1;
     QList<QPair<qint64, qint64>> huecos; // (ms from the click when it ended, length)
     QEventLoop bucle;
     auto mostrador = [shell] { return qobject_cast<VentasPage *>(shell->paginaActual()); };
@@ -160,6 +219,8 @@ int main(int argc, char *argv[])
         if (hueco >= kHuecoNotable)
             huecos.append({reloj.elapsed(), hueco});
         VentasPage *pagina = mostrador();
+        if (primerasTarjetas < 0 && pagina && !pagina->tarjetasProductos().isEmpty())
+            primerasTarjetas = reloj.elapsed();
         if (primeraPagina < 0 && pagina && pagina->productos().size() == productos &&
             !pagina->tarjetasProductos().isEmpty() && !pagina->cargasEnCurso()) {
             primeraPagina = reloj.elapsed();
@@ -177,6 +238,35 @@ int main(int argc, char *argv[])
     vigia.stop();
     const qint64 memoriaCargada = memoriaResidenteKb();
     const qint64 pico = bench::memoriaPicoKb();
+
+    // Ten section switches, each page loaded in full before the next click: the counter and
+    // the catalog load the whole catalog each time.
+    const QList<Seccion> recorrido{Seccion::dashboard, Seccion::ventas,    Seccion::catalogo,
+                                   Seccion::ventas,    Seccion::dashboard, Seccion::ventas,
+                                   Seccion::catalogo,  Seccion::ventas,    Seccion::dashboard,
+                                   Seccion::ventas};
+    bool recorridoCompleto = true;
+    QElapsedTimer relojRecorrido;
+    relojRecorrido.start();
+    for (const Seccion seccion : recorrido) {
+        shell->seleccionarSeccion(seccion);
+        auto cargada = [&] {
+            QWidget *actual = shell->paginaActual();
+            if (auto *v = qobject_cast<VentasPage *>(actual))
+                return v->productos().size() == productos && !v->cargasEnCurso();
+            if (auto *c = qobject_cast<ProductosPage *>(actual))
+                return c->productos().size() == productos && !c->cargando();
+            if (auto *d = qobject_cast<DashboardPage *>(actual))
+                return !d->cargando() && d->cifras().productosTotal >= productos;
+            return false;
+        };
+        esperarMientras([&] { return !cargada(); }, 120000);
+        recorridoCompleto = recorridoCompleto && cargada();
+    }
+    const double msRecorrido = milisegundos(relojRecorrido);
+    esperarMientras([] { return true; }, 500);
+    const qint64 picoRecorrido = bench::memoriaPicoKb();
+    const qint64 memoriaTrasRecorrido = memoriaResidenteKb();
     const qint64 archivo =
         QFileInfo(CajaClaveValor::rutaDe(CatalogoCacheService::nombreCaja())).size() +
         QFileInfo(CajaClaveValor::rutaDe(CatalogoCacheService::nombreCaja()) + u"-wal"_s).size();
@@ -194,7 +284,8 @@ int main(int argc, char *argv[])
     relojMinimo.start();
     QByteArray respuesta = pedir(red, QUrl(base + u"/productos/"_s + empresa), {}, token);
     const qint64 bytesRespuesta = respuesta.size();
-    const qsizetype leidos = leerListaEnTrozos<Producto>(respuesta).size();
+    const double msPedir = milisegundos(relojMinimo);
+    const qsizetype leidos = leerMinimo(respuesta);
     const double minimo = milisegundos(relojMinimo);
     respuesta = QByteArray();
 
@@ -202,20 +293,43 @@ int main(int argc, char *argv[])
     salida << "productos: " << productos << " (" << leidos
            << " leídos aparte), respuesta: " << bytesRespuesta / (1024 * 1024) << " MiB\n"
            << "  tablero tras el inicio de sesión: " << msTablero << " ms\n"
-           << "  mínimo desnudo (pedir y leer la respuesta en corridas): " << minimo << " ms\n";
+           << "  mínimo desnudo (pedir " << msPedir << " ms y leer con "
+#ifdef TOVARAL_CON_SIMDJSON
+           << "simdjson on demand"
+#else
+           << "ordered_json en corridas"
+#endif
+           << "): " << minimo << " ms\n"
+           << "  diez cambios de sección: " << msRecorrido << " ms"
+           << (recorridoCompleto ? "" : " (alguna página no terminó de cargar)")
+           << ", memoria después " << memoriaTrasRecorrido / 1024.0 << " MiB\n";
     for (const auto &[fin, largo] : std::as_const(huecos))
         salida << "    hueco de " << largo << " ms, terminó a los " << fin << " ms del clic\n";
     salida << "  memoria residente: antes " << memoriaAntes / mib << " MiB\n";
     salida.flush();
-    if (primeraPagina >= 0)
-        veredictos.anotar(u"mostrador: clic a primeras tarjetas"_s, double(primeraPagina), 2500,
+    veredictos.referencia(u"mínimo desnudo: pedir y leer la respuesta"_s, minimo, u"ms"_s);
+    if (primerasTarjetas >= 0) {
+        veredictos.anotar(u"mostrador: clic a primeras tarjetas"_s, double(primerasTarjetas), 500,
                           u"ms"_s);
-    else
+        veredictos.anotar(u"mostrador: primeras tarjetas / mínimo desnudo"_s,
+                          double(primerasTarjetas) / std::max(1.0, minimo), 3, u"veces"_s);
+    } else {
         veredictos.sinMedir(u"mostrador: clic a primeras tarjetas"_s);
-    veredictos.anotar(u"mostrador: congelamiento en el clic"_s, double(huecoDelClic), 100, u"ms"_s);
-    veredictos.anotar(u"mostrador: hueco más largo"_s, double(peorHueco), 100, u"ms"_s);
-    veredictos.anotar(u"mostrador: pico desde el inicio de sesión"_s, pico / mib, 400, u"MiB"_s);
-    veredictos.anotar(u"mostrador: memoria asentada"_s, memoriaCargada / mib, 250, u"MiB"_s);
+    }
+    if (primeraPagina >= 0)
+        veredictos.anotar(u"mostrador: clic a catálogo completo buscable"_s, double(primeraPagina),
+                          1500, u"ms"_s);
+    else
+        veredictos.sinMedir(u"mostrador: clic a catálogo completo buscable"_s);
+    veredictos.anotar(u"mostrador: congelamiento en el clic"_s, double(huecoDelClic), 50, u"ms"_s);
+    veredictos.anotar(u"mostrador: hueco más largo"_s, double(peorHueco), 50, u"ms"_s);
+    veredictos.anotar(u"mostrador: pico desde el inicio de sesión"_s, pico / mib, 300, u"MiB"_s);
+    veredictos.anotar(u"mostrador: memoria asentada"_s, memoriaCargada / mib, 200, u"MiB"_s);
+    if (recorridoCompleto)
+        veredictos.anotar(u"mostrador: pico tras diez cambios de sección"_s, picoRecorrido / mib,
+                          300, u"MiB"_s);
+    else
+        veredictos.sinMedir(u"mostrador: pico tras diez cambios de sección"_s);
     veredictos.anotar(u"mostrador: caché / respuesta"_s,
                       double(archivo) / double(std::max<qint64>(1, bytesRespuesta)), 1.1,
                       u"veces"_s);

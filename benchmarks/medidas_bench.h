@@ -126,6 +126,14 @@ public:
         std::fflush(stdout);
         return cumple;
     }
+    // A figure with no goal of its own, printed beside those it is the yardstick of.
+    void referencia(const QString &figura, double valor, const QString &unidad)
+    {
+        const QString linea = QStringLiteral("medida\t%1\t%2 %3\t(referencia)\tOK\n")
+                                  .arg(figura, QString::number(valor, 'f', 1), unidad);
+        std::fputs(linea.toUtf8().constData(), stdout);
+        std::fflush(stdout);
+    }
     // A figure that could not be measured counts as a miss.
     void sinMedir(const QString &figura)
     {

@@ -25,7 +25,7 @@ paquetes_pruebas=(
     xvfb xauth
     zbar-tools qrencode
     doctest-dev icoutils g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
-    stress-ng
+    stress-ng libsimdjson-dev
 )
 case "${1:-todo}" in
 app) paquetes=("${paquetes_app[@]}") ;;

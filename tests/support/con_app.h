@@ -11,6 +11,7 @@
 
 #include "core/navigation/navegador.h"
 #include "core/offline/catalogo_cache_service.h"
+#include "core/network/catalogo_en_flujo.h"
 #include "core/offline/cola_ventas_service.h"
 #include "core/plataforma/caja_clave_valor.h"
 #include "core/utils/fechas.h"
@@ -55,6 +56,7 @@ public:
             return;
         ColaVentasService::cerrar();
         CatalogoCacheService::cerrar();
+        CatalogoCompartido::olvidar();
         CajaClaveValor::establecerCarpetaParaPruebas(QString());
         _cajas.reset();
         establecerZonaHorariaActiva(kZonaPorDefecto);

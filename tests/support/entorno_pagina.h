@@ -11,6 +11,7 @@
 
 #include "core/network/api_service.h"
 #include "core/offline/catalogo_cache_service.h"
+#include "core/network/catalogo_en_flujo.h"
 #include "core/plataforma/caja_clave_valor.h"
 #include "core/plataforma/reproductor_audio.h"
 #include "core/widgets/pagina_seccion.h"
@@ -42,6 +43,7 @@ public:
     ~EntornoPagina()
     {
         CatalogoCacheService::cerrar();
+        CatalogoCompartido::olvidar();
         CajaClaveValor::establecerCarpetaParaPruebas({});
         establecerReproductorAudio(std::make_unique<ReproductorAudioContador>());
     }

@@ -285,6 +285,16 @@ Respuesta Respuesta::gotea(std::chrono::milliseconds cada)
     return r;
 }
 
+Respuesta Respuesta::enPartes(const QByteArray &cuerpo, qsizetype corte,
+                              std::shared_ptr<Compuerta> compuerta, const QByteArray &tipoContenido)
+{
+    Respuesta r = cruda(cuerpo, tipoContenido);
+    r.modo = Modo::enPartes;
+    r.corte = std::clamp<qsizetype>(corte, 0, cuerpo.size());
+    r.compuerta = std::move(compuerta);
+    return r;
+}
+
 Respuesta Respuesta::abreWebSocket()
 {
     Respuesta r;
@@ -513,6 +523,34 @@ private:
         if (respuesta.modo == Respuesta::Modo::cerrarSinResponder) {
             emit _servidor->respuestaEnviada(_metodo, _ruta, 0, _reloj.elapsed());
             _socket->disconnectFromHost();
+            return;
+        }
+        if (respuesta.modo == Respuesta::Modo::enPartes) {
+            QByteArray cabeza = "HTTP/1.1 " + QByteArray::number(respuesta.estado) + ' ' +
+                                frase(respuesta.estado) + "\r\n";
+            for (const auto &[nombre, valor] : respuesta.encabezados)
+                cabeza += nombre + ": " + valor + "\r\n";
+            cabeza += "Transfer-Encoding: chunked\r\n\r\n";
+            auto trozo = [](QByteArrayView datos) {
+                if (datos.isEmpty())
+                    return QByteArray();
+                return QByteArray(QByteArray::number(datos.size(), 16) + "\r\n" +
+                                  datos.toByteArray() + "\r\n");
+            };
+            _socket->write(cabeza + trozo(QByteArrayView(respuesta.cuerpo).first(respuesta.corte)));
+            const QByteArray resto =
+                trozo(QByteArrayView(respuesta.cuerpo).sliced(respuesta.corte)) + "0\r\n\r\n";
+            auto terminar = [this, resto, estado = respuesta.estado] {
+                _socket->write(resto);
+                emit _servidor->respuestaEnviada(_metodo, _ruta, estado, _reloj.elapsed());
+                _ocupada = false;
+                QMetaObject::invokeMethod(this, &Conexion::procesar, Qt::QueuedConnection);
+            };
+            if (!respuesta.compuerta || respuesta.compuerta->estaAbierta())
+                terminar();
+            else
+                connect(respuesta.compuerta.get(), &Compuerta::abierta, this, terminar,
+                        Qt::SingleShotConnection);
             return;
         }
         QByteArray salida = "HTTP/1.1 " + QByteArray::number(respuesta.estado) + ' ' +

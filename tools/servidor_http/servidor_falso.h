@@ -123,6 +123,24 @@ struct Solicitud
     const ParteRecibida *parte(const QString &nombre) const;
 };
 
+// Holds the rest of an answer sent in parts (Respuesta::enPartes) until the test lets it go.
+class Compuerta : public QObject
+{
+    Q_OBJECT
+public:
+    void abrir()
+    {
+        _abierta = true;
+        emit abierta();
+    }
+    bool estaAbierta() const { return _abierta; }
+signals:
+    void abierta();
+
+private:
+    bool _abierta = false;
+};
+
 // What the server does with one request.
 struct Respuesta
 {
@@ -132,6 +150,7 @@ struct Respuesta
         cerrarSinResponder, // close the connection without a byte of answer
         gotear,             // the headers, then one byte of body now and then, never all of it
         aceptarWebSocket,   // to an upgrade request: open the web socket
+        enPartes,           // chunked: the body up to `corte` now, the rest once `compuerta` opens
     };
 
     int estado = 200;
@@ -139,6 +158,8 @@ struct Respuesta
     Encabezados encabezados;
     std::chrono::milliseconds demora{0};
     Modo modo = Modo::responder;
+    qsizetype corte = 0;
+    std::shared_ptr<Compuerta> compuerta;
 
     static Respuesta json(const Json &cuerpo, int estado = 200);
     static Respuesta cruda(const QByteArray &cuerpo, const QByteArray &tipoContenido = "text/plain",
@@ -149,6 +170,11 @@ struct Respuesta
     // A 200 whose body trickles in one byte every `cada`, never finishing.
     static Respuesta gotea(std::chrono::milliseconds cada);
     static Respuesta abreWebSocket();
+    // A 200 sent chunked: the first `corte` bytes of `cuerpo` at once, the rest when
+    // `compuerta` opens (at once when it is open already).
+    static Respuesta enPartes(const QByteArray &cuerpo, qsizetype corte,
+                              std::shared_ptr<Compuerta> compuerta,
+                              const QByteArray &tipoContenido = "application/json");
     // {"detail": texto} with the given status, the usual shape of a server error.
     static Respuesta error(int estado, const QString &detalle);
 

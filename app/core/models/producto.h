@@ -26,6 +26,7 @@ struct CompatibilidadVehiculo
     Json toJson() const;
     // "Nissan Versa 2015–2018 (1.6L)", "Nissan Versa 2020"
     QString resumen() const;
+    bool operator==(const CompatibilidadVehiculo &) const = default;
 };
 
 // The same part under another maker's number.
@@ -37,6 +38,7 @@ struct EquivalenciaProducto
 
     static EquivalenciaProducto fromJson(const Json &json);
     Json toJson() const;
+    bool operator==(const EquivalenciaProducto &) const = default;
 };
 
 // One part inside a kit product.
@@ -47,6 +49,7 @@ struct ComponenteKit
 
     static ComponenteKit fromJson(const Json &json);
     Json toJson() const;
+    bool operator==(const ComponenteKit &) const = default;
 };
 
 struct Producto
@@ -78,6 +81,7 @@ struct Producto
     bool ivaExento = false;
 
     static Producto fromJson(const Json &json);
+    bool operator==(const Producto &) const = default;
     // "Pasillo B / Anaquel 4 / Nivel 3"; none when no part of the location is known.
     std::optional<QString> ubicacionCompleta() const;
 };

@@ -375,6 +375,13 @@ QCoro::Task<QByteArray> ApiClient::_intento(std::shared_ptr<const Solicitud> sol
     peticion.partes = solicitud->partes;
     peticion.cancelacion = opciones.cancelacion;
     peticion.limiteCuerpo = opciones.limiteRespuesta;
+    // Bytes a reader has taken cannot be taken back: such a request is not sent again.
+    auto entregado = std::make_shared<bool>(false);
+    if (opciones.sumidero)
+        peticion.sumidero = [entregado, sumidero = opciones.sumidero](QByteArrayView datos) {
+            *entregado = true;
+            return sumidero(datos);
+        };
     // The overall deadline runs from the first attempt and covers the retries.
     if (plazo.isForever())
         plazo.setRemainingTime(opciones.tiempoTotal.value_or(configuracion().total));
@@ -446,8 +453,8 @@ QCoro::Task<QByteArray> ApiClient::_intento(std::shared_ptr<const Solicitud> sol
     // A GET may be sent again; any other method only when it surely never left.
     const bool nuncaSalio = !falla->quizaLlego && (falla->tipo == TipoFallaHttp::errorConexion ||
                                                    falla->tipo == TipoFallaHttp::tiempoConexion);
-    const bool reintentable =
-        !falla->porPlazoTotal && (solicitud->metodo == "GET" ? deConexion : nuncaSalio);
+    const bool reintentable = !falla->porPlazoTotal && !*entregado &&
+                              (solicitud->metodo == "GET" ? deConexion : nuncaSalio);
     const std::chrono::milliseconds pausa = intentos == 0 ? 500ms : 1500ms;
     if (reintentable && intentos < 2 && plazo.remainingTimeAsDuration() > pausa) {
         if (co_await esperarSalvoCancelacion(pausa, opciones.cancelacion)) {

@@ -4,6 +4,7 @@
 #include "core/utils/json.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
@@ -56,6 +57,9 @@ struct OpcionesSolicitud
     std::shared_ptr<Cancelacion> cancelacion;
     // The largest answer read: 4 MiB for a write, 256 MiB for a read unless given.
     std::optional<qint64> limiteRespuesta;
+    // A 2xx answer's body handed over as it arrives instead of returned (see PeticionHttp);
+    // false stops it. A request whose body began to arrive is never sent again.
+    std::function<bool(QByteArrayView)> sumidero;
 };
 
 // The shared HTTP client. Paths are relative to the base address ("/ventas"). Answers come back

@@ -11,8 +11,10 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QScopeGuard>
+#include <QSet>
 #include <QThreadPool>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -57,6 +59,79 @@ bool guardadoPendiente(const QString &clave)
     return pendientes().contains(clave);
 }
 
+// The fingerprints of the runs each key holds, as last written or read.
+QHash<QString, QList<quint64>> &huellasConocidas()
+{
+    static auto *huellas = new QHash<QString, QList<quint64>>();
+    return *huellas;
+}
+
+// A copy stored whole replaces the runs.
+void olvidarHuellas(const QString &nombre)
+{
+    const QMutexLocker bloqueo(&mutexPendientes());
+    huellasConocidas().insert(nombre, {});
+}
+
+const QByteArray &marcaCorridas()
+{
+    static const QByteArray marca = QByteArrayLiteral("tvx-corridas 1\n");
+    return marca;
+}
+
+QString claveCorrida(const QString &nombre, quint64 huella)
+{
+    return nombre + QLatin1Char('#') + QString::number(huella, 16).rightJustified(16, u'0');
+}
+
+std::optional<QList<quint64>> huellasDe(const QByteArray &valor)
+{
+    if (!valor.startsWith(marcaCorridas()))
+        return std::nullopt;
+    QList<quint64> huellas;
+    const QByteArray resto = valor.sliced(marcaCorridas().size());
+    for (const QByteArray &linea : resto.split('\n')) {
+        if (linea.isEmpty())
+            continue;
+        bool ok = false;
+        const quint64 huella = linea.toULongLong(&ok, 16);
+        if (!ok)
+            return std::nullopt;
+        huellas.append(huella);
+    }
+    return huellas;
+}
+
+// Queued like guardarAparteEnCola: counted as pending until it ran, a failure reported.
+void encolarEscritura(const QString &nombre, std::function<void()> escritura)
+{
+    {
+        const QMutexLocker bloqueo(&mutexPendientes());
+        ++pendientes()[nombre];
+    }
+    colaGuardados().start([nombre, escritura = std::move(escritura)]() mutable {
+        auto terminar = qScopeGuard([&nombre, &escritura] {
+            escritura = nullptr; // what it holds goes before the key stops counting
+            const QMutexLocker bloqueo(&mutexPendientes());
+            if (--pendientes()[nombre] <= 0)
+                pendientes().remove(nombre);
+        });
+        try {
+            escritura();
+        } catch (...) {
+            {
+                // What the file holds is no longer known.
+                const QMutexLocker bloqueo(&mutexPendientes());
+                huellasConocidas().remove(nombre);
+            }
+            if (QCoreApplication *app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(
+                    app, [falla = std::current_exception()] { reportarExcepcion(falla); },
+                    Qt::QueuedConnection);
+        }
+    });
+}
+
 QString &avisoCatalogo()
 {
     static QString texto;
@@ -97,6 +172,8 @@ void CatalogoCacheService::cerrar()
 {
     esperarGuardados();
     cajaCatalogo().reset();
+    const QMutexLocker bloqueo(&mutexPendientes());
+    huellasConocidas().clear();
 }
 
 QString CatalogoCacheService::tomarAviso()
@@ -120,6 +197,7 @@ void CatalogoCacheService::guardar(const QString &espacio, const QString &idEmpr
     // A queued write of this key is older: landing after this one, it would undo it.
     if (guardadoPendiente(clave(espacio, idEmpresa)))
         esperarGuardados();
+    olvidarHuellas(clave(espacio, idEmpresa));
     if (cajaCatalogo())
         cajaCatalogo()->escribir(clave(espacio, idEmpresa), serializarJson(valor));
 }
@@ -131,10 +209,25 @@ std::optional<Json> CatalogoCacheService::leer(const QString &espacio, const QSt
         esperarGuardados();
     if (!cajaCatalogo())
         return std::nullopt;
-    const std::optional<QByteArray> texto = cajaCatalogo()->leer(clave(espacio, idEmpresa));
+    const QString nombre = clave(espacio, idEmpresa);
+    const std::optional<QByteArray> texto = cajaCatalogo()->leer(nombre);
     if (!texto)
         return std::nullopt;
-    return parsearJson(*texto);
+    const std::optional<QList<quint64>> huellas = huellasDe(*texto);
+    if (!huellas)
+        return parsearJson(*texto);
+    QByteArray lista("[");
+    for (const quint64 huella : *huellas) {
+        const std::optional<QByteArray> corrida =
+            cajaCatalogo()->leer(claveCorrida(nombre, huella));
+        if (!corrida)
+            throw ErrorDecodificacion(nombre, QStringLiteral("falta una parte de la copia"));
+        if (lista.size() > 1)
+            lista.append(',');
+        lista.append(*corrida);
+    }
+    lista.append(']');
+    return parsearJson(lista);
 }
 
 bool CatalogoCacheService::tieneDatos(const QString &espacio, const QString &idEmpresa)
@@ -151,6 +244,7 @@ void CatalogoCacheService::guardarAparte(const QString &espacio, const QString &
                                          const QByteArray &cuerpo)
 {
     esperarGuardados();
+    olvidarHuellas(clave(espacio, idEmpresa));
     CajaClaveValor::escribirAparte(nombreCaja(), clave(espacio, idEmpresa), cuerpo);
 }
 
@@ -158,13 +252,106 @@ std::optional<QByteArray> CatalogoCacheService::leerAparte(const QString &espaci
                                                            const QString &idEmpresa)
 {
     esperarGuardados();
-    return CajaClaveValor::leerAparte(nombreCaja(), clave(espacio, idEmpresa));
+    const QString nombre = clave(espacio, idEmpresa);
+    std::optional<QByteArray> valor = CajaClaveValor::leerAparte(nombreCaja(), nombre);
+    if (!valor)
+        return valor;
+    const std::optional<QList<quint64>> huellas = huellasDe(*valor);
+    if (!huellas)
+        return valor; // stored whole
+    QStringList claves;
+    claves.reserve(huellas->size());
+    for (const quint64 huella : *huellas)
+        claves.append(claveCorrida(nombre, huella));
+    QList<std::optional<QByteArray>> corridas =
+        CajaClaveValor::leerVariasAparte(nombreCaja(), claves);
+    qsizetype largo = 2;
+    for (const auto &corrida : std::as_const(corridas)) {
+        if (!corrida)
+            throw ErrorCaja(nombreCaja(), QStringLiteral("falta una parte de ") + nombre);
+        largo += corrida->size() + 1;
+    }
+    QByteArray lista;
+    lista.reserve(largo);
+    lista.append('[');
+    for (qsizetype i = 0; i < corridas.size(); ++i) {
+        if (i > 0)
+            lista.append(',');
+        lista.append(*corridas[i]);
+        corridas[i].reset();
+    }
+    lista.append(']');
+    return lista;
+}
+
+QList<quint64> CatalogoCacheService::huellasGuardadas(const QString &espacio,
+                                                      const QString &idEmpresa)
+{
+    const QString nombre = clave(espacio, idEmpresa);
+    {
+        const QMutexLocker bloqueo(&mutexPendientes());
+        const auto conocidas = huellasConocidas().constFind(nombre);
+        if (conocidas != huellasConocidas().constEnd())
+            return *conocidas;
+    }
+    if (!abierta())
+        return {};
+    if (guardadoPendiente(nombre))
+        esperarGuardados();
+    std::optional<QByteArray> valor;
+    try {
+        valor = CajaClaveValor::leerAparte(nombreCaja(), nombre);
+    } catch (const ErrorCaja &) {
+        return {}; // every run is written again
+    }
+    const QList<quint64> huellas =
+        valor ? huellasDe(*valor).value_or(QList<quint64>()) : QList<quint64>();
+    const QMutexLocker bloqueo(&mutexPendientes());
+    huellasConocidas().insert(nombre, huellas);
+    return huellas;
+}
+
+void CatalogoCacheService::guardarCorridasEnCola(const QString &espacio, const QString &idEmpresa,
+                                                 QList<QPair<quint64, QByteArray>> corridas)
+{
+    if (corridas.isEmpty())
+        return;
+    const QString nombre = clave(espacio, idEmpresa);
+    encolarEscritura(nombre, [nombre, corridas = std::move(corridas)]() mutable {
+        QList<QPair<QString, QByteArray>> entradas;
+        entradas.reserve(corridas.size());
+        for (auto &[huella, texto] : corridas)
+            entradas.append({claveCorrida(nombre, huella), std::exchange(texto, QByteArray())});
+        corridas.clear();
+        CajaClaveValor::escribirVariasAparte(nombreCaja(), entradas);
+    });
+}
+
+void CatalogoCacheService::fijarCorridasEnCola(const QString &espacio, const QString &idEmpresa,
+                                               QList<quint64> huellas)
+{
+    const QString nombre = clave(espacio, idEmpresa);
+    {
+        const QMutexLocker bloqueo(&mutexPendientes());
+        huellasConocidas().insert(nombre, huellas);
+    }
+    encolarEscritura(nombre, [nombre, huellas = std::move(huellas)] {
+        QByteArray indice = marcaCorridas();
+        QSet<QString> conservar{nombre};
+        for (const quint64 huella : huellas) {
+            indice.append(QByteArray::number(huella, 16)).append('\n');
+            conservar.insert(claveCorrida(nombre, huella));
+        }
+        CajaClaveValor::escribirVariasAparte(nombreCaja(), {{nombre, indice}},
+                                             nombre + QLatin1Char('#'), conservar);
+    });
 }
 
 void CatalogoCacheService::guardarAparteEnCola(const QString &espacio, const QString &idEmpresa,
                                                QByteArray cuerpo)
 {
     const QString nombre = clave(espacio, idEmpresa);
+    olvidarHuellas(nombre);
     {
         const QMutexLocker bloqueo(&mutexPendientes());
         ++pendientes()[nombre];

@@ -4,6 +4,8 @@
 #include "core/utils/json.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <optional>
@@ -47,6 +49,21 @@ public:
     // leerAparte wait for the queued writes first, so they see the newest copy.
     static void guardarAparteEnCola(const QString &espacio, const QString &idEmpresa,
                                     QByteArray cuerpo);
+    // A long list kept as runs of its items, each run stored once under its fingerprint beside
+    // the list of fingerprints in order: a load writes only the runs the file lacks, and a
+    // reload that changed little rewrites little. leerAparte puts the bytes back together (a
+    // copy stored whole by an older version is read as it is).
+    // The fingerprints stored now (or queued); empty when none. On a worker.
+    static QList<quint64> huellasGuardadas(const QString &espacio, const QString &idEmpresa);
+    // Queues runs (fingerprint, the items' text without brackets) the file lacks; they count
+    // for nothing until fijarCorridasEnCola names them.
+    static void guardarCorridasEnCola(const QString &espacio, const QString &idEmpresa,
+                                      QList<QPair<quint64, QByteArray>> corridas);
+    // Queues the new list of runs, after its runs: the copy becomes the new one at once and the
+    // runs no longer named are dropped.
+    static void fijarCorridasEnCola(const QString &espacio, const QString &idEmpresa,
+                                    QList<quint64> huellas);
+
     // Until every queued write is done.
     static void esperarGuardados();
 };

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -379,6 +380,74 @@ void CajaClaveValor::escribirAparte(const QString &nombre, const QString &clave,
         conexion.ejecutar(consulta, QStringLiteral("escribir"));
     }
     if (valor.size() >= umbralEscrituraGrande)
+        vaciarDiario(conexion.bd());
+}
+
+QList<std::optional<QByteArray>> CajaClaveValor::leerVariasAparte(const QString &nombre,
+                                                                  const QStringList &claves)
+{
+    const ConexionAparte conexion(nombre);
+    QSqlQuery consulta(conexion.bd());
+    consulta.setForwardOnly(true);
+    consulta.prepare(QStringLiteral("SELECT valor FROM caja WHERE clave = ?"));
+    QList<std::optional<QByteArray>> valores;
+    valores.reserve(claves.size());
+    for (const QString &clave : claves) {
+        consulta.bindValue(0, clave);
+        conexion.ejecutar(consulta, QStringLiteral("leer"));
+        valores.append(consulta.next() ? std::optional<QByteArray>(bytesDe(consulta.value(0)))
+                                       : std::nullopt);
+        consulta.finish();
+    }
+    return valores;
+}
+
+void CajaClaveValor::escribirVariasAparte(const QString &nombre,
+                                          const QList<QPair<QString, QByteArray>> &entradas,
+                                          const QString &prefijo, const QSet<QString> &conservar)
+{
+    const ConexionAparte conexion(nombre);
+    qsizetype escritos = 0;
+    {
+        conexion.ejecutar(QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("escribir"));
+        auto deshacer = qScopeGuard([&conexion] {
+            QSqlQuery consulta(conexion.bd());
+            consulta.exec(QStringLiteral("ROLLBACK"));
+        });
+        QSqlQuery consulta(conexion.bd());
+        consulta.prepare(
+            QStringLiteral("INSERT OR REPLACE INTO caja (clave, valor) VALUES (?, ?)"));
+        for (const auto &[clave, valor] : entradas) {
+            consulta.bindValue(0, clave);
+            consulta.bindValue(1, valor);
+            conexion.ejecutar(consulta, QStringLiteral("escribir"));
+            escritos += valor.size();
+        }
+        if (!prefijo.isEmpty()) {
+            QSqlQuery claves(conexion.bd());
+            claves.setForwardOnly(true);
+            // substr, not LIKE: a key's "_" would match any character.
+            claves.prepare(QStringLiteral("SELECT clave FROM caja WHERE substr(clave, 1, ?) = ?"));
+            claves.addBindValue(prefijo.size());
+            claves.addBindValue(prefijo);
+            conexion.ejecutar(claves, QStringLiteral("leer"));
+            QStringList sobrantes;
+            while (claves.next()) {
+                const QString clave = claves.value(0).toString();
+                if (!conservar.contains(clave))
+                    sobrantes.append(clave);
+            }
+            QSqlQuery borrar(conexion.bd());
+            borrar.prepare(QStringLiteral("DELETE FROM caja WHERE clave = ?"));
+            for (const QString &clave : std::as_const(sobrantes)) {
+                borrar.bindValue(0, clave);
+                conexion.ejecutar(borrar, QStringLiteral("borrar"));
+            }
+        }
+        conexion.ejecutar(QStringLiteral("COMMIT"), QStringLiteral("escribir"));
+        deshacer.dismiss();
+    }
+    if (escritos >= umbralEscrituraGrande)
         vaciarDiario(conexion.bd());
 }
 

@@ -6,8 +6,10 @@
 #include <QHash>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -98,6 +100,15 @@ public:
     static std::optional<QByteArray> leerAparte(const QString &nombre, const QString &clave);
     static void escribirAparte(const QString &nombre, const QString &clave,
                                const QByteArray &valor);
+    // Several keys read through one connection, in order; nothing for an absent one.
+    static QList<std::optional<QByteArray>> leerVariasAparte(const QString &nombre,
+                                                             const QStringList &claves);
+    // Several keys in one transaction; then every key that starts with `prefijo` and is not in
+    // `conservar` is deleted (nothing is deleted when `prefijo` is empty).
+    static void escribirVariasAparte(const QString &nombre,
+                                     const QList<QPair<QString, QByteArray>> &entradas,
+                                     const QString &prefijo = {},
+                                     const QSet<QString> &conservar = {});
 
 private:
     QSqlQuery preparar(const QString &sql) const;

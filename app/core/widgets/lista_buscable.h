@@ -83,6 +83,27 @@ public:
         ++_version;
     }
 
+    // More items at the end (a list that arrives in parts), their texts lined up with them or
+    // built here; the page stays.
+    void agregar(QList<T> items, QList<QString> textos = {})
+    {
+        if (textos.size() != items.size()) {
+            textos.clear();
+            textos.reserve(items.size());
+            for (const T &item : std::as_const(items))
+                textos.append(calcularTextoBusqueda(_campos(item)));
+        }
+        if (_items.isEmpty()) {
+            _items = std::move(items);
+            _textos = std::move(textos);
+        } else {
+            _items.append(std::move(items));
+            _textos.append(std::move(textos));
+        }
+        _ultimo.reset();
+        ++_version;
+    }
+
     // A new query: back to the first page.
     void establecerConsulta(const QString &consulta)
     {
@@ -92,6 +113,7 @@ public:
     const QString &consulta() const { return _consulta; }
 
     const QList<T> &items() const { return _items; }
+    const QList<QString> &textos() const { return _textos; }
     // For building the texts elsewhere (textosBusquedaEnSegundoPlano).
     const Campos &campos() const { return _campos; }
     qsizetype size() const { return _items.size(); }

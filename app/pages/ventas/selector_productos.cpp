@@ -67,6 +67,13 @@ SelectorProductos::SelectorProductos(QWidget *padre)
     _ayuda->setWordWrap(true);
     colorearTexto(_ayuda, QColor(colores::textoSecundario));
     _columna->addWidget(_ayuda);
+    _avance = new QLabel(this);
+    _avance->setObjectName(u"avanceCatalogo"_s);
+    _avance->setTextFormat(Qt::PlainText);
+    _avance->setFont(fuente(tema::textoPequeno));
+    colorearTexto(_avance, QColor(colores::textoSecundario));
+    _avance->hide();
+    _columna->addWidget(_avance);
 
     _rejilla = new QWidget;
     new CuadriculaLayout(anchoMinimoTarjetaProducto, 16, _rejilla);
@@ -122,6 +129,19 @@ void SelectorProductos::establecerProductos(QList<Producto> productos, QList<QSt
     _lista.establecer(std::move(productos), std::move(textos));
     ++_version;
     _redibujar();
+}
+
+void SelectorProductos::agregarProductos(QList<Producto> productos, QList<QString> textos)
+{
+    _lista.agregar(std::move(productos), std::move(textos));
+    ++_version;
+    _redibujar();
+}
+
+void SelectorProductos::establecerAvance(const std::optional<QString> &texto)
+{
+    _avance->setText(texto.value_or(QString()));
+    _avance->setVisible(texto.has_value());
 }
 
 QList<Producto> SelectorProductos::productosFiltrados() const

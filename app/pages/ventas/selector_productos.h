@@ -10,6 +10,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 class QLineEdit;
 class QScrollArea;
@@ -37,7 +39,12 @@ public:
     void establecerProductos(QList<Producto> productos, bool recalcularTextos = true);
     // The same with the search texts already built, lined up with the products.
     void establecerProductos(QList<Producto> productos, QList<QString> textos);
+    // More products at the end of the list (a catalog still arriving).
+    void agregarProductos(QList<Producto> productos, QList<QString> textos);
+    // What the list is still waiting for, under the search field; none once all is in.
+    void establecerAvance(const std::optional<QString> &texto);
     const QList<Producto> &productos() const { return _lista.items(); }
+    const QList<QString> &textos() const { return _lista.textos(); }
     // The products that match the search field's current text, in the loaded order.
     QList<Producto> productosFiltrados() const;
 
@@ -77,6 +84,7 @@ private:
     QLabel *_visibles = nullptr;
     QLineEdit *_busqueda = nullptr;
     QLabel *_ayuda = nullptr;
+    QLabel *_avance = nullptr;
     QWidget *_rejilla = nullptr;
     QScrollArea *_zonaTarjetas = nullptr;
     EmptyStateCard *_sinProductos = nullptr;

@@ -3,8 +3,10 @@
 #include "core/network/auth_session.h"
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
+#include "core/plataforma/memoria_libre.h"
 #include "core/services/sonido_service.h"
 #include "core/utils/busqueda.h"
+#include "core/utils/en_segundo_plano.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/barra_mensaje.h"
@@ -32,6 +34,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cmath>
@@ -442,11 +445,11 @@ void VentasPage::_recargarTodo()
     lanzarSinEsperar(_cargarNiveles());
 }
 
-QCoro::Task<CargaConCache<Producto>> VentasPage::cargarProductosConCache(QString companyId)
+QCoro::Task<CargaConCache<Producto>> VentasPage::cargarProductosConCache(QString companyId,
+                                                                         AlLoteCatalogo alLote)
 {
-    return cargarConCache<Producto>(u"/productos/"_s + segmento(companyId), u"productos"_s,
-                                    companyId, &parsearProductos,
-                                    &camposBusquedaMostrador);
+    return cargarCatalogoConCache(u"/productos/"_s + segmento(companyId), companyId,
+                                  std::move(alLote));
 }
 
 QCoro::Task<CargaConCache<Cliente>> VentasPage::cargarClientesConCache(QString companyId)
@@ -476,16 +479,53 @@ QCoro::Task<> VentasPage::_cargarProductos()
 
     std::optional<CargaConCache<Producto>> carga;
     QString error;
+    _productosRecibidos = 0;
+    _listaDeCarga = false;
+    // The first cards as soon as their products are read; the search covers what has come. The
+    // lots make the page's list, which the load then keeps as the catalog: never a copy.
+    AlLoteCatalogo lotes;
+    lotes.agregar = [self, numero](QList<Producto> productos, QList<QString> textos) {
+        // A page gone lets the answer reach the cache; a newer load drops this one.
+        if (!self)
+            return true;
+        if (!self->guardia().vigente(numero))
+            return false;
+        if (self->_productosRecibidos == 0) {
+            self->_selector->establecerProductos(std::move(productos), std::move(textos));
+            self->_listaDeCarga = true;
+        } else if (self->_listaDeCarga) {
+            self->_selector->agregarProductos(std::move(productos), std::move(textos));
+        }
+        self->_productosRecibidos = self->_selector->productos().size();
+        self->_selector->establecerAvance(u"Cargando catálogo… "_s +
+                                          formatearEntero(self->_productosRecibidos));
+        self->_redibujar();
+        return true;
+    };
+    lotes.todo = [self]() -> std::optional<std::pair<QList<Producto>, QList<QString>>> {
+        if (!self || !self->_listaDeCarga)
+            return std::nullopt;
+        return std::pair{self->_selector->productos(), self->_selector->textos()};
+    };
     try {
-        carga = co_await cargarProductosConCache(_companyId);
+        carga = co_await cargarProductosConCache(_companyId, std::move(lotes));
     } catch (...) {
         error = mensajeDeError(std::current_exception());
     }
     if (!self || !guardia().terminar(numero))
         co_return;
+    const bool deLotes = _productosRecibidos > 0;
+    _productosRecibidos = 0;
+    _listaDeCarga = false;
+    _selector->establecerAvance(std::nullopt);
     if (carga) {
         const bool desdeCache = carga->desdeCache;
-        establecerProductos(std::move(*carga));
+        // The lots made the list already; the catalog kept is either that very list or, when
+        // nothing changed, the last load's, which the page then shares instead of its copy.
+        // Nothing comes back when the list was replaced meanwhile: it stays.
+        if (!deLotes || desdeCache || !carga->datos.isEmpty())
+            establecerProductos(std::move(*carga));
+        poolDeTrabajo().start([] { devolverMemoriaLibre(); });
         if (desdeCache)
             _mostrandoCache = true;
     } else {
@@ -575,12 +615,14 @@ const QList<Producto> &VentasPage::productos() const
 
 void VentasPage::establecerProductos(QList<Producto> productos, bool recalcularTextos)
 {
+    _listaDeCarga = false;
     _selector->establecerProductos(std::move(productos), recalcularTextos);
     _redibujarInfo();
 }
 
 void VentasPage::establecerProductos(CargaConCache<Producto> carga)
 {
+    _listaDeCarga = false;
     _selector->establecerProductos(std::move(carga.datos), std::move(carga.textosBusqueda));
     _redibujarInfo();
 }
@@ -744,12 +786,14 @@ void VentasPage::_redibujarAvisos()
     _tarjetaError->setVisible(_mensajeError.has_value());
     _textoError->setText(_mensajeError.value_or(QString()));
     _reintentar->setVisible(_errorDeCarga);
-    _tarjetaCargando->setVisible(_cargandoProductos);
+    // Once the first products are in, the cards show while the rest arrives.
+    const bool esperando = _cargandoProductos && _productosRecibidos == 0;
+    _tarjetaCargando->setVisible(esperando);
     // Hidden, the search field would pass the cursor on to whatever control follows it; the
     // page keeps it meanwhile, so that the end of the load gives it back.
-    if (_cargandoProductos && _cuerpo->isAncestorOf(window()->focusWidget()))
+    if (esperando && _cuerpo->isAncestorOf(window()->focusWidget()))
         setFocus(Qt::OtherFocusReason);
-    _cuerpo->setVisible(!_cargandoProductos);
+    _cuerpo->setVisible(!esperando);
 }
 
 void VentasPage::_redibujarInfo()

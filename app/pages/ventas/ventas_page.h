@@ -7,6 +7,7 @@
 #include "core/models/nivel_precio.h"
 #include "core/models/producto.h"
 #include "core/offline/carga_con_cache.h"
+#include "core/offline/carga_catalogo.h"
 #include "core/widgets/guardia_carga.h"
 #include "core/widgets/pagina_seccion.h"
 #include "pages/ventas/carrito.h"
@@ -100,7 +101,9 @@ public:
     void establecerEnviandoCorreo(bool enviando);
 
     // The three loads of the page, each served by the cache when offline.
-    static QCoro::Task<CargaConCache<Producto>> cargarProductosConCache(QString companyId);
+    // Products come in lots to `alLote` while the answer arrives (see leerCatalogoEnFlujo).
+    static QCoro::Task<CargaConCache<Producto>> cargarProductosConCache(QString companyId,
+                                                                        AlLoteCatalogo alLote = {});
     static QCoro::Task<CargaConCache<Cliente>> cargarClientesConCache(QString companyId);
     static QCoro::Task<CargaConCache<NivelPrecio>> cargarNivelesConCache(QString companyId);
 
@@ -192,6 +195,10 @@ private:
     Carrito _carrito;
     std::optional<QString> _nombreCajero;
     bool _cargandoProductos = false;
+    // Products of the load in course already shown (the rest still arriving).
+    qsizetype _productosRecibidos = 0;
+    // The list on screen is exactly the lots of the load in course.
+    bool _listaDeCarga = false;
     bool _cargandoClientes = false;
     int _cargasEnCurso = 0;
     GuardiaCarga _guardiaClientes;

@@ -1,4 +1,5 @@
 // The counter's loads, cache fallback, search, scanning and product cards.
+#include "core/utils/formato.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/debounceador.h"
@@ -96,6 +97,7 @@ private slots:
     void disposicionPorAncho();
     void cerrarDuranteLaCarga();
     void laRecargaMasNuevaGana();
+    void lasPrimerasTarjetasAntesDelUltimoByte();
     void unaPantallaEnLaVentanaPorDefecto_data();
     void unaPantallaEnLaVentanaPorDefecto();
     void unAvisoSeVeConLosProductos_data();
@@ -483,6 +485,49 @@ void TstVentasPage::laRecargaMasNuevaGana()
     QCOMPARE(p.niveles().size(), 3);
     QVERIFY(!p.cargandoProductos());
     QVERIFY(p.botonRecargar()->isEnabled());
+}
+
+// A large catalog arrives in two parts, the second held back until the cards are on screen:
+// they show before the last byte, the search covers what has come and says so, and the rest
+// joins them once it arrives.
+void TstVentasPage::lasPrimerasTarjetasAntesDelUltimoByte()
+{
+    Mostrador m;
+    Json catalogo = Json::array();
+    for (int i = 0; i < 3000; ++i)
+        catalogo.push_back(
+            productoJson({u"q%1"_s.arg(i), u"Filtro de aceite %1"_s.arg(i), u"FIL-%1"_s.arg(i)}));
+    const QByteArray cuerpo = serializarJson(catalogo);
+    auto compuerta = std::make_shared<Compuerta>();
+    m.responderListas(Json::array());
+    m.servidor.responder("GET", "/productos/12",
+                         Respuesta::enPartes(cuerpo, cuerpo.size() / 3, compuerta));
+    m.pagina = std::make_unique<VentasPage>(kEmpresa, u"Refaccionaria"_s);
+    m.pagina->resize(1280, 900);
+    m.pagina->show();
+    VentasPage &p = *m.pagina;
+    QVERIFY(QTest::qWaitFor([&] { return !p.tarjetasProductos().isEmpty(); }, 20000));
+
+    QCOMPARE(m.servidor.respondidas("/productos/12"), 0); // the rest is still held back
+    QVERIFY(p.cargandoProductos());
+    const qsizetype llegados = p.productos().size();
+    QVERIFY(llegados > 0 && llegados < 3000);
+    QCOMPARE(p.tarjetasProductos().first()->producto().idProducto, u"q0"_s);
+    QVERIFY(visibleEn(p, u"avanceCatalogo"_s));
+    QCOMPARE(textoDe(p, u"avanceCatalogo"_s), u"Cargando catálogo… "_s + formatearEntero(llegados));
+    p.campoBusqueda()->setText(u"fil-1"_s);
+    p.buscarAhora();
+    QCOMPARE(idsEnTarjetas(p).first(), u"q1"_s);
+
+    compuerta->abrir();
+    QVERIFY(m.esperarCargas());
+    QCOMPARE(p.productos().size(), 3000);
+    QVERIFY(!visibleEn(p, u"avanceCatalogo"_s));
+    p.campoBusqueda()->setText(u"fil-2999"_s);
+    p.buscarAhora();
+    QCOMPARE(idsEnTarjetas(p), QStringList{u"q2999"_s});
+    CatalogoCacheService::esperarGuardados();
+    QCOMPARE(CatalogoCacheService::leer(u"productos"_s, kEmpresa), catalogo);
 }
 
 void TstVentasPage::cerrarDuranteLaCarga()

@@ -1,0 +1,485 @@
+#include "core/network/catalogo_en_flujo.h"
+
+#include "core/network/api_service.h"
+#include "core/plataforma/memoria_libre.h"
+#include "core/utils/busqueda.h"
+#include "core/utils/cortador_arreglo_json.h"
+#include "core/utils/en_segundo_plano.h"
+#include "core/utils/json.h"
+
+#include <QHash>
+#include <QMap>
+#include <QMutex>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <qcoro/qcorosignal.h>
+
+#include <atomic>
+#include <exception>
+#include <utility>
+
+namespace tvx {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QHash<QString, std::shared_ptr<const InstantaneaCatalogo>> &catalogosCompartidos()
+{
+    static auto *porEmpresa = new QHash<QString, std::shared_ptr<const InstantaneaCatalogo>>();
+    return *porEmpresa;
+}
+
+// Fixed, so that a fingerprint means the same bytes in every run of the app.
+constexpr size_t kSemillaHuellaCorrida = 0x7f4a7c15u;
+
+quint64 huellaDeCorrida(const QByteArray &texto)
+{
+    return quint64(qHashBits(texto.constData(), size_t(texto.size()), kSemillaHuellaCorrida));
+}
+
+// Bytes handed to the pool at a time: small enough that the first run goes out at once.
+constexpr qsizetype kBloqueFlujo = 128 * 1024;
+// Run texts kept for the cache go to its thread in writes of about this size.
+constexpr qsizetype kEscrituraCajaFlujo = 4 * 1024 * 1024;
+
+// One run once read.
+struct CorridaLeidaFlujo
+{
+    qsizetype indice = 0;
+    quint64 huella = 0;
+    bool reusada = false;
+    QList<Producto> productos;
+    QList<QString> textos;
+    QByteArray texto; // for the cache, when it lacks these bytes
+    std::exception_ptr falla;
+};
+
+// The reading of one answer: blocks from the UI thread, cut in order by one pool task at a time,
+// runs decoded on the pool in any order, then put back in order on the UI thread.
+class LecturaCatalogo : public QObject
+{
+    Q_OBJECT
+public:
+    LecturaCatalogo(std::shared_ptr<const InstantaneaCatalogo> anterior,
+                    OpcionesFlujoCatalogo opciones, AlLoteCatalogo alLote)
+        : _guardar(opciones.guardarCorridas), _estado(std::make_shared<Estado>()),
+          _alLote(std::move(alLote))
+    {
+        _estado->anterior = std::move(anterior);
+        _estado->enCaja = opciones.yaGuardadas;
+        _estado->opciones = opciones;
+        _estado->receptor = this;
+        _bloque.reserve(kBloqueFlujo);
+    }
+
+    ~LecturaCatalogo() override
+    {
+        const QMutexLocker bloqueo(&_estado->mutex);
+        _estado->receptor = nullptr;
+        _estado->abandonada = true;
+    }
+
+    // UI thread, from the transport.
+    bool alimentar(QByteArrayView datos)
+    {
+        if (_detenida)
+            return false;
+        _bloque.append(datos);
+        if (_bloque.size() >= kBloqueFlujo)
+            _entregarBloque(false);
+        return true;
+    }
+
+    void terminar() { _entregarBloque(true); }
+    void detener()
+    {
+        _detenida = true;
+        const QMutexLocker bloqueo(&_estado->mutex);
+        _estado->abandonada = true;
+    }
+
+    bool lista() const { return _fin && _siguiente == _totalCorridas; }
+    std::exception_ptr falla() const { return _falla; }
+
+    std::shared_ptr<const InstantaneaCatalogo> tomarCatalogo(bool &sinCambios)
+    {
+        const auto &anterior = _estado->anterior;
+        sinCambios = anterior && _todasReusadas && anterior->huellas == _huellas &&
+                     anterior->productos.size() == _leidos;
+        if (sinCambios)
+            return anterior;
+        auto catalogo = std::make_shared<InstantaneaCatalogo>();
+        catalogo->huellas = _huellas;
+        if (_alLote) {
+            auto todo = _alLote.todo ? _alLote.todo() : std::nullopt;
+            if (!todo || todo->first.size() != _leidos)
+                return nullptr;
+            catalogo->productos = std::move(todo->first);
+            catalogo->textos = std::move(todo->second);
+            if (catalogo->textos.size() != catalogo->productos.size())
+                catalogo->textos.clear();
+            return catalogo;
+        }
+        _copiarPrefijo();
+        catalogo->productos = std::move(_productos);
+        catalogo->textos = std::move(_textos);
+        return catalogo;
+    }
+
+    const QList<quint64> &huellas() const { return _huellas; }
+
+    // The run texts still to be written, all of them.
+    QList<QPair<quint64, QByteArray>> tomarParaCaja() { return std::exchange(_paraCaja, {}); }
+
+signals:
+    // Once, when all is read or the reading failed.
+    void terminada();
+
+private:
+    struct Estado
+    {
+        QMutex mutex;
+        QList<QByteArray> cola;
+        bool colaCerrada = false;
+        bool cortando = false;
+        std::atomic_bool abandonada = false;
+        LecturaCatalogo *receptor = nullptr;
+        CortadorArreglo cortador{kProductosPorCorrida};
+        std::shared_ptr<const InstantaneaCatalogo> anterior;
+        QList<quint64> enCaja;
+        OpcionesFlujoCatalogo opciones;
+    };
+
+    void _entregarBloque(bool ultimo)
+    {
+        QByteArray bloque = std::exchange(_bloque, QByteArray());
+        if (!ultimo)
+            _bloque.reserve(kBloqueFlujo);
+        bool empezar = false;
+        {
+            const QMutexLocker bloqueo(&_estado->mutex);
+            if (!bloque.isEmpty())
+                _estado->cola.append(std::move(bloque));
+            _estado->colaCerrada = _estado->colaCerrada || ultimo;
+            empezar = !_estado->cortando;
+            _estado->cortando = true;
+        }
+        if (empezar)
+            poolDeTrabajo().start([estado = _estado] { cortar(estado); });
+    }
+
+    // One at a time: takes the queued blocks until none is left, and never waits for one.
+    static void cortar(const std::shared_ptr<Estado> &estado)
+    {
+        for (;;) {
+            QByteArray bloque;
+            bool ultimo = false;
+            {
+                const QMutexLocker bloqueo(&estado->mutex);
+                if (estado->abandonada) {
+                    estado->cortando = false;
+                    return;
+                }
+                if (estado->cola.isEmpty()) {
+                    ultimo = estado->colaCerrada;
+                    if (!ultimo) {
+                        estado->cortando = false;
+                        return;
+                    }
+                    estado->colaCerrada = false; // the end is read once
+                } else {
+                    bloque = estado->cola.takeFirst();
+                }
+            }
+            QList<CorridaArreglo> corridas;
+            if (!bloque.isEmpty())
+                estado->cortador.alimentar(bloque, corridas);
+            bloque = QByteArray();
+            std::exception_ptr falla;
+            if (ultimo && !estado->cortador.terminar(corridas)) {
+                corridas.clear();
+                falla = fallaDeCuerpo(estado->cortador);
+            }
+            for (CorridaArreglo &corrida : corridas)
+                poolDeTrabajo().start(
+                    [estado, corrida = std::move(corrida)]() mutable { leer(estado, corrida); });
+            if (ultimo) {
+                const qsizetype total = estado->cortador.corridas();
+                publicar(estado, [total, falla](LecturaCatalogo *lectura) {
+                    lectura->_alFin(total, falla);
+                });
+                const QMutexLocker bloqueo(&estado->mutex);
+                estado->cortando = false;
+                return;
+            }
+        }
+    }
+
+    // What is wrong with an answer that is not one whole list, told as a reading of it whole
+    // would have told it.
+    static std::exception_ptr fallaDeCuerpo(CortadorArreglo &cortador)
+    {
+        try {
+            if (!cortador.noEsArreglo())
+                throw ErrorDecodificacion(u"respuesta"_s,
+                                          u"la lista llegó incompleta o mal formada"_s);
+            const Json valor = decodificarCuerpo(cortador.tomarTodo());
+            parsearProductos(valor); // throws: only a list is read in runs
+            throw ErrorDecodificacion(u"respuesta"_s, u"se esperaba una lista"_s);
+        } catch (...) {
+            return std::current_exception();
+        }
+    }
+
+    static void leer(const std::shared_ptr<Estado> &estado, CorridaArreglo &corrida)
+    {
+        CorridaLeidaFlujo leida;
+        leida.indice = corrida.indice;
+        try {
+            if (estado->abandonada)
+                return; // read without the mutex: a late reading is only wasted work
+            leida.huella = huellaDeCorrida(corrida.texto);
+            const auto &anterior = estado->anterior;
+            const bool conTextos = estado->opciones.conTextos;
+            const bool igual = anterior && corrida.indice < anterior->huellas.size() &&
+                               anterior->huellas.at(corrida.indice) == leida.huella &&
+                               corrida.desde + corrida.cantidad <= anterior->productos.size();
+            if (igual) {
+                leida.reusada = true;
+                leida.productos = anterior->productos.mid(corrida.desde, corrida.cantidad);
+                if (conTextos && anterior->textos.size() == anterior->productos.size())
+                    leida.textos = anterior->textos.mid(corrida.desde, corrida.cantidad);
+            } else {
+                QByteArray lista;
+                lista.reserve(corrida.texto.size() + 2);
+                lista.append('[').append(corrida.texto).append(']');
+                Json valor = Json::parse(lista.cbegin(), lista.cend(), nullptr, false);
+                lista = QByteArray();
+                if (valor.is_discarded())
+                    throw ErrorDecodificacion(u"respuesta"_s, u"un producto no es JSON válido"_s);
+                leida.productos = parsearProductos(valor);
+            }
+            if (conTextos && leida.textos.size() != leida.productos.size()) {
+                leida.textos.clear();
+                leida.textos.reserve(leida.productos.size());
+                for (const Producto &p : std::as_const(leida.productos))
+                    leida.textos.append(calcularTextoBusqueda(camposBusquedaMostrador(p)));
+            }
+            if (estado->opciones.guardarCorridas && !estado->enCaja.contains(leida.huella))
+                leida.texto = std::move(corrida.texto);
+        } catch (...) {
+            leida.falla = std::current_exception();
+        }
+        corrida.texto = QByteArray();
+        publicar(estado, [leida = std::move(leida)](LecturaCatalogo *lectura) mutable {
+            lectura->_alLeer(std::move(leida));
+        });
+    }
+
+    template <typename F> static void publicar(const std::shared_ptr<Estado> &estado, F accion)
+    {
+        const QMutexLocker bloqueo(&estado->mutex);
+        if (estado->receptor)
+            QMetaObject::invokeMethod(
+                estado->receptor,
+                [receptor = estado->receptor, accion = std::move(accion)]() mutable {
+                    accion(receptor);
+                },
+                Qt::QueuedConnection);
+    }
+
+    void _alLeer(CorridaLeidaFlujo leida)
+    {
+        if (leida.falla && !_falla)
+            _falla = leida.falla;
+        _leidas.insert(leida.indice, std::move(leida));
+        _avanzar();
+    }
+
+    void _alFin(qsizetype corridas, std::exception_ptr falla)
+    {
+        _fin = true;
+        _totalCorridas = corridas;
+        if (falla && !_falla)
+            _falla = falla;
+        _avanzar();
+    }
+
+    // Takes the runs that are next in order and hands them over: the first lot at once, then
+    // each time the products grew by a quarter, and the rest at the end, so a page redraws its
+    // list a few dozen times for a whole catalog.
+    void _avanzar()
+    {
+        if (_falla) {
+            detener();
+            _avisarFin();
+            return;
+        }
+        while (!_leidas.isEmpty() && _leidas.firstKey() == _siguiente) {
+            CorridaLeidaFlujo leida = _leidas.take(_siguiente++);
+            _huellas.append(leida.huella);
+            _todasReusadas = _todasReusadas && leida.reusada;
+            _leidos += leida.productos.size();
+            if (!leida.texto.isEmpty()) {
+                _bytesParaCaja += leida.texto.size();
+                _paraCaja.append({leida.huella, std::move(leida.texto)});
+            }
+            if (_alLote) {
+                _loteProductos.append(std::move(leida.productos));
+                _loteTextos.append(std::move(leida.textos));
+                continue;
+            }
+            // While every run is the last load's, its products are not copied: they are the
+            // last load's list itself, unless something differs after all.
+            if (_todasReusadas && _prefijoCompartible()) {
+                _reusadosSinCopiar += leida.productos.size();
+                continue;
+            }
+            _copiarPrefijo();
+            _productos.append(std::move(leida.productos));
+            _textos.append(std::move(leida.textos));
+        }
+        const bool completa = lista();
+        const qsizetype enLote = _loteProductos.size();
+        if (enLote > 0 && (completa || _entregados == 0 || enLote * 4 >= _entregados)) {
+            _entregados += enLote;
+            const bool sigue =
+                _alLote.agregar(std::exchange(_loteProductos, {}), std::exchange(_loteTextos, {}));
+            if (!sigue) {
+                detener();
+                _falla = std::make_exception_ptr(
+                    ErrorDecodificacion(u"respuesta"_s, u"la carga fue reemplazada"_s));
+            }
+        }
+        // The cache writes wait for the first cards, then go out in large steps.
+        if (!_alLote && _entregados == 0 && _siguiente > 0)
+            _entregados = 1; // nobody shows anything: the cache may write from the start
+        if (_guardarDesdeAhora() && _bytesParaCaja >= kEscrituraCajaFlujo) {
+            _bytesParaCaja = 0;
+            _guardar(std::exchange(_paraCaja, {}));
+        }
+        if (completa)
+            _avisarFin();
+    }
+
+    // A second emission would reach an awaiter that is gone: the signal is queued.
+    void _avisarFin()
+    {
+        if (std::exchange(_avisada, true))
+            return;
+        emit terminada();
+    }
+
+    bool _prefijoCompartible() const
+    {
+        const auto &anterior = _estado->anterior;
+        return anterior && (!_estado->opciones.conTextos ||
+                            anterior->textos.size() == anterior->productos.size());
+    }
+
+    void _copiarPrefijo()
+    {
+        if (_reusadosSinCopiar == 0)
+            return;
+        const auto &anterior = _estado->anterior;
+        _productos = anterior->productos.first(_reusadosSinCopiar);
+        if (_estado->opciones.conTextos)
+            _textos = anterior->textos.first(_reusadosSinCopiar);
+        _reusadosSinCopiar = 0;
+    }
+
+    bool _guardarDesdeAhora() const { return _entregados > 0 && _guardar; }
+
+    std::function<void(QList<QPair<quint64, QByteArray>>)> _guardar;
+    std::shared_ptr<Estado> _estado;
+    AlLoteCatalogo _alLote;
+    QByteArray _bloque;
+    bool _detenida = false;
+    bool _avisada = false;
+    bool _fin = false;
+    qsizetype _totalCorridas = -1;
+    qsizetype _siguiente = 0;
+    QMap<qsizetype, CorridaLeidaFlujo> _leidas;
+    std::exception_ptr _falla;
+    QList<quint64> _huellas;
+    QList<Producto> _productos;
+    QList<QString> _textos;
+    QList<Producto> _loteProductos;
+    QList<QString> _loteTextos;
+    qsizetype _entregados = 0;
+    qsizetype _leidos = 0;
+    qsizetype _reusadosSinCopiar = 0;
+    bool _todasReusadas = true;
+    QList<QPair<quint64, QByteArray>> _paraCaja;
+    qsizetype _bytesParaCaja = 0;
+};
+
+// The reading is let go of on a later turn: the load resumes from inside its signal.
+struct SoltarDespues
+{
+    void operator()(QObject *objeto) const { objeto->deleteLater(); }
+};
+
+} // namespace
+
+std::shared_ptr<const InstantaneaCatalogo> CatalogoCompartido::de(const QString &idEmpresa)
+{
+    return catalogosCompartidos().value(idEmpresa);
+}
+
+void CatalogoCompartido::fijar(const QString &idEmpresa,
+                               std::shared_ptr<const InstantaneaCatalogo> catalogo)
+{
+    catalogosCompartidos().insert(idEmpresa, std::move(catalogo));
+}
+
+void CatalogoCompartido::olvidar()
+{
+    catalogosCompartidos().clear();
+}
+
+QCoro::Task<ResultadoFlujoCatalogo> leerCatalogoEnFlujo(QString ruta, QString idEmpresa,
+                                                        OpcionesFlujoCatalogo opciones,
+                                                        AlLoteCatalogo alLote)
+{
+    const std::shared_ptr<const InstantaneaCatalogo> anterior = CatalogoCompartido::de(idEmpresa);
+    const std::unique_ptr<LecturaCatalogo, SoltarDespues> lectura(
+        new LecturaCatalogo(anterior, opciones, std::move(alLote)));
+    LecturaCatalogo *leyendo = lectura.get();
+    OpcionesSolicitud solicitud;
+    solicitud.sumidero = [leyendo](QByteArrayView datos) { return leyendo->alimentar(datos); };
+    // The reader stops the answer when a product cannot be read: that is the failure to tell.
+    std::exception_ptr fallaPedido;
+    try {
+        auto pedido = ApiService::client().getCuerpo(ruta, std::move(solicitud));
+        co_await std::move(pedido);
+    } catch (...) {
+        fallaPedido = std::current_exception();
+    }
+    if (fallaPedido)
+        std::rethrow_exception(lectura->falla() ? lectura->falla() : fallaPedido);
+    lectura->terminar();
+    if (!lectura->lista() && !lectura->falla()) {
+        auto senal = qCoro(leyendo, &LecturaCatalogo::terminada);
+        co_await std::move(senal);
+    }
+    if (lectura->falla())
+        std::rethrow_exception(lectura->falla());
+
+    if (opciones.guardarCorridas)
+        opciones.guardarCorridas(lectura->tomarParaCaja());
+    ResultadoFlujoCatalogo resultado;
+    resultado.huellas = lectura->huellas();
+    resultado.catalogo = lectura->tomarCatalogo(resultado.sinCambios);
+    if (resultado.catalogo)
+        CatalogoCompartido::fijar(idEmpresa, resultado.catalogo);
+    // What the reading freed (answer pieces, parse trees) goes back to the system.
+    poolDeTrabajo().start([] { devolverMemoriaLibre(); });
+    co_return resultado;
+}
+
+} // namespace tvx
+
+#include "catalogo_en_flujo.moc"

@@ -1,0 +1,61 @@
+#include "core/offline/carga_catalogo.h"
+
+#include "core/offline/catalogo_cache_service.h"
+#include "core/utils/en_segundo_plano.h"
+#include "core/utils/reportar_excepcion.h"
+
+namespace tvx {
+
+using namespace Qt::StringLiterals;
+
+QCoro::Task<CargaConCache<Producto>> cargarCatalogoConCache(QString ruta, QString idEmpresa,
+                                                            DestinoLotes lotes)
+{
+    std::exception_ptr falla;
+    try {
+        OpcionesFlujoCatalogo opciones;
+        opciones.conTextos = true;
+        const bool guardar = CatalogoCacheService::abierta();
+        if (guardar) {
+            auto consulta = enSegundoPlano([idEmpresa] {
+                return CatalogoCacheService::huellasGuardadas(u"productos"_s, idEmpresa);
+            });
+            opciones.yaGuardadas = co_await std::move(consulta);
+            opciones.guardarCorridas = [idEmpresa](QList<QPair<quint64, QByteArray>> corridas) {
+                CatalogoCacheService::guardarCorridasEnCola(u"productos"_s, idEmpresa,
+                                                            std::move(corridas));
+            };
+        }
+        auto lectura = leerCatalogoEnFlujo(ruta, idEmpresa, opciones, std::move(lotes));
+        const ResultadoFlujoCatalogo leido = co_await std::move(lectura);
+        // Only a list read whole replaces the offline copy.
+        if (guardar)
+            CatalogoCacheService::fijarCorridasEnCola(u"productos"_s, idEmpresa, leido.huellas);
+        CargaConCache<Producto> carga;
+        if (leido.catalogo) {
+            carga.datos = leido.catalogo->productos;
+            carga.textosBusqueda = leido.catalogo->textos;
+        }
+        co_return carga;
+    } catch (...) {
+        falla = std::current_exception();
+    }
+    if (!esProblemaDeConexion(falla) ||
+        !CatalogoCacheService::tieneDatos(u"productos"_s, idEmpresa))
+        std::rethrow_exception(falla);
+    std::optional<CargaConCache<Producto>> guardados;
+    try {
+        const CamposBusqueda<Producto> campos = &camposBusquedaMostrador;
+        auto lectura = detalle::leerEnSegundoPlano<Producto>(
+            std::nullopt, u"productos"_s, idEmpresa, false, &parsearProductos, campos);
+        guardados = co_await std::move(lectura);
+    } catch (...) {
+        reportarExcepcionActual();
+    }
+    if (!guardados)
+        std::rethrow_exception(falla);
+    guardados->desdeCache = true;
+    co_return std::move(*guardados);
+}
+
+} // namespace tvx

@@ -1,0 +1,131 @@
+#include "core/utils/cortador_arreglo_json.h"
+
+namespace tvx {
+
+namespace {
+
+bool blancoDeCortador(char c)
+{
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+} // namespace
+
+CortadorArreglo::CortadorArreglo(qsizetype itemsPorCorrida)
+    : _itemsPorCorrida(std::max<qsizetype>(1, itemsPorCorrida))
+{}
+
+void CortadorArreglo::_cerrarCorrida(QList<CorridaArreglo> &corridas)
+{
+    if (_itemsEnCorrida == 0)
+        return;
+    CorridaArreglo corrida;
+    corrida.indice = _corridas++;
+    corrida.desde = _items;
+    corrida.cantidad = _itemsEnCorrida;
+    corrida.texto = std::exchange(_corrida, QByteArray());
+    _items += _itemsEnCorrida;
+    _itemsEnCorrida = 0;
+    corridas.append(std::move(corrida));
+}
+
+void CortadorArreglo::alimentar(QByteArrayView datos, QList<CorridaArreglo> &corridas)
+{
+    const char *p = datos.data();
+    const qsizetype n = datos.size();
+    qsizetype i = 0;
+    while (i < n && _estado == Estado::inicio) {
+        if (p[i] == '[') {
+            _estado = Estado::dentro;
+            ++i;
+        } else if (blancoDeCortador(p[i])) {
+            ++i;
+        } else {
+            _estado = Estado::otro;
+        }
+    }
+    if (_estado == Estado::otro) {
+        _todo.append(datos.sliced(i));
+        return;
+    }
+    if (_estado == Estado::fin || _estado == Estado::invalido) {
+        for (; i < n; ++i)
+            if (!blancoDeCortador(p[i]))
+                _estado = Estado::invalido;
+        return;
+    }
+    qsizetype copiarDesde = i;
+    for (; i < n; ++i) {
+        const char c = p[i];
+        if (_enCadena) {
+            if (_escape)
+                _escape = false;
+            else if (c == '\\')
+                _escape = true;
+            else if (c == '"')
+                _enCadena = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            _enCadena = true;
+            _enItem = true;
+            break;
+        case '{':
+        case '[':
+            ++_profundidad;
+            _enItem = true;
+            break;
+        case '}':
+        case ']':
+            if (_profundidad > 0) {
+                --_profundidad;
+                break;
+            }
+            if (c == '}') {
+                _estado = Estado::invalido;
+                return;
+            }
+            // The array's end.
+            _corrida.append(p + copiarDesde, i - copiarDesde);
+            if (_enItem)
+                ++_itemsEnCorrida;
+            _enItem = false;
+            _cerrarCorrida(corridas);
+            _estado = Estado::fin;
+            for (++i; i < n; ++i)
+                if (!blancoDeCortador(p[i]))
+                    _estado = Estado::invalido;
+            return;
+        case ',':
+            if (_profundidad > 0)
+                break;
+            if (!_enItem) {
+                _estado = Estado::invalido;
+                return;
+            }
+            _enItem = false;
+            if (++_itemsEnCorrida == _itemsPorCorrida) {
+                _corrida.append(p + copiarDesde, i - copiarDesde);
+                copiarDesde = i + 1;
+                _cerrarCorrida(corridas);
+            }
+            break;
+        default:
+            if (!blancoDeCortador(c))
+                _enItem = true;
+            break;
+        }
+    }
+    _corrida.append(p + copiarDesde, n - copiarDesde);
+}
+
+bool CortadorArreglo::terminar(QList<CorridaArreglo> &corridas)
+{
+    if (_estado != Estado::fin)
+        return false;
+    _cerrarCorrida(corridas);
+    return true;
+}
+
+} // namespace tvx

@@ -1,0 +1,55 @@
+// A JSON array that arrives in pieces, cut into runs of whole items as the bytes come, so each
+// run can be parsed (on another thread) before the last byte is in. Only strings, escapes and
+// brackets are followed here; the items themselves are parsed by the JSON library.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+
+namespace tvx {
+
+struct CorridaArreglo
+{
+    qsizetype indice = 0; // its place among the runs
+    qsizetype desde = 0;  // the place of its first item in the array
+    qsizetype cantidad = 0;
+    QByteArray texto; // its items as sent, with the commas between them, without brackets
+};
+
+class CortadorArreglo
+{
+public:
+    explicit CortadorArreglo(qsizetype itemsPorCorrida);
+
+    // Appends to `corridas` every run the new bytes complete. A text that does not start as an
+    // array is kept whole instead (see noEsArreglo).
+    void alimentar(QByteArrayView datos, QList<CorridaArreglo> &corridas);
+    // The last run. False when the text was not one whole array (nothing but blanks after it):
+    // the caller then reads what it got as a whole, which says what is wrong with it.
+    bool terminar(QList<CorridaArreglo> &corridas);
+
+    // The text did not start with "[": everything fed so far, for a reading as a whole.
+    bool noEsArreglo() const { return _estado == Estado::otro; }
+    // Runs given out so far.
+    qsizetype corridas() const { return _corridas; }
+    QByteArray tomarTodo() { return std::move(_todo); }
+
+private:
+    enum class Estado { inicio, dentro, fin, otro, invalido };
+    void _cerrarCorrida(QList<CorridaArreglo> &corridas);
+
+    qsizetype _itemsPorCorrida;
+    Estado _estado = Estado::inicio;
+    int _profundidad = 0; // inside the top array; 0 between its items
+    bool _enCadena = false;
+    bool _escape = false;
+    bool _enItem = false;
+    qsizetype _itemsEnCorrida = 0;
+    qsizetype _corridas = 0;
+    qsizetype _items = 0;
+    QByteArray _corrida;
+    QByteArray _todo;
+};
+
+} // namespace tvx
