@@ -56,10 +56,36 @@ ConsultaBusqueda::ConsultaBusqueda(const QString &consulta)
     _palabras = normalizarTexto(consulta).split(blancos, Qt::SkipEmptyParts);
 }
 
+namespace {
+
+// The same as QString::contains, quicker on short texts: the word's first letter is looked for
+// with the vectorised single-character search and only there is the rest compared.
+bool contiene(QStringView texto, QStringView palabra)
+{
+    const qsizetype largo = palabra.size();
+    if (largo == 0)
+        return true;
+    if (largo > texto.size())
+        return false;
+    const QStringView inicios = texto.first(texto.size() - largo + 1);
+    const QChar primera = palabra.front();
+    const QStringView resto = palabra.sliced(1);
+    for (qsizetype desde = 0;;) {
+        const qsizetype i = inicios.indexOf(primera, desde);
+        if (i < 0)
+            return false;
+        if (texto.sliced(i + 1, largo - 1) == resto)
+            return true;
+        desde = i + 1;
+    }
+}
+
+} // namespace
+
 bool ConsultaBusqueda::coincide(const QString &textoBusqueda) const
 {
     for (const QString &palabra : _palabras) {
-        if (!textoBusqueda.contains(palabra))
+        if (!contiene(textoBusqueda, palabra))
             return false;
     }
     return true;

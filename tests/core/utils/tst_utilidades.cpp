@@ -152,6 +152,14 @@ private slots:
         QTest::newRow("vacia con campos vacios") << QStringLiteral(" ") << QStringList{QString(), QStringLiteral("  ")} << true;
         QTest::newRow("algo con campos vacios") << QStringLiteral("a") << QStringList{QString(), QStringLiteral("  ")} << false;
         QTest::newRow("no cruza separador") << QStringLiteral("ab") << QStringList{QStringLiteral("a"), QStringLiteral("b")} << false;
+        // The word's first letter found earlier than the real match, or where the word no
+        // longer fits.
+        QTest::newRow("primera letra repetida") << QStringLiteral("aab") << QStringList{QStringLiteral("xaaab")} << true;
+        QTest::newRow("al final") << QStringLiteral("ngk") << QStringList{QStringLiteral("bujia ngk")} << true;
+        QTest::newRow("todo el texto") << QStringLiteral("ngk") << QStringList{QStringLiteral("NGK")} << true;
+        QTest::newRow("mas larga que el texto") << QStringLiteral("ngkx") << QStringList{QStringLiteral("ngk")} << false;
+        QTest::newRow("corta al final") << QStringLiteral("kx") << QStringList{QStringLiteral("ngk")} << false;
+        QTest::newRow("una letra al final") << QStringLiteral("k") << QStringList{QStringLiteral("ngk")} << true;
     }
     void busqueda()
     {
