@@ -40,22 +40,12 @@ QCoro::Task<CargaConCache<Producto>> cargarCatalogoConCache(QString ruta, QStrin
     } catch (...) {
         falla = std::current_exception();
     }
-    if (!esProblemaDeConexion(falla) ||
-        !CatalogoCacheService::tieneDatos(u"productos"_s, idEmpresa))
-        std::rethrow_exception(falla);
-    std::optional<CargaConCache<Producto>> guardados;
-    try {
-        const CamposBusqueda<Producto> campos = &camposBusquedaMostrador;
-        auto lectura = detalle::leerEnSegundoPlano<Producto>(
-            std::nullopt, u"productos"_s, idEmpresa, false, &parsearProductos, campos);
-        guardados = co_await std::move(lectura);
-    } catch (...) {
-        reportarExcepcionActual();
-    }
-    if (!guardados)
-        std::rethrow_exception(falla);
-    guardados->desdeCache = true;
-    co_return std::move(*guardados);
+    const CamposBusqueda<Producto> campos = &camposBusquedaMostrador;
+    const DecodificadorLista<Producto> decodificar = &parsearProductos;
+    auto respaldo =
+        detalle::copiaTrasFalla<Producto>(falla, u"productos"_s, idEmpresa, decodificar, campos);
+    CargaConCache<Producto> carga = co_await std::move(respaldo);
+    co_return carga;
 }
 
 } // namespace tvx

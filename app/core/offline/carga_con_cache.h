@@ -102,6 +102,30 @@ leerEnSegundoPlano(std::optional<QByteArray> cuerpo, QString espacio, QString id
     co_return carga;
 }
 
+// After a load failed with `falla`: on a connection problem the cached copy of `espacio` and
+// `idEmpresa` when there is one, else `falla` again. A cached copy that cannot be read serves
+// nothing: the cashier is told about the connection, which is what is wrong.
+template <typename T>
+QCoro::Task<CargaConCache<T>> copiaTrasFalla(std::exception_ptr falla, QString espacio,
+                                             QString idEmpresa, DecodificadorLista<T> decodificar,
+                                             CamposBusqueda<T> campos)
+{
+    if (!esProblemaDeConexion(falla) || !CatalogoCacheService::tieneDatos(espacio, idEmpresa))
+        std::rethrow_exception(falla);
+    std::optional<CargaConCache<T>> guardados;
+    try {
+        auto lectura =
+            leerEnSegundoPlano<T>(std::nullopt, espacio, idEmpresa, false, decodificar, campos);
+        guardados = co_await std::move(lectura);
+    } catch (...) {
+        reportarExcepcionActual();
+    }
+    if (!guardados)
+        std::rethrow_exception(falla);
+    guardados->desdeCache = true;
+    co_return std::move(*guardados);
+}
+
 } // namespace detalle
 
 // A list's bytes parsed and decoded on the calling thread (and the pool's, when it is long);
@@ -133,23 +157,9 @@ QCoro::Task<CargaConCache<T>> cargarConCache(QString ruta, QString espacio, QStr
     } catch (...) {
         falla = std::current_exception();
     }
-    if (!esProblemaDeConexion(falla) || !CatalogoCacheService::tieneDatos(espacio, idEmpresa))
-        std::rethrow_exception(falla);
-
-    // A cached copy that cannot be read serves nothing: the cashier is told about the
-    // connection, which is what is wrong.
-    std::optional<CargaConCache<T>> guardados;
-    try {
-        auto lectura = detalle::leerEnSegundoPlano<T>(std::nullopt, espacio, idEmpresa, false,
-                                                      decodificar, campos);
-        guardados = co_await std::move(lectura);
-    } catch (...) {
-        reportarExcepcionActual();
-    }
-    if (!guardados)
-        std::rethrow_exception(falla);
-    guardados->desdeCache = true;
-    co_return std::move(*guardados);
+    auto respaldo = detalle::copiaTrasFalla<T>(falla, espacio, idEmpresa, decodificar, campos);
+    CargaConCache<T> carga = co_await std::move(respaldo);
+    co_return carga;
 }
 
 } // namespace tvx
