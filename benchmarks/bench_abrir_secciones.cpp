@@ -141,36 +141,11 @@ Respuesta crudo(const Json &lista)
     return Respuesta::cruda(serializarJson(lista), "application/json");
 }
 
-// The longest gap of the GUI thread, in ms, from `clic` until `listo` holds and `despues` ms
-// more; -1 when the page never got there.
+// The probe of a section's open: fine-grained, and what the person sees is back within 20 s.
 qint64 peorHueco(const std::function<void()> &clic, const std::function<bool()> &listo,
-                 qint64 despues, qint64 limite = 20000)
+                 qint64 despues)
 {
-    QElapsedTimer reloj;
-    QElapsedTimer desdeUltimo;
-    qint64 peor = 0;
-    qint64 terminado = -1;
-    QEventLoop bucle;
-    QTimer sonda;
-    sonda.setTimerType(Qt::PreciseTimer);
-    sonda.setInterval(2);
-    QObject::connect(&sonda, &QTimer::timeout, [&] {
-        const qint64 hueco = desdeUltimo.restart();
-        peor = std::max(peor, hueco);
-        if (hueco >= 30)
-            std::fprintf(stderr, "    hueco de %lld ms, terminó a los %lld ms\n",
-                         static_cast<long long>(hueco), static_cast<long long>(reloj.elapsed()));
-        if (terminado < 0 && listo())
-            terminado = reloj.elapsed();
-        if ((terminado >= 0 && reloj.elapsed() >= terminado + despues) || reloj.elapsed() > limite)
-            bucle.quit();
-    });
-    reloj.start();
-    desdeUltimo.start();
-    sonda.start();
-    clic();
-    bucle.exec();
-    return terminado >= 0 ? peor : -1;
+    return peorHuecoDelBucle(clic, listo, despues, {2, 30, 20000, true});
 }
 
 } // namespace

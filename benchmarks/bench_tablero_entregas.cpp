@@ -50,35 +50,10 @@ Json entregas(int n)
     return lista;
 }
 
-// The longest gap of the event loop, in ms, while `paso` runs and until `listo` holds, plus
-// `despues` ms more (what is painted and laid out after).
 qint64 peorHueco(const std::function<void()> &paso, const std::function<bool()> &listo,
-                 qint64 despues, qint64 limite = 60000)
+                 qint64 despues)
 {
-    QElapsedTimer reloj;
-    QElapsedTimer desdeUltimo;
-    qint64 peor = 0;
-    qint64 terminado = -1;
-    QEventLoop bucle;
-    QTimer vigia;
-    vigia.setInterval(5);
-    QObject::connect(&vigia, &QTimer::timeout, [&] {
-        const qint64 hueco = desdeUltimo.restart();
-        peor = std::max(peor, hueco);
-        if (hueco >= 50)
-            std::fprintf(stderr, "    hueco de %lld ms, terminó a los %lld ms\n",
-                         static_cast<long long>(hueco), static_cast<long long>(reloj.elapsed()));
-        if (terminado < 0 && listo())
-            terminado = reloj.elapsed();
-        if ((terminado >= 0 && reloj.elapsed() >= terminado + despues) || reloj.elapsed() > limite)
-            bucle.quit();
-    });
-    reloj.start();
-    desdeUltimo.start();
-    vigia.start();
-    paso();
-    bucle.exec();
-    return terminado >= 0 ? peor : -1;
+    return peorHuecoDelBucle(paso, listo, despues, {5, 50, 60000, false});
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QList>
 #include <QProcess>
@@ -12,9 +13,11 @@
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace tvx::bench {
 
@@ -61,6 +64,51 @@ template <typename Condicion> void esperarMientras(Condicion seguir, int limiteM
     espera.start();
     while (seguir() && espera.elapsed() < limiteMs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// How a stall probe looks at the event loop: how often it ticks, from which gap it names one on
+// stderr, for how long it waits at the most, and whether it asks for a precise timer.
+struct SondaHuecos
+{
+    int intervaloMs;
+    qint64 avisoMs;
+    qint64 limiteMs;
+    bool precisa;
+};
+
+// The longest gap of the event loop, in ms, from `paso` until `listo` holds and `despues` ms more
+// (what is painted and laid out after); -1 when it never got there within the probe's limit.
+inline qint64 peorHuecoDelBucle(const std::function<void()> &paso,
+                                const std::function<bool()> &listo, qint64 despues,
+                                const SondaHuecos &sonda)
+{
+    QElapsedTimer reloj;
+    QElapsedTimer desdeUltimo;
+    qint64 peor = 0;
+    qint64 terminado = -1;
+    QEventLoop bucle;
+    QTimer vigia;
+    if (sonda.precisa)
+        vigia.setTimerType(Qt::PreciseTimer);
+    vigia.setInterval(sonda.intervaloMs);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        const qint64 hueco = desdeUltimo.restart();
+        peor = std::max(peor, hueco);
+        if (hueco >= sonda.avisoMs)
+            std::fprintf(stderr, "    hueco de %lld ms, terminó a los %lld ms\n",
+                         static_cast<long long>(hueco), static_cast<long long>(reloj.elapsed()));
+        if (terminado < 0 && listo())
+            terminado = reloj.elapsed();
+        if ((terminado >= 0 && reloj.elapsed() >= terminado + despues) ||
+            reloj.elapsed() > sonda.limiteMs)
+            bucle.quit();
+    });
+    reloj.start();
+    desdeUltimo.start();
+    vigia.start();
+    paso();
+    bucle.exec();
+    return terminado >= 0 ? peor : -1;
 }
 
 // What the window does before the next frame once a list changed: the layouts it asked for, then
