@@ -35,6 +35,9 @@ if [ "${SANITIZE:-0}" = "1" ]; then
     # Qt and fontconfig keep caches alive until exit; leak reports would be noise here.
     export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    # QtTest's own crash handler runs unsafe code inside the signal and can hang until the time-out
+    # with no trace; the sanitizer's handler prints where it crashed and ends the program.
+    export QTEST_DISABLE_CRASH_HANDLER=1
     build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DTOVARAL_SANITIZE=ON
 else
     build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -4,17 +4,43 @@
 
 #include <QThreadPool>
 
+#include <atomic>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TOVARAL_ASIGNADOR_AJENO 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TOVARAL_ASIGNADOR_AJENO 1
+#endif
+#endif
+
 namespace tvx {
+
+namespace {
+
+std::atomic_bool recortando = false;
+std::atomic_bool pedidoMientras = false;
+
+} // namespace
 
 void devolverMemoriaLibre()
 {
-#if defined(__GLIBC__)
-    malloc_trim(0);
+#if defined(__GLIBC__) && !defined(TOVARAL_ASIGNADOR_AJENO)
+    // One trim at a time: a second one walks the same heap for nothing. A request that comes
+    // while one runs makes it go round once more, for what was freed since it started.
+    pedidoMientras = true;
+    while (pedidoMientras && !recortando.exchange(true)) {
+        pedidoMientras = false;
+        malloc_trim(0);
+        recortando = false;
+    }
 #endif
+    // Under a sanitizer the C library's allocator is not the one in use: its heap was never set
+    // up, and trimming it from two threads at once sets it up twice and crashes.
 }
 
 LiberarAlSalir::~LiberarAlSalir()
