@@ -48,4 +48,3 @@ private slots:
 
 TOVARAL_PRUEBA_SIN_GUI(TstMemoriaLibre)
 #include "tst_memoria_libre.moc"
-
