@@ -255,7 +255,8 @@ private slots:
         QCOMPARE(envios.size(), 2);
         QVERIFY(envios.last().json ==
                 Json({{"password_actual", " mi clave "}, {"pin_nuevo", "123456"}}));
-        QCOMPARE(mensajeActual(pagina), u"PIN actualizado"_s);
+        // The page hears the dialog's end on a later turn.
+        QTRY_COMPARE(mensajeActual(pagina), u"PIN actualizado"_s);
         QCOMPARE(_acceso->cuenta("/auth/me"), 1);
     }
 
