@@ -142,7 +142,7 @@ private slots:
 
         // A new query while cards are owed: those still to come show its items.
         s.buscar(u"4"_s);
-        QCOMPARE(s.creadas, 1);
+        QCOMPARE(s.creadas, 2);
         QTRY_COMPARE(s.creadas, 10);
         const QStringList conCuatro{u"pieza 4"_s,  u"pieza 14"_s, u"pieza 24"_s, u"pieza 34"_s,
                                     u"pieza 40"_s, u"pieza 41"_s, u"pieza 42"_s, u"pieza 43"_s,
