@@ -38,6 +38,8 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <cstring>
+
 namespace tvx {
 
 using namespace std::chrono_literals;
@@ -86,10 +88,21 @@ QImage imagenEnPantalla(QWidget *pagina)
         const qreal escala = lienzo->devicePixelRatio();
         const QRect zona(pagina->mapTo(pagina->window(), QPoint(0, 0)) * escala,
                          pagina->size() * escala);
-        if (lienzo->rect().contains(zona)) {
-            QImage imagen = lienzo->copy(zona);
-            imagen.setDevicePixelRatio(escala);
-            return imagen;
+        if (lienzo->rect().contains(zona) && lienzo->depth() % 8 == 0) {
+            // Into the buffer of the last picture once its fade is over: a fresh one of a
+            // window's size costs more in page faults than the copy itself.
+            static QImage reserva;
+            if (!reserva.isDetached() || reserva.size() != zona.size() ||
+                reserva.format() != lienzo->format())
+                reserva = QImage(zona.size(), lienzo->format());
+            const qsizetype porPixel = lienzo->depth() / 8;
+            const qsizetype bytes = zona.width() * porPixel;
+            for (int y = 0; y < zona.height(); ++y)
+                std::memcpy(reserva.scanLine(y),
+                            lienzo->constScanLine(zona.y() + y) + zona.x() * porPixel,
+                            size_t(bytes));
+            reserva.setDevicePixelRatio(escala);
+            return reserva;
         }
     }
     return pagina->grab().toImage();
@@ -238,7 +251,7 @@ QCoro::Task<> AppShell::_verificarDispositivoPin()
         // The pages that show the sign-out button's wording take the flag as they are built.
         const EntradaSeccion *entrada = entradaSeccion(_seccion);
         const int propiedad =
-            _pagina ? _pagina->metaObject()->indexOfProperty("esDispositivoPin") : -1;
+            paginaActual() ? _pagina->metaObject()->indexOfProperty("esDispositivoPin") : -1;
         if (_paginaPermitida && propiedad >= 0 &&
             _pagina->metaObject()->property(propiedad).isWritable()) {
             _pagina->setProperty("esDispositivoPin", emparejado);
@@ -335,8 +348,38 @@ void AppShell::_mostrarPagina(bool conTransicion)
         _pagina->hide();
         _pagina->deleteLater();
     }
-
     _paginaPermitida = tieneAcceso(_seccion);
+
+    if (!anterior.isNull()) {
+        delete _velo; // one picture at a time
+        _velo = new VeloTransicion(std::move(anterior), _areaPagina);
+        _velo->setObjectName(QStringLiteral("transicionPagina"));
+        _velo->setGeometry(_areaPagina->rect());
+        _velo->show();
+        _velo->raise();
+    }
+    _paginaPendiente = true;
+    if (!conTransicion) {
+        _construirPaginaPendiente();
+        return;
+    }
+    // A click only takes the old page down: the new one is built on the next turn, so the
+    // window answers in between instead of freezing for both. Whoever asks for the page first
+    // builds it then.
+    QTimer::singleShot(0, this, [this] { _construirPaginaPendiente(); });
+}
+
+QWidget *AppShell::paginaActual() const
+{
+    const_cast<AppShell *>(this)->_construirPaginaPendiente();
+    return _pagina;
+}
+
+void AppShell::_construirPaginaPendiente()
+{
+    if (!_paginaPendiente)
+        return;
+    _paginaPendiente = false;
     if (_paginaPermitida) {
         _pagina = _buildPage(_seccion);
     } else {
@@ -347,11 +390,9 @@ void AppShell::_mostrarPagina(bool conTransicion)
     _pagina->setProperty("seccion", int(_seccion));
     _capaPagina->addWidget(_pagina);
 
-    if (!anterior.isNull()) {
-        auto *velo = new VeloTransicion(std::move(anterior), _areaPagina);
-        velo->setObjectName(QStringLiteral("transicionPagina"));
-        velo->setGeometry(_areaPagina->rect());
-        velo->show();
+    // The fade starts with the new page under it.
+    if (auto *velo = static_cast<VeloTransicion *>(_velo.data())) {
+        _velo = nullptr;
         velo->raise();
         auto *animacion = new QVariantAnimation(velo);
         animacion->setDuration(int(kDuracionTransicion.count()));

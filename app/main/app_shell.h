@@ -51,7 +51,8 @@ public:
     // Sets the current section (the dashboard's navigate callback; the role is tested after).
     void seleccionarSeccion(Seccion seccion);
     // The page of the current section, or the restricted-access page.
-    QWidget *paginaActual() const { return _pagina; }
+    // A page chosen by a click is built on the next turn, or here when asked for before.
+    QWidget *paginaActual() const;
 
     // The sections listed in the rail or the drawer, in order.
     QList<Seccion> seccionesVisibles() const;
@@ -103,6 +104,7 @@ private:
 
     QWidget *_buildPage(Seccion seccion);
     void _mostrarPagina(bool conTransicion);
+    void _construirPaginaPendiente();
     void _redibujar();
     void _aplicarAncho();
     void _ajustarMarcoRail();
@@ -136,6 +138,10 @@ private:
     QWidget *_areaPagina = nullptr;
     QVBoxLayout *_capaPagina = nullptr;
     QPointer<QWidget> _pagina;
+    // The section's page is still to be built (see paginaActual()).
+    bool _paginaPendiente = false;
+    // The picture of the page that was left, until its fade starts.
+    QPointer<QWidget> _velo;
 };
 
 } // namespace tvx

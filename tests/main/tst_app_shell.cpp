@@ -321,6 +321,24 @@ private slots:
         QCOMPARE(dashboard->companyId(), QStringLiteral("e1"));
     }
 
+    // A click takes the old page down at once and builds the new one on the next turn; two
+    // clicks before it is built build only the last section's page.
+    void unClicConstruyeLaPaginaDespues()
+    {
+        guardar({.rol = QStringLiteral("administrador")});
+        AppShell *shell = abrir();
+        QPointer<QWidget> dashboard = shell->paginaActual();
+        QVERIFY(qobject_cast<DashboardPage *>(dashboard));
+        shell->seleccionarSeccion(Seccion::catalogo);
+        QVERIFY(dashboard->isHidden());
+        QVERIFY(!shell->findChild<ProductosPage *>());
+        shell->seleccionarSeccion(Seccion::configuracion);
+        QTRY_VERIFY(shell->findChild<ConfiguracionPage *>());
+        QVERIFY(!shell->findChild<ProductosPage *>());
+        QCOMPARE(shell->paginaActual(), shell->findChild<ConfiguracionPage *>());
+        QTRY_VERIFY(!dashboard);
+    }
+
     void catalogoDeCajeroSinEdicion()
     {
         guardar({.rol = QStringLiteral("cajero")});

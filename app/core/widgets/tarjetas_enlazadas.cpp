@@ -1,10 +1,14 @@
 #include "core/widgets/tarjetas_enlazadas.h"
 
+#include <QElapsedTimer>
 #include <QLayout>
+#include <QTimer>
 
 namespace tvx {
 
 ReservaTarjetas::ReservaTarjetas(Crear crear) : _crear(std::move(crear)) {}
+
+ReservaTarjetas::~ReservaTarjetas() = default;
 
 void ReservaTarjetas::preparar(QLayout *layout, int n)
 {
@@ -14,21 +18,61 @@ void ReservaTarjetas::preparar(QLayout *layout, int n)
             _tarjetas.resize(i);
             break;
         }
-    while (_tarjetas.size() < n) {
-        QWidget *nueva = _crear(int(_tarjetas.size()));
-        layout->addWidget(nueva);
-        _tarjetas.append(nueva);
-    }
+    _layout = layout;
+    _enUso = n;
+    const bool debidas = _construir(true);
     for (int i = 0; i < _tarjetas.size(); ++i)
         _tarjetas.at(i)->setVisible(i < n);
-    _enUso = n;
+    if (debidas)
+        _programar();
+}
+
+void ReservaTarjetas::_programar()
+{
+    std::weak_ptr<int> vida = _vida;
+    QTimer::singleShot(0, _layout.data(), [this, vida] {
+        if (!vida.expired())
+            _continuar(true);
+    });
+}
+
+bool ReservaTarjetas::_construir(bool conPresupuesto)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    const qint64 limite =
+        conPresupuesto && _presupuesto ? qint64(_presupuesto->count()) * 1000000 : -1;
+    for (int hechas = 0; _layout && _tarjetas.size() < _enUso; ++hechas) {
+        if (limite >= 0 && hechas > 0 && reloj.nsecsElapsed() >= limite)
+            return true;
+        QWidget *nueva = _crear(int(_tarjetas.size()));
+        _layout->addWidget(nueva);
+        _tarjetas.append(nueva);
+    }
+    return false;
+}
+
+void ReservaTarjetas::_continuar(bool conPresupuesto)
+{
+    if (!_layout)
+        return;
+    const int antes = int(_tarjetas.size());
+    const bool debidas = _construir(conPresupuesto);
+    for (int i = antes; i < _tarjetas.size(); ++i) {
+        alConstruirDespues(i);
+        _tarjetas.at(i)->setVisible(i < _enUso);
+    }
+    if (debidas)
+        _programar();
 }
 
 QList<QWidget *> ReservaTarjetas::enUso() const
 {
+    if (_tarjetas.size() < _enUso)
+        const_cast<ReservaTarjetas *>(this)->_continuar(false);
     QList<QWidget *> tarjetas;
     tarjetas.reserve(_enUso);
-    for (int i = 0; i < _enUso; ++i)
+    for (int i = 0; i < std::min(_enUso, int(_tarjetas.size())); ++i)
         tarjetas.append(_tarjetas.at(i));
     return tarjetas;
 }

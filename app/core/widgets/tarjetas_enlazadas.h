@@ -8,7 +8,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QLayout;
 
@@ -21,20 +24,39 @@ public:
     using Crear = std::function<QWidget *(int lugar)>;
 
     explicit ReservaTarjetas(Crear crear);
+    virtual ~ReservaTarjetas();
 
     // The first `n` cards of `layout` shown (built when missing) and the rest hidden.
     void preparar(QLayout *layout, int n);
-    // The cards showing an item, in order.
+    // The cards showing an item, in order. Cards still owed are built first.
     QList<QWidget *> enUso() const;
     int cantidadEnUso() const { return _enUso; }
+    // With a budget, missing cards are built until it runs out (one at least) and the rest on
+    // the next turns, shown as they come: costly cards never hold the window for long.
+    void establecerPresupuesto(std::chrono::milliseconds presupuesto)
+    {
+        _presupuesto = presupuesto;
+    }
 
 protected:
     QWidget *tarjeta(int lugar) const { return _tarjetas.at(lugar); }
+    int construidas() const { return int(_tarjetas.size()); }
+    // A card built after preparar() returned, at `lugar`, before it is shown.
+    virtual void alConstruirDespues(int lugar) { Q_UNUSED(lugar) }
 
 private:
+    // Builds cards owed to the page until the budget runs out; true when some are still owed.
+    bool _construir(bool conPresupuesto);
+    void _programar();
+    void _continuar(bool conPresupuesto);
+
     Crear _crear;
     QList<QPointer<QWidget>> _tarjetas;
     int _enUso = 0;
+    QPointer<QLayout> _layout;
+    std::optional<std::chrono::milliseconds> _presupuesto;
+    // Whoever schedules the next batch holds a weak copy: a reserve gone cancels it.
+    std::shared_ptr<int> _vida = std::make_shared<int>(0);
 };
 
 template <typename T> class TarjetasEnlazadas : public ReservaTarjetas
@@ -49,14 +71,21 @@ public:
     // Binds the first cards of `layout` to `items`, one each, and hides the others.
     void enlazar(QLayout *layout, const QList<T> &items)
     {
-        preparar(layout, int(items.size()));
         _items = items;
-        for (int i = 0; i < int(items.size()); ++i)
+        preparar(layout, int(items.size()));
+        for (int i = 0; i < std::min(int(items.size()), construidas()); ++i)
             _enlazar(tarjeta(i), _items.at(i));
     }
     // What the card at `lugar` shows.
     const T &item(int lugar) const { return _items.at(lugar); }
     const QList<T> &items() const { return _items; }
+
+protected:
+    void alConstruirDespues(int lugar) override
+    {
+        if (lugar < _items.size())
+            _enlazar(tarjeta(lugar), _items.at(lugar));
+    }
 
 private:
     Enlazar _enlazar;

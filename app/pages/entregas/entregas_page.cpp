@@ -17,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
@@ -124,6 +125,7 @@ EntregasPage::~EntregasPage() = default;
 
 TableroEntregas *EntregasPage::tablero() const
 {
+    const_cast<EntregasPage *>(this)->_pintarTablero();
     return qobject_cast<TableroEntregas *>(pestanas()->contenidoActual());
 }
 
@@ -234,7 +236,20 @@ void EntregasPage::_fallo(const std::exception_ptr &falla)
 void EntregasPage::_pintar()
 {
     _pintarChips();
-    if (TableroEntregas *t = tablero())
+    // The board follows on the next turn (or when asked for): its first cards and the chips in
+    // one turn would hold the window too long.
+    if (!_tableroPendiente) {
+        _tableroPendiente = true;
+        QTimer::singleShot(0, this, [this] { _pintarTablero(); });
+    }
+}
+
+void EntregasPage::_pintarTablero()
+{
+    if (!_tableroPendiente)
+        return;
+    _tableroPendiente = false;
+    if (auto *t = qobject_cast<TableroEntregas *>(pestanas()->contenidoActual()))
         t->mostrar();
 }
 

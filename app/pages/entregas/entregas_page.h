@@ -51,6 +51,7 @@ public:
     const QString &companyId() const { return _companyId; }
     EntregasService *servicio() const { return _servicio.get(); }
     ImpresionService *tickets() { return &_tickets; }
+    // The board tab, showing the last list loaded.
     TableroEntregas *tablero() const;
     NuevaEntregaView *nuevaEntrega() const;
 
@@ -76,6 +77,7 @@ private:
     void _fallo(const std::exception_ptr &falla);
     QCoro::Task<bool> _recargarParaRevisar();
     void _pintar();
+    void _pintarTablero();
     void _pintarChips();
 
     QString _companyId;
@@ -85,6 +87,8 @@ private:
     GuardiaCarga _guardia;
     bool _tableroFallido = false;
     bool _cargando = false;
+    // The board is still to show the last list (see _pintar()).
+    bool _tableroPendiente = false;
     QList<RepartidorInfo> _repartidores;
     QList<Entrega> _entregas;
     std::optional<ResumenEntregas> _resumen;

@@ -134,6 +134,8 @@ void TableroEntregas::mostrar()
             QScrollArea *area = desplazable(columna);
             fila->addWidget(area, 1);
             auto *tandas = new ColumnaPorTandas(area, kTanda, area);
+            // The three columns build in the same turn: each takes a third of half a frame.
+            tandas->establecerPresupuesto(kPresupuesto / 3);
             tandas->mostrar(lista, c.entregas->size(), tarjetas(c.entregas));
             _tandas.append(tandas);
         }
@@ -163,6 +165,7 @@ void TableroEntregas::mostrar()
         QScrollArea *area = desplazable(lista);
         _zona->addWidget(area, 1);
         auto *tandas = new ColumnaPorTandas(area, kTanda, area);
+        tandas->establecerPresupuesto(kPresupuesto);
         auto crear = [this, datos, filas, columnas](qsizetype i) -> QWidget * {
             const Fila &f = filas.at(i);
             // The gaps of the stacked columns: 16 between two columns, 8 inside one.

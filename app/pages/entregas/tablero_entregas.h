@@ -12,6 +12,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 
 class QPushButton;
@@ -47,6 +48,8 @@ private:
 
     // Cards built per batch; a batch fills about a screen's column.
     static constexpr int kTanda = 3;
+    // A card is costly: a turn stops building after half a frame and goes on in the next.
+    static constexpr std::chrono::milliseconds kPresupuesto{8};
 
     EntregasPage *_pagina;
     QVBoxLayout *_zona;

@@ -78,6 +78,8 @@ UsuariosPage::UsuariosPage(QString companyId, QString companyName, QWidget *pare
                     static_cast<TarjetaUsuario *>(tarjeta)->establecerUsuario(usuario);
                 })
 {
+    // A user's card is costly: a page of them is built over a few turns.
+    _tarjetas.establecerPresupuesto(8ms);
     _nuevo = crearBoton(u"Nuevo usuario"_s);
     _nuevo->setIcon(icono(Icono::agregarPersona, QColor(colores::sobrePrimario)));
     connect(_nuevo, &QPushButton::clicked, this,

@@ -129,6 +129,38 @@ private slots:
         QCOMPARE(s.creadas, 20);
     }
 
+    // With a budget a page's cards arrive over several turns, each bound to its item as it
+    // comes, and asking for the cards builds the ones still owed at once.
+    void conPresupuestoLlegaPorTurnos()
+    {
+        EscenaTarjetas s;
+        s.tarjetas.establecerPresupuesto(std::chrono::milliseconds(0)); // one card per turn
+        s.lista.establecer(nombres(45));
+        s.vista.show();
+        s.pintar();
+        QCOMPARE(s.creadas, 1);
+
+        // A new query while cards are owed: those still to come show its items.
+        s.buscar(u"4"_s);
+        QCOMPARE(s.creadas, 2);
+        QTRY_COMPARE(s.creadas, 10);
+        const QStringList conCuatro{u"pieza 4"_s,  u"pieza 14"_s, u"pieza 24"_s, u"pieza 34"_s,
+                                    u"pieza 40"_s, u"pieza 41"_s, u"pieza 42"_s, u"pieza 43"_s,
+                                    u"pieza 44"_s, u"pieza 45"_s};
+        QCOMPARE(s.textos(), conCuatro);
+        for (QWidget *tarjeta : s.tarjetas.enUso())
+            QVERIFY(tarjeta->isVisible());
+        QCoreApplication::processEvents(); // and no card beyond the matches
+        QCOMPARE(s.creadas, 10);
+
+        s.buscar(QString());
+        QCOMPARE(s.creadas, 11);
+        QCOMPARE(s.textos(), nombres(20));
+        QCOMPARE(s.creadas, 20);
+        static_cast<QPushButton *>(s.tarjetas.enUso().at(19))->click();
+        QCOMPARE(s.elegidos, QStringList{u"pieza 20"_s});
+    }
+
     // Past the size where the scan is split into runs, the matches keep the list's order and
     // are those a plain loop finds, from the whole list or from the previous matches.
     void busquedaLargaEnTrozos_data()

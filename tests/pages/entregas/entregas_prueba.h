@@ -109,8 +109,16 @@ struct PaginaEntregas
             10000);
     }
 
+    // The board showing the last list loaded, without the widgets it has let go.
+    void tableroAlDia() const
+    {
+        pagina->tablero();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     QList<TarjetaEntrega *> tarjetas() const
     {
+        tableroAlDia();
         return pagina->findChildren<TarjetaEntrega *>();
     }
 
@@ -124,6 +132,7 @@ struct PaginaEntregas
 
     QStringList textos(const QString &nombre) const
     {
+        tableroAlDia();
         QStringList lista;
         for (QLabel *l : pagina->findChildren<QLabel *>(nombre))
             lista.append(l->text());
