@@ -52,6 +52,16 @@ struct ComponenteKit
     bool operator==(const ComponenteKit &) const = default;
 };
 
+} // namespace tvx
+
+// Only Qt strings and lists, which hold no pointer into themselves: a growing list of them is
+// moved by the allocator instead of one item at a time (100,000 products as a catalog arrives).
+Q_DECLARE_TYPEINFO(tvx::CompatibilidadVehiculo, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(tvx::EquivalenciaProducto, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(tvx::ComponenteKit, Q_RELOCATABLE_TYPE);
+
+namespace tvx {
+
 struct Producto
 {
     static QString claveProdServPorDefecto() { return QStringLiteral("25172504"); }
@@ -85,6 +95,12 @@ struct Producto
     // "Pasillo B / Anaquel 4 / Nivel 3"; none when no part of the location is known.
     std::optional<QString> ubicacionCompleta() const;
 };
+
+} // namespace tvx
+
+Q_DECLARE_TYPEINFO(tvx::Producto, Q_RELOCATABLE_TYPE);
+
+namespace tvx {
 
 // "Pasillo B / Anaquel 4 / Nivel 3" from the parts that are known (an empty one still shows its
 // label); none when no part is.

@@ -6,12 +6,14 @@
 #include "core/utils/cortador_arreglo_json.h"
 #include "core/utils/en_segundo_plano.h"
 #include "core/utils/json.h"
+#include "core/utils/textos_busqueda.h"
 
 #include <QHash>
 #include <QMap>
 #include <QMutex>
 #include <QPointer>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <qcoro/qcorosignal.h>
 
@@ -31,6 +33,29 @@ QHash<QString, std::shared_ptr<const InstantaneaCatalogo>> &catalogosCompartidos
     return *porEmpresa;
 }
 
+// Search texts other pages built from a kept catalog, by how they search; they go with it.
+struct TextosAparte
+{
+    std::shared_ptr<const InstantaneaCatalogo> de;
+    QList<QPair<CamposProducto, QList<QString>>> porCampos;
+};
+
+QHash<QString, TextosAparte> &textosAparte()
+{
+    static auto *porEmpresa = new QHash<QString, TextosAparte>();
+    return *porEmpresa;
+}
+
+// The company's kept catalog when `productos` is its very list.
+std::shared_ptr<const InstantaneaCatalogo> catalogoDeLista(const QString &idEmpresa,
+                                                           const QList<Producto> &productos)
+{
+    auto catalogo = CatalogoCompartido::de(idEmpresa);
+    if (!catalogo || productos.isEmpty() || !catalogo->productos.isSharedWith(productos))
+        return nullptr;
+    return catalogo;
+}
+
 // Fixed, so that a fingerprint means the same bytes in every run of the app.
 constexpr size_t kSemillaHuellaCorrida = 0x7f4a7c15u;
 
@@ -43,6 +68,12 @@ quint64 huellaDeCorrida(const QByteArray &texto)
 constexpr qsizetype kBloqueFlujo = 128 * 1024;
 // Run texts kept for the cache go to its thread in writes of about this size.
 constexpr qsizetype kEscrituraCajaFlujo = 4 * 1024 * 1024;
+// Blocks the cutter is done with wait for the next bytes: fresh memory costs a page fault per
+// page on the UI thread.
+constexpr qsizetype kBloquesLibres = 8;
+// Products a page takes in one turn of the event loop: moving them into its list is the UI
+// thread's largest step while a catalog arrives.
+constexpr qsizetype kProductosPorTurno = 4096;
 
 // One run once read.
 struct CorridaLeidaFlujo
@@ -72,6 +103,9 @@ public:
         _estado->opciones = opciones;
         _estado->receptor = this;
         _bloque.reserve(kBloqueFlujo);
+        _entrega.setSingleShot(true);
+        _entrega.setInterval(0);
+        connect(&_entrega, &QTimer::timeout, this, &LecturaCatalogo::_entregarTrozo);
     }
 
     ~LecturaCatalogo() override
@@ -100,7 +134,7 @@ public:
         _estado->abandonada = true;
     }
 
-    bool lista() const { return _fin && _siguiente == _totalCorridas; }
+    bool lista() const { return _todoLeido() && _porEntregar.isEmpty(); }
     std::exception_ptr falla() const { return _falla; }
 
     std::shared_ptr<const InstantaneaCatalogo> tomarCatalogo(bool &sinCambios)
@@ -142,6 +176,7 @@ private:
     {
         QMutex mutex;
         QList<QByteArray> cola;
+        QList<QByteArray> libres; // emptied blocks, kept with their memory
         bool colaCerrada = false;
         bool cortando = false;
         std::atomic_bool abandonada = false;
@@ -155,17 +190,19 @@ private:
     void _entregarBloque(bool ultimo)
     {
         QByteArray bloque = std::exchange(_bloque, QByteArray());
-        if (!ultimo)
-            _bloque.reserve(kBloqueFlujo);
         bool empezar = false;
         {
             const QMutexLocker bloqueo(&_estado->mutex);
+            if (!ultimo && !_estado->libres.isEmpty())
+                _bloque = _estado->libres.takeLast();
             if (!bloque.isEmpty())
                 _estado->cola.append(std::move(bloque));
             _estado->colaCerrada = _estado->colaCerrada || ultimo;
             empezar = !_estado->cortando;
             _estado->cortando = true;
         }
+        if (!ultimo && _bloque.capacity() < kBloqueFlujo)
+            _bloque.reserve(kBloqueFlujo);
         if (empezar)
             poolDeTrabajo().start([estado = _estado] { cortar(estado); });
     }
@@ -196,6 +233,12 @@ private:
             QList<CorridaArreglo> corridas;
             if (!bloque.isEmpty())
                 estado->cortador.alimentar(bloque, corridas);
+            if (bloque.isDetached()) {
+                bloque.resize(0); // keeps its memory
+                const QMutexLocker bloqueo(&estado->mutex);
+                if (estado->libres.size() < kBloquesLibres)
+                    estado->libres.append(std::exchange(bloque, QByteArray()));
+            }
             bloque = QByteArray();
             std::exception_ptr falla;
             if (ultimo && !estado->cortador.terminar(corridas)) {
@@ -309,12 +352,11 @@ private:
 
     // Takes the runs that are next in order and hands them over: the first lot at once, then
     // each time the products grew by a quarter, and the rest at the end, so a page redraws its
-    // list a few dozen times for a whole catalog.
+    // list a few dozen times for a whole catalog. A lot goes out in slices, one per turn.
     void _avanzar()
     {
         if (_falla) {
-            detener();
-            _avisarFin();
+            _fallar();
             return;
         }
         while (!_leidas.isEmpty() && _leidas.firstKey() == _siguiente) {
@@ -327,8 +369,8 @@ private:
                 _paraCaja.append({leida.huella, std::move(leida.texto)});
             }
             if (_alLote) {
-                _loteProductos.append(std::move(leida.productos));
-                _loteTextos.append(std::move(leida.textos));
+                _porEntregar.append({std::move(leida.productos), std::move(leida.textos)});
+                _cantidadPorEntregar += _porEntregar.last().first.size();
                 continue;
             }
             // While every run is the last load's, its products are not copied: they are the
@@ -341,17 +383,13 @@ private:
             _productos.append(std::move(leida.productos));
             _textos.append(std::move(leida.textos));
         }
-        const bool completa = lista();
-        const qsizetype enLote = _loteProductos.size();
-        if (enLote > 0 && (completa || _entregados == 0 || enLote * 4 >= _entregados)) {
-            _entregados += enLote;
-            const bool sigue =
-                _alLote.agregar(std::exchange(_loteProductos, {}), std::exchange(_loteTextos, {}));
-            if (!sigue) {
-                detener();
-                _falla = std::make_exception_ptr(
-                    ErrorDecodificacion(u"respuesta"_s, u"la carga fue reemplazada"_s));
-            }
+        if (_alLote) {
+            const bool lote = _cantidadPorEntregar > 0 && (_todoLeido() || _entregados == 0 ||
+                                                           _cantidadPorEntregar * 4 >= _entregados);
+            if (_entregados == 0 && lote)
+                _entregarTrozo(); // the first cards do not wait for a turn
+            else if (lote || (_entregando && _cantidadPorEntregar > 0))
+                _entrega.start();
         }
         // The cache writes wait for the first cards, then go out in large steps.
         if (!_alLote && _entregados == 0 && _siguiente > 0)
@@ -360,9 +398,52 @@ private:
             _bytesParaCaja = 0;
             _guardar(std::exchange(_paraCaja, {}));
         }
-        if (completa)
+        if (lista())
             _avisarFin();
     }
+
+    // One slice of the lot being handed over.
+    void _entregarTrozo()
+    {
+        if (_falla || _porEntregar.isEmpty())
+            return;
+        QList<Producto> productos;
+        QList<QString> textos;
+        while (!_porEntregar.isEmpty() && productos.size() < kProductosPorTurno) {
+            auto [deCorrida, textosDeCorrida] = _porEntregar.takeFirst();
+            if (productos.isEmpty()) {
+                productos = std::move(deCorrida);
+                textos = std::move(textosDeCorrida);
+            } else {
+                productos.append(std::move(deCorrida));
+                textos.append(std::move(textosDeCorrida));
+            }
+        }
+        _cantidadPorEntregar -= productos.size();
+        _entregados += productos.size();
+        _entregando = _cantidadPorEntregar > 0;
+        if (!_alLote.agregar(std::move(productos), std::move(textos))) {
+            _falla = std::make_exception_ptr(
+                ErrorDecodificacion(u"respuesta"_s, u"la carga fue reemplazada"_s));
+            _fallar();
+            return;
+        }
+        if (_entregando)
+            _entrega.start();
+        else if (lista())
+            _avisarFin();
+    }
+
+    void _fallar()
+    {
+        detener();
+        _entrega.stop();
+        _porEntregar.clear();
+        _cantidadPorEntregar = 0;
+        _avisarFin();
+    }
+
+    bool _todoLeido() const { return _fin && _siguiente == _totalCorridas; }
 
     // A second emission would reach an awaiter that is gone: the signal is queued.
     void _avisarFin()
@@ -406,8 +487,11 @@ private:
     QList<quint64> _huellas;
     QList<Producto> _productos;
     QList<QString> _textos;
-    QList<Producto> _loteProductos;
-    QList<QString> _loteTextos;
+    // Runs read in order and not yet handed to the page, with their texts.
+    QList<QPair<QList<Producto>, QList<QString>>> _porEntregar;
+    qsizetype _cantidadPorEntregar = 0;
+    bool _entregando = false; // a lot is going out slice by slice
+    QTimer _entrega;
     qsizetype _entregados = 0;
     qsizetype _leidos = 0;
     qsizetype _reusadosSinCopiar = 0;
@@ -432,12 +516,44 @@ std::shared_ptr<const InstantaneaCatalogo> CatalogoCompartido::de(const QString 
 void CatalogoCompartido::fijar(const QString &idEmpresa,
                                std::shared_ptr<const InstantaneaCatalogo> catalogo)
 {
+    const auto aparte = textosAparte().constFind(idEmpresa);
+    if (aparte != textosAparte().cend() && aparte->de != catalogo)
+        textosAparte().erase(aparte);
     catalogosCompartidos().insert(idEmpresa, std::move(catalogo));
 }
 
 void CatalogoCompartido::olvidar()
 {
     catalogosCompartidos().clear();
+    textosAparte().clear();
+}
+
+QCoro::Task<QList<QString>> textosDelCatalogo(QString idEmpresa, QList<Producto> productos,
+                                              CamposProducto campos)
+{
+    std::shared_ptr<const InstantaneaCatalogo> catalogo = catalogoDeLista(idEmpresa, productos);
+    if (catalogo) {
+        if (campos == &camposBusquedaMostrador &&
+            catalogo->textos.size() == catalogo->productos.size())
+            co_return catalogo->textos;
+        const auto aparte = textosAparte().constFind(idEmpresa);
+        if (aparte != textosAparte().cend() && aparte->de == catalogo) {
+            for (const auto &[deCampos, textos] : aparte->porCampos)
+                if (deCampos == campos)
+                    co_return textos;
+        }
+    }
+    const std::function<QStringList(const Producto &)> porCampos = campos;
+    auto lectura = textosBusquedaEnSegundoPlano<Producto>(productos, porCampos);
+    QList<QString> textos = co_await std::move(lectura);
+    // Kept only while the catalog they were built from is still the company's.
+    if (catalogo && catalogoDeLista(idEmpresa, productos) == catalogo) {
+        TextosAparte &aparte = textosAparte()[idEmpresa];
+        if (aparte.de != catalogo)
+            aparte = TextosAparte{catalogo, {}};
+        aparte.porCampos.append({campos, textos});
+    }
+    co_return textos;
 }
 
 QCoro::Task<ResultadoFlujoCatalogo> leerCatalogoEnFlujo(QString ruta, QString idEmpresa,

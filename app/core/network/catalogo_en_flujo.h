@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -44,6 +45,15 @@ public:
     // Drops every kept catalog (sign-out, tests).
     static void olvidar();
 };
+
+// How a page searches products (camposBusquedaMostrador, camposBusquedaCatalogo).
+using CamposProducto = QStringList (*)(const Producto &);
+
+// The search texts of `productos` by `campos`, built on the pool. When `productos` is the
+// company's kept catalog (the list itself, as a load gave it), they are kept with it, so that the
+// next page that searches it alike takes them instead of building them again.
+QCoro::Task<QList<QString>> textosDelCatalogo(QString idEmpresa, QList<Producto> productos,
+                                              CamposProducto campos);
 
 struct OpcionesFlujoCatalogo
 {

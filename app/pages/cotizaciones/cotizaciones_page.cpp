@@ -1,11 +1,12 @@
 #include "pages/cotizaciones/cotizaciones_page.h"
 
+#include "core/network/catalogo_en_flujo.h"
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
 #include "core/network/resultado_escritura.h"
-#include "core/printing/printer_service.h"
-#include "core/printing/pdf_builder.h"
 #include "core/printing/impresion_service.h"
+#include "core/printing/pdf_builder.h"
+#include "core/printing/printer_service.h"
 #include "core/services/cliente_service.h"
 #include "core/services/producto_service.h"
 #include "core/utils/desenlace.h"
@@ -13,7 +14,6 @@
 #include "core/utils/json.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/utils/reportar_excepcion.h"
-#include "core/utils/textos_busqueda.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/columna_por_tandas.h"
 #include "core/widgets/dialogos.h"
@@ -89,7 +89,10 @@ public:
         });
         botones->addWidget(confirmar);
     }
-    std::optional<bool> confirmado() const { return _confirmado ? std::optional(true) : std::nullopt; }
+    std::optional<bool> confirmado() const
+    {
+        return _confirmado ? std::optional(true) : std::nullopt;
+    }
 
 private:
     bool _confirmado = false;
@@ -279,16 +282,16 @@ QCoro::Task<> CotizacionesPage::cargarProductos()
     _error.reset();
     _pintarMensajes();
     _pintarCargando();
+    // Taken now: the page may be gone when the list arrives.
+    const QString empresa = _companyId;
     std::optional<QList<Producto>> productos;
     QList<QString> textos;
     std::exception_ptr falla;
-    // Taken now: the page may be gone when the list arrives.
-    const auto campos = _editor->camposBusqueda();
     try {
         ProductoService servicio;
         productos = co_await servicio.obtenerProductos(_companyId);
         // A whole catalogue's search texts are built on the pool, not on the GUI thread.
-        auto lectura = textosBusquedaEnSegundoPlano<Producto>(*productos, campos);
+        auto lectura = textosDelCatalogo(empresa, *productos, &camposBusquedaMostrador);
         textos = co_await std::move(lectura);
     } catch (...) {
         falla = std::current_exception();
