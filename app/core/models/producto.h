@@ -3,7 +3,9 @@
 
 #include "core/utils/json.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -112,6 +114,18 @@ std::optional<QString> ubicacionCompleta(const std::optional<QString> &pasillo,
 // each such text (and of each list of fitments) then serves them all, which in a catalog of
 // 100,000 products is tens of MB.
 void compartirTextosRepetidos(QList<Producto> &productos);
+
+// The same across several lists read apart (the runs of one catalog): what it has seen serves the
+// next list too. Not thread-safe.
+class CompartidorTextos
+{
+public:
+    void compartir(QList<Producto> &productos);
+
+private:
+    QSet<QString> _vistos;
+    QHash<QString, QList<CompatibilidadVehiculo>> _flotas;
+};
 
 // The texts a product is searched by at the counter and in purchases: name, SKU, barcode, OEM
 // part number, brand and category.

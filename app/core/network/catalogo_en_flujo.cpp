@@ -12,11 +12,13 @@
 #include <QMap>
 #include <QMutex>
 #include <QPointer>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
 
 #include <qcoro/qcorosignal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <utility>
@@ -30,19 +32,6 @@ namespace {
 QHash<QString, std::shared_ptr<const InstantaneaCatalogo>> &catalogosCompartidos()
 {
     static auto *porEmpresa = new QHash<QString, std::shared_ptr<const InstantaneaCatalogo>>();
-    return *porEmpresa;
-}
-
-// Search texts other pages built from a kept catalog, by how they search; they go with it.
-struct TextosAparte
-{
-    std::shared_ptr<const InstantaneaCatalogo> de;
-    QList<QPair<CamposProducto, QList<QString>>> porCampos;
-};
-
-QHash<QString, TextosAparte> &textosAparte()
-{
-    static auto *porEmpresa = new QHash<QString, TextosAparte>();
     return *porEmpresa;
 }
 
@@ -71,9 +60,6 @@ constexpr qsizetype kEscrituraCajaFlujo = 4 * 1024 * 1024;
 // Blocks the cutter is done with wait for the next bytes: fresh memory costs a page fault per
 // page on the UI thread.
 constexpr qsizetype kBloquesLibres = 8;
-// Products a page takes in one turn of the event loop: moving them into its list is the UI
-// thread's largest step while a catalog arrives.
-constexpr qsizetype kProductosPorTurno = 4096;
 
 // One run once read.
 struct CorridaLeidaFlujo
@@ -177,6 +163,10 @@ private:
         QMutex mutex;
         QList<QByteArray> cola;
         QList<QByteArray> libres; // emptied blocks, kept with their memory
+        QList<CorridaArreglo> porLeer;
+        int lectores = 0; // reading porLeer
+        QMutex mutexTextos;
+        CompartidorTextos textosComunes;
         bool colaCerrada = false;
         bool cortando = false;
         std::atomic_bool abandonada = false;
@@ -245,9 +235,8 @@ private:
                 corridas.clear();
                 falla = fallaDeCuerpo(estado->cortador);
             }
-            for (CorridaArreglo &corrida : corridas)
-                poolDeTrabajo().start(
-                    [estado, corrida = std::move(corrida)]() mutable { leer(estado, corrida); });
+            if (!corridas.isEmpty())
+                repartirLectura(estado, std::move(corridas));
             if (ultimo) {
                 const qsizetype total = estado->cortador.corridas();
                 publicar(estado, [total, falla](LecturaCatalogo *lectura) {
@@ -273,6 +262,43 @@ private:
             throw ErrorDecodificacion(u"respuesta"_s, u"se esperaba una lista"_s);
         } catch (...) {
             return std::current_exception();
+        }
+    }
+
+    // The runs go to a few readers, not to the whole pool: a core stays free for the UI thread,
+    // which has the answer's bytes and the page to keep up with meanwhile.
+    static void repartirLectura(const std::shared_ptr<Estado> &estado,
+                                QList<CorridaArreglo> corridas)
+    {
+        static const int lectores = std::max(1, QThread::idealThreadCount() - 2);
+        int nuevos = 0;
+        {
+            const QMutexLocker bloqueo(&estado->mutex);
+            estado->porLeer.append(std::move(corridas));
+            while (estado->lectores + nuevos < lectores &&
+                   estado->lectores + nuevos < estado->porLeer.size())
+                ++nuevos;
+            estado->lectores += nuevos;
+        }
+        for (int i = 0; i < nuevos; ++i)
+            poolDeTrabajo().start([estado] { leerPendientes(estado); });
+    }
+
+    // Reads queued runs until none is left; never waits for one.
+    static void leerPendientes(const std::shared_ptr<Estado> &estado)
+    {
+        for (;;) {
+            CorridaArreglo corrida;
+            {
+                const QMutexLocker bloqueo(&estado->mutex);
+                if (estado->porLeer.isEmpty() || estado->abandonada) {
+                    estado->porLeer.clear();
+                    --estado->lectores;
+                    return;
+                }
+                corrida = estado->porLeer.takeFirst();
+            }
+            leer(estado, corrida);
         }
     }
 
@@ -302,7 +328,11 @@ private:
                 lista = QByteArray();
                 if (valor.is_discarded())
                     throw ErrorDecodificacion(u"respuesta"_s, u"un producto no es JSON válido"_s);
-                leida.productos = parsearProductos(valor);
+                leida.productos = leerLista<Producto>(valor);
+                valor = Json();
+                // Makers, categories and vehicles repeat from run to run: one copy for all.
+                const QMutexLocker bloqueo(&estado->mutexTextos);
+                estado->textosComunes.compartir(leida.productos);
             }
             if (conTextos && leida.textos.size() != leida.productos.size()) {
                 leida.textos.clear();
@@ -516,43 +546,25 @@ std::shared_ptr<const InstantaneaCatalogo> CatalogoCompartido::de(const QString 
 void CatalogoCompartido::fijar(const QString &idEmpresa,
                                std::shared_ptr<const InstantaneaCatalogo> catalogo)
 {
-    const auto aparte = textosAparte().constFind(idEmpresa);
-    if (aparte != textosAparte().cend() && aparte->de != catalogo)
-        textosAparte().erase(aparte);
     catalogosCompartidos().insert(idEmpresa, std::move(catalogo));
 }
 
 void CatalogoCompartido::olvidar()
 {
     catalogosCompartidos().clear();
-    textosAparte().clear();
 }
 
 QCoro::Task<QList<QString>> textosDelCatalogo(QString idEmpresa, QList<Producto> productos,
                                               CamposProducto campos)
 {
-    std::shared_ptr<const InstantaneaCatalogo> catalogo = catalogoDeLista(idEmpresa, productos);
-    if (catalogo) {
-        if (campos == &camposBusquedaMostrador &&
-            catalogo->textos.size() == catalogo->productos.size())
-            co_return catalogo->textos;
-        const auto aparte = textosAparte().constFind(idEmpresa);
-        if (aparte != textosAparte().cend() && aparte->de == catalogo) {
-            for (const auto &[deCampos, textos] : aparte->porCampos)
-                if (deCampos == campos)
-                    co_return textos;
-        }
-    }
+    const std::shared_ptr<const InstantaneaCatalogo> catalogo =
+        catalogoDeLista(idEmpresa, productos);
+    if (catalogo && campos == &camposBusquedaMostrador &&
+        catalogo->textos.size() == catalogo->productos.size())
+        co_return catalogo->textos;
     const std::function<QStringList(const Producto &)> porCampos = campos;
-    auto lectura = textosBusquedaEnSegundoPlano<Producto>(productos, porCampos);
+    auto lectura = textosBusquedaEnSegundoPlano<Producto>(std::move(productos), porCampos);
     QList<QString> textos = co_await std::move(lectura);
-    // Kept only while the catalog they were built from is still the company's.
-    if (catalogo && catalogoDeLista(idEmpresa, productos) == catalogo) {
-        TextosAparte &aparte = textosAparte()[idEmpresa];
-        if (aparte.de != catalogo)
-            aparte = TextosAparte{catalogo, {}};
-        aparte.porCampos.append({campos, textos});
-    }
     co_return textos;
 }
 

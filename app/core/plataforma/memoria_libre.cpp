@@ -10,6 +10,22 @@
 
 namespace tvx {
 
+namespace {
+
+#if defined(__GLIBC__)
+// The C library raises its threshold for giving a block its own mapping each time such a block is
+// freed, up to 32 MiB, so that after one large load every later buffer of a catalog's size (the
+// answer's blocks, each run of products, a page's list as it grows) comes from the heap and stays
+// resident once freed, wedged between small texts that are kept. A fixed threshold gives those
+// back as soon as they are freed.
+[[maybe_unused]] const bool umbralFijo = [] {
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    return true;
+}();
+#endif
+
+} // namespace
+
 void devolverMemoriaLibre()
 {
 #if defined(__GLIBC__)

@@ -4,9 +4,9 @@
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
 #include "core/network/resultado_escritura.h"
-#include "core/printing/impresion_service.h"
-#include "core/printing/pdf_builder.h"
 #include "core/printing/printer_service.h"
+#include "core/printing/pdf_builder.h"
+#include "core/printing/impresion_service.h"
 #include "core/services/cliente_service.h"
 #include "core/services/producto_service.h"
 #include "core/utils/desenlace.h"
@@ -89,10 +89,7 @@ public:
         });
         botones->addWidget(confirmar);
     }
-    std::optional<bool> confirmado() const
-    {
-        return _confirmado ? std::optional(true) : std::nullopt;
-    }
+    std::optional<bool> confirmado() const { return _confirmado ? std::optional(true) : std::nullopt; }
 
 private:
     bool _confirmado = false;
@@ -282,11 +279,11 @@ QCoro::Task<> CotizacionesPage::cargarProductos()
     _error.reset();
     _pintarMensajes();
     _pintarCargando();
-    // Taken now: the page may be gone when the list arrives.
-    const QString empresa = _companyId;
     std::optional<QList<Producto>> productos;
     QList<QString> textos;
     std::exception_ptr falla;
+    // Taken now: the page may be gone when the list arrives.
+    const QString empresa = _companyId;
     try {
         ProductoService servicio;
         productos = co_await servicio.obtenerProductos(_companyId);

@@ -1,9 +1,9 @@
 #include "pages/inventario/buscar_productos_tab.h"
 
-#include "core/network/catalogo_en_flujo.h"
 #include "core/services/producto_service.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
+#include "core/utils/textos_busqueda.h"
 #include "core/widgets/ayuda_pagina.h"
 #include "core/widgets/campo_info.h"
 #include "core/widgets/debounceador.h"
@@ -84,8 +84,7 @@ public:
 
         _chips = new QWidget(this);
         auto *flujo = new FlujoLayout(_chips, 6, 6);
-        for (Icono cual :
-             {Icono::camion, Icono::etiqueta, Icono::etiquetaPrecio, Icono::categoria}) {
+        for (Icono cual : {Icono::camion, Icono::etiqueta, Icono::etiquetaPrecio, Icono::categoria}) {
             auto *chip = new InfoChip(cual, QString(), _chips);
             flujo->addWidget(chip);
             _textosChips.append(chip);
@@ -204,13 +203,14 @@ QRgb BuscarProductosTab::colorStock(qint64 stock)
     return colores::exito;
 }
 
-BuscarProductosTab::BuscarProductosTab(QString companyId, ProductoService *servicio, QWidget *padre)
+BuscarProductosTab::BuscarProductosTab(QString companyId, ProductoService *servicio,
+                                       QWidget *padre)
     : PestanaInventario(padre), _companyId(std::move(companyId)), _servicio(servicio),
       _lista(&camposBusquedaCatalogo, [](const Producto &p) { return p.idProducto; }),
       _enlazadas([this](int lugar) { return _crearTarjeta(lugar); },
-                 [](QWidget *tarjeta, const Producto &p) {
-                     static_cast<TarjetaBusqueda *>(tarjeta)->enlazar(p);
-                 }),
+                [](QWidget *tarjeta, const Producto &p) {
+                    static_cast<TarjetaBusqueda *>(tarjeta)->enlazar(p);
+                }),
       _debounce(new Debounceador(this))
 {
     setObjectName(u"buscarProductosTab"_s);
@@ -271,14 +271,14 @@ QCoro::Task<> BuscarProductosTab::cargar()
     const int numero = _guardia.iniciar();
     _error.reset();
     pintar();
-    // Taken now: the page may be gone when the list arrives.
-    const QString empresa = _companyId;
     std::optional<QList<Producto>> productos;
+    // Taken now: the page may be gone when the list arrives.
+    const auto campos = _lista.campos();
     QList<QString> textos;
     std::exception_ptr falla;
     try {
         productos = co_await _servicio->obtenerProductos(_companyId);
-        auto lectura = textosDelCatalogo(empresa, *productos, &camposBusquedaCatalogo);
+        auto lectura = textosBusquedaEnSegundoPlano<Producto>(*productos, campos);
         textos = co_await std::move(lectura);
     } catch (...) {
         falla = std::current_exception();
@@ -351,9 +351,7 @@ QWidget *BuscarProductosTab::_crearTarjeta(int lugar)
 
 QDialog *BuscarProductosTab::mostrarInfo(const Producto &p)
 {
-    const auto texto = [](const std::optional<QString> &valor) {
-        return valor.value_or(QString());
-    };
+    const auto texto = [](const std::optional<QString> &valor) { return valor.value_or(QString()); };
     const QList<CampoInfo> filas{
         {u"SKU"_s, texto(p.sku)},
         {u"Código de barras"_s, texto(p.codigoBarras)},

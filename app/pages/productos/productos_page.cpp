@@ -1,12 +1,12 @@
 #include "pages/productos/productos_page.h"
 
-#include "core/network/catalogo_en_flujo.h"
 #include "core/network/network_exception.h"
 #include "core/network/resultado_escritura.h"
 #include "core/services/facturacion_service.h"
 #include "core/services/producto_service.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
+#include "core/utils/textos_busqueda.h"
 #include "core/widgets/asistente_importacion.h"
 #include "core/widgets/ayuda_pagina.h"
 #include "core/widgets/barra_mensaje.h"
@@ -173,7 +173,8 @@ public:
         if (!insignia) {
             static const QRgb coloresNivel[] = {colores::acentoRojo, colores::acentoNaranja,
                                                 colores::acentoVerdeClaro};
-            static const QString textosNivel[] = {u"Sin stock"_s, u"Stock bajo"_s, u"Disponible"_s};
+            static const QString textosNivel[] = {u"Sin stock"_s, u"Stock bajo"_s,
+                                                  u"Disponible"_s};
             insignia = new EtiquetaInsignia(textosNivel[int(nivel)], coloresNivel[int(nivel)]);
             insignia->hide();
             _arriba->addWidget(insignia);
@@ -238,12 +239,13 @@ protected:
             pintor->setRenderHint(QPainter::Antialiasing);
             const QRect area(QPoint(0, 0), tamano);
             QLinearGradient degradado(area.topLeft(), area.bottomRight());
-            degradado.setColorAt(0, disponible ? colorConOpacidad(colores::contenedorPrimario, 0.55)
-                                               : colorConOpacidad(colores::acentoRojo, 0.22));
+            degradado.setColorAt(0, disponible
+                                        ? colorConOpacidad(colores::contenedorPrimario, 0.55)
+                                        : colorConOpacidad(colores::acentoRojo, 0.22));
             degradado.setColorAt(1, QColor(colores::fondoImagen));
             QPainterPath camino;
-            camino.addRoundedRect(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5), tema::radioTarjeta,
-                                  tema::radioTarjeta);
+            camino.addRoundedRect(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5),
+                                  tema::radioTarjeta, tema::radioTarjeta);
             pintor->fillPath(camino, QColor(colores::fondoImagen));
             pintor->fillPath(camino, degradado);
             pintor->setPen(QPen(QColor(colores::contornoSuave), 1));
@@ -408,14 +410,14 @@ QCoro::Task<> ProductosPage::cargar()
     mostrarCargando();
     redibujar();
     QString error;
-    // Taken now: the page may be gone when the list arrives.
-    const QString empresa = _companyId;
     std::optional<QList<Producto>> productos;
+    // Taken now: the page may be gone when the list arrives.
+    const auto campos = _lista.campos();
     QList<QString> textos;
     try {
         ProductoService servicio;
         productos = co_await servicio.obtenerProductos(_companyId);
-        auto lectura = textosDelCatalogo(empresa, *productos, &camposBusquedaCatalogo);
+        auto lectura = textosBusquedaEnSegundoPlano<Producto>(*productos, campos);
         textos = co_await std::move(lectura);
     } catch (...) {
         error = mensajeDeError(std::current_exception());
@@ -445,9 +447,9 @@ void ProductosPage::redibujar()
     const PaginaVisible<qsizetype> pagina = _lista.lote().paginar(filtrados);
     const QList<Producto> &items = _lista.items();
     mostrarPagina(_tarjetas, itemsDePagina(pagina, items), filtrados.size(),
-                  productos().isEmpty() ? u"Todavía no hay productos para mostrar."_s
-                                        : u"No hay productos que coincidan con la búsqueda."_s,
-                  Icono::categoria);
+                 productos().isEmpty() ? u"Todavía no hay productos para mostrar."_s
+                                       : u"No hay productos que coincidan con la búsqueda."_s,
+                 Icono::categoria);
 
     const bool conResumen = !cargando() && !filtrados.isEmpty();
     if (conResumen) {
@@ -481,19 +483,20 @@ void ProductosPage::alCambiarPagina(bool siguiente)
 QWidget *ProductosPage::_crearTarjeta(int lugar)
 {
     // The card is bound again as the list changes: each action reads what it shows now.
-    auto *tarjeta = new TarjetaProducto(
-        _puedeEditar, [this, lugar] { mostrarInfoProducto(_tarjetas.item(lugar)); });
+    auto *tarjeta =
+        new TarjetaProducto(_puedeEditar, [this, lugar] { mostrarInfoProducto(_tarjetas.item(lugar)); });
     if (!_puedeEditar)
         return tarjeta;
     QHBoxLayout *acciones = tarjeta->acciones();
     auto *editar = crearBoton(u"Editar"_s, VarianteBoton::contorno, tarjeta);
     editar->setObjectName(u"editar"_s);
     editar->setIcon(tvx::icono(Icono::editar, QColor(colores::primario)));
-    connect(editar, &QPushButton::clicked, this,
-            [this, lugar] { lanzarSinEsperar(abrirFormularioProducto(_tarjetas.item(lugar))); });
+    connect(editar, &QPushButton::clicked, this, [this, lugar] {
+        lanzarSinEsperar(abrirFormularioProducto(_tarjetas.item(lugar)));
+    });
     acciones->addWidget(editar, 1);
-    const auto botonIcono = [&](const QString &nombre, const QString &ayuda, Icono cual, QRgb color,
-                                std::function<QCoro::Task<>()> accion) {
+    const auto botonIcono = [&](const QString &nombre, const QString &ayuda, Icono cual,
+                                QRgb color, std::function<QCoro::Task<>()> accion) {
         auto *boton = new QToolButton(tarjeta);
         boton->setObjectName(nombre);
         boton->setToolTip(ayuda);
@@ -681,8 +684,7 @@ QCoro::Task<> ProductosPage::abrirImportacionProductos()
         self->_lista.lote().reiniciar();
         self->redibujar();
     };
-    auto *dialogo =
-        new ImportarProductosDialog(_companyId, rutinas.seleccionar, rutinas.guardar, this);
+    auto *dialogo = new ImportarProductosDialog(_companyId, rutinas.seleccionar, rutinas.guardar, this);
     co_await importarDesdePagina(this, dialogo, true, std::move(recargar));
 }
 
