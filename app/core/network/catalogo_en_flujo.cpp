@@ -120,7 +120,7 @@ public:
         _estado->abandonada = true;
     }
 
-    bool lista() const { return _todoLeido() && _porEntregar.isEmpty(); }
+    bool lista() const { return _todoLeido() && _porEntregar.isEmpty() && !_juntando; }
     std::exception_ptr falla() const { return _falla; }
 
     std::shared_ptr<const InstantaneaCatalogo> tomarCatalogo(bool &sinCambios)
@@ -432,24 +432,47 @@ private:
             _avisarFin();
     }
 
-    // One slice of the lot being handed over.
+    // One slice of the lot being handed over. Its runs are put together on the pool: moving
+    // products the readers wrote is slow on any other core, and the page moves them once more.
     void _entregarTrozo()
     {
-        if (_falla || _porEntregar.isEmpty())
+        if (_falla || _porEntregar.isEmpty() || _juntando)
             return;
-        QList<Producto> productos;
-        QList<QString> textos;
-        while (!_porEntregar.isEmpty() && productos.size() < kProductosPorTurno) {
-            auto [deCorrida, textosDeCorrida] = _porEntregar.takeFirst();
-            if (productos.isEmpty()) {
-                productos = std::move(deCorrida);
-                textos = std::move(textosDeCorrida);
-            } else {
-                productos.append(std::move(deCorrida));
-                textos.append(std::move(textosDeCorrida));
-            }
+        QList<QPair<QList<Producto>, QList<QString>>> corridas;
+        qsizetype cantidad = 0;
+        while (!_porEntregar.isEmpty() && cantidad < kProductosPorTurno) {
+            corridas.append(_porEntregar.takeFirst());
+            cantidad += corridas.last().first.size();
         }
-        _cantidadPorEntregar -= productos.size();
+        _cantidadPorEntregar -= cantidad;
+        if (corridas.size() == 1) {
+            _entregar(std::move(corridas.first().first), std::move(corridas.first().second));
+            return;
+        }
+        _juntando = true;
+        poolDeTrabajo().start(
+            [estado = _estado, corridas = std::move(corridas), cantidad]() mutable {
+                QList<Producto> productos;
+                QList<QString> textos;
+                productos.reserve(cantidad);
+                textos.reserve(corridas.first().second.isEmpty() ? 0 : cantidad);
+                for (auto &[deCorrida, textosDeCorrida] : corridas) {
+                    productos.append(std::move(deCorrida));
+                    textos.append(std::move(textosDeCorrida));
+                }
+                corridas.clear();
+                publicar(estado, [productos = std::move(productos),
+                                  textos = std::move(textos)](LecturaCatalogo *lectura) mutable {
+                    lectura->_juntando = false;
+                    lectura->_entregar(std::move(productos), std::move(textos));
+                });
+            });
+    }
+
+    void _entregar(QList<Producto> productos, QList<QString> textos)
+    {
+        if (_falla)
+            return;
         _entregados += productos.size();
         _entregando = _cantidadPorEntregar > 0;
         if (!_alLote.agregar(std::move(productos), std::move(textos))) {
@@ -521,6 +544,7 @@ private:
     QList<QPair<QList<Producto>, QList<QString>>> _porEntregar;
     qsizetype _cantidadPorEntregar = 0;
     bool _entregando = false; // a lot is going out slice by slice
+    bool _juntando = false;   // a slice is being put together on the pool
     QTimer _entrega;
     qsizetype _entregados = 0;
     qsizetype _leidos = 0;
