@@ -62,8 +62,12 @@ template <typename Condicion> void esperarMientras(Condicion seguir, int limiteM
 {
     QElapsedTimer espera;
     espera.start();
-    while (seguir() && espera.elapsed() < limiteMs)
+    while (seguir() && espera.elapsed() < limiteMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // What the application's own loop does between events: objects let go of (a page left
+        // for another) are deleted, instead of piling up as they would outside any loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 // How a stall probe looks at the event loop: how often it ticks, from which gap it names one on

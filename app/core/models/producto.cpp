@@ -130,7 +130,12 @@ std::optional<QString> ubicacionCompleta(const std::optional<QString> &pasillo,
 
 void compartirTextosRepetidos(QList<Producto> &productos)
 {
-    QSet<QString> vistos;
+    CompartidorTextos().compartir(productos);
+}
+
+void CompartidorTextos::compartir(QList<Producto> &productos)
+{
+    QSet<QString> &vistos = _vistos;
     auto compartir = [&vistos](QString &texto) {
         if (texto.isEmpty())
             return;
@@ -145,10 +150,10 @@ void compartirTextosRepetidos(QList<Producto> &productos)
             compartir(*texto);
     };
     // Products of one vehicle carry the same fitments: one list serves them all.
-    QHash<QString, QList<CompatibilidadVehiculo>> flotas;
+    QHash<QString, QList<CompatibilidadVehiculo>> &flotas = _flotas;
     for (Producto &p : productos) {
-        for (auto *texto : {&p.marca, &p.categoria, &p.ubicacionPasillo, &p.ubicacionAnaquel,
-                            &p.ubicacionNivel})
+        for (auto *texto :
+             {&p.marca, &p.categoria, &p.ubicacionPasillo, &p.ubicacionAnaquel, &p.ubicacionNivel})
             compartirOpcional(*texto);
         compartir(p.claveProdServ);
         compartir(p.claveUnidad);

@@ -3,7 +3,9 @@
 
 #include "core/utils/json.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -52,6 +54,16 @@ struct ComponenteKit
     bool operator==(const ComponenteKit &) const = default;
 };
 
+} // namespace tvx
+
+// Only Qt strings and lists, which hold no pointer into themselves: a growing list of them is
+// moved by the allocator instead of one item at a time (100,000 products as a catalog arrives).
+Q_DECLARE_TYPEINFO(tvx::CompatibilidadVehiculo, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(tvx::EquivalenciaProducto, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(tvx::ComponenteKit, Q_RELOCATABLE_TYPE);
+
+namespace tvx {
+
 struct Producto
 {
     static QString claveProdServPorDefecto() { return QStringLiteral("25172504"); }
@@ -86,6 +98,12 @@ struct Producto
     std::optional<QString> ubicacionCompleta() const;
 };
 
+} // namespace tvx
+
+Q_DECLARE_TYPEINFO(tvx::Producto, Q_RELOCATABLE_TYPE);
+
+namespace tvx {
+
 // "Pasillo B / Anaquel 4 / Nivel 3" from the parts that are known (an empty one still shows its
 // label); none when no part is.
 std::optional<QString> ubicacionCompleta(const std::optional<QString> &pasillo,
@@ -96,6 +114,18 @@ std::optional<QString> ubicacionCompleta(const std::optional<QString> &pasillo,
 // each such text (and of each list of fitments) then serves them all, which in a catalog of
 // 100,000 products is tens of MB.
 void compartirTextosRepetidos(QList<Producto> &productos);
+
+// The same across several lists read apart (the runs of one catalog): what it has seen serves the
+// next list too. Not thread-safe.
+class CompartidorTextos
+{
+public:
+    void compartir(QList<Producto> &productos);
+
+private:
+    QSet<QString> _vistos;
+    QHash<QString, QList<CompatibilidadVehiculo>> _flotas;
+};
 
 // The texts a product is searched by at the counter and in purchases: name, SKU, barcode, OEM
 // part number, brand and category.

@@ -6,15 +6,19 @@
 #include "core/utils/cortador_arreglo_json.h"
 #include "core/utils/en_segundo_plano.h"
 #include "core/utils/json.h"
+#include "core/utils/textos_busqueda.h"
 
 #include <QHash>
 #include <QMap>
 #include <QMutex>
 #include <QPointer>
+#include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <qcoro/qcorosignal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <utility>
@@ -31,6 +35,16 @@ QHash<QString, std::shared_ptr<const InstantaneaCatalogo>> &catalogosCompartidos
     return *porEmpresa;
 }
 
+// The company's kept catalog when `productos` is its very list.
+std::shared_ptr<const InstantaneaCatalogo> catalogoDeLista(const QString &idEmpresa,
+                                                           const QList<Producto> &productos)
+{
+    auto catalogo = CatalogoCompartido::de(idEmpresa);
+    if (!catalogo || productos.isEmpty() || !catalogo->productos.isSharedWith(productos))
+        return nullptr;
+    return catalogo;
+}
+
 // Fixed, so that a fingerprint means the same bytes in every run of the app.
 constexpr size_t kSemillaHuellaCorrida = 0x7f4a7c15u;
 
@@ -43,6 +57,9 @@ quint64 huellaDeCorrida(const QByteArray &texto)
 constexpr qsizetype kBloqueFlujo = 128 * 1024;
 // Run texts kept for the cache go to its thread in writes of about this size.
 constexpr qsizetype kEscrituraCajaFlujo = 4 * 1024 * 1024;
+// Blocks the cutter is done with wait for the next bytes: fresh memory costs a page fault per
+// page on the UI thread.
+constexpr qsizetype kBloquesLibres = 8;
 
 // One run once read.
 struct CorridaLeidaFlujo
@@ -72,6 +89,9 @@ public:
         _estado->opciones = opciones;
         _estado->receptor = this;
         _bloque.reserve(kBloqueFlujo);
+        _entrega.setSingleShot(true);
+        _entrega.setInterval(0);
+        connect(&_entrega, &QTimer::timeout, this, &LecturaCatalogo::_entregarTrozo);
     }
 
     ~LecturaCatalogo() override
@@ -100,7 +120,7 @@ public:
         _estado->abandonada = true;
     }
 
-    bool lista() const { return _fin && _siguiente == _totalCorridas; }
+    bool lista() const { return _todoLeido() && _porEntregar.isEmpty() && !_juntando; }
     std::exception_ptr falla() const { return _falla; }
 
     std::shared_ptr<const InstantaneaCatalogo> tomarCatalogo(bool &sinCambios)
@@ -142,6 +162,11 @@ private:
     {
         QMutex mutex;
         QList<QByteArray> cola;
+        QList<QByteArray> libres; // emptied blocks, kept with their memory
+        QList<CorridaArreglo> porLeer;
+        int lectores = 0; // reading porLeer
+        QMutex mutexTextos;
+        CompartidorTextos textosComunes;
         bool colaCerrada = false;
         bool cortando = false;
         std::atomic_bool abandonada = false;
@@ -155,17 +180,19 @@ private:
     void _entregarBloque(bool ultimo)
     {
         QByteArray bloque = std::exchange(_bloque, QByteArray());
-        if (!ultimo)
-            _bloque.reserve(kBloqueFlujo);
         bool empezar = false;
         {
             const QMutexLocker bloqueo(&_estado->mutex);
+            if (!ultimo && !_estado->libres.isEmpty())
+                _bloque = _estado->libres.takeLast();
             if (!bloque.isEmpty())
                 _estado->cola.append(std::move(bloque));
             _estado->colaCerrada = _estado->colaCerrada || ultimo;
             empezar = !_estado->cortando;
             _estado->cortando = true;
         }
+        if (!ultimo && _bloque.capacity() < kBloqueFlujo)
+            _bloque.reserve(kBloqueFlujo);
         if (empezar)
             poolDeTrabajo().start([estado = _estado] { cortar(estado); });
     }
@@ -196,15 +223,20 @@ private:
             QList<CorridaArreglo> corridas;
             if (!bloque.isEmpty())
                 estado->cortador.alimentar(bloque, corridas);
+            if (bloque.isDetached()) {
+                bloque.resize(0); // keeps its memory
+                const QMutexLocker bloqueo(&estado->mutex);
+                if (estado->libres.size() < kBloquesLibres)
+                    estado->libres.append(std::exchange(bloque, QByteArray()));
+            }
             bloque = QByteArray();
             std::exception_ptr falla;
             if (ultimo && !estado->cortador.terminar(corridas)) {
                 corridas.clear();
                 falla = fallaDeCuerpo(estado->cortador);
             }
-            for (CorridaArreglo &corrida : corridas)
-                poolDeTrabajo().start(
-                    [estado, corrida = std::move(corrida)]() mutable { leer(estado, corrida); });
+            if (!corridas.isEmpty())
+                repartirLectura(estado, std::move(corridas));
             if (ultimo) {
                 const qsizetype total = estado->cortador.corridas();
                 publicar(estado, [total, falla](LecturaCatalogo *lectura) {
@@ -230,6 +262,43 @@ private:
             throw ErrorDecodificacion(u"respuesta"_s, u"se esperaba una lista"_s);
         } catch (...) {
             return std::current_exception();
+        }
+    }
+
+    // The runs go to a few readers, not to the whole pool: a core stays free for the UI thread,
+    // which has the answer's bytes and the page to keep up with meanwhile.
+    static void repartirLectura(const std::shared_ptr<Estado> &estado,
+                                QList<CorridaArreglo> corridas)
+    {
+        static const int lectores = std::max(1, QThread::idealThreadCount() - 2);
+        int nuevos = 0;
+        {
+            const QMutexLocker bloqueo(&estado->mutex);
+            estado->porLeer.append(std::move(corridas));
+            while (estado->lectores + nuevos < lectores &&
+                   estado->lectores + nuevos < estado->porLeer.size())
+                ++nuevos;
+            estado->lectores += nuevos;
+        }
+        for (int i = 0; i < nuevos; ++i)
+            poolDeTrabajo().start([estado] { leerPendientes(estado); });
+    }
+
+    // Reads queued runs until none is left; never waits for one.
+    static void leerPendientes(const std::shared_ptr<Estado> &estado)
+    {
+        for (;;) {
+            CorridaArreglo corrida;
+            {
+                const QMutexLocker bloqueo(&estado->mutex);
+                if (estado->porLeer.isEmpty() || estado->abandonada) {
+                    estado->porLeer.clear();
+                    --estado->lectores;
+                    return;
+                }
+                corrida = estado->porLeer.takeFirst();
+            }
+            leer(estado, corrida);
         }
     }
 
@@ -259,7 +328,11 @@ private:
                 lista = QByteArray();
                 if (valor.is_discarded())
                     throw ErrorDecodificacion(u"respuesta"_s, u"un producto no es JSON válido"_s);
-                leida.productos = parsearProductos(valor);
+                leida.productos = leerLista<Producto>(valor);
+                valor = Json();
+                // Makers, categories and vehicles repeat from run to run: one copy for all.
+                const QMutexLocker bloqueo(&estado->mutexTextos);
+                estado->textosComunes.compartir(leida.productos);
             }
             if (conTextos && leida.textos.size() != leida.productos.size()) {
                 leida.textos.clear();
@@ -309,12 +382,11 @@ private:
 
     // Takes the runs that are next in order and hands them over: the first lot at once, then
     // each time the products grew by a quarter, and the rest at the end, so a page redraws its
-    // list a few dozen times for a whole catalog.
+    // list a few dozen times for a whole catalog. A lot goes out in slices, one per turn.
     void _avanzar()
     {
         if (_falla) {
-            detener();
-            _avisarFin();
+            _fallar();
             return;
         }
         while (!_leidas.isEmpty() && _leidas.firstKey() == _siguiente) {
@@ -327,8 +399,8 @@ private:
                 _paraCaja.append({leida.huella, std::move(leida.texto)});
             }
             if (_alLote) {
-                _loteProductos.append(std::move(leida.productos));
-                _loteTextos.append(std::move(leida.textos));
+                _porEntregar.append({std::move(leida.productos), std::move(leida.textos)});
+                _cantidadPorEntregar += _porEntregar.last().first.size();
                 continue;
             }
             // While every run is the last load's, its products are not copied: they are the
@@ -341,17 +413,13 @@ private:
             _productos.append(std::move(leida.productos));
             _textos.append(std::move(leida.textos));
         }
-        const bool completa = lista();
-        const qsizetype enLote = _loteProductos.size();
-        if (enLote > 0 && (completa || _entregados == 0 || enLote * 4 >= _entregados)) {
-            _entregados += enLote;
-            const bool sigue =
-                _alLote.agregar(std::exchange(_loteProductos, {}), std::exchange(_loteTextos, {}));
-            if (!sigue) {
-                detener();
-                _falla = std::make_exception_ptr(
-                    ErrorDecodificacion(u"respuesta"_s, u"la carga fue reemplazada"_s));
-            }
+        if (_alLote) {
+            const bool lote = _cantidadPorEntregar > 0 && (_todoLeido() || _entregados == 0 ||
+                                                           _cantidadPorEntregar * 4 >= _entregados);
+            if (_entregados == 0 && lote)
+                _entregarTrozo(); // the first cards do not wait for a turn
+            else if (lote || (_entregando && _cantidadPorEntregar > 0))
+                _entrega.start();
         }
         // The cache writes wait for the first cards, then go out in large steps.
         if (!_alLote && _entregados == 0 && _siguiente > 0)
@@ -360,9 +428,75 @@ private:
             _bytesParaCaja = 0;
             _guardar(std::exchange(_paraCaja, {}));
         }
-        if (completa)
+        if (lista())
             _avisarFin();
     }
+
+    // One slice of the lot being handed over. Its runs are put together on the pool: moving
+    // products the readers wrote is slow on any other core, and the page moves them once more.
+    void _entregarTrozo()
+    {
+        if (_falla || _porEntregar.isEmpty() || _juntando)
+            return;
+        QList<QPair<QList<Producto>, QList<QString>>> corridas;
+        qsizetype cantidad = 0;
+        while (!_porEntregar.isEmpty() && cantidad < kProductosPorTurno) {
+            corridas.append(_porEntregar.takeFirst());
+            cantidad += corridas.last().first.size();
+        }
+        _cantidadPorEntregar -= cantidad;
+        if (corridas.size() == 1) {
+            _entregar(std::move(corridas.first().first), std::move(corridas.first().second));
+            return;
+        }
+        _juntando = true;
+        poolDeTrabajo().start(
+            [estado = _estado, corridas = std::move(corridas), cantidad]() mutable {
+                QList<Producto> productos;
+                QList<QString> textos;
+                productos.reserve(cantidad);
+                textos.reserve(corridas.first().second.isEmpty() ? 0 : cantidad);
+                for (auto &[deCorrida, textosDeCorrida] : corridas) {
+                    productos.append(std::move(deCorrida));
+                    textos.append(std::move(textosDeCorrida));
+                }
+                corridas.clear();
+                publicar(estado, [productos = std::move(productos),
+                                  textos = std::move(textos)](LecturaCatalogo *lectura) mutable {
+                    lectura->_juntando = false;
+                    lectura->_entregar(std::move(productos), std::move(textos));
+                });
+            });
+    }
+
+    void _entregar(QList<Producto> productos, QList<QString> textos)
+    {
+        if (_falla)
+            return;
+        _entregados += productos.size();
+        _entregando = _cantidadPorEntregar > 0;
+        if (!_alLote.agregar(std::move(productos), std::move(textos))) {
+            _falla = std::make_exception_ptr(
+                ErrorDecodificacion(u"respuesta"_s, u"la carga fue reemplazada"_s));
+            _fallar();
+            return;
+        }
+        if (_entregando)
+            _entrega.start();
+        else if (lista())
+            _avisarFin();
+    }
+
+    void _fallar()
+    {
+        detener();
+        _entrega.stop();
+        _porEntregar.clear();
+        _cantidadPorEntregar = 0;
+        _avisarFin();
+    }
+
+    bool _todoLeido() const { return _fin && _siguiente == _totalCorridas; }
 
     // A second emission would reach an awaiter that is gone: the signal is queued.
     void _avisarFin()
@@ -406,8 +540,12 @@ private:
     QList<quint64> _huellas;
     QList<Producto> _productos;
     QList<QString> _textos;
-    QList<Producto> _loteProductos;
-    QList<QString> _loteTextos;
+    // Runs read in order and not yet handed to the page, with their texts.
+    QList<QPair<QList<Producto>, QList<QString>>> _porEntregar;
+    qsizetype _cantidadPorEntregar = 0;
+    bool _entregando = false; // a lot is going out slice by slice
+    bool _juntando = false;   // a slice is being put together on the pool
+    QTimer _entrega;
     qsizetype _entregados = 0;
     qsizetype _leidos = 0;
     qsizetype _reusadosSinCopiar = 0;
@@ -438,6 +576,20 @@ void CatalogoCompartido::fijar(const QString &idEmpresa,
 void CatalogoCompartido::olvidar()
 {
     catalogosCompartidos().clear();
+}
+
+QCoro::Task<QList<QString>> textosDelCatalogo(QString idEmpresa, QList<Producto> productos,
+                                              CamposProducto campos)
+{
+    const std::shared_ptr<const InstantaneaCatalogo> catalogo =
+        catalogoDeLista(idEmpresa, productos);
+    if (catalogo && campos == &camposBusquedaMostrador &&
+        catalogo->textos.size() == catalogo->productos.size())
+        co_return catalogo->textos;
+    const std::function<QStringList(const Producto &)> porCampos = campos;
+    auto lectura = textosBusquedaEnSegundoPlano<Producto>(std::move(productos), porCampos);
+    QList<QString> textos = co_await std::move(lectura);
+    co_return textos;
 }
 
 QCoro::Task<ResultadoFlujoCatalogo> leerCatalogoEnFlujo(QString ruta, QString idEmpresa,

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -23,6 +24,9 @@ namespace tvx {
 
 // How many products one run holds: the first cards wait for the first run.
 inline constexpr qsizetype kProductosPorCorrida = 256;
+// How many products a page takes at most in one turn of the event loop: moving them into its
+// list is the UI thread's largest step while a catalog arrives.
+inline constexpr qsizetype kProductosPorTurno = 4096;
 
 // The last catalog a load of a company decoded, as it came; immutable, shared by whoever holds it.
 struct InstantaneaCatalogo
@@ -44,6 +48,14 @@ public:
     // Drops every kept catalog (sign-out, tests).
     static void olvidar();
 };
+
+// How a page searches products (camposBusquedaMostrador, camposBusquedaCatalogo).
+using CamposProducto = QStringList (*)(const Producto &);
+
+// The search texts of `productos` by `campos`, built on the pool; the counter's are taken from
+// the company's kept catalog when `productos` is that catalog's very list.
+QCoro::Task<QList<QString>> textosDelCatalogo(QString idEmpresa, QList<Producto> productos,
+                                              CamposProducto campos);
 
 struct OpcionesFlujoCatalogo
 {

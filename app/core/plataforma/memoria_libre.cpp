@@ -25,6 +25,19 @@ namespace {
 std::atomic_bool recortando = false;
 std::atomic_bool pedidoMientras = false;
 
+#if defined(__GLIBC__) && !defined(TOVARAL_ASIGNADOR_AJENO)
+// The C library raises its threshold for giving a block its own mapping each time such a block is
+// freed, up to 32 MiB, so that after one large load every later buffer of a catalog's size (a
+// page's list as it grows, a slice of products on its way to the page) comes from the heap and
+// stays resident once freed, wedged between small texts that are kept. A fixed threshold gives
+// those back as soon as they are freed; below it (the answer's blocks and runs, reused many times
+// while a catalog arrives) the heap still serves, without a fresh mapping for each.
+[[maybe_unused]] const bool umbralFijo = [] {
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    return true;
+}();
+#endif
+
 } // namespace
 
 void devolverMemoriaLibre()

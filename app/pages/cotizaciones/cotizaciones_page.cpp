@@ -1,5 +1,6 @@
 #include "pages/cotizaciones/cotizaciones_page.h"
 
+#include "core/network/catalogo_en_flujo.h"
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
 #include "core/network/resultado_escritura.h"
@@ -13,7 +14,6 @@
 #include "core/utils/json.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/utils/reportar_excepcion.h"
-#include "core/utils/textos_busqueda.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/columna_por_tandas.h"
 #include "core/widgets/dialogos.h"
@@ -283,12 +283,12 @@ QCoro::Task<> CotizacionesPage::cargarProductos()
     QList<QString> textos;
     std::exception_ptr falla;
     // Taken now: the page may be gone when the list arrives.
-    const auto campos = _editor->camposBusqueda();
+    const QString empresa = _companyId;
     try {
         ProductoService servicio;
         productos = co_await servicio.obtenerProductos(_companyId);
         // A whole catalogue's search texts are built on the pool, not on the GUI thread.
-        auto lectura = textosBusquedaEnSegundoPlano<Producto>(*productos, campos);
+        auto lectura = textosDelCatalogo(empresa, *productos, &camposBusquedaMostrador);
         textos = co_await std::move(lectura);
     } catch (...) {
         falla = std::current_exception();

@@ -3,9 +3,9 @@
 // kept in the cache a run at a time.
 #include "catalogo_prueba.h"
 #include "core/models/producto.h"
-#include "core/offline/catalogo_cache_service.h"
 #include "core/network/catalogo_en_flujo.h"
 #include "core/offline/carga_catalogo.h"
+#include "core/offline/catalogo_cache_service.h"
 #include "core/plataforma/caja_clave_valor.h"
 #include "core/utils/cortador_arreglo_json.h"
 #include "entorno_pagina.h"
@@ -15,6 +15,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace tvx;
 using namespace tvx::test;
@@ -202,6 +204,33 @@ private slots:
         QVERIFY(leido.catalogo->productos == esperados);
         QVERIFY(lotes == esperados);
         QVERIFY(!leido.sinCambios);
+    }
+
+    // A catalog of several turns' worth: every product once and in order, in lots no larger
+    // than a turn takes, whatever the runs' order of decoding.
+    void loteGrandeEnVariosTurnos()
+    {
+        EntornoPagina entorno;
+        const QByteArray cuerpo = catalogoRaro(3 * int(kProductosPorTurno) + 500);
+        entorno.servidor.responder("GET", "/productos/12",
+                                   Respuesta::cruda(cuerpo, "application/json"));
+        QList<Producto> lotes;
+        qsizetype mayorLote = 0;
+        DestinoLotes destino;
+        destino.agregar = [&](QList<Producto> productos, QList<QString>) {
+            mayorLote = std::max(mayorLote, productos.size());
+            lotes.append(std::move(productos));
+            return true;
+        };
+        destino.todo = [&]() -> std::optional<std::pair<QList<Producto>, QList<QString>>> {
+            return std::pair{lotes, QList<QString>()};
+        };
+        const OpcionesFlujoCatalogo opciones;
+        const ResultadoFlujoCatalogo leido =
+            esperar(leerCatalogoEnFlujo(u"/productos/12"_s, u"12"_s, opciones, destino));
+        QVERIFY(lotes == leidoEntero(cuerpo));
+        QVERIFY(leido.catalogo->productos.isSharedWith(lotes));
+        QVERIFY(mayorLote > 0 && mayorLote <= kProductosPorTurno);
     }
 
     // A product that does not decode fails the whole list, the lots shown so far aside.
