@@ -22,10 +22,10 @@ namespace tvx {
 
 namespace {
 
+#if defined(__GLIBC__) && !defined(TOVARAL_ASIGNADOR_AJENO)
 std::atomic_bool recortando = false;
 std::atomic_bool pedidoMientras = false;
 
-#if defined(__GLIBC__) && !defined(TOVARAL_ASIGNADOR_AJENO)
 // The C library raises its threshold for giving a block its own mapping each time such a block is
 // freed, up to 32 MiB, so that after one large load every later buffer of a catalog's size (a
 // page's list as it grows, a slice of products on its way to the page) comes from the heap and
