@@ -125,6 +125,7 @@ EntregasPage *pagina(QWidget *ventana, int ancho = 1280)
     p->show();
     esperarHasta([p] { return !p->cargando(); });
     esperarHasta([p] { return !p->findChildren<TarjetaEntrega *>().isEmpty(); });
+    p->tablero(); // the first cards of every column, which the page builds over a few turns
     return p;
 }
 

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tvx {
 
 namespace {
@@ -77,6 +79,15 @@ bool ColumnaPorTandas::eventFilter(QObject *objeto, QEvent *evento)
         (evento->type() == QEvent::Show || evento->type() == QEvent::Resize))
         QTimer::singleShot(0, this, &ColumnaPorTandas::_alDesplazar);
     return QObject::eventFilter(objeto, evento);
+}
+
+void ColumnaPorTandas::completarTanda()
+{
+    if (_debidas == 0)
+        return;
+    const auto presupuesto = std::exchange(_presupuesto, std::nullopt);
+    construirTanda();
+    _presupuesto = presupuesto;
 }
 
 void ColumnaPorTandas::_continuarTanda()

@@ -36,6 +36,8 @@ public:
     // it stops (after one row at least) and builds the rest of its rows on the next turns, so
     // costly rows never hold the window for long.
     void construirTanda();
+    // The rest of a batch that ran out of time, now (for tests and tools that read the rows).
+    void completarTanda();
     void establecerPresupuesto(std::chrono::milliseconds presupuesto)
     {
         _presupuesto = presupuesto;

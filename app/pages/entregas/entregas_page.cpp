@@ -28,7 +28,6 @@ namespace tvx {
 
 namespace {
 
-
 // A counter chip: the value in bold in its colour, then the label.
 QWidget *chip(const QString &valor, const QString &etiqueta, QRgb color)
 {
@@ -126,7 +125,10 @@ EntregasPage::~EntregasPage() = default;
 TableroEntregas *EntregasPage::tablero() const
 {
     const_cast<EntregasPage *>(this)->_pintarTablero();
-    return qobject_cast<TableroEntregas *>(pestanas()->contenidoActual());
+    auto *tablero = qobject_cast<TableroEntregas *>(pestanas()->contenidoActual());
+    if (tablero)
+        tablero->completarTandas();
+    return tablero;
 }
 
 NuevaEntregaView *EntregasPage::nuevaEntrega() const
@@ -163,10 +165,29 @@ QCoro::Task<> EntregasPage::cargarTodo()
     std::optional<QList<CobroPendienteRepartidor>> c;
     std::exception_ptr falla;
     // Each one is awaited even after a failure, so none is left running unobserved.
-    try { r = co_await std::move(repartidores); } catch (...) { falla = std::current_exception(); }
-    try { e = co_await std::move(entregas); } catch (...) { if (!falla) falla = std::current_exception(); }
-    try { m = co_await std::move(resumen); } catch (...) { if (!falla) falla = std::current_exception(); }
-    try { c = co_await std::move(cobros); } catch (...) { if (!falla) falla = std::current_exception(); }
+    try {
+        r = co_await std::move(repartidores);
+    } catch (...) {
+        falla = std::current_exception();
+    }
+    try {
+        e = co_await std::move(entregas);
+    } catch (...) {
+        if (!falla)
+            falla = std::current_exception();
+    }
+    try {
+        m = co_await std::move(resumen);
+    } catch (...) {
+        if (!falla)
+            falla = std::current_exception();
+    }
+    try {
+        c = co_await std::move(cobros);
+    } catch (...) {
+        if (!falla)
+            falla = std::current_exception();
+    }
     if (!self)
         co_return;
     if (_guardia.terminar(numero)) {

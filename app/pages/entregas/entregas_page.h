@@ -51,7 +51,8 @@ public:
     const QString &companyId() const { return _companyId; }
     EntregasService *servicio() const { return _servicio.get(); }
     ImpresionService *tickets() { return &_tickets; }
-    // The board tab, showing the last list loaded.
+    // The board tab, showing the last list loaded with the cards its batches owe built (for
+    // tests and tools: the page itself lets them come over a few turns).
     TableroEntregas *tablero() const;
     NuevaEntregaView *nuevaEntrega() const;
 

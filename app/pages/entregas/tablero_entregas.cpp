@@ -3,8 +3,8 @@
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
 #include "core/network/resultado_escritura.h"
-#include "core/printing/printer_service.h"
 #include "core/printing/pdf_builder.h"
+#include "core/printing/printer_service.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/barra_mensaje.h"
@@ -99,8 +99,8 @@ void TableroEntregas::mostrar()
     vaciarLayout(_zona);
     _ladoALado = _pagina->anchoAmplio();
     // Kept by the batches that build its cards later.
-    const auto datos = std::make_shared<const ColumnasEntregas>(
-        ColumnasEntregas::repartir(_pagina->entregas()));
+    const auto datos =
+        std::make_shared<const ColumnasEntregas>(ColumnasEntregas::repartir(_pagina->entregas()));
     struct Columna
     {
         QString titulo;
@@ -223,6 +223,12 @@ qsizetype TableroEntregas::tarjetasPendientes() const
     return pendientes;
 }
 
+void TableroEntregas::completarTandas()
+{
+    for (ColumnaPorTandas *tandas : std::as_const(_tandas))
+        tandas->completarTanda();
+}
+
 void TableroEntregas::construirTodas()
 {
     for (ColumnaPorTandas *tandas : std::as_const(_tandas))
@@ -275,8 +281,8 @@ TarjetaEntrega::TarjetaEntrega(EntregasPage *pagina, Entrega entrega, QWidget *p
     QLabel *conductor = crearEtiqueta(quien);
     conductor->setObjectName(u"repartidor"_s);
     repartidor->addWidget(conductor, 1);
-    QLabel *fecha = crearEtiqueta(
-        formatearInstante(e.fechaAsignacion.value_or(QDateTime()), u"dd/MM HH:mm"_s));
+    QLabel *fecha =
+        crearEtiqueta(formatearInstante(e.fechaAsignacion.value_or(QDateTime()), u"dd/MM HH:mm"_s));
     fecha->setObjectName(u"fecha"_s);
     fecha->setFont(fuente(tema::textoPequeno));
     repartidor->addWidget(fecha);

@@ -37,6 +37,8 @@ public:
     qsizetype tarjetasPendientes() const;
     // Builds every card now (for tests and tools).
     void construirTodas();
+    // Builds the cards of the batches that ran out of time, now (for tests and tools).
+    void completarTandas();
 
 protected:
     void resizeEvent(QResizeEvent *evento) override;
