@@ -13,6 +13,7 @@ elif [ "${SANITIZE:-0}" = "1" ]; then
     dir=build-asan
     export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    export QTEST_DISABLE_CRASH_HANDLER=1
 fi
 if [ ! -f "$dir/CTestTestfile.cmake" ]; then
     echo "No hay pruebas compiladas en $dir: primero bash scripts/probar.sh" >&2
