@@ -5,6 +5,7 @@
 #include "core/services/venta_service.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
+#include "core/utils/otro_turno.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/flujo_layout.h"
 #include "core/widgets/iconos.h"
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
@@ -261,7 +261,7 @@ void EntregasPage::_pintar()
     // one turn would hold the window too long.
     if (!_tableroPendiente) {
         _tableroPendiente = true;
-        QTimer::singleShot(0, this, [this] { _pintarTablero(); });
+        enOtroTurno(this, [this] { _pintarTablero(); });
     }
 }
 
