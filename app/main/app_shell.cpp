@@ -13,6 +13,7 @@
 #include "core/services/notificaciones_service.h"
 #include "core/utils/fechas.h"
 #include "core/utils/lanzar_sin_esperar.h"
+#include "core/utils/otro_turno.h"
 #include "core/utils/reportar_excepcion.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/dialogos.h"
@@ -366,7 +367,7 @@ void AppShell::_mostrarPagina(bool conTransicion)
     // A click only takes the old page down: the new one is built on the next turn, so the
     // window answers in between instead of freezing for both. Whoever asks for the page first
     // builds it then.
-    QTimer::singleShot(0, this, [this] { _construirPaginaPendiente(); });
+    enOtroTurno(this, [this] { _construirPaginaPendiente(); });
 }
 
 QWidget *AppShell::paginaActual() const

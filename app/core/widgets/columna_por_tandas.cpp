@@ -17,8 +17,19 @@ constexpr int kAntesDelFinal = 300;
 } // namespace
 
 ColumnaPorTandas::ColumnaPorTandas(QAbstractScrollArea *area, int tanda, QObject *padre)
-    : QObject(padre), _area(area), _tanda(std::max(1, tanda))
+    : QObject(padre), _area(area), _tanda(std::max(1, tanda)), _turno(new QTimer(this))
 {
+    // One step put off at a time: a show, a resize and a batch that ran out of time in the same
+    // turn ask for one step on the next, not three. It waits as a timer, behind the timers
+    // already due (the fade, a spinner), where a posted event would run before them.
+    _turno->setSingleShot(true);
+    _turno->setInterval(0);
+    connect(_turno, &QTimer::timeout, this, [this] {
+        if (_debidas > 0)
+            construirTanda();
+        else
+            _alDesplazar();
+    });
     QScrollBar *barra = area->verticalScrollBar();
     connect(barra, &QScrollBar::valueChanged, this, &ColumnaPorTandas::_alDesplazar);
     connect(barra, &QScrollBar::rangeChanged, this, &ColumnaPorTandas::_alDesplazar);
@@ -43,6 +54,7 @@ void ColumnaPorTandas::detener()
     _construidas = 0;
     _debidas = 0;
     _crear = nullptr;
+    _turno->stop();
 }
 
 void ColumnaPorTandas::construirTanda()
@@ -63,13 +75,13 @@ void ColumnaPorTandas::construirTanda()
     if (_construidas >= _cantidad)
         _debidas = 0;
     if (_debidas > 0) {
-        QTimer::singleShot(0, this, &ColumnaPorTandas::_continuarTanda);
+        _turno->start();
         return;
     }
     // A batch that leaves the view short of rows changes no scroll range: the next turn looks
     // again, once the batch is laid out, so a tall view fills a batch per turn.
     if (_construidas < _cantidad && _area && _area->isVisible())
-        QTimer::singleShot(0, this, &ColumnaPorTandas::_alDesplazar);
+        _turno->start();
 }
 
 bool ColumnaPorTandas::eventFilter(QObject *objeto, QEvent *evento)
@@ -77,7 +89,7 @@ bool ColumnaPorTandas::eventFilter(QObject *objeto, QEvent *evento)
     // Shown or made taller, the view may be short of rows without its scroll range changing.
     if (objeto == _vistaObservada &&
         (evento->type() == QEvent::Show || evento->type() == QEvent::Resize))
-        QTimer::singleShot(0, this, &ColumnaPorTandas::_alDesplazar);
+        _turno->start();
     return QObject::eventFilter(objeto, evento);
 }
 
@@ -88,13 +100,6 @@ void ColumnaPorTandas::completarTanda()
     const auto presupuesto = std::exchange(_presupuesto, std::nullopt);
     construirTanda();
     _presupuesto = presupuesto;
-}
-
-void ColumnaPorTandas::_continuarTanda()
-{
-    // Only a batch still owed: a new list or a stop has cancelled it.
-    if (_debidas > 0)
-        construirTanda();
 }
 
 void ColumnaPorTandas::_alDesplazar()

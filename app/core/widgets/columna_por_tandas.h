@@ -12,6 +12,7 @@
 #include <optional>
 
 class QAbstractScrollArea;
+class QTimer;
 class QVBoxLayout;
 
 namespace tvx {
@@ -48,7 +49,6 @@ protected:
 
 private:
     void _alDesplazar();
-    void _continuarTanda();
 
     QPointer<QAbstractScrollArea> _area;
     // The watched view, only to recognise its events: while it is being destroyed it is no longer
@@ -62,6 +62,8 @@ private:
     qsizetype _debidas = 0;
     std::optional<std::chrono::milliseconds> _presupuesto;
     Crear _crear;
+    // The next step on a later turn: the rest of a batch, or a look at the view.
+    QTimer *_turno;
 };
 
 } // namespace tvx

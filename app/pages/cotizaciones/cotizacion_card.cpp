@@ -96,10 +96,10 @@ CotizacionCard::CotizacionCard(const Cotizacion &cotizacion, const QString &nomb
     folio->setObjectName(u"folio"_s);
     folio->setFont(fuente(16, QFont::Bold));
     titulos->addWidget(folio);
-    auto *cliente = crearEtiqueta(nombreCliente, this);
-    cliente->setObjectName(u"cliente"_s);
-    colorearTexto(cliente, QColor(colores::textoSecundario));
-    titulos->addWidget(cliente);
+    _cliente = crearEtiqueta(nombreCliente, this);
+    _cliente->setObjectName(u"cliente"_s);
+    colorearTexto(_cliente, QColor(colores::textoSecundario));
+    titulos->addWidget(_cliente);
     arriba->addLayout(titulos, 1);
     _estado = new ChipEstado(estadoCotizacion(cotizacion.estado), this);
     arriba->addWidget(_estado, 0, Qt::AlignTop);
@@ -150,6 +150,11 @@ CotizacionCard::CotizacionCard(const Cotizacion &cotizacion, const QString &nomb
     agregar(u"Imprimir"_s, VarianteBoton::contorno, Icono::impresora, &CotizacionCard::imprimir);
     fila->addStretch(1);
     columna->addLayout(fila);
+}
+
+void CotizacionCard::establecerCliente(const QString &nombre)
+{
+    _cliente->setText(nombre);
 }
 
 QStringList CotizacionCard::acciones() const

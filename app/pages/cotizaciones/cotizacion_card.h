@@ -33,6 +33,8 @@ public:
                    QWidget *padre = nullptr);
 
     const Cotizacion &cotizacion() const { return _cotizacion; }
+    // The customer's name, once the customers have loaded after the card.
+    void establecerCliente(const QString &nombre);
     // The labels of the offered actions, in order.
     QStringList acciones() const;
     QPushButton *boton(const QString &etiqueta) const;
@@ -52,6 +54,7 @@ signals:
 private:
     Cotizacion _cotizacion;
     QList<QPushButton *> _botones;
+    QLabel *_cliente = nullptr;
     QLabel *_estado = nullptr;
     QLabel *_vigencia = nullptr;
 };

@@ -13,6 +13,7 @@
 #include "core/utils/formato.h"
 #include "core/utils/json.h"
 #include "core/utils/lanzar_sin_esperar.h"
+#include "core/utils/otro_turno.h"
 #include "core/utils/reportar_excepcion.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/columna_por_tandas.h"
@@ -42,6 +43,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace tvx {
 
@@ -155,6 +157,7 @@ CotizacionesPage::CotizacionesPage(QString companyId, QString companyName, QWidg
 
 QList<CotizacionCard *> CotizacionesPage::tarjetas() const
 {
+    const_cast<CotizacionesPage *>(this)->_pintarCotizacionesPendientes();
     QList<CotizacionCard *> tarjetas;
     for (const QPointer<CotizacionCard> &tarjeta : _tarjetas)
         if (tarjeta)
@@ -169,6 +172,7 @@ QList<QPushButton *> CotizacionesPage::chipsEstado() const
 
 QString CotizacionesPage::textoEncontradas() const
 {
+    const_cast<CotizacionesPage *>(this)->_pintarCotizacionesPendientes();
     return _encontradas->text();
 }
 
@@ -324,7 +328,7 @@ QCoro::Task<> CotizacionesPage::_cargarClientes()
         _clientes = std::move(*clientes);
         _nombresClientes.clear();
         _editor->establecerClientes(_clientes);
-        _pintarCotizaciones();
+        _renombrarClientes();
     } else {
         // The old list stays; quotes of unknown customers read "Cliente".
         reportarSalvoConexion(falla);
@@ -379,7 +383,7 @@ QCoro::Task<> CotizacionesPage::_cargarCotizaciones()
         _error = mensajeDeError(falla);
         _pintarMensajes();
     }
-    _pintarCotizaciones();
+    _pintarCotizacionesDespues();
 }
 
 QCoro::Task<> CotizacionesPage::elegirFiltro(std::optional<QString> estado)
@@ -636,8 +640,34 @@ void CotizacionesPage::_pintarChips()
         agregarChip(estado.etiqueta, estado.valor);
 }
 
+void CotizacionesPage::_pintarCotizacionesDespues()
+{
+    // Answers that land together run in one go: the cards, costly, wait for a turn that is
+    // theirs alone.
+    if (std::exchange(_cotizacionesPendientes, true))
+        return;
+    enOtroTurno(this, [this] { _pintarCotizacionesPendientes(); });
+}
+
+void CotizacionesPage::_pintarCotizacionesPendientes()
+{
+    if (_cotizacionesPendientes)
+        _pintarCotizaciones();
+}
+
+// The cards built so far keep their place: only the names change.
+void CotizacionesPage::_renombrarClientes()
+{
+    if (_cotizacionesPendientes)
+        return; // drawn later, with these names
+    for (const QPointer<CotizacionCard> &tarjeta : std::as_const(_tarjetas))
+        if (tarjeta)
+            tarjeta->establecerCliente(nombreCliente(tarjeta->cotizacion()));
+}
+
 void CotizacionesPage::_pintarCotizaciones()
 {
+    _cotizacionesPendientes = false;
     _encontradas->setText(formatearEntero(_cotizaciones.size()) + u" encontradas"_s);
     vaciarLayout(_lista);
     _tarjetas.clear();

@@ -39,7 +39,8 @@ public:
     const std::optional<QString> &filtro() const { return _filtro; }
     const std::optional<QString> &lineaExito() const { return _exito; }
     const std::optional<QString> &lineaError() const { return _error; }
-    // The cards built so far, from the top (more are built as the view nears the end).
+    // The cards built so far, from the top (more are built as the view nears the end). A list
+    // loaded but not drawn yet is drawn first.
     QList<CotizacionCard *> tarjetas() const;
     QList<QPushButton *> chipsEstado() const;
     QString textoEncontradas() const;
@@ -80,6 +81,10 @@ private:
     void _pintarMensajes();
     void _pintarChips();
     void _pintarCotizaciones();
+    // After a load: the cards are drawn on a turn of their own (or when asked for first).
+    void _pintarCotizacionesDespues();
+    void _pintarCotizacionesPendientes();
+    void _renombrarClientes();
     QWidget *_tarjeta(qsizetype indice);
 
     QString _companyId;
@@ -112,6 +117,7 @@ private:
     FlujoLayout *_chips;
     QVBoxLayout *_lista;
     QList<QPointer<CotizacionCard>> _tarjetas;
+    bool _cotizacionesPendientes = false;
     ColumnaPorTandas *_tandas;
 };
 

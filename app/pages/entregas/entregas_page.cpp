@@ -5,6 +5,7 @@
 #include "core/services/venta_service.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
+#include "core/utils/otro_turno.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/flujo_layout.h"
 #include "core/widgets/iconos.h"
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorotask.h>
@@ -28,23 +28,24 @@ namespace tvx {
 
 namespace {
 
-// A counter chip: the value in bold in its colour, then the label.
-QWidget *chip(const QString &valor, const QString &etiqueta, QRgb color)
+// A counter chip: the value in bold in its colour, then the label. Made in its row: a styled
+// piece moved into the window afterwards has its whole style worked out again.
+QWidget *chip(const QString &valor, const QString &etiqueta, QRgb color, QWidget *fila)
 {
-    auto *marco = new QFrame;
+    auto *marco = new QFrame(fila);
     marco->setObjectName(u"chip"_s);
     darAspecto(marco, {.fondo = colorConOpacidad(color, 0.14), .radio = 12});
-    auto *fila = new QHBoxLayout(marco);
-    fila->setContentsMargins(12, 6, 12, 6);
-    fila->setSpacing(6);
-    QLabel *numero = crearEtiqueta(valor);
+    auto *capa = new QHBoxLayout(marco);
+    capa->setContentsMargins(12, 6, 12, 6);
+    capa->setSpacing(6);
+    QLabel *numero = crearEtiqueta(valor, marco);
     numero->setWordWrap(false);
     numero->setFont(fuente(tema::textoNormal, QFont::Bold));
     colorearEtiqueta(numero, QColor(color));
-    fila->addWidget(numero);
-    QLabel *texto = crearEtiqueta(etiqueta);
+    capa->addWidget(numero);
+    QLabel *texto = crearEtiqueta(etiqueta, marco);
     texto->setWordWrap(false); // the row wraps whole chips instead
-    fila->addWidget(texto);
+    capa->addWidget(texto);
     return marco;
 }
 
@@ -261,7 +262,7 @@ void EntregasPage::_pintar()
     // one turn would hold the window too long.
     if (!_tableroPendiente) {
         _tableroPendiente = true;
-        QTimer::singleShot(0, this, [this] { _pintarTablero(); });
+        enOtroTurno(this, [this] { _pintarTablero(); });
     }
 }
 
@@ -279,18 +280,19 @@ void EntregasPage::_pintarChips()
     vaciarLayout(_filaChips);
     if (_resumen) {
         _filaChips->addWidget(
-            chip(formatearEntero(_resumen->porSurtir), u"Por surtir"_s, colores::aviso));
-        _filaChips->addWidget(
-            chip(formatearEntero(_resumen->enCamino), u"En camino"_s, colores::informacion));
-        _filaChips->addWidget(
-            chip(formatearEntero(_resumen->entregadasHoy), u"Entregadas hoy"_s, colores::exito));
+            chip(formatearEntero(_resumen->porSurtir), u"Por surtir"_s, colores::aviso, _chips));
+        _filaChips->addWidget(chip(formatearEntero(_resumen->enCamino), u"En camino"_s,
+                                   colores::informacion, _chips));
+        _filaChips->addWidget(chip(formatearEntero(_resumen->entregadasHoy), u"Entregadas hoy"_s,
+                                   colores::exito, _chips));
     }
     for (const CobroPendienteRepartidor &c : _cobros) {
         QString etiqueta = c.nombre;
         if (c.esExterno)
             etiqueta += u" (externo)"_s;
         etiqueta += u" · "_s + formatearEntero(c.cantidadEntregas) + u" por cobrar"_s;
-        _filaChips->addWidget(chip(formatearMoneda(c.montoTotal), etiqueta, colores::naranja));
+        _filaChips->addWidget(
+            chip(formatearMoneda(c.montoTotal), etiqueta, colores::naranja, _chips));
     }
     _chips->setVisible(_resumen || !_cobros.isEmpty());
 }

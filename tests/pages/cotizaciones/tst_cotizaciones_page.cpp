@@ -25,6 +25,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -168,6 +169,34 @@ private slots:
         QCOMPARE(pagina.editor()->nivelElegido()->idNivel, u"n1"_s);
         QCOMPARE(pagina.editor()->chipsNivel().at(1)->text(), u"Mayoreo (-13%)"_s);
         QCOMPARE(pagina.editor()->chipsNivel().at(0)->text(), u"Taller (-10%)"_s);
+    }
+
+    // Customers that answer after the quotes: the cards already built keep their place and take
+    // the names.
+    void clientesTardiosNombranLasTarjetasHechas()
+    {
+        Escena s;
+        s.cotizaciones.agregar(cotizacionJson(u"q1"_s, u"abierta"_s, {}, u"COT-1"_s, u"c2"_s));
+        s.cotizaciones.agregar(cotizacionJson(u"q2"_s, u"abierta"_s, {}, u"COT-2"_s));
+        const QByteArray clientes =
+            serializarJson(Json::array({clienteJson(u"c2"_s, u"Taller Ruiz"_s)}));
+        auto compuerta = std::make_shared<Compuerta>();
+        s.e.servidor.responder("GET", "/clientes/12", Respuesta::enPartes(clientes, 0, compuerta));
+        s.pagina = std::make_unique<CotizacionesPage>(u"12"_s, u"Refaccionaria El Pistón"_s);
+        s.pagina->resize(1280, 900);
+        s.pagina->show();
+        CotizacionCard *conCliente = s.tarjeta(u"q1"_s);
+        QVERIFY(conCliente);
+        QPointer<CotizacionCard> hecha(conCliente);
+        QCOMPARE(conCliente->findChild<QLabel *>(u"cliente"_s)->text(), u"Cliente"_s);
+
+        compuerta->abrir();
+        QVERIFY(s.e.esperarCarga(*s.pagina));
+        QVERIFY(hecha);
+        QCOMPARE(s.tarjeta(u"q1"_s), conCliente);
+        QCOMPARE(conCliente->findChild<QLabel *>(u"cliente"_s)->text(), u"Taller Ruiz"_s);
+        QCOMPARE(s.tarjeta(u"q2"_s)->findChild<QLabel *>(u"cliente"_s)->text(),
+                 u"Público general"_s);
     }
 
     void tarjetaPorEstado_data()
