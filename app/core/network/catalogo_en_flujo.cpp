@@ -67,6 +67,10 @@ struct CorridaLeidaFlujo
     qsizetype indice = 0;
     quint64 huella = 0;
     bool reusada = false;
+    // Where its products are in the last load's list; a run taken from there is copied only
+    // when needed (see _completar).
+    qsizetype desde = 0;
+    qsizetype cantidad = 0;
     QList<Producto> productos;
     QList<QString> textos;
     QByteArray texto; // for the cache, when it lacks these bytes
@@ -120,7 +124,11 @@ public:
         _estado->abandonada = true;
     }
 
-    bool lista() const { return _todoLeido() && _porEntregar.isEmpty() && !_juntando; }
+    bool lista() const
+    {
+        return _todoLeido() && _porEntregar.isEmpty() && !_juntando &&
+               _prefijoEntregado == _prefijoLeido;
+    }
     std::exception_ptr falla() const { return _falla; }
 
     std::shared_ptr<const InstantaneaCatalogo> tomarCatalogo(bool &sinCambios)
@@ -317,9 +325,11 @@ private:
                                corrida.desde + corrida.cantidad <= anterior->productos.size();
             if (igual) {
                 leida.reusada = true;
-                leida.productos = anterior->productos.mid(corrida.desde, corrida.cantidad);
-                if (conTextos && anterior->textos.size() == anterior->productos.size())
-                    leida.textos = anterior->textos.mid(corrida.desde, corrida.cantidad);
+                leida.desde = corrida.desde;
+                leida.cantidad = corrida.cantidad;
+                // Without kept texts they are built here, on the pool, from a copy.
+                if (conTextos && anterior->textos.size() != anterior->productos.size())
+                    leida.productos = anterior->productos.mid(corrida.desde, corrida.cantidad);
             } else {
                 QByteArray lista;
                 lista.reserve(corrida.texto.size() + 2);
@@ -329,6 +339,7 @@ private:
                 if (valor.is_discarded())
                     throw ErrorDecodificacion(u"respuesta"_s, u"un producto no es JSON válido"_s);
                 leida.productos = leerLista<Producto>(valor);
+                leida.cantidad = leida.productos.size();
                 valor = Json();
                 // Makers, categories and vehicles repeat from run to run: one copy for all.
                 const QMutexLocker bloqueo(&estado->mutexTextos);
@@ -393,12 +404,19 @@ private:
             CorridaLeidaFlujo leida = _leidas.take(_siguiente++);
             _huellas.append(leida.huella);
             _todasReusadas = _todasReusadas && leida.reusada;
-            _leidos += leida.productos.size();
+            _leidos += leida.cantidad;
             if (!leida.texto.isEmpty()) {
                 _bytesParaCaja += leida.texto.size();
                 _paraCaja.append({leida.huella, std::move(leida.texto)});
             }
             if (_alLote) {
+                // The destination shows the last load's lists while they repeat: no copy.
+                if (_alLote.prefijo && _todasReusadas && _prefijoCompartible()) {
+                    _prefijoLeido += leida.cantidad;
+                    continue;
+                }
+                _soltarPrefijo();
+                _completar(leida);
                 _porEntregar.append({std::move(leida.productos), std::move(leida.textos)});
                 _cantidadPorEntregar += _porEntregar.last().first.size();
                 continue;
@@ -406,13 +424,16 @@ private:
             // While every run is the last load's, its products are not copied: they are the
             // last load's list itself, unless something differs after all.
             if (_todasReusadas && _prefijoCompartible()) {
-                _reusadosSinCopiar += leida.productos.size();
+                _reusadosSinCopiar += leida.cantidad;
                 continue;
             }
             _copiarPrefijo();
+            _completar(leida);
             _productos.append(std::move(leida.productos));
             _textos.append(std::move(leida.textos));
         }
+        if (_alLote && !_entregarPrefijo())
+            return;
         if (_alLote) {
             const bool lote = _cantidadPorEntregar > 0 && (_todoLeido() || _entregados == 0 ||
                                                            _cantidadPorEntregar * 4 >= _entregados);
@@ -487,6 +508,52 @@ private:
             _avisarFin();
     }
 
+    // The part of the last load's list read since it was last told, when a lot is due (as
+    // _avanzar decides for lots). False when the destination refused it.
+    bool _entregarPrefijo()
+    {
+        const qsizetype nuevos = _prefijoLeido - _prefijoEntregado;
+        if (nuevos == 0 || !(_todoLeido() || _entregados == 0 || nuevos * 4 >= _entregados))
+            return true;
+        _prefijoEntregado = _prefijoLeido;
+        _entregados += nuevos;
+        if (!_alLote.prefijo(_estado->anterior, _prefijoEntregado)) {
+            _falla = std::make_exception_ptr(
+                ErrorDecodificacion(u"respuesta"_s, u"la carga fue reemplazada"_s));
+            _fallar();
+            return false;
+        }
+        return true;
+    }
+
+    // The answer stopped repeating the last load: what was read of it and not yet told goes
+    // out in copies, ahead of the runs that follow.
+    void _soltarPrefijo()
+    {
+        const auto &anterior = _estado->anterior;
+        for (qsizetype desde = _prefijoEntregado; desde < _prefijoLeido;
+             desde += kProductosPorTurno) {
+            const qsizetype cantidad = std::min(kProductosPorTurno, _prefijoLeido - desde);
+            QList<QString> textos;
+            if (_estado->opciones.conTextos)
+                textos = anterior->textos.mid(desde, cantidad);
+            _porEntregar.append({anterior->productos.mid(desde, cantidad), std::move(textos)});
+            _cantidadPorEntregar += cantidad;
+        }
+        _prefijoEntregado = _prefijoLeido;
+    }
+
+    // The products of a run taken from the last load, copied now that they are needed.
+    void _completar(CorridaLeidaFlujo &leida) const
+    {
+        if (!leida.reusada || !leida.productos.isEmpty() || leida.cantidad == 0)
+            return;
+        const auto &anterior = _estado->anterior;
+        leida.productos = anterior->productos.mid(leida.desde, leida.cantidad);
+        if (_estado->opciones.conTextos)
+            leida.textos = anterior->textos.mid(leida.desde, leida.cantidad);
+    }
+
     void _fallar()
     {
         detener();
@@ -549,6 +616,9 @@ private:
     qsizetype _entregados = 0;
     qsizetype _leidos = 0;
     qsizetype _reusadosSinCopiar = 0;
+    // Of the last load's list, repeated from its start: read, and told to the destination.
+    qsizetype _prefijoLeido = 0;
+    qsizetype _prefijoEntregado = 0;
     bool _todasReusadas = true;
     QList<QPair<quint64, QByteArray>> _paraCaja;
     qsizetype _bytesParaCaja = 0;
