@@ -2,12 +2,14 @@
 
 #include "core/network/api_service.h"
 #include "core/plataforma/memoria_libre.h"
+#include "core/plataforma/prioridad_hilo.h"
 #include "core/utils/busqueda.h"
 #include "core/utils/cortador_arreglo_json.h"
 #include "core/utils/en_segundo_plano.h"
 #include "core/utils/json.h"
 #include "core/utils/textos_busqueda.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QMap>
 #include <QMutex>
@@ -60,6 +62,22 @@ constexpr qsizetype kEscrituraCajaFlujo = 4 * 1024 * 1024;
 // Blocks the cutter is done with wait for the next bytes: fresh memory costs a page fault per
 // page on the UI thread.
 constexpr qsizetype kBloquesLibres = 8;
+
+// The products are decoded on threads of their own, half the cores and below the UI thread's
+// priority: with a reader on every spare core the UI thread, which takes the answer's bytes and
+// shows the lots meanwhile, lost its core for whole time slices. No task here waits on a pool.
+QThreadPool &poolDeLectores()
+{
+    static QThreadPool *pool = [] {
+        auto *nuevo = new QThreadPool;
+        nuevo->setObjectName(QStringLiteral("tvx-lectores"));
+        nuevo->setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 2));
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { poolDeLectores().waitForDone(); });
+        return nuevo;
+    }();
+    return *pool;
+}
 
 // One run once read.
 struct CorridaLeidaFlujo
@@ -273,12 +291,11 @@ private:
         }
     }
 
-    // The runs go to a few readers, not to the whole pool: a core stays free for the UI thread,
-    // which has the answer's bytes and the page to keep up with meanwhile.
+    // The runs go to the readers' pool, one task per thread at most.
     static void repartirLectura(const std::shared_ptr<Estado> &estado,
                                 QList<CorridaArreglo> corridas)
     {
-        static const int lectores = std::max(1, QThread::idealThreadCount() - 2);
+        const int lectores = poolDeLectores().maxThreadCount();
         int nuevos = 0;
         {
             const QMutexLocker bloqueo(&estado->mutex);
@@ -289,7 +306,10 @@ private:
             estado->lectores += nuevos;
         }
         for (int i = 0; i < nuevos; ++i)
-            poolDeTrabajo().start([estado] { leerPendientes(estado); });
+            poolDeLectores().start([estado] {
+                bajarPrioridadDelHilo();
+                leerPendientes(estado);
+            });
     }
 
     // Reads queued runs until none is left; never waits for one.
