@@ -412,8 +412,9 @@ private:
     }
 
     // Takes the runs that are next in order and hands them over: the first lot at once, then
-    // each time the products grew by a quarter, and the rest at the end, so a page redraws its
-    // list a few dozen times for a whole catalog. A lot goes out in slices, one per turn.
+    // each time the products grew by a quarter or a turn's worth is waiting, and the rest at the
+    // end, so a page redraws its list a few dozen times for a whole catalog and little is left
+    // once the last byte is in. A lot goes out in slices, one per turn.
     void _avanzar()
     {
         if (_falla) {
@@ -455,8 +456,10 @@ private:
         if (_alLote && !_entregarPrefijo())
             return;
         if (_alLote) {
-            const bool lote = _cantidadPorEntregar > 0 && (_todoLeido() || _entregados == 0 ||
-                                                           _cantidadPorEntregar * 4 >= _entregados);
+            const bool lote =
+                _cantidadPorEntregar > 0 &&
+                (_todoLeido() || _entregados == 0 || _cantidadPorEntregar * 4 >= _entregados ||
+                 _cantidadPorEntregar >= kProductosPorTurno);
             if (_entregados == 0 && lote)
                 _entregarTrozo(); // the first cards do not wait for a turn
             else if (lote || (_entregando && _cantidadPorEntregar > 0))
@@ -533,7 +536,8 @@ private:
     bool _entregarPrefijo()
     {
         const qsizetype nuevos = _prefijoLeido - _prefijoEntregado;
-        if (nuevos == 0 || !(_todoLeido() || _entregados == 0 || nuevos * 4 >= _entregados))
+        if (nuevos == 0 || !(_todoLeido() || _entregados == 0 || nuevos * 4 >= _entregados ||
+                             nuevos >= kProductosPorTurno))
             return true;
         _prefijoEntregado = _prefijoLeido;
         _entregados += nuevos;
