@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <utility>
 
@@ -62,6 +63,8 @@ constexpr qsizetype kEscrituraCajaFlujo = 4 * 1024 * 1024;
 // Blocks the cutter is done with wait for the next bytes: fresh memory costs a page fault per
 // page on the UI thread.
 constexpr qsizetype kBloquesLibres = 8;
+// After a load, before what it freed is given back.
+constexpr std::chrono::milliseconds kEsperaRecorte{250};
 
 // The products are decoded on threads of their own, half the cores and below the UI thread's
 // priority: with a reader on every spare core the UI thread, which takes the answer's bytes and
@@ -721,8 +724,11 @@ QCoro::Task<ResultadoFlujoCatalogo> leerCatalogoEnFlujo(QString ruta, QString id
     resultado.catalogo = lectura->tomarCatalogo(resultado.sinCambios);
     if (resultado.catalogo)
         CatalogoCompartido::fijar(idEmpresa, resultado.catalogo);
-    // What the reading freed (answer pieces, parse trees) goes back to the system.
-    poolDeTrabajo().start([] { devolverMemoriaLibre(); });
+    // What the reading freed (answer pieces, parse trees) goes back to the system, once the
+    // page has taken the catalog: the trim holds the allocator's locks for a while, and the UI
+    // thread, freeing what the readers allocated while it takes the last lot, would wait on them.
+    QTimer::singleShot(kEsperaRecorte, qApp,
+                       [] { poolDeTrabajo().start([] { devolverMemoriaLibre(); }); });
     co_return resultado;
 }
 

@@ -3,7 +3,6 @@
 #include "core/network/auth_session.h"
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
-#include "core/plataforma/memoria_libre.h"
 #include "core/services/sonido_service.h"
 #include "core/utils/busqueda.h"
 #include "core/utils/en_segundo_plano.h"
@@ -534,7 +533,6 @@ QCoro::Task<> VentasPage::_cargarProductos()
         // Nothing comes back when the list was replaced meanwhile: it stays.
         if (!deLotes || desdeCache || !carga->datos.isEmpty())
             establecerProductos(std::move(*carga));
-        poolDeTrabajo().start([] { devolverMemoriaLibre(); });
         if (desdeCache)
             _mostrandoCache = true;
     } else {
