@@ -221,7 +221,7 @@ int main(int argc, char *argv[])
         VentasPage *pagina = mostrador();
         if (primerasTarjetas < 0 && pagina && !pagina->tarjetasProductos().isEmpty())
             primerasTarjetas = reloj.elapsed();
-        if (primeraPagina < 0 && pagina && pagina->productos().size() == productos &&
+        if (primeraPagina < 0 && pagina && pagina->cantidadProductos() == productos &&
             !pagina->tarjetasProductos().isEmpty() && !pagina->cargasEnCurso()) {
             primeraPagina = reloj.elapsed();
         }
@@ -253,7 +253,7 @@ int main(int argc, char *argv[])
         auto cargada = [&] {
             QWidget *actual = shell->paginaActual();
             if (auto *v = qobject_cast<VentasPage *>(actual))
-                return v->productos().size() == productos && !v->cargasEnCurso();
+                return v->cantidadProductos() == productos && !v->cargasEnCurso();
             if (auto *c = qobject_cast<ProductosPage *>(actual))
                 return c->productos().size() == productos && !c->cargando();
             if (auto *d = qobject_cast<DashboardPage *>(actual))

@@ -2,12 +2,14 @@
 
 #include "core/network/api_service.h"
 #include "core/plataforma/memoria_libre.h"
+#include "core/plataforma/prioridad_hilo.h"
 #include "core/utils/busqueda.h"
 #include "core/utils/cortador_arreglo_json.h"
 #include "core/utils/en_segundo_plano.h"
 #include "core/utils/json.h"
 #include "core/utils/textos_busqueda.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QMap>
 #include <QMutex>
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <utility>
 
@@ -60,6 +63,24 @@ constexpr qsizetype kEscrituraCajaFlujo = 4 * 1024 * 1024;
 // Blocks the cutter is done with wait for the next bytes: fresh memory costs a page fault per
 // page on the UI thread.
 constexpr qsizetype kBloquesLibres = 8;
+// After a load, before what it freed is given back.
+constexpr std::chrono::milliseconds kEsperaRecorte{250};
+
+// The products are decoded on threads of their own, half the cores and below the UI thread's
+// priority: with a reader on every spare core the UI thread, which takes the answer's bytes and
+// shows the lots meanwhile, lost its core for whole time slices. No task here waits on a pool.
+QThreadPool &poolDeLectores()
+{
+    static QThreadPool *pool = [] {
+        auto *nuevo = new QThreadPool;
+        nuevo->setObjectName(QStringLiteral("tvx-lectores"));
+        nuevo->setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 2));
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { poolDeLectores().waitForDone(); });
+        return nuevo;
+    }();
+    return *pool;
+}
 
 // One run once read.
 struct CorridaLeidaFlujo
@@ -67,6 +88,10 @@ struct CorridaLeidaFlujo
     qsizetype indice = 0;
     quint64 huella = 0;
     bool reusada = false;
+    // Where its products are in the last load's list; a run taken from there is copied only
+    // when needed (see _completar).
+    qsizetype desde = 0;
+    qsizetype cantidad = 0;
     QList<Producto> productos;
     QList<QString> textos;
     QByteArray texto; // for the cache, when it lacks these bytes
@@ -120,7 +145,11 @@ public:
         _estado->abandonada = true;
     }
 
-    bool lista() const { return _todoLeido() && _porEntregar.isEmpty() && !_juntando; }
+    bool lista() const
+    {
+        return _todoLeido() && _porEntregar.isEmpty() && !_juntando &&
+               _prefijoEntregado == _prefijoLeido;
+    }
     std::exception_ptr falla() const { return _falla; }
 
     std::shared_ptr<const InstantaneaCatalogo> tomarCatalogo(bool &sinCambios)
@@ -265,12 +294,11 @@ private:
         }
     }
 
-    // The runs go to a few readers, not to the whole pool: a core stays free for the UI thread,
-    // which has the answer's bytes and the page to keep up with meanwhile.
+    // The runs go to the readers' pool, one task per thread at most.
     static void repartirLectura(const std::shared_ptr<Estado> &estado,
                                 QList<CorridaArreglo> corridas)
     {
-        static const int lectores = std::max(1, QThread::idealThreadCount() - 2);
+        const int lectores = poolDeLectores().maxThreadCount();
         int nuevos = 0;
         {
             const QMutexLocker bloqueo(&estado->mutex);
@@ -281,7 +309,10 @@ private:
             estado->lectores += nuevos;
         }
         for (int i = 0; i < nuevos; ++i)
-            poolDeTrabajo().start([estado] { leerPendientes(estado); });
+            poolDeLectores().start([estado] {
+                bajarPrioridadDelHilo();
+                leerPendientes(estado);
+            });
     }
 
     // Reads queued runs until none is left; never waits for one.
@@ -317,9 +348,11 @@ private:
                                corrida.desde + corrida.cantidad <= anterior->productos.size();
             if (igual) {
                 leida.reusada = true;
-                leida.productos = anterior->productos.mid(corrida.desde, corrida.cantidad);
-                if (conTextos && anterior->textos.size() == anterior->productos.size())
-                    leida.textos = anterior->textos.mid(corrida.desde, corrida.cantidad);
+                leida.desde = corrida.desde;
+                leida.cantidad = corrida.cantidad;
+                // Without kept texts they are built here, on the pool, from a copy.
+                if (conTextos && anterior->textos.size() != anterior->productos.size())
+                    leida.productos = anterior->productos.mid(corrida.desde, corrida.cantidad);
             } else {
                 QByteArray lista;
                 lista.reserve(corrida.texto.size() + 2);
@@ -329,6 +362,7 @@ private:
                 if (valor.is_discarded())
                     throw ErrorDecodificacion(u"respuesta"_s, u"un producto no es JSON válido"_s);
                 leida.productos = leerLista<Producto>(valor);
+                leida.cantidad = leida.productos.size();
                 valor = Json();
                 // Makers, categories and vehicles repeat from run to run: one copy for all.
                 const QMutexLocker bloqueo(&estado->mutexTextos);
@@ -381,8 +415,9 @@ private:
     }
 
     // Takes the runs that are next in order and hands them over: the first lot at once, then
-    // each time the products grew by a quarter, and the rest at the end, so a page redraws its
-    // list a few dozen times for a whole catalog. A lot goes out in slices, one per turn.
+    // each time the products grew by a quarter or a turn's worth is waiting, and the rest at the
+    // end, so a page redraws its list a few dozen times for a whole catalog and little is left
+    // once the last byte is in. A lot goes out in slices, one per turn.
     void _avanzar()
     {
         if (_falla) {
@@ -393,12 +428,19 @@ private:
             CorridaLeidaFlujo leida = _leidas.take(_siguiente++);
             _huellas.append(leida.huella);
             _todasReusadas = _todasReusadas && leida.reusada;
-            _leidos += leida.productos.size();
+            _leidos += leida.cantidad;
             if (!leida.texto.isEmpty()) {
                 _bytesParaCaja += leida.texto.size();
                 _paraCaja.append({leida.huella, std::move(leida.texto)});
             }
             if (_alLote) {
+                // The destination shows the last load's lists while they repeat: no copy.
+                if (_alLote.prefijo && _todasReusadas && _prefijoCompartible()) {
+                    _prefijoLeido += leida.cantidad;
+                    continue;
+                }
+                _soltarPrefijo();
+                _completar(leida);
                 _porEntregar.append({std::move(leida.productos), std::move(leida.textos)});
                 _cantidadPorEntregar += _porEntregar.last().first.size();
                 continue;
@@ -406,16 +448,21 @@ private:
             // While every run is the last load's, its products are not copied: they are the
             // last load's list itself, unless something differs after all.
             if (_todasReusadas && _prefijoCompartible()) {
-                _reusadosSinCopiar += leida.productos.size();
+                _reusadosSinCopiar += leida.cantidad;
                 continue;
             }
             _copiarPrefijo();
+            _completar(leida);
             _productos.append(std::move(leida.productos));
             _textos.append(std::move(leida.textos));
         }
+        if (_alLote && !_entregarPrefijo())
+            return;
         if (_alLote) {
-            const bool lote = _cantidadPorEntregar > 0 && (_todoLeido() || _entregados == 0 ||
-                                                           _cantidadPorEntregar * 4 >= _entregados);
+            const bool lote =
+                _cantidadPorEntregar > 0 &&
+                (_todoLeido() || _entregados == 0 || _cantidadPorEntregar * 4 >= _entregados ||
+                 _cantidadPorEntregar >= kProductosPorTurno);
             if (_entregados == 0 && lote)
                 _entregarTrozo(); // the first cards do not wait for a turn
             else if (lote || (_entregando && _cantidadPorEntregar > 0))
@@ -487,6 +534,53 @@ private:
             _avisarFin();
     }
 
+    // The part of the last load's list read since it was last told, when a lot is due (as
+    // _avanzar decides for lots). False when the destination refused it.
+    bool _entregarPrefijo()
+    {
+        const qsizetype nuevos = _prefijoLeido - _prefijoEntregado;
+        if (nuevos == 0 || !(_todoLeido() || _entregados == 0 || nuevos * 4 >= _entregados ||
+                             nuevos >= kProductosPorTurno))
+            return true;
+        _prefijoEntregado = _prefijoLeido;
+        _entregados += nuevos;
+        if (!_alLote.prefijo(_estado->anterior, _prefijoEntregado)) {
+            _falla = std::make_exception_ptr(
+                ErrorDecodificacion(u"respuesta"_s, u"la carga fue reemplazada"_s));
+            _fallar();
+            return false;
+        }
+        return true;
+    }
+
+    // The answer stopped repeating the last load: what was read of it and not yet told goes
+    // out in copies, ahead of the runs that follow.
+    void _soltarPrefijo()
+    {
+        const auto &anterior = _estado->anterior;
+        for (qsizetype desde = _prefijoEntregado; desde < _prefijoLeido;
+             desde += kProductosPorTurno) {
+            const qsizetype cantidad = std::min(kProductosPorTurno, _prefijoLeido - desde);
+            QList<QString> textos;
+            if (_estado->opciones.conTextos)
+                textos = anterior->textos.mid(desde, cantidad);
+            _porEntregar.append({anterior->productos.mid(desde, cantidad), std::move(textos)});
+            _cantidadPorEntregar += cantidad;
+        }
+        _prefijoEntregado = _prefijoLeido;
+    }
+
+    // The products of a run taken from the last load, copied now that they are needed.
+    void _completar(CorridaLeidaFlujo &leida) const
+    {
+        if (!leida.reusada || !leida.productos.isEmpty() || leida.cantidad == 0)
+            return;
+        const auto &anterior = _estado->anterior;
+        leida.productos = anterior->productos.mid(leida.desde, leida.cantidad);
+        if (_estado->opciones.conTextos)
+            leida.textos = anterior->textos.mid(leida.desde, leida.cantidad);
+    }
+
     void _fallar()
     {
         detener();
@@ -549,6 +643,9 @@ private:
     qsizetype _entregados = 0;
     qsizetype _leidos = 0;
     qsizetype _reusadosSinCopiar = 0;
+    // Of the last load's list, repeated from its start: read, and told to the destination.
+    qsizetype _prefijoLeido = 0;
+    qsizetype _prefijoEntregado = 0;
     bool _todasReusadas = true;
     QList<QPair<quint64, QByteArray>> _paraCaja;
     qsizetype _bytesParaCaja = 0;
@@ -627,8 +724,11 @@ QCoro::Task<ResultadoFlujoCatalogo> leerCatalogoEnFlujo(QString ruta, QString id
     resultado.catalogo = lectura->tomarCatalogo(resultado.sinCambios);
     if (resultado.catalogo)
         CatalogoCompartido::fijar(idEmpresa, resultado.catalogo);
-    // What the reading freed (answer pieces, parse trees) goes back to the system.
-    poolDeTrabajo().start([] { devolverMemoriaLibre(); });
+    // What the reading freed (answer pieces, parse trees) goes back to the system, once the
+    // page has taken the catalog: the trim holds the allocator's locks for a while, and the UI
+    // thread, freeing what the readers allocated while it takes the last lot, would wait on them.
+    QTimer::singleShot(kEsperaRecorte, qApp,
+                       [] { poolDeTrabajo().start([] { devolverMemoriaLibre(); }); });
     co_return resultado;
 }
 

@@ -81,10 +81,16 @@ struct ResultadoFlujoCatalogo
 // Who shows the products while they arrive and keeps them, so that the catalog is never held
 // twice: each lot, in order, is moved to `agregar` (UI thread; false stops the load, which then
 // throws as a refused answer), and at the end `todo` gives back the list built from exactly those
-// lots and their texts, shared, or nothing when it no longer has them.
+// lots (and the part told by `prefijo`) and their texts, shared, or nothing when it no longer has
+// them.
 struct DestinoLotes
 {
     std::function<bool(QList<Producto> productos, QList<QString> textos)> agregar;
+    // Optional: while the answer repeats the last load's catalog from its start, its first
+    // `cantidad` products are told this way instead of copied into lots (the destination shows
+    // them from the kept lists); a later lot of `agregar` follows on after them.
+    std::function<bool(std::shared_ptr<const InstantaneaCatalogo> catalogo, qsizetype cantidad)>
+        prefijo;
     std::function<std::optional<std::pair<QList<Producto>, QList<QString>>>()> todo;
     explicit operator bool() const { return bool(agregar); }
 };

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <numeric>
 #include <optional>
@@ -35,6 +36,7 @@ public:
     // was already known keeps its search text (same items, other numbers).
     void establecer(QList<T> items, bool recalcularTextos = true)
     {
+        _limite = -1;
         const QList<T> anteriores = std::exchange(_items, std::move(items));
         const QList<QString> textosAnteriores = std::exchange(_textos, {});
         const bool reusar =
@@ -79,6 +81,24 @@ public:
         }
         _items = std::move(items);
         _textos = std::move(textos);
+        _limite = -1;
+        _ultimo.reset();
+        ++_version;
+    }
+
+    // The first `cantidad` items of lists that someone else holds as well (a catalog kept from
+    // the last load, arriving again unchanged): the lists are shared, not copied, and the rest
+    // of them stays out of sight until a later call shows more.
+    void establecerPrefijo(QList<T> items, QList<QString> textos, qsizetype cantidad)
+    {
+        cantidad = std::clamp<qsizetype>(cantidad, 0, items.size());
+        if (textos.size() != items.size()) {
+            establecer(items.first(cantidad), true);
+            return;
+        }
+        _items = std::move(items);
+        _textos = std::move(textos);
+        _limite = cantidad < _items.size() ? cantidad : -1;
         _ultimo.reset();
         ++_version;
     }
@@ -93,6 +113,7 @@ public:
             for (const T &item : std::as_const(items))
                 textos.append(calcularTextoBusqueda(_campos(item)));
         }
+        _propias();
         if (_items.isEmpty()) {
             _items = std::move(items);
             _textos = std::move(textos);
@@ -112,11 +133,21 @@ public:
     }
     const QString &consulta() const { return _consulta; }
 
-    const QList<T> &items() const { return _items; }
-    const QList<QString> &textos() const { return _textos; }
+    // A list shown in part (establecerPrefijo) is copied first: prefer size() and item().
+    const QList<T> &items() const
+    {
+        _propias();
+        return _items;
+    }
+    const QList<QString> &textos() const
+    {
+        _propias();
+        return _textos;
+    }
+    const T &item(qsizetype i) const { return _items.at(i); }
     // For building the texts elsewhere (textosBusquedaEnSegundoPlano).
     const Campos &campos() const { return _campos; }
-    qsizetype size() const { return _items.size(); }
+    qsizetype size() const { return _limite < 0 ? _items.size() : _limite; }
     // Changes each time the items are replaced, so what was worked out from them can tell.
     quint64 version() const { return _version; }
 
@@ -129,12 +160,15 @@ public:
         const ConsultaBusqueda consulta(_consulta);
         QList<qsizetype> indices;
         if (consulta.vacia()) {
-            indices.resize(_items.size());
+            indices.resize(size());
             std::iota(indices.begin(), indices.end(), qsizetype(0));
         } else if (_ultimo && !_ultimo->consulta.vacia() && consulta.restringe(_ultimo->consulta)) {
             indices = consulta.coincidencias(_textos, _ultimo->indices);
         } else {
             indices = consulta.coincidencias(_textos);
+            if (_limite >= 0) // in order: what lies past the part shown is at the end
+                indices.erase(std::lower_bound(indices.begin(), indices.end(), _limite),
+                              indices.end());
         }
         _ultimo = Filtrado{_consulta, consulta, indices};
         return indices;
@@ -161,10 +195,22 @@ public:
     const LoteVisible &lote() const { return _lote; }
 
 private:
+    // The part shown becomes lists of its own.
+    void _propias() const
+    {
+        if (_limite < 0)
+            return;
+        _items = _items.first(_limite);
+        _textos = _textos.first(_limite);
+        _limite = -1;
+    }
+
     Campos _campos;
     Clave _clave;
-    QList<T> _items;
-    QList<QString> _textos; // lined up with _items
+    // Mutable only to become its own copy of a part shown (_propias), same items.
+    mutable QList<T> _items;
+    mutable QList<QString> _textos; // lined up with _items
+    mutable qsizetype _limite = -1; // items shown of _items, or -1 for all
     QString _consulta;
     LoteVisible _lote;
     // The last filtering, kept for the next keystroke; dropped when the items change.

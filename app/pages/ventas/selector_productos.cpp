@@ -28,7 +28,8 @@ constexpr int anchoMinimoTarjetaProducto = 220;
 } // namespace
 
 SelectorProductos::SelectorProductos(QWidget *padre)
-    : QWidget(padre), _lista(camposBusquedaMostrador, [](const Producto &p) { return p.idProducto; }),
+    : QWidget(padre),
+      _lista(camposBusquedaMostrador, [](const Producto &p) { return p.idProducto; }),
       _debounceador(new Debounceador(this))
 {
     _columna = new QVBoxLayout(this);
@@ -138,6 +139,14 @@ void SelectorProductos::agregarProductos(QList<Producto> productos, QList<QStrin
     _redibujar();
 }
 
+void SelectorProductos::establecerPrefijo(QList<Producto> productos, QList<QString> textos,
+                                          qsizetype cantidad)
+{
+    _lista.establecerPrefijo(std::move(productos), std::move(textos), cantidad);
+    ++_version;
+    _redibujar();
+}
+
 void SelectorProductos::establecerAvance(const std::optional<QString> &texto)
 {
     _avance->setText(texto.value_or(QString()));
@@ -164,7 +173,8 @@ void SelectorProductos::_intentarAgregarPorEscaneo()
         return;
     const Producto *encontrado = nullptr;
     int coincidencias = 0;
-    for (const Producto &producto : _lista.items()) {
+    for (qsizetype i = 0; i < _lista.size(); ++i) {
+        const Producto &producto = _lista.item(i);
         const bool porCodigo = producto.codigoBarras && producto.codigoBarras->toLower() == codigo;
         const bool porSku = producto.sku && producto.sku->toLower() == codigo;
         if (porCodigo || porSku) {
@@ -204,7 +214,7 @@ void SelectorProductos::_redibujar(bool forzar)
     QLayout *rejilla = _rejilla->layout();
     const qsizetype n = pagina.items.size();
     for (qsizetype i = 0; i < n; ++i) {
-        const Producto &producto = _lista.items().at(pagina.items.at(i));
+        const Producto &producto = _lista.item(pagina.items.at(i));
         if (i < rejilla->count()) {
             auto *tarjeta = static_cast<ProductCard *>(rejilla->itemAt(int(i))->widget());
             tarjeta->establecerProducto(producto);
@@ -219,9 +229,8 @@ void SelectorProductos::_redibujar(bool forzar)
     _tarjetasEnUso = n;
     _zonaTarjetas->setVisible(!indices.isEmpty());
 
-    const QString vacio = _lista.items().isEmpty()
-                              ? u"Carga productos para comenzar."_s
-                              : u"No hay productos que coincidan con la búsqueda."_s;
+    const QString vacio = _lista.size() == 0 ? u"Carga productos para comenzar."_s
+                                             : u"No hay productos que coincidan con la búsqueda."_s;
     if (indices.isEmpty()) {
         if (!_sinProductos || _sinProductos->mensaje() != vacio) {
             if (_sinProductos) {

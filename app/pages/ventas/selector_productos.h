@@ -41,6 +41,10 @@ public:
     void establecerProductos(QList<Producto> productos, QList<QString> textos);
     // More products at the end of the list (a catalog still arriving).
     void agregarProductos(QList<Producto> productos, QList<QString> textos);
+    // The first `cantidad` products of lists kept elsewhere (a catalog arriving again as it was):
+    // shared with their holder while they only grow this way, copied at the first other change.
+    void establecerPrefijo(QList<Producto> productos, QList<QString> textos, qsizetype cantidad);
+    qsizetype cantidadProductos() const { return _lista.size(); }
     // What the list is still waiting for, under the search field; none once all is in.
     void establecerAvance(const std::optional<QString> &texto);
     const QList<Producto> &productos() const { return _lista.items(); }

@@ -3,7 +3,6 @@
 #include "core/network/auth_session.h"
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
-#include "core/plataforma/memoria_libre.h"
 #include "core/services/sonido_service.h"
 #include "core/utils/busqueda.h"
 #include "core/utils/en_segundo_plano.h"
@@ -417,9 +416,9 @@ void VentasPage::_traerZonaDeTrabajo()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     // A notice above the products (offline copy, last sale, error) stays in view with them.
     QWidget *inicio = _seccionProductos;
-    for (QWidget *aviso : {static_cast<QWidget *>(_avisoCache),
-                           static_cast<QWidget *>(_tarjetaVenta),
-                           static_cast<QWidget *>(_tarjetaError)}) {
+    for (QWidget *aviso :
+         {static_cast<QWidget *>(_avisoCache), static_cast<QWidget *>(_tarjetaVenta),
+          static_cast<QWidget *>(_tarjetaError)}) {
         if (!aviso->isHidden()) {
             inicio = aviso;
             break;
@@ -496,10 +495,19 @@ QCoro::Task<> VentasPage::_cargarProductos()
         } else if (self->_listaDeCarga) {
             self->_selector->agregarProductos(std::move(productos), std::move(textos));
         }
-        self->_productosRecibidos = self->_selector->productos().size();
-        self->_selector->establecerAvance(u"Cargando catálogo… "_s +
-                                          formatearEntero(self->_productosRecibidos));
-        self->_redibujar();
+        self->_mostrarRecibidos();
+        return true;
+    };
+    // The same catalog again, so far: the page shows the kept one's first products, shared.
+    lotes.prefijo = [self, numero](std::shared_ptr<const InstantaneaCatalogo> catalogo,
+                                   qsizetype cantidad) {
+        if (!self)
+            return true;
+        if (!self->guardia().vigente(numero))
+            return false;
+        self->_selector->establecerPrefijo(catalogo->productos, catalogo->textos, cantidad);
+        self->_listaDeCarga = true;
+        self->_mostrarRecibidos();
         return true;
     };
     lotes.todo = [self]() -> std::optional<std::pair<QList<Producto>, QList<QString>>> {
@@ -525,7 +533,6 @@ QCoro::Task<> VentasPage::_cargarProductos()
         // Nothing comes back when the list was replaced meanwhile: it stays.
         if (!deLotes || desdeCache || !carga->datos.isEmpty())
             establecerProductos(std::move(*carga));
-        poolDeTrabajo().start([] { devolverMemoriaLibre(); });
         if (desdeCache)
             _mostrandoCache = true;
     } else {
@@ -607,6 +614,18 @@ QCoro::Task<> VentasPage::_cargarSesion()
 }
 
 // ---- products and search -----------------------------------------------------------------------
+
+void VentasPage::_mostrarRecibidos()
+{
+    _productosRecibidos = _selector->cantidadProductos();
+    _selector->establecerAvance(u"Cargando catálogo… "_s + formatearEntero(_productosRecibidos));
+    _redibujar();
+}
+
+qsizetype VentasPage::cantidadProductos() const
+{
+    return _selector->cantidadProductos();
+}
 
 const QList<Producto> &VentasPage::productos() const
 {
@@ -800,7 +819,7 @@ void VentasPage::_redibujarInfo()
 {
     const std::optional<Cliente> &cliente = _carrito.cliente();
     _chipProductos->establecerTexto(
-        formatearCantidad(productos().size(), u"producto"_s, u"productos"_s));
+        formatearCantidad(_selector->cantidadProductos(), u"producto"_s, u"productos"_s));
     _chipPublicoGeneral->setChecked(!cliente);
     _elegirCliente->setText(cliente ? cliente->nombre : u"Elegir cliente"_s);
     _elegirCliente->setEnabled(!_cargandoClientes);

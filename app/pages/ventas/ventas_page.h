@@ -6,8 +6,8 @@
 #include "core/models/cliente.h"
 #include "core/models/nivel_precio.h"
 #include "core/models/producto.h"
-#include "core/offline/carga_con_cache.h"
 #include "core/offline/carga_catalogo.h"
+#include "core/offline/carga_con_cache.h"
 #include "core/widgets/guardia_carga.h"
 #include "core/widgets/pagina_seccion.h"
 #include "pages/ventas/carrito.h"
@@ -59,6 +59,8 @@ public:
 
     // ---- state, as the sale completion reads it ----------------------------------------------
     const QList<Producto> &productos() const;
+    // How many products are shown; productos() makes a catalog arriving again a copy of its own.
+    qsizetype cantidadProductos() const;
     const QList<Cliente> &clientes() const { return _clientes; }
     const QList<NivelPrecio> &niveles() const { return _niveles; }
     const Carrito &carrito() const { return _carrito; }
@@ -179,6 +181,8 @@ private:
 
     // Redraws: the whole page, or the parts that one change touches.
     void _redibujar();
+    // "Cargando catálogo… N" with what has come so far.
+    void _mostrarRecibidos();
     void _redibujarAvisos();
     void _redibujarInfo();
     void _redibujarNiveles();

@@ -270,6 +270,77 @@ private slots:
         QCOMPARE(CatalogoCompartido::de(u"12"_s).get(), tercero.catalogo.get());
     }
 
+    // The last load's catalog again, to a destination that takes the kept lists: the part that
+    // repeats it from the start is told, not copied; from the first run that differs the rest
+    // follows in lots, and the whole is the new answer.
+    void laRepeticionSeDiceSinCopiar_data()
+    {
+        QTest::addColumn<QByteArray>("cambio");
+        QTest::addColumn<bool>("conPrefijo");
+        QTest::newRow("igual") << QByteArray() << true;
+        QTest::newRow("cambia al final") << QByteArray("Solo lo mínimo 2998\"") << true;
+        QTest::newRow("cambia al inicio") << QByteArray("Solo lo mínimo 3\"") << false;
+    }
+    void laRepeticionSeDiceSinCopiar()
+    {
+        QFETCH(QByteArray, cambio);
+        QFETCH(bool, conPrefijo);
+        EntornoPagina entorno;
+        const QByteArray cuerpo = catalogoRaro(3000);
+        entorno.servidor.responder("GET", "/productos/12",
+                                   Respuesta::cruda(cuerpo, "application/json"));
+        const ResultadoFlujoCatalogo primero = esperar(leer());
+
+        QByteArray nuevo = cuerpo;
+        if (!cambio.isEmpty())
+            nuevo.replace(cambio, QByteArray(cambio).replace("mínimo", "máximo"));
+        entorno.servidor.responder("GET", "/productos/12",
+                                   Respuesta::cruda(nuevo, "application/json"));
+        QList<qsizetype> prefijos;
+        std::shared_ptr<const InstantaneaCatalogo> deCatalogo;
+        QList<Producto> lotes;
+        bool loteAntesDelPrefijo = false;
+        DestinoLotes destino;
+        destino.prefijo = [&](std::shared_ptr<const InstantaneaCatalogo> catalogo,
+                              qsizetype cantidad) {
+            loteAntesDelPrefijo = loteAntesDelPrefijo || !lotes.isEmpty();
+            deCatalogo = std::move(catalogo);
+            prefijos.append(cantidad);
+            return true;
+        };
+        destino.agregar = [&](QList<Producto> productos, QList<QString>) {
+            lotes.append(std::move(productos));
+            return true;
+        };
+        auto todos = [&] {
+            QList<Producto> productos = prefijos.isEmpty()
+                                            ? QList<Producto>()
+                                            : deCatalogo->productos.first(prefijos.last());
+            productos.append(lotes);
+            return productos;
+        };
+        destino.todo = [&]() -> std::optional<std::pair<QList<Producto>, QList<QString>>> {
+            return std::pair{todos(), QList<QString>()};
+        };
+        const OpcionesFlujoCatalogo opciones;
+        const ResultadoFlujoCatalogo segundo =
+            esperar(leerCatalogoEnFlujo(u"/productos/12"_s, u"12"_s, opciones, destino));
+
+        QCOMPARE(!prefijos.isEmpty(), conPrefijo);
+        QVERIFY(!loteAntesDelPrefijo);
+        QVERIFY(std::is_sorted(prefijos.cbegin(), prefijos.cend()));
+        if (conPrefijo)
+            QCOMPARE(deCatalogo.get(), primero.catalogo.get());
+        QVERIFY(todos() == leidoEntero(nuevo));
+        QVERIFY(segundo.catalogo->productos == leidoEntero(nuevo));
+        QCOMPARE(segundo.sinCambios, cambio.isEmpty());
+        if (cambio.isEmpty()) {
+            QVERIFY(lotes.isEmpty());
+            QCOMPARE(prefijos.last(), 3000);
+            QCOMPARE(segundo.catalogo.get(), primero.catalogo.get());
+        }
+    }
+
     // The cache holds the catalog as runs: a reload that changed one product writes one run
     // and drops the one it replaced; a copy an older version stored whole is read, then
     // replaced by runs.

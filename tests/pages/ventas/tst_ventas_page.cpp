@@ -1,4 +1,5 @@
 // The counter's loads, cache fallback, search, scanning and product cards.
+#include "core/network/catalogo_en_flujo.h"
 #include "core/utils/formato.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/control_paginacion.h"
@@ -98,6 +99,7 @@ private slots:
     void cerrarDuranteLaCarga();
     void laRecargaMasNuevaGana();
     void lasPrimerasTarjetasAntesDelUltimoByte();
+    void otraVisitaAlMismoCatalogo();
     void unaPantallaEnLaVentanaPorDefecto_data();
     void unaPantallaEnLaVentanaPorDefecto();
     void unAvisoSeVeConLosProductos_data();
@@ -468,7 +470,8 @@ void TstVentasPage::laRecargaMasNuevaGana()
                        Respuesta::json(Json::array({catalogoTienda().at(0)})).conDemora(tarde));
     m.servidor.encolar("GET", "/clientes/12",
                        Respuesta::json(Json::array({clientesTienda().at(0)})).conDemora(tarde));
-    m.servidor.encolar("GET", "/niveles_precio/12", Respuesta::json(Json::array()).conDemora(tarde));
+    m.servidor.encolar("GET", "/niveles_precio/12",
+                       Respuesta::json(Json::array()).conDemora(tarde));
     m.responderListas(catalogoTienda(), clientesTienda(), nivelesTienda());
     m.pagina = std::make_unique<VentasPage>(kEmpresa, u"Refaccionaria"_s);
     m.pagina->resize(1280, 900);
@@ -528,6 +531,54 @@ void TstVentasPage::lasPrimerasTarjetasAntesDelUltimoByte()
     QCOMPARE(idsEnTarjetas(p), QStringList{u"q2999"_s});
     CatalogoCacheService::esperarGuardados();
     QCOMPARE(CatalogoCacheService::leer(u"productos"_s, kEmpresa), catalogo);
+}
+
+// The counter opened again while the same catalog arrives once more: it shows the kept catalog's
+// products as they are confirmed, searched and scanned only as far as they came, and once all is
+// in it holds the kept catalog itself.
+void TstVentasPage::otraVisitaAlMismoCatalogo()
+{
+    Mostrador m;
+    Json catalogo = Json::array();
+    for (int i = 0; i < 3000; ++i)
+        catalogo.push_back(
+            productoJson({u"q%1"_s.arg(i), u"Filtro de aceite %1"_s.arg(i), u"FIL-%1"_s.arg(i)}));
+    m.responderListas(catalogo);
+    m.abrir();
+    m.pagina.reset();
+
+    const QByteArray cuerpo = serializarJson(catalogo);
+    auto compuerta = std::make_shared<Compuerta>();
+    m.servidor.responder("GET", "/productos/12",
+                         Respuesta::enPartes(cuerpo, cuerpo.size() / 3, compuerta));
+    m.pagina = std::make_unique<VentasPage>(kEmpresa, u"Refaccionaria"_s);
+    m.pagina->resize(1280, 900);
+    m.pagina->show();
+    VentasPage &p = *m.pagina;
+    QVERIFY(QTest::qWaitFor([&] { return !p.tarjetasProductos().isEmpty(); }, 20000));
+    QVERIFY(p.cargandoProductos());
+    const qsizetype llegados = p.cantidadProductos();
+    QVERIFY(llegados > 0 && llegados < 3000);
+    QCOMPARE(textoDe(p, u"avanceCatalogo"_s), u"Cargando catálogo… "_s + formatearEntero(llegados));
+    QCOMPARE(textoDe(p, u"visibles"_s), formatearEntero(llegados) + u" visibles"_s);
+    p.campoBusqueda()->setText(u"fil-2999"_s); // not come yet
+    p.buscarAhora();
+    QVERIFY(p.tarjetasProductos().isEmpty());
+    QTest::keyClick(p.campoBusqueda(), Qt::Key_Return);
+    QVERIFY(p.carrito().isEmpty());
+    p.campoBusqueda()->setText(u"fil-1"_s);
+    QTest::keyClick(p.campoBusqueda(), Qt::Key_Return);
+    QCOMPARE(p.carrito().size(), 1);
+    QCOMPARE(p.carrito().at(0).producto.idProducto, u"q1"_s);
+
+    compuerta->abrir();
+    QVERIFY(m.esperarCargas());
+    QCOMPARE(p.cantidadProductos(), 3000);
+    QVERIFY(p.productos().isSharedWith(CatalogoCompartido::de(kEmpresa)->productos));
+    p.campoBusqueda()->setText(u"fil-2999"_s);
+    p.buscarAhora();
+    QCOMPARE(idsEnTarjetas(p), QStringList{u"q2999"_s});
+    QCOMPARE(p.carrito().size(), 1);
 }
 
 void TstVentasPage::cerrarDuranteLaCarga()
