@@ -727,7 +727,7 @@ QCoro::Task<ResultadoFlujoCatalogo> leerCatalogoEnFlujo(QString ruta, QString id
     // What the reading freed (answer pieces, parse trees) goes back to the system, once the
     // page has taken the catalog: the trim holds the allocator's locks for a while, and the UI
     // thread, freeing what the readers allocated while it takes the last lot, would wait on them.
-    QTimer::singleShot(kEsperaRecorte, qApp,
+    QTimer::singleShot(kEsperaRecorte, QCoreApplication::instance(),
                        [] { poolDeTrabajo().start([] { devolverMemoriaLibre(); }); });
     co_return resultado;
 }

@@ -504,8 +504,11 @@ private slots:
         pago->botonConfirmar()->click();
         QTRY_COMPARE(c.servidor.cuenta("/ventas", "POST"), 1);
         QCOMPARE(c.ventas.cantidad(), 1);
-        const QString idLocal =
-            deStd(c.servidor.ultima().json->at("id_venta_local").get<std::string>());
+        // The sale's own request: the page's other requests may have come after it.
+        const QString idLocal = deStd(c.servidor.solicitudesA("/ventas", "POST")
+                                          .first()
+                                          .json->at("id_venta_local")
+                                          .get<std::string>());
         const QList<VentaPendiente> enCola = ColaVentasService::obtenerPendientes();
         QCOMPARE(enCola.size(), 1);
         QCOMPARE(enCola.first().idVentaLocal, idLocal);
@@ -838,7 +841,9 @@ private slots:
         pagina.cambiarCantidad(u"a2"_s, 3);
         c.sinServidor();
         QVERIFY(c.cobrar());
-        QCOMPARE(pagina.mensajeVenta(), std::optional(kPendiente));
+        // As text, so that a failure says what the page showed instead.
+        QCOMPARE(pagina.mensajeVenta().value_or(pagina.mensajeError().value_or(u"(nada)"_s)),
+                 kPendiente);
 
         Json esperado = productos;
         esperado[1]["stock_actual"] = 7;
