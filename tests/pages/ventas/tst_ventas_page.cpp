@@ -74,6 +74,30 @@ std::optional<QString> t(const char *texto)
     return QString::fromUtf8(texto);
 }
 
+// A catalog of oil filters q0..q<n-1>, large enough to arrive in several lots.
+Json filtros(int cantidad)
+{
+    Json catalogo = Json::array();
+    for (int i = 0; i < cantidad; ++i)
+        catalogo.push_back(
+            productoJson({u"q%1"_s.arg(i), u"Filtro de aceite %1"_s.arg(i), u"FIL-%1"_s.arg(i)}));
+    return catalogo;
+}
+
+// The catalog answered in parts, all but the first held back until `compuerta` opens; the
+// page shown and its first cards drawn.
+bool abrirConCatalogoRetenido(Mostrador &m, const Json &catalogo,
+                              const std::shared_ptr<Compuerta> &compuerta)
+{
+    const QByteArray cuerpo = serializarJson(catalogo);
+    m.servidor.responder("GET", "/productos/12",
+                         Respuesta::enPartes(cuerpo, cuerpo.size() / 3, compuerta));
+    m.pagina = std::make_unique<VentasPage>(kEmpresa, u"Refaccionaria"_s);
+    m.pagina->resize(1280, 900);
+    m.pagina->show();
+    return QTest::qWaitFor([&] { return !m.pagina->tarjetasProductos().isEmpty(); }, 20000);
+}
+
 } // namespace
 
 class TstVentasPage : public QObject
@@ -496,20 +520,11 @@ void TstVentasPage::laRecargaMasNuevaGana()
 void TstVentasPage::lasPrimerasTarjetasAntesDelUltimoByte()
 {
     Mostrador m;
-    Json catalogo = Json::array();
-    for (int i = 0; i < 3000; ++i)
-        catalogo.push_back(
-            productoJson({u"q%1"_s.arg(i), u"Filtro de aceite %1"_s.arg(i), u"FIL-%1"_s.arg(i)}));
-    const QByteArray cuerpo = serializarJson(catalogo);
+    const Json catalogo = filtros(3000);
     auto compuerta = std::make_shared<Compuerta>();
     m.responderListas(Json::array());
-    m.servidor.responder("GET", "/productos/12",
-                         Respuesta::enPartes(cuerpo, cuerpo.size() / 3, compuerta));
-    m.pagina = std::make_unique<VentasPage>(kEmpresa, u"Refaccionaria"_s);
-    m.pagina->resize(1280, 900);
-    m.pagina->show();
+    QVERIFY(abrirConCatalogoRetenido(m, catalogo, compuerta));
     VentasPage &p = *m.pagina;
-    QVERIFY(QTest::qWaitFor([&] { return !p.tarjetasProductos().isEmpty(); }, 20000));
 
     QCOMPARE(m.servidor.respondidas("/productos/12"), 0); // the rest is still held back
     QVERIFY(p.cargandoProductos());
@@ -539,23 +554,14 @@ void TstVentasPage::lasPrimerasTarjetasAntesDelUltimoByte()
 void TstVentasPage::otraVisitaAlMismoCatalogo()
 {
     Mostrador m;
-    Json catalogo = Json::array();
-    for (int i = 0; i < 3000; ++i)
-        catalogo.push_back(
-            productoJson({u"q%1"_s.arg(i), u"Filtro de aceite %1"_s.arg(i), u"FIL-%1"_s.arg(i)}));
+    const Json catalogo = filtros(3000);
     m.responderListas(catalogo);
     m.abrir();
     m.pagina.reset();
 
-    const QByteArray cuerpo = serializarJson(catalogo);
     auto compuerta = std::make_shared<Compuerta>();
-    m.servidor.responder("GET", "/productos/12",
-                         Respuesta::enPartes(cuerpo, cuerpo.size() / 3, compuerta));
-    m.pagina = std::make_unique<VentasPage>(kEmpresa, u"Refaccionaria"_s);
-    m.pagina->resize(1280, 900);
-    m.pagina->show();
+    QVERIFY(abrirConCatalogoRetenido(m, catalogo, compuerta));
     VentasPage &p = *m.pagina;
-    QVERIFY(QTest::qWaitFor([&] { return !p.tarjetasProductos().isEmpty(); }, 20000));
     QVERIFY(p.cargandoProductos());
     const qsizetype llegados = p.cantidadProductos();
     QVERIFY(llegados > 0 && llegados < 3000);
