@@ -459,10 +459,7 @@ private:
         if (_alLote && !_entregarPrefijo())
             return;
         if (_alLote) {
-            const bool lote =
-                _cantidadPorEntregar > 0 &&
-                (_todoLeido() || _entregados == 0 || _cantidadPorEntregar * 4 >= _entregados ||
-                 _cantidadPorEntregar >= kProductosPorTurno);
+            const bool lote = _loteDebido(_cantidadPorEntregar);
             if (_entregados == 0 && lote)
                 _entregarTrozo(); // the first cards do not wait for a turn
             else if (lote || (_entregando && _cantidadPorEntregar > 0))
@@ -523,9 +520,7 @@ private:
         _entregados += productos.size();
         _entregando = _cantidadPorEntregar > 0;
         if (!_alLote.agregar(std::move(productos), std::move(textos))) {
-            _falla = std::make_exception_ptr(
-                ErrorDecodificacion(u"respuesta"_s, u"la carga fue reemplazada"_s));
-            _fallar();
+            _reemplazada();
             return;
         }
         if (_entregando)
@@ -534,23 +529,36 @@ private:
             _avisarFin();
     }
 
-    // The part of the last load's list read since it was last told, when a lot is due (as
-    // _avanzar decides for lots). False when the destination refused it.
+    // Whether `cantidad` products waiting make a lot now: the first, the rest at the end, a
+    // quarter's growth or a turn's worth.
+    bool _loteDebido(qsizetype cantidad) const
+    {
+        return cantidad > 0 && (_todoLeido() || _entregados == 0 || cantidad * 4 >= _entregados ||
+                                cantidad >= kProductosPorTurno);
+    }
+
+    // The part of the last load's list read since it was last told, when it makes a lot. False
+    // when the destination refused it.
     bool _entregarPrefijo()
     {
         const qsizetype nuevos = _prefijoLeido - _prefijoEntregado;
-        if (nuevos == 0 || !(_todoLeido() || _entregados == 0 || nuevos * 4 >= _entregados ||
-                             nuevos >= kProductosPorTurno))
+        if (!_loteDebido(nuevos))
             return true;
         _prefijoEntregado = _prefijoLeido;
         _entregados += nuevos;
         if (!_alLote.prefijo(_estado->anterior, _prefijoEntregado)) {
-            _falla = std::make_exception_ptr(
-                ErrorDecodificacion(u"respuesta"_s, u"la carga fue reemplazada"_s));
-            _fallar();
+            _reemplazada();
             return false;
         }
         return true;
+    }
+
+    // The destination refused a lot: a newer load took its place.
+    void _reemplazada()
+    {
+        _falla = std::make_exception_ptr(
+            ErrorDecodificacion(u"respuesta"_s, u"la carga fue reemplazada"_s));
+        _fallar();
     }
 
     // The answer stopped repeating the last load: what was read of it and not yet told goes

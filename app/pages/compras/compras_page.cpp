@@ -6,6 +6,7 @@
 #include "core/services/producto_service.h"
 #include "core/services/proveedor_service.h"
 #include "core/utils/en_segundo_plano.h"
+#include "core/utils/esperar_con.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/guardia_reenvio.h"
@@ -44,19 +45,6 @@ QLabel *barra(QRgb fondo, const QString &nombre)
     etiqueta->setPalette(paleta);
     etiqueta->hide();
     return etiqueta;
-}
-
-// The failure of one of the three loads, kept until all have ended.
-template <typename T>
-QCoro::Task<std::optional<T>> esperarCon(QCoro::Task<T> tarea, std::exception_ptr &falla)
-{
-    try {
-        co_return co_await std::move(tarea);
-    } catch (...) {
-        if (!falla)
-            falla = std::current_exception();
-    }
-    co_return std::nullopt;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
 #include "core/services/venta_service.h"
+#include "core/utils/esperar_con.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/utils/otro_turno.h"
@@ -160,35 +161,12 @@ QCoro::Task<> EntregasPage::cargarTodo()
     QCoro::Task<QList<Entrega>> entregas = s->listar(id);
     QCoro::Task<ResumenEntregas> resumen = s->obtenerResumen(id);
     QCoro::Task<QList<CobroPendienteRepartidor>> cobros = s->obtenerCobrosPendientes(id);
-    std::optional<QList<RepartidorInfo>> r;
-    std::optional<QList<Entrega>> e;
-    std::optional<ResumenEntregas> m;
-    std::optional<QList<CobroPendienteRepartidor>> c;
     std::exception_ptr falla;
-    // Each one is awaited even after a failure, so none is left running unobserved.
-    try {
-        r = co_await std::move(repartidores);
-    } catch (...) {
-        falla = std::current_exception();
-    }
-    try {
-        e = co_await std::move(entregas);
-    } catch (...) {
-        if (!falla)
-            falla = std::current_exception();
-    }
-    try {
-        m = co_await std::move(resumen);
-    } catch (...) {
-        if (!falla)
-            falla = std::current_exception();
-    }
-    try {
-        c = co_await std::move(cobros);
-    } catch (...) {
-        if (!falla)
-            falla = std::current_exception();
-    }
+    std::optional<QList<RepartidorInfo>> r = co_await esperarCon(std::move(repartidores), falla);
+    std::optional<QList<Entrega>> e = co_await esperarCon(std::move(entregas), falla);
+    std::optional<ResumenEntregas> m = co_await esperarCon(std::move(resumen), falla);
+    std::optional<QList<CobroPendienteRepartidor>> c =
+        co_await esperarCon(std::move(cobros), falla);
     if (!self)
         co_return;
     if (_guardia.terminar(numero)) {

@@ -4,6 +4,7 @@
 #include "core/network/reporte_errores.h"
 #include "core/network/resultado_escritura.h"
 #include "core/services/facturacion_service.h"
+#include "core/utils/esperar_con.h"
 #include "core/utils/fechas.h"
 #include "core/utils/json.h"
 #include "core/utils/lanzar_sin_esperar.h"
@@ -95,20 +96,9 @@ QCoro::Task<> ConfiguracionFiscalTab::cargar()
     // Both requests are out before either is awaited.
     QCoro::Task<ConfigFiscalEmpresa> pedidoConfig = _servicio->obtenerConfigEmpresa(_companyId);
     QCoro::Task<Json> pedidoCatalogos = _servicio->obtenerCatalogos();
-    std::optional<ConfigFiscalEmpresa> config;
-    std::optional<Json> catalogos;
     std::exception_ptr falla;
-    try {
-        config = co_await std::move(pedidoConfig);
-    } catch (...) {
-        falla = std::current_exception();
-    }
-    try {
-        catalogos = co_await std::move(pedidoCatalogos);
-    } catch (...) {
-        if (!falla)
-            falla = std::current_exception();
-    }
+    std::optional<ConfigFiscalEmpresa> config = co_await esperarCon(std::move(pedidoConfig), falla);
+    std::optional<Json> catalogos = co_await esperarCon(std::move(pedidoCatalogos), falla);
     if (!self || !_guardia.terminar(numero))
         co_return;
     if (falla) {

@@ -3,6 +3,7 @@
 #include "core/exportacion/reporte_exportador.h"
 #include "core/printing/reporte_pdf.h"
 #include "core/services/reportes_service.h"
+#include "core/utils/esperar_con.h"
 #include "core/utils/fechas.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
@@ -116,20 +117,10 @@ QCoro::Task<> UtilidadTab::cargar()
         _servicio->obtenerUtilidad(_companyId, inicio, fin);
     QCoro::Task<QList<ProductoTop>> pedidoProductos =
         _servicio->obtenerProductosTop(_companyId, inicio, fin);
-    std::optional<ReporteUtilidad> reporte;
-    std::optional<QList<ProductoTop>> productos;
     std::exception_ptr falla;
-    try {
-        reporte = co_await std::move(pedidoReporte);
-    } catch (...) {
-        falla = std::current_exception();
-    }
-    try {
-        productos = co_await std::move(pedidoProductos);
-    } catch (...) {
-        if (!falla)
-            falla = std::current_exception();
-    }
+    std::optional<ReporteUtilidad> reporte = co_await esperarCon(std::move(pedidoReporte), falla);
+    std::optional<QList<ProductoTop>> productos =
+        co_await esperarCon(std::move(pedidoProductos), falla);
     if (!self || !_guardia.terminar(numero))
         co_return;
     if (reporte && productos) {
