@@ -1,5 +1,7 @@
 #include "core/widgets/etiqueta_recortada.h"
 
+#include <QEvent>
+
 namespace tvx {
 
 EtiquetaRecortada::EtiquetaRecortada(const QString &texto, QWidget *padre) : QLabel(padre)
@@ -12,8 +14,12 @@ EtiquetaRecortada::EtiquetaRecortada(const QString &texto, QWidget *padre) : QLa
 
 void EtiquetaRecortada::establecerTexto(const QString &texto)
 {
-    _texto = texto;
+    // Lists give their reused rows the same texts again as the user types: nothing to measure.
     setToolTip(QString());
+    if (texto == _texto && !_texto.isNull())
+        return;
+    _texto = texto;
+    _ancho.reset();
     recortar();
     updateGeometry();
 }
@@ -27,8 +33,17 @@ QSize EtiquetaRecortada::minimumSizeHint() const
 QSize EtiquetaRecortada::sizeHint() const
 {
     const QMargins m = contentsMargins();
-    return QSize(fontMetrics().horizontalAdvance(_texto) + m.left() + m.right() + 2,
-                 QLabel::sizeHint().height());
+    // Measuring the whole text shapes it: once per text and font, not at every layout pass.
+    if (!_ancho)
+        _ancho = fontMetrics().horizontalAdvance(_texto);
+    return QSize(*_ancho + m.left() + m.right() + 2, QLabel::sizeHint().height());
+}
+
+void EtiquetaRecortada::changeEvent(QEvent *evento)
+{
+    if (evento->type() == QEvent::FontChange || evento->type() == QEvent::StyleChange)
+        _ancho.reset();
+    QLabel::changeEvent(evento);
 }
 
 void EtiquetaRecortada::resizeEvent(QResizeEvent *evento)

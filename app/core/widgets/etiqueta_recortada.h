@@ -2,6 +2,8 @@
 
 #include <QLabel>
 
+#include <optional>
+
 namespace tvx {
 
 // One line of plain text cut with an ellipsis when it does not fit.
@@ -18,11 +20,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *evento) override;
+    void changeEvent(QEvent *evento) override;
 
 private:
     void recortar();
 
     QString _texto;
+    mutable std::optional<int> _ancho;
 };
 
 } // namespace tvx

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QThreadPool>
 
 namespace tvx {
 
@@ -225,20 +226,12 @@ QTabBar[tvxPieza="subpestanas"]::tab:selected { border-bottom: 2px solid %semill
 QLineEdit[tvxPieza="campoPin"] { lineedit-password-character: 8226; }
 
 /* The sales counter's pieces (marcarVentas). */
-QFrame[tvxVentas="tarjetaProducto"], QFrame[tvxVentas="tarjetaLinea"] {
+QFrame[tvxVentas="tarjetaLinea"] {
     background: %interior; border: 1px solid %contornoSuave; border-radius: 18px;
 }
-QFrame[tvxVentas="tarjetaProductoBaja"] {
-    background: %rojoVelo; border: 1px solid %rojoBorde; border-radius: 18px;
-}
-QLabel[tvxVentas="insigniaVerde"] {
-    background: %verdeVelo; color: %verdeClaroAcento; border: 1px solid %verdeVelo;
-    border-radius: 11px; padding: 3px 10px;
-}
-QLabel[tvxVentas="insigniaRoja"] {
-    background: %rojoInsignia; color: %rojoAcento; border: 1px solid %rojoInsignia;
-    border-radius: 11px; padding: 3px 10px;
-}
+/* The product card and its stock badge draw their own rounded backgrounds (ProductCard). */
+QLabel[tvxVentas="insigniaVerde"] { color: %verdeClaroAcento; padding: 4px 11px; }
+QLabel[tvxVentas="insigniaRoja"] { color: %rojoAcento; padding: 4px 11px; }
 QFrame[tvxVentas="aviso"] { background: %fondoAmbar; border: none; border-radius: 22px; }
 QFrame[tvxVentas="pieCarrito"] { background: %superficie; border-top: 1px solid %contornoSuave; }
 QFrame[tvxVentas="divisor"] {
@@ -282,11 +275,7 @@ QToolButton[tvxVentas="paso"] {
         {u"%barra"_s, colorCss(texto, 0.22)},
         {u"%semilla"_s, colorCss(semilla)},
         {u"%fondoAmbar"_s, colorCss(fondoAmbar)},
-        {u"%rojoVelo"_s, colorCss(rojo, 0.12)},
-        {u"%rojoBorde"_s, colorCss(rojo, 0.30)},
-        {u"%rojoInsignia"_s, colorCss(rojo, 0.14)},
         {u"%rojoAcento"_s, colorCss(acentoRojo)},
-        {u"%verdeVelo"_s, colorCss(verde, 0.14)},
         {u"%verdeClaroAcento"_s, colorCss(acentoVerdeClaro)},
     };
     for (const auto &[nombre, valor] : valores)
@@ -357,6 +346,23 @@ QFont fuente(int tamanoPx, QFont::Weight peso)
     return f;
 }
 
+namespace {
+
+// Qt's raster painting hands every fill taller than ~96 rows (a card's rounded background, a
+// scroll bar) to the global pool in parts, waking a thread per part, and waits for them. The
+// theme's fills are small: the wake-ups cost more than the fill (a keystroke on the counter
+// painted in 10 ms instead of 7). One helper, kept alive between keystrokes, is woken once per
+// fill. Nothing of the app's own runs on the global pool (poolDeTrabajo).
+void limitarAyudaDePintado()
+{
+    if (QThreadPool *global = QThreadPool::globalInstance()) {
+        global->setMaxThreadCount(1);
+        global->setExpiryTimeout(-1);
+    }
+}
+
+} // namespace
+
 void aplicarTema(QApplication &aplicacion)
 {
     if (QStyle *estilo = QStyleFactory::create(QStringLiteral("Fusion")))
@@ -370,6 +376,7 @@ void aplicarTema(QApplication &aplicacion)
     QApplication::setPalette(paleta());
     aplicacion.setStyleSheet(hoja());
     instalarGuardiasFormulario(aplicacion);
+    limitarAyudaDePintado();
 }
 
 void aplicarVariante(QAbstractButton *boton, VarianteBoton variante)
@@ -475,11 +482,14 @@ QLabel *crearEtiqueta(const QString &texto, QWidget *padre)
 
 void colorearEtiqueta(QLabel *etiqueta, const QColor &color)
 {
-    etiqueta->setStyleSheet(QStringLiteral("color: rgba(%1, %2, %3, %4);")
-                                .arg(color.red())
-                                .arg(color.green())
-                                .arg(color.blue())
-                                .arg(color.alpha()));
+    const QString hoja = QStringLiteral("color: rgba(%1, %2, %3, %4);")
+                             .arg(color.red())
+                             .arg(color.green())
+                             .arg(color.blue())
+                             .arg(color.alpha());
+    // Qt polishes the label again even for the same sheet; reused list rows pass it often.
+    if (etiqueta->styleSheet() != hoja)
+        etiqueta->setStyleSheet(hoja);
 }
 
 QString nombreTono(TonoAccion tono)

@@ -59,17 +59,29 @@ void TarjetaProductoCompra::establecer(const Producto &producto, const QString &
 
 void TarjetaProductoCompra::_ponerChip(qint64 stock)
 {
-    // A chip only where the stock calls for one: a new one only when the reading changes.
+    // A chip only where the stock calls for one. Each kind is made once per card and then only
+    // shown or hidden: making one (its own style) cost more than the rest of the card's change.
     const std::optional<bool> sinStock =
         stock > 5 ? std::nullopt : std::optional(stock <= 0);
-    if (_chip && sinStock == _chip->sinStock())
-        return;
-    delete _chip;
-    _chip = nullptr;
-    if (sinStock) {
-        _chip = new ChipEstadoStock(*sinStock);
-        _arriba->addWidget(_chip);
+    ChipEstadoStock *&porMostrar = sinStock && *sinStock ? _chipSinStock : _chipBajo;
+    if (sinStock && !porMostrar) {
+        porMostrar = new ChipEstadoStock(*sinStock);
+        porMostrar->hide();
+        _arriba->addWidget(porMostrar);
     }
+    for (ChipEstadoStock *chip : {_chipSinStock, _chipBajo}) {
+        if (chip)
+            chip->setVisible(sinStock && chip == porMostrar);
+    }
+}
+
+ChipEstadoStock *TarjetaProductoCompra::chip() const
+{
+    for (ChipEstadoStock *chip : {_chipSinStock, _chipBajo}) {
+        if (chip && !chip->isHidden())
+            return chip;
+    }
+    return nullptr;
 }
 
 void TarjetaProductoCompra::mouseReleaseEvent(QMouseEvent *evento)

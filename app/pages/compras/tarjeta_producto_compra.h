@@ -25,6 +25,8 @@ public:
     void establecer(const Producto &producto, const QString &detalle,
                     const QString &precioDerecha = {});
     const QString &idProducto() const { return _idProducto; }
+    // The stock chip shown, or null when the stock calls for none.
+    ChipEstadoStock *chip() const;
 
 signals:
     void elegida();
@@ -38,7 +40,8 @@ private:
     QString _idProducto;
     EtiquetaRecortada *_nombre;
     QHBoxLayout *_arriba;
-    ChipEstadoStock *_chip = nullptr;
+    ChipEstadoStock *_chipSinStock = nullptr;
+    ChipEstadoStock *_chipBajo = nullptr;
     EtiquetaRecortada *_detalle;
     QLabel *_precio = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "pages/ventas/product_card.h"
 
 #include "core/utils/formato.h"
+#include "core/widgets/caja_pintada.h"
 #include "core/widgets/etiqueta_lineas.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
@@ -8,6 +9,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -15,12 +18,37 @@ namespace tvx {
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The style rules give the stock badge its text colour and padding; its rounded background is
+// drawn here (see caja_pintada.h).
+class InsigniaStock : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    bool bajo = false;
+
+protected:
+    void paintEvent(QPaintEvent *evento) override
+    {
+        QPainter p(this);
+        const QColor fondo =
+            colorConOpacidad(bajo ? coloresVentas::rojo : coloresVentas::verde, 0.14);
+        pintarCaja(p, evento->region(), rect(), {fondo, Qt::transparent, 11});
+        p.end();
+        QLabel::paintEvent(evento);
+    }
+};
+
+} // namespace
+
 ProductCard::ProductCard(const Producto &producto, std::function<void(const Producto &)> alAgregar,
                          QWidget *padre)
     : QFrame(padre), _producto(producto)
 {
     auto *columna = new QVBoxLayout(this);
-    columna->setContentsMargins(14, 14, 14, 14);
+    // 14 inside the 1 px line that paintEvent draws.
+    columna->setContentsMargins(15, 15, 15, 15);
     columna->setSpacing(8);
 
     auto *cabeza = new QHBoxLayout;
@@ -38,7 +66,7 @@ ProductCard::ProductCard(const Producto &producto, std::function<void(const Prod
     colorearTexto(_precio, QColor(colores::textoSecundario));
     columna->addWidget(_precio);
 
-    _stock = new QLabel(this);
+    _stock = new InsigniaStock(this);
     _stock->setTextFormat(Qt::PlainText);
     _stock->setFont(fuente(tema::textoPequeno, QFont::Bold));
     columna->addWidget(_stock, 0, Qt::AlignLeft);
@@ -70,7 +98,19 @@ void ProductCard::_marcarStock()
         return;
     _marcadoBajo = stockBajo();
     marcarVentas(this, stockBajo() ? "tarjetaProductoBaja" : "tarjetaProducto");
+    static_cast<InsigniaStock *>(_stock)->bajo = stockBajo();
     marcarVentas(_stock, stockBajo() ? "insigniaRoja" : "insigniaVerde");
+}
+
+void ProductCard::paintEvent(QPaintEvent *evento)
+{
+    // The card's rounded background is drawn here, not by the style rules (see caja_pintada.h).
+    QPainter p(this);
+    const EstiloCaja estilo =
+        stockBajo() ? EstiloCaja{colorConOpacidad(coloresVentas::rojo, 0.12),
+                                 colorConOpacidad(coloresVentas::rojo, 0.30), 18}
+                    : EstiloCaja{QColor(colores::interior), QColor(colores::contornoSuave), 18};
+    pintarCaja(p, evento->region(), rect(), estilo);
 }
 
 QString ProductCard::textoNombre() const

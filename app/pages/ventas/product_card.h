@@ -37,6 +37,9 @@ public:
     QColor colorTextoStock() const;
     QPushButton *botonAgregar() const { return _agregar; }
 
+protected:
+    void paintEvent(QPaintEvent *evento) override;
+
 private:
     void _marcarStock();
     Producto _producto;

@@ -1,11 +1,12 @@
 #include "avisos_de_pintura.h"
 #include "core/widgets/active_company_banner.h"
 #include "core/widgets/barra_mensaje.h"
+#include "core/widgets/caja_pintada.h"
+#include "core/widgets/empty_state_card.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/indicador_circular.h"
 #include "core/widgets/info_chip.h"
 #include "core/widgets/mini_tag.h"
-#include "core/widgets/empty_state_card.h"
 #include "core/widgets/page_header.h"
 #include "core/widgets/responsive_card_grid.h"
 #include "core/widgets/section_card.h"
@@ -13,6 +14,7 @@
 #include "registro_pruebas.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -243,6 +245,44 @@ private slots:
         ventana.show();
         ventana.grab();
         QCOMPARE(tvx::test::AvisosDePintura::avisos(), QStringList());
+    }
+
+    // A repaint of part of a box (a region of several rectangles, as a list row's changed texts
+    // give) draws exactly those pixels of the whole box, and leaves the painter's clip as it was.
+    void cajaPintadaPorPartes()
+    {
+        const QRect caja(10, 10, 200, 160);
+        const EstiloCaja estilo{QColor(0xFF18223A), QColor(0x4DF44336), 18};
+        const QColor fuera(0xFF00FF00);
+        QImage entera(240, 200, QImage::Format_ARGB32_Premultiplied);
+        entera.fill(fuera);
+        {
+            QPainter p(&entera);
+            pintarCaja(p, QRegion(entera.rect()), caja, estilo);
+        }
+        QCOMPARE(entera.pixelColor(100, 90), estilo.fondo);
+        QCOMPARE(entera.pixelColor(11, 11), fuera);         // outside the rounded corner
+        QVERIFY(entera.pixelColor(10, 90) != estilo.fondo); // the line
+        QVERIFY(entera.pixelColor(10, 90) != fuera);
+
+        const QRegion partes = QRegion(0, 0, 60, 40) + QRegion(150, 100, 80, 90);
+        QImage partida(entera.size(), entera.format());
+        partida.fill(fuera);
+        {
+            QPainter p(&partida);
+            p.setClipRect(QRect(0, 0, 230, 200));
+            pintarCaja(p, partes, caja, estilo);
+            QVERIFY(p.hasClipping());
+            QCOMPARE(p.clipBoundingRect().toRect(), QRect(0, 0, 230, 200));
+        }
+        for (int y = 0; y < entera.height(); ++y) {
+            for (int x = 0; x < entera.width(); ++x) {
+                const QColor esperado =
+                    partes.contains(QPoint(x, y)) ? entera.pixelColor(x, y) : fuera;
+                if (partida.pixelColor(x, y) != esperado)
+                    QFAIL(qPrintable(u"(%1, %2)"_s.arg(x).arg(y)));
+            }
+        }
     }
 };
 

@@ -395,7 +395,7 @@ private slots:
                                                               u"Relleno 0"_s}));
         QStringList chips;
         for (int i = 0; i < 5; ++i) {
-            auto *chip = tab->tarjetas().at(i)->findChild<ChipEstadoStock *>();
+            const ChipEstadoStock *chip = tab->tarjetas().at(i)->chip();
             chips << (chip ? chip->text() : u"-"_s);
         }
         QCOMPARE(chips, QStringList({u"Sin stock"_s, u"Sin stock"_s, u"Stock bajo"_s,
@@ -412,10 +412,22 @@ private slots:
         // its chip, and a click adds that product.
         QCOMPARE(tab->tarjetas().at(1), segunda);
         QCOMPARE(segunda->idProducto(), u"x10"_s);
-        QVERIFY(!segunda->findChild<ChipEstadoStock *>());
+        QVERIFY(!segunda->chip());
         QTest::mouseClick(segunda, Qt::LeftButton, {}, QPoint(8, 8));
         QCOMPARE(tab->lineas().size(), 1);
         QCOMPARE(tab->lineas().constFirst().producto().idProducto, u"x10"_s);
+
+        // The first card showed "Sin stock" for "Negativo"; bound to "Uno" it shows only the
+        // other chip.
+        teclear(tab->busqueda(), u"uno"_s);
+        QCOMPARE(nombresLista(pagina), QStringList{u"Uno"_s});
+        TarjetaProductoCompra *primera = tab->tarjetas().at(0);
+        QVERIFY(primera->chip());
+        QCOMPARE(primera->chip()->text(), u"Stock bajo"_s);
+        int visibles = 0;
+        for (const ChipEstadoStock *chip : primera->findChildren<ChipEstadoStock *>())
+            visibles += chip->isVisibleTo(primera) ? 1 : 0;
+        QCOMPARE(visibles, 1);
     }
 
     void historial()
