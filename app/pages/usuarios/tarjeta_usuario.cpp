@@ -44,6 +44,10 @@ public:
 
     void establecer(const QString &texto)
     {
+        // Rebound cards mostly pass the same role again: cutting it means shaping it.
+        if (texto == _completo && !_completo.isNull())
+            return;
+        _completo = texto;
         // The pill is at most 230 wide: the icon, the spacing and the margins take 38 of them.
         const QString recortado =
             QFontMetrics(_texto->font()).elidedText(texto, Qt::ElideRight, 190);
@@ -53,6 +57,7 @@ public:
 
 private:
     QLabel *_texto;
+    QString _completo;
 };
 
 struct Accion

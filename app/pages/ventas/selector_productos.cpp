@@ -62,10 +62,10 @@ SelectorProductos::SelectorProductos(QWidget *padre)
     connect(_busqueda, &QLineEdit::returnPressed, this,
             &SelectorProductos::_intentarAgregarPorEscaneo);
     _columna->addWidget(_busqueda);
-    _ayuda = new QLabel(this);
+    // Keeps its height per width: every card shown or hidden lays the page out again.
+    _ayuda = crearEtiqueta(QString(), this);
     _ayuda->setObjectName(u"ayudaBusqueda"_s);
     _ayuda->setFont(fuente(tema::textoPequeno));
-    _ayuda->setWordWrap(true);
     colorearTexto(_ayuda, QColor(colores::textoSecundario));
     _columna->addWidget(_ayuda);
     _avance = new QLabel(this);
