@@ -9,6 +9,8 @@
 #include <QColor>
 
 class QPainter;
+class QPixmap;
+class QPoint;
 class QRect;
 class QRegion;
 
@@ -25,5 +27,13 @@ struct EstiloCaja
 // region at a time. Leaves the painter's clip as it found it.
 void pintarCaja(QPainter &pintor, const QRegion &region, const QRect &caja,
                 const EstiloCaja &estilo);
+
+// Copies `dibujo` to `origen` where `region` needs it, one rectangle of the region at a time (a
+// region clip would send the copy down Qt's general path, with its helpers).
+void copiarPorPartes(QPainter &pintor, const QRegion &region, const QPoint &origen,
+                     const QPixmap &dibujo);
+
+// The app's plain card: its background, no line, the card's radius.
+EstiloCaja estiloTarjeta();
 
 } // namespace tvx

@@ -1,8 +1,10 @@
 #include "core/widgets/pildora_icono.h"
 
+#include "core/widgets/caja_pintada.h"
 #include "core/widgets/tema.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace tvx {
@@ -11,7 +13,10 @@ PildoraIcono::PildoraIcono(Icono cual, const Medidas &medidas, const QFont &fuen
                            const QString &texto, QWidget *padre)
     : QFrame(padre), _medidas(medidas), _fuenteTexto(fuenteTexto)
 {
-    marcarPieza(this, "chipInfo");
+    // Its rounded background and 1 px line are drawn in paintEvent (caja_pintada.h): lists
+    // repaint many pills at each keystroke. The line sits outside the margins, as the style
+    // sheet's border did.
+    setContentsMargins(1, 1, 1, 1);
     if (_medidas.anchoMaximo > 0)
         setMaximumWidth(_medidas.anchoMaximo);
     _icono = pixmapIcono(cual, _medidas.icono, QColor(colores::primario), devicePixelRatioF());
@@ -68,8 +73,9 @@ QSize PildoraIcono::minimumSizeHint() const
 
 void PildoraIcono::paintEvent(QPaintEvent *evento)
 {
-    QFrame::paintEvent(evento);
     QPainter pintor(this);
+    pintarCaja(pintor, evento->region(), rect(),
+               {QColor(colores::interior), QColor(colores::contornoSuave), 17});
     const QRect area = contentsRect();
     const int centro = area.top() + area.height() / 2;
     pintor.drawPixmap(area.left() + _medidas.izquierda, centro - _medidas.icono / 2, _icono);

@@ -5,6 +5,7 @@
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/utils/textos_busqueda.h"
 #include "core/widgets/ayuda_pagina.h"
+#include "core/widgets/caja_pintada.h"
 #include "core/widgets/campo_info.h"
 #include "core/widgets/debounceador.h"
 #include "core/widgets/etiqueta_ajustada.h"
@@ -20,6 +21,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -48,7 +51,6 @@ public:
     TarjetaBusqueda(std::function<void()> info, QWidget *padre = nullptr) : QFrame(padre)
     {
         setObjectName(u"tarjetaBusqueda"_s);
-        marcarComoTarjeta(this);
         auto *columna = new QVBoxLayout(this);
         columna->setContentsMargins(16, 12, 16, 12);
         columna->setSpacing(8);
@@ -101,6 +103,14 @@ public:
         _equivalencias = new QWidget(this);
         new FlujoLayout(_equivalencias, 6, 6);
         columna->addWidget(_equivalencias);
+    }
+
+    void paintEvent(QPaintEvent *evento) override
+    {
+        // The card's rounded background, drawn here rather than by the style rules
+        // (caja_pintada.h).
+        QPainter pintor(this);
+        pintarCaja(pintor, evento->region(), rect(), estiloTarjeta());
     }
 
     void enlazar(const Producto &p)

@@ -10,6 +10,7 @@
 #include "core/widgets/asistente_importacion.h"
 #include "core/widgets/ayuda_pagina.h"
 #include "core/widgets/barra_mensaje.h"
+#include "core/widgets/caja_pintada.h"
 #include "core/widgets/campo_info.h"
 #include "core/widgets/dialogo_ayuda.h"
 #include "core/widgets/dialogos.h"
@@ -252,8 +253,7 @@ protected:
             pintor->drawPath(camino);
         });
         QPainter pintor(this);
-        pintor.setClipRegion(evento->region());
-        pintor.drawPixmap(0, 0, fondo);
+        copiarPorPartes(pintor, evento->region(), QPoint(0, 0), fondo);
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "pages/usuarios/tarjeta_usuario.h"
 
+#include "core/widgets/caja_pintada.h"
 #include "core/widgets/campo_info.h"
 #include "core/widgets/etiqueta_lineas.h"
 #include "core/widgets/flujo_layout.h"
@@ -11,6 +12,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -86,7 +89,6 @@ const QList<Accion> &todasLasAcciones()
 
 TarjetaUsuario::TarjetaUsuario(const Usuario &usuario, QWidget *padre) : QFrame(padre)
 {
-    marcarComoTarjeta(this);
     auto *columna = new QVBoxLayout(this);
     columna->setContentsMargins(18, 16, 18, 14);
     columna->setSpacing(10);
@@ -192,6 +194,13 @@ void TarjetaUsuario::establecerUsuario(const Usuario &usuario)
             _etiquetas.append(*textos[i]);
         }
     }
+}
+
+void TarjetaUsuario::paintEvent(QPaintEvent *evento)
+{
+    // The card's rounded background, drawn here rather than by the style rules (caja_pintada.h).
+    QPainter pintor(this);
+    pintarCaja(pintor, evento->region(), rect(), estiloTarjeta());
 }
 
 } // namespace tvx

@@ -43,6 +43,9 @@ signals:
     void accionElegida(const QString &valor);
     void infoPedida();
 
+protected:
+    void paintEvent(QPaintEvent *evento) override;
+
 private:
     Usuario _usuario;
     QStringList _etiquetas;
