@@ -97,7 +97,10 @@ void ProductCard::_marcarStock()
     if (_marcadoBajo == stockBajo())
         return;
     _marcadoBajo = stockBajo();
-    marcarVentas(this, stockBajo() ? "tarjetaProductoBaja" : "tarjetaProducto");
+    // The card paints its own colours: no style rule reads its mark, so it is repainted, not
+    // polished again. The badge's text colour still comes from the style rules.
+    setProperty("tvxVentas", stockBajo() ? u"tarjetaProductoBaja"_s : u"tarjetaProducto"_s);
+    update();
     static_cast<InsigniaStock *>(_stock)->bajo = stockBajo();
     marcarVentas(_stock, stockBajo() ? "insigniaRoja" : "insigniaVerde");
 }
