@@ -252,8 +252,9 @@ private slots:
     void cajaPintadaPorPartes()
     {
         const QRect caja(10, 10, 200, 160);
-        const EstiloCaja estilo{QColor(0xFF18223A), QColor(0x4DF44336), 18};
-        const QColor fuera(0xFF00FF00);
+        const EstiloCaja estilo{QColor(colores::interior), colorConOpacidad(colores::rojo, 0.30),
+                                18};
+        const QColor fuera(0xFF00FF00); // marks what was not painted
         QImage entera(240, 200, QImage::Format_ARGB32_Premultiplied);
         entera.fill(fuera);
         {
