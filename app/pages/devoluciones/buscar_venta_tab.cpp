@@ -640,4 +640,15 @@ QCoro::Task<> BuscarVentaTab::reimprimirTicket()
     _pintar();
 }
 
+// Out of line: a QPointer gives its raw pointer only where the widget's type is complete.
+QLabel *BuscarVentaTab::textoVacio() const { return _vacio; }
+QLabel *BuscarVentaTab::encabezadoVenta() const { return _encabezado; }
+QLabel *BuscarVentaTab::subtituloVenta() const { return _subtitulo; }
+QLabel *BuscarVentaTab::insigniaCancelada() const { return _insignia; }
+QPushButton *BuscarVentaTab::botonRecargar() const { return _recargar; }
+QToolButton *BuscarVentaTab::botonVolver() const { return _volver; }
+QToolButton *BuscarVentaTab::botonReimprimir() const { return _reimprimir; }
+QPushButton *BuscarVentaTab::botonDevolver() const { return _devolver; }
+QPushButton *BuscarVentaTab::botonCancelarVenta() const { return _cancelar; }
+
 } // namespace tvx

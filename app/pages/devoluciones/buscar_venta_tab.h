@@ -70,15 +70,15 @@ public:
 
     const QList<TarjetaVista> &tarjetas() const { return _tarjetas; }
     const QList<FilaVista> &filas() const { return _filas; }
-    QLabel *textoVacio() const { return _vacio; }
-    QLabel *encabezadoVenta() const { return _encabezado; }
-    QLabel *subtituloVenta() const { return _subtitulo; }
-    QLabel *insigniaCancelada() const { return _insignia; }
-    QPushButton *botonRecargar() const { return _recargar; }
-    QToolButton *botonVolver() const { return _volver; }
-    QToolButton *botonReimprimir() const { return _reimprimir; }
-    QPushButton *botonDevolver() const { return _devolver; }
-    QPushButton *botonCancelarVenta() const { return _cancelar; }
+    QLabel *textoVacio() const;
+    QLabel *encabezadoVenta() const;
+    QLabel *subtituloVenta() const;
+    QLabel *insigniaCancelada() const;
+    QPushButton *botonRecargar() const;
+    QToolButton *botonVolver() const;
+    QToolButton *botonReimprimir() const;
+    QPushButton *botonDevolver() const;
+    QPushButton *botonCancelarVenta() const;
 
     QCoro::Task<> buscar();
     void abrirVenta(const VentaLookup &venta);
