@@ -611,6 +611,10 @@ private slots:
         QCOMPARE(pedir(*demo, "POST", u"/auth/logout"_s, nuevo).estado, 200);
         QCOMPARE(pedir(*demo, "POST", u"/auth/refrescar-token"_s, nuevo).estado, 401);
 
+        // A search's query shows in the log; the socket's token does not.
+        pedir(*demo, "GET", u"/buscar?q=balata%20roja&limit=5"_s);
+        pedir(*demo, "GET", u"/ws/notificaciones?limit=1&token="_s + acceso);
+
         // One line per request in the data folder's log, not on the console, and no secret in
         // any of them.
         demo->detener();
@@ -620,6 +624,8 @@ private slots:
         const QByteArray registro = archivo.readAll();
         QVERIFY(registro.contains("POST /auth/login 200"));
         QVERIFY(registro.contains("GET /auth/me 401"));
+        QVERIFY(registro.contains("GET /buscar?q=balata%20roja&limit=5 404"));
+        QVERIFY(registro.contains("GET /ws/notificaciones?limit=1&token=*** 401"));
         for (const QString &secreto :
              {kClave, acceso, refresco, texto(renovada.json, "access_token")})
             QVERIFY2(!registro.contains(secreto.toUtf8()), qPrintable(secreto));
