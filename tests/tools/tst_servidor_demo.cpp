@@ -389,11 +389,15 @@ private slots:
             *_demo, "GET", u"/reportes/corte-caja/"_s + _empresa + u"?fecha="_s + ayer, {}, _token);
         QCOMPARE(corte.estado, 200);
         QVERIFY(corte.json.at("ventas_count").get<int>() >= 3);
+        // The cash rows explain the drawer: sales, refunds and payments on accounts.
         double efectivo = 0;
         for (const Json &m : corte.json.at("desglose_metodo_pago"))
-            if (texto(m, "metodo_pago") == u"efectivo"_s)
+            if (const QString metodo = texto(m, "metodo_pago");
+                metodo == u"efectivo"_s || metodo == u"Reembolsos en efectivo"_s ||
+                metodo == u"Abonos en efectivo"_s)
                 efectivo += m.at("monto").get<double>();
-        QCOMPARE(corte.json.at("efectivo_esperado").get<double>(), efectivo);
+        QCOMPARE(qRound64(corte.json.at("efectivo_esperado").get<double>() * 100),
+                 qRound64(efectivo * 100));
 
         const QString rango = u"?fecha_inicio="_s + hoy.addDays(-6).toString(Qt::ISODate) +
                               u"&fecha_fin="_s + hoy.toString(Qt::ISODate);
