@@ -367,6 +367,15 @@ private:
         return hecha;
     }
 
+    double precioDe(const QString &producto)
+    {
+        return _demo
+            ->leerBase(u"SELECT json_extract(datos, '$.precio_venta') FROM productos "
+                       "WHERE id_producto = ?"_s,
+                       producto)
+            .toDouble();
+    }
+
     // Today's movement log of a product, one "type quantity reference" line each.
     QStringList movimientosDe(const QString &producto)
     {
@@ -408,12 +417,7 @@ private slots:
                            "ORDER BY id_producto DESC"_s)
                 .toString();
         QVERIFY(!producto.isEmpty());
-        const double precio =
-            _demo
-                ->leerBase(u"SELECT json_extract(datos, '$.precio_venta') FROM productos "
-                           "WHERE id_producto = ?"_s,
-                           producto)
-                .toDouble();
+        const double precio = precioDe(producto);
         const qint64 stock =
             _demo->leerBase(u"SELECT stock_actual FROM productos WHERE id_producto = ?"_s, producto)
                 .toLongLong();
@@ -710,13 +714,7 @@ private slots:
                     "LIMIT 1 OFFSET ?"_s,
                     saltar)
                 .toString();
-        const double precio =
-            _demo
-                ->leerBase(u"SELECT json_extract(datos, '$.precio_venta') FROM productos "
-                           "WHERE id_producto = ?"_s,
-                           producto)
-                .toDouble();
-        return {producto, recorrido::centavos(precio)};
+        return {producto, recorrido::centavos(precioDe(producto))};
     }
 
     Contestacion vender(const QString &producto, qint64 cantidad, const Json &cliente, bool credito,
