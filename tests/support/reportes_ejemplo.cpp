@@ -12,7 +12,9 @@ CorteCaja corteEjemplo()
         "desglose_metodo_pago": [
             {"metodo_pago": "efectivo", "monto": 800.5, "cantidad": 3},
             {"metodo_pago": "tarjeta", "monto": "449.5", "cantidad": "1"},
-            {"metodo_pago": "vales", "monto": 0, "cantidad": 0}],
+            {"metodo_pago": "vales", "monto": 0, "cantidad": 0},
+            {"metodo_pago": "Reembolsos en efectivo", "monto": -50, "cantidad": 1,
+             "tipo": "reembolso"}],
         "ventas": [
             {"id_venta": "v1", "folio_display": "A-0101", "hora": "2024-05-31T18:05:00",
              "nombre_cliente": "José Pérez", "nombre_usuario": "Ana", "total": 950,
@@ -49,7 +51,8 @@ ReporteUtilidad utilidadEjemplo()
 QList<ProductoTop> productosTopEjemplo()
 {
     return leerLista<ProductoTop>(parsearJson(R"([
-        {"id_producto": "p1", "nombre_producto": "Balata cerámica", "cantidad_vendida": 12,
+        {"id_producto": "p1", "nombre_producto": "Balata cerámica", "sku": "BAL-CER-01",
+         "cantidad_vendida": 12,
          "ingresos": "3600"},
         {"id_producto": "p2", "cantidad_vendida": "5", "ingresos": 1e16}])"));
 }

@@ -420,6 +420,9 @@ private slots:
         QCOMPARE(creada.at("detalles").size(), 2u);
         QCOMPARE(creada.at("detalles")[0].at("precio_unitario"), 50.5);
         QCOMPARE(creada.at("detalles")[1].at("nombre_producto"), "Filtro de aceite");
+        // The discount falls on the lines by their subtotals: 10 × 101 / 200.9, the rest last.
+        QCOMPARE(creada.at("detalles")[0].at("descuento"), 5.03);
+        QCOMPARE(creada.at("detalles")[1].at("descuento"), 4.97);
         QCOMPARE(creada.at("pagos")[0].at("cambio"), 50.0);
         QVERIFY(creada.at("pagos")[1].at("monto_recibido").is_null());
 
@@ -434,6 +437,58 @@ private slots:
         QCOMPARE(credito.cuerpo.at("id_cuenta_cobrar"), "cxc-2");
         QCOMPARE(ventas.cantidad(), 2);
         QCOMPARE(enviar(servidor, "POST", u"/ventas"_s, Json::array()).estado, 422);
+    }
+
+    // The whole-sale discount in centavos by the lines' subtotals, the last line taking what
+    // rounding left; the units of a line then bring back its net amount, never more.
+    void descuentoRepartido_data()
+    {
+        QTest::addColumn<QList<double>>("subtotales");
+        QTest::addColumn<double>("descuento");
+        QTest::addColumn<QList<double>>("partes");
+        QTest::newRow("proporcional") << QList<double>{663, 100} << 100.0
+                                      << QList<double>{86.89, 13.11};
+        QTest::newRow("la última toma el resto") << QList<double>{10, 10, 10} << 0.1
+                                                 << QList<double>{0.03, 0.03, 0.04};
+        QTest::newRow("mayor que el subtotal") << QList<double>{50} << 80.0 << QList<double>{50};
+        QTest::newRow("sin descuento") << QList<double>{20, 30} << 0.0 << QList<double>{0, 0};
+    }
+
+    void descuentoRepartido()
+    {
+        QFETCH(QList<double>, subtotales);
+        QFETCH(double, descuento);
+        QFETCH(QList<double>, partes);
+        QCOMPARE(repartirDescuento(subtotales, descuento), partes);
+    }
+
+    void devolucionPorUnidades_data()
+    {
+        QTest::addColumn<double>("neto");
+        QTest::addColumn<qint64>("vendidas");
+        QTest::addColumn<QList<qint64>>("tandas");
+        QTest::addColumn<QList<double>>("montos");
+        QTest::newRow("uno y luego dos") << 576.11 << qint64(3) << QList<qint64>{1, 2}
+                                         << QList<double>{192.04, 384.07};
+        QTest::newRow("de uno en uno") << 100.0 << qint64(3) << QList<qint64>{1, 1, 1}
+                                       << QList<double>{33.33, 33.34, 33.33};
+        QTest::newRow("más de lo vendido") << 342.0 << qint64(2) << QList<qint64>{1, 5}
+                                           << QList<double>{171, 171};
+    }
+
+    void devolucionPorUnidades()
+    {
+        QFETCH(double, neto);
+        QFETCH(qint64, vendidas);
+        QFETCH(QList<qint64>, tandas);
+        QFETCH(QList<double>, montos);
+        qint64 devueltas = 0;
+        QList<double> obtenidos;
+        for (const qint64 cantidad : tandas) {
+            obtenidos.append(montoDeDevolucion(neto, vendidas, devueltas, cantidad));
+            devueltas += cantidad;
+        }
+        QCOMPARE(obtenidos, montos);
     }
 };
 

@@ -1,7 +1,9 @@
 // The newcomer's path through the demo store, over HTTP against its own process: a cash sale and
 // a partial cash return leave every figure net, the invoice, the movement log and both ledgers
-// agree with them, the books balance through a day of sales, returns, cancellations and credit,
-// and a customer list comes in from an XLSX workbook.
+// agree with them, the books balance through a day of sales, returns, cancellations, credit, a
+// whole-sale discount and a return of yesterday's sale, a return keeps the receivable's amount,
+// an invoice goes to its customer, an invoiced sale is not cancelled, and a customer list comes
+// in from an XLSX workbook.
 #include "demo_en_proceso.h"
 #include "peticiones_demo.h"
 
@@ -56,11 +58,13 @@ struct Cifras
     qint64 ingresosHoy = 0;
     qint64 utilidadHoy = 0;
     qint64 efectivoHoy = 0;
+    qint64 reembolsosHoy = 0;  // in cash
     qint64 vendidasSemana = 0; // of the product followed
 };
 
 // The books of today as an accountant reads them, in cents: the cut's drawer, income and rows by
-// method, the profit report, the dashboard and the open receivables.
+// method (what went back in rows of its own, negative), the profit report, the dashboard and the
+// open receivables.
 struct Libros
 {
     qint64 caja = 0;
@@ -69,29 +73,59 @@ struct Libros
     qint64 efectivo = 0;
     qint64 tarjeta = 0;
     qint64 credito = 0;
+    qint64 reembolsosEfectivo = 0;
+    qint64 reembolsosTarjeta = 0;
+    qint64 notasCredito = 0;
     qint64 abonos = 0;
     qint64 cartera = 0;
 
+    static constexpr int kCampos = 11;
+    qint64 *campos() { return &caja; }
+    const qint64 *campos() const { return &caja; }
+
     Libros operator-(const Libros &o) const
     {
-        return {caja - o.caja,         ingresos - o.ingresos, utilidad - o.utilidad,
-                efectivo - o.efectivo, tarjeta - o.tarjeta,   credito - o.credito,
-                abonos - o.abonos,     cartera - o.cartera};
+        Libros r;
+        for (int i = 0; i < kCampos; ++i)
+            r.campos()[i] = campos()[i] - o.campos()[i];
+        return r;
+    }
+    Libros operator+(const Libros &o) const
+    {
+        Libros r;
+        for (int i = 0; i < kCampos; ++i)
+            r.campos()[i] = campos()[i] + o.campos()[i];
+        return r;
     }
     bool operator==(const Libros &) const = default;
     QString texto() const
     {
-        return u"caja %1, ingresos %2, utilidad %3, efectivo %4, tarjeta %5, crédito %6, "
-               "abonos %7, cartera %8"_s.arg(caja)
-                   .arg(ingresos)
-                   .arg(utilidad)
-                   .arg(efectivo)
-                   .arg(tarjeta)
-                   .arg(credito)
-                   .arg(abonos)
-                   .arg(cartera);
+        static const char *const nombres[kCampos] = {
+            "caja",    "ingresos",       "utilidad",         "efectivo",         "tarjeta",
+            "crédito", "reembolsos ef.", "reembolsos tarj.", "notas de crédito", "abonos",
+            "cartera"};
+        QStringList partes;
+        for (int i = 0; i < kCampos; ++i)
+            partes << QString::fromUtf8(nombres[i]) + u' ' + QString::number(campos()[i]);
+        return partes.join(u", "_s);
     }
 };
+
+void anotarFila(Libros &l, const QString &metodo, qint64 monto)
+{
+    if (metodo == u"efectivo"_s)
+        l.efectivo = monto;
+    else if (metodo == u"tarjeta"_s)
+        l.tarjeta = monto;
+    else if (metodo == u"Crédito"_s)
+        l.credito = monto;
+    else if (metodo == u"Reembolsos en efectivo"_s)
+        l.reembolsosEfectivo = monto;
+    else if (metodo == u"Reembolsos con tarjeta"_s)
+        l.reembolsosTarjeta = monto;
+    else if (metodo == u"Notas de crédito"_s)
+        l.notasCredito = monto;
+}
 
 // The first sheet of a workbook written by libxlsxwriter: shared strings by default, inline
 // strings when written row by row in constant memory.
@@ -143,7 +177,7 @@ private:
             .toString(Qt::ISODate);
     }
 
-    recorrido::Cifras cifras(const QString &nombreProducto)
+    recorrido::Cifras cifras(const QString &idProducto)
     {
         using recorrido::centavosDe;
         recorrido::Cifras c;
@@ -160,12 +194,14 @@ private:
         for (const Json &m : tablero.value("desglose_metodo_pago_hoy", Json::array()))
             if (recorrido::textoDe(m, "metodo_pago") == u"efectivo"_s)
                 c.efectivoHoy = centavosDe(m, "monto");
+            else if (recorrido::textoDe(m, "metodo_pago") == u"Reembolsos en efectivo"_s)
+                c.reembolsosHoy = centavosDe(m, "monto");
         const QString semana =
             u"?fecha_inicio="_s +
             QDate::fromString(hoy(), Qt::ISODate).addDays(-6).toString(Qt::ISODate) +
             u"&fecha_fin="_s + hoy() + u"&limit=100"_s;
         for (const Json &p : leer(u"/reportes/productos-top/"_s + _empresa + semana).json)
-            if (recorrido::textoDe(p, "nombre_producto") == nombreProducto)
+            if (recorrido::textoDe(p, "id_producto") == idProducto)
                 c.vendidasSemana = p.value("cantidad_vendida", qint64(0));
         return c;
     }
@@ -188,30 +224,25 @@ private:
                 continue;
             }
             suma += monto;
-            if (metodo == u"efectivo"_s)
-                l.efectivo = monto;
-            else if (metodo == u"tarjeta"_s)
-                l.tarjeta = monto;
-            else if (metodo == u"Crédito"_s)
-                l.credito = monto;
+            recorrido::anotarFila(l, metodo, monto);
         }
-        [&] { QCOMPARE(suma, l.ingresos); }();
+        [&] {
+            QCOMPARE(suma, l.ingresos);
+            // The cash rows and the payments on accounts explain the drawer to the cent.
+            QCOMPARE(l.efectivo + l.reembolsosEfectivo + l.abonos, l.caja);
+        }();
 
         const QString rango = u"?fecha_inicio="_s + hoy() + u"&fecha_fin="_s + hoy();
         const Json utilidad = leer(u"/reportes/utilidad/"_s + _empresa + rango).json;
         l.utilidad = centavosDe(utilidad, "utilidad_bruta");
+        _costoHoy = centavosDe(utilidad, "costo_total");
         const Json tablero = leer(u"/reportes/dashboard/"_s + _empresa).json;
         qint64 sumaTablero = 0;
         recorrido::Libros enTablero;
         for (const Json &m : tablero.value("desglose_metodo_pago_hoy", Json::array())) {
-            const QString metodo = recorrido::textoDe(m, "metodo_pago");
             sumaTablero += centavosDe(m, "monto");
-            if (metodo == u"efectivo"_s)
-                enTablero.efectivo = centavosDe(m, "monto");
-            else if (metodo == u"tarjeta"_s)
-                enTablero.tarjeta = centavosDe(m, "monto");
-            else if (metodo == u"Crédito"_s)
-                enTablero.credito = centavosDe(m, "monto");
+            recorrido::anotarFila(enTablero, recorrido::textoDe(m, "metodo_pago"),
+                                  centavosDe(m, "monto"));
         }
         [&] {
             QCOMPARE(centavosDe(utilidad, "ingresos_totales"), l.ingresos);
@@ -221,15 +252,129 @@ private:
             QCOMPARE(enTablero.efectivo, l.efectivo);
             QCOMPARE(enTablero.tarjeta, l.tarjeta);
             QCOMPARE(enTablero.credito, l.credito);
+            QCOMPARE(enTablero.reembolsosEfectivo, l.reembolsosEfectivo);
+            QCOMPARE(enTablero.reembolsosTarjeta, l.reembolsosTarjeta);
+            QCOMPARE(enTablero.notasCredito, l.notasCredito);
         }();
         l.cartera = centavosDe(leer(u"/cxc/resumen/"_s + _empresa).json, "cartera_total");
         return l;
     }
 
-    // The product and customer of the books' story, and its sales by letter.
-    QString _productoLibros;
+    // The products of the books' story by key, its sales by letter, and what a return of an
+    // earlier day's sale changed today (known only once that sale is picked).
+    QHash<QString, QString> _productosLibros;
     recorrido::Libros _librosAntes;
+    recorrido::Libros _ajusteLibros;
+    qint64 _costoHoy = 0;
+    qint64 _costoAntes = 0;
     QHash<QString, Json> _ventasLibros;
+
+    QString crearProducto(const char *nombre, const char *sku, double compra, double venta)
+    {
+        const Contestacion producto = enviar("POST", u"/productos"_s,
+                                             Json{{"id_empresa", aStd(_empresa)},
+                                                  {"nombre", nombre},
+                                                  {"sku", sku},
+                                                  {"codigo_barras", nullptr},
+                                                  {"numero_parte_oem", nullptr},
+                                                  {"marca", nullptr},
+                                                  {"categoria", nullptr},
+                                                  {"ubicacion_pasillo", nullptr},
+                                                  {"ubicacion_anaquel", nullptr},
+                                                  {"ubicacion_nivel", nullptr},
+                                                  {"precio_compra", compra},
+                                                  {"precio_venta", venta},
+                                                  {"es_kit", false},
+                                                  {"compatibilidades", Json::array()},
+                                                  {"equivalencias", Json::array()},
+                                                  {"componentes_kit", Json::array()},
+                                                  {"observaciones", nullptr},
+                                                  {"stock_actual", 50}});
+        return producto.estado == 201 ? recorrido::textoDe(producto.json, "id_producto")
+                                      : QString();
+    }
+
+    // "disco:3,libro:1" as the lines of a sale, or of a return of the sale `venta`.
+    Json lineasLibros(const QString &lineas, const Json &venta = Json())
+    {
+        Json detalles = Json::array();
+        for (const QString &parte : lineas.split(u',', Qt::SkipEmptyParts)) {
+            const QString producto = _productosLibros.value(parte.section(u':', 0, 0));
+            const qint64 cantidad = parte.section(u':', 1, 1).toLongLong();
+            if (venta.is_null()) {
+                detalles.push_back(Json{{"id_producto", aStd(producto)}, {"cantidad", cantidad}});
+                continue;
+            }
+            for (const Json &l : venta.at("detalles"))
+                if (recorrido::textoDe(l, "id_producto") == producto)
+                    detalles.push_back(
+                        Json{{"id_detalle_venta", l.at("id_detalle")}, {"cantidad", cantidad}});
+        }
+        return detalles;
+    }
+
+    // One unit of an earlier day's sale comes back today in cash; that day's cut stays as it was.
+    // Adds what it changed today to `_ajusteLibros`.
+    Contestacion devolverVentaDeAyer()
+    {
+        const QString ayer =
+            QDate::fromString(hoy(), Qt::ISODate).addDays(-1).toString(Qt::ISODate);
+        const QString rutaCorte = u"/reportes/corte-caja/"_s + _empresa + u"?fecha="_s + ayer;
+        const Json antes = leer(rutaCorte).json;
+        Json venta;
+        Json linea;
+        for (const Json &v : antes.value("ventas", Json::array())) {
+            if (recorrido::textoDe(v, "estado") != u"completada"_s)
+                continue;
+            const Json detalle =
+                leer(u"/ventas/detalle/"_s + recorrido::textoDe(v, "id_venta")).json;
+            if (detalle.value("descuento_total", 0.0) != 0.0)
+                continue;
+            for (const Json &l : detalle.value("detalles", Json::array()))
+                if (l.value("cantidad", 0) > l.value("cantidad_devuelta", 0) &&
+                    l.value("costo_unitario", Json()).is_number() && linea.is_null()) {
+                    venta = detalle;
+                    linea = l;
+                }
+        }
+        if (linea.is_null()) {
+            qWarning("no hay venta de ayer que devolver");
+            return {};
+        }
+        const Contestacion hecha =
+            enviar("POST", u"/devoluciones"_s,
+                   Json{{"id_empresa", aStd(_empresa)},
+                        {"id_venta", venta.at("id_venta")},
+                        {"motivo", "Se llevó otra medida"},
+                        {"metodo_reembolso", "efectivo"},
+                        {"detalles", Json::array({Json{{"id_detalle_venta", linea.at("id_detalle")},
+                                                       {"cantidad", 1}}})}});
+        // Without a discount one unit brings back its price; its cost comes off today.
+        const qint64 precio = recorrido::centavosDe(linea, "precio_unitario");
+        const qint64 costo = recorrido::centavosDe(linea, "costo_unitario");
+        [&] {
+            QCOMPARE(hecha.estado, 201);
+            QCOMPARE(recorrido::centavosDe(hecha.json, "monto_total"), precio);
+            const Json despues = leer(rutaCorte).json;
+            QVERIFY2(despues == antes, despues.dump().c_str());
+        }();
+        recorrido::Libros ajuste;
+        ajuste.caja = -precio;
+        ajuste.ingresos = -precio;
+        ajuste.utilidad = -(precio - costo);
+        ajuste.reembolsosEfectivo = -precio;
+        _ajusteLibros = _ajusteLibros + ajuste;
+        return hecha;
+    }
+
+    double precioDe(const QString &producto)
+    {
+        return _demo
+            ->leerBase(u"SELECT json_extract(datos, '$.precio_venta') FROM productos "
+                       "WHERE id_producto = ?"_s,
+                       producto)
+            .toDouble();
+    }
 
     // Today's movement log of a product, one "type quantity reference" line each.
     QStringList movimientosDe(const QString &producto)
@@ -272,19 +417,11 @@ private slots:
                            "ORDER BY id_producto DESC"_s)
                 .toString();
         QVERIFY(!producto.isEmpty());
-        const QString nombre =
-            _demo->leerBase(u"SELECT nombre FROM productos WHERE id_producto = ?"_s, producto)
-                .toString();
-        const double precio =
-            _demo
-                ->leerBase(u"SELECT json_extract(datos, '$.precio_venta') FROM productos "
-                           "WHERE id_producto = ?"_s,
-                           producto)
-                .toDouble();
+        const double precio = precioDe(producto);
         const qint64 stock =
             _demo->leerBase(u"SELECT stock_actual FROM productos WHERE id_producto = ?"_s, producto)
                 .toLongLong();
-        const recorrido::Cifras antes = cifras(nombre);
+        const recorrido::Cifras antes = cifras(producto);
 
         const double total = std::round(precio * 300.0) / 100.0;
         const Contestacion venta =
@@ -318,14 +455,16 @@ private slots:
         QCOMPARE(devolucion.estado, 201);
         QCOMPARE(recorrido::centavosDe(devolucion.json, "monto_total"), unidad);
 
-        const recorrido::Cifras despues = cifras(nombre);
+        const recorrido::Cifras despues = cifras(producto);
         QCOMPARE(despues.efectivoCorte - antes.efectivoCorte, 2 * unidad);
         QCOMPARE(despues.ingresosCorte - antes.ingresosCorte, 2 * unidad);
         QCOMPARE(despues.ingresosUtilidad - antes.ingresosUtilidad, 2 * unidad);
         QCOMPARE(despues.utilidad - antes.utilidad, 2 * margen);
         QCOMPARE(despues.ingresosHoy - antes.ingresosHoy, 2 * unidad);
         QCOMPARE(despues.utilidadHoy - antes.utilidadHoy, 2 * margen);
-        QCOMPARE(despues.efectivoHoy - antes.efectivoHoy, 2 * unidad);
+        // The sale's cash and the refund in rows of their own.
+        QCOMPARE(despues.efectivoHoy - antes.efectivoHoy, 3 * unidad);
+        QCOMPARE(despues.reembolsosHoy - antes.reembolsosHoy, -unidad);
         QCOMPARE(despues.vendidasSemana - antes.vendidasSemana, 2);
 
         const Contestacion factura =
@@ -564,122 +703,277 @@ private slots:
         QCOMPARE(entrar(usuarios.at(1), "123456").estado, 200);
     }
 
+    // A product of the seeded catalog with stock, and its price in cents.
+    QPair<QString, qint64> productoConStock(int saltar)
+    {
+        const QString producto =
+            _demo
+                ->leerBase(
+                    u"SELECT id_producto FROM productos WHERE stock_actual > 5 AND "
+                    "json_extract(datos, '$.precio_venta') BETWEEN 1 AND 2000 ORDER BY id_producto "
+                    "LIMIT 1 OFFSET ?"_s,
+                    saltar)
+                .toString();
+        return {producto, recorrido::centavos(precioDe(producto))};
+    }
+
+    Contestacion vender(const QString &producto, qint64 cantidad, const Json &cliente, bool credito,
+                        double pagado)
+    {
+        Json pagos = Json::array();
+        if (pagado > 0)
+            pagos.push_back(Json{{"metodo_pago", "tarjeta"}, {"monto", pagado}});
+        return enviar("POST", u"/ventas"_s,
+                      Json{{"id_empresa", aStd(_empresa)},
+                           {"id_cliente", cliente},
+                           {"detalles", Json::array({Json{{"id_producto", aStd(producto)},
+                                                          {"cantidad", cantidad}}})},
+                           {"pagos", pagos},
+                           {"generar_cxc", credito},
+                           {"dias_credito", 30}});
+    }
+
+    // A return against a credit sale leaves the account's original amount as it was sold and
+    // shows on it as a credit note; a credit note is nobody's payment of the month.
+    void cuentaGuardaSuMontoOriginal()
+    {
+        const auto [producto, precio] = productoConStock(1);
+        QVERIFY(precio > 0);
+        const auto cobradoMes = [this] {
+            return recorrido::centavosDe(leer(u"/cxc/resumen/"_s + _empresa).json, "cobrado_mes");
+        };
+        const qint64 cobradoAntes = cobradoMes();
+        const Contestacion venta = vender(producto, 3, "cli-roberto-sanchez", true, 0);
+        QCOMPARE(venta.estado, 201);
+        const Contestacion devolucion = enviar(
+            "POST", u"/devoluciones"_s,
+            Json{{"id_empresa", aStd(_empresa)},
+                 {"id_venta", venta.json.at("id_venta")},
+                 {"motivo", "No era la pieza"},
+                 {"metodo_reembolso", "efectivo"},
+                 {"detalles", Json::array({Json{{"id_detalle_venta",
+                                                 venta.json.at("detalles")[0].at("id_detalle")},
+                                                {"cantidad", 1}}})}});
+        QCOMPARE(devolucion.estado, 201);
+        QCOMPARE(recorrido::centavosDe(devolucion.json, "monto_a_cuenta"), precio);
+        QCOMPARE(recorrido::textoDe(devolucion.json, "metodo_reembolso"), u"nota_credito"_s);
+
+        Json cuenta;
+        for (const Json &c : leer(u"/cxc/"_s + _empresa + u"?solo_pendientes=false"_s).json)
+            if (c.value("id_cuenta", Json()) == venta.json.at("id_cuenta_cobrar"))
+                cuenta = c;
+        QVERIFY(cuenta.is_object());
+        QCOMPARE(recorrido::centavosDe(cuenta, "monto_original"), 3 * precio);
+        QCOMPARE(recorrido::centavosDe(cuenta, "monto_pagado"), precio);
+        QCOMPARE(recorrido::centavosDe(cuenta, "saldo"), 2 * precio);
+        QCOMPARE(cuenta.at("pagos").size(), size_t(1));
+        const Json &nota = cuenta.at("pagos")[0];
+        QCOMPARE(recorrido::textoDe(nota, "metodo_pago"), u"nota_credito"_s);
+        QCOMPARE(recorrido::centavosDe(nota, "monto"), precio);
+        QCOMPARE(recorrido::textoDe(nota, "referencia"),
+                 u"Devolución "_s + recorrido::textoDe(devolucion.json, "folio"));
+        QCOMPARE(cobradoMes(), cobradoAntes);
+    }
+
+    // The invoice goes to the sale's customer when it has an RFC, with its name and fiscal data;
+    // otherwise to the general public.
+    void facturaAlReceptor_data()
+    {
+        QTest::addColumn<QString>("cliente");
+        QTest::addColumn<QString>("rfc");
+        QTest::addColumn<QString>("razonSocial");
+        QTest::addColumn<QString>("regimen");
+        QTest::newRow("cliente con RFC")
+            << u"cli-taller-hermanos-lopez"_s << u"THL150320KJ4"_s
+            << u"Taller Mecánico Hermanos López S. de R.L."_s << u"601"_s;
+        QTest::newRow("cliente sin RFC") << u"cli-maria-fernandez"_s << u"XAXX010101000"_s
+                                         << u"PÚBLICO EN GENERAL"_s << u"616"_s;
+        QTest::newRow("mostrador")
+            << QString() << u"XAXX010101000"_s << u"PÚBLICO EN GENERAL"_s << u"616"_s;
+    }
+
+    void facturaAlReceptor()
+    {
+        QFETCH(QString, cliente);
+        QFETCH(QString, rfc);
+        QFETCH(QString, razonSocial);
+        QFETCH(QString, regimen);
+        const auto [producto, precio] = productoConStock(2);
+        const Contestacion venta =
+            vender(producto, 1, cliente.isEmpty() ? Json() : Json(aStd(cliente)), false,
+                   double(precio) / 100.0);
+        QCOMPARE(venta.estado, 201);
+        const Contestacion factura =
+            enviar("POST", u"/facturacion/generar"_s,
+                   Json{{"id_empresa", aStd(_empresa)}, {"id_venta", venta.json.at("id_venta")}});
+        QCOMPARE(factura.estado, 200);
+        QCOMPARE(recorrido::textoDe(factura.json, "rfc_receptor"), rfc);
+        QCOMPARE(recorrido::textoDe(factura.json, "razon_social_receptor"), razonSocial);
+        QCOMPARE(recorrido::textoDe(factura.json, "regimen_fiscal_receptor"), regimen);
+        QCOMPARE(recorrido::centavosDe(factura.json, "total"), precio);
+    }
+
+    // A stamped invoice must be cancelled first: the sale says which one, and stays as it was.
+    void ventaFacturadaNoSeCancela()
+    {
+        const auto [producto, precio] = productoConStock(3);
+        const Contestacion venta = vender(producto, 2, Json(), false, 2.0 * double(precio) / 100.0);
+        QCOMPARE(venta.estado, 201);
+        const QString idVenta = recorrido::textoDe(venta.json, "id_venta");
+        const Contestacion factura =
+            enviar("POST", u"/facturacion/generar"_s,
+                   Json{{"id_empresa", aStd(_empresa)}, {"id_venta", aStd(idVenta)}});
+        QCOMPARE(factura.estado, 200);
+        const QString folio = recorrido::textoDe(factura.json, "serie") + u'-' +
+                              QString::number(factura.json.value("folio", 0));
+        const qint64 stock =
+            _demo->leerBase(u"SELECT stock_actual FROM productos WHERE id_producto = ?"_s, producto)
+                .toLongLong();
+
+        const QString ruta = u"/ventas/"_s + idVenta + u"/cancelar"_s;
+        const Contestacion rechazada = enviar("PUT", ruta, Json{{"motivo", "Error de captura"}});
+        QCOMPARE(rechazada.estado, 409);
+        QCOMPARE(recorrido::textoDe(rechazada.json, "detail"),
+                 u"La venta tiene la factura "_s + folio +
+                     u" timbrada: cancélala primero en Facturación."_s);
+        QCOMPARE(recorrido::textoDe(leer(u"/ventas/detalle/"_s + idVenta).json, "estado"),
+                 u"completada"_s);
+        QCOMPARE(
+            _demo->leerBase(u"SELECT stock_actual FROM productos WHERE id_producto = ?"_s, producto)
+                .toLongLong(),
+            stock);
+
+        QCOMPARE(enviar("POST",
+                        u"/facturacion/"_s + recorrido::textoDe(factura.json, "id_factura") +
+                            u"/cancelar"_s,
+                        Json{{"motivo", "02"}})
+                     .estado,
+                 200);
+        QCOMPARE(enviar("PUT", ruta, Json{{"motivo", "Error de captura"}}).estado, 200);
+    }
+
     // One story of today's counter, step by step: after each one every report equals the sum
-    // worked out by hand, as a change since the story began. The product sells at $100.00 and
-    // costs $45.00, so each unit left sold is $55.00 of profit.
+    // worked out by hand, as a change since the story began. "libro" sells at $100.00 and costs
+    // $45.00 ($55.00 of profit a unit); "disco" sells at $221.00 and costs $120.00; "f1" and
+    // "f2" share their name. What goes back shows in rows of its own on the day it goes back.
     void librosCuadran_data()
     {
         QTest::addColumn<QString>("accion");
         QTest::addColumn<QString>("venta");
-        QTest::addColumn<int>("unidades");
+        QTest::addColumn<QString>("lineas");
         QTest::addColumn<QString>("metodo");
         QTest::addColumn<double>("monto"); // paid at the counter, or on the account
+        QTest::addColumn<double>("descuento");
         QTest::addColumn<int>("estado");
-        // caja, ingresos, utilidad, efectivo, tarjeta, crédito, abonos, cartera (pesos)
-        QTest::addColumn<QList<int>>("esperado");
+        // caja, ingresos, utilidad, efectivo, tarjeta, crédito, reembolsos en efectivo,
+        // reembolsos con tarjeta, notas de crédito, abonos, cartera (pesos)
+        QTest::addColumn<QList<double>>("esperado");
         const auto paso = [](const char *nombre, const char *accion, const char *venta,
-                             int unidades, const char *metodo, double monto, int estado,
-                             QList<int> esperado) {
+                             const char *lineas, const char *metodo, double monto, double descuento,
+                             int estado, QList<double> esperado) {
             QTest::newRow(nombre) << QString::fromUtf8(accion) << QString::fromUtf8(venta)
-                                  << unidades << QString::fromUtf8(metodo) << monto << estado
-                                  << esperado;
+                                  << QString::fromUtf8(lineas) << QString::fromUtf8(metodo) << monto
+                                  << descuento << estado << esperado;
         };
-        paso("A: 3 en efectivo (paga con 500)", "venta", "A", 3, "efectivo", 300, 201,
-             {300, 300, 165, 300, 0, 0, 0, 0});
-        paso("A: devuelve 1 en efectivo", "devolucion", "A", 1, "efectivo", 0, 201,
-             {200, 200, 110, 200, 0, 0, 0, 0});
-        paso("A: cancelada, devuelve solo lo que quedaba", "cancelar", "A", 0, "", 0, 200,
-             {0, 0, 0, 0, 0, 0, 0, 0});
-        paso("B: 2 con tarjeta", "venta", "B", 2, "tarjeta", 200, 201,
-             {0, 200, 110, 0, 200, 0, 0, 0});
-        paso("B: devuelve las 2 a la tarjeta", "devolucion", "B", 2, "tarjeta", 0, 201,
-             {0, 0, 0, 0, 0, 0, 0, 0});
-        paso("B: devuelta por completo, no se cancela", "cancelar", "B", 0, "", 0, 422,
-             {0, 0, 0, 0, 0, 0, 0, 0});
-        paso("C: 4 a crédito", "venta", "C", 4, "efectivo", 0, 201,
-             {0, 400, 220, 0, 0, 400, 0, 400});
-        paso("C: abono de 150 en efectivo", "abono", "C", 0, "efectivo", 150, 200,
-             {150, 400, 220, 0, 0, 400, 150, 250});
-        paso("C: devuelve 1, baja la cuenta", "devolucion", "C", 1, "efectivo", 0, 201,
-             {150, 300, 165, 0, 0, 300, 150, 150});
-        paso("C: cancelada, devuelve lo abonado", "cancelar", "C", 0, "", 0, 200,
-             {0, 0, 0, 0, 0, 0, 150, 0});
-        paso("D: 2, 50 de enganche y el resto a crédito", "venta", "D", 2, "efectivo", 50, 201,
-             {50, 200, 110, 50, 0, 150, 150, 150});
-        paso("D: devuelve 1, todo a la cuenta", "devolucion", "D", 1, "efectivo", 0, 201,
-             {50, 100, 55, 50, 0, 50, 150, 50});
-        paso("D: devuelve la otra, salda la cuenta y reembolsa 50", "devolucion", "D", 1,
-             "efectivo", 0, 201, {0, 0, 0, 0, 0, 0, 150, 0});
-        paso("D: devuelta por completo, no se cancela", "cancelar", "D", 0, "", 0, 422,
-             {0, 0, 0, 0, 0, 0, 150, 0});
+        paso("A: 3 en efectivo (paga con 500)", "venta", "A", "libro:3", "efectivo", 300, 0, 201,
+             {300, 300, 165, 300, 0, 0, 0, 0, 0, 0, 0});
+        paso("A: devuelve 1 en efectivo", "devolucion", "A", "libro:1", "efectivo", 0, 0, 201,
+             {200, 200, 110, 300, 0, 0, -100, 0, 0, 0, 0});
+        paso("A: cancelada, devuelve solo lo que quedaba", "cancelar", "A", "", "", 0, 0, 200,
+             {0, 0, 0, 300, 0, 0, -300, 0, 0, 0, 0});
+        paso("B: 2 con tarjeta", "venta", "B", "libro:2", "tarjeta", 200, 0, 201,
+             {0, 200, 110, 300, 200, 0, -300, 0, 0, 0, 0});
+        paso("B: devuelve las 2 a la tarjeta", "devolucion", "B", "libro:2", "tarjeta", 0, 0, 201,
+             {0, 0, 0, 300, 200, 0, -300, -200, 0, 0, 0});
+        paso("B: devuelta por completo, no se cancela", "cancelar", "B", "", "", 0, 0, 422,
+             {0, 0, 0, 300, 200, 0, -300, -200, 0, 0, 0});
+        paso("C: 4 a crédito", "venta", "C", "libro:4", "efectivo", 0, 0, 201,
+             {0, 400, 220, 300, 200, 400, -300, -200, 0, 0, 400});
+        paso("C: abono de 150 en efectivo", "abono", "C", "", "efectivo", 150, 0, 200,
+             {150, 400, 220, 300, 200, 400, -300, -200, 0, 150, 250});
+        paso("C: devuelve 1, nota de crédito a la cuenta", "devolucion", "C", "libro:1", "efectivo",
+             0, 0, 201, {150, 300, 165, 300, 200, 400, -300, -200, -100, 150, 150});
+        paso("C: cancelada, devuelve lo abonado y cancela el resto", "cancelar", "C", "", "", 0, 0,
+             200, {0, 0, 0, 300, 200, 400, -450, -200, -250, 150, 0});
+        paso("D: 2, 50 de enganche y el resto a crédito", "venta", "D", "libro:2", "efectivo", 50,
+             0, 201, {50, 200, 110, 350, 200, 550, -450, -200, -250, 150, 150});
+        paso("D: devuelve 1, todo a la cuenta", "devolucion", "D", "libro:1", "efectivo", 0, 0, 201,
+             {50, 100, 55, 350, 200, 550, -450, -200, -350, 150, 50});
+        paso("D: devuelve la otra, salda la cuenta y reembolsa 50", "devolucion", "D", "libro:1",
+             "efectivo", 0, 0, 201, {0, 0, 0, 350, 200, 550, -500, -200, -400, 150, 0});
+        paso("D: devuelta por completo, no se cancela", "cancelar", "D", "", "", 0, 0, 422,
+             {0, 0, 0, 350, 200, 550, -500, -200, -400, 150, 0});
+        // 3 × 221 + 1 × 100 = 763 less 100: the discount falls 86.89 on the discs (663 of 763)
+        // and the rest, 13.11, on the last line. Profit 576.11 − 360 + 86.89 − 45 = 258.
+        paso("E: 3 discos y 1 balata con 100 de descuento", "venta", "E", "disco:3,libro:1",
+             "efectivo", 663, 100, 201, {663, 663, 258, 1013, 200, 550, -500, -200, -400, 150, 0});
+        // One disc of three: 576.11 / 3 = 192.04.
+        paso("E: devuelve 1 disco a su precio con descuento", "devolucion", "E", "disco:1",
+             "efectivo", 0, 0, 201,
+             {470.96, 470.96, 185.96, 1013, 200, 550, -692.04, -200, -400, 150, 0});
+        // The rest: 576.11 − 192.04 + 86.89; never more than the sale took.
+        paso("E: devuelve lo demás", "devolucion", "E", "disco:2,libro:1", "efectivo", 0, 0, 201,
+             {0, 0, 0, 1013, 200, 550, -1163, -200, -400, 150, 0});
+        paso("F: dos filtros del mismo nombre con tarjeta", "venta", "F", "f1:2,f2:1", "tarjeta",
+             250, 0, 201, {0, 250, 90, 1013, 450, 550, -1163, -200, -400, 150, 0});
+        // Its amount comes from the sale picked; the expected change is added when it is known.
+        paso("G: devuelve hoy en efectivo una pieza de una venta de ayer", "devolucion_ayer", "",
+             "", "efectivo", 0, 0, 201, {0, 250, 90, 1013, 450, 550, -1163, -200, -400, 150, 0});
     }
 
     void librosCuadran()
     {
         QFETCH(QString, accion);
         QFETCH(QString, venta);
-        QFETCH(int, unidades);
+        QFETCH(QString, lineas);
         QFETCH(QString, metodo);
         QFETCH(double, monto);
+        QFETCH(double, descuento);
         QFETCH(int, estado);
-        QFETCH(QList<int>, esperado);
-        if (_productoLibros.isEmpty()) {
-            const Contestacion producto = enviar("POST", u"/productos"_s,
-                                                 Json{{"id_empresa", aStd(_empresa)},
-                                                      {"nombre", "Balata del libro"},
-                                                      {"sku", "LIBRO-1"},
-                                                      {"codigo_barras", nullptr},
-                                                      {"numero_parte_oem", nullptr},
-                                                      {"marca", nullptr},
-                                                      {"categoria", nullptr},
-                                                      {"ubicacion_pasillo", nullptr},
-                                                      {"ubicacion_anaquel", nullptr},
-                                                      {"ubicacion_nivel", nullptr},
-                                                      {"precio_compra", 45.0},
-                                                      {"precio_venta", 100.0},
-                                                      {"es_kit", false},
-                                                      {"compatibilidades", Json::array()},
-                                                      {"equivalencias", Json::array()},
-                                                      {"componentes_kit", Json::array()},
-                                                      {"observaciones", nullptr},
-                                                      {"stock_actual", 50}});
-            QCOMPARE(producto.estado, 201);
-            _productoLibros = recorrido::textoDe(producto.json, "id_producto");
+        QFETCH(QList<double>, esperado);
+        if (_productosLibros.isEmpty()) {
+            _productosLibros = {{u"libro"_s, crearProducto("Balata del libro", "LIBRO-1", 45, 100)},
+                                {u"disco"_s, crearProducto("Disco del libro", "LIBRO-2", 120, 221)},
+                                {u"f1"_s, crearProducto("Filtro del libro", "LIBRO-F1", 50, 80)},
+                                {u"f2"_s, crearProducto("Filtro del libro", "LIBRO-F2", 60, 90)}};
+            for (const QString &id : std::as_const(_productosLibros))
+                QVERIFY(!id.isEmpty());
             _librosAntes = libros();
+            _costoAntes = _costoHoy;
         }
 
         Contestacion hecha;
         if (accion == u"venta"_s) {
-            const double total = 100.0 * unidades;
             Json pagos = Json::array();
             if (monto > 0)
                 pagos.push_back(
                     Json{{"metodo_pago", aStd(metodo)},
                          {"monto", monto},
                          {"monto_recibido",
-                          metodo == u"efectivo"_s ? Json(std::max(monto, 500.0)) : Json()}});
-            const bool credito = monto < total;
-            hecha =
-                enviar("POST", u"/ventas"_s,
-                       Json{{"id_empresa", aStd(_empresa)},
-                            {"id_cliente", credito ? Json("cli-refacciones-garcia") : Json()},
-                            {"detalles", Json::array({Json{{"id_producto", aStd(_productoLibros)},
-                                                           {"cantidad", unidades}}})},
-                            {"pagos", pagos},
-                            {"generar_cxc", credito},
-                            {"dias_credito", 30}});
+                          metodo == u"efectivo"_s ? Json(std::max(monto, 700.0)) : Json()}});
+            Json cuerpo{{"id_empresa", aStd(_empresa)},
+                        {"detalles", lineasLibros(lineas)},
+                        {"descuento_total", descuento},
+                        {"pagos", pagos}};
+            // Whatever the payment leaves is owed on the customer's account.
+            const bool credito = venta == u"C"_s || venta == u"D"_s;
+            cuerpo["id_cliente"] = credito ? Json("cli-refacciones-garcia") : Json();
+            cuerpo["generar_cxc"] = credito;
+            cuerpo["dias_credito"] = 30;
+            hecha = enviar("POST", u"/ventas"_s, cuerpo);
             _ventasLibros[venta] = hecha.json;
         } else if (accion == u"devolucion"_s) {
             const Json &v = _ventasLibros.value(venta);
-            hecha = enviar(
-                "POST", u"/devoluciones"_s,
-                Json{{"id_empresa", aStd(_empresa)},
-                     {"id_venta", v.at("id_venta")},
-                     {"motivo", "No era la pieza"},
-                     {"metodo_reembolso", aStd(metodo)},
-                     {"detalles", Json::array({Json{
-                                      {"id_detalle_venta", v.at("detalles").at(0).at("id_detalle")},
-                                      {"cantidad", unidades}}})}});
+            hecha = enviar("POST", u"/devoluciones"_s,
+                           Json{{"id_empresa", aStd(_empresa)},
+                                {"id_venta", v.at("id_venta")},
+                                {"motivo", "No era la pieza"},
+                                {"metodo_reembolso", aStd(metodo)},
+                                {"detalles", lineasLibros(lineas, v)}});
+        } else if (accion == u"devolucion_ayer"_s) {
+            hecha = devolverVentaDeAyer();
+            if (QTest::currentTestFailed())
+                return;
         } else if (accion == u"cancelar"_s) {
             hecha =
                 enviar("PUT",
@@ -703,11 +997,27 @@ private slots:
         const recorrido::Libros cambio = libros() - _librosAntes;
         if (QTest::currentTestFailed())
             return;
-        const auto pesos = [&esperado](int i) { return qint64(esperado.value(i)) * 100; };
-        const recorrido::Libros cuentas{pesos(0), pesos(1), pesos(2), pesos(3),
-                                        pesos(4), pesos(5), pesos(6), pesos(7)};
+        recorrido::Libros cuentas;
+        for (int i = 0; i < recorrido::Libros::kCampos; ++i)
+            cuentas.campos()[i] = recorrido::centavos(esperado.value(i));
+        cuentas = cuentas + _ajusteLibros;
         QVERIFY2(cambio == cuentas,
                  qPrintable(cambio.texto() + u"\nesperado: "_s + cuentas.texto()));
+        // Every line of the story has a cost: the profit is the income less the cost.
+        QCOMPARE(cambio.utilidad, cambio.ingresos - (_costoHoy - _costoAntes));
+
+        if (venta == u"F"_s) {
+            // Products that share a name are two best sellers, each with its SKU.
+            const QString rango =
+                u"?fecha_inicio="_s + hoy() + u"&fecha_fin="_s + hoy() + u"&limit=100"_s;
+            QStringList filtros;
+            for (const Json &p : leer(u"/reportes/productos-top/"_s + _empresa + rango).json)
+                if (recorrido::textoDe(p, "nombre_producto") == u"Filtro del libro"_s)
+                    filtros << u"%1 %2 %3"_s.arg(recorrido::textoDe(p, "sku"))
+                                   .arg(p.value("cantidad_vendida", qint64(0)))
+                                   .arg(recorrido::centavosDe(p, "ingresos"));
+            QCOMPARE(filtros, (QStringList{u"LIBRO-F1 2 16000"_s, u"LIBRO-F2 1 9000"_s}));
+        }
     }
 };
 

@@ -389,11 +389,15 @@ private slots:
             *_demo, "GET", u"/reportes/corte-caja/"_s + _empresa + u"?fecha="_s + ayer, {}, _token);
         QCOMPARE(corte.estado, 200);
         QVERIFY(corte.json.at("ventas_count").get<int>() >= 3);
+        // The cash rows explain the drawer: sales, refunds and payments on accounts.
         double efectivo = 0;
         for (const Json &m : corte.json.at("desglose_metodo_pago"))
-            if (texto(m, "metodo_pago") == u"efectivo"_s)
+            if (const QString metodo = texto(m, "metodo_pago");
+                metodo == u"efectivo"_s || metodo == u"Reembolsos en efectivo"_s ||
+                metodo == u"Abonos en efectivo"_s)
                 efectivo += m.at("monto").get<double>();
-        QCOMPARE(corte.json.at("efectivo_esperado").get<double>(), efectivo);
+        QCOMPARE(qRound64(corte.json.at("efectivo_esperado").get<double>() * 100),
+                 qRound64(efectivo * 100));
 
         const QString rango = u"?fecha_inicio="_s + hoy.addDays(-6).toString(Qt::ISODate) +
                               u"&fecha_fin="_s + hoy.toString(Qt::ISODate);
@@ -611,6 +615,10 @@ private slots:
         QCOMPARE(pedir(*demo, "POST", u"/auth/logout"_s, nuevo).estado, 200);
         QCOMPARE(pedir(*demo, "POST", u"/auth/refrescar-token"_s, nuevo).estado, 401);
 
+        // A search's query shows in the log; the socket's token does not.
+        pedir(*demo, "GET", u"/buscar?q=balata%20roja&limit=5"_s);
+        pedir(*demo, "GET", u"/ws/notificaciones?limit=1&token="_s + acceso);
+
         // One line per request in the data folder's log, not on the console, and no secret in
         // any of them.
         demo->detener();
@@ -620,6 +628,8 @@ private slots:
         const QByteArray registro = archivo.readAll();
         QVERIFY(registro.contains("POST /auth/login 200"));
         QVERIFY(registro.contains("GET /auth/me 401"));
+        QVERIFY(registro.contains("GET /buscar?q=balata%20roja&limit=5 404"));
+        QVERIFY(registro.contains("GET /ws/notificaciones?limit=1&token=*** 401"));
         for (const QString &secreto :
              {kClave, acceso, refresco, texto(renovada.json, "access_token")})
             QVERIFY2(!registro.contains(secreto.toUtf8()), qPrintable(secreto));

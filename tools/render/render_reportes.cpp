@@ -50,15 +50,25 @@ Json producto(const char *nombre, double cantidad)
 
 Json corte()
 {
-    return Json{
+    Json c{
         {"fecha", "2024-05-31"},
         {"ventas_count", 4},
-        {"ingresos_total", 4385.5},
-        {"efectivo_esperado", 2140.0},
+        {"ingresos_total", 3950.5},
+        {"efectivo_esperado", 2205.0},
+        // The day's sales, then what went back that day (V-1045 and one unit of an earlier
+        // sale) and the cash received on accounts.
         {"desglose_metodo_pago",
          Json::array({Json{{"metodo_pago", "efectivo"}, {"monto", 2140.0}, {"cantidad", 3}},
                       Json{{"metodo_pago", "tarjeta"}, {"monto", 1995.5}, {"cantidad", 1}},
-                      Json{{"metodo_pago", "transferencia"}, {"monto", 250.0}, {"cantidad", 1}}})},
+                      Json{{"metodo_pago", "transferencia"}, {"monto", 250.0}, {"cantidad", 1}},
+                      Json{{"metodo_pago", "Reembolsos en efectivo"},
+                           {"monto", -435.0},
+                           {"cantidad", 2},
+                           {"tipo", "reembolso"}},
+                      Json{{"metodo_pago", "Abonos en efectivo"},
+                           {"monto", 500.0},
+                           {"cantidad", 1},
+                           {"tipo", "abono"}}})},
         {"ventas",
          Json::array(
              {venta("V-1042", "2024-05-31T15:12:00Z", nullptr, "Ana Ruiz", 890.0,
@@ -72,7 +82,9 @@ Json corte()
                     Json::array(
                         {producto("Amortiguador trasero", 2), producto("Bujía de iridio", 4)})),
               venta("V-1045", "2024-05-31T23:30:00Z", nullptr, "Ana Ruiz", 250.0,
-                    Json::array({"efectivo"}), Json::array())})}};
+                    Json::array({"efectivo"}), Json::array({producto("Filtro de aceite", 2)}))})}};
+    c["ventas"][3]["estado"] = "devuelta";
+    return c;
 }
 
 Json utilidad()
@@ -93,15 +105,19 @@ Json utilidad()
 
 Json productosTop()
 {
+    // Two products share a name: their SKUs tell them apart.
     return Json::array({Json{{"nombre_producto", "Balata delantera cerámica"},
+                             {"sku", "BAL-DC-01"},
                              {"cantidad_vendida", 18},
                              {"ingresos", 5400}},
                         Json{{"nombre_producto", "Aceite 5W-30 (litro)"},
+                             {"sku", "ACE-5W30-1L"},
                              {"cantidad_vendida", 42},
                              {"ingresos", 5460}},
-                        Json{{"nombre_producto", "Bujía de iridio"},
+                        Json{{"nombre_producto", "Balata delantera cerámica"},
+                             {"sku", "BAL-DC-02"},
                              {"cantidad_vendida", 16},
-                             {"ingresos", 1520}}});
+                             {"ingresos", 4160}}});
 }
 
 Json ventasPorRevisar()

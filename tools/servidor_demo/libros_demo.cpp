@@ -1,5 +1,7 @@
 #include "libros_demo.h"
 
+#include "ventas_falsas.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -25,28 +27,36 @@ qint64 unidadesNetas(const Json &linea)
     return std::max<qint64>(0, vendidas - devueltas);
 }
 
-double subtotalNeto(const Json &linea)
+QList<double> importesRestantes(const Json &venta)
 {
-    const qint64 vendidas = enteroDe(linea.value("cantidad", Json(0))).value_or(0);
-    const double subtotal = linea.value("subtotal", 0.0);
-    if (vendidas <= 0)
-        return 0;
-    return centavosDemo(subtotal * double(unidadesNetas(linea)) / double(vendidas));
-}
-
-double montoDevuelto(const Json &venta)
-{
-    double total = 0;
+    const QList<double> netos = test::importesNetos(venta);
+    QList<double> restantes;
+    restantes.reserve(netos.size());
+    qsizetype i = 0;
     for (const Json &linea : venta.value("detalles", Json::array())) {
+        const double neto = netos.value(i++);
+        const qint64 vendidas = enteroDe(linea.value("cantidad", Json(0))).value_or(0);
         const qint64 devueltas = enteroDe(linea.value("cantidad_devuelta", Json(0))).value_or(0);
-        total += centavosDemo(linea.value("precio_unitario", 0.0) * double(devueltas));
+        restantes.append(
+            centavosDemo(neto - test::montoDeDevolucion(neto, vendidas, 0, devueltas)));
     }
-    return centavosDemo(total);
+    return restantes;
 }
 
 double totalNeto(const Json &venta)
 {
-    return std::max(0.0, centavosDemo(venta.value("total", 0.0) - montoDevuelto(venta)));
+    double total = 0;
+    for (const double importe : importesRestantes(venta))
+        total += importe;
+    return std::max(0.0, centavosDemo(total));
+}
+
+double devueltoDeVenta(ContextoDemo &ctx, const QString &idVenta)
+{
+    QSqlQuery q = ctx.sql(u"SELECT COALESCE(SUM(json_extract(datos, '$.monto_total')), 0) FROM "
+                          "devoluciones WHERE id_venta = ?"_s,
+                          {idVenta});
+    return q.next() ? centavosDemo(q.value(0).toDouble()) : 0.0;
 }
 
 namespace {
@@ -63,7 +73,177 @@ QString textoDe(const Json &objeto, const char *clave)
     return it != objeto.end() && it->is_string() ? deStd(it->get<std::string>()) : QString();
 }
 
+// The line's cost per unit, if it has one.
+std::optional<double> costoDeLinea(const Json &linea)
+{
+    const auto it = linea.find("costo_unitario");
+    if (it == linea.end() || !it->is_number() || it->get<double>() <= 0)
+        return std::nullopt;
+    return it->get<double>();
+}
+
+double pagadoEnMostrador(const Json &venta)
+{
+    double pagado = 0;
+    for (const Json &pago : venta.value("pagos", Json::array()))
+        pagado += numeroDe(pago, "monto");
+    return centavosDemo(pagado);
+}
+
+// What the sale left owed: its credit, or whatever its payments did not cover.
+double dejadoACredito(const Json &venta)
+{
+    return std::max(numeroDe(venta, "monto_a_credito"),
+                    centavosDemo(numeroDe(venta, "total") - pagadoEnMostrador(venta)));
+}
+
+// A sale cancelled before cancellations recorded their refunds left the books whole.
+bool canceladaSinRegistro(const Json &venta)
+{
+    return venta.value("estado", std::string()) == "cancelada" &&
+           !venta.contains("reembolso_cancelacion");
+}
+
+QDateTime instante(const QString &texto)
+{
+    return QDateTime::fromString(texto, Qt::ISODate).toUTC();
+}
+
+FilaLibro filaDeVuelta(const QString &metodo, double monto)
+{
+    const bool sinDinero = metodo == kMetodoNotaCredito;
+    return {sinDinero ? kNotasDeCredito.toString() : filaDeReembolso(metodo),
+            sinDinero ? u"nota_credito"_s : u"reembolso"_s, -centavosDemo(monto)};
+}
+
+Asiento asientoDeVenta(const Json &venta)
+{
+    Asiento a;
+    a.tipo = Asiento::Tipo::venta;
+    a.fecha = instante(textoDe(venta, "fecha_venta"));
+    a.idVenta = textoDe(venta, "id_venta");
+    a.importe = numeroDe(venta, "total");
+    const QList<double> netos = test::importesNetos(venta);
+    qsizetype i = 0;
+    for (const Json &linea : venta.value("detalles", Json::array())) {
+        const double neto = netos.value(i++);
+        const qint64 cantidad = enteroDe(linea.value("cantidad", Json(0))).value_or(0);
+        if (const auto costo = costoDeLinea(linea)) {
+            a.importeConCosto += neto;
+            a.costo += *costo * double(cantidad);
+        } else {
+            ++a.lineasSinCosto;
+        }
+        a.productos.append(
+            {textoDe(linea, "id_producto"), textoDe(linea, "nombre_producto"), cantidad, neto});
+    }
+    for (const Json &pago : venta.value("pagos", Json::array())) {
+        const QString metodo = textoDe(pago, "metodo_pago");
+        const double monto = numeroDe(pago, "monto");
+        a.filas.append({metodo, u"venta"_s, monto});
+        // "monto" is what the payment settled: the change handed back is already out.
+        if (metodo == u"efectivo"_s)
+            a.efectivo += monto;
+    }
+    if (const double credito = dejadoACredito(venta); credito > 0.005)
+        a.filas.append({kMetodoCredito.toString(), u"venta"_s, credito});
+    a.venta = venta;
+    return a;
+}
+
+Asiento asientoDeDevolucion(const Json &devolucion, const Json &venta)
+{
+    Asiento a;
+    a.tipo = Asiento::Tipo::devolucion;
+    a.fecha = instante(textoDe(devolucion, "fecha"));
+    a.idVenta = textoDe(venta, "id_venta");
+    const double total = numeroDe(devolucion, "monto_total");
+    const double aCuenta = numeroDe(devolucion, "monto_a_cuenta");
+    const double reembolsado = centavosDemo(total - aCuenta);
+    const QString metodo = textoDe(devolucion, "metodo_reembolso");
+    a.importe = -total;
+    for (const Json &detalle : devolucion.value("detalles", Json::array())) {
+        const QString idLinea = textoDe(detalle, "id_detalle_venta");
+        const qint64 cantidad = enteroDe(detalle.value("cantidad", Json(0))).value_or(0);
+        const double monto = numeroDe(detalle, "monto");
+        for (const Json &linea : venta.value("detalles", Json::array()))
+            if (textoDe(linea, "id_detalle") == idLinea)
+                if (const auto costo = costoDeLinea(linea)) {
+                    a.importeConCosto -= monto;
+                    a.costo -= *costo * double(cantidad);
+                }
+        a.productos.append({textoDe(detalle, "id_producto"), textoDe(detalle, "nombre_producto"),
+                            -cantidad, -monto});
+    }
+    if (aCuenta > 0.005)
+        a.filas.append(filaDeVuelta(kMetodoNotaCredito.toString(), aCuenta));
+    if (reembolsado > 0.005) {
+        a.filas.append(filaDeVuelta(metodo, reembolsado));
+        if (metodo == u"efectivo"_s)
+            a.efectivo -= reembolsado;
+    }
+    return a;
+}
+
+Asiento asientoDeCancelacion(const Json &venta)
+{
+    Asiento a;
+    a.tipo = Asiento::Tipo::cancelacion;
+    a.fecha = instante(textoDe(venta, "fecha_cancelacion"));
+    a.idVenta = textoDe(venta, "id_venta");
+    // What the sale still held when it was cancelled: no return follows a cancellation.
+    const auto cancelado = venta.find("monto_cancelado");
+    const double monto = cancelado != venta.end() && cancelado->is_number()
+                             ? cancelado->get<double>()
+                             : totalNeto(venta);
+    a.importe = -monto;
+    const QList<double> restantes = importesRestantes(venta);
+    qsizetype i = 0;
+    for (const Json &linea : venta.value("detalles", Json::array())) {
+        const double resto = restantes.value(i++);
+        const qint64 unidades = unidadesNetas(linea);
+        if (unidades <= 0)
+            continue;
+        if (const auto costo = costoDeLinea(linea)) {
+            a.importeConCosto -= resto;
+            a.costo -= *costo * double(unidades);
+        }
+        a.productos.append(
+            {textoDe(linea, "id_producto"), textoDe(linea, "nombre_producto"), -unidades, -resto});
+    }
+    double devuelto = 0;
+    const Json reembolso = venta.value("reembolso_cancelacion", Json::object());
+    for (const auto &[metodo, valor] : reembolso.items()) {
+        const double parte = valor.is_number() ? valor.get<double>() : 0.0;
+        if (parte <= 0.005)
+            continue;
+        devuelto += parte;
+        a.filas.append(filaDeVuelta(deStd(metodo), parte));
+        if (metodo == "efectivo")
+            a.efectivo -= parte;
+    }
+    // The open balance it cancelled went back without money.
+    if (const double cancelada = centavosDemo(monto - devuelto); cancelada > 0.005)
+        a.filas.append(filaDeVuelta(kMetodoNotaCredito.toString(), cancelada));
+    return a;
+}
+
 } // namespace
+
+QString filaDeReembolso(const QString &metodo)
+{
+    if (metodo == u"efectivo"_s)
+        return u"Reembolsos en efectivo"_s;
+    if (metodo == u"tarjeta"_s)
+        return u"Reembolsos con tarjeta"_s;
+    if (metodo == u"transferencia"_s)
+        return u"Reembolsos por transferencia"_s;
+    if (metodo == u"cheque"_s)
+        return u"Reembolsos con cheque"_s;
+    if (metodo == kMetodoNotaCredito)
+        return kNotasDeCredito.toString();
+    return u"Reembolsos ("_s + metodo + u')';
+}
 
 QList<Reembolso> reembolsosDeVenta(ContextoDemo &ctx, const QString &idVenta)
 {
@@ -92,7 +272,7 @@ QList<QPair<QString, double>> ingresosPorMetodo(const Json &venta,
     };
     for (const Json &pago : venta.value("pagos", Json::array()))
         fila(textoDe(pago, "metodo_pago")) += numeroDe(pago, "monto");
-    if (const double credito = numeroDe(venta, "monto_a_credito"); credito > 0)
+    if (const double credito = dejadoACredito(venta); credito > 0.005)
         fila(kMetodoCredito.toString()) += credito;
     if (filas.isEmpty())
         return filas;
@@ -121,48 +301,126 @@ QList<QPair<QString, double>> ingresosPorMetodo(const Json &venta,
     return filas;
 }
 
-Caja cajaEntre(ContextoDemo &ctx, const QString &idEmpresa, const QDateTime &desde,
-               const QDateTime &hasta)
+QList<Asiento> asientosEntre(ContextoDemo &ctx, const QString &idEmpresa, const QDateTime &desde,
+                             const QDateTime &hasta)
 {
     const QString inicio = desde.toUTC().toString(Qt::ISODate);
     const QString fin = hasta.toUTC().toString(Qt::ISODate);
-    Caja caja;
-    // A sale cancelled before cancellations recorded their refunds left the books whole.
+    QList<Asiento> asientos;
     QSqlQuery q = ctx.sql(u"SELECT datos FROM ventas WHERE id_empresa = ? AND fecha >= ? AND "
-                          "fecha < ? AND (estado = 'completada' OR "
-                          "json_extract(datos, '$.reembolso_cancelacion') IS NOT NULL)"_s,
+                          "fecha < ? ORDER BY fecha, rowid"_s,
                           {idEmpresa, inicio, fin});
-    while (q.next())
-        for (const Json &pago :
-             parsearJson(q.value(0).toString().toUtf8()).value("pagos", Json::array()))
-            // "monto" is what the payment settled: the change handed back is already out.
-            if (textoDe(pago, "metodo_pago") == u"efectivo"_s)
-                caja.efectivo += numeroDe(pago, "monto");
-    q = ctx.sql(u"SELECT datos FROM devoluciones WHERE id_empresa = ? AND fecha >= ? AND "
-                "fecha < ?"_s,
+    while (q.next()) {
+        const Json venta = parsearJson(q.value(0).toString().toUtf8());
+        if (!canceladaSinRegistro(venta))
+            asientos.append(asientoDeVenta(venta));
+    }
+    q = ctx.sql(u"SELECT d.datos, v.datos FROM devoluciones d JOIN ventas v ON "
+                "v.id_venta = d.id_venta WHERE d.id_empresa = ? AND d.fecha >= ? AND "
+                "d.fecha < ? ORDER BY d.fecha, d.rowid"_s,
                 {idEmpresa, inicio, fin});
     while (q.next()) {
-        const Json d = parsearJson(q.value(0).toString().toUtf8());
-        if (textoDe(d, "metodo_reembolso") == u"efectivo"_s)
-            caja.efectivo -= numeroDe(d, "monto_total") - numeroDe(d, "monto_a_cuenta");
+        const Json venta = parsearJson(q.value(1).toString().toUtf8());
+        if (!canceladaSinRegistro(venta))
+            asientos.append(
+                asientoDeDevolucion(parsearJson(q.value(0).toString().toUtf8()), venta));
     }
-    q = ctx.sql(u"SELECT json_extract(datos, '$.reembolso_cancelacion.efectivo') FROM ventas "
-                "WHERE id_empresa = ? AND json_extract(datos, '$.fecha_cancelacion') >= ? AND "
+    q = ctx.sql(u"SELECT datos FROM ventas WHERE id_empresa = ? AND "
+                "json_extract(datos, '$.reembolso_cancelacion') IS NOT NULL AND "
+                "json_extract(datos, '$.fecha_cancelacion') >= ? AND "
                 "json_extract(datos, '$.fecha_cancelacion') < ?"_s,
                 {idEmpresa, inicio, fin});
     while (q.next())
-        caja.efectivo -= q.value(0).toDouble();
-    q = ctx.sql(u"SELECT p.monto FROM pagos_saldo p JOIN cuentas_saldo c ON c.id = p.id_cuenta "
-                "WHERE c.ledger = 'cxc' AND c.id_empresa = ? AND p.metodo_pago = 'efectivo' AND "
-                "p.fecha_pago >= ? AND p.fecha_pago < ?"_s,
-                {idEmpresa, inicio, fin});
+        asientos.append(asientoDeCancelacion(parsearJson(q.value(0).toString().toUtf8())));
+    std::stable_sort(asientos.begin(), asientos.end(),
+                     [](const Asiento &a, const Asiento &b) { return a.fecha < b.fecha; });
+    return asientos;
+}
+
+Abonos abonosEnEfectivoEntre(ContextoDemo &ctx, const QString &idEmpresa, const QDateTime &desde,
+                             const QDateTime &hasta)
+{
+    QSqlQuery q = ctx.sql(
+        u"SELECT p.monto FROM pagos_saldo p JOIN cuentas_saldo c ON "
+        "c.id = p.id_cuenta WHERE c.ledger = 'cxc' AND c.id_empresa = ? AND "
+        "p.metodo_pago = 'efectivo' AND p.fecha_pago >= ? AND "
+        "p.fecha_pago < ?"_s,
+        {idEmpresa, desde.toUTC().toString(Qt::ISODate), hasta.toUTC().toString(Qt::ISODate)});
+    Abonos abonos;
     while (q.next()) {
-        caja.abonos += q.value(0).toDouble();
-        ++caja.cuantosAbonos;
+        abonos.efectivo += q.value(0).toDouble();
+        ++abonos.cuantos;
     }
-    caja.abonos = centavosDemo(caja.abonos);
-    caja.efectivo = centavosDemo(caja.efectivo + caja.abonos);
-    return caja;
+    abonos.efectivo = centavosDemo(abonos.efectivo);
+    return abonos;
+}
+
+void Desglose::sumar(const Asiento &asiento)
+{
+    QList<qsizetype> tocadas;
+    for (const FilaLibro &f : asiento.filas) {
+        qsizetype i = 0;
+        while (i < filas.size() &&
+               (filas[i].fila.metodo != f.metodo || filas[i].fila.tipo != f.tipo))
+            ++i;
+        if (i == filas.size())
+            filas.append({FilaLibro{f.metodo, f.tipo, 0.0}, 0});
+        filas[i].fila.monto += f.monto;
+        if (!tocadas.contains(i)) {
+            tocadas.append(i);
+            ++filas[i].cantidad;
+        }
+    }
+}
+
+Json Desglose::json() const
+{
+    Json lista = Json::array();
+    // The day's sales by method first, then what went back.
+    for (const bool ventas : {true, false})
+        for (const Fila &f : filas)
+            if ((f.fila.tipo == u"venta"_s) == ventas)
+                lista.push_back(Json{{"metodo_pago", aStd(f.fila.metodo)},
+                                     {"monto", centavosDemo(f.fila.monto)},
+                                     {"cantidad", f.cantidad},
+                                     {"tipo", aStd(f.fila.tipo)}});
+    return lista;
+}
+
+Json masVendidos(ContextoDemo &ctx, const QList<Asiento> &asientos, qsizetype limite)
+{
+    QList<ProductoLibro> productos;
+    for (const Asiento &a : asientos)
+        for (const ProductoLibro &p : a.productos) {
+            auto it =
+                std::find_if(productos.begin(), productos.end(),
+                             [&p](const ProductoLibro &x) { return x.idProducto == p.idProducto; });
+            if (it == productos.end())
+                it = productos.insert(productos.end(), ProductoLibro{p.idProducto, p.nombre, 0, 0});
+            it->unidades += p.unidades;
+            it->importe += p.importe;
+        }
+    productos.removeIf([](const ProductoLibro &p) { return p.unidades <= 0; });
+    std::stable_sort(productos.begin(), productos.end(),
+                     [](const ProductoLibro &a, const ProductoLibro &b) {
+                         if (a.unidades != b.unidades)
+                             return a.unidades > b.unidades;
+                         return a.importe > b.importe;
+                     });
+    Json lista = Json::array();
+    for (const ProductoLibro &p : productos.first(std::min(limite, productos.size()))) {
+        QSqlQuery q =
+            ctx.sql(u"SELECT nombre, sku FROM productos WHERE id_producto = ?"_s, {p.idProducto});
+        const bool hay = q.next();
+        const QString nombre = hay ? q.value(0).toString() : p.nombre;
+        lista.push_back(
+            Json{{"id_producto", aStd(p.idProducto)},
+                 {"nombre_producto", aStd(nombre.isEmpty() ? p.nombre : nombre)},
+                 {"sku", hay && !q.value(1).isNull() ? Json(aStd(q.value(1).toString())) : Json()},
+                 {"cantidad_vendida", p.unidades},
+                 {"ingresos", centavosDemo(p.importe)}});
+    }
+    return lista;
 }
 
 std::optional<QPair<QString, double>> cuentaAbiertaDeVenta(ContextoDemo &ctx, const Json &venta)

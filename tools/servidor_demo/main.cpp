@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QStandardPaths>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -40,6 +41,25 @@ QSqlDatabase abrir(const QString &ruta, const QString &conexion)
     if (!q.exec(u"PRAGMA journal_mode=WAL"_s) || !q.exec(u"PRAGMA busy_timeout=5000"_s))
         throw std::runtime_error(q.lastError().text().toStdString());
     return db;
+}
+
+// The query as it was sent, so the log shows what a search asked for, with the value of any
+// secret item left out (the notifications socket carries its token in the query).
+QString consultaParaRegistro(const QByteArray &consulta)
+{
+    if (consulta.isEmpty())
+        return {};
+    QStringList partes;
+    for (const QByteArray &item : consulta.split('&')) {
+        const qsizetype igual = item.indexOf('=');
+        const QString clave = QString::fromUtf8(igual < 0 ? item : item.left(igual));
+        const QString nombre = QUrl::fromPercentEncoding(clave.toUtf8()).toLower();
+        const bool secreto = nombre.contains(u"token"_s) || nombre.contains(u"secret"_s) ||
+                             nombre.contains(u"password"_s) || nombre.contains(u"clave"_s) ||
+                             nombre == u"pin"_s;
+        partes.append(secreto && igual >= 0 ? clave + u"=***"_s : QString::fromUtf8(item));
+    }
+    return u'?' + partes.join(u'&');
 }
 
 void crearTablas(ContextoDemo &ctx)
@@ -138,18 +158,19 @@ int main(int argc, char *argv[])
     servidor.guardarRegistro(false);
     servidor.fijarLimiteCuerpo(limiteCuerpo);
     servidor.fijarRespuestaPorDefecto(Respuesta::error(404, u"Not Found"_s));
-    QObject::connect(
-        &servidor, &ServidorFalso::respuestaEnviada, &servidor,
-        [&registro](const QByteArray &metodo, const QString &ruta, int estado, qint64 ms) {
-            // The path only: the query may carry the socket's token.
-            registro.write(u"%1 %2 %3 %4 %5 ms\n"_s
-                               .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODate),
-                                    QString::fromLatin1(metodo), ruta)
-                               .arg(estado)
-                               .arg(ms)
-                               .toUtf8());
-            registro.flush();
-        });
+    QObject::connect(&servidor, &ServidorFalso::respuestaEnviada, &servidor,
+                     [&registro](const QByteArray &metodo, const QString &ruta, int estado,
+                                 qint64 ms, const QByteArray &consulta) {
+                         registro.write(
+                             u"%1 %2 %3 %4 %5 ms\n"_s
+                                 .arg(QDateTime::currentDateTimeUtc().toString(Qt::ISODate),
+                                      QString::fromLatin1(metodo),
+                                      ruta + consultaParaRegistro(consulta))
+                                 .arg(estado)
+                                 .arg(ms)
+                                 .toUtf8());
+                         registro.flush();
+                     });
 
     try {
         sembrarSiHaceFalta(carpeta, servidor,

@@ -199,9 +199,11 @@ void registrarLedger(ContextoDemo &ctx, const Ledger &l)
                           else if (vence <= ahora.addDays(7))
                               ++proximas;
                       }
+                      // A credit note lowers what is owed, but nobody paid it.
                       for (const Json &c : todas)
                           for (const Json &p : c.at("pagos"))
-                              if (deStd(p.at("fecha_pago").get<std::string>()).startsWith(mes))
+                              if (deStd(p.at("fecha_pago").get<std::string>()).startsWith(mes) &&
+                                  p.at("metodo_pago") != Json("nota_credito"))
                                   delMes += p.at("monto").get<double>();
                       return Respuesta::json(Json{{"total_cuentas", qint64(todas.size())},
                                                   {l.claveTotal, total},

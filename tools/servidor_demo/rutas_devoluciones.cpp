@@ -92,12 +92,23 @@ Json registrar(ContextoDemo &ctx, Json &venta, const QList<QPair<QString, qint64
         fecha};
     Json detalles = Json::array();
     double total = 0;
+    // Each unit brings back its line's share of the sale after the whole-sale discount, and all
+    // the returns together never more than the sale took.
+    const QList<double> netos = test::importesNetos(venta);
+    double quedaPorDevolver = centavos(
+        std::max(0.0, venta.value("total", 0.0) -
+                          devueltoDeVenta(ctx, deStd(venta.value("id_venta", std::string())))));
     for (const auto &[id, cantidad] : pedidos)
-        for (Json &linea : venta["detalles"])
-            if (deStd(linea.value("id_detalle", std::string())) == id) {
-                linea["cantidad_devuelta"] = devueltas(linea) + cantidad;
-                const double monto =
-                    centavos(linea.value("precio_unitario", 0.0) * double(cantidad));
+        for (qsizetype i = 0; i < qsizetype(venta["detalles"].size()); ++i)
+            if (Json &linea = venta["detalles"][size_t(i)];
+                deStd(linea.value("id_detalle", std::string())) == id) {
+                const qint64 antes = devueltas(linea);
+                linea["cantidad_devuelta"] = antes + cantidad;
+                const double monto = std::min(
+                    quedaPorDevolver,
+                    test::montoDeDevolucion(netos.value(i), linea.value("cantidad", qint64(0)),
+                                            antes, cantidad));
+                quedaPorDevolver = centavos(quedaPorDevolver - monto);
                 total += monto;
                 detalles.push_back(Json{{"id_detalle_devolucion", aStd(nuevoUuid())},
                                         {"id_detalle_venta", linea.at("id_detalle")},
@@ -108,14 +119,16 @@ Json registrar(ContextoDemo &ctx, Json &venta, const QList<QPair<QString, qint64
                 devolverStock(ctx, linea, cantidad, regreso);
             }
     total = centavos(total);
-    // A credit sale's return first lowers what the customer still owes; only the rest goes back.
+    // A credit sale's return first lowers what the customer still owes, as a credit note on the
+    // account (which keeps what was sold); only the rest goes back.
     double aCuenta = 0;
     if (const auto cuenta = cuentaAbiertaDeVenta(ctx, venta)) {
         aCuenta = std::min(total, cuenta->second);
         if (aCuenta > 0)
-            ctx.sql(u"UPDATE cuentas_saldo SET monto_original = round(monto_original - ?, 2) "
-                    "WHERE id = ?"_s,
-                    {aCuenta, cuenta->first});
+            ctx.sql(u"INSERT INTO pagos_saldo VALUES (?,?,?,?,?,?,?)"_s,
+                    {QString(u"nc-"_s + nuevoUuid()), cuenta->first, aCuenta,
+                     kMetodoNotaCredito.toString(), QString(u"Devolución "_s + folio), fecha,
+                     idUsuario});
     }
     const double reembolsado = centavos(total - aCuenta);
     const QString metodoFinal = aCuenta > 0 && reembolsado <= 0 ? u"nota_credito"_s : metodo;
@@ -234,40 +247,57 @@ void sembrar(ContextoDemo &ctx, const OpcionesSiembra &)
     ventas[2]["estado"] = "cancelada";
     ventas[2]["motivo_cancelacion"] = "El cliente ya no quiso las piezas";
     ventas[2]["reembolso_cancelacion"] = Json{{"efectivo", ventas[2].at("total")}};
+    ventas[2]["monto_cancelado"] = ventas[2].at("total");
     ventas[2]["fecha_cancelacion"] =
         aStd(QDateTime::currentDateTimeUtc().addSecs(-3600 * 74).toString(Qt::ISODate));
     guardarVenta(ctx, ventas[2]);
 }
 
-// What a cancellation gives back, by method: only what the returns did not give back yet, and
-// nothing of what is still owed on the sale's receivable, which is cancelled instead. It goes back
-// the ways the sale was paid; what was paid on the account goes back the way it came in.
-Json reembolsoDeCancelacion(ContextoDemo &ctx, const Json &venta)
+// What a cancellation gives back, by method, of the `monto` the sale still held: only what the
+// returns did not give back yet, nothing of what is still owed on the sale's receivable (which
+// is cancelled instead), and never more money than the sale took. It goes back the ways the sale
+// was paid; what was paid on the account goes back the way it came in.
+Json reembolsoDeCancelacion(ContextoDemo &ctx, const Json &venta, double monto)
 {
     const QString idVenta = deStd(venta.at("id_venta").get<std::string>());
     double abierto = 0;
-    QString metodoAbonos = u"efectivo"_s;
     if (const auto cuenta = cuentaAbiertaDeVenta(ctx, venta)) {
         abierto = cuenta->second;
         ctx.sql(u"UPDATE cuentas_saldo SET cancelada = 1 WHERE id = ?"_s, {cuenta->first});
-        QSqlQuery p = ctx.sql(
-            u"SELECT metodo_pago FROM pagos_saldo WHERE id_cuenta = ? ORDER BY fecha_pago"_s,
-            {cuenta->first});
-        if (p.next())
-            metodoAbonos = p.value(0).toString();
     }
-    double porDevolver = centavos(std::max(0.0, totalNeto(venta) - abierto));
+    QList<QPair<QString, double>> abonos;
+    double tomado = 0;
+    if (const Json cuenta = venta.value("id_cuenta_cobrar", Json()); cuenta.is_string()) {
+        QSqlQuery p = ctx.sql(u"SELECT metodo_pago, monto FROM pagos_saldo WHERE id_cuenta = ? "
+                              "AND metodo_pago <> ? ORDER BY fecha_pago"_s,
+                              {deStd(cuenta.get<std::string>()), kMetodoNotaCredito.toString()});
+        while (p.next()) {
+            abonos.append({p.value(0).toString(), p.value(1).toDouble()});
+            tomado += p.value(1).toDouble();
+        }
+    }
+    const QList<Reembolso> reembolsos = reembolsosDeVenta(ctx, idVenta);
+    for (const Json &pago : venta.value("pagos", Json::array()))
+        tomado += pago.value("monto", 0.0);
+    for (const Reembolso &r : reembolsos)
+        tomado -= r.reembolsado;
+    double porDevolver =
+        centavos(std::clamp(monto - abierto, 0.0, std::max(0.0, centavos(tomado))));
     Json reembolso = Json::object();
-    for (const auto &[metodo, monto] : ingresosPorMetodo(venta, reembolsosDeVenta(ctx, idVenta))) {
-        if (metodo == kMetodoCredito || monto <= 0 || porDevolver <= 0)
-            continue;
-        const double parte = std::min(monto, porDevolver);
+    const auto devolver = [&](const QString &metodo, double hasta) {
+        const double parte = centavos(std::min(hasta, porDevolver));
+        if (parte <= 0)
+            return;
         reembolso[aStd(metodo)] = centavos(reembolso.value(aStd(metodo), 0.0) + parte);
         porDevolver = centavos(porDevolver - parte);
-    }
-    if (porDevolver > 0)
-        reembolso[aStd(metodoAbonos)] =
-            centavos(reembolso.value(aStd(metodoAbonos), 0.0) + porDevolver);
+    };
+    for (const auto &[metodo, ingreso] : ingresosPorMetodo(venta, reembolsos))
+        if (metodo != kMetodoCredito)
+            devolver(metodo, ingreso);
+    for (const auto &[metodo, abonado] : std::as_const(abonos))
+        devolver(metodo, abonado);
+    if (!abonos.isEmpty())
+        devolver(abonos.first().first, porDevolver);
     return reembolso;
 }
 
@@ -283,12 +313,27 @@ Respuesta cancelar(ContextoDemo &ctx, const Solicitud &s, const UsuarioDemo &usu
         venta = leerVenta(ctx, segmentoRuta(s, 1), usuario.idEmpresa);
         if (venta.at("estado") == Json("cancelada"))
             throw ErrorDemo(400, u"La venta ya está cancelada"_s);
+        // Its stamped invoice would stand for a sale that no longer exists.
+        QSqlQuery factura =
+            ctx.sql(u"SELECT json_extract(datos, '$.serie'), json_extract(datos, '$.folio') FROM "
+                    "facturas WHERE id_venta = ? AND json_extract(datos, '$.estado') = 'timbrada' "
+                    "ORDER BY fecha LIMIT 1"_s,
+                    {segmentoRuta(s, 1)});
+        if (factura.next())
+            throw ErrorDemo(409, u"La venta tiene la factura %1-%2 timbrada: cancélala primero en "
+                                 "Facturación."_s.arg(factura.value(0).toString(),
+                                                      factura.value(1).toString()));
         const Json &lineas = venta.at("detalles");
         if (std::all_of(lineas.begin(), lineas.end(),
                         [](const Json &l) { return unidadesNetas(l) == 0; }))
             throw ErrorDemo(422, u"La venta ya fue devuelta por completo: no queda nada que "
                                  "cancelar."_s);
-        venta["reembolso_cancelacion"] = reembolsoDeCancelacion(ctx, venta);
+        // What the sale still held is what the cancellation takes off the books today.
+        const double monto =
+            centavos(std::min(totalNeto(venta), venta.value("total", 0.0) -
+                                                    devueltoDeVenta(ctx, segmentoRuta(s, 1))));
+        venta["monto_cancelado"] = std::max(0.0, monto);
+        venta["reembolso_cancelacion"] = reembolsoDeCancelacion(ctx, venta, monto);
         venta["fecha_cancelacion"] = aStd(ahoraIso());
         const QString folio = deStd(venta.value("folio_display", std::string("—")));
         const Regreso regreso{usuario.idEmpresa,

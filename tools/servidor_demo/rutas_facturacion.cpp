@@ -80,45 +80,111 @@ void guardarFactura(ContextoDemo &ctx, const QString &empresa, const Json &f)
              QString::fromStdString(f.dump())});
 }
 
-// What came back before the invoice is not invoiced.
-Json facturaDe(const QString &idVenta, const Json &venta, qint64 folio, const QString &fecha)
+// Who the invoice is made out to: the sale's customer when it has an RFC, with its own name and
+// fiscal data; otherwise the general public's RFC.
+Json receptorDe(ContextoDemo &ctx, const Json &venta, const QString &codigoPostalEmpresa)
 {
-    const double total = totalNeto(venta);
-    const double subtotal = std::round(total / 1.16 * 100) / 100;
+    const Json idCliente = venta.value("id_cliente", Json());
+    if (idCliente.is_string()) {
+        QSqlQuery q = ctx.sql(u"SELECT nombre, datos FROM clientes WHERE id_cliente = ?"_s,
+                              {deStd(idCliente.get<std::string>())});
+        if (q.next()) {
+            const Json cliente = parsearJson(q.value(1).toString().toUtf8());
+            const auto texto = [&cliente](const char *clave) {
+                const auto it = cliente.find(clave);
+                return it != cliente.end() && it->is_string()
+                           ? deStd(it->get<std::string>()).trimmed()
+                           : QString();
+            };
+            if (const QString rfc = texto("rfc").toUpper(); !rfc.isEmpty()) {
+                const QString razon = texto("razon_social");
+                const QString regimen = texto("regimen_fiscal");
+                const QString uso = texto("uso_cfdi_default");
+                const QString cp = texto("codigo_postal");
+                return Json{
+                    {"rfc_receptor", aStd(rfc)},
+                    {"razon_social_receptor",
+                     aStd(razon.isEmpty() ? q.value(0).toString() : razon)},
+                    {"regimen_fiscal_receptor", regimen.isEmpty() ? Json() : Json(aStd(regimen))},
+                    {"codigo_postal_receptor", cp.isEmpty() ? Json() : Json(aStd(cp))},
+                    {"uso_cfdi", aStd(uso.isEmpty() ? u"G03"_s : uso)}};
+            }
+        }
+    }
+    return Json{{"rfc_receptor", "XAXX010101000"},
+                {"razon_social_receptor", "PÚBLICO EN GENERAL"},
+                {"regimen_fiscal_receptor", "616"},
+                {"codigo_postal_receptor", aStd(codigoPostalEmpresa)},
+                {"uso_cfdi", "S01"}};
+}
+
+// One concept per line still sold, at its share of the sale after the whole-sale discount: what
+// came back before the invoice is not invoiced. Prices hold the VAT; each line is split into its
+// base and tax, so the invoice adds up to what the sale still holds.
+Json facturaDe(ContextoDemo &ctx, const QString &idVenta, const Json &venta, qint64 folio,
+               const QString &fecha, const QString &codigoPostalEmpresa)
+{
+    const QList<double> restantes = importesRestantes(venta);
+    Json conceptos = Json::array();
+    double subtotal = 0, iva = 0, total = 0;
+    qsizetype i = 0;
+    for (const Json &linea : venta.value("detalles", Json::array())) {
+        const double importe = restantes.value(i++);
+        const qint64 cantidad = unidadesNetas(linea);
+        if (cantidad <= 0 || importe <= 0)
+            continue;
+        const double base = centavosDemo(importe / 1.16);
+        const double impuesto = centavosDemo(importe - base);
+        subtotal += base;
+        iva += impuesto;
+        total += importe;
+        conceptos.push_back(
+            Json{{"id_concepto", aStd(nuevoUuid())},
+                 {"id_producto", linea.value("id_producto", Json())},
+                 {"clave_prod_serv", "25174800"},
+                 {"clave_unidad", "H87"},
+                 {"descripcion", linea.value("nombre_producto", Json())},
+                 {"cantidad", cantidad},
+                 {"valor_unitario", std::round(base / double(cantidad) * 1e6) / 1e6},
+                 {"importe", base},
+                 {"descuento", 0.0},
+                 {"base_iva", base},
+                 {"tasa_iva", 0.16},
+                 {"importe_iva", impuesto}});
+    }
     Json f{{"id_factura", aStd(nuevoUuid())},
            {"id_venta", aStd(idVenta)},
+           {"id_cliente", venta.value("id_cliente", Json())},
            {"folio_venta_display", venta.value("folio_display", std::string("—"))},
            {"serie", "A"},
            {"folio", folio},
-           {"rfc_receptor", "XAXX010101000"},
-           {"razon_social_receptor",
-            venta.contains("nombre_cliente") && venta["nombre_cliente"].is_string()
-                ? venta["nombre_cliente"].get<std::string>()
-                : std::string("Público en general")},
-           {"subtotal", subtotal},
+           {"subtotal", centavosDemo(subtotal)},
            {"total_descuento", 0},
-           {"total_iva", std::round((total - subtotal) * 100) / 100},
-           {"total", total},
+           {"total_iva", centavosDemo(iva)},
+           {"total", centavosDemo(total)},
            {"estado", "timbrada"},
            {"uuid_fiscal", aStd(nuevoUuid().toUpper())},
            {"es_error_ambiguo", false},
            {"fecha_creacion", aStd(fecha)},
-           {"conceptos", Json::array()}};
+           {"conceptos", conceptos}};
+    f.update(receptorDe(ctx, venta, codigoPostalEmpresa));
     return f;
 }
 
 void sembrar(ContextoDemo &ctx, const OpcionesSiembra &)
 {
     const QString empresa = ContextoDemo::idEmpresaDemo();
-    guardarConfig(ctx, empresa, configInicial(ctx, empresa));
+    const Json config = configInicial(ctx, empresa);
+    guardarConfig(ctx, empresa, config);
     QSqlQuery q = ctx.sql(
         u"SELECT id_venta, datos FROM ventas WHERE id_empresa = ? ORDER BY fecha LIMIT 3"_s,
         {empresa});
     qint64 folio = 0;
     while (q.next()) {
         ++folio;
-        Json f = facturaDe(q.value(0).toString(), parsearJson(q.value(1).toString().toUtf8()),
-                           folio, haceHorasIso(48.0 - folio));
+        Json f = facturaDe(ctx, q.value(0).toString(), parsearJson(q.value(1).toString().toUtf8()),
+                           folio, haceHorasIso(48.0 - folio),
+                           deStd(config.value("codigo_postal", std::string())));
         if (folio == 2) {
             f["estado"] = "cancelada";
             f["estado_cancelacion_pac"] = "en_proceso";
@@ -170,7 +236,8 @@ Respuesta generar(ContextoDemo &ctx, const Solicitud &s, const UsuarioDemo &u)
         throw ErrorDemo(422, u"La venta se devolvió completa: no queda importe por facturar"_s);
     const qint64 folio = config.value("folio_factura_actual", qint64(0)) + 1;
     config["folio_factura_actual"] = folio;
-    Json f = facturaDe(idVenta, venta, folio, ahoraIso());
+    Json f = facturaDe(ctx, idVenta, venta, folio, ahoraIso(),
+                       deStd(config.value("codigo_postal", std::string())));
     f["serie"] = config.value("serie_factura", std::string("A"));
     ctx.enTransaccion([&] {
         guardarConfig(ctx, empresa, config);

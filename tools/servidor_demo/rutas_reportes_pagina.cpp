@@ -193,78 +193,88 @@ QDate fechaParametro(const Solicitud &s, const QString &nombre)
     return d;
 }
 
-// The completed sales whose local day falls in [desde, hasta], oldest first.
-QList<Json> ventasEntre(ContextoDemo &ctx, const QString &idEmpresa, const QTimeZone &tz,
-                        QDate desde, QDate hasta)
+// The entries of the local days [desde, hasta].
+QList<Asiento> asientosDeDias(ContextoDemo &ctx, const QString &idEmpresa, const QTimeZone &tz,
+                              QDate desde, QDate hasta)
 {
-    QSqlQuery q =
-        ctx.sql(u"SELECT datos FROM ventas WHERE id_empresa = ? AND estado = "
-                "'completada' AND fecha >= ? AND fecha < ? ORDER BY fecha"_s,
-                {idEmpresa, QDateTime(desde, QTime(0, 0), tz).toUTC().toString(Qt::ISODate),
-                 QDateTime(hasta.addDays(1), QTime(0, 0), tz).toUTC().toString(Qt::ISODate)});
-    QList<Json> ventas;
-    while (q.next())
-        ventas.append(parsearJson(q.value(0).toString().toUtf8()));
-    return ventas;
+    return asientosEntre(ctx, idEmpresa, QDateTime(desde, QTime(0, 0), tz),
+                         QDateTime(hasta.addDays(1), QTime(0, 0), tz));
 }
 
-// Sales count net of their returns, and so do their rows by payment method ("Crédito" for what
-// was left owed), which add up to the income. The drawer holds the cash of the day's movements,
-// whichever day their sale was; cash received on accounts has a row of its own.
+// How a sale of the cut stood when its day closed: "cancelada", "devuelta" (every unit came
+// back) or "completada". What happened later belongs to a later cut.
+QString estadoAlCierre(ContextoDemo &ctx, const Json &venta, const QDateTime &cierre)
+{
+    const auto cancelada = venta.find("fecha_cancelacion");
+    if (cancelada != venta.end() && cancelada->is_string() &&
+        QDateTime::fromString(deStd(cancelada->get<std::string>()), Qt::ISODate) < cierre)
+        return u"cancelada"_s;
+    const Json lineas = venta.value("detalles", Json::array());
+    if (lineas.empty() || std::any_of(lineas.begin(), lineas.end(),
+                                      [](const Json &l) { return unidadesNetas(l) > 0; }))
+        return u"completada"_s;
+    QSqlQuery q = ctx.sql(u"SELECT MAX(fecha) FROM devoluciones WHERE id_venta = ?"_s,
+                          {deStd(venta.value("id_venta", std::string()))});
+    return q.next() && QDateTime::fromString(q.value(0).toString(), Qt::ISODate) < cierre
+               ? u"devuelta"_s
+               : u"completada"_s;
+}
+
+// The day's movements: its sales by method at what they took, then its refunds and credit notes
+// (whichever day their sale was) in rows of their own, and the cash received on accounts. The
+// cash rows and "Abonos en efectivo" add up to the drawer; the rest of the rows to the income.
 Respuesta corteCaja(ContextoDemo &ctx, const QString &idEmpresa, QDate dia)
 {
     const QTimeZone tz = zonaDe(ctx, idEmpresa);
-    const QList<Json> ventas = ventasEntre(ctx, idEmpresa, tz, dia, dia);
-    const Caja caja = cajaEntre(ctx, idEmpresa, QDateTime(dia, QTime(0, 0), tz),
-                                QDateTime(dia.addDays(1), QTime(0, 0), tz));
+    const QDateTime inicio(dia, QTime(0, 0), tz);
+    const QDateTime cierre(dia.addDays(1), QTime(0, 0), tz);
+    const QList<Asiento> asientos = asientosEntre(ctx, idEmpresa, inicio, cierre);
+    const Abonos abonos = abonosEnEfectivoEntre(ctx, idEmpresa, inicio, cierre);
     double ingresos = 0;
-    QList<QString> orden;
-    QMap<QString, std::pair<double, qint64>> porMetodo;
+    double efectivo = abonos.efectivo;
+    Desglose desglose;
     Json lista = Json::array();
-    for (const Json &v : ventas) {
-        ingresos += totalNeto(v);
+    for (const Asiento &a : asientos) {
+        ingresos += a.importe;
+        efectivo += a.efectivo;
+        desglose.sumar(a);
+        if (a.tipo != Asiento::Tipo::venta)
+            continue;
+        const Json &v = a.venta;
         Json metodos = Json::array();
-        const QString idVenta = deStd(v.value("id_venta", std::string()));
-        for (const auto &[metodo, monto] : ingresosPorMetodo(v, reembolsosDeVenta(ctx, idVenta))) {
-            if (!porMetodo.contains(metodo))
-                orden.append(metodo);
-            porMetodo[metodo].first += monto;
-            ++porMetodo[metodo].second;
-            metodos.push_back(aStd(metodo));
-        }
+        for (const FilaLibro &f : a.filas)
+            if (std::find(metodos.begin(), metodos.end(), Json(aStd(f.metodo))) == metodos.end())
+                metodos.push_back(aStd(f.metodo));
         Json productos = Json::array();
-        for (const Json &linea : v.value("detalles", Json::array()))
-            if (const qint64 netas = unidadesNetas(linea); netas > 0)
-                productos.push_back(
-                    Json{{"nombre_producto", linea.value("nombre_producto", std::string())},
-                         {"cantidad", netas}});
-        lista.push_back(Json{{"id_venta", aStd(idVenta)},
+        for (const ProductoLibro &p : a.productos)
+            productos.push_back(
+                Json{{"nombre_producto", aStd(p.nombre)}, {"cantidad", p.unidades}});
+        lista.push_back(Json{{"id_venta", aStd(a.idVenta)},
                              {"folio_display", v.value("folio_display", std::string())},
                              {"hora", v.value("fecha_venta", std::string())},
                              {"nombre_cliente", v.value("nombre_cliente", Json())},
                              {"nombre_usuario", v.value("nombre_usuario", std::string())},
-                             {"total", totalNeto(v)},
-                             {"estado", "completada"},
+                             {"total", centavos(a.importe)},
+                             {"estado", aStd(estadoAlCierre(ctx, v, cierre))},
                              {"metodos_pago", metodos},
                              {"productos", productos}});
     }
-    Json desglose = Json::array();
-    for (const QString &m : orden)
-        desglose.push_back(Json{{"metodo_pago", aStd(m)},
-                                {"monto", centavos(porMetodo[m].first)},
-                                {"cantidad", porMetodo[m].second}});
-    if (caja.cuantosAbonos > 0)
-        desglose.push_back(Json{{"metodo_pago", aStd(kAbonosEnEfectivo)},
-                                {"monto", caja.abonos},
-                                {"cantidad", caja.cuantosAbonos}});
+    Json filas = desglose.json();
+    if (abonos.cuantos > 0)
+        filas.push_back(Json{{"metodo_pago", aStd(kAbonosEnEfectivo)},
+                             {"monto", abonos.efectivo},
+                             {"cantidad", abonos.cuantos},
+                             {"tipo", "abono"}});
     return Respuesta::json(Json{{"fecha", aStd(dia.toString(Qt::ISODate))},
-                                {"ventas_count", ventas.size()},
+                                {"ventas_count", lista.size()},
                                 {"ingresos_total", centavos(ingresos)},
-                                {"efectivo_esperado", caja.efectivo},
-                                {"desglose_metodo_pago", desglose},
+                                {"efectivo_esperado", centavos(efectivo)},
+                                {"desglose_metodo_pago", filas},
                                 {"ventas", lista}});
 }
 
+// Income and cost by the day they happened: a return or cancellation takes its units' income and
+// cost off its own day. Lines without a cost count in the income only.
 Respuesta utilidad(ContextoDemo &ctx, const QString &idEmpresa, QDate desde, QDate hasta)
 {
     const QTimeZone tz = zonaDe(ctx, idEmpresa);
@@ -276,39 +286,27 @@ Respuesta utilidad(ContextoDemo &ctx, const QString &idEmpresa, QDate desde, QDa
     QMap<QDate, Dia> dias;
     for (QDate d = desde; d <= hasta && dias.size() < 400; d = d.addDays(1))
         dias.insert(d, Dia{});
-    double ingresos = 0, costo = 0;
+    double ingresos = 0, costo = 0, utilidadTotal = 0;
     qint64 sinCosto = 0, cuenta = 0;
-    for (const Json &v : ventasEntre(ctx, idEmpresa, tz, desde, hasta)) {
-        const QDate dia =
-            QDateTime::fromString(deStd(v.value("fecha_venta", std::string())), Qt::ISODate)
-                .toTimeZone(tz)
-                .date();
-        Dia &d = dias[dia];
-        const double total = totalNeto(v);
-        d.ingresos += total;
-        ++d.ventas;
-        ingresos += total;
-        ++cuenta;
-        for (const Json &linea : v.value("detalles", Json::array())) {
-            const Json c = linea.value("costo_unitario", Json());
-            if (!c.is_number() || c.get<double>() <= 0) {
-                ++sinCosto;
-                continue;
-            }
-            const double cantidad = double(unidadesNetas(linea));
-            costo += c.get<double>() * cantidad;
-            d.utilidad += (linea.value("precio_unitario", 0.0) - c.get<double>()) * cantidad;
+    for (const Asiento &a : asientosDeDias(ctx, idEmpresa, tz, desde, hasta)) {
+        Dia &d = dias[a.fecha.toTimeZone(tz).date()];
+        d.ingresos += a.importe;
+        d.utilidad += a.importeConCosto - a.costo;
+        ingresos += a.importe;
+        costo += a.costo;
+        utilidadTotal += a.importeConCosto - a.costo;
+        sinCosto += a.lineasSinCosto;
+        if (a.tipo == Asiento::Tipo::venta) {
+            ++d.ventas;
+            ++cuenta;
         }
     }
     Json desglose = Json::array();
-    double utilidadTotal = 0;
-    for (auto it = dias.cbegin(); it != dias.cend(); ++it) {
-        utilidadTotal += it->utilidad;
+    for (auto it = dias.cbegin(); it != dias.cend(); ++it)
         desglose.push_back(Json{{"fecha", aStd(it.key().toString(Qt::ISODate))},
                                 {"ingresos", centavos(it->ingresos)},
                                 {"utilidad", centavos(it->utilidad)},
                                 {"ventas_count", it->ventas}});
-    }
     return Respuesta::json(Json{
         {"fecha_inicio", aStd(desde.toString(Qt::ISODate))},
         {"fecha_fin", aStd(hasta.toString(Qt::ISODate))},
@@ -324,26 +322,8 @@ Respuesta utilidad(ContextoDemo &ctx, const QString &idEmpresa, QDate desde, QDa
 Respuesta productosTop(ContextoDemo &ctx, const QString &idEmpresa, QDate desde, QDate hasta,
                        int limite)
 {
-    QMap<QString, std::pair<double, double>> porProducto;
-    for (const Json &v : ventasEntre(ctx, idEmpresa, zonaDe(ctx, idEmpresa), desde, hasta))
-        for (const Json &linea : v.value("detalles", Json::array())) {
-            if (const qint64 netas = unidadesNetas(linea); netas > 0) {
-                auto &p = porProducto[deStd(linea.value("nombre_producto", std::string()))];
-                p.first += double(netas);
-                p.second += subtotalNeto(linea);
-            }
-        }
-    QList<std::pair<QString, std::pair<double, double>>> lista;
-    for (auto it = porProducto.cbegin(); it != porProducto.cend(); ++it)
-        lista.append({it.key(), *it});
-    std::stable_sort(lista.begin(), lista.end(),
-                     [](const auto &a, const auto &b) { return a.second.first > b.second.first; });
-    Json top = Json::array();
-    for (const auto &[nombre, p] : lista.first(std::min<qsizetype>(limite, lista.size())))
-        top.push_back(Json{{"nombre_producto", aStd(nombre)},
-                           {"cantidad_vendida", qint64(std::llround(p.first))},
-                           {"ingresos", centavos(p.second)}});
-    return Respuesta::json(top);
+    return Respuesta::json(masVendidos(
+        ctx, asientosDeDias(ctx, idEmpresa, zonaDe(ctx, idEmpresa), desde, hasta), limite));
 }
 
 // Sales that came from the offline queue and left one of their products below zero.

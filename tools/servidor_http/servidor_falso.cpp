@@ -415,6 +415,7 @@ private:
             const qsizetype finRuta = lineaInicial[1].indexOf('?');
             _ruta =
                 QString::fromUtf8(finRuta < 0 ? lineaInicial[1] : lineaInicial[1].left(finRuta));
+            _consulta = finRuta < 0 ? QByteArray() : lineaInicial[1].mid(finRuta + 1);
             if (_servidor->_limiteCuerpo >= 0 && largo > _servidor->_limiteCuerpo) {
                 // Read to its end, so the client gets the answer instead of a reset.
                 Solicitud solicitud;
@@ -477,7 +478,7 @@ private:
                 deleteLater();
                 _servidor->_aceptarWebSocket(socket);
                 emit _servidor->solicitudRecibida(_metodo, _ruta);
-                emit _servidor->respuestaEnviada(_metodo, _ruta, 101, _reloj.elapsed());
+                emit _servidor->respuestaEnviada(_metodo, _ruta, 101, _reloj.elapsed(), _consulta);
                 return;
             }
             // A refused upgrade ends the connection, as web servers do.
@@ -521,7 +522,7 @@ private:
             return;
         }
         if (respuesta.modo == Respuesta::Modo::cerrarSinResponder) {
-            emit _servidor->respuestaEnviada(_metodo, _ruta, 0, _reloj.elapsed());
+            emit _servidor->respuestaEnviada(_metodo, _ruta, 0, _reloj.elapsed(), _consulta);
             _socket->disconnectFromHost();
             return;
         }
@@ -542,7 +543,8 @@ private:
                 trozo(QByteArrayView(respuesta.cuerpo).sliced(respuesta.corte)) + "0\r\n\r\n";
             auto terminar = [this, resto, estado = respuesta.estado] {
                 _socket->write(resto);
-                emit _servidor->respuestaEnviada(_metodo, _ruta, estado, _reloj.elapsed());
+                emit _servidor->respuestaEnviada(_metodo, _ruta, estado, _reloj.elapsed(),
+                                                 _consulta);
                 _ocupada = false;
                 QMetaObject::invokeMethod(this, &Conexion::procesar, Qt::QueuedConnection);
             };
@@ -565,7 +567,8 @@ private:
         if (!sinCuerpo(respuesta.estado))
             salida += respuesta.cuerpo;
         _socket->write(salida);
-        emit _servidor->respuestaEnviada(_metodo, _ruta, respuesta.estado, _reloj.elapsed());
+        emit _servidor->respuestaEnviada(_metodo, _ruta, respuesta.estado, _reloj.elapsed(),
+                                         _consulta);
         if (_cerrarAlFinal) {
             _socket->disconnectFromHost();
             return;
@@ -584,6 +587,7 @@ private:
     QElapsedTimer _reloj;
     QByteArray _metodo;
     QString _ruta;
+    QByteArray _consulta;
 };
 
 // ---- ServidorFalso --------------------------------------------------------------------------

@@ -268,9 +268,10 @@ public:
 signals:
     // Once per request, as soon as it is read whole (before its script runs).
     void solicitudRecibida(const QByteArray &metodo, const QString &ruta);
-    // Once per answer written (101 for an accepted web socket), with the time it took.
+    // Once per answer written (101 for an accepted web socket), with the time it took and the
+    // query as sent (without "?").
     void respuestaEnviada(const QByteArray &metodo, const QString &ruta, int estado,
-                          qint64 milisegundos);
+                          qint64 milisegundos, const QByteArray &consulta);
 
 private:
     class Conexion;

@@ -5,8 +5,8 @@
 #include <QUrl>
 
 #include <algorithm>
-
 #include <cmath>
+#include <optional>
 
 namespace tvx::test {
 
@@ -36,7 +36,67 @@ Json faltaCampo(const char *clave)
                                              {"type", "missing"}}})}};
 }
 
+qint64 aCentavos(double monto)
+{
+    return std::llround(monto * 100.0);
+}
+
+// a × b / c in centavos, halves up, for a, b >= 0 and c > 0.
+qint64 proporcion(qint64 a, qint64 b, qint64 c)
+{
+    return (2 * a * b + c) / (2 * c);
+}
+
 } // namespace
+
+QList<double> repartirDescuento(const QList<double> &subtotales, double descuento)
+{
+    QList<double> partes;
+    partes.reserve(subtotales.size());
+    qint64 suma = 0;
+    for (const double s : subtotales)
+        suma += std::max<qint64>(0, aCentavos(s));
+    const qint64 total = std::clamp<qint64>(aCentavos(descuento), 0, suma);
+    qint64 repartido = 0;
+    for (qsizetype i = 0; i < subtotales.size(); ++i) {
+        const qint64 parte = i + 1 == subtotales.size()
+                                 ? total - repartido
+                                 : proporcion(total, std::max<qint64>(0, aCentavos(subtotales[i])),
+                                              std::max<qint64>(1, suma));
+        repartido += parte;
+        partes.append(double(parte) / 100.0);
+    }
+    return partes;
+}
+
+QList<double> importesNetos(const Json &venta)
+{
+    QList<double> subtotales;
+    const Json lineas = copia(venta, "detalles");
+    if (lineas.is_array())
+        for (const Json &linea : lineas)
+            // A sale stored by hand may leave out the line's subtotal.
+            subtotales.append(numero(linea, "subtotal",
+                                     numero(linea, "precio_unitario") *
+                                         double(enteroDe(copia(linea, "cantidad")).value_or(0))));
+    const QList<double> descuentos =
+        repartirDescuento(subtotales, numero(venta, "descuento_total"));
+    QList<double> netos;
+    netos.reserve(subtotales.size());
+    for (qsizetype i = 0; i < subtotales.size(); ++i)
+        netos.append(double(aCentavos(subtotales[i]) - aCentavos(descuentos[i])) / 100.0);
+    return netos;
+}
+
+double montoDeDevolucion(double importeNeto, qint64 vendidas, qint64 devueltas, qint64 cantidad)
+{
+    if (vendidas <= 0 || cantidad <= 0)
+        return 0;
+    const qint64 neto = std::max<qint64>(0, aCentavos(importeNeto));
+    const qint64 antes = std::clamp<qint64>(devueltas, 0, vendidas);
+    const qint64 despues = std::clamp<qint64>(antes + cantidad, 0, vendidas);
+    return double(proporcion(neto, despues, vendidas) - proporcion(neto, antes, vendidas)) / 100.0;
+}
 
 Json crearVentaDesdeCuerpo(const Json &cuerpo, int orden,
                            const std::function<ProductoVendido(const QString &)> &producto)
@@ -64,6 +124,12 @@ Json crearVentaDesdeCuerpo(const Json &cuerpo, int orden,
     subtotal = centavos(subtotal);
     const double descuento = numero(cuerpo, "descuento_total");
     const double total = centavos(subtotal - descuento);
+    QList<double> subtotales;
+    for (const Json &l : detalles)
+        subtotales.append(l.at("subtotal").get<double>());
+    const QList<double> partes = repartirDescuento(subtotales, descuento);
+    for (qsizetype i = 0; i < partes.size(); ++i)
+        detalles[size_t(i)]["descuento"] = partes[i];
 
     Json pagos = Json::array();
     double pagado = 0.0;
@@ -241,28 +307,33 @@ Respuesta VentasFalsas::Estado::devolver(const Solicitud &s)
         return Respuesta::error(400, QStringLiteral("La venta está cancelada"));
     Json &lineas = (*venta)["detalles"];
     // Every line is checked before any changes: a refused return changes nothing.
-    QList<QPair<Json *, qint64>> cambios;
+    QList<QPair<size_t, qint64>> cambios;
     for (const Json &pedido : cuerpo.at("detalles")) {
         const QString id = formaTexto(copia(pedido, "id_detalle_venta")).value_or(QString());
         const qint64 cantidad = enteroDe(copia(pedido, "cantidad")).value_or(0);
-        Json *linea = nullptr;
-        for (Json &l : lineas)
-            if (formaTexto(copia(l, "id_detalle")) == id)
-                linea = &l;
-        if (!linea)
+        std::optional<size_t> indice;
+        for (size_t i = 0; i < lineas.size(); ++i)
+            if (formaTexto(copia(lineas[i], "id_detalle")) == id)
+                indice = i;
+        if (!indice)
             return Respuesta::error(404, QStringLiteral("Línea de venta no encontrada"));
-        const qint64 vendida = enteroDe(copia(*linea, "cantidad")).value_or(0);
-        const qint64 devuelta = enteroDe(copia(*linea, "cantidad_devuelta")).value_or(0);
+        const qint64 vendida = enteroDe(copia(lineas[*indice], "cantidad")).value_or(0);
+        const qint64 devuelta = enteroDe(copia(lineas[*indice], "cantidad_devuelta")).value_or(0);
         if (cantidad < 1 || cantidad > vendida - devuelta)
             return Respuesta::error(422, QStringLiteral("Ya no hay piezas por devolver"));
-        cambios.append({linea, cantidad});
+        cambios.append({*indice, cantidad});
     }
     Json detalles = Json::array();
     double total = 0.0;
-    for (const auto &[linea, cantidad] : cambios) {
-        (*linea)["cantidad_devuelta"] =
-            enteroDe(copia(*linea, "cantidad_devuelta")).value_or(0) + cantidad;
-        const double monto = centavos(numero(*linea, "precio_unitario") * double(cantidad));
+    // Each line brings back its share of the sale after the whole-sale discount.
+    const QList<double> netos = importesNetos(*venta);
+    for (const auto &[indice, cantidad] : cambios) {
+        Json *linea = &lineas[indice];
+        const qint64 vendida = enteroDe(copia(*linea, "cantidad")).value_or(0);
+        const qint64 antes = enteroDe(copia(*linea, "cantidad_devuelta")).value_or(0);
+        (*linea)["cantidad_devuelta"] = antes + cantidad;
+        const double monto =
+            montoDeDevolucion(netos.value(qsizetype(indice)), vendida, antes, cantidad);
         total += monto;
         detalles.push_back(Json{{"id_detalle_venta", copia(*linea, "id_detalle")},
                                 {"id_producto", copia(*linea, "id_producto")},

@@ -16,7 +16,8 @@
 // GET "/ventas/{empresa}" (newest first, within "dias" and "limit"; a "folio" or a date range
 // "fecha_desde"/"fecha_hasta" replaces "dias"; "id_cliente" narrows), GET "/ventas/detalle/{id}",
 // PUT "/ventas/{id}/cancelar" (state "cancelada"; 400 when it already is), POST "/devoluciones"
-// (raises each line's "cantidad_devuelta"; 422 with a "detail" beyond the units still there) and
+// (raises each line's "cantidad_devuelta" and prices the units by montoDeDevolucion; 422 with a
+// "detail" beyond the units still there) and
 // GET "/devoluciones/{empresa}" (newest first).
 #pragma once
 
@@ -42,6 +43,17 @@ Json crearVentaDesdeCuerpo(const Json &cuerpo, int orden,
                            const std::function<ProductoVendido(const QString &)> &producto);
 // The 422 answer for a body that is not a sale (not an object, no list "detalles"), if any.
 std::optional<Respuesta> rechazoDeCuerpoVenta(const Solicitud &solicitud);
+
+// The whole-sale discount shared out over the lines in proportion to their subtotals, in
+// centavos (halves up); the last line takes what rounding left, so the shares add up to the
+// discount. A created sale carries each line's share as "descuento".
+QList<double> repartirDescuento(const QList<double> &subtotales, double descuento);
+// What each line of a sale brought in: its "subtotal" less its share of "descuento_total".
+QList<double> importesNetos(const Json &venta);
+// What `cantidad` more units of a line bring back when `devueltas` already went back: the line's
+// net amount for all the units returned so far, less what was returned before (each in centavos,
+// halves up). So the returns of a line add up to its net amount, never more.
+double montoDeDevolucion(double importeNeto, qint64 vendidas, qint64 devueltas, qint64 cantidad);
 
 class VentasFalsas
 {

@@ -127,8 +127,10 @@ QList<Fila> filasCorte(const CorteCaja &corte, const QString &empresa, const QSt
           << textos({u"Ventas"_s, u"Ingresos"_s, u"Efectivo esperado"_s})
           << Fila{entero(corte.ventasCount), monto(corte.ingresosTotal),
                   monto(corte.efectivoEsperado)}
-          << Fila() << textos({u"Desglose por método de pago"_s})
-          << textos({u"Método"_s, u"Ventas"_s, u"Monto"_s});
+          << Fila()
+          << textos({u"Desglose por método de pago"_s})
+          // The rows count sales, payments on accounts or refunds: "Operaciones" fits them all.
+          << textos({u"Método"_s, u"Operaciones"_s, u"Monto"_s});
     for (const DesglosePago &d : corte.desgloseMetodoPago)
         filas << Fila{texto(etiquetaMetodoPago(d.metodoPago)), entero(d.cantidad), monto(d.monto)};
     filas << Fila() << textos({u"Detalle de ventas"_s})
@@ -163,9 +165,10 @@ QList<Fila> filasUtilidad(const ReporteUtilidad &r, const QList<ProductoTop> &pr
         filas << Fila{texto(d.fecha.toString(kFormatoFecha)), monto(d.ingresos),
                       monto(d.utilidad), entero(d.ventasCount)};
     filas << Fila() << textos({u"Productos más vendidos"_s})
-          << textos({u"Producto"_s, u"Cantidad vendida"_s, u"Ingresos"_s});
+          << textos({u"Producto"_s, u"SKU"_s, u"Cantidad vendida"_s, u"Ingresos"_s});
     for (const ProductoTop &p : productos)
-        filas << Fila{texto(p.nombreProducto), entero(p.cantidadVendida), monto(p.ingresos)};
+        filas << Fila{texto(p.nombreProducto), texto(p.sku.value_or(QString())),
+                      entero(p.cantidadVendida), monto(p.ingresos)};
     return filas;
 }
 

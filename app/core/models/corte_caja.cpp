@@ -1,6 +1,7 @@
 #include "core/models/corte_caja.h"
 
 #include "core/models/lectura_modelos.h"
+#include "core/utils/formato.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -12,7 +13,20 @@ DesglosePago DesglosePago::fromJson(const Json &json)
     d.metodoPago = leerTextoO(json, "metodo_pago", QString());
     d.monto = leerMonto(json, "monto");
     d.cantidad = leerEntero(json, "cantidad");
+    d.tipo = leerTextoO(json, "tipo", u"venta"_s);
     return d;
+}
+
+QString DesglosePago::textoCantidad() const
+{
+    QString unidad = u" venta(s)"_s;
+    if (tipo == u"abono"_s)
+        unidad = u" abono(s)"_s;
+    else if (tipo == u"reembolso"_s)
+        unidad = u" reembolso(s)"_s;
+    else if (tipo == u"nota_credito"_s)
+        unidad = u" nota(s) de crédito"_s;
+    return formatearEntero(cantidad) + unidad;
 }
 
 ProductoVendidoResumen ProductoVendidoResumen::fromJson(const Json &json)
@@ -35,6 +49,15 @@ VentaResumenCorte VentaResumenCorte::fromJson(const Json &json)
     v.metodosPago = leerListaTexto(requerido(json, "metodos_pago"), "metodos_pago");
     v.productos = leerListaOpcional<ProductoVendidoResumen>(json, "productos");
     return v;
+}
+
+QString VentaResumenCorte::notaDeEstado() const
+{
+    if (estado == u"devuelta"_s)
+        return u"Devuelta por completo"_s;
+    if (estado == u"cancelada"_s)
+        return u"Cancelada"_s;
+    return {};
 }
 
 CorteCaja CorteCaja::fromJson(const Json &json)

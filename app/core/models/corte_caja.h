@@ -13,14 +13,20 @@
 
 namespace tvx {
 
-// One payment method's share of the sales.
+// One row of a day's money: a payment method's share of the sales, or what went back
+// ("Reembolsos en efectivo", a negative amount) or came in on accounts ("Abonos en efectivo").
 struct DesglosePago
 {
     QString metodoPago; // the code as sent: "efectivo", "tarjeta", "transferencia" or another
     double monto = 0;
     qint64 cantidad = 0;
+    // What `cantidad` counts: "venta" (also when not sent), "abono", "reembolso" or
+    // "nota_credito".
+    QString tipo;
 
     static DesglosePago fromJson(const Json &json);
+    // "3 venta(s)", "1 abono(s)", "2 reembolso(s)", "1 nota(s) de crédito".
+    QString textoCantidad() const;
 };
 
 // One product line of a sale in the cut.
@@ -44,6 +50,9 @@ struct VentaResumenCorte
     QList<ProductoVendidoResumen> productos;
 
     static VentaResumenCorte fromJson(const Json &json);
+    // What became of the sale by the end of the cut's day, when it was not kept:
+    // "Devuelta por completo" or "Cancelada"; empty otherwise.
+    QString notaDeEstado() const;
 };
 
 struct CorteCaja

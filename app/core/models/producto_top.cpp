@@ -10,6 +10,9 @@ ProductoTop ProductoTop::fromJson(const Json &json)
 {
     ProductoTop p;
     p.nombreProducto = leerTextoO(json, "nombre_producto", u"—"_s);
+    p.sku = leerTextoOpcional(json, "sku");
+    if (p.sku && p.sku->trimmed().isEmpty())
+        p.sku.reset();
     p.cantidadVendida = leerEntero(json, "cantidad_vendida");
     p.ingresos = leerMonto(json, "ingresos");
     return p;

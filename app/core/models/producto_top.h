@@ -5,11 +5,15 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace tvx {
 
 struct ProductoTop
 {
     QString nombreProducto;
+    // Tells apart products that share a name; none when the server sends none.
+    std::optional<QString> sku;
     qint64 cantidadVendida = 0;
     double ingresos = 0;
 

@@ -64,18 +64,23 @@ DocumentoPdf corteCaja(const CorteCaja &corte, const QString &empresa, const QSt
         for (const DesglosePago &d : corte.desgloseMetodoPago)
             filas.append({Celda{etiquetaMetodoPago(d.metodoPago)},
                           Celda{formatearEntero(d.cantidad)}, Celda{formatearMoneda(d.monto)}});
-        seccion(m, u"Desglose por método de pago"_s, {u"Método"_s, u"Ventas"_s, u"Monto"_s},
+        seccion(m, u"Desglose por método de pago"_s, {u"Método"_s, u"Operaciones"_s, u"Monto"_s},
                 filas);
         m.espacio(16);
     }
 
     QList<QList<Celda>> filas;
     filas.reserve(corte.ventas.size());
-    for (const VentaResumenCorte &v : corte.ventas)
-        filas.append({Celda{enZona(v.hora, zona).toString(u"HH:mm"_s)}, Celda{v.folioDisplay},
+    for (const VentaResumenCorte &v : corte.ventas) {
+        // The document prints no state column: a sale that did not stand says so by its folio.
+        const QString nota = v.notaDeEstado();
+        const QString folio =
+            nota.isEmpty() ? v.folioDisplay : v.folioDisplay + u" ("_s + nota.toLower() + u')';
+        filas.append({Celda{enZona(v.hora, zona).toString(u"HH:mm"_s)}, Celda{folio},
                       Celda{ReporteExportador::_formatearProductos(v.productos)},
                       Celda{v.nombreCliente.value_or(u"Mostrador"_s)}, Celda{v.nombreUsuario},
                       Celda{v.metodosPago.join(u" + "_s)}, Celda{formatearMoneda(v.total)}});
+    }
     seccion(m, u"Detalle de ventas ("_s + formatearEntero(corte.ventas.size()) + u')',
             {u"Hora"_s, u"Folio"_s, u"Productos"_s, u"Cliente"_s, u"Vendedor"_s, u"Métodos"_s,
              u"Total"_s},
@@ -114,10 +119,11 @@ DocumentoPdf utilidad(const ReporteUtilidad &r, const QList<ProductoTop> &produc
         QList<QList<Celda>> filas;
         filas.reserve(productos.size());
         for (const ProductoTop &p : productos)
-            filas.append({Celda{p.nombreProducto}, Celda{formatearEntero(p.cantidadVendida)},
+            filas.append({Celda{p.nombreProducto}, Celda{p.sku.value_or(QString())},
+                          Celda{formatearEntero(p.cantidadVendida)},
                           Celda{formatearMoneda(p.ingresos)}});
-        seccion(m, u"Productos más vendidos"_s, {u"Producto"_s, u"Cantidad vendida"_s, u"Ingresos"_s},
-                filas);
+        seccion(m, u"Productos más vendidos"_s,
+                {u"Producto"_s, u"SKU"_s, u"Cantidad vendida"_s, u"Ingresos"_s}, filas);
     }
     return m.terminar();
 }

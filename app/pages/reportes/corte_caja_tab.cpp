@@ -259,6 +259,8 @@ QWidget *CorteCajaTab::_filaVenta(qsizetype indice) const
     // A sale on credit took no payment.
     if (!metodos.isEmpty())
         partes.append(metodos.join(u" + "_s));
+    if (const QString nota = v.notaDeEstado(); !nota.isEmpty())
+        partes.append(nota);
     auto *detalle = new EtiquetaRecortada(partes.join(u" · "_s));
     detalle->setObjectName(u"detalle"_s);
     detalle->setFont(fuente(tema::textoPequeno));
@@ -311,7 +313,8 @@ void CorteCajaTab::_pintarContenido()
             textos->setSpacing(0);
             QLabel *nombre = crearEtiqueta(etiquetaMetodo(d.metodoPago));
             nombre->setObjectName(u"metodo"_s);
-            QLabel *cantidad = crearEtiqueta(formatearEntero(d.cantidad) + u" venta(s)"_s);
+            QLabel *cantidad = crearEtiqueta(d.textoCantidad());
+            cantidad->setObjectName(u"cantidadMetodo"_s);
             cantidad->setFont(fuente(tema::textoPequeno));
             colorearEtiqueta(cantidad, QColor(colores::textoSecundario));
             textos->addWidget(nombre);

@@ -299,7 +299,9 @@ void UtilidadTab::_pintarContenido()
             auto *nombre = new EtiquetaRecortada(p.nombreProducto);
             nombre->setObjectName(u"nombre"_s);
             nombre->setFont(fuente(tema::textoNormal, QFont::DemiBold));
+            // The SKU tells apart products that share a name.
             QLabel *unidades = crearEtiqueta(
+                (p.sku ? u"SKU "_s + *p.sku + u" · "_s : QString()) +
                 formatearEntero(p.cantidadVendida) +
                 (p.cantidadVendida == 1 ? u" unidad vendida"_s : u" unidades vendidas"_s));
             unidades->setObjectName(u"unidades"_s);

@@ -221,10 +221,11 @@ private slots:
         corte.ventas.clear();
         corte.desgloseMetodoPago.clear();
         const QString csv = ReporteExportador::corteCajaCsv(corte, kEmpresaReportes, kZonaReportes);
-        QVERIFY2(csv.endsWith(u"\r\nDesglose por método de pago\r\nMétodo,Ventas,Monto\r\n\r\n"
-                              u"Detalle de ventas\r\n"
-                              u"Hora,Folio,Productos,Cliente,Vendedor,Métodos de pago,Estado,Total"_s),
-                 qPrintable(csv));
+        QVERIFY2(
+            csv.endsWith(u"\r\nDesglose por método de pago\r\nMétodo,Operaciones,Monto\r\n\r\n"
+                         u"Detalle de ventas\r\n"
+                         u"Hora,Folio,Productos,Cliente,Vendedor,Métodos de pago,Estado,Total"_s),
+            qPrintable(csv));
 
         ReporteUtilidad utilidad = sinMargen();
         utilidad.desgloseDiario.clear();
@@ -233,7 +234,8 @@ private slots:
         QCOMPARE(filas.size(), 11);
         QCOMPARE(filas[4][3], u"—"_s);
         QCOMPARE(filas[8], QStringList());
-        QCOMPARE(filas[10], (QStringList{u"Producto"_s, u"Cantidad vendida"_s, u"Ingresos"_s}));
+        QCOMPARE(filas[10],
+                 (QStringList{u"Producto"_s, u"SKU"_s, u"Cantidad vendida"_s, u"Ingresos"_s}));
     }
 
     void compartir()
@@ -310,9 +312,9 @@ private slots:
             QCOMPARE(tipo(libro, 5, 1), CeldaLeida::Tipo::entero);  // ventas
             QCOMPARE(tipo(libro, 9, 2), CeldaLeida::Tipo::entero);  // breakdown count
             QCOMPARE(tipo(libro, 5, 3), CeldaLeida::Tipo::decimal); // 800.5
-            QCOMPARE(tipo(libro, 15, 1), CeldaLeida::Tipo::texto);  // "12:05"
-            QCOMPARE(libro.filas[18][3].texto, u"=1+1"_s);
-            QCOMPARE(libro.filas[17][3].texto, u"Taller\rSur"_s);
+            QCOMPARE(tipo(libro, 16, 1), CeldaLeida::Tipo::texto);  // "12:05"
+            QCOMPARE(libro.filas[19][3].texto, u"=1+1"_s);
+            QCOMPARE(libro.filas[18][3].texto, u"Taller\rSur"_s);
         } else {
             QCOMPARE(tipo(libro, 5, 5), CeldaLeida::Tipo::entero);
             QCOMPARE(tipo(libro, 5, 4), CeldaLeida::Tipo::texto); // the margin is text

@@ -67,7 +67,7 @@ private slots:
         QCOMPARE(l.value(1), u"Corte de caja — 31/05/2024"_s);
         QCOMPARE(l.value(2), u"Ventas: 5 Ingresos: $1,250.00 Efectivo esperado: $800.50"_s);
         QCOMPARE(l.value(3), u"Desglose por método de pago"_s);
-        QCOMPARE(l.value(4), u"Método Ventas Monto"_s);
+        QCOMPARE(l.value(4), u"Método Operaciones Monto"_s);
         QCOMPARE(l.value(5), u"Efectivo 3 $800.50"_s);
         const QString texto = l.join(u'\n');
         QVERIFY(texto.contains(u"Detalle de ventas (5)\nHora Folio Productos Cliente Vendedor "
@@ -77,6 +77,8 @@ private slots:
         QVERIFY(texto.contains(u"2x Balata, 1.5x Aceite"_s));
         QVERIFY(texto.contains(u"efectivo + tarjeta"_s));
         QVERIFY(!texto.contains(u"completada"_s)); // the state is not printed
+        // The state shows only beside the folio of a sale that did not stand.
+        QVERIFY2(texto.contains(u"A-0103 (cancelada)"_s), qPrintable(texto));
     }
 
     // The sales table flows over pages under its repeated header, inside the margins.
@@ -120,12 +122,16 @@ private slots:
         sinNada.desgloseDiario.clear();
         QTest::newRow("completo")
             << utilidadEjemplo() << productosTopEjemplo()
-            << QStringList{u"Ingresos: $15,000.00 Costo: $9,000.25 Utilidad: $5,999.75 Margen: 12.3%"_s,
-                           u"Tendencia diaria"_s, u"Fecha Ingresos Utilidad Ventas"_s,
-                           u"01/05/2024 $1,000.00 $250.50 3"_s, u"02/05/2024 $0.00 -$20.00 0"_s,
-                           u"Productos más vendidos"_s, u"Producto Cantidad vendida Ingresos"_s,
-                           u"Balata cerámica 12 $3,600.00"_s,
-                           u"— 5 $10,000,000,000,000,000.00"_s};
+            << QStringList{
+                   u"Ingresos: $15,000.00 Costo: $9,000.25 Utilidad: $5,999.75 Margen: 12.3%"_s,
+                   u"Tendencia diaria"_s,
+                   u"Fecha Ingresos Utilidad Ventas"_s,
+                   u"01/05/2024 $1,000.00 $250.50 3"_s,
+                   u"02/05/2024 $0.00 -$20.00 0"_s,
+                   u"Productos más vendidos"_s,
+                   u"Producto SKU Cantidad vendida Ingresos"_s,
+                   u"Balata cerámica BAL-CER-01 12 $3,600.00"_s,
+                   u"— 5 $10,000,000,000,000,000.00"_s};
         QTest::newRow("sin margen, días ni productos")
             << sinNada << QList<ProductoTop>()
             << QStringList{u"Ingresos: $15,000.00 Costo: $9,000.25 Utilidad: $5,999.75"_s};

@@ -219,6 +219,26 @@ private slots:
         QCOMPARE(p.fila(u"d1"_s)->cuenta->text(), u"1"_s);
     }
 
+    // The server's refusal reads as it comes: a sale with a stamped invoice is not cancelled.
+    void cancelacionRechazadaPorFactura()
+    {
+        PaginaDevoluciones p;
+        const QString motivo =
+            u"La venta tiene la factura A-4 timbrada: cancélala primero en Facturación."_s;
+        p.e.servidor.responder("PUT", "/ventas/V1/cancelar", Respuesta::error(409, motivo));
+        p.abrir(u"V1"_s);
+        p.tab()->botonCancelarVenta()->click();
+        auto *d = p.dialogo<DialogoCancelarVenta>();
+        QVERIFY(d);
+        escribirMotivo(d, u"Error de captura"_s);
+        d->botonConfirmar()->click();
+        QTRY_VERIFY(d->aviso()->isVisible());
+        QCOMPARE(d->aviso()->texto(), motivo);
+        QCOMPARE(d->aviso()->tipo(), CajaAviso::Tipo::error);
+        QVERIFY(d->isVisible());
+        QCOMPARE(p.e.servidor.cuenta("/ventas/V1/cancelar", "PUT"), 1);
+    }
+
     // Applied by the server, then no answer: amber "we don't know", the sale reloaded to show
     // whether it went through, the dialog open with what was typed, nothing sent again.
     void devolucionSinRespuesta_data()

@@ -94,8 +94,12 @@ Json utilidadJson(int dias, Json margen = 12.25, int sinCosto = 0, double ingres
 
 Json productosJson()
 {
-    return Json::array({Json{{"nombre_producto", "Balata"}, {"cantidad_vendida", 12}, {"ingresos", 1800}},
-                        Json{{"nombre_producto", "Aceite"}, {"cantidad_vendida", 3}, {"ingresos", 450}}});
+    return Json::array(
+        {Json{{"nombre_producto", "Balata"},
+              {"sku", "BAL-01"},
+              {"cantidad_vendida", 12},
+              {"ingresos", 1800}},
+         Json{{"nombre_producto", "Aceite"}, {"cantidad_vendida", 3}, {"ingresos", 450}}});
 }
 
 Json ventasPorRevisar(int n)
@@ -309,6 +313,36 @@ private slots:
         QCOMPARE(textos(_pagina->corteCaja()->contenido(), u"venta"_s, u"detalle"_s),
                  QStringList({u"Mostrador · Ana"_s}));
 
+        // Rows count what they hold: sales, refunds, payments on accounts; a sale returned in
+        // full or cancelled says so.
+        Json devuelta = corteJson("2024-05-31", 1);
+        devuelta["ventas"][0]["estado"] = "devuelta";
+        devuelta["desglose_metodo_pago"] =
+            Json::array({Json{{"metodo_pago", "efectivo"}, {"monto", 950}, {"cantidad", 1}},
+                         Json{{"metodo_pago", "Reembolsos en efectivo"},
+                              {"monto", -950},
+                              {"cantidad", 1},
+                              {"tipo", "reembolso"}},
+                         Json{{"metodo_pago", "Notas de crédito"},
+                              {"monto", -50},
+                              {"cantidad", 2},
+                              {"tipo", "nota_credito"}},
+                         Json{{"metodo_pago", "Abonos en efectivo"},
+                              {"monto", 150},
+                              {"cantidad", 1},
+                              {"tipo", "abono"}}});
+        _e->servidor.responder("GET", Ruta::regex("^/reportes/corte-caja/12$"),
+                               Respuesta::json(devuelta));
+        lanzarRecarga();
+        contenido = _pagina->corteCaja()->contenido();
+        QStringList cantidades;
+        for (QLabel *l : contenido->findChildren<QLabel *>(u"cantidadMetodo"_s))
+            cantidades.append(l->text());
+        QCOMPARE(cantidades, (QStringList{u"1 venta(s)"_s, u"1 reembolso(s)"_s,
+                                          u"2 nota(s) de crédito"_s, u"1 abono(s)"_s}));
+        QCOMPARE(textos(contenido, u"venta"_s, u"detalle"_s),
+                 QStringList({u"Mostrador · Ana · Efectivo + Tarjeta · Devuelta por completo"_s}));
+
         // A day without sales.
         _e->servidor.responder("GET", Ruta::regex("^/reportes/corte-caja/12$"),
                                Respuesta::json(corteJson("2024-05-31", 0)));
@@ -496,7 +530,7 @@ private slots:
         QVERIFY(c->findChild<CajaAviso *>(u"avisoSinCosto"_s)->texto().startsWith(u"3 línea(s)"_s));
         QCOMPARE(textos(c, u"producto"_s, u"posicion"_s), QStringList({u"1"_s, u"2"_s}));
         QCOMPARE(textos(c, u"producto"_s, u"unidades"_s),
-                 QStringList({u"12 unidades vendidas"_s, u"3 unidades vendidas"_s}));
+                 QStringList({u"SKU BAL-01 · 12 unidades vendidas"_s, u"3 unidades vendidas"_s}));
         QVERIFY(c->findChild<GraficaBarras *>());
 
         _e->servidor.responder("GET", Ruta::regex("^/reportes/utilidad/12$"),
