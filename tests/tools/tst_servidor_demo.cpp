@@ -589,14 +589,21 @@ private slots:
 
     void tokensRotanYCaducan()
     {
-        // Long enough for the sign-in and the first request on a loaded machine under the sanitizers.
-        auto demo = nuevoDemo(_carpeta.filePath(u"caducidad"_s), {u"--vigencia-acceso"_s, u"5"_s});
+        auto demo = nuevoDemo(_carpeta.filePath(u"caducidad"_s),
+                              {u"--vigencia-acceso"_s, u"600"_s, u"--reloj-de-prueba"_s});
         QVERIFY(demo->iniciar());
         const Json sesion = entrar(*demo);
         const QString acceso = texto(sesion, "access_token");
         const QString refresco = texto(sesion, "refresh_token");
         QCOMPARE(pedir(*demo, "GET", u"/auth/me"_s, {}, acceso).estado, 200);
-        QTest::qWait(6100); // past the token's life: the server's clock, not an event, ends it
+        // The server's clock moves past the token's life; nothing waits for it.
+        QCOMPARE(pedir(*demo, "POST", u"/prueba/reloj"_s, serializarJson(Json{{"segundos", 300}}))
+                     .estado,
+                 200);
+        QCOMPARE(pedir(*demo, "GET", u"/auth/me"_s, {}, acceso).estado, 200);
+        QCOMPARE(pedir(*demo, "POST", u"/prueba/reloj"_s, serializarJson(Json{{"segundos", 301}}))
+                     .estado,
+                 200);
         QCOMPARE(pedir(*demo, "GET", u"/auth/me"_s, {}, acceso).estado, 401);
 
         const QByteArray cuerpo = serializarJson(Json{{"refresh_token", aStd(refresco)}});

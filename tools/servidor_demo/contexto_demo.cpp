@@ -89,11 +89,16 @@ std::optional<UsuarioDemo> ContextoDemo::usuarioDeToken(const QString &acceso)
         sql(QStringLiteral("SELECT u.id_usuario, u.id_empresa, u.nombre, u.email, u.rol "
                            "FROM sesiones s JOIN usuarios u ON u.id_usuario = s.id_usuario "
                            "WHERE s.huella_acceso = ? AND s.acceso_expira > ? AND u.activo = 1"),
-            {huella, QDateTime::currentSecsSinceEpoch()});
+            {huella, ahoraSegundos()});
     if (!q.next())
         return std::nullopt;
     return UsuarioDemo{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                        q.value(3).toString(), q.value(4).toString()};
+}
+
+qint64 ContextoDemo::ahoraSegundos() const
+{
+    return QDateTime::currentSecsSinceEpoch() + _desfaseReloj;
 }
 
 QSqlQuery ContextoDemo::sql(const QString &consulta, std::initializer_list<QVariant> valores)

@@ -54,6 +54,10 @@ public:
     ServidorFalso &servidor() { return _servidor; }
     QSqlDatabase &db() { return _db; }
     qint64 vigenciaAccesoSegundos() const { return _vigenciaAcceso; }
+    // The sessions' clock, in seconds since the epoch. Tests move it forward instead of waiting
+    // for a token to expire (POST "/prueba/reloj" when the server runs with --reloj-de-prueba).
+    qint64 ahoraSegundos() const;
+    void adelantarReloj(qint64 segundos) { _desfaseReloj += segundos; }
 
     // Routes. ErrorDemo becomes its answer, any other failure a 500 (the server keeps running).
     void publica(const QByteArray &metodo, const Ruta &ruta, RespondedorPublico respondedor);
@@ -88,6 +92,7 @@ private:
     qint64 _vigenciaAcceso;
     QHash<QString, QByteArray> _cache;
     int _caerTrasVentas = 0;
+    qint64 _desfaseReloj = 0;
 };
 
 // ---- reading requests ---------------------------------------------------------------------

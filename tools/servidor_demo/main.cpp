@@ -123,7 +123,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption caer(u"caer-tras-ventas"_s,
                                   u"Para pruebas: termina sin responder tras guardar la venta N."_s,
                                   u"N"_s, u"0"_s);
-    opciones.addOptions({puerto, datos, productos, vigencia, clave, pin, caer});
+    const QCommandLineOption relojDePrueba(
+        u"reloj-de-prueba"_s,
+        u"Para pruebas: POST /prueba/reloj {\"segundos\": N} adelanta el reloj de las sesiones."_s);
+    opciones.addOptions({puerto, datos, productos, vigencia, clave, pin, caer, relojDePrueba});
     opciones.process(app);
 
     bool puertoValido = false;
@@ -190,6 +193,16 @@ int main(int argc, char *argv[])
         return 1;
     }
     ctx->caerTrasVentas(opciones.value(caer).toInt());
+    if (opciones.isSet(relojDePrueba)) {
+        ctx->publica("POST", "/prueba/reloj", [&ctx](const Solicitud &s) {
+            const tvx::Json &cuerpo = cuerpoObjeto(s);
+            const auto it = cuerpo.find("segundos");
+            if (it == cuerpo.end() || !it->is_number_integer() || it->get<qint64>() < 0)
+                return Respuesta::error(422, u"segundos: entero no negativo"_s);
+            ctx->adelantarReloj(it->get<qint64>());
+            return Respuesta::json(tvx::Json{{"ahora", ctx->ahoraSegundos()}});
+        });
+    }
     for (const ModuloDemo &modulo : modulosDemo())
         modulo.registrar(*ctx);
 

@@ -121,7 +121,7 @@ Json abrirSesion(ContextoDemo &ctx, const QString &idUsuario)
 {
     const QString acceso = textoAleatorio();
     const QString refresco = textoAleatorio();
-    const qint64 ahora = QDateTime::currentSecsSinceEpoch();
+    const qint64 ahora = ctx.ahoraSegundos();
     ctx.sql(QStringLiteral("DELETE FROM sesiones WHERE refresco_expira <= ?"), {ahora});
     ctx.sql(QStringLiteral("INSERT INTO sesiones VALUES (?,?,?,?,?)"),
             {huella(acceso), huella(refresco), idUsuario, ahora + ctx.vigenciaAccesoSegundos(),
@@ -160,7 +160,7 @@ Respuesta renovar(ContextoDemo &ctx, const Solicitud &solicitud)
 {
     const Json &cuerpo = cuerpoObjeto(solicitud);
     const QString refresco = textoRequerido(cuerpo, "refresh_token");
-    const qint64 ahora = QDateTime::currentSecsSinceEpoch();
+    const qint64 ahora = ctx.ahoraSegundos();
     QSqlQuery q = ctx.sql(QStringLiteral("SELECT id_usuario FROM sesiones WHERE huella_refresco = "
                                          "? AND refresco_expira > ?"),
                           {huella(refresco), ahora});

@@ -142,7 +142,7 @@ Json sesionesDe(ContextoDemo &ctx, const QString &idUsuario)
                        "ON d.huella_refresco = s.huella_refresco "
                        "WHERE s.id_usuario = ? AND s.refresco_expira > ? "
                        "ORDER BY s.refresco_expira DESC"),
-        {idUsuario, QDateTime::currentSecsSinceEpoch()});
+        {idUsuario, ctx.ahoraSegundos()});
     const auto iso = [](qint64 segundos) {
         return aStd(QDateTime::fromSecsSinceEpoch(segundos, Qt::UTC)
                         .toString(Qt::ISODate));
