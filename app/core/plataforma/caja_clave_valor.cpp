@@ -462,9 +462,9 @@ QString CajaClaveValor::revisarIntegridad(const QString &nombre)
     QSqlQuery consulta(conexion.bd());
     consulta.setForwardOnly(true);
     if (!consulta.exec(QStringLiteral("PRAGMA integrity_check"))) {
+        // "Not a database" too: a damaged first page hides the pages after it, not their rows.
         const QSqlError error = consulta.lastError();
-        // Not a database at all: nothing in it to check.
-        if (!esDano(error) || error.nativeErrorCode() == QLatin1String("26"))
+        if (!esDano(error))
             throw errorSql(nombre, QStringLiteral("revisar"), error);
         return error.text();
     }
@@ -496,7 +496,7 @@ RescateCaja CajaClaveValor::rescatar(const QString &nombre)
 {
     const QString ruta = rutaDe(nombre);
     RescateCaja rescate;
-    {
+    try {
         const Conexion conexion(nombre, ruta, true);
         // The keys alone live in the key index too: read from there, they say what was stored
         // even when the table's own pages are gone.
@@ -522,6 +522,10 @@ RescateCaja CajaClaveValor::rescatar(const QString &nombre)
                 valor.finish();
             }
         }
+    } catch (const ErrorCaja &e) {
+        // SQLite cannot read the file at all (its first page is gone): the pages may still.
+        if (!e.danada())
+            throw;
     }
     // The rest straight from the pages, past the broken ones.
     const QByteArray base = leerArchivo(ruta);

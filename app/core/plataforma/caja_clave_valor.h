@@ -70,8 +70,8 @@ public:
     const QString &nombre() const { return _nombre; }
 
     // SQLite's own check of a closed box's file, read without writing to it. Empty when the file
-    // is sound or missing, else what the check found. Throws ErrorCaja when the file cannot be
-    // checked, danada() when it is not a database at all.
+    // is sound or missing, else what the check found (also when it is no database at all any
+    // more). Throws ErrorCaja when the file cannot be checked.
     static QString revisarIntegridad(const QString &nombre);
     // Moves a closed box's file (with its logs) aside under a new name, for whoever looks into
     // it later, and gives that name. Throws ErrorCaja when it cannot.
