@@ -92,6 +92,7 @@ struct TovaralViewController
 {
     std::unique_ptr<QApplication> aplicacion;
     std::unique_ptr<QLockFile> candado;
+    std::unique_ptr<QLockFile> candadoAnterior;
     TovaralEngine motor;
     TovaralView vista;
     std::unique_ptr<VigiaRaiz> vigia;
@@ -100,6 +101,7 @@ struct TovaralViewController
     {
         vigia.reset();
         vista.raiz.reset();
+        candadoAnterior.reset();
         candado.reset();
         aplicacion.reset();
     }
@@ -165,6 +167,7 @@ TovaralViewControllerRef tovaral_view_controller_create(int width, int height,
     auto controlador = std::make_unique<TovaralViewController>();
     controlador->aplicacion = std::make_unique<tvx::AplicacionTovaral>(argcQt, argvQt);
     tvx::CandadoInstancia instancia = tvx::bloquearInstancia(tvx::CajaClaveValor::carpeta());
+    tvx::traerDatosAnteriores(instancia, tvx::CajaClaveValor::carpetaAnterior());
     if (!instancia.candado) {
         if (instancia.falla == tvx::textoYaAbierta())
             QMessageBox::information(nullptr, QCoreApplication::applicationName(), instancia.falla);
@@ -173,6 +176,7 @@ TovaralViewControllerRef tovaral_view_controller_create(int width, int height,
         return nullptr;
     }
     controlador->candado = std::move(instancia.candado);
+    controlador->candadoAnterior = std::move(instancia.candadoAnterior);
     try {
         controlador->vista.raiz = tvx::prepararApp(*controlador->aplicacion);
     } catch (const std::exception &e) {

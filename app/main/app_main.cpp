@@ -9,6 +9,7 @@
 #include "core/widgets/tema.h"
 #include "main/tovaral_app.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -19,6 +20,9 @@
 #include <QTextStream>
 #include <QTimer>
 #include <QTranslator>
+
+#include <algorithm>
+#include <utility>
 
 namespace tvx {
 
@@ -158,6 +162,51 @@ QString textoDiscoLleno(const QString &carpeta)
                            QStringLiteral("Libera espacio en ese disco y vuelve a abrir Tovaral."));
 }
 
+const QString &nombreCandado()
+{
+    static const QString nombre = QStringLiteral("tovaral.lock");
+    return nombre;
+}
+
+// Tries the lock of the app's files in `carpeta`: the lock as the try left it, held or not.
+std::unique_ptr<QLockFile> intentarCandado(const QString &carpeta, bool &tomado)
+{
+    auto candado = std::make_unique<QLockFile>(QDir(carpeta).filePath(nombreCandado()));
+    candado->setStaleLockTime(0); // a running copy holds it however long it runs
+    qint64 pid = 0;
+    QString equipo;
+    QString programa;
+    tomado = candado->tryLock(0);
+    if (!tomado && candado->error() == QLockFile::LockFailedError &&
+        !candado->getLockInfo(&pid, &equipo, &programa)) {
+        // A lock that names no process is no running copy's (one cut short by a full disk):
+        // it goes only when nobody holds it open, then the lock is tried once more.
+        if (candado->removeStaleLockFile())
+            tomado = candado->tryLock(0);
+    }
+    // It names this user's process: like the rest of the user's files, for the user only.
+    if (tomado)
+        QFile::setPermissions(QDir(carpeta).filePath(nombreCandado()),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return candado;
+}
+
+// A lock not taken because a running copy holds it.
+bool deOtraCopia(const QLockFile &candado)
+{
+    qint64 pid = 0;
+    QString equipo;
+    QString programa;
+    return candado.error() == QLockFile::LockFailedError &&
+           candado.getLockInfo(&pid, &equipo, &programa);
+}
+
+QString &avisoMudanza()
+{
+    static QString texto;
+    return texto;
+}
+
 } // namespace
 
 void establecerEspacioLibreParaPruebas(qint64 bytes)
@@ -178,27 +227,15 @@ CandadoInstancia bloquearInstancia(const QString &carpeta)
                                                  "a abrir Tovaral."));
         return resultado;
     }
-    auto candado =
-        std::make_unique<QLockFile>(QDir(carpeta).filePath(QStringLiteral("tovaral.lock")));
-    candado->setStaleLockTime(0); // a running copy holds it however long it runs
-    qint64 pid = 0;
-    QString equipo;
-    QString programa;
-    bool tomado = candado->tryLock(0);
-    if (!tomado && candado->error() == QLockFile::LockFailedError &&
-        !candado->getLockInfo(&pid, &equipo, &programa)) {
-        // A lock that names no process is no running copy's (one cut short by a full disk):
-        // it goes only when nobody holds it open, then the lock is tried once more.
-        if (candado->removeStaleLockFile())
-            tomado = candado->tryLock(0);
-    }
+    bool tomado = false;
+    auto candado = intentarCandado(carpeta, tomado);
     if (tomado) {
         resultado.candado = std::move(candado);
         return resultado;
     }
     if (candado->error() == QLockFile::LockFailedError) {
         resultado.falla =
-            candado->getLockInfo(&pid, &equipo, &programa)
+            deOtraCopia(*candado)
                 ? textoYaAbierta()
                 : textoSinCandado(QStringLiteral("no pudo leer su archivo de bloqueo "
                                                  "(tovaral.lock) en la carpeta de sus datos"),
@@ -219,11 +256,70 @@ CandadoInstancia bloquearInstancia(const QString &carpeta)
     return resultado;
 }
 
+void traerDatosAnteriores(CandadoInstancia &instancia, const QString &anterior)
+{
+    if (!instancia.candado || anterior.isEmpty())
+        return;
+    const QString carpeta = CajaClaveValor::carpeta();
+    const QStringList cajas{ColaVentasService::nombreCaja(), CatalogoCacheService::nombreCaja()};
+    const QDir dirAnterior(anterior);
+    const bool hayDatos = std::any_of(cajas.cbegin(), cajas.cend(), [&](const QString &caja) {
+        const QString ruta = dirAnterior.filePath(caja + QStringLiteral(".sqlite"));
+        return QFileInfo::exists(ruta) || QFileInfo::exists(ruta + QStringLiteral("-wal"));
+    });
+    if (!hayDatos ||
+        QFileInfo(anterior).canonicalFilePath() == QFileInfo(carpeta).canonicalFilePath())
+        return;
+
+    // An older copy still running writes these files: they move only once it is gone.
+    bool tomado = false;
+    std::unique_ptr<QLockFile> candadoAnterior = intentarCandado(anterior, tomado);
+    if (!tomado && deOtraCopia(*candadoAnterior)) {
+        instancia.candado.reset();
+        instancia.falla = textoYaAbierta();
+        return;
+    }
+    if (!tomado)
+        candadoAnterior.reset(); // no older copy could run there either
+
+    const MudanzaCajas mudanza = CajaClaveValor::mudar(cajas, anterior);
+    QStringList avisos;
+    if (mudanza.fallida == ColaVentasService::nombreCaja()) {
+        CajaClaveValor::usarCarpeta(anterior);
+        instancia.candadoAnterior = std::move(candadoAnterior);
+        avisos << QStringLiteral("Tovaral guarda ahora sus datos en la carpeta:\n%1\n\nNo pudo "
+                                 "moverlos ahí desde la carpeta donde estaban:\n%2\n\nTovaral "
+                                 "sigue usando esa carpeta, con todas sus ventas, y volverá a "
+                                 "intentarlo la próxima vez que abra.\n\nDetalle: %3")
+                      .arg(QDir::toNativeSeparators(carpeta), QDir::toNativeSeparators(anterior),
+                           mudanza.motivo);
+    } else if (!mudanza.fallida.isEmpty()) {
+        avisos << QStringLiteral("No se pudo mover la copia del catálogo desde la carpeta:\n%1\n\n"
+                                 "Tovaral empezó con una copia vacía, que se vuelve a llenar desde "
+                                 "el servidor conforme cargas productos, clientes y niveles de "
+                                 "precio.\n\nDetalle: %2")
+                      .arg(QDir::toNativeSeparators(anterior), mudanza.motivo);
+    }
+    for (const QString &archivo : mudanza.conservadas) {
+        qWarning().noquote() << "No se movió, ya hay otro en" << carpeta << ":" << archivo;
+        if (QFileInfo(archivo).fileName().startsWith(ColaVentasService::nombreCaja()))
+            avisos << QStringLiteral("En la carpeta donde Tovaral guardaba sus datos quedó un "
+                                     "archivo de ventas sin enviar que no se movió, porque la "
+                                     "carpeta nueva ya tiene uno:\n%1\n\nTovaral usa el de la "
+                                     "carpeta nueva; las ventas que esperaban en el otro no se "
+                                     "enviarán desde él. Revisa que las ventas cobradas sin "
+                                     "conexión hayan llegado al servidor.")
+                          .arg(QDir::toNativeSeparators(archivo));
+    }
+    avisoMudanza() = avisos.join(QStringLiteral("\n\n"));
+}
+
 QStringList tomarAvisosDeArranque()
 {
     QStringList avisos;
     for (const QString &aviso :
-         {CatalogoCacheService::tomarAviso(), ColaVentasService::tomarAviso()})
+         {std::exchange(avisoMudanza(), QString()), CatalogoCacheService::tomarAviso(),
+          ColaVentasService::tomarAviso()})
         if (!aviso.isEmpty())
             avisos.append(aviso);
     return avisos;

@@ -38,15 +38,25 @@ std::unique_ptr<QWidget> prepararApp(QApplication &aplicacion);
 struct CandadoInstancia
 {
     std::unique_ptr<QLockFile> candado;
+    // The older versions' lock, held while this run keeps using their folder.
+    std::unique_ptr<QLockFile> candadoAnterior;
     QString falla;
 };
 CandadoInstancia bloquearInstancia(const QString &carpeta);
+// With the lock held: the working files older versions kept in `anterior` (the queue with its
+// log first, then the catalog copy) move to the boxes' folder, under the older lock so that no
+// older copy runs meanwhile. A file already there is never replaced. When the queue cannot
+// move, everything stays where it was and this run keeps using that folder; either way the
+// person is told (tomarAvisosDeArranque). An older copy still running ends the lock, as
+// another running copy does.
+void traerDatosAnteriores(CandadoInstancia &instancia, const QString &anterior);
 QString textoYaAbierta();
 // The free space that counts as a full disk, and the measure of it a test may replace
 // (negative restores the real one).
 void establecerEspacioLibreParaPruebas(qint64 bytes);
 
-// What opening the boxes found that the person must know (a damaged file set aside), once.
+// What moving and opening the boxes found that the person must know (a damaged file set aside),
+// once.
 QStringList tomarAvisosDeArranque();
 // Shows them over the root view once the event loop runs; nothing when there are none.
 void mostrarAvisosDeArranque(QWidget &raiz, const QStringList &avisos);

@@ -5,6 +5,7 @@
 #include "core/offline/carga_con_cache.h"
 #include "core/offline/catalogo_cache_service.h"
 #include "core/offline/cola_ventas_service.h"
+#include "core/offline/sync_manager.h"
 #include "core/plataforma/caja_clave_valor.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "main/app_main.h"
@@ -12,6 +13,7 @@
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
 #include "servidor_falso.h"
+#include "ventas_de_prueba.h"
 
 #include <QDir>
 #include <QLockFile>
@@ -46,6 +48,75 @@ QByteArray leerArchivo(const QString &ruta)
 {
     QFile archivo(ruta);
     return archivo.open(QIODevice::ReadOnly) ? archivo.readAll() : QByteArray();
+}
+
+void escribirArchivo(const QString &ruta, const QByteArray &bytes)
+{
+    QFile archivo(ruta);
+    QVERIFY(archivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(archivo.write(bytes), bytes.size());
+}
+
+// Group and others may neither read nor write it.
+bool soloDelUsuario(const QString &ruta)
+{
+    return (QFile::permissions(ruta) & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                        QFileDevice::ReadOther | QFileDevice::WriteOther)) == 0;
+}
+
+const QString kVentaAnterior = u"2a7d5d1e-0000-4000-8000-00000000000a"_s;
+const QString kOtraVentaAnterior = u"2b7d5d1e-0000-4000-8000-00000000000b"_s;
+
+// What an older version left in `carpeta`: two sales waiting (in the log only, as a crash
+// leaves them) and a catalog copy.
+void datosDeVersionAnterior(const QString &carpeta)
+{
+    CajaClaveValor::establecerCarpetaParaPruebas(carpeta);
+    CatalogoCacheService::inicializar();
+    CatalogoCacheService::guardar(u"productos"_s, u"12"_s,
+                                  Json::array({productoJson({u"p1"_s, u"Balata"_s})}));
+    CatalogoCacheService::cerrar();
+    ColaVentasService::inicializar();
+    ColaVentasService::encolar(test::ventaDePrueba(kVentaAnterior));
+    ColaVentasService::encolar(test::ventaDePrueba(kOtraVentaAnterior));
+    const QString cola = CajaClaveValor::rutaDe(ColaVentasService::nombreCaja());
+    const QByteArray base = leerArchivo(cola);
+    const QByteArray diario = leerArchivo(cola + u"-wal"_s);
+    ColaVentasService::cerrar();
+    QVERIFY(!diario.isEmpty());
+    escribirArchivo(cola, base);
+    escribirArchivo(cola + u"-wal"_s, diario);
+    CajaClaveValor::establecerCarpetaParaPruebas({});
+}
+
+// An older folder with what an older version left there, and the new one; the boxes close and
+// the folders are given back when it goes.
+struct CarpetasDeMudanza
+{
+    QTemporaryDir anterior;
+    QTemporaryDir nueva;
+
+    CarpetasDeMudanza() { datosDeVersionAnterior(anterior.path()); }
+    ~CarpetasDeMudanza()
+    {
+        ColaVentasService::cerrar();
+        CatalogoCacheService::cerrar();
+        CajaClaveValor::establecerCarpetaParaPruebas(QString());
+    }
+    bool validas() const { return anterior.isValid() && nueva.isValid(); }
+    QString enAnterior(const QString &archivo) const
+    {
+        return QDir(anterior.path()).filePath(archivo);
+    }
+    QString enNueva(const QString &archivo) const { return QDir(nueva.path()).filePath(archivo); }
+};
+
+QStringList idsEnCola()
+{
+    QStringList ids;
+    for (const VentaPendiente &venta : ColaVentasService::obtenerPendientes())
+        ids << venta.idVentaLocal;
+    return ids;
 }
 
 QCoro::Task<CargaConCache<Producto>> cargarProductos()
@@ -150,8 +221,155 @@ private slots:
         const CandadoInstancia segunda = bloquearInstancia(carpeta.path());
         QVERIFY(!segunda.candado);
         QCOMPARE(segunda.falla, textoYaAbierta());
+        // It names this user's process: for the user only.
+        QVERIFY(soloDelUsuario(QDir(carpeta.path()).filePath(u"tovaral.lock"_s)));
         primera.candado.reset();
         QVERIFY(bloquearInstancia(carpeta.path()).candado);
+    }
+
+    // The first start after the working files left the documents folder: the queue with its
+    // log and the catalog copy come to the new folder as they were, the older lock goes, and
+    // the waiting sales reach the server once, from the new place.
+    void datosDeLaCarpetaAnterior()
+    {
+        ServidorFalso servidor;
+        QVERIFY(servidor.iniciar());
+        EntornoAislado entorno(servidor.url());
+        const CarpetasDeMudanza carpetas;
+        QVERIFY(carpetas.validas());
+        const QTemporaryDir &anterior = carpetas.anterior;
+        const QTemporaryDir &nueva = carpetas.nueva;
+        const QString cola = ColaVentasService::nombreCaja() + u".sqlite"_s;
+        const QByteArray base = leerArchivo(carpetas.enAnterior(cola));
+        const QByteArray diario = leerArchivo(carpetas.enAnterior(cola + u"-wal"_s));
+        {
+            // A lock of an older copy that died.
+            QFile candado(carpetas.enAnterior(u"tovaral.lock"_s));
+            QVERIFY(candado.open(QIODevice::WriteOnly));
+        }
+
+        CajaClaveValor::establecerCarpetaParaPruebas(nueva.path(), anterior.path());
+        CandadoInstancia instancia = bloquearInstancia(CajaClaveValor::carpeta());
+        traerDatosAnteriores(instancia, CajaClaveValor::carpetaAnterior());
+        QVERIFY2(instancia.candado, qPrintable(instancia.falla));
+        QVERIFY(!instancia.candadoAnterior);
+        QCOMPARE(CajaClaveValor::carpeta(), nueva.path());
+        QCOMPARE(QDir(anterior.path()).entryList(QDir::Files), QStringList());
+        QCOMPARE(leerArchivo(carpetas.enNueva(cola)), base);
+        QCOMPARE(leerArchivo(carpetas.enNueva(cola + u"-wal"_s)), diario);
+        for (const QString &archivo : QDir(nueva.path()).entryList(QDir::Files))
+            QVERIFY2(soloDelUsuario(carpetas.enNueva(archivo)), qPrintable(archivo));
+
+        auto raiz = prepararApp(*qApp);
+        QVERIFY(tomarAvisosDeArranque().isEmpty());
+        QVERIFY(CatalogoCacheService::tieneDatos(u"productos"_s, u"12"_s));
+        QCOMPARE(idsEnCola(), (QStringList{kVentaAnterior, kOtraVentaAnterior}));
+        servidor.responder("POST", "/ventas", Respuesta::json(test::ventaCreadaDePrueba(), 201));
+        QCOMPARE(esperar(syncManager().sincronizarPendientes()), 2);
+        QCOMPARE(servidor.cuenta(u"/ventas"_s, "POST"), 2);
+        QCOMPARE(ColaVentasService::cantidadPendientes(), 0);
+        raiz.reset();
+        ColaVentasService::cerrar();
+        CatalogoCacheService::cerrar();
+
+        // Nothing more to move, nor to say, next time.
+        instancia = {};
+        instancia = bloquearInstancia(CajaClaveValor::carpeta());
+        traerDatosAnteriores(instancia, CajaClaveValor::carpetaAnterior());
+        QVERIFY(instancia.candado);
+        raiz = prepararApp(*qApp);
+        QVERIFY(tomarAvisosDeArranque().isEmpty());
+        QCOMPARE(ColaVentasService::cantidadPendientes(), 0);
+        QCOMPARE(servidor.cuenta(u"/ventas"_s, "POST"), 2);
+    }
+
+    // A queue already in the new folder is never replaced: the older one stays where it was and
+    // the person is told. A move that fails leaves every file where it was, says so, and the
+    // app keeps using them until a later start moves them.
+    void mudanzaQueNoReemplazaNiPierde_data()
+    {
+        QTest::addColumn<bool>("yaHayCola");
+        QTest::newRow("cola más nueva en la carpeta nueva") << true;
+        QTest::newRow("disco lleno al mover") << false;
+    }
+
+    void mudanzaQueNoReemplazaNiPierde()
+    {
+        QFETCH(bool, yaHayCola);
+#if !defined(Q_OS_UNIX)
+        if (!yaHayCola)
+            QSKIP("needs a process file-size limit");
+#endif
+        const CarpetasDeMudanza carpetas;
+        QVERIFY(carpetas.validas());
+        const QTemporaryDir &anterior = carpetas.anterior;
+        const QTemporaryDir &nueva = carpetas.nueva;
+        const QString venta = u"3c7d5d1e-0000-4000-8000-00000000000c"_s;
+        if (yaHayCola) {
+            CajaClaveValor::establecerCarpetaParaPruebas(nueva.path());
+            ColaVentasService::inicializar();
+            ColaVentasService::encolar(test::ventaDePrueba(venta));
+            ColaVentasService::cerrar();
+        }
+        const QString cola = ColaVentasService::nombreCaja() + u".sqlite"_s;
+        const QByteArray colaNueva = leerArchivo(carpetas.enNueva(cola));
+        const QStringList antes = QDir(anterior.path()).entryList(QDir::Files);
+        QMap<QString, QByteArray> contenidoAntes;
+        for (const QString &archivo : antes)
+            contenidoAntes.insert(archivo, leerArchivo(carpetas.enAnterior(archivo)));
+
+        CajaClaveValor::establecerCarpetaParaPruebas(nueva.path(), anterior.path());
+        CandadoInstancia instancia = bloquearInstancia(CajaClaveValor::carpeta());
+        QVERIFY(instancia.candado);
+        if (yaHayCola) {
+            traerDatosAnteriores(instancia, CajaClaveValor::carpetaAnterior());
+        } else {
+#if defined(Q_OS_UNIX)
+            const SinEscribirArchivos sinEscribir;
+            traerDatosAnteriores(instancia, CajaClaveValor::carpetaAnterior());
+#endif
+        }
+        QVERIFY(instancia.candado);
+        const QString aviso = tomarAvisosDeArranque().join(u"\n"_s);
+        if (yaHayCola) {
+            // The newer queue as it was, the older one where it was; the catalog copy moved.
+            QCOMPARE(CajaClaveValor::carpeta(), nueva.path());
+            QCOMPARE(leerArchivo(carpetas.enNueva(cola)), colaNueva);
+            for (const QString &archivo : QStringList{cola, cola + u"-wal"_s})
+                QCOMPARE(leerArchivo(carpetas.enAnterior(archivo)),
+                         contenidoAntes.value(archivo));
+            QVERIFY(QFileInfo::exists(
+                carpetas.enNueva(CatalogoCacheService::nombreCaja() + u".sqlite"_s)));
+            QVERIFY2(aviso.contains(u"quedó un archivo de ventas sin enviar"_s), qPrintable(aviso));
+            QVERIFY2(aviso.contains(QDir::toNativeSeparators(carpetas.enAnterior(cola))),
+                     qPrintable(aviso));
+            ColaVentasService::inicializar();
+            QCOMPARE(idsEnCola(), QStringList{venta});
+            return;
+        }
+
+        // Nothing moved, nothing lost: every file as it was, and the app runs on them.
+        QCOMPARE(CajaClaveValor::carpeta(), anterior.path());
+        QCOMPARE(QDir(anterior.path()).entryList(QDir::Files), antes);
+        for (const QString &archivo : antes)
+            QCOMPARE(leerArchivo(carpetas.enAnterior(archivo)),
+                     contenidoAntes.value(archivo));
+        QCOMPARE(QDir(nueva.path()).entryList(QDir::Files), QStringList{u"tovaral.lock"_s});
+        QVERIFY2(aviso.contains(u"No pudo moverlos ahí"_s), qPrintable(aviso));
+        QVERIFY2(aviso.contains(QDir::toNativeSeparators(anterior.path())), qPrintable(aviso));
+        ColaVentasService::inicializar();
+        QCOMPARE(idsEnCola(), (QStringList{kVentaAnterior, kOtraVentaAnterior}));
+        ColaVentasService::cerrar();
+
+        // The next start moves them.
+        instancia = {};
+        CajaClaveValor::establecerCarpetaParaPruebas(nueva.path(), anterior.path());
+        instancia = bloquearInstancia(CajaClaveValor::carpeta());
+        traerDatosAnteriores(instancia, CajaClaveValor::carpetaAnterior());
+        QVERIFY(tomarAvisosDeArranque().isEmpty());
+        QCOMPARE(CajaClaveValor::carpeta(), nueva.path());
+        ColaVentasService::inicializar();
+        QCOMPARE(idsEnCola(), (QStringList{kVentaAnterior, kOtraVentaAnterior}));
     }
 
     // Only a running copy's lock says the app is open; any other failure says what failed.

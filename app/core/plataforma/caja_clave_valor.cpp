@@ -4,9 +4,11 @@
 #include "core/plataforma/paginas_sqlite.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,10 +23,17 @@ namespace tvx {
 
 namespace {
 
-QString &carpetaDePruebas()
+struct Carpetas
 {
-    static QString carpeta;
-    return carpeta;
+    QString dePruebas;
+    QString anteriorDePruebas;
+    QString elegida; // usarCarpeta
+};
+
+Carpetas &carpetas()
+{
+    static Carpetas lasCarpetas;
+    return lasCarpetas;
 }
 
 // Above this a write also empties the write-ahead log, so the disk holds one copy of the value.
@@ -194,14 +203,30 @@ ErrorCaja::ErrorCaja(const QString &caja, const QString &motivo, bool danada)
 
 QString CajaClaveValor::carpeta()
 {
-    if (!carpetaDePruebas().isEmpty())
-        return carpetaDePruebas();
+    if (!carpetas().elegida.isEmpty())
+        return carpetas().elegida;
+    if (!carpetas().dePruebas.isEmpty())
+        return carpetas().dePruebas;
+    // Not the documents folder: people tidy it by hand, and a cloud drive's client syncing it
+    // copies SQLite files while they are open.
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+}
+
+QString CajaClaveValor::carpetaAnterior()
+{
+    if (!carpetas().dePruebas.isEmpty())
+        return carpetas().anteriorDePruebas;
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
-void CajaClaveValor::establecerCarpetaParaPruebas(const QString &carpeta)
+void CajaClaveValor::establecerCarpetaParaPruebas(const QString &carpeta, const QString &anterior)
 {
-    carpetaDePruebas() = carpeta;
+    carpetas() = {carpeta, anterior, QString()};
+}
+
+void CajaClaveValor::usarCarpeta(const QString &carpeta)
+{
+    carpetas().elegida = carpeta;
 }
 
 QString CajaClaveValor::rutaDe(const QString &nombre)
@@ -462,9 +487,9 @@ QString CajaClaveValor::revisarIntegridad(const QString &nombre)
     QSqlQuery consulta(conexion.bd());
     consulta.setForwardOnly(true);
     if (!consulta.exec(QStringLiteral("PRAGMA integrity_check"))) {
+        // "Not a database" too: a damaged first page hides the pages after it, not their rows.
         const QSqlError error = consulta.lastError();
-        // Not a database at all: nothing in it to check.
-        if (!esDano(error) || error.nativeErrorCode() == QLatin1String("26"))
+        if (!esDano(error))
             throw errorSql(nombre, QStringLiteral("revisar"), error);
         return error.text();
     }
@@ -496,7 +521,7 @@ RescateCaja CajaClaveValor::rescatar(const QString &nombre)
 {
     const QString ruta = rutaDe(nombre);
     RescateCaja rescate;
-    {
+    try {
         const Conexion conexion(nombre, ruta, true);
         // The keys alone live in the key index too: read from there, they say what was stored
         // even when the table's own pages are gone.
@@ -522,6 +547,10 @@ RescateCaja CajaClaveValor::rescatar(const QString &nombre)
                 valor.finish();
             }
         }
+    } catch (const ErrorCaja &e) {
+        // SQLite cannot read the file at all (its first page is gone): the pages may still.
+        if (!e.danada())
+            throw;
     }
     // The rest straight from the pages, past the broken ones.
     const QByteArray base = leerArchivo(ruta);
@@ -581,6 +610,120 @@ QString CajaClaveValor::reemplazar(const QString &nombre,
     }
     terminarReemplazo(nombre);
     return aparte;
+}
+
+namespace {
+
+// The files that carry a box's data, each log before the file it belongs to. SQLite's shared
+// memory index is rebuilt from the log and never moved.
+QStringList archivosDeCaja(const QString &nombre)
+{
+    const QString base = nombre + QStringLiteral(".sqlite");
+    return {base + QStringLiteral("-wal"), base + QStringLiteral("-journal"), base};
+}
+
+bool mismoContenido(const QString &una, const QString &otra)
+{
+    QFile a(una);
+    QFile b(otra);
+    if (a.size() != b.size() || !a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly))
+        return false;
+    while (!a.atEnd())
+        if (a.read(1024 * 1024) != b.read(1024 * 1024))
+            return false;
+    return a.error() == QFileDevice::NoError && b.error() == QFileDevice::NoError;
+}
+
+// Whole and on disk under its name, or not there at all.
+void copiarEntero(const QString &nombre, const QString &origen, const QString &destino)
+{
+    QFile entrada(origen);
+    if (!entrada.open(QIODevice::ReadOnly))
+        throw ErrorCaja(nombre, QStringLiteral("no se pudo leer ") + origen);
+    QSaveFile salida(destino);
+    if (!salida.open(QIODevice::WriteOnly))
+        throw ErrorCaja(nombre, QStringLiteral("no se pudo crear ") + destino);
+    while (!entrada.atEnd()) {
+        const QByteArray bloque = entrada.read(1024 * 1024);
+        if (entrada.error() != QFileDevice::NoError)
+            throw ErrorCaja(nombre, QStringLiteral("no se pudo leer ") + origen);
+        if (salida.write(bloque) != bloque.size())
+            throw ErrorCaja(nombre, QStringLiteral("no se pudo escribir ") + destino);
+    }
+    if (!salida.commit())
+        throw ErrorCaja(nombre, QStringLiteral("no se pudo escribir ") + destino);
+    QFile::setPermissions(destino, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// False when the new folder already holds other files of the box: they stay, and so do the old.
+bool moverCaja(const QString &nombre, const QDir &desde, const QDir &hacia)
+{
+    const QStringList archivos = archivosDeCaja(nombre);
+    const QString base = archivos.last();
+    if (!QFileInfo::exists(desde.filePath(base))) {
+        // Logs without their file: a move cut short after the file itself was removed.
+        for (const QString &archivo : archivos)
+            QFile::remove(desde.filePath(archivo));
+        return true;
+    }
+    QStringList porCopiar;
+    for (const QString &archivo : archivos) {
+        const QString origen = desde.filePath(archivo);
+        const QString destino = hacia.filePath(archivo);
+        const bool hay = QFileInfo::exists(origen);
+        if (QFileInfo::exists(destino)) {
+            // The same bytes: copied by a move cut short.
+            if (!hay || !mismoContenido(origen, destino))
+                return false;
+        } else if (hay) {
+            porCopiar << archivo;
+        }
+    }
+
+    QStringList copiados;
+    try {
+        for (const QString &archivo : std::as_const(porCopiar)) {
+            copiarEntero(nombre, desde.filePath(archivo), hacia.filePath(archivo));
+            copiados << archivo;
+        }
+        // The file first: a log left behind without it is no one's and goes next time.
+        if (!QFile::remove(desde.filePath(base)))
+            throw ErrorCaja(nombre, QStringLiteral("no se pudo quitar ") + desde.filePath(base));
+    } catch (...) {
+        for (const QString &archivo : std::as_const(copiados))
+            QFile::remove(hacia.filePath(archivo));
+        throw;
+    }
+    for (const QString &archivo : archivos)
+        if (QFileInfo::exists(desde.filePath(archivo)) && !QFile::remove(desde.filePath(archivo)))
+            qWarning().noquote() << "No se pudo quitar" << desde.filePath(archivo);
+    QFile::remove(desde.filePath(base + QStringLiteral("-shm")));
+    return true;
+}
+
+} // namespace
+
+MudanzaCajas CajaClaveValor::mudar(const QStringList &nombres, const QString &anterior)
+{
+    MudanzaCajas mudanza;
+    const QString dir = carpeta();
+    if (anterior.isEmpty() || !QFileInfo(anterior).isDir())
+        return mudanza;
+    if (QFileInfo(anterior).canonicalFilePath() == QFileInfo(dir).canonicalFilePath())
+        return mudanza;
+    for (const QString &nombre : nombres) {
+        try {
+            if (!QDir().mkpath(dir))
+                throw ErrorCaja(nombre, QStringLiteral("no se pudo crear la carpeta ") + dir);
+            if (!moverCaja(nombre, QDir(anterior), QDir(dir)))
+                mudanza.conservadas << QDir(anterior).filePath(archivosDeCaja(nombre).last());
+        } catch (const ErrorCaja &e) {
+            mudanza.fallida = nombre;
+            mudanza.motivo = e.motivo();
+            break;
+        }
+    }
+    return mudanza;
 }
 
 } // namespace tvx

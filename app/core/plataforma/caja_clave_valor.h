@@ -45,6 +45,18 @@ struct RescateCaja
     std::optional<QStringList> claves;
 };
 
+// What moving boxes from an older folder into the store's folder did.
+struct MudanzaCajas
+{
+    // Files of boxes left in the older folder because the store's folder already holds other
+    // files of theirs, which are never replaced.
+    QStringList conservadas;
+    // The box that could not be moved, left whole where it was, and why; the boxes after it
+    // were not tried.
+    QString fallida;
+    QString motivo;
+};
+
 enum class Durabilidad {
     // Survives a crash of the app; a power cut may lose the last writes.
     normal,
@@ -62,16 +74,30 @@ public:
     CajaClaveValor(const CajaClaveValor &) = delete;
     CajaClaveValor &operator=(const CajaClaveValor &) = delete;
 
-    // The user's documents folder, unless a test chose another.
+    // The user's application data folder, unless a test chose another or this run keeps the
+    // boxes elsewhere (usarCarpeta).
     static QString carpeta();
-    static void establecerCarpetaParaPruebas(const QString &carpeta); // empty restores
+    // Where older versions kept the boxes (the user's documents folder); under a test, the one
+    // it chose, if any.
+    static QString carpetaAnterior();
+    static void establecerCarpetaParaPruebas(const QString &carpeta,
+                                             const QString &anterior = {}); // empty restores
+    // This run keeps the boxes in `carpeta` (the older one, when they could not leave it).
+    static void usarCarpeta(const QString &carpeta);
     static QString rutaDe(const QString &nombre);
+
+    // Moves closed boxes, in order, each with its logs, from `anterior` into carpeta(): each
+    // file is copied whole and synced to disk, its log before it, and only then the old files
+    // are removed, so a crash or a failure at any moment leaves every box whole in one place
+    // (the next call finishes a move cut short). A box that fails stays whole where it was and
+    // stops the move.
+    static MudanzaCajas mudar(const QStringList &nombres, const QString &anterior);
 
     const QString &nombre() const { return _nombre; }
 
     // SQLite's own check of a closed box's file, read without writing to it. Empty when the file
-    // is sound or missing, else what the check found. Throws ErrorCaja when the file cannot be
-    // checked, danada() when it is not a database at all.
+    // is sound or missing, else what the check found (also when it is no database at all any
+    // more). Throws ErrorCaja when the file cannot be checked.
     static QString revisarIntegridad(const QString &nombre);
     // Moves a closed box's file (with its logs) aside under a new name, for whoever looks into
     // it later, and gives that name. Throws ErrorCaja when it cannot.

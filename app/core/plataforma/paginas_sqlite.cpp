@@ -1,7 +1,9 @@
 #include "core/plataforma/paginas_sqlite.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QSet>
+#include <QtEndian>
 
 #include <algorithm>
 
@@ -9,10 +11,18 @@ namespace tvx {
 
 namespace {
 
+constexpr QByteArrayView kCabeceraBase("SQLite format 3\0", 16);
+// The log's magic number also says the byte order of the words its checksums add.
+constexpr quint32 kMagiaDiarioMenorPrimero = 0x377f'0682;
+constexpr quint32 kMagiaDiarioMayorPrimero = 0x377f'0683;
+constexpr quint32 kVersionDiario = 3007000;
+constexpr qsizetype kCabeceraDiario = 32;
+constexpr qsizetype kCabeceraMarco = 24;
+
 // Big-endian numbers inside a page; zero past its end.
-quint32 entero(const QByteArray &bytes, qsizetype desde, int ancho)
+quint32 entero(QByteArrayView bytes, qsizetype desde, int ancho)
 {
-    if (desde < 0 || desde + ancho > bytes.size())
+    if (desde < 0 || desde > bytes.size() - ancho)
         return 0;
     quint32 valor = 0;
     for (int i = 0; i < ancho; ++i)
@@ -20,7 +30,12 @@ quint32 entero(const QByteArray &bytes, qsizetype desde, int ancho)
     return valor;
 }
 
-bool leerVarint(const QByteArray &bytes, qsizetype fin, qsizetype &pos, quint64 &valor)
+bool tamanoValido(quint32 tamano)
+{
+    return tamano >= 512 && tamano <= 65536 && (tamano & (tamano - 1)) == 0;
+}
+
+bool leerVarint(QByteArrayView bytes, qsizetype fin, qsizetype &pos, quint64 &valor)
 {
     valor = 0;
     for (int i = 0; i < 9; ++i) {
@@ -44,14 +59,82 @@ qint64 largoDeTexto(quint64 tipo)
     return tipo >= 12 ? qint64((tipo - 12) / 2) : -1;
 }
 
-struct Archivo
+// The log's running checksum: two sums over pairs of 32-bit words.
+void sumar(QByteArrayView bytes, bool mayorPrimero, quint32 &s1, quint32 &s2)
 {
-    QHash<quint32, QByteArray> paginas;
-    quint32 tamano = 0; // of a page
-    quint32 util = 0;   // of a page, without its reserved tail
+    const uchar *p = reinterpret_cast<const uchar *>(bytes.data());
+    for (qsizetype i = 0; i + 8 <= bytes.size(); i += 8) {
+        const quint32 a =
+            mayorPrimero ? qFromBigEndian<quint32>(p + i) : qFromLittleEndian<quint32>(p + i);
+        const quint32 b = mayorPrimero ? qFromBigEndian<quint32>(p + i + 4)
+                                       : qFromLittleEndian<quint32>(p + i + 4);
+        s1 += a + s2;
+        s2 += b + s1;
+    }
+}
+
+// What a reader of the database sees in its log.
+struct Diario
+{
+    quint32 tamano = 0; // of a page; 0 when the log has no sound header
+    QHash<quint32, QByteArrayView> paginas;
+    quint32 paginasTrasCommit = 0; // the database's size in pages after the last commit
 };
 
-void leerHoja(const Archivo &archivo, quint32 numero, const QByteArray &pagina,
+// After a checkpoint SQLite starts the log over from its beginning with new salts and leaves
+// the older frames behind them; a crash leaves a transaction's frames without their commit.
+// Both end the log here, where its first frame fails.
+Diario leerDiario(QByteArrayView diario)
+{
+    Diario leido;
+    if (diario.size() < kCabeceraDiario)
+        return leido;
+    const quint32 magia = entero(diario, 0, 4);
+    const quint32 tamano = entero(diario, 8, 4);
+    if ((magia != kMagiaDiarioMenorPrimero && magia != kMagiaDiarioMayorPrimero) ||
+        entero(diario, 4, 4) != kVersionDiario || !tamanoValido(tamano))
+        return leido;
+    const bool mayorPrimero = magia == kMagiaDiarioMayorPrimero;
+    quint32 s1 = 0;
+    quint32 s2 = 0;
+    sumar(diario.first(24), mayorPrimero, s1, s2);
+    if (s1 != entero(diario, 24, 4) || s2 != entero(diario, 28, 4))
+        return leido;
+    leido.tamano = tamano;
+    const quint32 sal1 = entero(diario, 16, 4);
+    const quint32 sal2 = entero(diario, 20, 4);
+
+    QHash<quint32, QByteArrayView> sinCommit;
+    const qsizetype marco = kCabeceraMarco + tamano;
+    for (qsizetype desde = kCabeceraDiario; marco <= diario.size() - desde; desde += marco) {
+        const quint32 numero = entero(diario, desde, 4);
+        if (numero == 0 || entero(diario, desde + 8, 4) != sal1 ||
+            entero(diario, desde + 12, 4) != sal2)
+            break;
+        const QByteArrayView pagina = diario.sliced(desde + kCabeceraMarco, tamano);
+        sumar(diario.sliced(desde, 8), mayorPrimero, s1, s2);
+        sumar(pagina, mayorPrimero, s1, s2);
+        if (s1 != entero(diario, desde + 16, 4) || s2 != entero(diario, desde + 20, 4))
+            break;
+        sinCommit.insert(numero, pagina);
+        if (const quint32 paginas = entero(diario, desde + 4, 4); paginas != 0) {
+            for (auto it = sinCommit.cbegin(); it != sinCommit.cend(); ++it)
+                leido.paginas.insert(it.key(), it.value());
+            sinCommit.clear();
+            leido.paginasTrasCommit = paginas;
+        }
+    }
+    return leido;
+}
+
+struct Archivo
+{
+    QHash<quint32, QByteArrayView> paginas;
+    quint32 tamano = 0; // of a page
+    qint64 util = 0;    // of a page, without its reserved tail
+};
+
+void leerHoja(const Archivo &archivo, quint32 numero, QByteArrayView pagina,
               QList<QPair<QString, QByteArray>> &filas)
 {
     const qsizetype inicio = numero == 1 ? 100 : 0;
@@ -81,9 +164,9 @@ void leerHoja(const Archivo &archivo, quint32 numero, const QByteArray &pagina,
             const qint64 k = minimo + ((qint64(largo) - minimo) % (util - 4));
             local = k <= maximo ? k : minimo;
         }
-        if (pos + local > util)
+        if (local > util - pos)
             continue;
-        QByteArray carga = pagina.mid(pos, local);
+        QByteArray carga = pagina.sliced(pos, local).toByteArray();
         if (local < qint64(largo)) {
             quint32 siguiente = entero(pagina, pos + local, 4);
             QSet<quint32> vistas;
@@ -92,7 +175,7 @@ void leerHoja(const Archivo &archivo, quint32 numero, const QByteArray &pagina,
                 if (it == archivo.paginas.cend())
                     break;
                 vistas.insert(siguiente);
-                carga += it->mid(4, std::min<qint64>(qint64(largo) - carga.size(), util - 4));
+                carga += it->sliced(4, std::min<qint64>(qint64(largo) - carga.size(), util - 4));
                 siguiente = entero(*it, 0, 4);
             }
             if (carga.size() < qint64(largo))
@@ -100,6 +183,7 @@ void leerHoja(const Archivo &archivo, quint32 numero, const QByteArray &pagina,
         }
 
         // The record: its header's size, the two columns' types, then their bytes, exactly.
+        // Every length is checked against what is left of the record before it is added.
         qsizetype cabeza = 0;
         quint64 largoCabeza = 0;
         quint64 tipoClave = 0;
@@ -113,51 +197,47 @@ void leerHoja(const Archivo &archivo, quint32 numero, const QByteArray &pagina,
             continue;
         const qint64 largoClave = tipoClave % 2 == 1 ? largoDeTexto(tipoClave) : -1;
         const qint64 largoValor = largoDeTexto(tipoValor);
-        if (largoClave < 0 || largoValor < 0 || finCabeza + largoClave + largoValor != carga.size())
+        const qint64 resto = carga.size() - finCabeza;
+        if (largoClave < 0 || largoValor < 0 || largoClave > resto ||
+            largoValor != resto - largoClave)
             continue;
-        filas.append({QString::fromUtf8(carga.mid(finCabeza, largoClave)),
-                      carga.mid(finCabeza + largoClave, largoValor)});
+        filas.append({QString::fromUtf8(carga.sliced(finCabeza, largoClave)),
+                      carga.sliced(finCabeza + largoClave, largoValor)});
     }
 }
 
-} // namespace
-
-QList<QPair<QString, QByteArray>> filasEnPaginas(const QByteArray &base, const QByteArray &diario)
+// The rows of the file read with pages of `tamano` bytes; the log counts when its pages are of
+// that size too.
+QList<QPair<QString, QByteArray>> filasConTamano(QByteArrayView base, const Diario &diario,
+                                                 quint32 tamano)
 {
     Archivo archivo;
-    quint32 tamano = 0;
-    if (base.startsWith(QByteArrayLiteral("SQLite format 3\0"))) {
-        tamano = entero(base, 16, 2);
-        if (tamano == 1)
-            tamano = 65536;
-    } else if (diario.size() >= 32) {
-        tamano = entero(diario, 8, 4);
-    }
-    if (tamano < 512 || tamano > 65536 || (tamano & (tamano - 1)) != 0)
-        return {};
     archivo.tamano = tamano;
-    const quint32 reservado = base.size() > 20 ? quint8(base[20]) : 0;
-    archivo.util = tamano - reservado;
+    for (qsizetype desde = 0; tamano <= base.size() - desde; desde += tamano)
+        archivo.paginas.insert(quint32(desde / tamano) + 1, base.sliced(desde, tamano));
+    if (diario.tamano == tamano) {
+        for (auto it = diario.paginas.cbegin(); it != diario.paginas.cend(); ++it)
+            archivo.paginas.insert(it.key(), it.value());
+        // Past the size its last commit gave, pages are no longer the database's.
+        if (diario.paginasTrasCommit != 0)
+            archivo.paginas.removeIf(
+                [fin = diario.paginasTrasCommit](const auto &par) { return par.key() > fin; });
+    }
+
+    // The newest first page says the reserved tail and where the free list starts; a damaged
+    // one says neither.
+    const QByteArrayView primera = archivo.paginas.value(1);
+    const bool conCabecera = primera.startsWith(kCabeceraBase);
+    archivo.util = qint64(tamano) - (conCabecera ? quint8(primera[20]) : 0);
     if (archivo.util < 480)
         return {};
 
-    for (qsizetype desde = 0; desde + tamano <= base.size(); desde += tamano)
-        archivo.paginas.insert(quint32(desde / tamano) + 1, base.mid(desde, tamano));
-    // The log's frames, oldest first: the newest copy of a page wins.
-    if (diario.size() >= 32 && entero(diario, 8, 4) == tamano) {
-        for (qsizetype desde = 32; desde + 24 + tamano <= diario.size(); desde += 24 + tamano) {
-            const quint32 numero = entero(diario, desde, 4);
-            if (numero != 0)
-                archivo.paginas.insert(numero, diario.mid(desde + 24, tamano));
-        }
-    }
-
     // The free list: trunk pages, each naming the next one and its free leaves.
     QSet<quint32> libres;
-    quint32 tronco = entero(archivo.paginas.value(1), 32, 4);
+    quint32 tronco = conCabecera ? entero(primera, 32, 4) : 0;
     while (tronco != 0 && !libres.contains(tronco) && archivo.paginas.contains(tronco)) {
         libres.insert(tronco);
-        const QByteArray &pagina = archivo.paginas[tronco];
+        const QByteArrayView pagina = archivo.paginas.value(tronco);
         const quint32 hojas = entero(pagina, 4, 4);
         for (quint32 i = 0; i < hojas && 8 + 4 * qsizetype(i) + 4 <= tamano; ++i)
             libres.insert(entero(pagina, 8 + 4 * qsizetype(i), 4));
@@ -171,6 +251,35 @@ QList<QPair<QString, QByteArray>> filasEnPaginas(const QByteArray &base, const Q
         if (!libres.contains(numero))
             leerHoja(archivo, numero, archivo.paginas.value(numero), filas);
     return filas;
+}
+
+} // namespace
+
+QList<QPair<QString, QByteArray>> filasEnPaginas(const QByteArray &base, const QByteArray &diario)
+{
+    const Diario leido = leerDiario(diario);
+    quint32 tamano = 0;
+    if (base.startsWith(kCabeceraBase)) {
+        tamano = entero(base, 16, 2);
+        if (tamano == 1)
+            tamano = 65536;
+        if (!tamanoValido(tamano))
+            tamano = 0;
+    }
+    if (tamano == 0)
+        tamano = leido.tamano;
+    if (tamano != 0)
+        return filasConTamano(base, leido, tamano);
+
+    // Nothing says how large the pages are. A wrong size still lines up with some true pages
+    // and reads a few of their rows; the true one reads them all.
+    QList<QPair<QString, QByteArray>> mejores;
+    for (quint32 prueba = 512; prueba <= 65536; prueba *= 2) {
+        QList<QPair<QString, QByteArray>> filas = filasConTamano(base, leido, prueba);
+        if (filas.size() > mejores.size())
+            mejores = std::move(filas);
+    }
+    return mejores;
 }
 
 } // namespace tvx

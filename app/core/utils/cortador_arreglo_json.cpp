@@ -9,6 +9,11 @@ bool blancoDeCortador(char c)
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
 
+// The UTF-8 byte-order mark, which the JSON library skips at the very start of a text (and only
+// there).
+constexpr char kMarcaOrden[] = "\xEF\xBB\xBF";
+constexpr int kLargoMarca = 3;
+
 } // namespace
 
 CortadorArreglo::CortadorArreglo(qsizetype itemsPorCorrida)
@@ -34,12 +39,21 @@ void CortadorArreglo::alimentar(QByteArrayView datos, QList<CorridaArreglo> &cor
     const char *p = datos.data();
     const qsizetype n = datos.size();
     qsizetype i = 0;
+    // Before the "[" only the mark, then blanks; they are kept for a reading as a whole.
     while (i < n && _estado == Estado::inicio) {
-        if (p[i] == '[') {
+        if (_marca >= 0 && _marca < kLargoMarca && p[i] == kMarcaOrden[_marca]) {
+            ++_marca;
+            _todo.append(p[i++]);
+            continue;
+        }
+        const bool marcaEntera = _marca <= 0 || _marca == kLargoMarca;
+        _marca = -1;
+        if (p[i] == '[' && marcaEntera) {
             _estado = Estado::dentro;
+            _todo.clear();
             ++i;
-        } else if (blancoDeCortador(p[i])) {
-            ++i;
+        } else if (blancoDeCortador(p[i]) && marcaEntera) {
+            _todo.append(p[i++]);
         } else {
             _estado = Estado::otro;
         }
@@ -82,7 +96,9 @@ void CortadorArreglo::alimentar(QByteArrayView datos, QList<CorridaArreglo> &cor
                 --_profundidad;
                 break;
             }
-            if (c == '}') {
+            // A "}" of no object, or "]" right after a comma ("[1,2,]"), which the JSON library
+            // refuses too.
+            if (c == '}' || (!_enItem && _items + _itemsEnCorrida > 0)) {
                 _estado = Estado::invalido;
                 return;
             }

@@ -1,6 +1,7 @@
 // A JSON array that arrives in pieces, cut into runs of whole items as the bytes come, so each
-// run can be parsed (on another thread) before the last byte is in. Only strings, escapes and
-// brackets are followed here; the items themselves are parsed by the JSON library.
+// run can be parsed (on another thread) before the last byte is in. Only strings, escapes,
+// brackets and the commas between items are followed here; the items themselves are parsed by
+// the JSON library, and what the cutter lets through joins back into a text it reads whole.
 #pragma once
 
 #include <QByteArray>
@@ -29,7 +30,8 @@ public:
     // the caller then reads what it got as a whole, which says what is wrong with it.
     bool terminar(QList<CorridaArreglo> &corridas);
 
-    // The text did not start with "[": everything fed so far, for a reading as a whole.
+    // The text did not start with "[" (after blanks, or a UTF-8 byte-order mark before them):
+    // everything fed so far, for a reading as a whole.
     bool noEsArreglo() const { return _estado == Estado::otro; }
     // Runs given out so far.
     qsizetype corridas() const { return _corridas; }
@@ -41,6 +43,7 @@ private:
 
     qsizetype _itemsPorCorrida;
     Estado _estado = Estado::inicio;
+    int _marca = 0;       // bytes of the byte-order mark read; -1 once past where it may be
     int _profundidad = 0; // inside the top array; 0 between its items
     bool _enCadena = false;
     bool _escape = false;

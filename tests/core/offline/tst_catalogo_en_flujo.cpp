@@ -171,6 +171,13 @@ private slots:
         QTest::newRow("algo después") << QByteArray("[{\"a\":1}] x") << false << false;
         QTest::newRow("un objeto") << QByteArray("{\"productos\":[]}") << false << true;
         QTest::newRow("nada") << QByteArray() << false << false;
+        // The whole reading refuses a comma before "]", also where a run has just closed.
+        QTest::newRow("coma final al cerrar una corrida") << QByteArray("[1,2,]") << false << false;
+        QTest::newRow("coma final") << QByteArray("[1, ]") << false << false;
+        // It skips a byte-order mark only as the text's first bytes.
+        QTest::newRow("marca de orden") << QByteArray("\xEF\xBB\xBF[1]") << true << false;
+        QTest::newRow("marca tras blancos") << QByteArray(" \xEF\xBB\xBF[1]") << false << true;
+        QTest::newRow("marca a medias") << QByteArray("\xEF\xBB[1]") << false << true;
     }
 
     void cortadorRechazaLoQueNoEsUnaLista()

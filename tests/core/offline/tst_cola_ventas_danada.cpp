@@ -26,6 +26,8 @@ const QString kVentaA = QStringLiteral("1a7d5d1e-0000-4000-8000-00000000000a");
 const QString kVentaB = QStringLiteral("1b7d5d1e-0000-4000-8000-00000000000b");
 const QString kVentaC = QStringLiteral("1c7d5d1e-0000-4000-8000-00000000000c");
 constexpr qsizetype kPagina = 4096;
+// The file's first page, with the header that makes it a database.
+const QString kPrimeraPagina = QStringLiteral("primera");
 
 // A sale of `lineas` lines: with many, each record fills most of a page of its own.
 VentaPendiente ventaDeLineas(const QString &id, int lineas)
@@ -104,7 +106,7 @@ private slots:
     void paginaDanada_data()
     {
         QTest::addColumn<int>("lineas");
-        QTest::addColumn<QString>("danada"); // whose page is damaged; empty: the table's first
+        QTest::addColumn<QString>("danada"); // whose page is damaged; empty: the table's root
         QTest::addColumn<QStringList>("recuperadas");
         QTest::addColumn<QString>("dicho");
 
@@ -116,6 +118,10 @@ private slots:
             << 30 << kVentaB << QStringList{kVentaA, kVentaC}
             << QStringLiteral("No se pudo leer 1 venta que esperaba en la cola (identificador ") +
                    kVentaB;
+        // SQLite no longer sees a database; the pages after the first still hold every sale.
+        QTest::newRow("primera página")
+            << 30 << kPrimeraPagina << QStringList{kVentaA, kVentaB, kVentaC}
+            << QStringLiteral("Se recuperaron 3 ventas");
         // Three small sales all on the table's first page: gone, but their ids are still known.
         QTest::newRow("tabla de una hoja")
             << 1 << QString() << QStringList()
@@ -138,8 +144,10 @@ private slots:
 
         const QString ruta = CajaClaveValor::rutaDe(ColaVentasService::nombreCaja());
         QByteArray archivo = leer(ruta);
-        const qsizetype pagina = danada.isEmpty() ? 2 : paginaDe(archivo, danada);
-        QVERIFY(pagina >= 2);
+        const qsizetype pagina = danada.isEmpty()           ? 2
+                                 : danada == kPrimeraPagina ? 1
+                                                            : paginaDe(archivo, danada);
+        QVERIFY(pagina >= 1);
         QRandomGenerator azar(62);
         for (qsizetype i = (pagina - 1) * kPagina; i < pagina * kPagina; ++i)
             archivo[i] = char(azar.bounded(256));
@@ -190,27 +198,6 @@ private slots:
         QCOMPARE(ColaVentasService::cantidadPendientes(), 1);
         QVERIFY(ColaVentasService::tomarAviso().isEmpty());
         QCOMPARE(leer(apartado), archivo);
-    }
-
-    // A file that is no database at all holds nothing to recover: the start stops, the file stays.
-    void cabeceraDanadaDetiene()
-    {
-        ColaVentasService::inicializar();
-        ColaVentasService::encolar(ventaDePrueba(kVentaA));
-        ColaVentasService::cerrar();
-        const QString ruta = CajaClaveValor::rutaDe(ColaVentasService::nombreCaja());
-        QByteArray archivo = leer(ruta);
-        archivo.replace(0, 16, QByteArray(16, 'x'));
-        {
-            QFile salida(ruta);
-            QVERIFY(salida.open(QIODevice::WriteOnly));
-            QCOMPARE(salida.write(archivo), archivo.size());
-        }
-        QVERIFY_THROWS_EXCEPTION(ErrorCaja, ColaVentasService::inicializar());
-        QVERIFY(!ColaVentasService::abierta());
-        QVERIFY(ColaVentasService::tomarAviso().isEmpty());
-        QCOMPARE(leer(ruta), archivo);
-        QCOMPARE(QDir(_cajas->path()).entryList({QStringLiteral("*.danada-*")}).size(), 0);
     }
 
     // A change of files cut short by a crash is finished, or undone, by the next start.
