@@ -130,6 +130,26 @@ QCoro::Task<std::optional<CuentaCobrar>> cuentaAbiertaDe(QString idEmpresa, Vent
     co_return std::nullopt;
 }
 
+// The sale's open receivable as far as it could be read: what a refund is split against, or the
+// warning that it could not be known (reported unless the network is to blame).
+struct CuentaDeVenta
+{
+    std::optional<CuentaCobrar> cuenta;
+    std::optional<QString> aviso;
+};
+
+QCoro::Task<CuentaDeVenta> leerCuentaDeVenta(QString idEmpresa, VentaLookup venta)
+{
+    CuentaDeVenta leida;
+    try {
+        leida.cuenta = co_await cuentaAbiertaDe(std::move(idEmpresa), std::move(venta));
+    } catch (...) {
+        reportarSalvoConexion(std::current_exception());
+        leida.aviso = avisoSinCuenta();
+    }
+    co_return leida;
+}
+
 // What the cancellation dialog states: the sale and its total; after returns or with an open
 // receivable, what is paid back (and how, when the sale says) and what is cancelled.
 QString resumenCancelacion(const VentaLookup &venta, const std::optional<CuentaCobrar> &cuenta)
@@ -481,20 +501,14 @@ QCoro::Task<> BuscarVentaTab::procesarDevolucion()
     const VentaLookup venta = *_abierta;
     const QString idVenta = venta.idVenta;
     // A credit sale's return first lowers what is still owed on it: only the rest is paid back.
-    std::optional<CuentaCobrar> cuenta;
-    std::optional<QString> aviso;
-    try {
-        cuenta = co_await cuentaAbiertaDe(_companyId, venta);
-    } catch (...) {
-        reportarSalvoConexion(std::current_exception());
-        aviso = avisoSinCuenta();
-    }
+    const CuentaDeVenta leida = co_await leerCuentaDeVenta(_companyId, venta);
     if (!self)
         co_return;
-    const DesgloseReembolso desglose = desglosar(
-        montoDevolucion(venta, lineas), cuenta ? std::optional(cuenta->saldo) : std::nullopt);
+    const DesgloseReembolso desglose =
+        desglosar(montoDevolucion(venta, lineas),
+                  leida.cuenta ? std::optional(leida.cuenta->saldo) : std::nullopt);
     auto *dialogo = new DialogoDevolucion(
-        desglose, aviso,
+        desglose, leida.aviso,
         [self, lineas, idVenta](QString metodo, QString motivo) -> QCoro::Task<> {
             if (!self)
                 return [](void) -> QCoro::Task<> { co_return; }();
@@ -559,18 +573,11 @@ QCoro::Task<> BuscarVentaTab::cancelarVentaCompleta()
     const QString idVenta = venta.idVenta;
     // After returns the cancellation gives back only what they did not, and what is still owed
     // on a credit sale is cancelled rather than paid back.
-    std::optional<CuentaCobrar> cuenta;
-    std::optional<QString> aviso;
-    try {
-        cuenta = co_await cuentaAbiertaDe(_companyId, venta);
-    } catch (...) {
-        reportarSalvoConexion(std::current_exception());
-        aviso = avisoSinCuenta();
-    }
+    const CuentaDeVenta leida = co_await leerCuentaDeVenta(_companyId, venta);
     if (!self)
         co_return;
     auto *dialogo = new DialogoCancelarVenta(
-        resumenCancelacion(venta, cuenta), aviso,
+        resumenCancelacion(venta, leida.cuenta), leida.aviso,
         [self, idVenta](QString motivo) -> QCoro::Task<> {
             if (!self)
                 return [](void) -> QCoro::Task<> { co_return; }();

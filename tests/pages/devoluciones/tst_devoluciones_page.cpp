@@ -56,6 +56,15 @@ QStringList textosDe(const QList<TarjetaDesplegable *> &tarjetas, const QString 
     return textos;
 }
 
+// Every label's text in a dialog, for the summaries it states.
+QStringList etiquetasDe(const QWidget *dialogo)
+{
+    QStringList textos;
+    for (const QLabel *l : dialogo->findChildren<QLabel *>())
+        textos << l->text();
+    return textos;
+}
+
 } // namespace
 
 class TstDevolucionesPage : public QObject
@@ -271,9 +280,7 @@ private slots:
         auto *d = p.dialogo<DialogoCancelarVenta>();
         QVERIFY(d);
         // Three units went back already ($380.00 of $910.50): the server refunds only the rest.
-        QStringList textos;
-        for (const QLabel *l : d->findChildren<QLabel *>())
-            textos << l->text();
+        const QStringList textos = etiquetasDe(d);
         QVERIFY2(textos.contains(u"V-101 · $530.50 por reembolsar\n(ya se devolvieron $380.00 de "
                                  "$910.50)"_s),
                  qPrintable(textos.join(u" | "_s)));
@@ -350,9 +357,7 @@ private slots:
         p.tab()->botonCancelarVenta()->click();
         auto *d = p.dialogo<DialogoCancelarVenta>();
         QVERIFY(d);
-        QStringList textos;
-        for (const QLabel *l : d->findChildren<QLabel *>())
-            textos << l->text();
+        const QStringList textos = etiquetasDe(d);
         QVERIFY2(textos.contains(resumen), qPrintable(textos.join(u" | "_s)));
         d->botonCerrar()->click();
         QTRY_VERIFY(!p.tab()->ocupado());
@@ -422,9 +427,7 @@ private slots:
         p.tab()->botonCancelarVenta()->click();
         auto *d = p.dialogo<DialogoCancelarVenta>();
         QVERIFY(d);
-        QStringList textos;
-        for (const QLabel *l : d->findChildren<QLabel *>())
-            textos << l->text();
+        const QStringList textos = etiquetasDe(d);
         QVERIFY2(textos.contains(u"V-106 · $200.00 por reembolsar en efectivo\nSe cancela lo que "
                                  u"el cliente aún debe de esta venta: $245.40\n(ya se "
                                  u"devolvieron $221.00 de $666.40)"_s),
