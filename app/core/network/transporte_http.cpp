@@ -458,7 +458,11 @@ private:
         if (_terminada || !_enCurso)
             return;
         _tomadoEsteTurno = 0;
-        curl_easy_pause(_easy, CURLPAUSE_CONT);
+        // The bytes held back by the pause go to the reader now. When it refuses them (over the
+        // limit, or the reader stopped) libcurl reports it here and leaves the transfer hanging.
+        const CURLcode resultado = curl_easy_pause(_easy, CURLPAUSE_CONT);
+        if (resultado != CURLE_OK && !_terminada)
+            alTerminar(resultado);
     }
 
     static int _alDepurarCb(CURL *, curl_infotype tipo, char *, size_t largo, void *yo)

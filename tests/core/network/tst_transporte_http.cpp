@@ -392,7 +392,9 @@ void TstTransporteHttp::leeLaRespuesta()
     QFETCH(int, cotaMiB);
     ServidorCrudo servidor(guion);
     EntornoAislado entorno(servidor.url());
-    ApiService::establecerPlazoTotalParaPruebas(2s); // only a trickle comes near it
+    // Only a trickle is ended by the deadline: a loaded machine may take seconds for the rest.
+    if (guion.goteo > 0ms)
+        ApiService::establecerPlazoTotalParaPruebas(2s);
 
     reiniciarPico();
     const qint64 antes = memoriaActual();
