@@ -56,6 +56,8 @@ Json venta(const char *id, const char *folio, const char *cliente, double total,
     return v;
 }
 
+Json ventaACredito();
+
 Json ventasTienda()
 {
     return Json::array({
@@ -69,7 +71,38 @@ Json ventasTienda()
               Json::array({linea("f1", "Kit de clutch", 1, 3890.0)}), "cancelada"),
         venta("V4", "V-1039", "Refaccionaria Chava", 260.0, "2024-04-30T16:40:00Z",
               Json::array({linea("g1", "Aceite 5W-30 (litro)", 2, 130.0)})),
+        ventaACredito(),
     });
+}
+
+// Sold on credit, partly paid on account since: a return lowers what is owed first.
+Json ventaACredito()
+{
+    Json v = venta("V5", "V-1038", "Taller Mecánico Ruiz", 666.4, "2024-04-29T19:20:00Z",
+                   Json::array({linea("k1", "Amortiguador delantero", 1, 221.0),
+                                linea("k2", "Radiador de aluminio", 1, 445.4)}));
+    v["id_cuenta_cobrar"] = "cxc-1038";
+    v["pagos"] = Json::array();
+    return v;
+}
+
+Json cuentasTienda()
+{
+    return Json::array(
+        {Json{{"id_cuenta", "cxc-1038"},
+              {"id_empresa", "12"},
+              {"id_cliente", "c1"},
+              {"id_venta", "V5"},
+              {"concepto", "Venta V-1038"},
+              {"monto_original", 666.4},
+              {"monto_pagado", 500.0},
+              {"saldo", 166.4},
+              {"estado", "parcial"},
+              {"pagos", Json::array({Json{{"id_pago_cxc", "p1"},
+                                          {"id_cuenta", "cxc-1038"},
+                                          {"monto", 500.0},
+                                          {"metodo_pago", "transferencia"},
+                                          {"fecha_pago", "2024-05-01T15:00:00Z"}}})}}});
 }
 
 Json devolucion(const char *folio, const char *venta, const char *metodo, double monto,
@@ -111,6 +144,7 @@ ServidorFalso &prepararEscena(QWidget *ventana)
     ServidorFalso &servidor = (new Escenario(ventana))->servidor();
     servidor.responder("GET", Ruta::regex("^/ventas/12$"), Respuesta::json(ventasTienda()));
     servidor.responder("GET", "/devoluciones/12", Respuesta::json(devolucionesTienda()));
+    servidor.responder("GET", "/cxc/12", Respuesta::json(cuentasTienda()));
     return servidor;
 }
 
@@ -125,16 +159,17 @@ DevolucionesPage *pagina(QWidget *ventana)
     return p;
 }
 
-// The first sale open, with two Balatas and one Filtro chosen.
-BuscarVentaTab *ventaAbierta(DevolucionesPage *p)
+// A sale of the list open (the first one: two Balatas and one Filtro chosen; the credit sale:
+// its Amortiguador).
+BuscarVentaTab *ventaAbierta(DevolucionesPage *p, int cual = 0)
 {
     BuscarVentaTab *tab = p->buscarVenta();
-    QWidget *tarjeta = tab->tarjetas().value(0).tarjeta;
+    QWidget *tarjeta = tab->tarjetas().value(cual).tarjeta;
     QMouseEvent soltar(QEvent::MouseButtonRelease, QPointF(10, 10),
                        tarjeta->mapToGlobal(QPointF(10, 10)), Qt::LeftButton, Qt::NoButton,
                        Qt::NoModifier);
     QApplication::sendEvent(tarjeta, &soltar);
-    for (const char *id : {"d1", "d1", "d3"})
+    for (const char *id : {"d1", "d1", "d3", "k1"})
         for (const auto &f : tab->filas())
             if (f.idDetalle == QLatin1StringView(id) && f.mas) {
                 f.mas->click();
@@ -174,6 +209,21 @@ TVX_RENDER(devoluciones_dialogo_cancelar)
     auto *d = dialogoAbierto<DialogoCancelarVenta>(tab);
     d->botonConfirmar()->click(); // shows the required field's error
     return d;
+}
+
+// A credit sale: the part that lowers the receivable apart from what is paid back.
+TVX_RENDER(devoluciones_dialogo_credito)
+{
+    BuscarVentaTab *tab = ventaAbierta(pagina(ventana), 4);
+    tab->botonDevolver()->click();
+    return dialogoAbierto<DialogoDevolucion>(tab);
+}
+
+TVX_RENDER(devoluciones_cancelar_credito)
+{
+    BuscarVentaTab *tab = ventaAbierta(pagina(ventana), 4);
+    tab->botonCancelarVenta()->click();
+    return dialogoAbierto<DialogoCancelarVenta>(tab);
 }
 
 TVX_RENDER(devoluciones_historial)

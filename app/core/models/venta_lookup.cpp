@@ -35,6 +35,19 @@ VentaLookup VentaLookup::fromJson(const Json &json)
     v.estado = leerTextoO(json, "estado", u"completada"_s);
     v.fechaVenta = leerInstanteOpcional(json, "fecha_venta");
     v.detalles = leerListaOpcional<DetalleVentaLookup>(json, "detalles");
+    v.descuentoTotal = leerDecimalTolerante(json, "descuento_total");
+    if (const Json *cuenta = opcional(json, "id_cuenta_cobrar"))
+        if (const std::optional<QString> id = formaTexto(*cuenta); id && !id->isEmpty())
+            v.idCuentaCobrar = id;
+    if (const Json *pagos = opcional(json, "pagos"); pagos && pagos->is_array())
+        for (const Json &pago : *pagos) {
+            if (!pago.is_object())
+                continue;
+            const std::optional<double> monto = leerDecimalTolerante(pago, "monto");
+            const Json *metodo = opcional(pago, "metodo_pago");
+            if (monto && metodo && metodo->is_string())
+                v.pagos.append({deStd(metodo->get<std::string>()), *monto});
+        }
     return v;
 }
 

@@ -29,6 +29,13 @@ struct DetalleVentaLookup
     bool puedeDevolverse() const { return cantidad - cantidadDevuelta > 0; }
 };
 
+// One payment of a looked-up sale, as far as a refund needs it.
+struct PagoVentaLookup
+{
+    QString metodoPago;
+    double monto = 0;
+};
+
 struct VentaLookup
 {
     QString idVenta;
@@ -40,6 +47,12 @@ struct VentaLookup
     // None when the server sent no readable date: screens and tickets show "—".
     std::optional<QDateTime> fechaVenta;
     QList<DetalleVentaLookup> detalles;
+    // What a refund is worked out from, when the server sends it; read leniently, since the
+    // screens that only list sales do without: the whole-sale discount, the receivable a credit
+    // sale opened and the sale's payments (unreadable ones left out).
+    std::optional<double> descuentoTotal;
+    std::optional<QString> idCuentaCobrar;
+    QList<PagoVentaLookup> pagos;
 
     static VentaLookup fromJson(const Json &json);
     bool estaCancelada() const;

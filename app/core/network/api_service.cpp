@@ -398,6 +398,8 @@ QCoro::Task<QByteArray> ApiClient::_intento(std::shared_ptr<const Solicitud> sol
     try {
         const RespuestaHttp respuesta = co_await enviarUnaVez(std::move(peticion), tiempos);
         connectionStatus().marcarConectado();
+        if (respuesta.cuerpoDescartado) // done: the write sites read this as an unreadable 2xx
+            throw ErrorDecodificacion(u"respuesta"_s, u"más grande de lo que se lee"_s);
         co_return respuesta.cuerpo;
     } catch (const ErrorHttp &error) {
         falla = error;

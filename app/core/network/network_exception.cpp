@@ -28,6 +28,8 @@ QString nombreFalla(TipoFallaHttp tipo)
         return u"cancelada"_s;
     case TipoFallaHttp::errorConexion:
         return u"error de conexión"_s;
+    case TipoFallaHttp::conexionCortada:
+        return u"conexión cortada"_s;
     case TipoFallaHttp::respuestaError:
         return u"respuesta con error"_s;
     case TipoFallaHttp::cuerpoExcesivo:
@@ -129,6 +131,7 @@ NetworkException traducirFalla(const ErrorHttp &falla)
     case TipoFallaHttp::cancelado:
         return {TipoErrorRed::desconocido, u"La operación se canceló."_s};
     case TipoFallaHttp::errorConexion:
+    case TipoFallaHttp::conexionCortada: // a read lost with its connection: nothing to report
         return {TipoErrorRed::sinConexion, kSinConexion, std::nullopt, falla.mensajeCliente};
     case TipoFallaHttp::desconocido:
         return {TipoErrorRed::servidorCaido, kSinConexion, std::nullopt, falla.mensajeCliente};
@@ -149,6 +152,8 @@ NetworkException traducirFalla(const ErrorHttp &falla)
     if (status >= 500)
         return {TipoErrorRed::servidorCaido,
                 u"El servidor no está disponible en este momento. Intenta más tarde."_s, status};
+    if (status < 400) // a redirect or another answer this client never asks a write for
+        return {TipoErrorRed::desconocido, textoRespuestaInesperada(), status};
     if (status == 403)
         return {TipoErrorRed::noAutorizado,
                 delServidor.value_or(u"No tienes permiso para realizar esta acción."_s), status};
@@ -194,6 +199,11 @@ bool esProblemaDeConexion(const std::exception_ptr &error)
     } catch (...) {
     }
     return false;
+}
+
+QString textoRespuestaInesperada()
+{
+    return u"El servidor respondió de forma inesperada. Intenta de nuevo más tarde."_s;
 }
 
 QString textoSesionTerminada()

@@ -49,9 +49,10 @@ enum class TipoFallaHttp {
     tiempoRecepcion,
     certificadoInvalido,
     cancelado,
-    errorConexion,  // never reached the server: any method may be re-sent
-    respuestaError, // an answer with a status outside 200-299
-    cuerpoExcesivo, // an answer larger than the client reads
+    errorConexion,   // never reached the server: any method may be re-sent
+    conexionCortada, // closed or reset after the request started to leave, before its answer
+    respuestaError,  // an answer with a status outside 200-299
+    cuerpoExcesivo,  // an answer larger than the client reads
     desconocido,
 };
 
@@ -98,6 +99,10 @@ std::optional<NetworkException> networkExceptionDe(const std::exception_ptr &err
 // "Ocurrió un error inesperado. Intenta de nuevo.".
 QString mensajeDeError(const std::exception_ptr &error);
 QString mensajeErrorGeneral();
+
+// "El servidor respondió de forma inesperada. Intenta de nuevo más tarde.": an answer outside
+// 200-299 that is neither a refusal (4xx) nor a server failure (5xx), such as a redirect.
+QString textoRespuestaInesperada();
 
 // "Tu sesión terminó; vuelve a iniciar sesión."
 QString textoSesionTerminada();

@@ -34,6 +34,13 @@ struct ResultadoEscritura
                desenlace == DesenlaceEscritura::hechaIlegible;
     }
     bool desconocida() const { return desenlace == DesenlaceEscritura::desconocida; }
+    // Answered with a status that is neither a refusal (4xx) nor a server failure (5xx), such as
+    // a redirect: the answer says nothing of what became of the write.
+    bool respuestaInesperada() const
+    {
+        return desenlace == DesenlaceEscritura::rechazada && statusCode &&
+               (*statusCode < 400 || *statusCode > 599);
+    }
     // Refused with a 4xx: the server kept nothing. After a 5xx it may have kept some of it.
     bool rechazadaSinEfecto() const
     {

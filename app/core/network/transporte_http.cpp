@@ -235,7 +235,7 @@ public:
 
     bool terminada() const { return _terminada; }
     const std::optional<ErrorHttp> &falla() const { return _falla; }
-    RespuestaHttp tomarRespuesta() { return {_status, std::move(_cuerpo)}; }
+    RespuestaHttp tomarRespuesta() { return {_status, std::move(_cuerpo), _cuerpoDescartado}; }
 
     // The multi handle is done with this transfer.
     void alTerminar(CURLcode resultado)
@@ -244,16 +244,32 @@ public:
         _enCurso = false;
         if (_terminada)
             return;
+        long status = 0;
+        curl_easy_getinfo(_easy, CURLINFO_RESPONSE_CODE, &status);
+        _status = int(status);
+        const bool demasiado = _motivo == TipoFallaHttp::cuerpoExcesivo ||
+                               (!_motivo && resultado == CURLE_FILESIZE_EXCEEDED);
+        // An answer too long to read still has its status, which says what became of the request.
+        if (demasiado && !esMetodoSeguro(_peticion.metodo) && _status >= 200 && _status <= 299) {
+            _cuerpo.clear();
+            _cuerpoDescartado = true;
+            _terminar();
+            return;
+        }
+        if (demasiado && _status >= 300 && _status <= 599) {
+            ErrorHttp e = _error(TipoFallaHttp::respuestaError, u"HTTP %1"_s.arg(_status));
+            e.statusCode = _status;
+            _falla = std::move(e);
+            _terminar();
+            return;
+        }
         if (_motivo) {
             _fallar(*_motivo, _mensajeMotivo);
             return;
         }
-        long status = 0;
-        curl_easy_getinfo(_easy, CURLINFO_RESPONSE_CODE, &status);
-        _status = int(status);
         long tamanoSolicitud = 0;
         curl_easy_getinfo(_easy, CURLINFO_REQUEST_SIZE, &tamanoSolicitud);
-        if (tamanoSolicitud > 0)
+        if (tamanoSolicitud > 0 && _prerequisito)
             _quizaLlego = true;
         const QString texto =
             QString::fromUtf8(_errorCurl[0] ? _errorCurl : curl_easy_strerror(resultado));
@@ -283,9 +299,16 @@ public:
             _fallar(_conectada ? TipoFallaHttp::tiempoRecepcion : TipoFallaHttp::tiempoConexion,
                     texto);
             return;
+        case CURLE_SEND_ERROR:
+        case CURLE_RECV_ERROR:
+        case CURLE_GOT_NOTHING:
+        case CURLE_PARTIAL_FILE:
+            _fallar(_quizaLlego ? TipoFallaHttp::conexionCortada : TipoFallaHttp::errorConexion,
+                    texto);
+            return;
         default:
-            // Refused, unreachable, a failed handshake, or a send that failed before its first
-            // byte: the request never reached the server.
+            // Refused, unreachable, a failed handshake or tunnel, or a send that failed before
+            // its first byte: the request never reached the server.
             _fallar(_quizaLlego ? TipoFallaHttp::desconocido : TipoFallaHttp::errorConexion, texto);
             return;
         }
@@ -378,6 +401,8 @@ private:
         }
         curl_easy_setopt(e, CURLOPT_HTTPHEADER, _encabezados);
 
+        // Called once the connection is up, a proxy's tunnel and TLS included, right before the
+        // request goes out: what a proxy is told before it is not the request.
         curl_easy_setopt(e, CURLOPT_PREREQFUNCTION, &Transferencia::_alConectarCb);
         curl_easy_setopt(e, CURLOPT_PREREQDATA, this);
         curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transferencia::_alEncabezadoCb);
@@ -393,7 +418,9 @@ private:
 
     static int _alConectarCb(void *yo, char *, char *, int, int)
     {
-        static_cast<Transferencia *>(yo)->_alConectar();
+        auto *t = static_cast<Transferencia *>(yo);
+        t->_prerequisito = true;
+        t->_alConectar();
         return CURL_PREREQFUNC_OK;
     }
 
@@ -431,7 +458,11 @@ private:
         if (_terminada || !_enCurso)
             return;
         _tomadoEsteTurno = 0;
-        curl_easy_pause(_easy, CURLPAUSE_CONT);
+        // The bytes held back by the pause go to the reader now. When it refuses them (over the
+        // limit, or the reader stopped) libcurl reports it here and leaves the transfer hanging.
+        const CURLcode resultado = curl_easy_pause(_easy, CURLPAUSE_CONT);
+        if (resultado != CURLE_OK && !_terminada)
+            alTerminar(resultado);
     }
 
     static int _alDepurarCb(CURL *, curl_infotype tipo, char *, size_t largo, void *yo)
@@ -455,6 +486,8 @@ private:
 
     void _alSalir(bool esCuerpo, qint64 bytes)
     {
+        if (!_prerequisito)
+            return; // the CONNECT of a proxy's tunnel
         _alConectar();
         _quizaLlego = true;
         if (esCuerpo)
@@ -477,6 +510,8 @@ private:
 
     void _alRecibir()
     {
+        if (!_prerequisito)
+            return; // a proxy's answer to its tunnel
         // An early answer (a refusal before the whole upload) still counts: the request left.
         _quizaLlego = true;
         _marcarEnviada();
@@ -632,6 +667,10 @@ private:
     bool _conectada = false;
     bool _enviada = false;
     bool _quizaLlego = false;
+    // The connection (a proxy's tunnel included) is up and the request may start to leave.
+    bool _prerequisito = false;
+    // A write's 2xx whose body went over the limit: done, its answer dropped.
+    bool _cuerpoDescartado = false;
     bool _porPlazoTotal = false;
     bool _terminada = false;
     std::optional<ErrorHttp> _falla;

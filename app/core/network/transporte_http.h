@@ -54,6 +54,8 @@ struct RespuestaHttp
 {
     int status = 0;
     QByteArray cuerpo; // empty when a sumidero took it
+    // A write answered 2xx with a body over its limit: done, and the body was not read.
+    bool cuerpoDescartado = false;
 };
 
 // "Tovaral/<version> (<system>)", sent with every request and the notification socket: the
@@ -64,7 +66,8 @@ QByteArray agenteUsuario();
 // Sends once. A method that is not safe to repeat goes out on a fresh connection that is closed
 // afterwards and follows no redirect, so nothing below us can send it a second time.
 // An answer of 200-299 is returned; anything else is thrown as ErrorHttp (without a cause:
-// translating is the caller's business), whose quizaLlego tells whether any byte left.
+// translating is the caller's business), whose quizaLlego tells whether any byte of the request
+// itself left (a proxy's tunnel is part of connecting).
 QCoro::Task<RespuestaHttp> enviarUnaVez(PeticionHttp peticion, TiemposEspera tiempos);
 
 // A multipart/form-data body and its Content-Type.

@@ -161,17 +161,18 @@ QCoro::Task<int> SyncManager::sincronizarPendientes()
         // A 2xx whose answer is unreadable is done: the server has the sale.
         const ResultadoEscritura resultado =
             co_await resultadoDe(_ventas.crearVentaDesdePayload(venta.payload));
-        if (resultado.desconocida()) {
+        if (resultado.desconocida() || resultado.respuestaInesperada()) {
             // The server may hold it already; it knows the sale by its "id_venta_local", so the
             // next run settles it without a duplicate. Only a refusal makes it a failed sale.
             qWarning().noquote() << "Venta" << venta.idVentaLocal
-                                 << "enviada sin respuesta; queda en la cola";
+                                 << "enviada sin respuesta clara; queda en la cola";
             continue;
         }
         std::exception_ptr falla = resultado.hecha() ? nullptr : resultado.falla;
         if (!falla) {
             try {
                 ColaVentasService::marcarSincronizada(venta.idVentaLocal);
+                emit ventaAceptada(venta.idVentaLocal);
                 ++enviadas;
                 if (venta.estado == VentaPendiente::estadoEnviando())
                     ++interrumpidas;

@@ -57,6 +57,8 @@ signals:
     void cambiado();
     // A run settled sales that an earlier run of the app left on their way.
     void ventasInterrumpidasEnviadas();
+    // The server accepted a queued sale, which left the queue.
+    void ventaAceptada(const QString &idVentaLocal);
 
 private:
     void _alCambiarConexion();

@@ -6,6 +6,7 @@
 #include "core/printing/printer_service.h"
 #include "core/printing/printer_settings.h"
 #include "core/printing/recibo_data.h"
+#include "core/services/cuentas_service.h"
 #include "core/services/venta_service.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
@@ -17,6 +18,7 @@
 #include "core/widgets/indicador_circular.h"
 #include "core/widgets/tema.h"
 #include "core/widgets/utilidades_layout.h"
+#include "pages/devoluciones/desglose_reembolso.h"
 #include "pages/devoluciones/devoluciones_service.h"
 #include "pages/devoluciones/dialogo_motivo.h"
 #include "pages/devoluciones/mensaje_devoluciones.h"
@@ -31,7 +33,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -102,6 +103,74 @@ QToolButton *botonPaso(const QString &texto)
     b->setFixedSize(34, 34);
     b->setCursor(Qt::PointingHandCursor);
     return b;
+}
+
+// Said over a refund whose split against the sale's receivable could not be worked out.
+QString avisoSinCuenta()
+{
+    return u"No se pudo consultar la cuenta por cobrar de esta venta. Si el cliente aún debe "
+           u"parte de ella, esa parte se descuenta de su cuenta y no se le entrega."_s;
+}
+
+// The receivable a credit sale opened, while it is still open; none when the sale opened none
+// or it is settled. Throws when the accounts cannot be read.
+QCoro::Task<std::optional<CuentaCobrar>> cuentaAbiertaDe(QString idEmpresa, VentaLookup venta)
+{
+    if (!venta.idCuentaCobrar)
+        co_return std::nullopt;
+    CxCService cuentas;
+    const QList<CuentaCobrar> abiertas = co_await cuentas.listarCuentas(idEmpresa, true);
+    for (const CuentaCobrar &cuenta : abiertas)
+        if (cuenta.idCuenta == *venta.idCuentaCobrar ||
+            (cuenta.idVenta && *cuenta.idVenta == venta.idVenta)) {
+            if (!cuenta.admitePagos() || cuenta.saldo <= 0)
+                co_return std::nullopt;
+            co_return cuenta;
+        }
+    co_return std::nullopt;
+}
+
+// The sale's open receivable as far as it could be read: what a refund is split against, or the
+// warning that it could not be known (reported unless the network is to blame).
+struct CuentaDeVenta
+{
+    std::optional<CuentaCobrar> cuenta;
+    std::optional<QString> aviso;
+};
+
+QCoro::Task<CuentaDeVenta> leerCuentaDeVenta(QString idEmpresa, VentaLookup venta)
+{
+    CuentaDeVenta leida;
+    try {
+        leida.cuenta = co_await cuentaAbiertaDe(std::move(idEmpresa), std::move(venta));
+    } catch (...) {
+        reportarSalvoConexion(std::current_exception());
+        leida.aviso = avisoSinCuenta();
+    }
+    co_return leida;
+}
+
+// What the cancellation dialog states: the sale and its total; after returns or with an open
+// receivable, what is paid back (and how, when the sale says) and what is cancelled.
+QString resumenCancelacion(const VentaLookup &venta, const std::optional<CuentaCobrar> &cuenta)
+{
+    const double devuelto = montoYaDevuelto(venta);
+    const DesgloseReembolso d =
+        desgloseCancelacion(venta, cuenta ? std::optional(cuenta->saldo) : std::nullopt);
+    if (devuelto <= 0 && d.aCuenta <= 0)
+        return venta.folioDisplay + u" · "_s + fmtDevoluciones(venta.total);
+    QString resumen =
+        venta.folioDisplay + u" · "_s + fmtDevoluciones(d.reembolso) + u" por reembolsar"_s;
+    const bool seSabeComo = !venta.pagos.isEmpty() || (cuenta && !cuenta->pagos.isEmpty());
+    if (cuenta && d.reembolso > 0 && seSabeComo)
+        resumen += u' ' + textoMetodos(reembolsoPorMetodo(venta, &*cuenta, d.reembolso));
+    if (d.aCuenta > 0)
+        resumen += u"\nSe cancela lo que el cliente aún debe de esta venta: "_s +
+                   fmtDevoluciones(d.aCuenta);
+    if (devuelto > 0)
+        resumen += u"\n(ya se devolvieron "_s + fmtDevoluciones(devuelto) + u" de "_s +
+                   fmtDevoluciones(venta.total) + u')';
+    return resumen;
 }
 
 // Opens a confirmation and waits for it; true when it closed accepted (its request went through).
@@ -426,20 +495,20 @@ QCoro::Task<> BuscarVentaTab::procesarDevolucion()
         _mensaje(u"Indica cuántas piezas se devuelven de al menos una línea"_s, true);
         co_return;
     }
-    double monto = 0.0;
-    for (const auto &[id, cantidad] : std::as_const(lineas))
-        for (const DetalleVentaLookup &linea : std::as_const(_abierta->detalles))
-            if (linea.idDetalle == id) {
-                monto += linea.precioUnitario * double(cantidad);
-                break;
-            }
-
     QPointer<BuscarVentaTab> self(this);
     _ocupado = true;
     _pintar();
-    const QString idVenta = _abierta->idVenta;
+    const VentaLookup venta = *_abierta;
+    const QString idVenta = venta.idVenta;
+    // A credit sale's return first lowers what is still owed on it: only the rest is paid back.
+    const CuentaDeVenta leida = co_await leerCuentaDeVenta(_companyId, venta);
+    if (!self)
+        co_return;
+    const DesgloseReembolso desglose =
+        desglosar(montoDevolucion(venta, lineas),
+                  leida.cuenta ? std::optional(leida.cuenta->saldo) : std::nullopt);
     auto *dialogo = new DialogoDevolucion(
-        monto,
+        desglose, leida.aviso,
         [self, lineas, idVenta](QString metodo, QString motivo) -> QCoro::Task<> {
             if (!self)
                 return [](void) -> QCoro::Task<> { co_return; }();
@@ -500,20 +569,15 @@ QCoro::Task<> BuscarVentaTab::cancelarVentaCompleta()
     QPointer<BuscarVentaTab> self(this);
     _ocupado = true;
     _pintar();
-    const QString idVenta = _abierta->idVenta;
-    // After returns the cancellation gives back only what they did not: that is the amount.
-    double devuelto = 0;
-    for (const DetalleVentaLookup &d : _abierta->detalles)
-        devuelto += d.precioUnitario * double(d.cantidadDevuelta);
-    devuelto = std::round(devuelto * 100.0) / 100.0;
-    QString resumen = _abierta->folioDisplay + u" · "_s + fmtDevoluciones(_abierta->total);
-    if (devuelto > 0)
-        resumen = _abierta->folioDisplay + u" · "_s +
-                  fmtDevoluciones(std::max(0.0, _abierta->total - devuelto)) +
-                  u" por reembolsar\n(ya se devolvieron "_s + fmtDevoluciones(devuelto) +
-                  u" de "_s + fmtDevoluciones(_abierta->total) + u')';
+    const VentaLookup venta = *_abierta;
+    const QString idVenta = venta.idVenta;
+    // After returns the cancellation gives back only what they did not, and what is still owed
+    // on a credit sale is cancelled rather than paid back.
+    const CuentaDeVenta leida = co_await leerCuentaDeVenta(_companyId, venta);
+    if (!self)
+        co_return;
     auto *dialogo = new DialogoCancelarVenta(
-        resumen,
+        resumenCancelacion(venta, leida.cuenta), leida.aviso,
         [self, idVenta](QString motivo) -> QCoro::Task<> {
             if (!self)
                 return [](void) -> QCoro::Task<> { co_return; }();

@@ -136,11 +136,26 @@ void DialogoMotivo::closeEvent(QCloseEvent *evento)
     QDialog::closeEvent(evento);
 }
 
-DialogoDevolucion::DialogoDevolucion(double monto, Envio enviar, QWidget *padre)
+DialogoDevolucion::DialogoDevolucion(DesgloseReembolso desglose, std::optional<QString> aviso,
+                                     Envio enviar, QWidget *padre)
     : DialogoMotivo(u"Procesar devolución"_s, padre), _envio(std::move(enviar))
 {
-    _monto = negritas(u"Monto a reembolsar: "_s + fmtDevoluciones(monto), this);
+    if (desglose.aCuenta > 0) {
+        _desglose =
+            crearEtiqueta(u"Monto de la devolución: "_s + fmtDevoluciones(desglose.monto) +
+                              u"\nSe descuenta de lo que el cliente debe de esta venta: "_s +
+                              fmtDevoluciones(desglose.aCuenta),
+                          this);
+        _desglose->setObjectName(u"desgloseDevolucion"_s);
+        columna()->addWidget(_desglose);
+    }
+    _monto = negritas(u"Monto a reembolsar: "_s + fmtDevoluciones(desglose.reembolso), this);
     columna()->addWidget(_monto);
+    if (aviso) {
+        _avisoCuenta = new CajaAviso(CajaAviso::Tipo::aviso, this);
+        _avisoCuenta->mostrar(*aviso);
+        columna()->addWidget(_avisoCuenta);
+    }
     _metodo =
         new CampoDropdown<QString>(u"efectivo"_s, u"Método de reembolso"_s, true, QString(),
                                    metodosReembolso(), [this](const std::optional<QString> &valor) {
@@ -148,6 +163,15 @@ DialogoDevolucion::DialogoDevolucion(double monto, Envio enviar, QWidget *padre)
                                            _metodo->establecerValor(u"efectivo"_s);
                                    });
     columna()->addWidget(_metodo);
+    // Nothing is handed over: the whole return lowers what the customer owes.
+    if (desglose.aCuenta > 0 && desglose.reembolso <= 0) {
+        _metodo->hide();
+        auto *nada = crearEtiqueta(u"No se entrega dinero: toda la devolución se descuenta de "
+                                   u"lo que el cliente debe."_s,
+                                   this);
+        colorearEtiqueta(nada, QColor(colores::textoSecundario));
+        columna()->addWidget(nada);
+    }
     terminar(u"Motivo de la devolución"_s, false, u"Cancelar"_s, u"Confirmar devolución"_s, false);
 }
 
@@ -161,10 +185,16 @@ QCoro::Task<> DialogoDevolucion::enviar()
     return _envio(metodo(), motivo());
 }
 
-DialogoCancelarVenta::DialogoCancelarVenta(const QString &resumen, Envio enviar, QWidget *padre)
+DialogoCancelarVenta::DialogoCancelarVenta(const QString &resumen, std::optional<QString> aviso,
+                                           Envio enviar, QWidget *padre)
     : DialogoMotivo(u"Cancelar venta completa"_s, padre), _envio(std::move(enviar))
 {
     columna()->addWidget(negritas(resumen, this));
+    if (aviso) {
+        auto *caja = new CajaAviso(CajaAviso::Tipo::aviso, this);
+        caja->mostrar(*aviso);
+        columna()->addWidget(caja);
+    }
     auto *advertencia = crearEtiqueta(
         u"Se restaurará el stock de todos los productos y se cancelarán en cascada cualquier "
         u"casco pendiente o entrega activa de esta venta."_s,

@@ -5,6 +5,8 @@
 // the tab gives it the reload of the sale and the reading of it.
 #pragma once
 
+#include "pages/devoluciones/desglose_reembolso.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -12,6 +14,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 class QCloseEvent;
 class QLabel;
@@ -70,13 +73,20 @@ class DialogoDevolucion : public DialogoMotivo
 {
     Q_OBJECT
 public:
-    // `enviar` gets the method code and the trimmed reason.
+    // `enviar` gets the method code and the trimmed reason. What goes against the sale's
+    // receivable is shown apart from what is paid back; `aviso` says when that could not be
+    // known.
     using Envio = std::function<QCoro::Task<>(QString metodo, QString motivo)>;
-    DialogoDevolucion(double monto, Envio enviar, QWidget *padre = nullptr);
+    DialogoDevolucion(DesgloseReembolso desglose, std::optional<QString> aviso, Envio enviar,
+                      QWidget *padre = nullptr);
 
     QString metodo() const;
     CampoDropdown<QString> *campoMetodo() const { return _metodo; }
+    // "Monto a reembolsar: <what is paid back>".
     QLabel *etiquetaMonto() const { return _monto; }
+    // What the units are worth and what of it goes against the receivable; null without one.
+    QLabel *etiquetaDesglose() const { return _desglose; }
+    CajaAviso *avisoCuenta() const { return _avisoCuenta; }
 
 protected:
     QCoro::Task<> enviar() override;
@@ -84,6 +94,8 @@ protected:
 private:
     Envio _envio;
     QLabel *_monto;
+    QLabel *_desglose = nullptr;
+    CajaAviso *_avisoCuenta = nullptr;
     CampoDropdown<QString> *_metodo;
 };
 
@@ -92,8 +104,10 @@ class DialogoCancelarVenta : public DialogoMotivo
     Q_OBJECT
 public:
     using Envio = std::function<QCoro::Task<>(QString motivo)>;
-    // `resumen` is "<folio> · <total>".
-    DialogoCancelarVenta(const QString &resumen, Envio enviar, QWidget *padre = nullptr);
+    // `resumen` is "<folio> · <total>", or what is paid back and what is cancelled; `aviso`
+    // says when the sale's receivable could not be read.
+    DialogoCancelarVenta(const QString &resumen, std::optional<QString> aviso, Envio enviar,
+                         QWidget *padre = nullptr);
 
 protected:
     QCoro::Task<> enviar() override;

@@ -272,14 +272,14 @@ VentaPendiente ventaEnCola(const Json &payload)
 
 // Tells the cashier, over the counter and its cart, that the sale was refused because the
 // sign-in ended; the sign-in page opens once this is closed.
-QCoro::Task<> avisarSesionTerminada(QPointer<VentasPage> pagina)
+QCoro::Task<> avisarSesionTerminada(QPointer<VentasPage> pagina, QString mensaje)
 {
     if (!pagina)
         co_return;
     QPointer<QDialog> dialogo = new QDialog(pagina);
     dialogo->setObjectName(u"dialogoSesionTerminada"_s);
     QVBoxLayout *columna = armarDialogo(dialogo, u"Tu sesión terminó"_s);
-    auto *texto = new QLabel(CobroVenta::textoSesionTerminada(), dialogo);
+    auto *texto = new QLabel(mensaje, dialogo);
     texto->setObjectName(u"mensaje"_s);
     texto->setTextFormat(Qt::PlainText);
     texto->setWordWrap(true);
@@ -293,6 +293,21 @@ QCoro::Task<> avisarSesionTerminada(QPointer<VentasPage> pagina)
     co_await esperarDialogo(dialogo);
     if (dialogo)
         dialogo->deleteLater();
+}
+
+// The cart of a sale refused because the sign-in ended, kept in memory for its cashier's next
+// sign-in at the same company; one at a time.
+struct CarritoRetenido
+{
+    QString idUsuario;
+    QString idEmpresa;
+    Carrito carrito;
+};
+
+std::optional<CarritoRetenido> &carritoRetenido()
+{
+    static std::optional<CarritoRetenido> retenido;
+    return retenido;
 }
 
 double cambioDePagos(const QList<PagoPayload> &pagos)
@@ -311,6 +326,7 @@ CobroVenta::CobroVenta(VentasPage *pagina) : QObject(pagina), _pagina(pagina)
 {
     connect(&syncManager(), &SyncManager::ventasInterrumpidasEnviadas, this,
             &CobroVenta::_avisarVentasInterrumpidas);
+    connect(&syncManager(), &SyncManager::ventaAceptada, this, &CobroVenta::_alAceptarseVenta);
     // A replay at start-up may have run before the counter was opened.
     QTimer::singleShot(0, this, &CobroVenta::_avisarVentasInterrumpidas);
 }
@@ -334,6 +350,26 @@ void CobroVenta::_avisarVentasInterrumpidas()
     if (!_pagina->procesando())
         _pagina->establecerMensajeVenta(texto, false);
     mostrarMensaje(_pagina, texto, TipoMensaje::exito, 8s);
+}
+
+void CobroVenta::_alAceptarseVenta(const QString &idVentaLocal)
+{
+    if (!_pagina || _idEnCola != idVentaLocal)
+        return;
+    _idEnCola.reset();
+    // Only while the line on screen is still the one about that sale.
+    if (_pagina->mensajeVenta() == _lineaEnCola && !_pagina->procesando())
+        _pagina->establecerMensajeVenta(textoEnviadaDesdeCola(), false);
+}
+
+void CobroVenta::recuperarCarrito(const QString &idUsuario)
+{
+    std::optional<CarritoRetenido> retenido = std::exchange(carritoRetenido(), std::nullopt);
+    if (!retenido || !_pagina || retenido->idUsuario != idUsuario ||
+        retenido->idEmpresa != _pagina->companyId() || !_pagina->carrito().isEmpty())
+        return;
+    _pagina->restaurarCarrito(std::move(retenido->carrito));
+    _pagina->establecerMensajeError(textoCarritoRecuperado());
 }
 
 QString CobroVenta::mensajeExito(const VentaCreada &venta)
@@ -388,6 +424,7 @@ QCoro::Task<> CobroVenta::finalizarVenta(VentaACobrar pedido)
     pagina->establecerProcesando(true);
     pagina->establecerMensajeError(std::nullopt);
     pagina->establecerMensajeVenta(std::nullopt);
+    _idEnCola.reset();
     _ultimaVenta.reset();
     _clienteUltimaVenta.reset();
 
@@ -441,8 +478,11 @@ QCoro::Task<> CobroVenta::finalizarVenta(VentaACobrar pedido)
     // A refusal (4xx) surely kept nothing; after a 5xx or no answer the sale may be stored, so a
     // retry of the cart stays this same sale.
     const bool rechazadaSinGuardar = resultado.rechazadaSinEfecto();
+    // An answer that says nothing of the sale (a redirect) leaves it to the replay too, under
+    // the same local id: the server keeps one sale per id, so sending it again is safe.
     const bool aLaCola =
-        !resultado.hecha() && (resultado.desconocida() || esProblemaDeConexion(falla));
+        !resultado.hecha() &&
+        (resultado.desconocida() || resultado.respuestaInesperada() || esProblemaDeConexion(falla));
     if (aLaCola)
         enVuelo.reset(); // the hand-off below rewrites the record as pending, for the replay
     else if (enVuelo)
@@ -476,14 +516,24 @@ QCoro::Task<> CobroVenta::finalizarVenta(VentaACobrar pedido)
         // under the same local id, which the server knows.
         if (resultado.desconocida())
             connectionStatus().marcarDesconectado();
+        const QString linea = resultado.respuestaInesperada() ? textoRespuestaInesperada()
+                                                              : textoGuardadaSinConexion();
+        _idEnCola = idVentaLocal;
+        _lineaEnCola = linea;
         try {
             auto encolado =
-                _encolarVentaSinConexion(pagina, payload, detalles, pago->pagos, pedido);
+                _encolarVentaSinConexion(pagina, payload, detalles, pago->pagos, pedido, linea);
             co_await std::move(encolado);
-            if (self)
+            if (self) {
                 _idSinDesenlace.reset(); // the queue holds it under its id now
+                // A replay may have taken it while the stock copy was written.
+                if (!_idEnCola && pagina && pagina->mensajeVenta() == linea)
+                    pagina->establecerMensajeVenta(textoEnviadaDesdeCola(), false);
+            }
             syncManager().vigilarCola(); // sent by itself as soon as the server answers
         } catch (...) {
+            if (self)
+                _idEnCola.reset();
             // The cashier must not take the sale for kept: the cart stays for another try.
             if (pagina) {
                 pagina->establecerMensajeError(textoNoGuardada());
@@ -494,12 +544,17 @@ QCoro::Task<> CobroVenta::finalizarVenta(VentaACobrar pedido)
         }
     } else if (esSesionTerminada(falla)) {
         // Neither made nor queued: the cart stays in view with the reason, and only then the
-        // sign-in page opens.
+        // sign-in page opens. The server refused it, so it was not made: the cart waits for the
+        // same person's next sign-in, to be rung again as a new sale.
+        const bool retenido = pedido.idUsuario && !pedido.idUsuario->isEmpty();
+        if (retenido)
+            carritoRetenido() = CarritoRetenido{*pedido.idUsuario, pedido.idEmpresa, carrito};
+        const QString motivo = retenido ? textoSesionTerminada() : textoSesionTerminadaSinCarrito();
         if (pagina) {
-            pagina->establecerMensajeError(textoSesionTerminada());
+            pagina->establecerMensajeError(motivo);
             pagina->establecerProcesando(false);
             _avisarAlCajero(pagina);
-            co_await avisarSesionTerminada(pagina);
+            co_await avisarSesionTerminada(pagina, motivo);
         }
         co_return;
     } else if (pagina) {
@@ -527,7 +582,8 @@ void CobroVenta::_avisarAlCajero(QPointer<VentasPage> pagina)
 
 QCoro::Task<> CobroVenta::_encolarVentaSinConexion(QPointer<VentasPage> pagina, Json payload,
                                                    QList<DetalleVentaPayload> detalles,
-                                                   QList<PagoPayload> pagos, VentaACobrar pedido)
+                                                   QList<PagoPayload> pagos, VentaACobrar pedido,
+                                                   QString mensaje)
 {
     const QString idVentaLocal = leerTexto(payload, "id_venta_local");
     ColaVentasService::encolar(ventaEnCola(payload)); // on disk when it returns, or it throws
@@ -552,7 +608,7 @@ QCoro::Task<> CobroVenta::_encolarVentaSinConexion(QPointer<VentasPage> pagina, 
     if (!pagina)
         co_return;
     pagina->vaciarCarrito();
-    pagina->establecerMensajeVenta(textoGuardadaSinConexion(), false);
+    pagina->establecerMensajeVenta(mensaje, false);
     lanzarSinEsperar(imprimirTicketOffline(
         pagina, pedido.idEmpresa, _reciboDelCarrito(folioPendiente(idVentaLocal), pagos, pedido)));
 }

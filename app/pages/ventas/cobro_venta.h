@@ -29,6 +29,8 @@ struct VentaACobrar
     QString idEmpresa;
     std::optional<QString> cajero;
     Carrito carrito;
+    // Who rings it: a cart refused because the sign-in ended waits for the same person.
+    std::optional<QString> idUsuario;
 };
 
 class CobroVenta : public QObject
@@ -53,13 +55,38 @@ public:
         return QStringLiteral(
             "Venta guardada sin conexión — se enviará sola cuando vuelva el internet.");
     }
+    // A sale answered with a status that says nothing of it (a redirect): kept under its id.
+    static QString textoRespuestaInesperada()
+    {
+        return QStringLiteral("El servidor respondió de forma inesperada: la venta quedó "
+                              "guardada en esta PC y se enviará sola.");
+    }
+    // What replaces either line once the server accepts that queued sale.
+    static QString textoEnviadaDesdeCola()
+    {
+        return QStringLiteral("Se envió al servidor la venta que quedó guardada en esta PC.");
+    }
     // Sales that a crash cut off on their way, since settled by the replay.
     static QString textoVentasInterrumpidas(int cantidad);
-    // A sale refused because the sign-in ended: it was neither made nor queued.
+    // A sale refused because the sign-in ended: it was neither made nor queued. Its cart waits
+    // for the same person's next sign-in at this company.
     static QString textoSesionTerminada()
     {
         return QStringLiteral("La venta no se registró: tu sesión terminó y el servidor la "
-                              "rechazó. Vuelve a iniciar sesión para cobrarla.");
+                              "rechazó. Vuelve a iniciar sesión para cobrarla; el carrito se "
+                              "conserva.");
+    }
+    // The same, when this PC could not tell who rang it, so the cart is not kept.
+    static QString textoSesionTerminadaSinCarrito()
+    {
+        return QStringLiteral("La venta no se registró: tu sesión terminó y el servidor la "
+                              "rechazó. Al volver a iniciar sesión, captúrala de nuevo.");
+    }
+    // Over the cart brought back after the new sign-in.
+    static QString textoCarritoRecuperado()
+    {
+        return QStringLiteral("Este carrito es el de la venta que no se registró cuando terminó "
+                              "tu sesión. Revísalo y cóbralo de nuevo.");
     }
     static QString textoNoGuardada()
     {
@@ -76,6 +103,10 @@ public:
 
     // "Finalizar venta" for `pedido`.
     QCoro::Task<> finalizarVenta(VentaACobrar pedido);
+    // Once the counter knows who is signed in: the cart that an ended sign-in of this person
+    // left at this company comes back into an empty cart, to be rung again. It is never sent by
+    // itself, and another person's cart is dropped.
+    void recuperarCarrito(const QString &idUsuario);
     // "Enviar por correo" on the last sale's card.
     QCoro::Task<> enviarReciboPorCorreo();
 
@@ -89,7 +120,8 @@ private:
     // still open or not; throws when the queue could not keep the sale.
     static QCoro::Task<> _encolarVentaSinConexion(QPointer<VentasPage> pagina, Json payload,
                                                   QList<DetalleVentaPayload> detalles,
-                                                  QList<PagoPayload> pagos, VentaACobrar pedido);
+                                                  QList<PagoPayload> pagos, VentaACobrar pedido,
+                                                  QString mensaje);
 
     // The sale the server answered 2xx with an unreadable answer: made, told from the cart.
     static void _ventaSinRespuesta(QPointer<VentasPage> pagina, const Json &payload,
@@ -100,11 +132,15 @@ private:
     static ReciboData _reciboDelCarrito(const QString &folio, const QList<PagoPayload> &pagos,
                                         const VentaACobrar &pedido);
     void _avisarVentasInterrumpidas();
+    void _alAceptarseVenta(const QString &idVentaLocal);
 
     QPointer<VentasPage> _pagina;
     // The local id of the last sale whose outcome is unknown, and the cart it was for.
     std::optional<QString> _idSinDesenlace;
     Json _firmaSinDesenlace;
+    // The queued sale the counter's line speaks of, and that line.
+    std::optional<QString> _idEnCola;
+    QString _lineaEnCola;
     std::optional<VentaCreada> _ultimaVenta;
     std::optional<Cliente> _clienteUltimaVenta;
     // Who sold the last sale, and for which company, for its e-mailed receipt.

@@ -374,10 +374,11 @@ void VentasPage::showEvent(QShowEvent *evento)
     }
     _iniciada = true;
     enfocarBusqueda(); // a scanner types at once
-    lanzarSinEsperar(_cargarSesion());
     lanzarSinEsperar(_cargarClientes());
     PaginaSeccion::showEvent(evento); // the products, through cargar()
     lanzarSinEsperar(_cargarNiveles());
+    // After the products' load has cleared the old messages: a cart brought back says so.
+    lanzarSinEsperar(_cargarSesion());
 }
 
 QCoro::Task<> VentasPage::cargar()
@@ -609,8 +610,11 @@ QCoro::Task<> VentasPage::_cargarSesion()
         // Without the stored state the ticket shows no cashier name.
         reportarSalvoConexion(std::current_exception());
     }
-    if (self && sesion)
+    if (self && sesion) {
         _nombreCajero = sesion->nombre;
+        _idUsuario = sesion->idUsuario;
+        _cobro->recuperarCarrito(sesion->idUsuario);
+    }
 }
 
 // ---- products and search -----------------------------------------------------------------------
@@ -709,6 +713,14 @@ void VentasPage::vaciarCarrito()
     _redibujarCarrito();
 }
 
+void VentasPage::restaurarCarrito(Carrito carrito)
+{
+    _carrito = std::move(carrito);
+    _descuento->setText(_carrito.textoDescuento());
+    _redibujarInfo();
+    _redibujarCarrito();
+}
+
 QCoro::Task<> VentasPage::editarCantidadLinea(QString idProducto)
 {
     const CarritoItem *it = _carrito.linea(idProducto);
@@ -749,7 +761,7 @@ QCoro::Task<> VentasPage::abrirSelectorCliente()
 QCoro::Task<> VentasPage::_finalizarVenta()
 {
     emit finalizarVentaSolicitada();
-    VentaACobrar pedido{_companyId, _nombreCajero, _carrito};
+    VentaACobrar pedido{_companyId, _nombreCajero, _carrito, _idUsuario};
     return _cobro->finalizarVenta(std::move(pedido));
 }
 

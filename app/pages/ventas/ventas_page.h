@@ -93,6 +93,8 @@ public:
     void establecerProductos(CargaConCache<Producto> carga);
     // Empties the cart and sets the discount back to "0"; customer and level stay.
     void vaciarCarrito();
+    // Puts a whole cart back on screen, its discount as it was typed.
+    void restaurarCarrito(Carrito carrito);
     void establecerProcesando(bool procesando);
     bool procesando() const { return _procesando; }
     // The red card; nothing removes it.
@@ -198,6 +200,7 @@ private:
     QList<NivelPrecio> _niveles;
     Carrito _carrito;
     std::optional<QString> _nombreCajero;
+    std::optional<QString> _idUsuario;
     bool _cargandoProductos = false;
     // Products of the load in course already shown (the rest still arriving).
     qsizetype _productosRecibidos = 0;

@@ -393,8 +393,9 @@ void TstApiService::tiempoDeEnvioPorSolicitud()
     QCOMPARE(servidor.cuenta("/importar"), 0); // never wholly sent, and not sent again
 }
 
-// A server that takes the request and drops the connection is neither a time-out nor a failed
-// connection: not re-sent, and not a connection problem.
+// A server that takes the request and drops the connection: a read lost with its connection is
+// a connection problem (shown, not reported), yet not re-sent, and the server is not taken for
+// gone.
 void TstApiService::conexionCortadaTrasEnviar()
 {
     ServidorFalso servidor;
@@ -404,13 +405,14 @@ void TstApiService::conexionCortadaTrasEnviar()
     const Resultado r = ejecutar(ApiService::client().get(u"/ventas"_s));
     const auto excepcion = networkExceptionDe(r.error);
     QVERIFY(excepcion);
-    QCOMPARE(excepcion->tipo, TipoErrorRed::servidorCaido);
+    QCOMPARE(r.falla().tipo, TipoFallaHttp::conexionCortada);
+    QCOMPARE(excepcion->tipo, TipoErrorRed::sinConexion);
     QCOMPARE(excepcion->mensaje, u"No se pudo conectar con el servidor. Verifica que el servidor "
                                  u"esté encendido e intenta de nuevo."_s);
     QVERIFY(excepcion->detalle);
-    QVERIFY(!esProblemaDeConexion(r.error));
+    QVERIFY(esProblemaDeConexion(r.error));
     QVERIFY(connectionStatus().conectado());
-    QVERIFY(servidor.total() <= 2); // Qt's own single re-send at most
+    QCOMPARE(servidor.total(), 1);
 }
 
 void TstApiService::cancelar_data()

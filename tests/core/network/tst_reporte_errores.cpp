@@ -1,12 +1,13 @@
 #include "core/network/api_service.h"
 #include "core/network/connection_status.h"
 #include "core/network/reporte_errores.h"
+#include "core/printing/impresion_service.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
 #include "esperas.h"
-#include "servidor_falso.h"
 #include "registro_pruebas.h"
+#include "servidor_falso.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -45,6 +46,7 @@ private slots:
     void nuncaFallaNiCambiaNada();
     void lanzarSinEsperarReportaLoQueSeEscapa();
     void rechazoQueLaPaginaMuestraNoSeReporta();
+    void lecturaCortadaNoSeReporta();
 };
 
 void TstReporteErrores::enviaElReporte_data()
@@ -153,6 +155,34 @@ void TstReporteErrores::rechazoQueLaPaginaMuestraNoSeReporta()
     }
     QVERIFY(servidor.esperarRespuestas(kRuta, 1));
     QVERIFY(esperarCalma()); // in which a report of a refusal would arrive
+    const QList<Solicitud> reportes = servidor.solicitudesA(kRuta);
+    QCOMPARE(reportes.size(), 1);
+    QVERIFY(QString::fromStdString(reportes.first().json->at("mensaje").get<std::string>())
+                .contains(u"HTTP 500"_s));
+}
+
+// The ticket's company header lost with its connection is the network's doing, as a refused
+// connection is: shown, not reported. A server fault after it still is.
+void TstReporteErrores::lecturaCortadaNoSeReporta()
+{
+    ServidorFalso servidor;
+    QVERIFY(servidor.iniciar());
+    EntornoAislado entorno(servidor.url());
+    servidor.responder("POST", kRuta, Respuesta::vacia(204));
+    servidor.encolar("GET", "/impresion/empresa/12",
+                     {Respuesta::cierraConexion(), Respuesta::error(500, u"x"_s)});
+    for (int i = 0; i < 2; ++i) {
+        std::exception_ptr falla;
+        try {
+            esperar(ImpresionService().obtenerDatosEmpresa(u"12"_s));
+        } catch (...) {
+            falla = std::current_exception();
+        }
+        QVERIFY(falla);
+        reportarSalvoConexion(falla);
+    }
+    QVERIFY(servidor.esperarRespuestas(kRuta, 1));
+    QVERIFY(esperarCalma()); // in which a report of the lost read would arrive
     const QList<Solicitud> reportes = servidor.solicitudesA(kRuta);
     QCOMPARE(reportes.size(), 1);
     QVERIFY(QString::fromStdString(reportes.first().json->at("mensaje").get<std::string>())

@@ -1,5 +1,6 @@
 // The transport under every request: how it reads hostile answers, that a write leaves once,
-// the name it gives itself, the proxy, and the deadline over a request's retries.
+// the name it gives itself, the proxy and its refused tunnel, and the deadline over a request's
+// retries.
 #include "core/network/api_service.h"
 #include "core/network/network_exception.h"
 #include "core/network/resultado_escritura.h"
@@ -221,9 +222,38 @@ public:
     }
 
 private:
-    static constexpr const char *nombres[] = {"http_proxy", "HTTP_PROXY", "all_proxy",
-                                              "ALL_PROXY",  "no_proxy",   "NO_PROXY"};
+    static constexpr const char *nombres[] = {"http_proxy",  "HTTP_PROXY", "https_proxy",
+                                              "HTTPS_PROXY", "all_proxy",  "ALL_PROXY",
+                                              "no_proxy",    "NO_PROXY"};
     QList<QPair<const char *, QByteArray>> _antes;
+};
+
+// A proxy that refuses every tunnel it is asked for, and keeps what it was told.
+class ProxyQueRehusa : public QObject
+{
+public:
+    ProxyQueRehusa()
+    {
+        _escucha.listen(QHostAddress::LocalHost);
+        connect(&_escucha, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket *socket = _escucha.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+                const QByteArray llegado = socket->readAll();
+                recibido += llegado;
+                if (llegado.contains("\r\n\r\n")) {
+                    socket->write("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
+                    socket->disconnectFromHost();
+                }
+            });
+        });
+    }
+
+    QUrl url() const { return QUrl(u"http://127.0.0.1:%1"_s.arg(_escucha.serverPort())); }
+
+    QByteArray recibido;
+
+private:
+    QTcpServer _escucha;
 };
 
 } // namespace
@@ -241,6 +271,7 @@ private slots:
     void escrituraSaleUnaVez();
     void llevaElAgenteDeUsuario();
     void usaElProxyDelEntorno();
+    void proxyQueRehusaElTunel();
     void sumideroRecibeElCuerpo();
     void certificadoNoVerificadoEnUnaEscritura();
     void plazoTotalCubreLosReintentos();
@@ -319,15 +350,19 @@ void TstTransporteHttp::leeLaRespuesta_data()
     fila("10.000 respuestas 100",
          continuaciones + "HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\n{\"a\":1}", desconocida);
 
-    // Against the 4 MiB a write's answer may take.
+    // Against the 4 MiB a write's answer may take: the 2xx says the write was done, and only
+    // its answer is left unread.
+    const auto ilegible = DesenlaceEscritura::hechaIlegible;
     QTest::newRow("300 MB hasta el cierre")
-        << Guion{"HTTP/1.1 200 OK\r\n\r\n", trescientosMB} << desconocida << QByteArray() << 24;
+        << Guion{"HTTP/1.1 200 OK\r\n\r\n", trescientosMB} << ilegible << QByteArray() << 24;
     QTest::newRow("300 MB troceados")
         << Guion{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", trescientosMB, true}
-        << desconocida << QByteArray() << 24;
+        << ilegible << QByteArray() << 24;
     QTest::newRow("300 MB anunciados")
-        << Guion{"HTTP/1.1 200 OK\r\nContent-Length: 300000000\r\n\r\n", trescientosMB}
-        << desconocida << QByteArray() << 24;
+        << Guion{"HTTP/1.1 201 Created\r\nContent-Length: 300000000\r\n\r\n", trescientosMB}
+        << ilegible << QByteArray() << 24;
+    QTest::newRow("rechazo de 300 MB") << Guion{"HTTP/1.1 422 Unprocessable\r\n\r\n", trescientosMB}
+                                       << DesenlaceEscritura::rechazada << QByteArray() << 24;
     QTest::newRow("goteo más allá del plazo")
         << Guion{"HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n", 50, false, 50ms,
                  Guion::Fin::callar}
@@ -357,7 +392,9 @@ void TstTransporteHttp::leeLaRespuesta()
     QFETCH(int, cotaMiB);
     ServidorCrudo servidor(guion);
     EntornoAislado entorno(servidor.url());
-    ApiService::establecerPlazoTotalParaPruebas(2s); // only a trickle comes near it
+    // Only a trickle is ended by the deadline: a loaded machine may take seconds for the rest.
+    if (guion.goteo > 0ms)
+        ApiService::establecerPlazoTotalParaPruebas(2s);
 
     reiniciarPico();
     const qint64 antes = memoriaActual();
@@ -465,6 +502,21 @@ void TstTransporteHttp::usaElProxyDelEntorno()
     QCOMPARE(r.resultado.desenlace, DesenlaceEscritura::hecha);
     QVERIFY2(proxy.recibido.startsWith("POST http://tienda.invalid/ventas HTTP/1.1\r\n"),
              proxy.recibido.left(80).constData());
+}
+
+// A proxy that refuses the tunnel to the server was told where to go, never the request: the
+// write surely did not leave, whatever the client retried.
+void TstTransporteHttp::proxyQueRehusaElTunel()
+{
+    EntornoProxy guarda;
+    ProxyQueRehusa proxy;
+    EntornoAislado entorno(QUrl(u"https://tienda.invalid"_s));
+    qputenv("https_proxy", proxy.url().toEncoded());
+    const DesenlaceCrudo r = esperar(escribirCrudo());
+    QCOMPARE(r.resultado.desenlace, DesenlaceEscritura::noEnviada);
+    QVERIFY2(proxy.recibido.startsWith("CONNECT tienda.invalid:443 HTTP/1.1\r\n"),
+             proxy.recibido.left(80).constData());
+    QVERIFY(!proxy.recibido.contains("POST"));
 }
 
 // A reader may take the body as it arrives; the limit holds all the same.

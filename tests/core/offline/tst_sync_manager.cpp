@@ -244,6 +244,30 @@ private slots:
         QCOMPARE(*guardadas, QSet<QString>{kA});
     }
 
+    // A redirect says nothing of what became of the sale: it stays queued under its id, not
+    // failed, the run tells nobody it was accepted, and the next run sends it again once, under
+    // the same id.
+    void redireccionDejaLaVentaEnLaCola()
+    {
+        ColaVentasService::encolar(ventaDePrueba(kA));
+        _servidor->encolar("POST", "/ventas", Respuesta::vacia(307));
+        _servidor->responder("POST", "/ventas", aceptada());
+        QSignalSpy aceptadas(&syncManager(), &SyncManager::ventaAceptada);
+        QCOMPARE(esperar(syncManager().sincronizarPendientes()), 0);
+        QVERIFY(ColaVentasService::obtenerConError().isEmpty());
+        QCOMPARE(ColaVentasService::cantidadPendientes(), 1);
+        QCOMPARE(aceptadas.count(), 0);
+
+        QCOMPARE(esperar(syncManager().sincronizarPendientes()), 1);
+        QCOMPARE(ColaVentasService::cantidadPendientes(), 0);
+        QCOMPARE(aceptadas.count(), 1);
+        QCOMPARE(aceptadas.first().first().toString(), kA);
+        const QList<Solicitud> enviadas = _servidor->solicitudesA("/ventas", "POST");
+        QCOMPARE(enviadas.size(), 2);
+        for (const Solicitud &enviada : enviadas)
+            QCOMPARE(enviada.json->at("id_venta_local").get<std::string>(), kA.toStdString());
+    }
+
     // A queued sale while no request goes out: the probe asks until the server answers (the
     // first probe meets a 503), then the queue replays, once.
     void elSondeoEnviaLaColaSinOtraPeticion()

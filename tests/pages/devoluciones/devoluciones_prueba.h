@@ -65,6 +65,78 @@ inline Json ventaDevuelta()
                 {"detalles", Json::array({lineaVenta("f1", "Bujía", 1, 80.0, 1)})}};
 }
 
+// V4: 2 × $221.00 with $100.00 off the whole sale, paid $342.00 in cash; `devuelta` units
+// back already (another `id` for a second copy in one list).
+inline Json ventaConDescuento(int devuelta = 0, const std::string &id = "V4")
+{
+    return Json{{"id_venta", id},
+                {"folio_display", "V-10" + id.substr(1)},
+                {"subtotal", 442.0},
+                {"descuento_total", 100.0},
+                {"total", 342.0},
+                {"fecha_venta", "2024-05-04T16:30:00Z"},
+                {"pagos", Json::array({Json{{"metodo_pago", "efectivo"}, {"monto", 342.0}}})},
+                {"detalles", Json::array({lineaVenta("g1", "Amortiguador", 2, 221.0, devuelta)})}};
+}
+
+// V5: three lines of $100.00 with $100.00 off: the discount splits 33.33, 33.33 and 33.34.
+inline Json ventaTresLineas()
+{
+    return Json{{"id_venta", "V5"},
+                {"folio_display", "V-105"},
+                {"subtotal", 300.0},
+                {"descuento_total", 100.0},
+                {"total", 200.0},
+                {"fecha_venta", "2024-05-05T16:30:00Z"},
+                {"detalles", Json::array({lineaVenta("h1", "Filtro", 1, 100.0),
+                                          lineaVenta("h2", "Bujía", 1, 100.0),
+                                          lineaVenta("h3", "Balata", 1, 100.0)})}};
+}
+
+// V6: a $666.40 credit sale (a $221.00 part and a $445.40 one) that opened the receivable
+// "cxc-6"; `devuelta` units of the first line back already.
+inline Json ventaACredito(int devuelta = 0)
+{
+    return Json{{"id_venta", "V6"},
+                {"folio_display", "V-106"},
+                {"nombre_cliente", "Taller Ruiz"},
+                {"subtotal", 666.4},
+                {"descuento_total", 0},
+                {"total", 666.4},
+                {"fecha_venta", "2024-05-06T16:30:00Z"},
+                {"pagos", Json::array()},
+                {"id_cuenta_cobrar", "cxc-6"},
+                {"monto_a_credito", 666.4},
+                {"detalles", Json::array({lineaVenta("k1", "Amortiguador", 1, 221.0, devuelta),
+                                          lineaVenta("k2", "Radiador", 1, 445.4)})}};
+}
+
+// The open receivable of V6 with `saldo` still owed, paid so far by `pagos` (method, amount).
+inline Json cuentaDeCredito(double saldo, const QList<QPair<const char *, double>> &pagos = {})
+{
+    Json lista = Json::array();
+    double pagado = 0;
+    int n = 0;
+    for (const auto &[metodo, monto] : pagos) {
+        pagado += monto;
+        lista.push_back(Json{{"id_pago_cxc", "pc" + std::to_string(++n)},
+                             {"id_cuenta", "cxc-6"},
+                             {"monto", monto},
+                             {"metodo_pago", metodo},
+                             {"fecha_pago", "2024-05-07T16:30:00Z"}});
+    }
+    return Json{{"id_cuenta", "cxc-6"},
+                {"id_empresa", "12"},
+                {"id_cliente", "c1"},
+                {"id_venta", "V6"},
+                {"concepto", "Venta V-106"},
+                {"monto_original", saldo + pagado},
+                {"monto_pagado", pagado},
+                {"saldo", saldo},
+                {"estado", pagado > 0 ? "parcial" : "pendiente"},
+                {"pagos", lista}};
+}
+
 inline Json devolucionJson(int n, const char *metodo = "efectivo")
 {
     return Json{

@@ -56,6 +56,15 @@ QStringList textosDe(const QList<TarjetaDesplegable *> &tarjetas, const QString 
     return textos;
 }
 
+// Every label's text in a dialog, for the summaries it states.
+QStringList etiquetasDe(const QWidget *dialogo)
+{
+    QStringList textos;
+    for (const QLabel *l : dialogo->findChildren<QLabel *>())
+        textos << l->text();
+    return textos;
+}
+
 } // namespace
 
 class TstDevolucionesPage : public QObject
@@ -291,9 +300,7 @@ private slots:
         auto *d = p.dialogo<DialogoCancelarVenta>();
         QVERIFY(d);
         // Three units went back already ($380.00 of $910.50): the server refunds only the rest.
-        QStringList textos;
-        for (const QLabel *l : d->findChildren<QLabel *>())
-            textos << l->text();
+        const QStringList textos = etiquetasDe(d);
         QVERIFY2(textos.contains(u"V-101 · $530.50 por reembolsar\n(ya se devolvieron $380.00 de "
                                  "$910.50)"_s),
                  qPrintable(textos.join(u" | "_s)));
@@ -313,6 +320,140 @@ private slots:
         QVERIFY(!p.tab()->botonCancelarVenta());
         p.tab()->botonVolver()->click();
         QVERIFY(p.tab()->tarjetas()[0].cancelada);
+    }
+
+    // What the return dialog says is what the store pays back: each line's share of the sale
+    // after its whole-sale discount (spread by subtotal, the last line taking the rounding),
+    // and for units of a line partly returned, what is left of it.
+    void montoConDescuento_data()
+    {
+        QTest::addColumn<QString>("idVenta");
+        QTest::addColumn<QString>("idDetalle");
+        QTest::addColumn<int>("piezas");
+        QTest::addColumn<QString>("monto");
+        QTest::newRow("las dos piezas") << u"V4"_s << u"g1"_s << 2 << u"$342.00"_s;
+        QTest::newRow("una pieza") << u"V4"_s << u"g1"_s << 1 << u"$171.00"_s;
+        QTest::newRow("la que quedaba") << u"V7"_s << u"g1"_s << 1 << u"$171.00"_s;
+        QTest::newRow("primera de tres líneas") << u"V5"_s << u"h1"_s << 1 << u"$66.67"_s;
+        QTest::newRow("última de tres líneas") << u"V5"_s << u"h3"_s << 1 << u"$66.66"_s;
+    }
+    void montoConDescuento()
+    {
+        QFETCH(QString, idVenta);
+        QFETCH(QString, idDetalle);
+        QFETCH(int, piezas);
+        QFETCH(QString, monto);
+        PaginaDevoluciones p(
+            Json::array({ventaConDescuento(), ventaConDescuento(1, "V7"), ventaTresLineas()}));
+        p.abrir(idVenta);
+        p.pasos(idDetalle, piezas);
+        p.tab()->botonDevolver()->click();
+        auto *d = p.dialogo<DialogoDevolucion>();
+        QVERIFY(d);
+        QCOMPARE(d->etiquetaMonto()->text(), u"Monto a reembolsar: "_s + monto);
+        QVERIFY(!d->etiquetaDesglose());
+        QVERIFY(d->campoMetodo()->isVisible());
+        QCOMPARE(p.e.servidor.cuenta(Ruta::regex("^/cxc/")), 0); // no receivable to ask about
+        d->botonCerrar()->click();
+        QTRY_VERIFY(!p.tab()->ocupado());
+    }
+
+    // A cancellation after a return pays back what the sale took net of it, discount included.
+    void cancelacionConDescuento_data()
+    {
+        QTest::addColumn<QString>("idVenta");
+        QTest::addColumn<QString>("resumen");
+        QTest::newRow("entera") << u"V4"_s << u"V-104 · $342.00"_s;
+        QTest::newRow("con una pieza devuelta")
+            << u"V7"_s
+            << u"V-107 · $171.00 por reembolsar\n(ya se devolvieron $171.00 de $342.00)"_s;
+    }
+    void cancelacionConDescuento()
+    {
+        QFETCH(QString, idVenta);
+        QFETCH(QString, resumen);
+        PaginaDevoluciones p(Json::array({ventaConDescuento(), ventaConDescuento(1, "V7")}));
+        p.abrir(idVenta);
+        p.tab()->botonCancelarVenta()->click();
+        auto *d = p.dialogo<DialogoCancelarVenta>();
+        QVERIFY(d);
+        const QStringList textos = etiquetasDe(d);
+        QVERIFY2(textos.contains(resumen), qPrintable(textos.join(u" | "_s)));
+        d->botonCerrar()->click();
+        QTRY_VERIFY(!p.tab()->ocupado());
+    }
+
+    // A credit sale's return first lowers what the customer still owes on it, as the server
+    // does: the dialog shows that part apart from what is paid back, and offers no way to pay
+    // back nothing. A receivable it cannot read leaves the whole amount with a warning.
+    void devolucionACredito_data()
+    {
+        QTest::addColumn<int>("estadoCuentas"); // the answer to the receivables
+        QTest::addColumn<double>("saldo");      // still owed on the sale; 0: settled
+        QTest::addColumn<QString>("desglose");  // empty: none shown
+        QTest::addColumn<QString>("monto");
+        QTest::addColumn<bool>("conMetodo");
+        const QString devolucion = u"Monto de la devolución: $221.00\nSe descuenta de lo que el "
+                                   u"cliente debe de esta venta: "_s;
+        QTest::newRow("todo a la cuenta")
+            << 200 << 666.4 << devolucion + u"$221.00"_s << u"$0.00"_s << false;
+        QTest::newRow("parte a la cuenta")
+            << 200 << 100.0 << devolucion + u"$100.00"_s << u"$121.00"_s << true;
+        QTest::newRow("cuenta saldada") << 200 << 0.0 << QString() << u"$221.00"_s << true;
+        QTest::newRow("sin acceso a las cuentas")
+            << 403 << 666.4 << QString() << u"$221.00"_s << true;
+    }
+    void devolucionACredito()
+    {
+        QFETCH(int, estadoCuentas);
+        QFETCH(double, saldo);
+        QFETCH(QString, desglose);
+        QFETCH(QString, monto);
+        QFETCH(bool, conMetodo);
+        PaginaDevoluciones p(Json::array({ventaACredito()}));
+        p.e.servidor.responder("GET", "/cxc/12",
+                               estadoCuentas != 200
+                                   ? Respuesta::error(estadoCuentas, u"Sin permiso"_s)
+                               : saldo > 0 ? Respuesta::json(Json::array({cuentaDeCredito(saldo)}))
+                                           : Respuesta::json(Json::array()));
+        p.abrir(u"V6"_s);
+        p.pasos(u"k1"_s, 1);
+        p.tab()->botonDevolver()->click();
+        auto *d = p.dialogo<DialogoDevolucion>();
+        QVERIFY(d);
+        QCOMPARE(p.e.servidor.solicitudesA("/cxc/12").value(0).consulta,
+                 (QList<QPair<QString, QString>>{{u"solo_pendientes"_s, u"true"_s}}));
+        QCOMPARE(d->etiquetaMonto()->text(), u"Monto a reembolsar: "_s + monto);
+        QCOMPARE(d->etiquetaDesglose() ? d->etiquetaDesglose()->text() : QString(), desglose);
+        QCOMPARE(d->campoMetodo()->isVisible(), conMetodo);
+        QCOMPARE(d->avisoCuenta() != nullptr, estadoCuentas != 200);
+        if (d->avisoCuenta())
+            QVERIFY(d->avisoCuenta()->texto().startsWith(
+                u"No se pudo consultar la cuenta por cobrar de esta venta."_s));
+        d->botonCerrar()->click();
+        QTRY_VERIFY(!p.tab()->ocupado());
+    }
+
+    // The cancellation of a credit sale, partly returned and partly paid on account: what the
+    // customer still owes is cancelled, and only what was paid and not returned goes back, the
+    // way the account was paid.
+    void cancelacionACredito()
+    {
+        PaginaDevoluciones p(Json::array({ventaACredito(1)}));
+        p.e.servidor.responder(
+            "GET", "/cxc/12",
+            Respuesta::json(Json::array({cuentaDeCredito(245.4, {{"efectivo", 200.0}})})));
+        p.abrir(u"V6"_s);
+        p.tab()->botonCancelarVenta()->click();
+        auto *d = p.dialogo<DialogoCancelarVenta>();
+        QVERIFY(d);
+        const QStringList textos = etiquetasDe(d);
+        QVERIFY2(textos.contains(u"V-106 · $200.00 por reembolsar en efectivo\nSe cancela lo que "
+                                 u"el cliente aún debe de esta venta: $245.40\n(ya se "
+                                 u"devolvieron $221.00 de $666.40)"_s),
+                 qPrintable(textos.join(u" | "_s)));
+        d->botonCerrar()->click();
+        QTRY_VERIFY(!p.tab()->ocupado());
     }
 
     // The stateful fake: a sale made at the counter is found, one unit goes back, and after a

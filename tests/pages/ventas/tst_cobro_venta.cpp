@@ -418,10 +418,18 @@ private slots:
                     .contains(CobroVenta::folioPendiente(idLocal)));
     }
 
-    // The sale's answer is lost and then nothing else asks the server anything: the probe alone
-    // finds it back and the queue sends the sale, once.
+    // The sale's answer is lost, or it is answered with a redirect, and then nothing else asks
+    // the server anything: the probe alone finds it back and the queue sends the sale once more
+    // under its id; the counter's line then says it was sent.
+    void ventaEnColaSaleSoloConElSondeo_data()
+    {
+        QTest::addColumn<bool>("redireccion");
+        QTest::newRow("sin respuesta") << false;
+        QTest::newRow("redirección") << true;
+    }
     void ventaEnColaSaleSoloConElSondeo()
     {
+        QFETCH(bool, redireccion);
         // No probe before the offline state is checked; a quick one after.
         SyncManager::establecerSondeoParaPruebas(1h);
         const auto restaurar = qScopeGuard([] { SyncManager::establecerSondeoParaPruebas(5s); });
@@ -432,12 +440,19 @@ private slots:
         CatalogoCacheService::guardar(u"empresa_info"_s, kEmpresa, empresaJson());
         c.servidor.responder("GET", "/auth/me", Respuesta::json(Json::object()));
         ApiService::establecerTiemposPorDefectoParaPruebas(10s, 1s);
-        c.ventas.perderRespuestas(1);
+        if (redireccion)
+            c.servidor.encolar("POST", "/ventas",
+                               Respuesta::vacia(307).conEncabezado("Location", "/otra"));
+        else
+            c.ventas.perderRespuestas(1);
         pagina.agregarAlCarrito(c.producto(u"a2"_s));
 
         QVERIFY(c.cobrar());
-        QCOMPARE(pagina.mensajeVenta(), std::optional(kPendiente));
-        QVERIFY(!connectionStatus().conectado());
+        QCOMPARE(pagina.mensajeVenta(),
+                 std::optional(redireccion ? CobroVenta::textoRespuestaInesperada() : kPendiente));
+        QVERIFY(!pagina.mensajeError());
+        QVERIFY(pagina.carrito().isEmpty());
+        QCOMPARE(connectionStatus().conectado(), redireccion); // a redirect is an answer
         QCOMPARE(ColaVentasService::cantidadPendientes(), 1);
         QVERIFY(syncManager().sondeoProgramado());
         SyncManager::establecerSondeoParaPruebas(50ms);
@@ -447,6 +462,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(ColaVentasService::cantidadPendientes(), 0, 20000);
         QVERIFY(c.servidor.cuenta("/auth/me", "GET") >= 1);
         QCOMPARE(c.ventas.cantidad(), 1);
+        const QList<Solicitud> enviadas = c.servidor.solicitudesA("/ventas", "POST");
+        QCOMPARE(enviadas[1].json->at("id_venta_local"), enviadas[0].json->at("id_venta_local"));
+        QTRY_COMPARE(pagina.mensajeVenta(), std::optional(CobroVenta::textoEnviadaDesdeCola()));
         // Nothing is left to probe for, so nothing more can go.
         QTRY_VERIFY(!syncManager().sondeoProgramado());
         QCOMPARE(c.servidor.cuenta("/ventas", "POST"), 2);
@@ -454,12 +472,21 @@ private slots:
 
     // The sale meets a 401, the renewal works and the sale is refused again: the sign-in has
     // ended. The cart stays with the reason in red, nothing is queued, and the sign-in page
-    // opens only once the cashier has read it.
+    // opens only once the cashier has read it. After the same person signs in again the counter
+    // shows that cart, unsent, and charges it as a new sale; another person gets an empty one.
+    void sesionTerminadaConservaElCarrito_data()
+    {
+        QTest::addColumn<QString>("usuario");
+        QTest::newRow("la misma persona") << u"u1"_s;
+        QTest::newRow("otra persona") << u"u2"_s;
+    }
     void sesionTerminadaConservaElCarrito()
     {
+        QFETCH(QString, usuario);
         Cobro c;
-        VentasPage &pagina = c.abrir();
         guardarSesionDePrueba();
+        VentasPage &pagina = c.abrir();
+        QTRY_VERIFY(pagina.nombreCajero()); // the counter knows who rings
         int cierres = 0;
         ApiService::establecerAccionSesionExpirada([&cierres] { ++cierres; });
         c.servidor.responder(
@@ -487,6 +514,36 @@ private slots:
         aviso->findChild<QPushButton *>(u"botonIniciarSesion"_s)->click();
         QTRY_COMPARE(cierres, 1);
         QCOMPARE(ApiService::motivoSesionExpirada(), textoSesionTerminada());
+        const QString rechazada = deStd(c.servidor.solicitudesA("/ventas", "POST")
+                                            .first()
+                                            .json->at("id_venta_local")
+                                            .get<std::string>());
+
+        // The shell takes the counter down for the sign-in page; then someone signs in.
+        c.pagina.reset();
+        guardarSesionDePrueba(sesionDePrueba(usuario));
+        VentasPage &despues = c.abrir();
+        QTRY_VERIFY(despues.nombreCajero());
+        if (usuario != u"u1"_s) {
+            QVERIFY(despues.carrito().isEmpty());
+            QVERIFY(!despues.mensajeError());
+            return;
+        }
+        QCOMPARE(despues.carrito().size(), 2);
+        QCOMPARE(despues.campoDescuento()->text(), u"50"_s);
+        QCOMPARE(despues.total(), 600.0);
+        QCOMPARE(despues.mensajeError(), std::optional(CobroVenta::textoCarritoRecuperado()));
+        QVERIFY(esperarCalma());
+        QCOMPARE(c.servidor.cuenta("/ventas", "POST"), 2); // shown, never sent by itself
+
+        QVERIFY(c.cobrar());
+        QVERIFY(despues.carrito().isEmpty());
+        QCOMPARE(c.ventas.cantidad(), 1);
+        const QString nueva = deStd(c.servidor.solicitudesA("/ventas", "POST")
+                                        .last()
+                                        .json->at("id_venta_local")
+                                        .get<std::string>());
+        QVERIFY(nueva != rechazada);
     }
 
     // The server keeps the sale but the app dies before the answer. The sale waits on disk under
