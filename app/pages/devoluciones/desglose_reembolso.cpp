@@ -17,12 +17,26 @@ double centavos(double monto)
     return std::round(monto * 100.0) / 100.0;
 }
 
+qint64 aCentavos(double monto)
+{
+    return std::llround(monto * 100.0);
+}
+
+// a × b / c in whole centavos, halves up (a, b >= 0, c > 0): the server rounds the same way, so
+// the dialog never differs from what it pays by a centavo.
+qint64 proporcion(qint64 a, qint64 b, qint64 c)
+{
+    return (2 * a * b + c) / (2 * c);
+}
+
 // What the first `unidades` units of a line of `cantidad` units are worth of its `neto`.
 double parteDe(double neto, qint64 unidades, qint64 cantidad)
 {
     if (cantidad <= 0)
         return 0;
-    return centavos(neto * double(std::clamp<qint64>(unidades, 0, cantidad)) / double(cantidad));
+    return double(proporcion(std::max<qint64>(0, aCentavos(neto)),
+                             std::clamp<qint64>(unidades, 0, cantidad), cantidad)) /
+           100.0;
 }
 
 void sumarA(QList<QPair<QString, double>> &filas, const QString &metodo, double monto)
@@ -39,23 +53,21 @@ void sumarA(QList<QPair<QString, double>> &filas, const QString &metodo, double 
 
 QList<double> netosPorLinea(const VentaLookup &venta)
 {
-    double subtotal = 0;
+    qint64 subtotal = 0;
     for (const DetalleVentaLookup &linea : venta.detalles)
-        subtotal += linea.subtotal;
-    subtotal = centavos(subtotal);
-    const double descuento =
-        std::clamp(centavos(venta.descuentoTotal.value_or(subtotal - venta.total)), 0.0,
-                   std::max(0.0, subtotal));
+        subtotal += std::max<qint64>(0, aCentavos(linea.subtotal));
+    const qint64 descuento = std::clamp<qint64>(
+        aCentavos(venta.descuentoTotal.value_or(double(subtotal) / 100.0 - venta.total)), 0,
+        subtotal);
     QList<double> netos;
-    double repartido = 0;
+    qint64 repartido = 0;
     for (qsizetype i = 0; i < venta.detalles.size(); ++i) {
-        const double sub = venta.detalles[i].subtotal;
+        const qint64 sub = std::max<qint64>(0, aCentavos(venta.detalles[i].subtotal));
         const bool ultima = i + 1 == venta.detalles.size();
-        const double parte = ultima         ? centavos(descuento - repartido)
-                             : subtotal > 0 ? centavos(descuento * sub / subtotal)
-                                            : 0.0;
-        repartido = centavos(repartido + parte);
-        netos.append(std::max(0.0, centavos(sub - parte)));
+        const qint64 parte = ultima ? descuento - repartido
+                                    : proporcion(descuento, sub, std::max<qint64>(1, subtotal));
+        repartido += parte;
+        netos.append(double(std::max<qint64>(0, sub - parte)) / 100.0);
     }
     return netos;
 }
