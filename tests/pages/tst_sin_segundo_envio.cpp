@@ -1542,7 +1542,7 @@ private slots:
         QCOMPARE(revisada.at(0).at(0).value<Reconocimiento>(), Reconocimiento::guardada);
 
         // Still open, saying what it means for this PC; "Emparejar" gives way to the offer.
-        QVERIFY(d->isVisible());
+        QVERIFY(d && d->isVisible());
         const QString texto = d->findChild<QLabel *>(u"errorEmparejar"_s)->text();
         QVERIFY2(texto.startsWith(u"Sí se guardó"_s), qPrintable(texto));
         QVERIFY(texto.contains(u"Caja 1"_s));
