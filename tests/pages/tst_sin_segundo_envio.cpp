@@ -1136,6 +1136,24 @@ QDialog *pregunta(QWidget *ventana)
     return vista ? encontrada : nullptr;
 }
 
+// The write shown by the reload: the dialog closed as saved and its page, or the form, says
+// "Sí se guardó"; it went out once.
+void comprobarGuardada(const Caso &c, const QPointer<QDialog> &dialogo, bool conDialogo)
+{
+    if (conDialogo) {
+        QTRY_VERIFY(!dialogo || !dialogo->isVisible());
+        if (dialogo)
+            QCOMPARE(dialogo->result(), int(QDialog::Accepted));
+        if (c.mensajePagina())
+            QTRY_COMPARE(*c.mensajePagina(), GuardiaReenvio::textoGuardada());
+    } else {
+        QCOMPARE(c.mensaje(), GuardiaReenvio::textoGuardada());
+        QVERIFY(c.formularioVacio());
+    }
+    QVERIFY(esperarCalma());
+    QCOMPARE(c.escrituras(), 1);
+}
+
 // The last thing a guard said about its write.
 QString ultimoAviso(const QSignalSpy &avisos)
 {
@@ -1228,18 +1246,7 @@ private slots:
                 QCOMPARE(c->escrituras(), 1);
                 return;
             }
-            if (conDialogo) {
-                QTRY_VERIFY(!dialogo || !dialogo->isVisible());
-                if (dialogo)
-                    QCOMPARE(dialogo->result(), int(QDialog::Accepted));
-                if (c->mensajePagina())
-                    QTRY_COMPARE(*c->mensajePagina(), GuardiaReenvio::textoGuardada());
-            } else {
-                QCOMPARE(c->mensaje(), GuardiaReenvio::textoGuardada());
-                QVERIFY(c->formularioVacio());
-            }
-            QVERIFY(esperarCalma());
-            QCOMPARE(c->escrituras(), 1);
+            comprobarGuardada(*c, dialogo, conDialogo);
             return;
         }
         // Not in the reload, or the reload failed: nothing is proven either way. The warning
@@ -1335,16 +1342,7 @@ private slots:
         guardia->mirarOtraVez();
         QTRY_COMPARE_WITH_TIMEOUT(revisada.count(), 2, 20000);
         QCOMPARE(revisada.at(1).at(0).value<Reconocimiento>(), Reconocimiento::guardada);
-        if (conDialogo) {
-            QTRY_VERIFY(!dialogo || !dialogo->isVisible());
-            if (c->mensajePagina())
-                QTRY_COMPARE(*c->mensajePagina(), GuardiaReenvio::textoGuardada());
-        } else {
-            QCOMPARE(c->mensaje(), GuardiaReenvio::textoGuardada());
-            QVERIFY(c->formularioVacio());
-        }
-        QVERIFY(esperarCalma());
-        QCOMPARE(c->escrituras(), 1);
+        comprobarGuardada(*c, dialogo, conDialogo);
     }
 
     // A supplier sent again after the question, identical to the first send and to one that was
