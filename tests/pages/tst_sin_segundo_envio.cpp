@@ -1,13 +1,16 @@
 // Every save dialog and form after a write whose answer never came (the server applied it, then
-// closed the connection or answered after the client's time-out): the button stays off while the
-// page reloads; a write the reload shows closes the dialog as saved, one it does not show may be
-// sent once more, and when the reload cannot tell, a new send asks first. And a refused save
-// double-clicked sends one request.
+// closed the connection or answered after the client's time-out, or applied it only after the
+// client had reloaded): the button stays off while the page reloads; a write the reload shows
+// closes the dialog as saved and is said "Sí se guardó"; one it does not show is not taken for
+// lost: the amber warning stays, one more look follows, and a new send asks first. An earlier
+// identical record is never taken for a later send. Invoices and device pairing too. And a
+// refused save double-clicked sends one request.
 #include "catalogo_prueba.h"
 #include "compras_page_prueba.h"
 #include "compras_prueba.h"
 #include "core/network/api_service.h"
 #include "core/utils/fechas.h"
+#include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/campo_dropdown.h"
@@ -19,6 +22,7 @@
 #include "cuentas_prueba.h"
 #include "devoluciones/devoluciones_prueba.h"
 #include "esperas.h"
+#include "facturacion/facturacion_prueba.h"
 #include "formularios_prueba.h"
 #include "garantias/cascos_prueba.h"
 #include "garantias/garantias_prueba.h"
@@ -64,6 +68,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStyleHints>
 #include <QtTest>
@@ -110,9 +115,14 @@ struct Caso
     virtual QString figurasRecargadas() const { return {}; }
     // A form on the page tells its outcome in its own words.
     virtual QString mensaje() const { return {}; }
+    // What the page says once a dialog closed (none where it is not checked here).
+    virtual std::optional<QString> mensajePagina() const { return std::nullopt; }
     virtual bool formularioVacio() const { return false; }
     // Whether the reload can tell that the write landed; otherwise a new send always asks.
     virtual bool reconocible() const { return true; }
+    // Whether the dialog closes once the reload shows the write (a pairing stays open: the
+    // device's code never reached this PC).
+    virtual bool cierraAlGuardarse() const { return true; }
 
     // The write's answer; applied unless the data must not show it.
     Respondedor escritura(Respuesta respuesta)
@@ -295,6 +305,11 @@ template <class Pagina> struct CasoCuentas : Caso
     GuardiaReenvio *guardia() const override { return d->guardia(); }
     QDialog *dialogo() const override { return d; }
     int escrituras() const override { return servidor().cuenta(ruta, "POST"); }
+    std::optional<QString> mensajePagina() const override
+    {
+        BarraMensaje *barra = barraActual(s.pagina.get());
+        return barra ? barra->texto() : QString();
+    }
     QString figuras() const override
     {
         if (nueva) {
@@ -336,12 +351,18 @@ struct CasoCompra : Caso
 
     ServidorFalso &servidor() const override { return const_cast<EntornoPagina &>(e).servidor; }
 
-    bool abrir() override
+    static Json registrada()
     {
-        Json registrada =
+        Json compra =
             compraJson(u"c9"_s, u"recibida"_s,
                        Json::array({detalleCompraJson(u"x1"_s, u"p1"_s, u"Balata"_s, 1, 10)}));
-        registrada["referencia"] = "FAC-77";
+        compra["referencia"] = "FAC-77";
+        return compra;
+    }
+
+    bool abrir() override
+    {
+        const Json registrada = CasoCompra::registrada();
         e.servidor.responder("GET", "/productos/e1", Respuesta::json(catalogoCaso()));
         e.servidor.responder("GET", "/proveedores/e1", Respuesta::json(proveedoresCompras()));
         e.servidor.responderCon("GET", "/compras/e1",
@@ -452,6 +473,11 @@ struct CasoOrdenes : Caso
     {
         return recepcion ? servidor().cuenta("/compras/o1/recibir", "PUT")
                          : servidor().cuenta("/compras/orden", "POST");
+    }
+    std::optional<QString> mensajePagina() const override
+    {
+        BarraMensaje *barra = barraActual(pagina->ordenesTab());
+        return barra ? barra->texto() : QString();
     }
     QString figuras() const override
     {
@@ -602,6 +628,7 @@ struct CasoRmaAccion : Caso
     GuardiaReenvio *guardia() const override { return d->guardia(); }
     QDialog *dialogo() const override { return d; }
     int escrituras() const override { return servidor().cuenta(ruta(), metodo()); }
+    std::optional<QString> mensajePagina() const override { return p->textoBarra(); }
 };
 
 // ---- deliveries -------------------------------------------------------------------------------
@@ -717,6 +744,11 @@ template <class Pagina> struct CasoContacto : Caso
     GuardiaReenvio *guardia() const override { return d->guardia(); }
     QDialog *dialogo() const override { return d; }
     int escrituras() const override { return servidor().cuenta(alta, "POST"); }
+    std::optional<QString> mensajePagina() const override
+    {
+        BarraMensaje *barra = barraActual(pagina.get());
+        return barra ? barra->texto() : QString();
+    }
 };
 
 // ---- the core charge --------------------------------------------------------------------------
@@ -812,6 +844,7 @@ struct CasoUsuario : Caso
     GuardiaReenvio *guardia() const override { return d->guardia(); }
     QDialog *dialogo() const override { return d; }
     int escrituras() const override { return servidor().cuenta("/usuarios", "POST"); }
+    std::optional<QString> mensajePagina() const override { return p->textoBarra(); }
 };
 
 // ---- device pairing ---------------------------------------------------------------------------
@@ -859,6 +892,7 @@ struct CasoEmparejamiento : Caso
     GuardiaReenvio *guardia() const override { return d->guardia(); }
     QDialog *dialogo() const override { return d; }
     int escrituras() const override { return servidor().cuenta("/dispositivos/emparejar", "POST"); }
+    bool cierraAlGuardarse() const override { return false; }
 };
 
 // ---- import -----------------------------------------------------------------------------------
@@ -1102,6 +1136,30 @@ QDialog *pregunta(QWidget *ventana)
     return vista ? encontrada : nullptr;
 }
 
+// The write shown by the reload: the dialog closed as saved and its page, or the form, says
+// "Sí se guardó"; it went out once.
+void comprobarGuardada(const Caso &c, const QPointer<QDialog> &dialogo, bool conDialogo)
+{
+    if (conDialogo) {
+        QTRY_VERIFY(!dialogo || !dialogo->isVisible());
+        if (dialogo)
+            QCOMPARE(dialogo->result(), int(QDialog::Accepted));
+        if (c.mensajePagina())
+            QTRY_COMPARE(*c.mensajePagina(), GuardiaReenvio::textoGuardada());
+    } else {
+        QCOMPARE(c.mensaje(), GuardiaReenvio::textoGuardada());
+        QVERIFY(c.formularioVacio());
+    }
+    QVERIFY(esperarCalma());
+    QCOMPARE(c.escrituras(), 1);
+}
+
+// The last thing a guard said about its write.
+QString ultimoAviso(const QSignalSpy &avisos)
+{
+    return avisos.isEmpty() ? QString() : avisos.constLast().at(0).toString();
+}
+
 } // namespace
 
 class TstSinSegundoEnvio : public QObject
@@ -1112,6 +1170,8 @@ private slots:
     {
         establecerZonaHorariaActiva(u"America/Mexico_City"_s);
         qRegisterMetaType<tvx::Reconocimiento>();
+        // The later look is taken by the tests themselves (mirarOtraVez), never by the clock.
+        GuardiaReenvio::fijarEsperaOtraMirada(std::chrono::hours(1));
     }
 
     void sinRespuesta_data()
@@ -1152,6 +1212,7 @@ private slots:
         QPointer<GuardiaReenvio> guardia = c->guardia();
         QVERIFY(guardia);
         QSignalSpy revisada(guardia.data(), &GuardiaReenvio::revisada);
+        QSignalSpy avisos(guardia.data(), &GuardiaReenvio::avisoCambiado);
         c->servidor().fijarEntrega(entrega, 1500ms);
         c->boton()->click();
         QTRY_COMPARE_WITH_TIMEOUT(c->escrituras(), 1, 10000);
@@ -1165,63 +1226,472 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(revisada.count(), 1, 20000);
         c->servidor().fijarEntrega(ServidorFalso::Entrega::normal);
         const auto visto = revisada.at(0).at(0).value<Reconocimiento>();
+        // The send cleared what was said before; then the amber warning came first, as the
+        // outcome became unknown.
+        QVERIFY(avisos.size() >= 2);
+        QCOMPARE(avisos.at(0).at(0).toString(), QString());
+        QVERIFY(avisos.at(1).at(0).toString().startsWith(u"No sabemos si se guardó"_s));
+        QVERIFY(!avisos.at(1).at(1).toBool());
 
-        switch (c->reconocible() ? recarga : Recarga::fallida) {
-        case Recarga::conLaEscritura:
+        if (c->reconocible() && recarga == Recarga::conLaEscritura) {
             QCOMPARE(visto, Reconocimiento::guardada);
-            if (conDialogo) {
-                QTRY_VERIFY(!dialogo || !dialogo->isVisible());
-                if (dialogo)
-                    QCOMPARE(dialogo->result(), int(QDialog::Accepted));
-            } else {
-                QCOMPARE(c->mensaje(), GuardiaReenvio::textoGuardada());
-                QVERIFY(c->formularioVacio());
+            QVERIFY(avisos.last().at(0).toString().startsWith(u"Sí se guardó"_s));
+            QVERIFY(avisos.last().at(1).toBool());
+            if (!c->cierraAlGuardarse()) {
+                // Paired without its code reaching this PC: it stays open to say so, and
+                // "Emparejar" gives way to revoking it.
+                QVERIFY(dialogo && dialogo->isVisible());
+                QVERIFY(!c->boton()->isVisible());
+                QVERIFY(esperarCalma());
+                QCOMPARE(c->escrituras(), 1);
+                return;
             }
-            QVERIFY(esperarCalma());
-            QCOMPARE(c->escrituras(), 1);
+            comprobarGuardada(*c, dialogo, conDialogo);
             return;
-        case Recarga::sinLaEscritura:
-            QCOMPARE(visto, Reconocimiento::noGuardada);
-            QVERIFY(c->boton()->isEnabled());
+        }
+        // Not in the reload, or the reload failed: nothing is proven either way. The warning
+        // stays in amber with a second line, the figures are the reloaded ones, and a new send
+        // asks first.
+        QVERIFY(visto != Reconocimiento::guardada);
+        if (c->reconocible())
+            QCOMPARE(visto, recarga == Recarga::fallida ? Reconocimiento::incierta
+                                                        : Reconocimiento::noAparece);
+        const QString aviso = avisos.last().at(0).toString();
+        QVERIFY2(aviso.startsWith(u"No sabemos si se guardó"_s), qPrintable(aviso));
+        QVERIFY(!avisos.last().at(1).toBool());
+        QVERIFY(!aviso.contains(u"No se guardó"_s));
+        if (visto == Reconocimiento::noAparece)
+            QVERIFY(aviso.endsWith(u'\n' + GuardiaReenvio::textoTodaviaNo()));
+        else
+            QVERIFY2(aviso.contains(u'\n') || !c->reconocible(), qPrintable(aviso));
+        if (!dialogo && visto == Reconocimiento::noAparece && !c->mensaje().isEmpty())
+            QCOMPARE(c->mensaje(), aviso);
+        if (dialogo)
+            QVERIFY(dialogo->isVisible());
+        QVERIFY(c->boton()->isEnabled());
+        if (recarga != Recarga::fallida)
             QCOMPARE(c->figuras(), c->figurasRecargadas());
-            if (!dialogo)
-                QCOMPARE(c->mensaje(), GuardiaReenvio::textoNoGuardada());
-            else
-                QVERIFY(dialogo->isVisible());
-            // It may go out again, once, without a question (after the double-click pause).
-            QVERIFY(!guardia->dudosa());
-            QTRY_VERIFY(guardia->admiteClic());
-            c->boton()->click();
-            QTRY_COMPARE_WITH_TIMEOUT(c->escrituras(), 2, 10000);
-            break;
-        case Recarga::fallida: {
-            QCOMPARE(visto, Reconocimiento::incierta);
-            QVERIFY(c->boton()->isEnabled());
-            QVERIFY(guardia->dudosa());
-            QWidget *ventana = c->boton()->window();
-            QTRY_VERIFY(guardia->admiteClic());
-            c->boton()->click();
-            QDialog *duda = pregunta(ventana);
-            QVERIFY(duda);
-            QCOMPARE(duda->findChild<QLabel *>(u"mensaje"_s)->text(),
-                     u"Puede que ya se haya registrado. Revisa la lista; ¿registrarlo de nuevo?"_s);
-            c->boton()->click(); // a click behind the question sends nothing
-            duda->findChild<QPushButton *>(u"botonCancelar"_s)->click();
-            QVERIFY(esperarCalma());
-            QCOMPARE(c->escrituras(), 1);
-            QTRY_VERIFY(guardia->admiteClic()); // past the double-click pause
-            c->boton()->click();
-            duda = pregunta(ventana);
-            QVERIFY(duda);
-            duda->findChild<QPushButton *>(u"botonConfirmar"_s)->click();
-            QTRY_COMPARE_WITH_TIMEOUT(c->escrituras(), 2, 10000);
-            break;
-        }
-        }
+        QVERIFY(guardia->dudosa());
+        QVERIFY(guardia->otraMiradaPendiente());
+        QWidget *ventana = c->boton()->window();
+        QTRY_VERIFY(guardia->admiteClic());
+        c->boton()->click();
+        QDialog *duda = pregunta(ventana);
+        QVERIFY(duda);
+        QCOMPARE(duda->findChild<QLabel *>(u"mensaje"_s)->text(),
+                 u"Puede que ya se haya registrado. Revisa la lista; ¿registrarlo de nuevo?"_s);
+        c->boton()->click(); // a click behind the question sends nothing
+        duda->findChild<QPushButton *>(u"botonCancelar"_s)->click();
+        QVERIFY(esperarCalma());
+        QCOMPARE(c->escrituras(), 1);
+        QTRY_VERIFY(guardia->admiteClic()); // past the double-click pause
+        c->boton()->click();
+        duda = pregunta(ventana);
+        QVERIFY(duda);
+        duda->findChild<QPushButton *>(u"botonConfirmar"_s)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(c->escrituras(), 2, 10000);
+        // The send leaving takes the verdict of the one before with it.
+        QCOMPARE(avisos.last().at(0).toString(), QString());
         QVERIFY(esperarCalma());
         QCOMPARE(c->escrituras(), 2);
         if (dialogo)
             dialogo->reject();
+    }
+
+    // The server applies the write only after the client has reloaded: the reload does not show
+    // it, which proves nothing; the amber warning stays, the figures are the reloaded ones, and
+    // the later look shows it and says "Sí se guardó".
+    void aplicadaTrasLaRecarga_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::newRow("alta de proveedor") << u"proveedor"_s;
+        QTest::newRow("abono por cobrar") << u"abono por cobrar"_s;
+        QTest::newRow("compra") << u"compra"_s;
+    }
+    void aplicadaTrasLaRecarga()
+    {
+        QFETCH(QString, caso);
+        std::unique_ptr<Caso> c = crearCaso(caso);
+        QVERIFY(c);
+        QVERIFY(c->abrir());
+        QPointer<QDialog> dialogo = c->dialogo();
+        const bool conDialogo = dialogo;
+        QPointer<GuardiaReenvio> guardia = c->guardia();
+        QSignalSpy revisada(guardia.data(), &GuardiaReenvio::revisada);
+        QSignalSpy avisos(guardia.data(), &GuardiaReenvio::avisoCambiado);
+        c->servidor().fijarEntrega(ServidorFalso::Entrega::aplicarDespues);
+        c->boton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(revisada.count(), 1, 20000);
+        c->servidor().fijarEntrega(ServidorFalso::Entrega::normal);
+        QCOMPARE(c->servidor().aplazadas(), 1);
+        QCOMPARE(revisada.at(0).at(0).value<Reconocimiento>(), Reconocimiento::noAparece);
+        const QString aviso = ultimoAviso(avisos);
+        QVERIFY2(aviso.startsWith(u"No sabemos si se guardó"_s), qPrintable(aviso));
+        QVERIFY(aviso.endsWith(u"\nTodavía no aparece en la información actualizada; puede que "
+                               u"el servidor aún lo esté guardando."_s));
+        QVERIFY(!dialogo || dialogo->isVisible());
+        if (!dialogo)
+            QCOMPARE(c->mensaje(), aviso);
+        QCOMPARE(c->figuras(), c->figurasRecargadas());
+        QVERIFY(c->boton()->isEnabled());
+        QVERIFY(guardia->dudosa());
+
+        // It lands; the later look finds it.
+        QVERIFY(guardia->otraMiradaPendiente());
+        QCOMPARE(c->servidor().aplicarAplazadas(), 1);
+        guardia->mirarOtraVez();
+        QTRY_COMPARE_WITH_TIMEOUT(revisada.count(), 2, 20000);
+        QCOMPARE(revisada.at(1).at(0).value<Reconocimiento>(), Reconocimiento::guardada);
+        comprobarGuardada(*c, dialogo, conDialogo);
+    }
+
+    // A supplier sent again after the question, identical to the first send and to one that was
+    // there before: the first send's record, landed meanwhile, does not prove the second. Only
+    // as many new records as sends in doubt do.
+    void segundoEnvioIdentico()
+    {
+        EntornoPagina e;
+        const Json anterior{
+            {"id_proveedor", "k1"}, {"nombre", "Llantera Sánchez"}, {"telefono", "4421234567"}};
+        auto lista = std::make_shared<Json>(Json::array({anterior}));
+        e.servidor.responderCon("GET", "/proveedores/e1",
+                                [lista](const Solicitud &) { return Respuesta::json(*lista); });
+        e.servidor.responderCon("POST", "/proveedores", [lista](const Solicitud &) {
+            Json nuevo{{"id_proveedor", "k" + std::to_string(lista->size() + 1)},
+                       {"nombre", "Llantera Sánchez"},
+                       {"telefono", "4421234567"}};
+            lista->push_back(nuevo);
+            return Respuesta::json(nuevo, 201);
+        });
+        ProveedoresPage pagina(u"e1"_s, u"Refaccionaria Centro"_s);
+        pagina.resize(1280, 900);
+        pagina.show();
+        QVERIFY(e.esperarCarga(pagina));
+        pagina.botonNuevo()->click();
+        QPointer<DialogoGuardado> d;
+        QTRY_VERIFY((d = qobject_cast<DialogoGuardado *>(dialogoVisible(&pagina))));
+        const QList<CampoTexto *> campos = d->findChildren<CampoTexto *>();
+        campos.value(0)->establecerTexto(u"Llantera Sánchez"_s);
+        campos.value(1)->establecerTexto(u"4421234567"_s);
+        GuardiaReenvio *guardia = d->guardia();
+        QSignalSpy revisada(guardia, &GuardiaReenvio::revisada);
+        QSignalSpy avisos(guardia, &GuardiaReenvio::avisoCambiado);
+
+        e.servidor.fijarEntrega(ServidorFalso::Entrega::aplicarDespues);
+        d->botonAceptar()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(revisada.count(), 1, 20000);
+        QCOMPARE(revisada.at(0).at(0).value<Reconocimiento>(), Reconocimiento::noAparece);
+        // The first send lands before the second leaves.
+        QCOMPARE(e.servidor.aplicarAplazadas(), 1);
+        QTRY_VERIFY(guardia->admiteClic());
+        d->botonAceptar()->click();
+        QDialog *duda = pregunta(d);
+        QVERIFY(duda);
+        duda->findChild<QPushButton *>(u"botonConfirmar"_s)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(revisada.count(), 2, 20000);
+        QCOMPARE(e.servidor.cuenta("/proveedores", "POST"), 2);
+        QCOMPARE(e.servidor.aplazadas(), 1);
+        // The reload holds the first send's record: not this one.
+        QCOMPARE(revisada.at(1).at(0).value<Reconocimiento>(), Reconocimiento::noAparece);
+        QVERIFY(d && d->isVisible());
+        QVERIFY2(!ultimoAviso(avisos).contains(u"Sí se guardó"_s), qPrintable(ultimoAviso(avisos)));
+        QVERIFY(guardia->dudosa());
+
+        // The second lands too: now the reload shows both.
+        e.servidor.fijarEntrega(ServidorFalso::Entrega::normal);
+        QCOMPARE(e.servidor.aplicarAplazadas(), 1);
+        guardia->mirarOtraVez();
+        QTRY_COMPARE_WITH_TIMEOUT(revisada.count(), 3, 20000);
+        QCOMPARE(revisada.at(2).at(0).value<Reconocimiento>(), Reconocimiento::guardada);
+        QTRY_VERIFY(!d || !d->isVisible());
+        QTRY_COMPARE(barraActual(&pagina) ? barraActual(&pagina)->texto() : QString(),
+                     GuardiaReenvio::textoGuardada());
+        QCOMPARE(e.servidor.cuenta("/proveedores", "POST"), 2);
+    }
+
+    // "Facturar" with no answer: the invoices reload and tell whether that sale got one (an
+    // invoice of it cancelled earlier does not count); otherwise, or when the reload fails, the
+    // warning stays and the next "Facturar" of that sale asks first.
+    void facturaSinRespuesta_data()
+    {
+        QTest::addColumn<ServidorFalso::Entrega>("entrega");
+        QTest::addColumn<bool>("recargaFalla");
+        QTest::newRow("la recarga la muestra") << ServidorFalso::Entrega::aplicarYCerrar << false;
+        QTest::newRow("llega tras la recarga") << ServidorFalso::Entrega::aplicarDespues << false;
+        QTest::newRow("la recarga falla") << ServidorFalso::Entrega::aplicarYCerrar << true;
+    }
+    void facturaSinRespuesta()
+    {
+        QFETCH(ServidorFalso::Entrega, entrega);
+        QFETCH(bool, recargaFalla);
+        auto emitida = std::make_shared<bool>(false);
+        auto enviada = std::make_shared<bool>(false);
+        Json cancelada = factura(3, "cancelada");
+        cancelada["id_venta"] = "V7";
+        cancelada["folio_venta_display"] = "V-107";
+        const Json nueva = factura(7);
+        PaginaFacturacion p(
+            [=](ServidorFalso &s) {
+                s.responder("GET", Ruta::regex("^/ventas/12$"), Respuesta::json(ventas(7)));
+                s.responderCon("GET", kRutaFacturas, [=](const Solicitud &) {
+                    if (recargaFalla && *enviada)
+                        return Respuesta::error(500, u"Falla interna"_s);
+                    Json lista = Json::array({cancelada});
+                    if (*emitida)
+                        lista.push_back(nueva);
+                    return Respuesta::json(lista);
+                });
+                s.responderCon("POST", "/facturacion/generar", [=](const Solicitud &) {
+                    *enviada = true;
+                    *emitida = true;
+                    return Respuesta::json(nueva);
+                });
+            },
+            1);
+        QVERIFY(QTest::qWaitFor([&p] { return p.generar() && !p.generar()->buscando(); }, 20000));
+        GenerarFacturaTab *tab = p.generar();
+        p.e.servidor.fijarEntrega(entrega);
+        tab->tarjetas()[6].facturar->click();
+        QPointer<GuardiaReenvio> guardia = tab->guardiaFactura(u"V7"_s);
+        QVERIFY(guardia);
+        QSignalSpy revisada(guardia.data(), &GuardiaReenvio::revisada);
+        QTRY_COMPARE_WITH_TIMEOUT(revisada.count(), 1, 20000);
+        p.e.servidor.fijarEntrega(ServidorFalso::Entrega::normal);
+        QCOMPARE(p.e.servidor.cuenta("/facturacion/generar", "POST"), 1);
+        const QString barra = PaginaFacturacion::textoBarra(tab);
+        if (entrega == ServidorFalso::Entrega::aplicarYCerrar && !recargaFalla) {
+            QCOMPARE(barra,
+                     u"Sí se guardó: la información actualizada ya incluye la factura A-7."_s);
+            QCOMPARE(PaginaFacturacion::colorBarra(tab), colorDeMensaje(TipoMensaje::exito));
+            QVERIFY(!guardia->dudosa());
+            QTRY_VERIFY(tab->tarjetas()[6].facturar->isEnabled());
+            return;
+        }
+        QVERIFY2(barra.startsWith(u"No sabemos si se guardó"_s), qPrintable(barra));
+        QCOMPARE(PaginaFacturacion::colorBarra(tab), colorDeMensaje(TipoMensaje::aviso));
+        const QString segunda = barra.section(u'\n', 1);
+        if (recargaFalla)
+            QVERIFY2(!segunda.isEmpty() && segunda != GuardiaReenvio::textoTodaviaNo(),
+                     qPrintable(barra));
+        else
+            QCOMPARE(segunda, GuardiaReenvio::textoTodaviaNo());
+        // The next "Facturar" of that sale asks; dismissed, nothing goes.
+        QTRY_VERIFY(guardia->admiteClic());
+        QTRY_VERIFY(tab->tarjetas()[6].facturar->isEnabled());
+        tab->tarjetas()[6].facturar->click();
+        QDialog *duda = pregunta(tab->window());
+        QVERIFY(duda);
+        duda->findChild<QPushButton *>(u"botonCancelar"_s)->click();
+        QVERIFY(esperarCalma());
+        QCOMPARE(p.e.servidor.cuenta("/facturacion/generar", "POST"), 1);
+        if (entrega != ServidorFalso::Entrega::aplicarDespues)
+            return;
+        // It landed after all: the later look names the invoice.
+        QCOMPARE(p.e.servidor.aplicarAplazadas(), 1);
+        QTRY_VERIFY(guardia->admiteClic()); // the question has gone
+        guardia->mirarOtraVez();
+        QTRY_COMPARE_WITH_TIMEOUT(revisada.count(), 2, 20000);
+        QCOMPARE(PaginaFacturacion::textoBarra(tab),
+                 u"Sí se guardó: la información actualizada ya incluye la factura A-7."_s);
+    }
+
+    // A pairing with no answer that the reload shows: its code never reached this PC. The dialog
+    // says so and offers, only on the person's word, to revoke it and pair again.
+    void emparejadoSinSuCodigo()
+    {
+        EntornoPagina e;
+        auto emparejados = std::make_shared<int>(0);
+        auto revocados = std::make_shared<QSet<int>>();
+        e.servidor.responderCon("GET", "/dispositivos/12", [=](const Solicitud &) {
+            Json lista = Json::array({CasoEmparejamiento::dispositivo("3", "Caja 1")});
+            for (int i = 0; i < *emparejados; ++i) {
+                Json d = CasoEmparejamiento::dispositivo(std::to_string(9 + i).c_str(), "Caja 1");
+                if (revocados->contains(9 + i))
+                    d["revocado_en"] = "2026-01-11T10:00:00";
+                lista.push_back(d);
+            }
+            return Respuesta::json(lista);
+        });
+        e.servidor.responderCon("POST", "/dispositivos/emparejar", [=](const Solicitud &) {
+            const int id = 9 + (*emparejados)++;
+            return Respuesta::json(Json{{"id_dispositivo", id},
+                                        {"nombre", "Caja 1"},
+                                        {"secreto", "sec-" + std::to_string(id)}},
+                                   201);
+        });
+        e.servidor.responderCon("POST", Ruta::regex("^/dispositivos/\\d+/revocar$"),
+                                [=](const Solicitud &s) {
+                                    revocados->insert(s.ruta.section(u'/', 2, 2).toInt());
+                                    return Respuesta::vacia(204);
+                                });
+        DispositivosPage pagina(u"12"_s, u"Refaccionaria El Pistón"_s);
+        pagina.resize(1200, 700);
+        pagina.show();
+        QVERIFY(e.esperarCarga(pagina));
+        pagina.findChild<QPushButton *>(u"botonEmparejarDispositivo"_s)->click();
+        QPointer<DialogoEmparejar> d;
+        QTRY_VERIFY((d = pagina.findChild<DialogoEmparejar *>()) && d->isVisible());
+        d->findChild<CampoTexto *>(u"campoNombre"_s)->establecerTexto(u"Caja 1"_s);
+        QSignalSpy revisada(d->guardia(), &GuardiaReenvio::revisada);
+        e.servidor.fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
+        d->botonEmparejar()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(revisada.count(), 1, 20000);
+        e.servidor.fijarEntrega(ServidorFalso::Entrega::normal);
+        QCOMPARE(revisada.at(0).at(0).value<Reconocimiento>(), Reconocimiento::guardada);
+
+        // Still open, saying what it means for this PC; "Emparejar" gives way to the offer.
+        QVERIFY(d && d->isVisible());
+        const QString texto = d->findChild<QLabel *>(u"errorEmparejar"_s)->text();
+        QVERIFY2(texto.startsWith(u"Sí se guardó"_s), qPrintable(texto));
+        QVERIFY(texto.contains(u"Caja 1"_s));
+        QVERIFY(texto.endsWith(DialogoEmparejar::textoRevocarYEmparejar()));
+        QCOMPARE(d->emparejadosSinCodigo().size(), 1);
+        QCOMPARE(d->emparejadosSinCodigo().constFirst().idDispositivo, u"9"_s);
+        QVERIFY(!d->botonEmparejar()->isVisible());
+        QVERIFY(d->botonRevocarYEmparejar()->isVisible());
+        d->botonEmparejar()->click(); // out of sight, and it would pair a second one
+        QVERIFY(esperarCalma());
+        QCOMPARE(e.servidor.cuenta("/dispositivos/emparejar", "POST"), 1);
+
+        // Only on the person's word.
+        d->botonRevocarYEmparejar()->click();
+        QDialog *duda = pregunta(d);
+        QVERIFY(duda);
+        QVERIFY(duda->findChild<QLabel *>(u"mensaje"_s)->text().contains(u"Caja 1"_s));
+        duda->findChild<QPushButton *>(u"botonCancelar"_s)->click();
+        QVERIFY(esperarCalma());
+        QCOMPARE(e.servidor.cuenta(Ruta::regex("^/dispositivos/\\d+/revocar$")), 0);
+        d->botonRevocarYEmparejar()->click();
+        duda = pregunta(d);
+        QVERIFY(duda);
+        duda->findChild<QPushButton *>(u"botonConfirmar"_s)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(d->datos().has_value(), 20000);
+        QCOMPARE(e.servidor.cuenta("/dispositivos/9/revocar", "POST"), 1);
+        QCOMPARE(e.servidor.cuenta("/dispositivos/emparejar", "POST"), 2);
+        QCOMPARE(d->datos()->secreto, u"sec-10"_s);
+    }
+
+    // A verdict belongs to one write: amber while the reload runs, then the verdict, and both
+    // go when another tab shows.
+    void veredictoDeUnaEscritura()
+    {
+        CasoCompra c;
+        QVERIFY(c.abrir());
+        ComprasPage *pagina = c.pagina.get();
+        // The reload's history is held until the test lets it go.
+        auto compuerta = std::make_shared<Compuerta>();
+        const QByteArray historial = serializarJson(Json::array({CasoCompra::registrada()}));
+        c.servidor().responderCon("GET", "/compras/e1", [compuerta, historial](const Solicitud &) {
+            return Respuesta::enPartes(historial, 0, compuerta);
+        });
+        const int cargas = c.servidor().cuenta("/compras/e1", "GET");
+        c.servidor().fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
+        c.boton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(c.servidor().cuenta("/compras/e1", "GET"), cargas + 1, 20000);
+        QVERIFY(c.guardia()->recargando());
+        QVERIFY(!pagina->barraError()->isHidden());
+        QVERIFY2(pagina->barraError()->text().startsWith(u"No sabemos si se guardó"_s),
+                 qPrintable(pagina->barraError()->text()));
+        QCOMPARE(pagina->barraError()->palette().color(QPalette::Window),
+                 colorDeMensaje(TipoMensaje::aviso));
+        compuerta->abrir();
+        QTRY_VERIFY_WITH_TIMEOUT(!c.guardia()->recargando(), 20000);
+        c.servidor().fijarEntrega(ServidorFalso::Entrega::normal);
+        QCOMPARE(pagina->barraExito()->text(), GuardiaReenvio::textoGuardada());
+        QVERIFY(!pagina->barraExito()->isHidden());
+        QVERIFY(pagina->barraError()->isHidden());
+
+        pagina->pestanas()->mostrarPestana(ComprasPage::historial);
+        QVERIFY(pagina->barraExito()->isHidden());
+        pagina->pestanas()->mostrarPestana(ComprasPage::nuevaCompra);
+        QVERIFY(pagina->barraExito()->isHidden());
+        QVERIFY(pagina->barraError()->isHidden());
+    }
+
+    // A customer deleted with no answer: amber at once, before the reload; the reload showing
+    // the customer gone then says "Sí se guardó".
+    void eliminadoSinRespuesta()
+    {
+        EntornoPagina e;
+        const Json ruiz{{"id_cliente", "k1"}, {"nombre", "Taller Ruiz"}};
+        const Json llantera{{"id_cliente", "k2"}, {"nombre", "Llantera Sánchez"}};
+        auto borrado = std::make_shared<bool>(false);
+        auto compuerta = std::make_shared<Compuerta>();
+        e.servidor.responder("GET", "/niveles_precio/e1", Respuesta::json(Json::array()));
+        e.servidor.responderCon("GET", "/clientes/e1", [=](const Solicitud &) {
+            if (!*borrado)
+                return Respuesta::json(Json::array({ruiz, llantera}));
+            return Respuesta::enPartes(serializarJson(Json::array({ruiz})), 0, compuerta);
+        });
+        e.servidor.responderCon("DELETE", "/clientes/k2", [borrado](const Solicitud &) {
+            *borrado = true;
+            return Respuesta::vacia(204);
+        });
+        ClientesPage pagina(u"e1"_s, u"Refaccionaria Centro"_s);
+        pagina.resize(1280, 900);
+        pagina.show();
+        QVERIFY(e.esperarCarga(pagina));
+        const auto mensaje = [&pagina] {
+            BarraMensaje *barra = barraActual(&pagina);
+            return barra ? barra->texto() : QString();
+        };
+        e.servidor.fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
+        lanzarSinEsperar(pagina.eliminarCliente(pagina.clientes().at(1)));
+        QDialog *confirmar = nullptr;
+        QTRY_VERIFY((confirmar = pagina.findChild<QDialog *>(u"tvxConfirmarEliminar"_s)) &&
+                    confirmar->isVisible());
+        confirmar->findChild<QPushButton *>(u"botonConfirmar"_s)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(e.servidor.cuenta("/clientes/e1", "GET"), 2, 20000);
+        QVERIFY2(mensaje().startsWith(u"No sabemos si se guardó"_s), qPrintable(mensaje()));
+        compuerta->abrir();
+        QTRY_COMPARE_WITH_TIMEOUT(mensaje(), GuardiaReenvio::textoGuardada(), 20000);
+        QCOMPARE(e.servidor.cuenta("/clientes/k2", "DELETE"), 1);
+    }
+
+    // A PIN set with no answer: the dialog keeps the PIN typed while the users reload; a user
+    // who now has a PIN shows it saved.
+    void pinSinRespuesta_data()
+    {
+        QTest::addColumn<bool>("seVe");
+        QTest::newRow("la recarga lo muestra") << true;
+        QTest::newRow("no aparece") << false;
+    }
+    void pinSinRespuesta()
+    {
+        QFETCH(bool, seVe);
+        const Json ana = usuarioJson(u"U1"_s, u"Ana"_s);
+        PaginaUsuarios p(Json::array({ana}));
+        auto puesto = std::make_shared<bool>(false);
+        p.e.servidor.responderCon("GET", "/usuarios/E1", [=](const Solicitud &) {
+            Json conPin = ana;
+            conPin["tiene_pin"] = *puesto && seVe;
+            return Respuesta::json(Json::array({conPin}));
+        });
+        p.e.servidor.responderCon("POST", "/usuarios/U1/establecer-pin",
+                                  [puesto](const Solicitud &) {
+                                      *puesto = true;
+                                      return Respuesta::vacia(204);
+                                  });
+        lanzarSinEsperar(p.pagina->configurarPin(p.pagina->usuarios().at(0)));
+        QPointer<DialogoPinUsuario> d = p.dialogo<DialogoPinUsuario>();
+        QVERIFY(d);
+        d->campoPin()->establecerTexto(u"654321"_s);
+        QSignalSpy revisada(d->guardia(), &GuardiaReenvio::revisada);
+        p.e.servidor.fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
+        d->botonGuardar()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(revisada.count(), 1, 20000);
+        p.e.servidor.fijarEntrega(ServidorFalso::Entrega::normal);
+        if (seVe) {
+            QTRY_VERIFY(!d || !d->isVisible());
+            QTRY_COMPARE(p.textoBarra(), GuardiaReenvio::textoGuardada());
+            return;
+        }
+        QVERIFY(d->isVisible());
+        QCOMPARE(d->campoPin()->texto(), u"654321"_s);
+        QVERIFY(d->avisoError()->texto().startsWith(u"No sabemos si se guardó"_s));
+        QVERIFY(d->avisoError()->texto().endsWith(GuardiaReenvio::textoTodaviaNo()));
+        QVERIFY(d->guardia()->dudosa());
+        d->reject();
     }
 
     // A refused save comes back at once; the second click of a double click must not send it

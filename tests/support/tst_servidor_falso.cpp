@@ -9,6 +9,7 @@
 #include <QNetworkRequest>
 #include <QSignalSpy>
 #include <QSslConfiguration>
+#include <QTcpSocket>
 #include <QWebSocket>
 #include <QtTest>
 
@@ -382,6 +383,37 @@ private slots:
         QCOMPARE(tokens.renovaciones(), 1);
         QCOMPARE(tokens.acceso(), u"acceso-2"_s);
         QCOMPARE(tokens.refresco(), u"refresco-2"_s);
+    }
+
+    // A write held for later: the connection closes at once, the reads do not show it until the
+    // test lets the server apply it.
+    void escrituraAplicadaDespues()
+    {
+        ServidorFalso servidor;
+        QVERIFY(servidor.iniciar());
+        int altas = 0;
+        servidor.responderCon("POST", "/altas", [&altas](const Solicitud &) {
+            ++altas;
+            return Respuesta::json(Json{{"id", altas}}, 201);
+        });
+        servidor.responderCon("GET", "/altas",
+                              [&altas](const Solicitud &) { return Respuesta::json(altas); });
+        servidor.fijarEntrega(ServidorFalso::Entrega::aplicarDespues);
+
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, servidor.puerto());
+        QVERIFY(socket.waitForConnected(10000));
+        socket.write("POST /altas HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\n{}");
+        QTRY_COMPARE(socket.state(), QAbstractSocket::UnconnectedState);
+        QVERIFY(socket.readAll().isEmpty());
+        QCOMPARE(servidor.aplazadas(), 1);
+        QCOMPARE(enviar(servidor, "GET", u"/altas"_s).cuerpo, Json(0));
+
+        QCOMPARE(servidor.aplicarAplazadas(), 1);
+        QCOMPARE(altas, 1);
+        QCOMPARE(servidor.aplazadas(), 0);
+        QCOMPARE(enviar(servidor, "GET", u"/altas"_s).cuerpo, Json(1));
+        QCOMPARE(servidor.cuenta("/altas", "POST"), 1);
     }
 
     void ventaRepetidaNoSeDuplica()

@@ -144,4 +144,42 @@ TVX_RENDER(dispositivos_secreto)
     return dialogo;
 }
 
+// A pairing whose answer was lost, shown by the reload: paired without its code reaching this PC.
+TVX_RENDER(dispositivos_emparejado_sin_codigo)
+{
+    ServidorFalso &servidor = prepararEscena(ventana);
+    auto emparejado = std::make_shared<bool>(false);
+    servidor.responderCon("POST", "/dispositivos/emparejar", [emparejado](const Solicitud &) {
+        *emparejado = true;
+        return Respuesta::json(Json{{"id_dispositivo", "4"}, {"nombre", "Caja 2"}});
+    });
+    servidor.responderCon("GET", "/dispositivos/12", [emparejado](const Solicitud &) {
+        Json lista = Json::array({Json{{"id_dispositivo", "1"},
+                                       {"nombre", "Caja 1"},
+                                       {"creado_en", "2026-01-10T15:00:00"},
+                                       {"ultimo_uso_en", nullptr},
+                                       {"revocado_en", nullptr}}});
+        if (*emparejado)
+            lista.push_back(Json{{"id_dispositivo", "4"},
+                                 {"nombre", "Caja 2"},
+                                 {"creado_en", "2026-03-06T15:00:00"},
+                                 {"ultimo_uso_en", nullptr},
+                                 {"revocado_en", nullptr}});
+        return Respuesta::json(lista);
+    });
+    auto *pagina = new DispositivosPage(u"12"_s, u"Refaccionaria El Pistón"_s);
+    render::llenarVentana(ventana, pagina);
+    pagina->show();
+    esperarHasta([&] { return !pagina->cargando() && !pagina->tarjetas().isEmpty(); });
+    pagina->findChild<QPushButton *>(u"botonEmparejarDispositivo"_s)->click();
+    DialogoEmparejar *dialogo = nullptr;
+    esperarHasta([&] { return (dialogo = pagina->findChild<DialogoEmparejar *>()) != nullptr; });
+    dialogo->findChild<CampoTexto *>(u"campoNombre"_s)->establecerTexto(u"Caja 2"_s);
+    servidor.fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
+    dialogo->findChild<QPushButton *>(u"botonEmparejar"_s)->click();
+    esperarHasta([&] { return !dialogo->emparejadosSinCodigo().isEmpty(); });
+    servidor.fijarEntrega(ServidorFalso::Entrega::normal);
+    return dialogo;
+}
+
 } // namespace render_dispositivos

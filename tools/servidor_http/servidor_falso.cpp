@@ -16,6 +16,7 @@
 #include <QWebSocketServer>
 
 #include <exception>
+#include <utility>
 
 namespace tvx::test {
 
@@ -466,7 +467,14 @@ private:
                                        solicitud.encabezado("Upgrade").toLower() == "websocket";
 
             _servidor->_anotar(solicitud);
-            std::optional<Respuesta> respuesta = _servidor->_respuestaPara(solicitud);
+            // Held for later: its script has not run, so the reads do not show it yet.
+            const bool aplazada =
+                solicitud.metodo != "GET" && _servidor->_entrega == Entrega::aplicarDespues;
+            if (aplazada)
+                _servidor->_aplazadas.append(solicitud);
+            std::optional<Respuesta> respuesta = aplazada
+                                                     ? std::optional(Respuesta::cierraConexion())
+                                                     : _servidor->_respuestaPara(solicitud);
             if (pideWebSocket &&
                 (!respuesta || respuesta->modo == Respuesta::Modo::aceptarWebSocket)) {
                 // The web socket server reads the upgrade request itself, so it stays unread.
@@ -753,6 +761,14 @@ void ServidorFalso::fijarEntrega(Entrega entrega, std::chrono::milliseconds demo
 {
     _entrega = entrega;
     _demoraEntrega = demora;
+}
+
+int ServidorFalso::aplicarAplazadas()
+{
+    const QList<Solicitud> aplazadas = std::exchange(_aplazadas, {});
+    for (const Solicitud &solicitud : aplazadas)
+        _respuestaPara(solicitud); // the client gave up on it: its answer goes nowhere
+    return int(aplazadas.size());
 }
 
 void ServidorFalso::fijarRespuestaPorDefecto(const Respuesta &respuesta)

@@ -26,6 +26,8 @@
 // answer: script cierraConexion() as a lasting answer (or queue it twice) to make it see it.
 // The app's writes always go out on a fresh connection, so one cierraConexion() is enough.
 //     servidor.fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);  // applied, never answered
+//     servidor.fijarEntrega(ServidorFalso::Entrega::aplicarDespues);  // closed, applied later:
+//     servidor.aplicarAplazadas();                                     // ... now
 //
 // iniciarTls() serves https with a self-signed certificate: a default Qt client refuses it
 // (SslHandshakeFailedError); one that adds certificado() to its CA list accepts it.
@@ -224,10 +226,15 @@ public:
     // How the answer to a write (any method but GET) leaves once its script has run and done
     // what it does: as scripted; not at all, the connection closed instead; or only after
     // `demora`, past the client's time-out. A write applied whose answer the client never gets;
-    // the reloads that follow are answered as usual.
-    enum class Entrega { normal, aplicarYCerrar, aplicarYResponderTarde };
+    // the reloads that follow are answered as usual. `aplicarDespues` closes the connection at
+    // once and holds the write unapplied (its script not run) until aplicarAplazadas(): a server
+    // still at work while the client reloads.
+    enum class Entrega { normal, aplicarYCerrar, aplicarYResponderTarde, aplicarDespues };
     void fijarEntrega(Entrega entrega,
                       std::chrono::milliseconds demora = std::chrono::milliseconds(0));
+    // Runs the scripts of the writes held by `aplicarDespues`, in order of arrival; how many.
+    int aplicarAplazadas();
+    int aplazadas() const { return int(_aplazadas.size()); }
     // A long-running server keeps no log (the tests' helpers below then see nothing).
     void guardarRegistro(bool guardar) { _guardarRegistro = guardar; }
 
@@ -297,6 +304,7 @@ private:
     QList<Conexion *> _conexiones;
     QList<Guion> _guiones; // most recent last; searched from the end
     QList<Solicitud> _registro;
+    QList<Solicitud> _aplazadas;                    // writes held by Entrega::aplicarDespues
     QList<QPair<QByteArray, QString>> _respondidas; // method and path of each answer written
     std::optional<Respuesta> _porDefecto;
     qint64 _limiteCuerpo = -1;

@@ -25,6 +25,11 @@ Factura Factura::fromJson(const Json &json)
     Factura f;
     f.idFactura = leerTexto(json, "id_factura");
     f.folioVentaDisplay = leerTextoO(json, "folio_venta_display", u"—"_s);
+    // Kept to tell which sale an invoice is for; a value of another shape is left unread, as
+    // the key is not required.
+    if (const Json *venta = opcional(json, "id_venta");
+        venta && (venta->is_string() || venta->is_number_integer()))
+        f.idVenta = leerTextoOpcional(json, "id_venta");
     f.serie = leerTextoO(json, "serie", u"A"_s);
     f.folio = leerEnteroTolerante(json, "folio", 0);
     f.rfcReceptor = leerTextoO(json, "rfc_receptor", {});

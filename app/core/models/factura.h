@@ -20,6 +20,7 @@ struct Factura
 {
     QString idFactura;
     QString folioVentaDisplay; // the invoiced sale's folio
+    std::optional<QString> idVenta; // the invoiced sale, when the server names it
     QString serie;
     qint64 folio = 0;
     QString rfcReceptor;

@@ -712,12 +712,13 @@ QCoro::Task<> importarDesdePagina(QWidget *pagina, AsistenteImportacion *dialogo
     QPointer<AsistenteImportacion> asistente = dialogo;
     // An upload with no answer reloads the list at once; the close need not reload it again.
     auto recargada = std::make_shared<bool>(false);
-    GuardiaReenvio::Recargar recargarYa = [self, recargar, recargada]() -> QCoro::Task<bool> {
+    GuardiaReenvio::Recargar recargarYa = [self, recargar,
+                                           recargada]() -> QCoro::Task<ResultadoRecarga> {
         if (!self)
-            co_return false;
+            co_return ResultadoRecarga();
         *recargada = true;
         co_await recargar();
-        co_return bool(self);
+        co_return ResultadoRecarga(bool(self));
     };
     dialogo->guardia()->establecerRevision(std::move(recargarYa));
     co_await esperarDialogo(asistente);

@@ -54,6 +54,11 @@ DialogoGuardado::DialogoGuardado(const QString &titulo, const QString &textoAcep
     connect(_guardia, &GuardiaReenvio::guardada, this, &QDialog::accept);
 }
 
+bool DialogoGuardado::guardadoPorRevision() const
+{
+    return _guardia->guardadaPorRevision();
+}
+
 void DialogoGuardado::reject()
 {
     if (!_ocupado)
@@ -99,13 +104,22 @@ QCoro::Task<> DialogoGuardado::enviar()
     accept();
 }
 
-QCoro::Task<bool> esperarGuardado(DialogoGuardado *dialogo)
+QString Guardado::mensaje(const QString &usual) const
 {
-    QPointer<QDialog> vigilado(dialogo);
+    return porRevision ? GuardiaReenvio::textoGuardada() : usual;
+}
+
+QCoro::Task<Guardado> esperarGuardado(DialogoGuardado *dialogo)
+{
+    QPointer<DialogoGuardado> vigilado(dialogo);
     const int resultado = co_await esperarDialogo(dialogo);
-    if (vigilado)
+    Guardado guardado;
+    guardado.hecho = resultado == QDialog::Accepted;
+    if (vigilado) {
+        guardado.porRevision = guardado.hecho && vigilado->guardadoPorRevision();
         vigilado->deleteLater();
-    co_return resultado == QDialog::Accepted;
+    }
+    co_return guardado;
 }
 
 } // namespace tvx

@@ -40,6 +40,8 @@ public:
     // The page gives it the reload and the reading of it (establecerRevision).
     GuardiaReenvio *guardia() const { return _guardia; }
     bool ocupado() const { return _ocupado; }
+    // It closed as saved because the reload after a send with no answer showed the write.
+    bool guardadoPorRevision() const;
 
     // Checks the form, then sends; nothing while a request runs.
     QCoro::Task<> enviar();
@@ -65,7 +67,18 @@ private:
     bool _ocupado = false;
 };
 
-// Opens the dialog, waits for it and deletes it; true when it saved.
-QCoro::Task<bool> esperarGuardado(DialogoGuardado *dialogo);
+// How a save dialog closed: true when it saved; `porRevision` when only the reload after a send
+// with no answer showed it, so the page says "Sí se guardó…" instead of its usual message.
+struct Guardado
+{
+    bool hecho = false;
+    bool porRevision = false;
+
+    operator bool() const { return hecho; }
+    QString mensaje(const QString &usual) const;
+};
+
+// Opens the dialog, waits for it and deletes it.
+QCoro::Task<Guardado> esperarGuardado(DialogoGuardado *dialogo);
 
 } // namespace tvx

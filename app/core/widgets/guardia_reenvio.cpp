@@ -2,6 +2,7 @@
 
 #include "core/network/resultado_escritura.h"
 #include "core/utils/lanzar_sin_esperar.h"
+#include "core/widgets/barra_mensaje.h"
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/pagina_seccion.h"
@@ -11,16 +12,37 @@
 #include <QStyleHints>
 #include <QTimer>
 
+#include <algorithm>
+#include <memory>
+
 #include <qcoro/qcorosignal.h>
 
 namespace tvx {
 
 using namespace Qt::StringLiterals;
 
+namespace {
+std::chrono::milliseconds esperaOtraMiradaActual{std::chrono::seconds(5)};
+// An amber bar stays until the guard has something else to say.
+constexpr std::chrono::minutes kAmbarEnBarra{30};
+} // namespace
+
 GuardiaReenvio::GuardiaReenvio(QPushButton *boton, CajaAviso *aviso, QObject *padre)
-    : QObject(padre), _boton(boton), _aviso(aviso), _pausa(new QTimer(this))
+    : QObject(padre), _boton(boton), _aviso(aviso), _pausa(new QTimer(this)),
+      _otraMirada(new QTimer(this))
 {
     _pausa->setSingleShot(true);
+    _otraMirada->setSingleShot(true);
+    connect(_otraMirada, &QTimer::timeout, this, &GuardiaReenvio::_mirar);
+}
+
+void GuardiaReenvio::_mirar()
+{
+    // Not under the question nor a reload: the look waits until the form is free.
+    if (_preguntando || _recargando)
+        _otraMirada->start(esperaOtraMirada());
+    else
+        lanzarSinEsperar(_revisar(false));
 }
 
 void GuardiaReenvio::establecerRevision(Recargar recargar, AlEnviar alEnviar)
@@ -29,19 +51,32 @@ void GuardiaReenvio::establecerRevision(Recargar recargar, AlEnviar alEnviar)
     _alEnviar = std::move(alEnviar);
 }
 
-QString GuardiaReenvio::textoGuardada()
+QString GuardiaReenvio::textoGuardada(const QString &que)
 {
-    return u"Sí se guardó: la información actualizada ya lo incluye."_s;
+    if (que.isEmpty())
+        return u"Sí se guardó: la información actualizada ya lo incluye."_s;
+    return u"Sí se guardó: la información actualizada ya incluye "_s + que + u'.';
 }
 
-QString GuardiaReenvio::textoNoGuardada()
+QString GuardiaReenvio::textoTodaviaNo()
 {
-    return u"No se guardó: la información actualizada no lo incluye. Puedes enviarlo de nuevo."_s;
+    return u"Todavía no aparece en la información actualizada; puede que el servidor aún lo esté "
+           u"guardando."_s;
 }
 
 QString GuardiaReenvio::textoPregunta()
 {
     return u"Puede que ya se haya registrado. Revisa la lista; ¿registrarlo de nuevo?"_s;
+}
+
+std::chrono::milliseconds GuardiaReenvio::esperaOtraMirada()
+{
+    return esperaOtraMiradaActual;
+}
+
+void GuardiaReenvio::fijarEsperaOtraMirada(std::chrono::milliseconds espera)
+{
+    esperaOtraMiradaActual = espera;
 }
 
 int GuardiaReenvio::pausaMs() const
@@ -69,27 +104,71 @@ QCoro::Task<bool> GuardiaReenvio::admitirEnvio()
         if (!self)
             co_return false;
         _preguntando = false;
-        if (!si)
+        // A reload the later look started while the question was open must end first.
+        if (!si || _recargando)
             co_return false;
     }
-    _reconocer = _alEnviar ? _alEnviar() : Reconocer();
+    notarEnvio();
     co_return true;
+}
+
+void GuardiaReenvio::notarEnvio()
+{
+    _otraMirada->stop();
+    _queSeGuardo.clear();
+    _porRevision = false;
+    _mostrar(QString(), false);
+    // A send after the question keeps the first send's reading (none, when there was none):
+    // only what the form showed before any of them left can prove one.
+    if (!_dudosa)
+        _reconocer = _alEnviar ? _alEnviar() : Reconocer();
+}
+
+void GuardiaReenvio::_resolver()
+{
+    _dudosa = false;
+    _veces = 0;
+    _reconocer = {};
+    _otraMirada->stop();
 }
 
 void GuardiaReenvio::olvidar()
 {
-    _dudosa = false;
+    _resolver();
+}
+
+void GuardiaReenvio::limpiarAviso()
+{
+    _mostrar(QString(), false);
+}
+
+bool GuardiaReenvio::otraMiradaPendiente() const
+{
+    return _otraMirada->isActive();
+}
+
+void GuardiaReenvio::mirarOtraVez()
+{
+    if (!_otraMirada->isActive())
+        return;
+    _otraMirada->stop();
+    _mirar();
 }
 
 void GuardiaReenvio::terminar(const ResultadoEscritura &resultado)
 {
     if (resultado.hecha()) {
-        _dudosa = false;
+        _resolver();
         return;
     }
     _pausa->start(pausaMs());
-    if (resultado.desconocida())
-        lanzarSinEsperar(_revisar());
+    if (!resultado.desconocida())
+        return;
+    _dudosa = true;
+    ++_veces;
+    _textoDuda = resultado.mensaje.isEmpty() ? mensajeResultadoDesconocido() : resultado.mensaje;
+    _mostrar(_textoDuda, false);
+    lanzarSinEsperar(_revisar(true));
 }
 
 void GuardiaReenvio::_habilitar(bool habilitado)
@@ -98,44 +177,78 @@ void GuardiaReenvio::_habilitar(bool habilitado)
         _boton->setEnabled(habilitado);
 }
 
-QCoro::Task<> GuardiaReenvio::_revisar()
+void GuardiaReenvio::_mostrar(const QString &texto, bool exito)
+{
+    if (_aviso) {
+        if (texto.isEmpty()) {
+            _aviso->ocultar();
+        } else {
+            _aviso->establecerTipo(exito ? CajaAviso::Tipo::exito : CajaAviso::Tipo::aviso);
+            _aviso->mostrar(texto);
+        }
+    }
+    emit avisoCambiado(texto, exito);
+}
+
+QCoro::Task<> GuardiaReenvio::_revisar(bool primera)
 {
     QPointer<GuardiaReenvio> self(this);
     _recargando = true;
-    _dudosa = true;
     _habilitar(false);
-    bool fresca = false;
+    ResultadoRecarga recarga;
     if (_recargar) {
         Recargar recargar = _recargar;
-        fresca = co_await recargar();
+        recarga = co_await recargar();
         if (!self)
             co_return;
     }
-    const Reconocimiento visto = fresca && _reconocer ? _reconocer() : Reconocimiento::incierta;
+    Reconocimiento visto = Reconocimiento::incierta;
+    if (recarga.fresca)
+        visto = _reconocer && _reconocer(std::max(_veces, 1)) == Reconocimiento::guardada
+                    ? Reconocimiento::guardada
+                    : Reconocimiento::noAparece;
     _recargando = false;
     _habilitar(true);
-    switch (visto) {
-    case Reconocimiento::guardada:
-        _dudosa = false;
-        if (_aviso) {
-            _aviso->establecerTipo(CajaAviso::Tipo::exito);
-            _aviso->mostrar(textoGuardada());
-        }
-        break;
-    case Reconocimiento::noGuardada:
-        _dudosa = false;
-        if (_aviso) {
-            _aviso->establecerTipo(CajaAviso::Tipo::error);
-            _aviso->mostrar(textoNoGuardada());
-        }
-        break;
-    case Reconocimiento::incierta:
-        _dudosa = true; // the amber message stays
-        break;
+    if (visto == Reconocimiento::guardada) {
+        _resolver();
+        _porRevision = true;
+        _mostrar(textoGuardada(_queSeGuardo), true);
+    } else {
+        // Absence proves nothing: the amber warning stays, and the next send asks.
+        const QString segunda = recarga.fresca ? textoTodaviaNo() : recarga.error;
+        _mostrar(segunda.isEmpty() ? _textoDuda : _textoDuda + u'\n' + segunda, false);
+        if (primera && _recargar)
+            _otraMirada->start(esperaOtraMirada());
     }
     emit revisada(visto);
     if (self && visto == Reconocimiento::guardada)
         emit guardada();
+}
+
+void avisarEnBarra(GuardiaReenvio *guardia, QWidget *pagina, MostrarBarra mostrar)
+{
+    if (!mostrar)
+        mostrar = [](QWidget *destino, const QString &texto, bool exito,
+                     std::chrono::milliseconds duracion) {
+            return mostrarMensajeAcento(destino, texto,
+                                        exito ? TipoMensaje::exito : TipoMensaje::aviso, duracion);
+        };
+    QPointer<QWidget> destino(pagina);
+    auto barra = std::make_shared<QPointer<BarraMensaje>>();
+    QObject::connect(guardia, &GuardiaReenvio::avisoCambiado, pagina,
+                     [destino, barra, mostrar](const QString &texto, bool exito) {
+                         if (!destino)
+                             return;
+                         // Only the guard's own bar goes: another message may have taken its place.
+                         if (*barra && barraActual(destino) == barra->data())
+                             (*barra)->cerrar();
+                         *barra = nullptr;
+                         if (texto.isEmpty())
+                             return;
+                         *barra = mostrar(destino, texto, exito,
+                                          exito ? BarraMensaje::duracionNormal
+                                                : std::chrono::milliseconds(kAmbarEnBarra));
+                     });
 }
 
 QCoro::Task<bool> recargarYEsperar(PaginaSeccion *pagina)
@@ -149,15 +262,51 @@ QCoro::Task<bool> recargarYEsperar(PaginaSeccion *pagina)
     co_return bool(vigilada);
 }
 
-void revisarEnPagina(GuardiaReenvio *guardia, PaginaSeccion *pagina,
-                     std::function<bool()> cargaFallida, GuardiaReenvio::AlEnviar alEnviar)
+GuardiaReenvio::Recargar recargaDePagina(PaginaSeccion *pagina,
+                                         std::function<QString()> errorDeCarga)
 {
     QPointer<PaginaSeccion> vigilada(pagina);
-    GuardiaReenvio::Recargar recargar = [vigilada, cargaFallida]() -> QCoro::Task<bool> {
+    return [vigilada, errorDeCarga]() -> QCoro::Task<ResultadoRecarga> {
         const bool sigue = co_await recargarYEsperar(vigilada.data());
-        co_return sigue &&vigilada && !cargaFallida();
+        if (!sigue || !vigilada)
+            co_return ResultadoRecarga();
+        const QString error = errorDeCarga();
+        co_return error.isEmpty() ? ResultadoRecarga(true) : ResultadoRecarga::fallida(error);
+    };
+}
+
+void revisarEnPagina(GuardiaReenvio *guardia, PaginaSeccion *pagina,
+                     std::function<QString()> errorDeCarga, GuardiaReenvio::AlEnviar alEnviar)
+{
+    guardia->establecerRevision(recargaDePagina(pagina, std::move(errorDeCarga)),
+                                std::move(alEnviar));
+}
+
+GuardiaReenvio *guardiaDeEscrituraSuelta(QPointer<GuardiaReenvio> &guardia, QWidget *pagina,
+                                         GuardiaReenvio::Recargar recargar,
+                                         std::function<bool()> hecha)
+{
+    if (guardia)
+        guardia->deleteLater();
+    guardia = new GuardiaReenvio(nullptr, nullptr, pagina);
+    avisarEnBarra(guardia, pagina);
+    GuardiaReenvio::AlEnviar alEnviar = [hecha] {
+        return GuardiaReenvio::Reconocer([hecha](int) {
+            return hecha() ? Reconocimiento::guardada : Reconocimiento::noAparece;
+        });
     };
     guardia->establecerRevision(std::move(recargar), std::move(alEnviar));
+    guardia->notarEnvio();
+    return guardia;
+}
+
+GuardiaReenvio *guardiaDeEscrituraSuelta(QPointer<GuardiaReenvio> &guardia, PaginaSeccion *pagina,
+                                         std::function<QString()> errorDeCarga,
+                                         std::function<bool()> hecha)
+{
+    return guardiaDeEscrituraSuelta(guardia, static_cast<QWidget *>(pagina),
+                                    recargaDePagina(pagina, std::move(errorDeCarga)),
+                                    std::move(hecha));
 }
 
 } // namespace tvx

@@ -1,9 +1,17 @@
 // What keeps a save dialog or form from writing the same thing twice. After any failure its
 // button ignores clicks for the system's double-click interval, so the second click of a double
 // click that lands once the button is back sends nothing. After a write whose outcome is unknown
-// the button stays off while the page reloads; then the form's own reading of the reload says
-// whether the write is there: "Sí se guardó" (the owner closes), "No se guardó" (the button
-// sends it, once) or still unknown, and then a new send asks first.
+// it says so in amber and keeps the button off while the page reloads; then the form's own
+// reading of the reload decides. Only evidence counts: "Sí se guardó" when the reload shows the
+// write (the owner closes); otherwise the amber warning stays, a second line says that it does
+// not appear yet (or why the reload failed), a new send asks first, and one more look is taken
+// after a short wait, since the server may still be saving it.
+//
+// The reading compares the reload with what the form showed before its first send of this write,
+// and keeps that comparison across sends made after the question: a record already there is
+// never taken for this write. When the write went out more than once, the reload proves it only
+// by as many new records as sends that may have landed, since identical records cannot tell an
+// earlier send's from a later one's.
 #pragma once
 
 #include <QList>
@@ -14,6 +22,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <functional>
 
 class QPushButton;
@@ -25,32 +34,53 @@ class CajaAviso;
 struct ResultadoEscritura;
 
 // What the reload says about the write that got no answer.
-enum class Reconocimiento { guardada, noGuardada, incierta };
+enum class Reconocimiento {
+    guardada,  // the reload shows it
+    noAparece, // a fresh reload does not show it (or cannot): it proves nothing
+    incierta,  // the reload failed or was overtaken: nothing was read
+};
+
+// How the reload run for a revision went: fresh when what it loaded is on screen; otherwise the
+// failure's text when it failed (empty when the owner went away or a newer load took over).
+struct ResultadoRecarga
+{
+    bool fresca = false;
+    QString error;
+
+    ResultadoRecarga(bool siFresca = false) : fresca(siFresca) {}
+    static ResultadoRecarga fallida(QString motivo)
+    {
+        ResultadoRecarga r;
+        r.error = std::move(motivo);
+        return r;
+    }
+};
 
 class GuardiaReenvio : public QObject
 {
     Q_OBJECT
 public:
-    // Runs the reload; true when what it loaded is on screen (a failed or overtaken reload tells
-    // nothing about the write).
-    using Recargar = std::function<QCoro::Task<bool>()>;
-    // The reload `metodo` of `dueno`; false once the owner is gone.
-    template <typename T> static Recargar recargaDe(T *dueno, QCoro::Task<bool> (T::*metodo)())
+    using Recargar = std::function<QCoro::Task<ResultadoRecarga>()>;
+    // The reload `metodo` of `dueno`; not fresh once the owner is gone.
+    template <typename T, typename R>
+    static Recargar recargaDe(T *dueno, QCoro::Task<R> (T::*metodo)())
     {
-        return [self = QPointer<T>(dueno), metodo]() -> QCoro::Task<bool> {
+        return [self = QPointer<T>(dueno), metodo]() -> QCoro::Task<ResultadoRecarga> {
             if (!self)
-                co_return false;
-            co_return co_await (self.data()->*metodo)();
+                co_return ResultadoRecarga();
+            co_return ResultadoRecarga(co_await (self.data()->*metodo)());
         };
     }
-    // Read after a fresh reload: refreshes the form's figures and says whether the write is in it.
-    using Reconocer = std::function<Reconocimiento()>;
-    // Called as a write leaves: notes what the form shows now and gives the reading for later.
+    // Read after a fresh reload: refreshes the form's figures and says whether the write is in
+    // it. `veces`: how many sends of it may have landed since the reading was made.
+    using Reconocer = std::function<Reconocimiento(int veces)>;
+    // Called as the first send of a write leaves: notes what the form shows now and gives the
+    // reading for later. Sends after the question keep the first one's reading.
     using AlEnviar = std::function<Reconocer()>;
 
     // `boton` sends (none for a form that rebuilds its button: it asks `admiteClic` and keeps
-    // the button off while `recargando`); `aviso` is where the form tells what became of the
-    // write (none for a form that tells it from `revisada`).
+    // the button off while `recargando`); `aviso` is where the guard tells what became of the
+    // write (none for a form that shows `avisoCambiado` its own way).
     GuardiaReenvio(QPushButton *boton, CajaAviso *aviso, QObject *padre);
 
     // Without it, an unknown outcome leaves the button on at once and a new send asks.
@@ -60,20 +90,37 @@ public:
     // the question is open.
     bool admiteClic() const;
     // Checks a send just before it leaves: false drops it. When an earlier send of this form may
-    // have landed, asks first ("Puede que ya se haya registrado…").
+    // have landed, asks first ("Puede que ya se haya registrado…"). Then as notarEnvio.
     QCoro::Task<bool> admitirEnvio();
+    // A send leaves without the question (a write that cannot double, such as a delete): the
+    // verdict of the one before goes, and the reading is noted.
+    void notarEnvio();
     // How the send ended (call it after the form has shown the failure).
     void terminar(const ResultadoEscritura &resultado);
     // The form now holds another write: nothing sent earlier is in doubt for it.
     void olvidar();
+    // The verdict on screen goes (the form's tab changed); the doubt stays.
+    void limpiarAviso();
+    // Called by a reading that recognised the write: what the reload showed ("la factura A-7"),
+    // named in "Sí se guardó".
+    void nombrarGuardado(const QString &que) { _queSeGuardo = que; }
 
     bool recargando() const { return _recargando; }
     // An earlier send may have landed and nothing has told whether it did.
     bool dudosa() const { return _dudosa; }
+    // The later look at the data is waiting for its time; mirarOtraVez takes it now.
+    bool otraMiradaPendiente() const;
+    // The last send was shown by a reload, not by its answer: the owner says "Sí se guardó…"
+    // where it would give its usual message.
+    bool guardadaPorRevision() const { return _porRevision; }
+    void mirarOtraVez();
 
-    static QString textoGuardada();
-    static QString textoNoGuardada();
+    static QString textoGuardada(const QString &que = {});
+    static QString textoTodaviaNo();
     static QString textoPregunta();
+    // How long after a reload that did not show the write it is looked for once more.
+    static std::chrono::milliseconds esperaOtraMirada();
+    static void fijarEsperaOtraMirada(std::chrono::milliseconds espera);
 
     // The interval after a failure during which clicks are dropped (the system's double-click
     // interval when the failure happens).
@@ -82,37 +129,75 @@ public:
 signals:
     // The reload shows the write: the owner closes as after a save.
     void guardada();
-    // The reload after an unknown outcome has been read (guardada too).
+    // A reload after an unknown outcome has been read (guardada too).
     void revisada(tvx::Reconocimiento reconocimiento);
+    // What the form should say about the write now: `texto` in green when `exito`, in amber
+    // otherwise; empty when nothing is to be said.
+    void avisoCambiado(const QString &texto, bool exito);
 
 private:
-    QCoro::Task<> _revisar();
+    QCoro::Task<> _revisar(bool primera);
+    void _mirar();
     void _habilitar(bool habilitado);
+    void _mostrar(const QString &texto, bool exito);
+    void _resolver();
 
     QPointer<QPushButton> _boton;
     QPointer<CajaAviso> _aviso;
     QTimer *_pausa;
+    QTimer *_otraMirada;
     Recargar _recargar;
     AlEnviar _alEnviar;
     Reconocer _reconocer;
+    QString _textoDuda;
+    QString _queSeGuardo;
+    int _veces = 0;
     bool _recargando = false;
     bool _preguntando = false;
     bool _dudosa = false;
+    bool _porRevision = false;
 };
 
+class BarraMensaje;
 class PaginaSeccion;
+
+// How a page shows a message bar: green when `exito`, amber otherwise, for as long as given.
+using MostrarBarra = std::function<BarraMensaje *(QWidget *pagina, const QString &texto, bool exito,
+                                                  std::chrono::milliseconds duracion)>;
+
+// Shows what `guardia` says about its write in `pagina`'s message bar (the back-office colours
+// unless `mostrar` draws another): the amber warning stays until the guard's next word or
+// another message takes its place.
+void avisarEnBarra(GuardiaReenvio *guardia, QWidget *pagina, MostrarBarra mostrar = {});
 
 // Reloads the page and waits until no load of it runs; false when the page went away.
 QCoro::Task<bool> recargarYEsperar(PaginaSeccion *pagina);
 
-// The usual revision on a section page: the page reloads (`cargaFallida` says whether that load
-// failed), then `alEnviar`'s reading runs.
+// The usual reload of a revision on a section page (`errorDeCarga` gives the failure of that
+// load, empty when it loaded).
+GuardiaReenvio::Recargar recargaDePagina(PaginaSeccion *pagina,
+                                         std::function<QString()> errorDeCarga);
+
+// The usual revision on a section page: the page reloads, then `alEnviar`'s reading runs.
 void revisarEnPagina(GuardiaReenvio *guardia, PaginaSeccion *pagina,
-                     std::function<bool()> cargaFallida, GuardiaReenvio::AlEnviar alEnviar);
+                     std::function<QString()> errorDeCarga, GuardiaReenvio::AlEnviar alEnviar);
+
+// The guard of a page's one-off write that cannot double (a delete), so none asks first: made
+// anew for each write in `guardia` (the previous one's verdict goes with it), it tells in the
+// page's message bar; after an unknown outcome the page reloads and `hecha`, asked of the
+// reloaded page, says whether the write shows. Its send is noted already.
+GuardiaReenvio *guardiaDeEscrituraSuelta(QPointer<GuardiaReenvio> &guardia, PaginaSeccion *pagina,
+                                         std::function<QString()> errorDeCarga,
+                                         std::function<bool()> hecha);
+// The same for a part of a page with its own reload; `pagina` shows the bar.
+GuardiaReenvio *guardiaDeEscrituraSuelta(QPointer<GuardiaReenvio> &guardia, QWidget *pagina,
+                                         GuardiaReenvio::Recargar recargar,
+                                         std::function<bool()> hecha);
 
 // The reading of a write that adds a record to a list that shows every record of its kind: it
-// landed when the reloaded list holds a record that was not there as it left and that
-// `firma`'s test (made as it leaves, from what is typed) takes for it; otherwise it did not.
+// landed when the reloaded list holds, among the records that were not there as it first left,
+// as many that `firma`'s test (made then, from what is typed) takes for it as sends that may
+// have landed.
 template <typename T, typename Id>
 GuardiaReenvio::AlEnviar reconocerAlta(std::function<const QList<T> &()> lista, Id id,
                                        std::function<std::function<bool(const T &)>()> firma)
@@ -122,11 +207,12 @@ GuardiaReenvio::AlEnviar reconocerAlta(std::function<const QList<T> &()> lista, 
         for (const T &item : lista())
             antes.insert(id(item));
         std::function<bool(const T &)> esLaMisma = firma();
-        return GuardiaReenvio::Reconocer([lista, id, antes, esLaMisma] {
+        return GuardiaReenvio::Reconocer([lista, id, antes, esLaMisma](int veces) {
+            int nuevas = 0;
             for (const T &item : lista())
                 if (!antes.contains(id(item)) && esLaMisma(item))
-                    return Reconocimiento::guardada;
-            return Reconocimiento::noGuardada;
+                    ++nuevas;
+            return nuevas >= veces ? Reconocimiento::guardada : Reconocimiento::noAparece;
         });
     };
 }

@@ -7,6 +7,7 @@
 #include "core/widgets/debounceador.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/empty_state_card.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/indicador_circular.h"
 #include "core/widgets/info_chip.h"
 #include "core/widgets/responsive_card_grid.h"
@@ -139,7 +140,7 @@ void PaginaMaestra::buscarAhora()
 
 QString PaginaMaestra::textoError() const
 {
-    return _error->isVisibleTo(this) ? _textoError->text() : QString();
+    return _error->isHidden() ? QString() : _textoError->text();
 }
 
 EmptyStateCard *PaginaMaestra::tarjetaVacia() const
@@ -268,10 +269,9 @@ QCoro::Task<> PaginaMaestra::mostrarResultadoEscritura(ResultadoEscritura result
 {
     QPointer<PaginaMaestra> self(this);
     if (resultado.desconocida()) {
-        co_await cargar(); // what the write would have changed, as the server has it now
-        if (!self)
-            co_return;
+        // Said at once; the list then shows what the write would have changed.
         mostrarMensajeAcento(this, resultado.mensaje, TipoMensaje::aviso);
+        co_await cargar();
         co_return;
     }
     mostrarMensajeAcento(this,
@@ -281,16 +281,27 @@ QCoro::Task<> PaginaMaestra::mostrarResultadoEscritura(ResultadoEscritura result
 
 QCoro::Task<> PaginaMaestra::eliminarConfirmado(QString tipo, QString nombre,
                                                 std::function<QCoro::Task<>()> eliminar,
-                                                QString mensajeExito)
+                                                QString mensajeExito,
+                                                std::function<bool()> sigueEnLista)
 {
     QPointer<PaginaMaestra> self(this);
     const bool confirmado = co_await confirmarEliminar(this, tipo, nombre);
     if (!self || !confirmado)
         co_return;
+    std::function<bool()> eliminado = [sigueEnLista] { return !sigueEnLista(); };
+    QPointer<GuardiaReenvio> revision = guardiaDeEscrituraSuelta(
+        _revisionEliminar, this, [this] { return textoError(); }, std::move(eliminado));
     auto pedido = eliminar();
     const ResultadoEscritura resultado = co_await resultadoDe(std::move(pedido));
     if (!self)
         co_return;
+    if (resultado.desconocida()) {
+        if (revision)
+            revision->terminar(resultado);
+        else
+            co_await mostrarResultadoEscritura(resultado);
+        co_return;
+    }
     if (!resultado.hecha()) {
         co_await mostrarResultadoEscritura(resultado);
         co_return;

@@ -13,6 +13,7 @@
 #include "core/widgets/tarjetas_enlazadas.h"
 
 #include <QList>
+#include <QPointer>
 
 #include <exception>
 #include <functional>
@@ -27,6 +28,7 @@ namespace tvx {
 
 class ControlPaginacion;
 class Debounceador;
+class GuardiaReenvio;
 class EmptyStateCard;
 class InfoChip;
 
@@ -50,6 +52,7 @@ public:
     ControlPaginacion *paginacion() const { return _paginacion; }
     QWidget *tarjetaProgreso() const { return _progreso; }
     QWidget *tarjetaError() const { return _error; }
+    // The failure of the last load, on screen; empty when it loaded.
     QString textoError() const;
     // The empty card now on screen, if any.
     EmptyStateCard *tarjetaVacia() const;
@@ -91,11 +94,13 @@ protected:
     // Reloads the list, waits for it, then shows `mensaje` in green (a failed reload shows in
     // the error card and the message still follows).
     QCoro::Task<> recargarConMensaje(QString mensaje);
-    // Asks "Eliminar <tipo>" about `nombre`; on confirmation runs `eliminar`. A failure shows
-    // as mostrarFallaEscritura does; success reloads and shows `mensajeExito`.
+    // Asks "Eliminar <tipo>" about `nombre`; on confirmation runs `eliminar`. Success reloads and
+    // shows `mensajeExito`; a refusal shows in red. With no answer it says so in amber, reloads,
+    // and says "Sí se guardó…" once `sigueEnLista` (asked of the reloaded list) says the record
+    // is gone.
     QCoro::Task<> eliminarConfirmado(QString tipo, QString nombre,
-                                     std::function<QCoro::Task<>()> eliminar,
-                                     QString mensajeExito);
+                                     std::function<QCoro::Task<>()> eliminar, QString mensajeExito,
+                                     std::function<bool()> sigueEnLista);
 
     void establecerAnchosTarjeta(int amplia, int angosta);
 
@@ -130,6 +135,7 @@ private:
     ControlPaginacion *_paginacion;
     QVBoxLayout *_pie;
     Debounceador *_debounce;
+    QPointer<GuardiaReenvio> _revisionEliminar;
     bool _cargando = false;
     bool _ventanaAmplia = true;
     int _anchoTarjetaAmplia = 440;

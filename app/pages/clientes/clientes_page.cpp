@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace tvx {
 
 using namespace Qt::StringLiterals;
@@ -202,12 +204,12 @@ QCoro::Task<> ClientesPage::abrirFormularioCliente(std::optional<Cliente> client
             lista, [](const Cliente &c) { return c.idCliente; }, firma);
     }
     revisarEnPagina(
-        dialogo->guardia(), this, [this] { return !tarjetaError()->isHidden(); },
-        std::move(alEnviar));
-    const bool guardado = co_await esperarGuardado(dialogo);
+        dialogo->guardia(), this, [this] { return textoError(); }, std::move(alEnviar));
+    const Guardado guardado = co_await esperarGuardado(dialogo);
     if (!self || !guardado)
         co_return;
-    const QString mensaje = editando ? u"Cliente actualizado"_s : u"Cliente creado"_s;
+    const QString mensaje =
+        guardado.mensaje(editando ? u"Cliente actualizado"_s : u"Cliente creado"_s);
     co_await recargarConMensaje(mensaje);
 }
 
@@ -228,11 +230,11 @@ QCoro::Task<> ClientesPage::abrirDatosFiscales(Cliente cliente)
     auto *dialogo = crearDialogoDatosFiscales(this, cliente,
                                               leerEntradasCatalogo(catalogos, "regimenes_fiscales"),
                                               leerEntradasCatalogo(catalogos, "usos_cfdi"));
-    revisarEnPagina(dialogo->guardia(), this, [this] { return !tarjetaError()->isHidden(); }, {});
-    const bool guardado = co_await esperarGuardado(dialogo);
+    revisarEnPagina(dialogo->guardia(), this, [this] { return textoError(); }, {});
+    const Guardado guardado = co_await esperarGuardado(dialogo);
     if (!self || !guardado)
         co_return;
-    const QString mensaje = u"Datos fiscales guardados"_s;
+    const QString mensaje = guardado.mensaje(u"Datos fiscales guardados"_s);
     co_await recargarConMensaje(mensaje);
 }
 
@@ -276,8 +278,13 @@ QDialog *ClientesPage::mostrarInfoCliente(const Cliente &cliente)
 QCoro::Task<> ClientesPage::eliminarCliente(Cliente cliente)
 {
     const QString id = cliente.idCliente;
+    std::function<bool()> sigue = [this, id] {
+        return std::any_of(clientes().cbegin(), clientes().cend(),
+                           [&id](const Cliente &c) { return c.idCliente == id; });
+    };
     return eliminarConfirmado(
-        u"cliente"_s, cliente.nombre, [id] { return borrarCliente(id); }, u"Cliente eliminado"_s);
+        u"cliente"_s, cliente.nombre, [id] { return borrarCliente(id); }, u"Cliente eliminado"_s,
+        std::move(sigue));
 }
 
 QCoro::Task<> ClientesPage::abrirImportacionClientes()

@@ -54,14 +54,14 @@ LineasCompra lineasDe(const Compra &compra)
     return ordenarLineas(std::move(lineas));
 }
 
-bool hayCompraNueva(const QList<Compra> &ahora, const QSet<QString> &antes,
-                    const std::optional<QString> &proveedor, const QString &referencia,
-                    const LineasCompra &lineas)
+int comprasNuevas(const QList<Compra> &ahora, const QSet<QString> &antes,
+                  const std::optional<QString> &proveedor, const QString &referencia,
+                  const LineasCompra &lineas)
 {
-    return std::any_of(ahora.cbegin(), ahora.cend(), [&](const Compra &c) {
+    return int(std::count_if(ahora.cbegin(), ahora.cend(), [&](const Compra &c) {
         return !antes.contains(c.idCompra) && c.idProveedor == proveedor &&
                c.referencia.value_or(QString()) == referencia && lineasDe(c) == lineas;
-    });
+    }));
 }
 
 } // namespace tvx

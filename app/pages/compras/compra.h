@@ -61,10 +61,10 @@ using LineasCompra = QList<QPair<QString, qint64>>;
 LineasCompra ordenarLineas(LineasCompra lineas);
 LineasCompra lineasDe(const Compra &compra);
 
-// Whether `ahora` holds a purchase that is not among `antes` with this supplier, reference and
+// How many purchases `ahora` holds that are not among `antes` with this supplier, reference and
 // lines: how a reload tells that a purchase or an order sent with no answer was recorded.
-bool hayCompraNueva(const QList<Compra> &ahora, const QSet<QString> &antes,
-                    const std::optional<QString> &proveedor, const QString &referencia,
-                    const LineasCompra &lineas);
+int comprasNuevas(const QList<Compra> &ahora, const QSet<QString> &antes,
+                  const std::optional<QString> &proveedor, const QString &referencia,
+                  const LineasCompra &lineas);
 
 } // namespace tvx

@@ -87,37 +87,46 @@ ComprasPage::ComprasPage(QString companyId, QWidget *parent)
         for (const CompraLine &l : _nueva->lineas())
             lineas.append({l.producto().idProducto, l.cantidad()});
         lineas = ordenarLineas(std::move(lineas));
-        return GuardiaReenvio::Reconocer([this, antes, proveedor, referencia, lineas] {
-            return hayCompraNueva(_compras, antes, proveedor, referencia.value_or(QString()),
-                                  lineas)
+        return GuardiaReenvio::Reconocer([this, antes, proveedor, referencia, lineas](int veces) {
+            return comprasNuevas(_compras, antes, proveedor, referencia.value_or(QString()),
+                                 lineas) >= veces
                        ? Reconocimiento::guardada
-                       : Reconocimiento::noGuardada;
+                       : Reconocimiento::noAparece;
         });
     };
     _guardiaCompra->establecerRevision(std::move(recargar), std::move(alEnviar));
-    connect(_guardiaCompra, &GuardiaReenvio::revisada, this, [this](Reconocimiento visto) {
-        switch (visto) {
-        case Reconocimiento::guardada:
-            _nueva->limpiarTrasRegistro();
-            _mostrarExito(GuardiaReenvio::textoGuardada());
-            break;
-        case Reconocimiento::noGuardada:
-            _mostrarError(GuardiaReenvio::textoNoGuardada());
-            break;
-        case Reconocimiento::incierta:
-            _mostrarError(mensajeResultadoDesconocido(), true);
-            break;
-        }
-    });
+    // What the guard says of a purchase with no answer is the purchase's own: it goes when the
+    // next one starts or another tab shows.
+    connect(_guardiaCompra, &GuardiaReenvio::avisoCambiado, this,
+            [this](const QString &texto, bool exito) {
+                if (_barraError->text() == _textoGuardia)
+                    _mostrarError(QString());
+                if (_barraExito->text() == _textoGuardia)
+                    _mostrarExito(QString());
+                _textoGuardia = texto;
+                if (texto.isEmpty())
+                    return;
+                if (exito)
+                    _mostrarExito(texto);
+                else
+                    _mostrarError(texto, true);
+            });
+    connect(_guardiaCompra, &GuardiaReenvio::guardada, this,
+            [this] { _nueva->limpiarTrasRegistro(); });
+    connect(pestanas(), &PestanasFrescas::pestanaMostrada, this,
+            [this] { _guardiaCompra->limpiarAviso(); });
 }
 
-QCoro::Task<bool> ComprasPage::_recargarParaRevisar()
+QCoro::Task<ResultadoRecarga> ComprasPage::_recargarParaRevisar()
 {
     QPointer<ComprasPage> self(this);
     co_await cargar();
     while (self && _guardia.cargando())
         co_await qCoro(this, &ComprasPage::cargaTerminada);
-    co_return self && !_cargaFallida;
+    if (!self)
+        co_return ResultadoRecarga();
+    co_return _errorCarga.isEmpty() ? ResultadoRecarga(true)
+                                    : ResultadoRecarga::fallida(_errorCarga);
 }
 
 ComprasPage::~ComprasPage() = default;
@@ -156,7 +165,9 @@ QCoro::Task<> ComprasPage::cargar()
 {
     QPointer<ComprasPage> self(this);
     const int numero = _guardia.iniciar();
-    _mostrarError(QString());
+    // The amber warning of a purchase in doubt stays through the reload that tells about it.
+    if (_textoGuardia.isEmpty() || _barraError->text() != _textoGuardia)
+        _mostrarError(QString());
     indicarCarga(true);
     ProductoService productos;
     ProveedorService proveedores;
@@ -185,10 +196,10 @@ QCoro::Task<> ComprasPage::cargar()
     if (!self)
         co_return;
     if (_guardia.terminar(numero)) {
-        _cargaFallida = bool(falla);
+        _errorCarga = falla ? mensajeDeError(falla) : QString();
         if (falla) {
             reportarSalvoConexion(falla);
-            _mostrarError(mensajeDeError(falla));
+            _mostrarError(_errorCarga);
         } else {
             _catalogo = std::move(*catalogo);
             _proveedores = std::move(*listaProveedores);

@@ -24,6 +24,7 @@ namespace tvx {
 class ComprasService;
 class GuardiaReenvio;
 class HistorialCompras;
+struct ResultadoRecarga;
 class NuevaCompraTab;
 class OrdenesTab;
 
@@ -69,8 +70,8 @@ private:
     // `enAmbar` for a write whose outcome is unknown.
     void _mostrarError(const QString &texto, bool enAmbar = false);
     void _mostrarExito(const QString &texto);
-    // Reloads; true when the newest load's lists are on screen.
-    QCoro::Task<bool> _recargarParaRevisar();
+    // Reloads; fresh when the newest load's lists are on screen.
+    QCoro::Task<ResultadoRecarga> _recargarParaRevisar();
 
     QString _companyId;
     std::unique_ptr<ComprasService> _servicio;
@@ -80,8 +81,9 @@ private:
     QList<Compra> _compras;
     bool _registrando = false;
     bool _mostrada = false;
-    bool _cargaFallida = false;
+    QString _errorCarga; // the last load's failure; empty when it loaded
     GuardiaReenvio *_guardiaCompra;
+    QString _textoGuardia; // what the guard shows now in one of the bars
 
     QLabel *_barraError;
     QLabel *_barraExito;

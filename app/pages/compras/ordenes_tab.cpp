@@ -265,9 +265,9 @@ QCoro::Task<> OrdenesTab::nuevaOrden()
 {
     QPointer<OrdenesTab> self(this);
     auto *dialogo = new DialogoNuevaOrden(_companyId, _servicio, _catalogo, _proveedores, this);
-    // Landed when a new order of the same supplier, reference and lines is listed: every open
-    // order is, so one made now always is.
-    auto reconocer = [dialogo](const QList<Compra> &antes, const QList<Compra> &ahora) {
+    // Landed when new orders of the same supplier, reference and lines are listed, one for each
+    // send that may have landed: every open order is, so one made now always is.
+    auto reconocer = [dialogo](const QList<Compra> &antes, const QList<Compra> &ahora, int veces) {
         QSet<QString> previas;
         for (const Compra &c : antes)
             previas.insert(c.idCompra);
@@ -276,14 +276,17 @@ QCoro::Task<> OrdenesTab::nuevaOrden()
         LineasCompra lineas;
         for (const CompraLine &l : dialogo->lineas())
             lineas.append({l.producto().idProducto, l.cantidad()});
-        return hayCompraNueva(ahora, previas, proveedor, referencia, ordenarLineas(lineas))
+        return comprasNuevas(ahora, previas, proveedor, referencia, ordenarLineas(lineas)) >= veces
                    ? Reconocimiento::guardada
-                   : Reconocimiento::noGuardada;
+                   : Reconocimiento::noAparece;
     };
     _revisarConRecarga(dialogo, std::move(reconocer));
-    const bool creada = co_await esperarGuardado(dialogo);
-    if (self && creada)
-        co_await cargar();
+    const Guardado creada = co_await esperarGuardado(dialogo);
+    if (!self || !creada)
+        co_return;
+    if (creada.porRevision)
+        mostrarMensajeAcento(this, GuardiaReenvio::textoGuardada(), TipoMensaje::exito);
+    co_await cargar();
 }
 
 QCoro::Task<> OrdenesTab::recibir(Compra orden)
@@ -291,9 +294,10 @@ QCoro::Task<> OrdenesTab::recibir(Compra orden)
     QPointer<OrdenesTab> self(this);
     const QString idOrden = orden.idCompra;
     auto *dialogo = new DialogoRecibirOrden(_servicio, std::move(orden), this);
-    // Landed when each line sent gained what was sent; not when none moved. An order fully
-    // received leaves the list of open ones.
-    auto reconocer = [dialogo, idOrden](const QList<Compra> &antes, const QList<Compra> &ahora) {
+    // Landed when each line sent gained what was sent, once for each send that may have landed.
+    // An order fully received leaves the list of open ones.
+    auto reconocer = [dialogo, idOrden](const QList<Compra> &antes, const QList<Compra> &ahora,
+                                        int veces) {
         const auto buscar = [&idOrden](const QList<Compra> &lista) -> const Compra * {
             for (const Compra &c : lista)
                 if (c.idCompra == idOrden)
@@ -303,7 +307,7 @@ QCoro::Task<> OrdenesTab::recibir(Compra orden)
         const Compra *previa = buscar(antes);
         const Compra *actual = buscar(ahora);
         if (!previa)
-            return Reconocimiento::incierta;
+            return Reconocimiento::noAparece;
         const QList<LineaRecibida> enviadas = dialogo->lineasEnviadas();
         if (!actual) {
             qint64 pendientes = 0;
@@ -312,11 +316,9 @@ QCoro::Task<> OrdenesTab::recibir(Compra orden)
             qint64 sumadas = 0;
             for (const LineaRecibida &l : enviadas)
                 sumadas += l.cantidadRecibidaAhora;
-            return sumadas == pendientes ? Reconocimiento::guardada : Reconocimiento::incierta;
+            return sumadas == pendientes ? Reconocimiento::guardada : Reconocimiento::noAparece;
         }
         dialogo->actualizarOrden(*actual);
-        int aplicadas = 0;
-        int intactas = 0;
         for (const LineaRecibida &l : enviadas) {
             qint64 antesRecibidas = -1;
             qint64 ahoraRecibidas = -1;
@@ -326,24 +328,24 @@ QCoro::Task<> OrdenesTab::recibir(Compra orden)
             for (const DetalleCompra &d : actual->detalles)
                 if (d.idDetalleCompra == l.idDetalleCompra)
                     ahoraRecibidas = d.cantidadRecibida;
-            if (antesRecibidas < 0 || ahoraRecibidas < 0)
-                return Reconocimiento::incierta;
-            aplicadas += ahoraRecibidas == antesRecibidas + l.cantidadRecibidaAhora ? 1 : 0;
-            intactas += ahoraRecibidas == antesRecibidas ? 1 : 0;
+            if (antesRecibidas < 0 ||
+                ahoraRecibidas != antesRecibidas + veces * l.cantidadRecibidaAhora)
+                return Reconocimiento::noAparece;
         }
-        if (aplicadas == enviadas.size())
-            return Reconocimiento::guardada;
-        return intactas == enviadas.size() ? Reconocimiento::noGuardada : Reconocimiento::incierta;
+        return Reconocimiento::guardada;
     };
     _revisarConRecarga(dialogo, std::move(reconocer));
-    const bool recibida = co_await esperarGuardado(dialogo);
-    if (self && recibida)
-        co_await cargar();
+    const Guardado recibida = co_await esperarGuardado(dialogo);
+    if (!self || !recibida)
+        co_return;
+    if (recibida.porRevision)
+        mostrarMensajeAcento(this, GuardiaReenvio::textoGuardada(), TipoMensaje::exito);
+    co_await cargar();
 }
 
 void OrdenesTab::_revisarConRecarga(
     DialogoGuardado *dialogo,
-    std::function<Reconocimiento(const QList<Compra> &, const QList<Compra> &)> reconocer)
+    std::function<Reconocimiento(const QList<Compra> &, const QList<Compra> &, int)> reconocer)
 {
     QPointer<OrdenesTab> self(this);
     GuardiaReenvio::Recargar recargar =
@@ -352,20 +354,22 @@ void OrdenesTab::_revisarConRecarga(
         if (!self)
             return GuardiaReenvio::Reconocer();
         const QList<Compra> antes = self->_ordenes;
-        return GuardiaReenvio::Reconocer([self, reconocer, antes] {
-            return self ? reconocer(antes, self->_ordenes) : Reconocimiento::incierta;
+        return GuardiaReenvio::Reconocer([self, reconocer, antes](int veces) {
+            return self ? reconocer(antes, self->_ordenes, veces) : Reconocimiento::noAparece;
         });
     };
     dialogo->guardia()->establecerRevision(std::move(recargar), std::move(alEnviar));
 }
 
-QCoro::Task<bool> OrdenesTab::_recargarParaRevisar()
+QCoro::Task<ResultadoRecarga> OrdenesTab::_recargarParaRevisar()
 {
     QPointer<OrdenesTab> self(this);
     co_await cargar();
     while (self && _guardia.cargando())
         co_await qCoro(this, &OrdenesTab::cargaTerminada);
-    co_return self && !_cargaFallida;
+    if (!self)
+        co_return ResultadoRecarga();
+    co_return _cargaFallida ? ResultadoRecarga::fallida(_error->text()) : ResultadoRecarga(true);
 }
 
 QCoro::Task<> OrdenesTab::cancelar(Compra orden)
@@ -374,12 +378,20 @@ QCoro::Task<> OrdenesTab::cancelar(Compra orden)
     const bool si = co_await confirmarCancelacion(this, orden.folio.value_or(QString()));
     if (!self || !si)
         co_return;
+    // It may be cancelled without an answer: then it has left the list of open orders.
+    const QString id = orden.idCompra;
+    std::function<bool()> cancelada = [this, id] {
+        return std::none_of(_ordenes.cbegin(), _ordenes.cend(),
+                            [&id](const Compra &c) { return c.idCompra == id; });
+    };
+    QPointer<GuardiaReenvio> revision = guardiaDeEscrituraSuelta(
+        _revisionCancelar, this, GuardiaReenvio::recargaDe(this, &OrdenesTab::_recargarParaRevisar),
+        std::move(cancelada));
     // The card's buttons stay off while the request runs: one cancellation at a time.
     setEnabled(false);
     std::exception_ptr falla;
     try {
         ComprasService *servicio = _servicio;
-        const QString id = orden.idCompra;
         co_await escrituraHecha(servicio->cancelarOrden(id));
     } catch (...) {
         falla = std::current_exception();
@@ -393,9 +405,9 @@ QCoro::Task<> OrdenesTab::cancelar(Compra orden)
     }
     reportarSalvoConexion(falla);
     if (esResultadoDesconocido(falla)) {
-        // It may have been cancelled: the list shows whether it was.
-        mostrarFalla(this, falla);
-        lanzarSinEsperar(cargar());
+        // Said in amber now; the reloaded list then shows whether it was cancelled.
+        if (revision)
+            revision->terminar(ResultadoEscritura::de(falla));
         co_return;
     }
     if (BarraMensaje *anterior = barraActual(this))

@@ -10,6 +10,7 @@
 #include "pages/compras/compra.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -26,6 +27,7 @@ class ComprasService;
 class DialogoGuardado;
 class GuardiaReenvio;
 enum class Reconocimiento;
+struct ResultadoRecarga;
 class IndicadorCircular;
 class ListaPaginada;
 
@@ -63,12 +65,13 @@ private:
     void _pintar();
     QWidget *_tarjeta(const Compra &orden);
     // After a write with no answer the dialog's guard reloads the orders and reads them with
-    // `reconocer` (given the orders as they were when the write left).
-    void _revisarConRecarga(
-        DialogoGuardado *dialogo,
-        std::function<Reconocimiento(const QList<Compra> &antes, const QList<Compra> &ahora)>
-            reconocer);
-    QCoro::Task<bool> _recargarParaRevisar();
+    // `reconocer` (given the orders as they were when the write first left, and how many sends
+    // may have landed).
+    void _revisarConRecarga(DialogoGuardado *dialogo,
+                            std::function<Reconocimiento(const QList<Compra> &antes,
+                                                         const QList<Compra> &ahora, int veces)>
+                                reconocer);
+    QCoro::Task<ResultadoRecarga> _recargarParaRevisar();
 
     QString _companyId;
     ComprasService *_servicio;
@@ -77,6 +80,7 @@ private:
     QList<Compra> _ordenes;
     GuardiaCarga _guardia;
     bool _cargaFallida = false;
+    QPointer<GuardiaReenvio> _revisionCancelar;
 
     QLabel *_encabezado;
     IndicadorCircular *_indicador;

@@ -191,8 +191,9 @@ QString CotizacionesPage::nombreCliente(const Cotizacion &cotizacion) const
     return _nombresClientes.value(*cotizacion.idCliente, u"Cliente"_s);
 }
 
-// A quote landed when the reloaded list holds a new one of the same customer and lines. A new
-// quote is open: a list filtered to other states cannot show it, so it tells nothing.
+// A quote landed when the reloaded list holds new ones of the same customer and lines, one for
+// each send that may have landed. A new quote is open: a list filtered to other states cannot
+// show it, so it tells nothing.
 void CotizacionesPage::_prepararGuardiaCreacion()
 {
     _guardiaCreacion = new GuardiaReenvio(_editor->botonCrear(), nullptr, this);
@@ -210,9 +211,10 @@ void CotizacionesPage::_prepararGuardiaCreacion()
         for (const LineaCotizacion &l : enviadas)
             lineas.append({l.producto.nombre, l.cantidad});
         std::sort(lineas.begin(), lineas.end());
-        return GuardiaReenvio::Reconocer([this, antes, cliente, enviadas, lineas] {
+        return GuardiaReenvio::Reconocer([this, antes, cliente, enviadas, lineas](int veces) {
             if (_filtro && *_filtro != u"abierta"_s)
-                return Reconocimiento::incierta;
+                return Reconocimiento::noAparece;
+            int nuevas = 0;
             for (const Cotizacion &c : std::as_const(_cotizaciones)) {
                 if (antes.contains(c.idCotizacion) || c.idCliente != cliente)
                     continue;
@@ -220,45 +222,39 @@ void CotizacionesPage::_prepararGuardiaCreacion()
                 for (const DetalleCotizacionItem &d : c.detalles)
                     suyas.append({d.nombreProducto, d.cantidad});
                 std::sort(suyas.begin(), suyas.end());
-                if (suyas == lineas) {
-                    _editor->quitarEnviadas(enviadas);
-                    return Reconocimiento::guardada;
-                }
+                nuevas += suyas == lineas ? 1 : 0;
             }
-            return Reconocimiento::noGuardada;
+            if (nuevas < veces)
+                return Reconocimiento::noAparece;
+            _editor->quitarEnviadas(enviadas);
+            return Reconocimiento::guardada;
         });
     };
     _guardiaCreacion->establecerRevision(std::move(recargar), std::move(alEnviar));
-    connect(_guardiaCreacion, &GuardiaReenvio::revisada, this, [this](Reconocimiento visto) {
-        switch (visto) {
-        case Reconocimiento::guardada:
-            _error.reset();
-            _exito = GuardiaReenvio::textoGuardada();
-            break;
-        case Reconocimiento::noGuardada:
-            _exito.reset();
-            _error = GuardiaReenvio::textoNoGuardada();
-            break;
-        case Reconocimiento::incierta:
-            // Still unknown: said in amber, as when the create got no answer.
-            _exito.reset();
-            mostrarMensaje(this, mensajeResultadoDesconocido(), TipoMensaje::aviso,
-                           std::chrono::seconds(10));
-            break;
-        }
+    // "Sí se guardó" where the page tells a quote made; the amber warning in a bar that stays.
+    MostrarBarra mostrar = [this](QWidget *pagina, const QString &texto, bool exito,
+                                  std::chrono::milliseconds duracion) -> BarraMensaje * {
+        if (!exito)
+            return mostrarMensaje(pagina, texto, TipoMensaje::aviso, duracion);
+        _error.reset();
+        _exito = texto;
         _pintarMensajes();
-    });
+        return nullptr;
+    };
+    avisarEnBarra(_guardiaCreacion, this, std::move(mostrar));
 }
 
 // Only a list loaded after the write, and not overtaken, says whether the quote is there.
-QCoro::Task<bool> CotizacionesPage::_recargarParaRevisar()
+QCoro::Task<ResultadoRecarga> CotizacionesPage::_recargarParaRevisar()
 {
     QPointer<CotizacionesPage> self(this);
     co_await _cargarCotizaciones();
-    co_return self && !_guardiaCotizaciones.cargando() && !_cargaCotizacionesFallida;
+    if (!self || _guardiaCotizaciones.cargando())
+        co_return ResultadoRecarga();
+    if (_cargaCotizacionesFallida)
+        co_return ResultadoRecarga::fallida(_error.value_or(QString()));
+    co_return ResultadoRecarga(true);
 }
-
-// ---- loads -------------------------------------------------------------------------------------
 
 QCoro::Task<> CotizacionesPage::cargar()
 {
@@ -430,11 +426,9 @@ QCoro::Task<> CotizacionesPage::crearCotizacion()
     if (!self)
         co_return;
     if (!resultado.hecha()) {
-        // Without an answer the guard reloads the list and says whether it was made; the cart
-        // stays for the person to check.
-        if (resultado.desconocida())
-            mostrarFalla(this, resultado.falla, std::chrono::seconds(10));
-        else
+        // Without an answer the guard says so, reloads the list and tells whether it was made;
+        // the cart stays for the person to check.
+        if (!resultado.desconocida())
             _error = mensajeDeError(resultado.falla);
         _pintarMensajes();
         _creando = false;

@@ -26,6 +26,7 @@ class CotizacionCard;
 class EditorCotizacion;
 class FlujoLayout;
 class GuardiaReenvio;
+struct ResultadoRecarga;
 
 class CotizacionesPage : public PaginaSeccion
 {
@@ -69,7 +70,7 @@ private:
 
     QCoro::Task<> _cargarCotizaciones();
     void _prepararGuardiaCreacion();
-    QCoro::Task<bool> _recargarParaRevisar();
+    QCoro::Task<ResultadoRecarga> _recargarParaRevisar();
     QCoro::Task<> _cargarClientes();
     QCoro::Task<> _cargarNiveles();
     QCoro::Task<> _cambiarEstado(Cotizacion cotizacion, Accion accion);

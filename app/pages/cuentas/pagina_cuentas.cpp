@@ -507,19 +507,19 @@ QString PaginaCuentasBase::textoSaldo(double saldo)
 
 QCoro::Task<>
 PaginaCuentasBase::terminarConDialogo(DialogoGuardado *dialogo,
-                                      std::function<std::function<Reconocimiento()>()> alEnviar)
+                                      std::function<std::function<Reconocimiento(int)>()> alEnviar)
 {
     QPointer<PaginaCuentasBase> self(this);
-    GuardiaReenvio::Recargar recargarPagina = [self]() -> QCoro::Task<bool> {
-        const bool sigue = co_await recargarYEsperar(self.data());
-        co_return sigue &&self && !self->error();
-    };
-    dialogo->guardia()->establecerRevision(std::move(recargarPagina), std::move(alEnviar));
-    const bool hecho = co_await esperarGuardado(dialogo);
+    revisarEnPagina(
+        dialogo->guardia(), this, [this] { return error().value_or(QString()); },
+        std::move(alEnviar));
+    const Guardado hecho = co_await esperarGuardado(dialogo);
     if (!self)
         co_return;
     if (hecho)
         recargar();
+    if (hecho.porRevision)
+        mostrarMensajeAcento(this, GuardiaReenvio::textoGuardada(), TipoMensaje::exito);
     emit accionTerminada();
 }
 

@@ -158,7 +158,7 @@ protected:
     // after a write whose outcome is unknown (the dialog's guard runs that reload and reads it
     // with `alEnviar`'s reading); then `accionTerminada`.
     QCoro::Task<> terminarConDialogo(DialogoGuardado *dialogo,
-                                     std::function<std::function<Reconocimiento()>()> alEnviar);
+                                     std::function<std::function<Reconocimiento(int)>()> alEnviar);
     // The payment dialog's balance line.
     static QString textoSaldo(double saldo);
     // Sends through the dialog only when `listo` says so; otherwise nothing happens.

@@ -188,26 +188,24 @@ QCoro::Task<> PaginaCuentas<Rasgos>::_abrirPago(QString idCuenta, QString titulo
         return _pagar(idCuenta, usuarioActual()->idUsuario, f.metodo->valor().value_or(QString()),
                       textoOpcional(f.referencia->texto()), *leerMonto(f.monto->texto()));
     });
-    // A payment landed when the reloaded balance fell by its amount; an account paid off may
-    // have left the list of pending ones.
-    auto saldoVisto = std::make_shared<double>(saldo);
-    std::function<GuardiaReenvio::Reconocer()> alEnviar = [this, f, idCuenta, saldoVisto] {
-        const double antes = *saldoVisto;
+    // A payment landed when the reloaded balance fell by its amount, once for each send that
+    // may have landed; an account paid off may have left the list of pending ones. The balance
+    // shown is the reloaded one.
+    std::function<GuardiaReenvio::Reconocer()> alEnviar = [this, f, idCuenta, saldo] {
+        const double antes = saldo;
         const double monto = leerMonto(f.monto->texto()).value_or(0.0);
-        return GuardiaReenvio::Reconocer([this, f, idCuenta, saldoVisto, antes, monto] {
+        return GuardiaReenvio::Reconocer([this, f, idCuenta, antes, monto](int veces) {
             const auto igual = [](double a, double b) { return std::abs(a - b) < 0.005; };
+            const double esperado = antes - monto * veces;
             for (const auto &c : std::as_const(_estado->cuentas)) {
                 if (Rasgos::idCuenta(c) != idCuenta)
                     continue;
-                *saldoVisto = c.saldo;
                 f.saldo->setText(textoSaldo(c.saldo));
-                if (igual(c.saldo, antes - monto))
-                    return Reconocimiento::guardada;
-                return igual(c.saldo, antes) ? Reconocimiento::noGuardada
-                                             : Reconocimiento::incierta;
+                return igual(c.saldo, esperado) ? Reconocimiento::guardada
+                                                : Reconocimiento::noAparece;
             }
-            return soloPendientes() && igual(antes, monto) ? Reconocimiento::guardada
-                                                           : Reconocimiento::incierta;
+            return soloPendientes() && igual(esperado, 0) ? Reconocimiento::guardada
+                                                          : Reconocimiento::noAparece;
         });
     };
     co_await terminarConDialogo(f.dialogo, std::move(alEnviar));
@@ -235,8 +233,9 @@ template <class Rasgos> QCoro::Task<> PaginaCuentas<Rasgos>::abrirNuevaCuenta()
                       *leerMonto(f.monto->texto()), leerDiasCredito(f.dias->texto()),
                       textoOpcional(f.notas->texto()));
     });
-    // A new account landed when the reload holds one for the same party, concept and amount
-    // that was not there before; a new account is pending, so the list always shows it.
+    // A new account landed when the reload holds new ones for the same party, concept and
+    // amount, one for each send that may have landed; a new account is pending, so the list
+    // always shows it.
     std::function<GuardiaReenvio::Reconocer()> alEnviar = [this, f] {
         QSet<QString> antes;
         for (const auto &c : std::as_const(_estado->cuentas))
@@ -244,18 +243,18 @@ template <class Rasgos> QCoro::Task<> PaginaCuentas<Rasgos>::abrirNuevaCuenta()
         const QString parte = f.parte->valor().value_or(QString());
         const QString concepto = f.concepto->texto().trimmed();
         const double monto = leerMonto(f.monto->texto()).value_or(0.0);
-        return GuardiaReenvio::Reconocer([this, f, antes, parte, concepto, monto] {
+        return GuardiaReenvio::Reconocer([this, f, antes, parte, concepto, monto](int veces) {
             // The parties it offers are the reloaded ones; the chosen one stays chosen.
             QList<EntradaDropdown<QString>> entradas;
             for (const auto &p : std::as_const(_estado->partes))
                 entradas.append({Rasgos::idParte(p), p.nombre});
             f.parte->establecerEntradas(std::move(entradas));
-            for (const auto &c : std::as_const(_estado->cuentas)) {
+            int nuevas = 0;
+            for (const auto &c : std::as_const(_estado->cuentas))
                 if (!antes.contains(Rasgos::idCuenta(c)) && Rasgos::idParteDe(c) == parte &&
                     c.concepto == concepto && std::abs(c.montoOriginal - monto) < 0.005)
-                    return Reconocimiento::guardada;
-            }
-            return Reconocimiento::noGuardada;
+                    ++nuevas;
+            return nuevas >= veces ? Reconocimiento::guardada : Reconocimiento::noAparece;
         });
     };
     co_await terminarConDialogo(f.dialogo, std::move(alEnviar));

@@ -11,6 +11,7 @@
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/utils/reportar_excepcion.h"
+#include "core/widgets/dialogo_guardado.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/etiqueta_recortada.h"
 #include "core/widgets/guardia_reenvio.h"
@@ -173,14 +174,19 @@ QString resumenCancelacion(const VentaLookup &venta, const std::optional<CuentaC
     return resumen;
 }
 
-// Opens a confirmation and waits for it; true when it closed accepted (its request went through).
-QCoro::Task<bool> confirmado(QDialog *nuevo)
+// Opens a confirmation and waits for it; done when it closed accepted (its request went through,
+// or the reload after no answer showed it).
+QCoro::Task<Guardado> confirmado(DialogoMotivo *nuevo)
 {
-    QPointer<QDialog> dialogo = nuevo;
+    QPointer<DialogoMotivo> dialogo = nuevo;
     const int resultado = co_await esperarDialogo(dialogo);
-    if (dialogo)
+    Guardado guardado;
+    guardado.hecho = resultado == QDialog::Accepted;
+    if (dialogo) {
+        guardado.porRevision = guardado.hecho && dialogo->guardia()->guardadaPorRevision();
         dialogo->deleteLater();
-    co_return resultado == QDialog::Accepted;
+    }
+    co_return guardado;
 }
 
 } // namespace
@@ -516,34 +522,29 @@ QCoro::Task<> BuscarVentaTab::procesarDevolucion()
                                               std::move(motivo));
         },
         this);
-    // Landed when every line's returned units grew by what was sent; not when none moved.
-    auto reconocerDevolucion = [lineas](const VentaLookup &antes, const VentaLookup &ahora) {
+    // Landed when every line's returned units grew by what was sent, once for each send that
+    // may have landed.
+    auto reconocerDevolucion = [lineas](const VentaLookup &antes, const VentaLookup &ahora,
+                                        int veces) {
         const auto devueltas = [](const VentaLookup &venta, const QString &id) -> qint64 {
             for (const DetalleVentaLookup &linea : venta.detalles)
                 if (linea.idDetalle == id)
                     return linea.cantidadDevuelta;
             return -1;
         };
-        int aplicadas = 0;
-        int intactas = 0;
         for (const auto &[id, cantidad] : lineas) {
             const qint64 previas = devueltas(antes, id);
-            const qint64 ahoraDevueltas = devueltas(ahora, id);
-            if (previas < 0 || ahoraDevueltas < 0)
-                return Reconocimiento::incierta;
-            aplicadas += ahoraDevueltas == previas + cantidad ? 1 : 0;
-            intactas += ahoraDevueltas == previas ? 1 : 0;
+            if (previas < 0 || devueltas(ahora, id) != previas + veces * cantidad)
+                return Reconocimiento::noAparece;
         }
-        if (aplicadas == lineas.size())
-            return Reconocimiento::guardada;
-        return intactas == lineas.size() ? Reconocimiento::noGuardada : Reconocimiento::incierta;
+        return Reconocimiento::guardada;
     };
     _revisarConRecarga(dialogo, std::move(reconocerDevolucion));
-    const bool hecho = co_await confirmado(dialogo);
+    const Guardado hecho = co_await confirmado(dialogo);
     if (!self)
         co_return;
     if (hecho) {
-        _mensaje(u"Devolución registrada correctamente."_s);
+        _mensaje(hecho.mensaje(u"Devolución registrada correctamente."_s));
         co_await recargarVentaActual();
         if (!self)
             co_return;
@@ -584,16 +585,16 @@ QCoro::Task<> BuscarVentaTab::cancelarVentaCompleta()
             return self->_registrarCancelacion(idVenta, std::move(motivo));
         },
         this);
-    auto reconocerCancelacion = [](const VentaLookup &, const VentaLookup &ahora) {
+    auto reconocerCancelacion = [](const VentaLookup &, const VentaLookup &ahora, int) {
         return ahora.estado == u"cancelada"_s ? Reconocimiento::guardada
-                                              : Reconocimiento::noGuardada;
+                                              : Reconocimiento::noAparece;
     };
     _revisarConRecarga(dialogo, std::move(reconocerCancelacion));
-    const bool hecho = co_await confirmado(dialogo);
+    const Guardado hecho = co_await confirmado(dialogo);
     if (!self)
         co_return;
     if (hecho) {
-        _mensaje(u"Venta cancelada. El stock ya se restauró."_s);
+        _mensaje(hecho.mensaje(u"Venta cancelada. El stock ya se restauró."_s));
         co_await recargarVentaActual();
         if (!self)
             co_return;
@@ -612,22 +613,25 @@ QCoro::Task<> BuscarVentaTab::_registrarCancelacion(QString idVenta, QString mot
 
 void BuscarVentaTab::_revisarConRecarga(
     DialogoMotivo *dialogo,
-    std::function<Reconocimiento(const VentaLookup &, const VentaLookup &)> reconocer)
+    std::function<Reconocimiento(const VentaLookup &, const VentaLookup &, int)> reconocer)
 {
     QPointer<BuscarVentaTab> self(this);
-    GuardiaReenvio::Recargar recargar = [self]() -> QCoro::Task<bool> {
+    GuardiaReenvio::Recargar recargar = [self]() -> QCoro::Task<ResultadoRecarga> {
         if (!self)
-            co_return false;
-        co_return co_await self->_recargarVenta(true);
+            co_return ResultadoRecarga();
+        const bool fresca = co_await self->_recargarVenta(true);
+        if (!self || fresca)
+            co_return ResultadoRecarga(fresca);
+        co_return ResultadoRecarga::fallida(self->_errorRecarga);
     };
     GuardiaReenvio::AlEnviar alEnviar = [self, reconocer = std::move(reconocer)] {
         if (!self || !self->_abierta)
             return GuardiaReenvio::Reconocer();
         const VentaLookup antes = *self->_abierta;
-        return GuardiaReenvio::Reconocer([self, reconocer, antes] {
+        return GuardiaReenvio::Reconocer([self, reconocer, antes](int veces) {
             if (!self || !self->_abierta || self->_abierta->idVenta != antes.idVenta)
-                return Reconocimiento::incierta;
-            return reconocer(antes, *self->_abierta);
+                return Reconocimiento::noAparece;
+            return reconocer(antes, *self->_abierta, veces);
         });
     };
     dialogo->guardia()->establecerRevision(std::move(recargar), std::move(alEnviar));
@@ -667,6 +671,7 @@ QCoro::Task<bool> BuscarVentaTab::_recargarVenta(bool conservarElegidas)
         reportarSalvoConexion(falla);
         _mensaje(mensajeDeError(falla), true);
     }
+    _errorRecarga = venta ? QString() : mensajeDeError(falla);
     _pintar();
     co_return venta.has_value();
 }

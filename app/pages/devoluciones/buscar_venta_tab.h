@@ -94,11 +94,12 @@ private:
     // `reconocer` (given the sale as it was when the write left).
     void _revisarConRecarga(
         DialogoMotivo *dialogo,
-        std::function<Reconocimiento(const VentaLookup &antes, const VentaLookup &ahora)>
+        std::function<Reconocimiento(const VentaLookup &antes, const VentaLookup &ahora, int veces)>
             reconocer);
     // Reloads the open sale; true when the fresh copy is shown. `conservarElegidas` keeps the
     // units chosen to return (clamped to what is left) for a dialog still open.
     QCoro::Task<bool> _recargarVenta(bool conservarElegidas);
+    QString _errorRecarga; // why the last reload of the sale failed
     QWidget *_busqueda();
     QWidget *_detalleVenta(const VentaLookup &venta);
     QWidget *_filaDetalle(const VentaLookup &venta, const DetalleVentaLookup &linea);

@@ -47,16 +47,85 @@ DialogoEmparejar::DialogoEmparejar(QWidget *padre)
     capa->addWidget(_pasos);
     _pasos->addWidget(_construirPasoNombre());
     _guardia = new GuardiaReenvio(_emparejar, nullptr, this);
-    connect(_guardia, &GuardiaReenvio::revisada, this, [this](Reconocimiento visto) {
-        // Unknown still: the amber message stays; saved: the dialog closes.
-        if (visto != Reconocimiento::noGuardada)
-            return;
-        _error = GuardiaReenvio::textoNoGuardada();
-        _errorSinDesenlace = false;
+    // A pairing the reload shows landed without its secret: the dialog stays open to say so
+    // (anotarEmparejadosSinCodigo), never closes as paired.
+    connect(_guardia, &GuardiaReenvio::avisoCambiado, this, [this](const QString &texto, bool) {
+        _avisoGuardia = texto;
         _pintar();
     });
-    connect(_guardia, &GuardiaReenvio::guardada, this, [this] { done(QDialog::Accepted); });
     _pintar();
+}
+
+QString DialogoEmparejar::nombre() const
+{
+    return _nombre->texto().trimmed();
+}
+
+QString DialogoEmparejar::textoSinCodigo()
+{
+    return QStringLiteral("Puede que el dispositivo haya quedado emparejado sin que su código "
+                          "secreto llegara a esta PC.");
+}
+
+QString DialogoEmparejar::textoRevocarYEmparejar()
+{
+    return QStringLiteral("Quedó emparejado, pero su código secreto no llegó a esta PC y no se "
+                          "puede recuperar. Revócalo y emparéjalo de nuevo para obtener uno "
+                          "nuevo.");
+}
+
+void DialogoEmparejar::anotarEmparejadosSinCodigo(QList<DispositivoInfo> dispositivos)
+{
+    _sinCodigo = std::move(dispositivos);
+    _pintar();
+}
+
+QCoro::Task<> DialogoEmparejar::revocarYEmparejar()
+{
+    if (_sinCodigo.isEmpty() || _revocando || _ocupado)
+        co_return;
+    QPointer<DialogoEmparejar> self(this);
+    const QString texto = QStringLiteral("¿Revocar \"") + _sinCodigo.constFirst().nombre +
+                          QStringLiteral("\" y emparejarlo de nuevo? Quedó emparejado sin que su "
+                                         "código llegara a esta PC: nadie podrá entrar por PIN con "
+                                         "él. Después se empareja otra vez con un código nuevo.");
+    const bool si = co_await confirmarAccion(this, QStringLiteral("Revocar y emparejar de nuevo"),
+                                             texto, QStringLiteral("Revocar y emparejar"));
+    if (!self || !si || _revocando || _sinCodigo.isEmpty())
+        co_return;
+    _revocando = true;
+    _error.reset();
+    _pintar();
+    const QList<DispositivoInfo> revocar = _sinCodigo;
+    std::optional<ResultadoEscritura> fallido;
+    for (const DispositivoInfo &d : revocar) {
+        const QString id = d.idDispositivo;
+        const ResultadoEscritura resultado = co_await resultadoDe(_servicio.revocar(id));
+        if (!self)
+            co_return;
+        if (!resultado.hecha()) {
+            fallido = resultado;
+            break;
+        }
+        _sinCodigo.removeIf([&id](const DispositivoInfo &x) { return x.idDispositivo == id; });
+    }
+    _revocando = false;
+    if (fallido) {
+        _error = QStringLiteral("No se pudo revocar: ") + fallido->mensaje;
+        _errorSinDesenlace = fallido->desconocida();
+        _pintar();
+        co_return;
+    }
+    // Revoked: the earlier pairing is no longer in doubt, and a new one starts at once, as the
+    // person asked.
+    _guardia->olvidar();
+    if (_ocupado || _datos || !validarFormulario(_pasos->widget(0))) {
+        _guardia->limpiarAviso();
+        _pintar();
+        co_return;
+    }
+    _guardia->notarEnvio();
+    co_await _enviarEmparejamiento();
 }
 
 void DialogoEmparejar::reject()
@@ -112,8 +181,16 @@ QWidget *DialogoEmparejar::_construirPasoNombre()
     _emparejar->setAutoDefault(false);
     connect(_emparejar, &QPushButton::clicked, this,
             [this] { lanzarSinEsperar(_confirmarNombre()); });
+    _revocarYEmparejar =
+        crearBoton(QStringLiteral("Revocar y emparejar de nuevo"), VarianteBoton::lleno, paso);
+    _revocarYEmparejar->setObjectName(QStringLiteral("botonRevocarYEmparejar"));
+    _revocarYEmparejar->setAutoDefault(false);
+    _revocarYEmparejar->hide();
+    connect(_revocarYEmparejar, &QPushButton::clicked, this,
+            [this] { lanzarSinEsperar(revocarYEmparejar()); });
     botones->addWidget(_cancelar);
     botones->addWidget(_emparejar);
+    botones->addWidget(_revocarYEmparejar);
     col->addLayout(botones);
     return paso;
 }
@@ -200,11 +277,19 @@ QCoro::Task<> DialogoEmparejar::_confirmarNombre()
         co_return;
     if (!validarFormulario(_pasos->widget(0)))
         co_return;
+    if (!_sinCodigo.isEmpty())
+        co_return; // paired already, without its code: revoke it first
     QPointer<DialogoEmparejar> self(this);
     const bool admitido = co_await _guardia->admitirEnvio();
     if (!self || !admitido || _ocupado || _datos)
         co_return;
-    const QString nombre = _nombre->texto().trimmed();
+    co_await _enviarEmparejamiento();
+}
+
+QCoro::Task<> DialogoEmparejar::_enviarEmparejamiento()
+{
+    QPointer<DialogoEmparejar> self(this);
+    const QString nombre = this->nombre();
     _ocupado = true;
     _error.reset();
     _pintar();
@@ -218,9 +303,9 @@ QCoro::Task<> DialogoEmparejar::_confirmarNombre()
         if (!self)
             co_return;
         falla = std::current_exception();
-        _error = mensajeDeError(falla);
-        // The device may be paired at the server already: amber, not a plain refusal.
-        _errorSinDesenlace = esResultadoDesconocido(falla);
+        // The device may be paired at the server already: the guard says so in amber.
+        if (!esResultadoDesconocido(falla))
+            _error = mensajeDeError(falla);
     }
     _ocupado = false;
     _pintar();
@@ -270,11 +355,24 @@ void DialogoEmparejar::_pintar()
         ajustarAlContenido(this);
     }
     if (!_pasoSecreto) {
-        _errorNombre->setText(_error.value_or(QString()));
-        colorearEtiqueta(_errorNombre,
-                         QColor(_errorSinDesenlace ? colores::aviso : colores::acentoRojo));
-        _errorNombre->setVisible(_error.has_value());
-        _cancelar->setEnabled(!_ocupado);
+        // A refusal in red; what is known of a pairing with no answer in amber, always with
+        // what it means for this PC.
+        QString texto = _error.value_or(QString());
+        bool ambar = _error && _errorSinDesenlace;
+        if (!_error && !_avisoGuardia.isEmpty()) {
+            texto = _avisoGuardia + u'\n' +
+                    (_sinCodigo.isEmpty() ? textoSinCodigo() : textoRevocarYEmparejar());
+            ambar = true;
+        }
+        _errorNombre->setText(texto);
+        colorearEtiqueta(_errorNombre, QColor(ambar ? colores::aviso : colores::acentoRojo));
+        _errorNombre->setVisible(!texto.isEmpty());
+        const bool sinCodigo = !_sinCodigo.isEmpty();
+        _cancelar->setEnabled(!_ocupado && !_revocando);
+        _emparejar->setVisible(!sinCodigo);
+        _revocarYEmparejar->setVisible(sinCodigo);
+        botonEnCurso(_revocarYEmparejar, _revocando,
+                     QStringLiteral("Revocar y emparejar de nuevo"));
         botonEnCurso(_emparejar, _ocupado, QStringLiteral("Emparejar"));
         if (_guardia && _guardia->recargando())
             _emparejar->setEnabled(false);

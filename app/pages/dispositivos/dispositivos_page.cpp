@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace tvx {
@@ -112,22 +113,30 @@ QCoro::Task<> DispositivosPage::_emparejar()
 {
     QPointer<DispositivosPage> self(this);
     QPointer<DialogoEmparejar> dialogo = new DialogoEmparejar(this);
-    // A pairing without an answer reloads the list; it landed when a new PC of that name shows.
-    std::function<const QList<DispositivoInfo> &()> lista =
-        [this]() -> const QList<DispositivoInfo> & { return _dispositivos; };
-    std::function<std::function<bool(const DispositivoInfo &)>()> firma = [dialogo] {
-        const QString nombre =
-            dialogo
-                ? dialogo->findChild<CampoTexto *>(QStringLiteral("campoNombre"))->texto().trimmed()
-                : QString();
-        return std::function<bool(const DispositivoInfo &)>(
-            [nombre](const DispositivoInfo &d) { return d.nombre == nombre && !d.revocadoEn; });
+    // A pairing without an answer reloads the list; it landed when a PC of that name shows that
+    // was not there before. Its secret never reached this PC, so the dialog offers to revoke it.
+    GuardiaReenvio::AlEnviar alEnviar = [this, dialogo] {
+        QSet<QString> antes;
+        for (const DispositivoInfo &d : std::as_const(_dispositivos))
+            antes.insert(d.idDispositivo);
+        const QString nombre = dialogo ? dialogo->nombre() : QString();
+        return GuardiaReenvio::Reconocer([this, dialogo, antes, nombre](int) {
+            QList<DispositivoInfo> nuevos;
+            for (const DispositivoInfo &d : std::as_const(_dispositivos))
+                if (!antes.contains(d.idDispositivo) && d.nombre == nombre && !d.revocado())
+                    nuevos.append(d);
+            // Each new one lacks its code here, however many sends went out.
+            if (nuevos.isEmpty() || !dialogo)
+                return Reconocimiento::noAparece;
+            dialogo->guardia()->nombrarGuardado(QStringLiteral("\"") + nombre +
+                                                QStringLiteral("\""));
+            dialogo->anotarEmparejadosSinCodigo(std::move(nuevos));
+            return Reconocimiento::guardada;
+        });
     };
     revisarEnPagina(
-        dialogo->guardia(), this,
-        [this] { return _estado->estado() == EstadoCarga::Estado::error; },
-        reconocerAlta<DispositivoInfo>(
-            lista, [](const DispositivoInfo &d) { return d.idDispositivo; }, firma));
+        dialogo->guardia(), this, [this] { return error().value_or(QString()); },
+        std::move(alEnviar));
     const int resultado = co_await esperarDialogo(dialogo);
     if (dialogo)
         dialogo->deleteLater();
@@ -150,18 +159,26 @@ QCoro::Task<> DispositivosPage::_revocar(DispositivoInfo dispositivo)
         QStringLiteral("Revocar"));
     if (!self || !si)
         co_return;
+    const QString id = dispositivo.idDispositivo;
+    std::function<bool()> revocado = [this, id] {
+        for (const DispositivoInfo &d : std::as_const(_dispositivos))
+            if (d.idDispositivo == id)
+                return d.revocado();
+        return false;
+    };
+    QPointer<GuardiaReenvio> revision = guardiaDeEscrituraSuelta(
+        _revisionRevocar, this, [this] { return error().value_or(QString()); },
+        std::move(revocado));
     // A 2xx whose answer cannot be read is a revocation.
-    const ResultadoEscritura resultado =
-        co_await resultadoDe(_servicio.revocar(dispositivo.idDispositivo));
+    const ResultadoEscritura resultado = co_await resultadoDe(_servicio.revocar(id));
     if (!self)
         co_return;
+    if (resultado.desconocida() && revision) {
+        // Said in amber now; the reloaded list then shows whether it was revoked.
+        revision->terminar(resultado);
+        co_return;
+    }
     if (!resultado.hecha()) {
-        // It may have been revoked: the list shows whether it was.
-        if (resultado.desconocida()) {
-            co_await cargar();
-            if (!self)
-                co_return;
-        }
         mostrarMensajeAcento(this, mensajeDeError(resultado.falla),
                              tipoMensajeDeFalla(resultado.falla));
         co_return;

@@ -7,6 +7,7 @@
 #include "core/widgets/pagina_seccion.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -15,6 +16,8 @@ class QScrollArea;
 class QVBoxLayout;
 
 namespace tvx {
+
+class GuardiaReenvio;
 
 class ControlPaginacion;
 class EstadoCarga;
@@ -60,6 +63,7 @@ private:
     QWidget *_contenido = nullptr;
     QVBoxLayout *_capaContenido = nullptr;
     ControlPaginacion *_paginacion = nullptr;
+    QPointer<GuardiaReenvio> _revisionRevocar;
 };
 
 } // namespace tvx

@@ -106,9 +106,9 @@ EntregasPage::EntregasPage(QString companyId, QWidget *parent)
                 lanzarSinEsperar(self->refrescarTablero());
                 self->pestanas()->mostrarPestana(0);
             });
-            GuardiaReenvio::Recargar recargar = [self]() -> QCoro::Task<bool> {
+            GuardiaReenvio::Recargar recargar = [self]() -> QCoro::Task<ResultadoRecarga> {
                 if (!self)
-                    co_return false;
+                    co_return ResultadoRecarga();
                 co_return co_await self->_recargarParaRevisar();
             };
             std::function<const QList<Entrega> &()> lista = [this]() -> const QList<Entrega> & {
@@ -181,11 +181,14 @@ QCoro::Task<> EntregasPage::cargarTodo()
 }
 
 // Only a board loaded after the write, and not overtaken, says whether the delivery is there.
-QCoro::Task<bool> EntregasPage::_recargarParaRevisar()
+QCoro::Task<ResultadoRecarga> EntregasPage::_recargarParaRevisar()
 {
     QPointer<EntregasPage> self(this);
     co_await refrescarTablero();
-    co_return self && !_guardia.cargando() && !_tableroFallido;
+    if (!self || _guardia.cargando())
+        co_return ResultadoRecarga();
+    co_return _errorTablero.isEmpty() ? ResultadoRecarga(true)
+                                      : ResultadoRecarga::fallida(_errorTablero);
 }
 
 QCoro::Task<> EntregasPage::refrescarTablero()
@@ -207,11 +210,11 @@ QCoro::Task<> EntregasPage::refrescarTablero()
         QList<CobroPendienteRepartidor> cobros = co_await s->obtenerCobrosPendientes(id);
         if (!self || !_guardia.terminar(numero))
             co_return;
-        _tableroFallido = false;
+        _errorTablero.clear();
         _guardar(std::move(repartidores), std::move(entregas), resumen, std::move(cobros));
     } catch (...) {
         if (self && _guardia.terminar(numero)) {
-            _tableroFallido = true;
+            _errorTablero = mensajeDeError(std::current_exception());
             _fallo(std::current_exception());
         }
     }

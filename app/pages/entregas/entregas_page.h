@@ -21,6 +21,7 @@ namespace tvx {
 
 class FlujoLayout;
 class NuevaEntregaView;
+struct ResultadoRecarga;
 class TableroEntregas;
 class VentaService;
 
@@ -76,7 +77,7 @@ private:
     void _guardar(QList<RepartidorInfo> repartidores, QList<Entrega> entregas,
                   ResumenEntregas resumen, QList<CobroPendienteRepartidor> cobros);
     void _fallo(const std::exception_ptr &falla);
-    QCoro::Task<bool> _recargarParaRevisar();
+    QCoro::Task<ResultadoRecarga> _recargarParaRevisar();
     void _pintar();
     void _pintarTablero();
     void _pintarChips();
@@ -86,7 +87,7 @@ private:
     std::unique_ptr<VentaService> _ventas;
     ImpresionService _tickets;
     GuardiaCarga _guardia;
-    bool _tableroFallido = false;
+    QString _errorTablero; // the last load's failure; empty when it loaded
     bool _cargando = false;
     // The board is still to show the last list (see _pintar()).
     bool _tableroPendiente = false;

@@ -223,21 +223,24 @@ NuevaEntregaView::NuevaEntregaView(QString companyId, EntregasService *entregas,
     _crear->setIcon(icono(Icono::camion, QColor(colores::blanco)));
     connect(_crear, &QPushButton::clicked, this, [this] { lanzarSinEsperar(crear()); });
     _guardiaReenvio = new GuardiaReenvio(_crear, nullptr, this);
-    connect(_guardiaReenvio, &GuardiaReenvio::revisada, this, [this](Reconocimiento visto) {
-        if (visto == Reconocimiento::guardada) {
-            // Told on the page: the board it shows next replaces this form.
-            QWidget *pagina = this;
+    // Told on this form; "Sí se guardó" on the page, since the board it shows next replaces the
+    // form.
+    MostrarBarra mostrar = [this](QWidget *aqui, const QString &texto, bool exito,
+                                  std::chrono::milliseconds duracion) {
+        QWidget *pagina = aqui;
+        if (exito)
             for (QWidget *w = parentWidget(); w; w = w->parentWidget())
                 if (qobject_cast<PaginaPestanas *>(w))
                     pagina = w;
-            mostrarMensajeAcento(pagina, GuardiaReenvio::textoGuardada(), TipoMensaje::exito);
-            _reiniciar();
-            const std::function<void()> alCrear = _alCrear;
-            if (alCrear)
-                alCrear();
-        } else if (visto == Reconocimiento::noGuardada) {
-            mostrarMensajeAcento(this, GuardiaReenvio::textoNoGuardada(), TipoMensaje::error);
-        }
+        return mostrarMensajeAcento(pagina, texto, exito ? TipoMensaje::exito : TipoMensaje::aviso,
+                                    duracion);
+    };
+    avisarEnBarra(_guardiaReenvio, this, std::move(mostrar));
+    connect(_guardiaReenvio, &GuardiaReenvio::guardada, this, [this] {
+        _reiniciar();
+        const std::function<void()> alCrear = _alCrear;
+        if (alCrear)
+            alCrear();
     });
     columna->addWidget(_crear);
     columna->addStretch(1);
@@ -384,9 +387,11 @@ QCoro::Task<> NuevaEntregaView::crear()
     _creando = false;
     _pintarBoton();
     if (!resultado.hecha()) {
-        // Without an answer the guard reloads the board and says whether it was created.
-        mostrarMensajeAcento(this, mensajeDeError(resultado.falla),
-                             tipoMensajeDeFalla(resultado.falla));
+        // Without an answer the guard says so, reloads the board and tells whether it was
+        // created.
+        if (!resultado.desconocida())
+            mostrarMensajeAcento(this, mensajeDeError(resultado.falla),
+                                 tipoMensajeDeFalla(resultado.falla));
         _guardiaReenvio->terminar(resultado);
         co_return;
     }

@@ -13,6 +13,7 @@
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/flujo_layout.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/indicador_circular.h"
 #include "core/widgets/lista_paginada.h"
@@ -204,13 +205,122 @@ void GenerarFacturaTab::limpiarFiltros()
     lanzarSinEsperar(cargar());
 }
 
+QList<Factura> GenerarFacturaTab::_facturasDe(const QString &idVenta,
+                                              const QList<Factura> &facturas) const
+{
+    QString folio;
+    for (const VentaLookup &v : _ventas)
+        if (v.idVenta == idVenta)
+            folio = v.folioDisplay;
+    QList<Factura> suyas;
+    for (const Factura &f : facturas)
+        if (f.idVenta ? *f.idVenta == idVenta : (!folio.isEmpty() && f.folioVentaDisplay == folio))
+            suyas.append(f);
+    return suyas;
+}
+
+GuardiaReenvio *GenerarFacturaTab::_guardiaDe(const QString &idVenta)
+{
+    if (GuardiaReenvio *guardia = _guardiasFactura.value(idVenta))
+        return guardia;
+    auto *guardia = new GuardiaReenvio(nullptr, nullptr, this);
+    _guardiasFactura.insert(idVenta, guardia);
+    QPointer<GenerarFacturaTab> self(this);
+    // The invoices, then the sales as after any invoice.
+    GuardiaReenvio::Recargar recargar = [self]() -> QCoro::Task<ResultadoRecarga> {
+        if (!self)
+            co_return ResultadoRecarga();
+        FacturacionService *servicio = self->_servicio;
+        const QString empresa = self->_companyId;
+        std::optional<QList<Factura>> facturas;
+        QString error;
+        try {
+            facturas = co_await servicio->listar(empresa);
+        } catch (...) {
+            reportarSalvoConexion(std::current_exception());
+            error = mensajeDeError(std::current_exception());
+        }
+        if (!self)
+            co_return ResultadoRecarga();
+        if (facturas)
+            self->_facturas = std::move(*facturas);
+        co_await self->cargar();
+        if (!self)
+            co_return ResultadoRecarga();
+        co_return facturas ? ResultadoRecarga(true) : ResultadoRecarga::fallida(error);
+    };
+    // Invoiced when the reload holds invoices of that sale that were not there before its
+    // first "Facturar", one for each request that may have landed.
+    GuardiaReenvio::AlEnviar alEnviar = [self, idVenta, guardia]() -> GuardiaReenvio::Reconocer {
+        if (!self || !self->_facturasAntes)
+            return {};
+        const QSet<QString> antes = *self->_facturasAntes;
+        return [self, idVenta, guardia, antes](int veces) {
+            if (!self)
+                return Reconocimiento::noAparece;
+            QList<Factura> nuevas;
+            for (const Factura &f : self->_facturasDe(idVenta, self->_facturas))
+                if (!antes.contains(f.idFactura))
+                    nuevas.append(f);
+            if (nuevas.size() < veces)
+                return Reconocimiento::noAparece;
+            guardia->nombrarGuardado(u"la factura "_s + nuevas.constLast().folioDisplay());
+            return Reconocimiento::guardada;
+        };
+    };
+    guardia->establecerRevision(std::move(recargar), std::move(alEnviar));
+    MostrarBarra mostrar = [](QWidget *pagina, const QString &texto, bool exito,
+                              std::chrono::milliseconds duracion) {
+        return mostrarMensaje(pagina, texto, exito ? TipoMensaje::exito : TipoMensaje::aviso,
+                              duracion);
+    };
+    avisarEnBarra(guardia, this, std::move(mostrar));
+    connect(guardia, &GuardiaReenvio::revisada, this, [this] { _pintar(); });
+    return guardia;
+}
+
+bool GenerarFacturaTab::_revisando() const
+{
+    return std::any_of(_guardiasFactura.cbegin(), _guardiasFactura.cend(),
+                       [](const GuardiaReenvio *g) { return g->recargando(); });
+}
+
 QCoro::Task<> GenerarFacturaTab::generarPara(QString idVenta)
 {
-    if (_facturando)
+    QPointer<GuardiaReenvio> guardia = _guardiaDe(idVenta);
+    if (_facturando || _revisando() || !guardia->admiteClic())
         co_return;
     QPointer<GenerarFacturaTab> self(this);
     _facturando = true;
     _pintar();
+    if (!guardia->dudosa()) {
+        // What invoices there are before this sale's first request: only a new one proves it.
+        FacturacionService *servicio = _servicio;
+        const QString empresa = _companyId;
+        _facturasAntes.reset();
+        try {
+            const QList<Factura> facturas = co_await servicio->listar(empresa);
+            if (self) {
+                QSet<QString> ids;
+                for (const Factura &f : _facturasDe(idVenta, facturas))
+                    ids.insert(f.idFactura);
+                _facturasAntes = std::move(ids);
+            }
+        } catch (...) {
+            // Sent all the same; a reload then cannot prove it, and the next request asks.
+        }
+        if (!self || !guardia)
+            co_return;
+    }
+    // In doubt from an earlier request: asks first.
+    const bool admitido = co_await guardia->admitirEnvio();
+    if (!self || !guardia)
+        co_return;
+    if (!admitido) {
+        _facturando = false;
+        _pintar();
+        co_return;
+    }
     std::optional<Factura> factura;
     std::exception_ptr falla;
     try {
@@ -219,7 +329,7 @@ QCoro::Task<> GenerarFacturaTab::generarPara(QString idVenta)
         falla = std::current_exception();
     }
     const ResultadoEscritura resultado = ResultadoEscritura::deReportando(falla);
-    if (!self)
+    if (!self || !guardia)
         co_return;
     if (factura) {
         if (factura->estado == u"timbrada"_s)
@@ -235,14 +345,20 @@ QCoro::Task<> GenerarFacturaTab::generarPara(QString idVenta)
         // The server took the request and may have stamped it: a retry could stamp twice.
         mostrarMensaje(this, textoEnviadaSinRespuesta(), TipoMensaje::aviso);
     } else if (resultado.desconocida()) {
-        mostrarFalla(this, falla); // the reload below shows whether it was stamped
+        // The guard says so, reloads the invoices and the sales, and tells whether it was made.
+        _facturando = false;
+        guardia->terminar(resultado);
+        _pintar();
+        co_return;
     } else {
         reportarSalvoConexion(falla);
         mostrarFalla(this, falla);
+        guardia->terminar(resultado);
         _facturando = false;
         _pintar();
         co_return;
     }
+    guardia->terminar(resultado);
     co_await cargar();
     if (!self)
         co_return;
@@ -254,7 +370,7 @@ void GenerarFacturaTab::_pintar()
 {
     _botonRango->setText(_rango ? textoRango(*_rango) : u"Buscar por fecha"_s);
     _quitar->setVisible(hayFiltroActivo());
-    const bool ocupado = buscando() || _facturando;
+    const bool ocupado = buscando() || _facturando || _revisando();
     _indicador->setVisible(ocupado);
     _recargar->setVisible(!ocupado);
 
@@ -325,7 +441,7 @@ GenerarFacturaTab::TarjetaVista GenerarFacturaTab::_tarjeta(const VentaLookup &v
     } else {
         vista.facturar = crearBoton(u"Facturar"_s, VarianteBoton::tonal);
         vista.facturar->setObjectName(u"botonFacturar"_s);
-        vista.facturar->setEnabled(!_facturando);
+        vista.facturar->setEnabled(!_facturando && !_revisando());
         const QString id = venta.idVenta;
         connect(vista.facturar, &QPushButton::clicked, this,
                 [this, id] { lanzarSinEsperar(generarPara(id)); });

@@ -2,12 +2,15 @@
 // "Facturar", which asks the server to build and stamp the sale's invoice.
 #pragma once
 
+#include "core/models/factura.h"
 #include "core/models/venta_lookup.h"
 #include "core/widgets/dialogo_rango_fechas.h"
 #include "core/widgets/guardia_carga.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -24,6 +27,7 @@ namespace tvx {
 class CampoTexto;
 class ControlPaginacion;
 class FacturacionService;
+class GuardiaReenvio;
 class IndicadorCircular;
 class ListaPaginada;
 class VentaService;
@@ -65,10 +69,21 @@ public:
     void establecerRango(std::optional<RangoFechas> rango); // as a confirmed picker, then fetch
     void limpiarFiltros();
     QCoro::Task<> generarPara(QString idVenta);
+    // Keeps "Facturar" of one sale from invoicing it twice: after a request with no answer the
+    // invoices reload and tell whether that sale got one; otherwise its next "Facturar" asks.
+    GuardiaReenvio *guardiaFactura(const QString &idVenta) const
+    {
+        return _guardiasFactura.value(idVenta);
+    }
 
 private:
     void _pintar();
     TarjetaVista _tarjeta(const VentaLookup &venta);
+    GuardiaReenvio *_guardiaDe(const QString &idVenta);
+    // Whether a reload after an invoice with no answer runs.
+    bool _revisando() const;
+    // The invoices of a sale among `facturas`.
+    QList<Factura> _facturasDe(const QString &idVenta, const QList<Factura> &facturas) const;
 
     QString _companyId;
     FacturacionService *_servicio;
@@ -78,6 +93,11 @@ private:
     GuardiaCarga _guardia;
     bool _facturando = false;
     std::optional<RangoFechas> _rango;
+    QHash<QString, GuardiaReenvio *> _guardiasFactura;
+    // The invoices as last loaded for a revision, and the ids there before a sale's first
+    // "Facturar" (none when they could not be loaded: then nothing can prove the invoice).
+    QList<Factura> _facturas;
+    std::optional<QSet<QString>> _facturasAntes;
 
     CampoTexto *_folio;
     QPushButton *_botonRango;

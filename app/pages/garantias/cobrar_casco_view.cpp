@@ -172,28 +172,33 @@ GuardiaReenvio *CobrarCascoView::_guardiaDe(const VentaLookup &venta,
     const bool reciente = venta.fechaVenta &&
                           *venta.fechaVenta > QDateTime::currentDateTimeUtc().addDays(-(kDias - 1));
     GuardiaReenvio::AlEnviar alEnviar = [self, clave, reciente]() -> GuardiaReenvio::Reconocer {
-        return [self, clave, reciente] {
+        return [self, clave, reciente](int) {
             if (!self)
-                return Reconocimiento::incierta;
+                return Reconocimiento::noAparece;
             for (const VentaLookup &v : std::as_const(self->_ventas))
                 for (const DetalleVentaLookup &l : v.detalles)
                     if (claveLinea(v, l) == clave)
                         return l.yaTieneCasco ? Reconocimiento::guardada
-                                              : Reconocimiento::noGuardada;
+                                              : Reconocimiento::noAparece;
             const bool sinPendientes =
                 self->_listaSoloPendientes && reciente && self->_ventas.size() < kLimite;
-            return sinPendientes ? Reconocimiento::guardada : Reconocimiento::incierta;
+            return sinPendientes ? Reconocimiento::guardada : Reconocimiento::noAparece;
         };
     };
-    guardia->establecerRevision(GuardiaReenvio::recargaDe(this, &CobrarCascoView::_buscar),
-                                std::move(alEnviar));
-    connect(guardia, &GuardiaReenvio::revisada, this, [this](Reconocimiento visto) {
-        _actualizarBotones();
-        if (visto == Reconocimiento::guardada)
-            exitoGarantias(_superficie, GuardiaReenvio::textoGuardada());
-        else if (visto == Reconocimiento::noGuardada)
-            errorGarantias(_superficie, GuardiaReenvio::textoNoGuardada());
-    });
+    GuardiaReenvio::Recargar recargar = [self]() -> QCoro::Task<ResultadoRecarga> {
+        if (!self)
+            co_return ResultadoRecarga();
+        const bool fresca = co_await self->_buscar();
+        if (!self)
+            co_return ResultadoRecarga();
+        if (fresca)
+            co_return ResultadoRecarga(true);
+        co_return ResultadoRecarga::fallida(self->_error->isHidden() ? QString()
+                                                                     : self->_error->text());
+    };
+    guardia->establecerRevision(std::move(recargar), std::move(alEnviar));
+    avisarEnBarra(guardia, _superficie, avisoDeGuardiaGarantias);
+    connect(guardia, &GuardiaReenvio::revisada, this, [this] { _actualizarBotones(); });
     return guardia;
 }
 
@@ -238,8 +243,9 @@ QCoro::Task<> CobrarCascoView::cobrar(VentaLookup venta, DetalleVentaLookup line
         co_return;
     _cobrando.remove(clave);
     if (!resultado.hecha()) {
-        errorGarantias(_superficie, resultado.falla);
-        // Without an answer the guard searches again and says whether it was charged.
+        // Without an answer the guard says so, searches again and tells whether it was charged.
+        if (!resultado.desconocida())
+            errorGarantias(_superficie, resultado.falla);
         guardia->terminar(resultado);
         _actualizarBotones();
         if (resultado.desconocida())

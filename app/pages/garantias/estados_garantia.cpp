@@ -72,14 +72,14 @@ QRgb colorEstadoCasco(const QString &codigo)
 
 namespace {
 
-BarraMensaje *barraGarantias(QWidget *pagina, const QString &texto, QRgb color)
+BarraMensaje *barraGarantias(QWidget *pagina, const QString &texto, QRgb color,
+                             std::chrono::milliseconds duracion = BarraMensaje::duracionNormal)
 {
     if (!pagina)
         return nullptr;
     if (BarraMensaje *anterior = barraActual(pagina))
         anterior->cerrar();
-    return new BarraMensaje(pagina, QString(), texto, QColor(color), std::nullopt,
-                            BarraMensaje::duracionNormal);
+    return new BarraMensaje(pagina, QString(), texto, QColor(color), std::nullopt, duracion);
 }
 
 } // namespace
@@ -100,6 +100,14 @@ BarraMensaje *errorGarantias(QWidget *pagina, const std::exception_ptr &falla)
 BarraMensaje *exitoGarantias(QWidget *pagina, const QString &texto)
 {
     return barraGarantias(pagina, texto, kVerdeBarraGarantias);
+}
+
+BarraMensaje *avisoDeGuardiaGarantias(QWidget *pagina, const QString &texto, bool exito,
+                                      std::chrono::milliseconds duracion)
+{
+    if (exito)
+        return exitoGarantias(pagina, texto);
+    return barraGarantias(pagina, texto, colorDeMensaje(TipoMensaje::aviso).rgba(), duracion);
 }
 
 } // namespace tvx

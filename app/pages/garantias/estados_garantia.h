@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <chrono>
+
 #include <exception>
 
 #include <optional>
@@ -40,5 +42,9 @@ BarraMensaje *exitoGarantias(QWidget *pagina, const QString &texto);
 BarraMensaje *errorGarantias(QWidget *pagina, const QString &texto);
 // A failure's text; orange when a write went out without an answer.
 BarraMensaje *errorGarantias(QWidget *pagina, const std::exception_ptr &falla);
+// Where a write's guard tells about it on these pages: green as a done charge, orange for as
+// long as given.
+BarraMensaje *avisoDeGuardiaGarantias(QWidget *pagina, const QString &texto, bool exito,
+                                      std::chrono::milliseconds duracion);
 
 } // namespace tvx

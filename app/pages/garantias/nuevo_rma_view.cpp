@@ -191,16 +191,14 @@ NuevoRmaView::NuevoRmaView(QString companyId, GarantiasService *garantias, Venta
     colorearBoton(_registrar, colores::morado);
     connect(_registrar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(registrar()); });
     _guardiaReenvio = new GuardiaReenvio(_registrar, nullptr, this);
-    connect(_guardiaReenvio, &GuardiaReenvio::revisada, this, [this](Reconocimiento visto) {
-        if (visto == Reconocimiento::guardada) {
-            exitoGarantias(_superficie, GuardiaReenvio::textoGuardada());
-            _vaciar();
-            const std::function<void()> alRegistrar = _alRegistrar;
-            if (alRegistrar)
-                alRegistrar();
-        } else if (visto == Reconocimiento::noGuardada) {
-            errorGarantias(_superficie, GuardiaReenvio::textoNoGuardada());
-        }
+    avisarEnBarra(_guardiaReenvio, _superficie ? _superficie.data() : this,
+                  avisoDeGuardiaGarantias);
+    connect(_guardiaReenvio, &GuardiaReenvio::guardada, this, [this] {
+        // Shown the claims, as after a registration.
+        _vaciar();
+        const std::function<void()> alRegistrar = _alRegistrar;
+        if (alRegistrar)
+            alRegistrar();
     });
     filaBoton->addWidget(_registrar, 1);
     _progreso = new IndicadorCircular(18);
@@ -399,8 +397,10 @@ QCoro::Task<> NuevoRmaView::registrar()
         co_return;
     _marcarGuardando(false);
     if (!resultado.hecha()) {
-        // Without an answer the guard reloads the claims and says whether it was registered.
-        errorGarantias(_superficie, resultado.falla);
+        // Without an answer the guard says so, reloads the claims and tells whether it was
+        // registered.
+        if (!resultado.desconocida())
+            errorGarantias(_superficie, resultado.falla);
         _guardiaReenvio->terminar(resultado);
         co_return;
     }

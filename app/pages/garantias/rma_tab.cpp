@@ -77,9 +77,9 @@ QWidget *RmaTab::_crearFormulario()
         _companyId, _garantias.get(), _ventasService.get(), _clientes, _productos, _proveedores,
         [this] { _alRegistrar(); }, this);
     QPointer<RmaTab> self(this);
-    GuardiaReenvio::Recargar recargar = [self]() -> QCoro::Task<bool> {
+    GuardiaReenvio::Recargar recargar = [self]() -> QCoro::Task<ResultadoRecarga> {
         if (!self)
-            co_return false;
+            co_return ResultadoRecarga();
         co_return co_await self->_recargarParaRevisar();
     };
     std::function<const QList<RMA> &()> lista = [this]() -> const QList<RMA> & { return _rmas; };
@@ -161,11 +161,11 @@ QCoro::Task<> RmaTab::cargarTodo()
     for (const std::exception_ptr &f : fallas)
         if (f && !primera)
             primera = f;
-    _listaFallida = bool(primera);
+    _errorLista = primera ? mensajeDeError(primera) : QString();
     if (primera) {
         // All or nothing: what did arrive is dropped with the rest.
         reportarSalvoConexion(primera);
-        errorGarantias(this, mensajeDeError(primera));
+        errorGarantias(this, _errorLista);
     } else {
         _clientes = std::move(*rClientes.valor);
         _productos = std::move(*rProductos.valor);
@@ -181,11 +181,14 @@ QCoro::Task<> RmaTab::cargarTodo()
 }
 
 // Only a list loaded after the write, and not overtaken, says whether the claim is there.
-QCoro::Task<bool> RmaTab::_recargarParaRevisar()
+QCoro::Task<ResultadoRecarga> RmaTab::_recargarParaRevisar()
 {
     QPointer<RmaTab> self(this);
     co_await refrescarLista();
-    co_return self && !_guardia.cargando() && !_listaFallida;
+    if (!self || _guardia.cargando())
+        co_return ResultadoRecarga();
+    co_return _errorLista.isEmpty() ? ResultadoRecarga(true)
+                                    : ResultadoRecarga::fallida(_errorLista);
 }
 
 QCoro::Task<> RmaTab::refrescarLista()
@@ -205,10 +208,10 @@ QCoro::Task<> RmaTab::refrescarLista()
     }
     if (!self || !_guardia.terminar(numero))
         co_return;
-    _listaFallida = bool(falla);
+    _errorLista = falla ? mensajeDeError(falla) : QString();
     if (falla) {
         reportarSalvoConexion(falla);
-        errorGarantias(this, mensajeDeError(falla));
+        errorGarantias(this, _errorLista);
         co_return;
     }
     _cargando = false;

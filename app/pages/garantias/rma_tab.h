@@ -29,6 +29,7 @@ class PestanasFrescas;
 class ProductoService;
 class ProveedorService;
 class VentaService;
+struct ResultadoRecarga;
 
 class RmaTab : public QWidget
 {
@@ -61,7 +62,7 @@ private:
     QWidget *_crearLista();
     void _pintarKpis();
     void _alRegistrar();
-    QCoro::Task<bool> _recargarParaRevisar();
+    QCoro::Task<ResultadoRecarga> _recargarParaRevisar();
 
     QString _companyId;
     std::unique_ptr<GarantiasService> _garantias;
@@ -71,7 +72,7 @@ private:
     std::unique_ptr<VentaService> _ventasService;
 
     bool _cargando = false;
-    bool _listaFallida = false;
+    QString _errorLista; // the last load's failure; empty when it loaded
     GuardiaCarga _guardia;
     QList<Cliente> _clientes;
     QList<Producto> _productos;

@@ -156,15 +156,12 @@ TarjetaRma::TarjetaRma(RMA rma, GarantiasService *servicio,
                         return escrituraHecha(servicio->emitirDictamen(id, aprobar, dictamen));
                     },
                     _padreDialogo());
-                // Landed: the claim carries this verdict; not landed: its state is unchanged.
-                const QString antes = _rma.estado;
+                // Landed: the claim carries this verdict.
                 const QString despues = aprobar ? u"aprobada"_s : u"rechazada"_s;
-                _revisar(dialogo, [antes, despues] {
-                    return Lectura([antes, despues](const RMA &r) {
-                        if (r.estado == despues)
-                            return Reconocimiento::guardada;
-                        return r.estado == antes ? Reconocimiento::noGuardada
-                                                 : Reconocimiento::incierta;
+                _revisar(dialogo, [despues] {
+                    return Lectura([despues](const RMA &r) {
+                        return r.estado == despues ? Reconocimiento::guardada
+                                                   : Reconocimiento::noAparece;
                     });
                 });
                 lanzarSinEsperar(_conDialogo(boton(texto), dialogo));
@@ -181,16 +178,13 @@ TarjetaRma::TarjetaRma(RMA rma, GarantiasService *servicio,
                     return escrituraHecha(servicio->resolver(id, tipo, monto, notas));
                 },
                 _padreDialogo());
-            // Landed: the claim is resolved the way chosen; not landed: still in its state.
-            const QString antes = _rma.estado;
+            // Landed: the claim is resolved the way chosen.
             QPointer<DialogoResolver> elegido(dialogo);
-            _revisar(dialogo, [antes, elegido] {
+            _revisar(dialogo, [elegido] {
                 const QString tipo = elegido ? elegido->tipo() : QString();
-                return Lectura([antes, tipo](const RMA &r) {
-                    if (r.estado == antes)
-                        return Reconocimiento::noGuardada;
+                return Lectura([tipo](const RMA &r) {
                     const bool resuelta = r.estado == u"resuelta"_s && r.tipoResolucion == tipo;
-                    return resuelta ? Reconocimiento::guardada : Reconocimiento::incierta;
+                    return resuelta ? Reconocimiento::guardada : Reconocimiento::noAparece;
                 });
             });
             lanzarSinEsperar(_conDialogo(boton(u"Resolver"_s), dialogo));
@@ -284,9 +278,9 @@ void TarjetaRma::_revisar(DialogoGuardado *dialogo, std::function<Lectura()> alE
     const Buscar buscar = _buscar;
     GuardiaReenvio::AlEnviar notar = [id, buscar, alEnviar] {
         const Lectura leer = alEnviar();
-        return GuardiaReenvio::Reconocer([id, buscar, leer] {
+        return GuardiaReenvio::Reconocer([id, buscar, leer](int) {
             const std::optional<RMA> recargado = buscar(id);
-            return recargado ? leer(*recargado) : Reconocimiento::incierta;
+            return recargado ? leer(*recargado) : Reconocimiento::noAparece;
         });
     };
     dialogo->guardia()->establecerRevision(_recargarRevision, std::move(notar));
@@ -305,7 +299,10 @@ QCoro::Task<> TarjetaRma::_conDialogo(QPushButton *pulsado, DialogoGuardado *dia
     // The reload belongs to the surface, which outlives the cards.
     const std::function<QCoro::Task<>()> alCambiar = _alCambiar;
     const QPointer<QWidget> superficie = _superficie;
-    const bool hecho = co_await esperarGuardado(dialogo);
+    const Guardado hecho = co_await esperarGuardado(dialogo);
+    // Shown by the reload, not by its answer: said in words.
+    if (hecho.porRevision && superficie)
+        exitoGarantias(superficie, GuardiaReenvio::textoGuardada());
     if (!self) {
         if ((hecho || *sinDesenlace) && superficie && alCambiar)
             co_await alCambiar();

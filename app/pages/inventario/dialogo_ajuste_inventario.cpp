@@ -175,17 +175,21 @@ QCoro::Task<> DialogoAjusteInventario::cargarProductos()
         _busqueda->lineEdit()->setFocus(Qt::OtherFocusReason);
 }
 
-QCoro::Task<bool> DialogoAjusteInventario::releerCatalogo()
+QCoro::Task<ResultadoRecarga> DialogoAjusteInventario::releerCatalogo()
 {
     QPointer<DialogoAjusteInventario> self(this);
     std::optional<QList<Producto>> productos;
+    QString error;
     try {
         productos = co_await _productos->obtenerProductos(_companyId);
     } catch (...) {
         // The amber message stays: a failed reload tells nothing about the adjustment.
+        error = mensajeDeError(std::current_exception());
     }
-    if (!self || !productos)
-        co_return false;
+    if (!self)
+        co_return ResultadoRecarga();
+    if (!productos)
+        co_return ResultadoRecarga::fallida(error);
     establecerCatalogo(std::move(*productos));
     if (_elegido) {
         for (const Producto &p : std::as_const(_catalogo))
@@ -193,12 +197,12 @@ QCoro::Task<bool> DialogoAjusteInventario::releerCatalogo()
                 _elegido = p;
         _pintar();
     }
-    co_return true;
+    co_return ResultadoRecarga(true);
 }
 
-// The adjustment sets the stock to the count: it landed when the reloaded stock is the count,
-// and did not when it is still what the dialog showed as it left. Anything else (a sale in
-// between, a count equal to the stock) cannot tell.
+// The adjustment sets the stock to the count: it landed when the reloaded stock is the count.
+// Anything else (still the old stock, a sale in between, a count equal to the stock) cannot
+// tell.
 GuardiaReenvio::Reconocer DialogoAjusteInventario::lecturaDelAjuste() const
 {
     if (!_elegido)
@@ -207,17 +211,14 @@ GuardiaReenvio::Reconocer DialogoAjusteInventario::lecturaDelAjuste() const
     const qint64 antes = _elegido->stockActual;
     const qint64 contado = conteoValido(_conteo->texto()).value_or(0);
     QPointer<const DialogoAjusteInventario> self(this);
-    return [self, id, antes, contado] {
+    return [self, id, antes, contado](int) {
         if (!self || antes == contado)
-            return Reconocimiento::incierta;
-        for (const Producto &p : self->catalogo()) {
-            if (p.idProducto != id)
-                continue;
-            if (p.stockActual == contado)
-                return Reconocimiento::guardada;
-            return p.stockActual == antes ? Reconocimiento::noGuardada : Reconocimiento::incierta;
-        }
-        return Reconocimiento::incierta;
+            return Reconocimiento::noAparece;
+        for (const Producto &p : self->catalogo())
+            if (p.idProducto == id)
+                return p.stockActual == contado ? Reconocimiento::guardada
+                                                : Reconocimiento::noAparece;
+        return Reconocimiento::noAparece;
     };
 }
 

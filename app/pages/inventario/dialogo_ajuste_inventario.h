@@ -58,7 +58,7 @@ public:
 
     // After an adjustment with no answer: reads the catalog again, keeping what was typed and the
     // amber message; the chosen product shows its stock as reloaded. True when it loaded.
-    QCoro::Task<bool> releerCatalogo();
+    QCoro::Task<ResultadoRecarga> releerCatalogo();
     // Noted as the adjustment leaves: whether the reloaded stock shows it.
     GuardiaReenvio::Reconocer lecturaDelAjuste() const;
 

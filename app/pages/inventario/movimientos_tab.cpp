@@ -4,6 +4,7 @@
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/ayuda_pagina.h"
+#include "core/widgets/barra_mensaje.h"
 #include "core/widgets/dialogo_ayuda.h"
 #include "core/widgets/dialogo_guardado.h"
 #include "core/widgets/etiqueta_recortada.h"
@@ -225,20 +226,23 @@ QCoro::Task<> MovimientosTab::abrirDialogoAjuste()
     // With no answer the movements and the dialog's catalog reload before the button comes
     // back; the movements may be filtered, so the product's stock tells whether it landed.
     QPointer<DialogoAjusteInventario> vigilado(dialogo);
-    GuardiaReenvio::Recargar recargar = [self, vigilado]() -> QCoro::Task<bool> {
+    GuardiaReenvio::Recargar recargar = [self, vigilado]() -> QCoro::Task<ResultadoRecarga> {
         if (self)
             co_await self->cargar();
         if (!vigilado)
-            co_return false;
+            co_return ResultadoRecarga();
         co_return co_await vigilado->releerCatalogo();
     };
     GuardiaReenvio::AlEnviar alEnviar = [vigilado] {
         return vigilado ? vigilado->lecturaDelAjuste() : GuardiaReenvio::Reconocer();
     };
     dialogo->guardia()->establecerRevision(std::move(recargar), std::move(alEnviar));
-    const bool guardado = co_await esperarGuardado(dialogo);
-    if (guardado && self)
-        co_await self->cargar();
+    const Guardado guardado = co_await esperarGuardado(dialogo);
+    if (!guardado || !self)
+        co_return;
+    if (guardado.porRevision)
+        mostrarMensajeAcento(this, GuardiaReenvio::textoGuardada(), TipoMensaje::exito);
+    co_await self->cargar();
 }
 
 void MovimientosTab::pintar()

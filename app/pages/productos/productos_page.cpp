@@ -578,9 +578,13 @@ QDialog *ProductosPage::mostrarInfoProducto(const Producto &producto)
 QCoro::Task<> ProductosPage::eliminarProducto(Producto producto)
 {
     const QString id = producto.idProducto;
+    std::function<bool()> sigue = [this, id] {
+        return std::any_of(productos().cbegin(), productos().cend(),
+                           [&id](const Producto &p) { return p.idProducto == id; });
+    };
     return eliminarConfirmado(
         u"producto"_s, producto.nombre, [id] { return borrarProducto(id); },
-        u"Producto eliminado"_s);
+        u"Producto eliminado"_s, std::move(sigue));
 }
 
 QCoro::Task<> ProductosPage::abrirFormularioProducto(std::optional<Producto> producto)
@@ -608,15 +612,17 @@ QCoro::Task<> ProductosPage::abrirFormularioProducto(std::optional<Producto> pro
             lista, [](const Producto &p) { return p.idProducto; }, firma);
     }
     revisarEnPagina(
-        dialogo->guardia(), this, [this] { return !tarjetaError()->isHidden(); },
-        std::move(alEnviar));
+        dialogo->guardia(), this, [this] { return textoError(); }, std::move(alEnviar));
     const int resultado = co_await esperarDialogo(dialogo);
     const int omitidas = dialogo ? dialogo->filasOmitidas() : 0;
+    const bool porRevision = dialogo && dialogo->guardadoPorRevision();
     if (dialogo)
         dialogo->deleteLater();
     if (!self || resultado != QDialog::Accepted)
         co_return;
-    QString mensaje = edita ? u"Producto actualizado"_s : u"Producto creado"_s;
+    QString mensaje = porRevision ? GuardiaReenvio::textoGuardada()
+                      : edita     ? u"Producto actualizado"_s
+                                  : u"Producto creado"_s;
     if (omitidas > 0)
         mensaje += u". Se omitieron "_s + QString::number(omitidas) +
                    u" fila(s) incompleta(s) de compatibilidad, equivalencia o kit (les faltaban "

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tvx {
 
 using namespace Qt::StringLiterals;
@@ -173,12 +175,12 @@ QCoro::Task<> ProveedoresPage::abrirFormularioProveedor(std::optional<Proveedor>
             lista, [](const Proveedor &p) { return p.idProveedor; }, firma);
     }
     revisarEnPagina(
-        dialogo->guardia(), this, [this] { return !tarjetaError()->isHidden(); },
-        std::move(alEnviar));
-    const bool guardado = co_await esperarGuardado(dialogo);
+        dialogo->guardia(), this, [this] { return textoError(); }, std::move(alEnviar));
+    const Guardado guardado = co_await esperarGuardado(dialogo);
     if (!self || !guardado)
         co_return;
-    const QString mensaje = editando ? u"Proveedor actualizado"_s : u"Proveedor creado"_s;
+    const QString mensaje =
+        guardado.mensaje(editando ? u"Proveedor actualizado"_s : u"Proveedor creado"_s);
     co_await recargarConMensaje(mensaje);
 }
 
@@ -201,9 +203,13 @@ QDialog *ProveedoresPage::mostrarInfoProveedor(const Proveedor &proveedor)
 QCoro::Task<> ProveedoresPage::eliminarProveedor(Proveedor proveedor)
 {
     const QString id = proveedor.idProveedor;
+    std::function<bool()> sigue = [this, id] {
+        return std::any_of(proveedores().cbegin(), proveedores().cend(),
+                           [&id](const Proveedor &p) { return p.idProveedor == id; });
+    };
     return eliminarConfirmado(
         u"proveedor"_s, proveedor.nombre, [id] { return borrarProveedor(id); },
-        u"Proveedor eliminado"_s);
+        u"Proveedor eliminado"_s, std::move(sigue));
 }
 
 } // namespace tvx

@@ -346,7 +346,8 @@ std::optional<CambiosUsuario> DialogoEditarUsuario::resultado() const
 
 // ---- PIN --------------------------------------------------------------------------------------
 
-DialogoPinUsuario::DialogoPinUsuario(const Usuario &usuario, QWidget *padre) : QDialog(padre)
+DialogoPinUsuario::DialogoPinUsuario(const Usuario &usuario, Envio enviar, QWidget *padre)
+    : QDialog(padre), _envio(std::move(enviar))
 {
     setModal(true);
     auto *columna = armarDialogo(this, u"PIN de login rápido de "_s + usuario.nombre);
@@ -371,20 +372,20 @@ DialogoPinUsuario::DialogoPinUsuario(const Usuario &usuario, QWidget *padre) : Q
     _quitar = crearBoton(u"Quitar PIN"_s, VarianteBoton::texto);
     _quitar->setProperty("tvxPeligro", true);
     botones->insertWidget(0, _quitar); // apart, at the left
-    auto *cancelar = crearBoton(u"Cancelar"_s, VarianteBoton::texto);
+    _cancelar = crearBoton(u"Cancelar"_s, VarianteBoton::texto);
     _guardar = crearBoton(u"Guardar"_s);
     _guardar->setDefault(true);
-    botones->addWidget(cancelar);
+    botones->addWidget(_cancelar);
     botones->addWidget(_guardar);
+    _error = cajaSobreAcciones(this);
+    _guardia = new GuardiaReenvio(_guardar, _error, this);
+    connect(_guardia, &GuardiaReenvio::guardada, this, &QDialog::accept);
 
-    connect(_quitar, &QPushButton::clicked, this, [this] {
-        _quitarElegido = true;
-        accept();
-    });
-    connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
+    connect(_quitar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(_enviar(true)); });
+    connect(_cancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(_guardar, &QPushButton::clicked, this, [this] {
-        if (!_pin->validar())
-            accept();
+        if (!_enviando && !_pin->validar())
+            lanzarSinEsperar(_enviar(false));
     });
     setFixedWidth(dialogMaxWidth(padre, anchoDialogo));
 }
@@ -394,6 +395,55 @@ std::optional<AccionPin> DialogoPinUsuario::resultado() const
     if (_quitarElegido)
         return AccionPin{.quitar = true, .pin = {}};
     return AccionPin{.quitar = false, .pin = _pin->texto().trimmed()};
+}
+
+QCoro::Task<> DialogoPinUsuario::_enviar(bool quitar)
+{
+    if (_enviando || !_guardia->admiteClic())
+        co_return;
+    // Removing after a set in doubt (or the other way) is another write: it does not double it.
+    if (quitar != _quitarElegido)
+        _guardia->olvidar();
+    _quitarElegido = quitar;
+    QPointer<DialogoPinUsuario> self(this);
+    const bool admitido = co_await _guardia->admitirEnvio();
+    if (!self || !admitido || _enviando)
+        co_return;
+    _enviando = true;
+    _error->ocultar();
+    QPushButton *pulsado = quitar ? _quitar : _guardar;
+    QPushButton *otro = quitar ? _guardar : _quitar;
+    const QString texto = quitar ? u"Quitar PIN"_s : u"Guardar"_s;
+    otro->setEnabled(false);
+    _cancelar->setEnabled(false);
+    botonEnCurso(pulsado, true, texto);
+    std::exception_ptr falla;
+    try {
+        co_await _envio(*resultado());
+    } catch (...) {
+        falla = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    _enviando = false;
+    botonEnCurso(pulsado, false, texto);
+    otro->setEnabled(true);
+    _cancelar->setEnabled(true);
+    const ResultadoEscritura resultado = ResultadoEscritura::deReportando(falla);
+    if (resultado.hecha()) {
+        _guardia->terminar(resultado);
+        accept();
+        co_return;
+    }
+    // The PIN stays typed for the person to check.
+    _error->mostrarFalla(falla);
+    _guardia->terminar(resultado);
+}
+
+void DialogoPinUsuario::reject()
+{
+    if (!_enviando)
+        QDialog::reject();
 }
 
 // ---- password reset ---------------------------------------------------------------------------

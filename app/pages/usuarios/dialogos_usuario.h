@@ -1,5 +1,6 @@
 // The four dialogs of the users page: a new user, a user's role and active state, the quick
-// sign-in PIN and a password reset. Each checks its own fields; the page sends the requests.
+// sign-in PIN and a password reset. Each checks its own fields; the new user and the PIN are
+// sent while their dialog stays open, the page sends the other requests.
 #pragma once
 
 #include "core/models/usuario.h"
@@ -134,25 +135,43 @@ struct AccionPin
     QString pin; // trimmed, when not quitar
 };
 
+// Sets or removes a user's PIN while it stays open: a failure shows above its buttons with the
+// PIN still typed; its guard keeps either action from going twice after an unknown outcome.
 class DialogoPinUsuario : public QDialog
 {
     Q_OBJECT
 public:
-    explicit DialogoPinUsuario(const Usuario &usuario, QWidget *padre = nullptr);
+    using Envio = std::function<QCoro::Task<>(AccionPin)>;
+    DialogoPinUsuario(const Usuario &usuario, Envio enviar, QWidget *padre = nullptr);
 
+    // The action chosen last (the one done, once accepted).
     std::optional<AccionPin> resultado() const;
+    bool enviando() const { return _enviando; }
 
     CampoTexto *campoPin() const { return _pin; }
     QToolButton *botonVer() const { return _ver; }
     QPushButton *botonQuitar() const { return _quitar; }
     QPushButton *botonGuardar() const { return _guardar; }
+    CajaAviso *avisoError() const { return _error; }
+    // The page gives it the reload of the users and the reading of it.
+    GuardiaReenvio *guardia() const { return _guardia; }
+
+public slots:
+    void reject() override;
 
 private:
+    QCoro::Task<> _enviar(bool quitar);
+
+    Envio _envio;
     CampoTexto *_pin;
     QToolButton *_ver;
     QPushButton *_quitar;
+    QPushButton *_cancelar;
     QPushButton *_guardar;
+    CajaAviso *_error;
+    GuardiaReenvio *_guardia;
     bool _quitarElegido = false;
+    bool _enviando = false;
 };
 
 class DialogoResetearPassword : public QDialog

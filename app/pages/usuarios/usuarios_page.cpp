@@ -32,6 +32,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 
 using namespace Qt::Literals::StringLiterals;
@@ -284,18 +285,19 @@ QCoro::Task<> UsuariosPage::abrirFormularioUsuario()
         });
     };
     revisarEnPagina(
-        dialogo->guardia(), this,
-        [this] { return _estado->estado() == EstadoCarga::Estado::error; },
+        dialogo->guardia(), this, [this] { return _errorDeCarga(); },
         reconocerAlta<Usuario>(
             lista, [](const Usuario &u) { return u.idUsuario; }, firma));
     const int resultado = co_await esperarDialogo(dialogo);
+    const bool porRevision = dialogo && dialogo->guardia()->guardadaPorRevision();
     if (dialogo)
         dialogo->deleteLater();
     if (!self || resultado != QDialog::Accepted)
         co_return;
     co_await cargar();
     if (self)
-        mostrarMensaje(this, u"Usuario creado"_s, TipoMensaje::exito);
+        mostrarMensaje(this, porRevision ? GuardiaReenvio::textoGuardada() : u"Usuario creado"_s,
+                       TipoMensaje::exito);
 }
 
 QCoro::Task<> UsuariosPage::editarUsuario(Usuario usuario)
@@ -329,25 +331,46 @@ QCoro::Task<> UsuariosPage::_actualizarYRecargar(QString idUsuario, CambiosUsuar
 QCoro::Task<> UsuariosPage::configurarPin(Usuario usuario)
 {
     QPointer<UsuariosPage> self(this);
-    const std::optional<AccionPin> accion = co_await pedirDialogo(
-        new DialogoPinUsuario(usuario, this), &DialogoPinUsuario::resultado);
-    if (!self || !accion)
-        co_return;
+    const QString id = usuario.idUsuario;
+    UsuarioService *servicio = &_servicio;
     // A 2xx whose answer cannot be read is done.
-    ResultadoEscritura resultado;
-    if (accion->quitar)
-        resultado = co_await resultadoDe(_servicio.quitarPin(usuario.idUsuario));
-    else
-        resultado = co_await resultadoDe(_servicio.establecerPin(usuario.idUsuario, accion->pin));
-    if (!self)
+    DialogoPinUsuario::Envio enviar = [servicio, id](AccionPin accion) {
+        return accion.quitar ? escrituraHecha(servicio->quitarPin(id))
+                             : escrituraHecha(servicio->establecerPin(id, accion.pin));
+    };
+    QPointer<DialogoPinUsuario> dialogo = new DialogoPinUsuario(usuario, std::move(enviar), this);
+    // Landed when the reloaded user gained a PIN it lacked, or lost the one it had. A new PIN
+    // over an old one cannot be told from the list: a new send then asks first.
+    GuardiaReenvio::AlEnviar alEnviar = [this, id, dialogo] {
+        const auto tienePin = [this, id]() -> std::optional<bool> {
+            for (const Usuario &u : usuarios())
+                if (u.idUsuario == id)
+                    return u.tienePin;
+            return std::nullopt;
+        };
+        const bool quitar = dialogo && dialogo->resultado()->quitar;
+        const std::optional<bool> antes = tienePin();
+        return GuardiaReenvio::Reconocer([tienePin, quitar, antes](int) {
+            const std::optional<bool> ahora = tienePin();
+            const bool cambio = antes && ahora && *antes == quitar && *ahora == !quitar;
+            return cambio ? Reconocimiento::guardada : Reconocimiento::noAparece;
+        });
+    };
+    revisarEnPagina(
+        dialogo->guardia(), this, [this] { return _errorDeCarga(); }, std::move(alEnviar));
+    const int resultado = co_await esperarDialogo(dialogo);
+    const std::optional<AccionPin> accion =
+        dialogo ? dialogo->resultado() : std::optional<AccionPin>();
+    const bool porRevision = dialogo && dialogo->guardia()->guardadaPorRevision();
+    if (dialogo)
+        dialogo->deleteLater();
+    if (!self || resultado != QDialog::Accepted || !accion)
         co_return;
-    if (!resultado.hecha())
-        _mensajeFalla(resultado.falla);
-    else
-        mostrarMensaje(this,
-                       u"PIN de "_s + usuario.nombre +
-                           (accion->quitar ? u" eliminado"_s : u" guardado"_s),
-                       TipoMensaje::exito);
+    mostrarMensaje(this,
+                   porRevision ? GuardiaReenvio::textoGuardada()
+                               : u"PIN de "_s + usuario.nombre +
+                                     (accion->quitar ? u" eliminado"_s : u" guardado"_s),
+                   TipoMensaje::exito);
 }
 
 QCoro::Task<> UsuariosPage::resetearPasswordUsuario(Usuario usuario)
@@ -374,12 +397,22 @@ QCoro::Task<> UsuariosPage::eliminarUsuario(Usuario usuario)
     const bool confirmado = co_await confirmarEliminar(this, u"usuario"_s, usuario.nombre);
     if (!self || !confirmado)
         co_return;
-    const ResultadoEscritura resultado =
-        co_await resultadoDe(_servicio.eliminarUsuario(usuario.idUsuario));
+    const QString id = usuario.idUsuario;
+    std::function<bool()> eliminado = [this, id] {
+        return std::none_of(usuarios().cbegin(), usuarios().cend(),
+                            [&id](const Usuario &u) { return u.idUsuario == id; });
+    };
+    QPointer<GuardiaReenvio> revision = guardiaDeEscrituraSuelta(
+        _revisionEliminar, this, [this] { return _errorDeCarga(); }, std::move(eliminado));
+    const ResultadoEscritura resultado = co_await resultadoDe(_servicio.eliminarUsuario(id));
     if (!self)
         co_return;
     if (resultado.desconocida()) {
-        _mensajeFalla(resultado.falla);
+        // Said in amber now; the reloaded list then shows whether the user is gone.
+        if (revision)
+            revision->terminar(resultado);
+        else
+            _mensajeFalla(resultado.falla);
         co_return;
     }
     if (!resultado.hecha()) {
@@ -393,6 +426,11 @@ QCoro::Task<> UsuariosPage::eliminarUsuario(Usuario usuario)
     co_await cargar();
     if (self)
         mostrarMensaje(this, u"Usuario eliminado"_s, TipoMensaje::exito);
+}
+
+QString UsuariosPage::_errorDeCarga() const
+{
+    return _estado->estado() == EstadoCarga::Estado::error ? _estado->mensajeError() : QString();
 }
 
 QCoro::Task<> UsuariosPage::desactivarRapido(Usuario usuario)

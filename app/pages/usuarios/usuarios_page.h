@@ -23,6 +23,7 @@ namespace tvx {
 class ControlPaginacion;
 class Debounceador;
 class EstadoCarga;
+class GuardiaReenvio;
 class InfoChip;
 class ResponsiveCardGrid;
 class TarjetaUsuario;
@@ -76,6 +77,8 @@ private:
     void _pintar();
     void _alAccion(const Usuario &usuario, const QString &valor);
     void _mensajeFalla(const std::exception_ptr &falla);
+    // The failure of the last load, on screen; empty when it loaded.
+    QString _errorDeCarga() const;
     // Sends a change of one user; once done, reloads and confirms it with the given text.
     QCoro::Task<> _actualizarYRecargar(QString idUsuario, CambiosUsuario cambios,
                                        QString textoExito);
@@ -94,6 +97,7 @@ private:
     TarjetasEnlazadas<Usuario> _tarjetas;
     ControlPaginacion *_paginacion = nullptr;
     int _anchoMinimo = 500;
+    QPointer<GuardiaReenvio> _revisionEliminar;
 };
 
 } // namespace tvx

@@ -186,7 +186,7 @@ private slots:
             ++enviados;
             co_await qCoro(&liberar, &Liberador::listo);
         });
-        std::optional<bool> guardado;
+        std::optional<Guardado> guardado;
         guardar(esperarGuardado(dialogo), &guardado);
         QTRY_VERIFY(dialogo->isVisible());
         concepto->establecerTexto(nombre);
@@ -209,7 +209,8 @@ private slots:
             emit liberar.listo();
         }
         QTRY_VERIFY(guardado.has_value());
-        QCOMPARE(*guardado, envios == 1);
+        QCOMPARE(guardado->hecho, envios == 1);
+        QVERIFY(!guardado->porRevision);
         QCOMPARE(enviados, envios);
     }
 

@@ -548,8 +548,9 @@ private slots:
         QCOMPARE(s.e.servidor.cuenta(kRuta, "GET"), 2);
     }
 
-    // The delete went out and its answer was lost: the list is asked again, which shows whether
-    // the customer is gone, and the bar says in orange that the outcome is not known.
+    // The delete went out and its answer was lost: the list is asked again, and the customer gone
+    // from it is the evidence: "Sí se guardó" (the orange warning that comes first is checked
+    // with the other writes with no answer).
     void eliminacionSinRespuestaRecargaYAvisa()
     {
         Escena s;
@@ -563,10 +564,8 @@ private slots:
         QTRY_VERIFY((confirmacion = dialogoVisible(s.pagina.get())));
         QTest::mouseClick(botonConTexto(confirmacion, u"Eliminar"_s), Qt::LeftButton);
         QTRY_VERIFY(barraActual(s.pagina.get()) &&
-                    barraActual(s.pagina.get())
-                        ->texto()
-                        .startsWith(u"No sabemos si se guardó… La conexión se cortó"_s));
-        QCOMPARE(barraActual(s.pagina.get())->fondo(), colorDeMensaje(TipoMensaje::aviso));
+                    barraActual(s.pagina.get())->texto() == GuardiaReenvio::textoGuardada());
+        QCOMPARE(barraActual(s.pagina.get())->fondo(), QColor(colores::acentoVerde));
         QCOMPARE(s.e.servidor.cuenta("/clientes/c1", "DELETE"), 1);
         QCOMPARE(s.e.servidor.cuenta(kRuta, "GET"), 2);
         QVERIFY(nombresTarjetas(*s.pagina).isEmpty());

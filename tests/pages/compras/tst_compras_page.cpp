@@ -365,9 +365,12 @@ private slots:
         QTRY_COMPARE(compras(e), 1);
         QTRY_VERIFY(!pagina.registrando());
 
-        // The history, reloaded, does not hold it: it may be sent again.
-        QTRY_COMPARE(pagina.barraError()->text(), GuardiaReenvio::textoNoGuardada());
+        // The history, reloaded, does not hold it: that proves nothing, the warning stays and
+        // a new send asks first.
+        QTRY_VERIFY(pagina.barraError()->text().endsWith(GuardiaReenvio::textoTodaviaNo()));
+        QVERIFY(pagina.barraError()->text().startsWith(u"No sabemos si se guardó"_s));
         QVERIFY(!pagina.barraError()->isHidden());
+        QVERIFY(pagina.guardiaCompra()->dudosa());
         QVERIFY(pagina.barraExito()->isHidden());
         QCOMPARE(e.servidor.cuenta("/compras/e1", "GET"), 2); // the history, reloaded
         QCOMPARE(tab->lineas().size(), 2);

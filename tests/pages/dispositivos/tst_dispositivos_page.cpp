@@ -225,7 +225,8 @@ private slots:
         QVERIFY(!error->styleSheet().contains(u"245, 158, 11"_s));
 
         // Sent and never answered: it may be paired already, so amber and no plain refusal;
-        // the list reloads, and without "Caja 1" in it the pairing may go out again.
+        // the list reloads, and "Caja 1" missing from it proves nothing: the pairing goes out
+        // again only after the question.
         QTRY_VERIFY(dialogo->guardia()->admiteClic()); // past the refusal's double-click pause
         const int cargas = servidor().cuenta("/dispositivos/12", "GET");
         servidor().fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
@@ -233,13 +234,19 @@ private slots:
         hijo<QPushButton>(dialogo, u"botonEmparejar"_s)->click();
         QTRY_VERIFY_WITH_TIMEOUT(!revisada.isEmpty(), 10000);
         QCOMPARE(servidor().cuenta("/dispositivos/12", "GET"), cargas + 1);
-        QCOMPARE(error->text(), GuardiaReenvio::textoNoGuardada());
+        QVERIFY(error->text().startsWith(u"No sabemos si se guardó"_s));
+        QVERIFY(error->text().endsWith(GuardiaReenvio::textoTodaviaNo() + u'\n' +
+                                       DialogoEmparejar::textoSinCodigo()));
+        QVERIFY(error->styleSheet().contains(u"245, 158, 11"_s));
         QCOMPARE(campo->texto(), u"  Caja 1 "_s);
         servidor().fijarEntrega(ServidorFalso::Entrega::normal);
         QTRY_VERIFY(hijo<QPushButton>(dialogo, u"botonEmparejar"_s)->isEnabled());
         QTRY_VERIFY(dialogo->guardia()->admiteClic());
 
         hijo<QPushButton>(dialogo, u"botonEmparejar"_s)->click();
+        QDialog *pregunta = nullptr;
+        QTRY_VERIFY((pregunta = dialogoAbierto(u"tvxConfirmarAccion"_s)));
+        hijo<QPushButton>(pregunta, u"botonConfirmar"_s)->click();
         QTRY_VERIFY_WITH_TIMEOUT(dialogo->datos().has_value(), 10000);
         const QList<Solicitud> pedidos = servidor().solicitudesA("/dispositivos/emparejar");
         QCOMPARE(pedidos.size(), 3);
@@ -339,9 +346,13 @@ private slots:
             servidor().fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
         hijo<QPushButton>(confirmar, u"botonConfirmar"_s)->click();
         if (respuesta == u"cierra"_s) {
-            // Maybe revoked: amber, and the list reloaded to show whether it was.
+            // Maybe revoked: amber at once, and the list reloaded to show whether it was; it
+            // still shows the device, which proves nothing.
             QTRY_VERIFY_WITH_TIMEOUT(
                 mensajeActual(pagina).startsWith(u"No sabemos si se guardó…"_s), 10000);
+            QCOMPARE(barraActual(pagina)->fondo(), colorDeMensaje(TipoMensaje::aviso));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                mensajeActual(pagina).endsWith(GuardiaReenvio::textoTodaviaNo()), 10000);
             QCOMPARE(barraActual(pagina)->fondo(), colorDeMensaje(TipoMensaje::aviso));
             QCOMPARE(servidor().cuenta("/dispositivos/8/revocar", "POST"), 1);
             QCOMPARE(servidor().cuenta("/dispositivos/12", "GET"), 2);

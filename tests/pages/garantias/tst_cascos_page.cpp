@@ -112,10 +112,11 @@ private slots:
         // Applied by the server: an unreadable answer must not invite a second charge.
         QTest::newRow("201 ilegible") << 201 << "<html>ok</html>"_ba << normal
                                       << u"Casco de $150.00 cobrado sobre VTA-12"_s << kVerdeBarra;
-        // Sent, then no answer: the search that follows still offers the charge, so it did
-        // not land and may go out again.
-        QTest::newRow("sin respuesta") << 201 << "{}"_ba << ServidorFalso::Entrega::aplicarYCerrar
-                                       << GuardiaReenvio::textoNoGuardada() << kRojoBarra;
+        // Sent, then no answer: the search that follows still offers the charge, which proves
+        // nothing; the warning stays in amber.
+        QTest::newRow("sin respuesta")
+            << 201 << "{}"_ba << ServidorFalso::Entrega::aplicarYCerrar
+            << u"No sabemos si se guardó"_s << colorDeMensaje(TipoMensaje::aviso);
     }
     void cobroTerminaAsi()
     {
@@ -138,6 +139,9 @@ private slots:
         QCOMPARE(t.colorBarra(), color);
         QCOMPARE(t.e.servidor.cuenta("/cascos", "POST"), 1);
         if (entrega != ServidorFalso::Entrega::normal) {
+            QTRY_VERIFY2(t.textoBarra().endsWith(GuardiaReenvio::textoTodaviaNo()),
+                         qPrintable(t.textoBarra()));
+            QCOMPARE(t.colorBarra(), color);
             QTRY_COMPARE(t.e.servidor.cuenta("/ventas/E1"), busquedas + 1);
             QTRY_COMPARE(t.e.servidor.cuenta("/cascos/resumen/E1"), resumenes + 1);
         } else if (color == kRojoBarra) {

@@ -278,8 +278,12 @@ private slots:
         f->campoProveedor()->establecerValor(u"PV1"_s);
         f->botonRegistrar()->click();
         if (sinRespuesta) {
-            // The reloaded list, without the claim, says it was not registered.
-            QTRY_COMPARE(p.textoBarra(), GuardiaReenvio::textoNoGuardada());
+            // The reloaded list, without the claim, proves nothing: the warning stays, with
+            // the absence on a second line.
+            QTRY_VERIFY2(p.textoBarra().endsWith(GuardiaReenvio::textoTodaviaNo()),
+                         qPrintable(p.textoBarra()));
+            QVERIFY(p.textoBarra().startsWith(u"No sabemos si se guardó"_s));
+            QVERIFY(f->guardia()->dudosa());
             QCOMPARE(p.e.servidor.cuenta("/rma/E1", "GET"), listas + 1);
         } else {
             QTRY_COMPARE(p.textoBarra(), u"Producto sin garantía"_s);

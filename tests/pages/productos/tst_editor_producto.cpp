@@ -340,7 +340,8 @@ private slots:
     }
 
     // Sent, then no answer: the dialog stays open with what was typed while the list reloads
-    // behind it; an existing product with the same SKU is not the new one, so it was not saved.
+    // behind it; an existing product with the same SKU is not the new one, so nothing proves it
+    // saved and the warning stays.
     void sinRespuestaConservaLoEscrito()
     {
         Escena s;
@@ -351,7 +352,10 @@ private slots:
         campo(dialogo, u"sku"_s)->establecerTexto(u"BUJ-1"_s);
         s.e.servidor.fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
         dialogo->botonGuardar()->click();
-        QTRY_COMPARE(dialogo->cajaError()->texto(), GuardiaReenvio::textoNoGuardada());
+        QTRY_VERIFY(dialogo->cajaError()->texto().endsWith(GuardiaReenvio::textoTodaviaNo()));
+        QVERIFY(dialogo->cajaError()->texto().startsWith(u"No sabemos si se guardó"_s));
+        QCOMPARE(dialogo->cajaError()->tipo(), CajaAviso::Tipo::aviso);
+        QVERIFY(dialogo->guardia()->dudosa());
         QCOMPARE(s.e.servidor.cuenta(kRutaEditor, "GET"), 2);
         QCOMPARE(s.envios().size(), 1);
         QVERIFY(dialogo->isVisible());
