@@ -231,7 +231,6 @@ QCoro::Task<> AppShell::_cargarUsuarioActual()
             _mostrarPagina(false);
     }
     _usuarioLeido = true;
-    emit usuarioCargado();
 }
 
 QCoro::Task<> AppShell::_verificarDispositivoPin()
@@ -261,7 +260,6 @@ QCoro::Task<> AppShell::_verificarDispositivoPin()
         }
     }
     _dispositivoLeido = true;
-    emit dispositivoCargado();
 }
 
 // ---- sections ---------------------------------------------------------------------------------

@@ -81,10 +81,6 @@ public:
     }
 
 signals:
-    // The stored user has been read (or could not be).
-    void usuarioCargado();
-    // The device pairing has been read (or could not be).
-    void dispositivoCargado();
     // The sign-out finished and the gate took the shell's place.
     void sesionCerrada();
 

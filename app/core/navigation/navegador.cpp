@@ -80,13 +80,6 @@ bool Navegador::reemplazar(QWidget *pagina)
     return true;
 }
 
-bool Navegador::reemplazarCon(const QString &ruta)
-{
-    if (!_contenedor)
-        return false;
-    return reemplazar(construir(ruta));
-}
-
 bool Navegador::reemplazarTodo(QWidget *pagina)
 {
     if (!push(pagina))

@@ -38,7 +38,6 @@ public:
     bool pop();
     // Puts the page in the place of the top page.
     bool reemplazar(QWidget *pagina);
-    bool reemplazarCon(const QString &ruta);
     // Pushes the page and removes every page beneath it.
     bool reemplazarTodo(QWidget *pagina);
     bool reemplazarTodoCon(const QString &ruta);

@@ -50,11 +50,6 @@ QString formatearMoneda(double monto)
     return monto < 0 && !esCero ? QString(QLatin1Char('-') + texto) : texto;
 }
 
-QString formatearFecha(const QDateTime &relojDeZona)
-{
-    return relojDeZona.isValid() ? relojDeZona.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
-
 QString formatearFechaHora(const QDateTime &relojDeZona)
 {
     return relojDeZona.isValid() ? relojDeZona.toString(QStringLiteral("dd/MM/yyyy HH:mm"))

@@ -11,8 +11,7 @@ QString formatearEntero(qint64 n);
 QString formatearCantidad(qint64 n, const QString &singular, const QString &plural);
 // The app's one money format: "$1,234.50", "-$50.00" (minus first), two decimals.
 QString formatearMoneda(double monto);
-// Dates and times of a wall-clock value, es_MX: "01/03/2025", "01/03/2025 04:00".
-QString formatearFecha(const QDateTime &relojDeZona);
+// Date and time of a wall-clock value, es_MX: "01/03/2025 04:00".
 QString formatearFechaHora(const QDateTime &relojDeZona);
 // Short forms of a wall-clock value: "01/03/25", "01/03/25 04:00" and "1/3/2025".
 QString formatearFechaCorta(const QDateTime &relojDeZona);

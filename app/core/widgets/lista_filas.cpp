@@ -29,11 +29,6 @@ void ListaFilas::refrescar()
     _colocar(true);
 }
 
-void ListaFilas::irAlInicio()
-{
-    verticalScrollBar()->setValue(0);
-}
-
 void ListaFilas::mostrarIndice(qsizetype indice)
 {
     if (indice < 0 || indice >= _cantidad)

@@ -26,7 +26,6 @@ public:
     qsizetype cantidad() const { return _cantidad; }
     // The items changed in place: the rows in view are filled again.
     void refrescar();
-    void irAlInicio();
     // Scrolls until item `indice` is in view.
     void mostrarIndice(qsizetype indice);
 

@@ -13,11 +13,4 @@ ChipEstadoStock::ChipEstadoStock(bool sinStock, QWidget *padre)
 {
 }
 
-ChipEstadoStock *ChipEstadoStock::paraStock(qint64 stock)
-{
-    if (stock > 5)
-        return nullptr;
-    return new ChipEstadoStock(stock <= 0);
-}
-
 } // namespace tvx

@@ -14,9 +14,6 @@ public:
 
     bool sinStock() const { return _sinStock; }
 
-    // The chip for a stock, or null when it shows none.
-    static ChipEstadoStock *paraStock(qint64 stock);
-
 private:
     bool _sinStock;
 };

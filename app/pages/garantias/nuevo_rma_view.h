@@ -90,7 +90,6 @@ public:
     static QString textoVenta(const VentaLookup &venta);
 
 private:
-    void _alEscribir();
     void _pintarCoincidencias();
     void _pintarVenta();
     QCoro::Task<> _buscarVentas(QString idCliente);

@@ -50,11 +50,6 @@ BuscarProductosTab *InventarioPage::buscarProductos() const
     return qobject_cast<BuscarProductosTab *>(pestanas()->contenidoActual());
 }
 
-AlertasStockTab *InventarioPage::alertasStock() const
-{
-    return qobject_cast<AlertasStockTab *>(pestanas()->contenidoActual());
-}
-
 SinMovimientoTab *InventarioPage::sinMovimiento() const
 {
     return qobject_cast<SinMovimientoTab *>(pestanas()->contenidoActual());

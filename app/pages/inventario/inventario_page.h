@@ -13,7 +13,6 @@
 
 namespace tvx {
 
-class AlertasStockTab;
 class BuscarProductosTab;
 class InventarioService;
 class ProductoService;
@@ -31,7 +30,6 @@ public:
     const QString &companyId() const { return _companyId; }
     // The tab on screen, or null when another one is shown.
     BuscarProductosTab *buscarProductos() const;
-    AlertasStockTab *alertasStock() const;
     SinMovimientoTab *sinMovimiento() const;
     MovimientosTab *movimientosTab() const;
 
