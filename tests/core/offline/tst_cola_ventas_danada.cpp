@@ -1,6 +1,6 @@
 // A queue file damaged on disk: the sales that can still be read are sent once each, the person is
 // told what was lost, and the damaged file is kept as it was.
-#include "con_servidor.h"
+#include "con_cola_ventas.h"
 #include "core/offline/cola_ventas_service.h"
 #include "core/offline/sync_manager.h"
 #include "core/plataforma/caja_clave_valor.h"
@@ -85,23 +85,11 @@ class TstColaVentasDanada : public QObject
 {
     Q_OBJECT
 
-    ConServidor _servidor;
-    std::unique_ptr<QTemporaryDir> _cajas;
+    ConColaVentas _cola;
 
 private slots:
-    void init()
-    {
-        QVERIFY(_servidor.iniciar());
-        _cajas = std::make_unique<QTemporaryDir>();
-        QVERIFY(_cajas->isValid());
-        CajaClaveValor::establecerCarpetaParaPruebas(_cajas->path());
-    }
-    void cleanup()
-    {
-        ColaVentasService::cerrar();
-        CajaClaveValor::establecerCarpetaParaPruebas({});
-        _servidor.terminar();
-    }
+    void init() { QVERIFY(_cola.iniciar(ConColaVentas::Cola::porAbrir)); }
+    void cleanup() { _cola.terminar(); }
 
     void paginaDanada_data()
     {
@@ -166,10 +154,10 @@ private slots:
         QVERIFY2(aviso.contains(dicho), qPrintable(aviso));
         QVERIFY(ColaVentasService::tomarAviso().isEmpty());
         const QStringList apartados =
-            QDir(_cajas->path())
+            QDir(_cola.carpeta())
                 .entryList({ColaVentasService::nombreCaja() + QStringLiteral(".danada-*.sqlite")});
         QCOMPARE(apartados.size(), 1);
-        const QString apartado = QDir(_cajas->path()).filePath(apartados[0]);
+        const QString apartado = QDir(_cola.carpeta()).filePath(apartados[0]);
         QVERIFY2(aviso.contains(QDir::toNativeSeparators(apartado)), qPrintable(aviso));
         QCOMPARE(leer(apartado), archivo);
 
@@ -181,9 +169,9 @@ private slots:
         QCOMPARE(enCola, recuperadas);
 
         // Each recovered sale reaches the server once, as it was charged.
-        _servidor->responder("POST", "/ventas", Respuesta::json(ventaCreadaDePrueba(), 201));
+        _cola->responder("POST", "/ventas", Respuesta::json(ventaCreadaDePrueba(), 201));
         QCOMPARE(esperar(syncManager().sincronizarPendientes()), recuperadas.size());
-        const QList<Solicitud> enviadas = _servidor->solicitudesA("/ventas", "POST");
+        const QList<Solicitud> enviadas = _cola->solicitudesA("/ventas", "POST");
         QCOMPARE(enviadas.size(), recuperadas.size());
         for (qsizetype i = 0; i < enviadas.size(); ++i)
             QCOMPARE(enviadas[i].cuerpo,

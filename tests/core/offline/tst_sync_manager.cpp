@@ -1,4 +1,4 @@
-#include "con_servidor.h"
+#include "con_cola_ventas.h"
 #include "core/network/api_service.h"
 #include "core/network/connection_status.h"
 #include "core/offline/cola_ventas_service.h"
@@ -38,8 +38,7 @@ class TstSyncManager : public QObject
 {
     Q_OBJECT
 
-    ConServidor _servidor;
-    std::unique_ptr<QTemporaryDir> _cajas;
+    ConColaVentas _cola;
 
     // Made in the order C, A, B: unlike their keys.
     void encolarTres()
@@ -54,28 +53,14 @@ class TstSyncManager : public QObject
     }
 
 private slots:
-    void init()
-    {
-        QVERIFY(_servidor.iniciar());
-        _cajas = std::make_unique<QTemporaryDir>();
-        CajaClaveValor::establecerCarpetaParaPruebas(_cajas->path());
-        ColaVentasService::inicializar();
-    }
-    void cleanup()
-    {
-        syncManager().detener();
-        // No run of this test may reach into the next one.
-        QTRY_VERIFY_WITH_TIMEOUT(!syncManager().sincronizando(), 30000);
-        ColaVentasService::cerrar();
-        CajaClaveValor::establecerCarpetaParaPruebas({});
-        _servidor.terminar();
-    }
+    void init() { QVERIFY(_cola.iniciar()); }
+    void cleanup() { _cola.terminar(); }
 
     void corridaConUnaRechazada()
     {
         encolarTres();
         const QMap<QString, QByteArray> guardadas = entradasGuardadas();
-        _servidor->encolar(
+        _cola->encolar(
             "POST", "/ventas",
             {aceptada(), Respuesta::error(422, QStringLiteral("Stock insuficiente")), aceptada()});
         QSignalSpy avisos(&syncManager(), &SyncManager::cambiado);
@@ -85,7 +70,7 @@ private slots:
         QVERIFY(!syncManager().sincronizando());
 
         // Replayed in the order they were made, each body exactly the payload text stored.
-        const QList<Solicitud> enviadas = _servidor->solicitudesA("/ventas", "POST");
+        const QList<Solicitud> enviadas = _cola->solicitudesA("/ventas", "POST");
         QCOMPARE(enviadas.size(), 3);
         const QStringList orden{kC, kA, kB};
         for (int i = 0; i < 3; ++i)
@@ -102,9 +87,9 @@ private slots:
         QCOMPARE(serializarJson(quedan[0].payload), textoPayload(guardadas.value(kA)));
 
         // The failed sale goes again with the next run and leaves once the server takes it.
-        _servidor->encolar("POST", "/ventas", aceptada());
+        _cola->encolar("POST", "/ventas", aceptada());
         QCOMPARE(esperar(syncManager().sincronizarPendientes()), 1);
-        QCOMPARE(_servidor->solicitudesA("/ventas", "POST").last().cuerpo,
+        QCOMPARE(_cola->solicitudesA("/ventas", "POST").last().cuerpo,
                  textoPayload(guardadas.value(kA)));
         QCOMPARE(ColaVentasService::cantidadPendientes(), 0);
         QCOMPARE(avisos.count(), 4);
@@ -115,18 +100,18 @@ private slots:
         QSignalSpy avisos(&syncManager(), &SyncManager::cambiado);
         QCOMPARE(esperar(syncManager().sincronizarPendientes()), 0);
         QCOMPARE(avisos.count(), 0);
-        QCOMPARE(_servidor->total(), 0);
+        QCOMPARE(_cola->total(), 0);
     }
 
     void unaCorridaALaVez()
     {
         encolarTres();
-        _servidor->responder("POST", "/ventas", aceptada().conDemora(300ms));
+        _cola->responder("POST", "/ventas", aceptada().conDemora(300ms));
         syncManager().iniciar();
         QSignalSpy avisos(&syncManager(), &SyncManager::cambiado);
         // iniciar started a run: the queue was not empty and the connection is up.
         QTRY_VERIFY(syncManager().sincronizando());
-        QVERIFY(_servidor->esperarSolicitudes(1));
+        QVERIFY(_cola->esperarSolicitudes(1));
 
         // A second start, and the connection dropping and coming back, start nothing more.
         QCOMPARE(esperar(syncManager().sincronizarPendientes()), 0);
@@ -136,14 +121,14 @@ private slots:
 
         QTRY_VERIFY_WITH_TIMEOUT(!syncManager().sincronizando(), 30000);
         QCOMPARE(avisos.count(), 1); // the end of the run; its start came before the spy
-        QCOMPARE(_servidor->cuenta("/ventas", "POST"), 3);
+        QCOMPARE(_cola->cuenta("/ventas", "POST"), 3);
         // A sale queued during the run waits for the next one.
         QCOMPARE(ColaVentasService::cantidadPendientes(), 1);
     }
 
     void sinConexionLuegoConConexion()
     {
-        _servidor->responder("POST", "/ventas", aceptada());
+        _cola->responder("POST", "/ventas", aceptada());
         connectionStatus().marcarDesconectado();
         ColaVentasService::encolar(ventaDePrueba(kA));
         QSignalSpy avisos(&syncManager(), &SyncManager::cambiado);
@@ -153,7 +138,7 @@ private slots:
 
         connectionStatus().marcarConectado();
         QTRY_COMPARE(avisos.count(), 2);
-        QCOMPARE(_servidor->cuenta("/ventas", "POST"), 1);
+        QCOMPARE(_cola->cuenta("/ventas", "POST"), 1);
         QCOMPARE(ColaVentasService::cantidadPendientes(), 0);
 
         // After detener the status is no longer followed.
@@ -172,10 +157,10 @@ private slots:
         // The app closed with the sales still queued and starts again, online.
         ColaVentasService::cerrar();
         ColaVentasService::inicializar();
-        _servidor->responder("POST", "/ventas", aceptada());
+        _cola->responder("POST", "/ventas", aceptada());
         syncManager().iniciar();
         QTRY_COMPARE_WITH_TIMEOUT(ColaVentasService::cantidadPendientes(), 0, 30000);
-        QCOMPARE(_servidor->cuenta("/ventas", "POST"), 3);
+        QCOMPARE(_cola->cuenta("/ventas", "POST"), 3);
     }
 
     // Answered 2xx, the server holds the sale even when its answer cannot be read: the entry
@@ -192,10 +177,10 @@ private slots:
     {
         QFETCH(QByteArray, cuerpo);
         ColaVentasService::encolar(ventaDePrueba(kA));
-        _servidor->responder("POST", "/ventas", Respuesta::cruda(cuerpo, "application/json", 201));
+        _cola->responder("POST", "/ventas", Respuesta::cruda(cuerpo, "application/json", 201));
         QCOMPARE(esperar(syncManager().sincronizarPendientes()), 1);
         QCOMPARE(ColaVentasService::cantidadPendientes(), 0);
-        QCOMPARE(_servidor->cuenta("/ventas", "POST"), 1);
+        QCOMPARE(_cola->cuenta("/ventas", "POST"), 1);
     }
 
     // A server that trickles its answer cannot hold the run: it ends by the overall deadline
@@ -205,13 +190,13 @@ private slots:
         ColaVentasService::encolar(ventaDePrueba(kA));
         ApiService::establecerTiemposPorDefectoParaPruebas(5s, 300ms);
         ApiService::establecerPlazoTotalParaPruebas(1s);
-        _servidor->encolar("POST", "/ventas", Respuesta::gotea(100ms));
+        _cola->encolar("POST", "/ventas", Respuesta::gotea(100ms));
         QCOMPARE(esperar(syncManager().sincronizarPendientes()), 0);
         QVERIFY(!syncManager().sincronizando());
         // Cut after it was sent: it may be at the server, so it waits for the next run.
         QVERIFY(ColaVentasService::obtenerConError().isEmpty());
         QCOMPARE(ColaVentasService::cantidadPendientes(), 1);
-        _servidor->responder("POST", "/ventas", aceptada());
+        _cola->responder("POST", "/ventas", aceptada());
         QCOMPARE(esperar(syncManager().sincronizarPendientes()), 1);
     }
 
@@ -221,15 +206,15 @@ private slots:
     {
         ColaVentasService::encolar(ventaDePrueba(kA));
         auto guardadas = std::make_shared<QSet<QString>>();
-        _servidor->responderCon("POST", "/ventas", [guardadas](const Solicitud &solicitud) {
+        _cola->responderCon("POST", "/ventas", [guardadas](const Solicitud &solicitud) {
             if (solicitud.json)
                 guardadas->insert(
                     QString::fromStdString(solicitud.json->value("id_venta_local", std::string())));
             return aceptada();
         });
-        _servidor->fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
+        _cola->fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
         QCOMPARE(esperar(syncManager().sincronizarPendientes()), 0);
-        QCOMPARE(_servidor->cuenta("/ventas", "POST"), 1);
+        QCOMPARE(_cola->cuenta("/ventas", "POST"), 1);
         QCOMPARE(*guardadas, QSet<QString>{kA});
         const QList<VentaPendiente> quedan = ColaVentasService::obtenerPendientes();
         QCOMPARE(quedan.size(), 1);
@@ -237,10 +222,10 @@ private slots:
         QVERIFY(quedan[0].estado != u"error");
         QVERIFY(ColaVentasService::obtenerConError().isEmpty());
 
-        _servidor->fijarEntrega(ServidorFalso::Entrega::normal);
+        _cola->fijarEntrega(ServidorFalso::Entrega::normal);
         QCOMPARE(esperar(syncManager().sincronizarPendientes()), 1);
         QCOMPARE(ColaVentasService::cantidadPendientes(), 0);
-        QCOMPARE(_servidor->cuenta("/ventas", "POST"), 2);
+        QCOMPARE(_cola->cuenta("/ventas", "POST"), 2);
         QCOMPARE(*guardadas, QSet<QString>{kA});
     }
 
@@ -250,8 +235,8 @@ private slots:
     void redireccionDejaLaVentaEnLaCola()
     {
         ColaVentasService::encolar(ventaDePrueba(kA));
-        _servidor->encolar("POST", "/ventas", Respuesta::vacia(307));
-        _servidor->responder("POST", "/ventas", aceptada());
+        _cola->encolar("POST", "/ventas", Respuesta::vacia(307));
+        _cola->responder("POST", "/ventas", aceptada());
         QSignalSpy aceptadas(&syncManager(), &SyncManager::ventaAceptada);
         QCOMPARE(esperar(syncManager().sincronizarPendientes()), 0);
         QVERIFY(ColaVentasService::obtenerConError().isEmpty());
@@ -262,7 +247,7 @@ private slots:
         QCOMPARE(ColaVentasService::cantidadPendientes(), 0);
         QCOMPARE(aceptadas.count(), 1);
         QCOMPARE(aceptadas.first().first().toString(), kA);
-        const QList<Solicitud> enviadas = _servidor->solicitudesA("/ventas", "POST");
+        const QList<Solicitud> enviadas = _cola->solicitudesA("/ventas", "POST");
         QCOMPARE(enviadas.size(), 2);
         for (const Solicitud &enviada : enviadas)
             QCOMPARE(enviada.json->at("id_venta_local").get<std::string>(), kA.toStdString());
@@ -276,19 +261,19 @@ private slots:
         const auto restaurar = qScopeGuard([] { SyncManager::establecerSondeoParaPruebas(5s); });
         ColaVentasService::encolar(ventaDePrueba(kA));
         connectionStatus().marcarDesconectado();
-        _servidor->encolar("GET", "/auth/me", Respuesta::error(503, QStringLiteral("x")));
-        _servidor->responder("GET", "/auth/me", Respuesta::json(Json::object()));
-        _servidor->responder("POST", "/ventas", aceptada());
+        _cola->encolar("GET", "/auth/me", Respuesta::error(503, QStringLiteral("x")));
+        _cola->responder("GET", "/auth/me", Respuesta::json(Json::object()));
+        _cola->responder("POST", "/ventas", aceptada());
 
         syncManager().iniciar(); // offline: nothing is sent, the probe is due
-        QCOMPARE(_servidor->total(), 0);
+        QCOMPARE(_cola->total(), 0);
         QVERIFY(syncManager().sondeoProgramado());
 
-        QVERIFY(_servidor->esperarRespuestas("/ventas", 1, "POST"));
+        QVERIFY(_cola->esperarRespuestas("/ventas", 1, "POST"));
         QTRY_COMPARE(ColaVentasService::cantidadPendientes(), 0);
-        QCOMPARE(_servidor->cuenta("/auth/me", "GET"), 2);
+        QCOMPARE(_cola->cuenta("/auth/me", "GET"), 2);
         QTRY_VERIFY(!syncManager().sondeoProgramado());
-        QCOMPARE(_servidor->cuenta("/ventas", "POST"), 1);
+        QCOMPARE(_cola->cuenta("/ventas", "POST"), 1);
     }
 
     // A refused sale waits for the cashier, not for the server: no probe for it.
@@ -304,7 +289,7 @@ private slots:
         syncManager().vigilarCola();
         QVERIFY(syncManager().sondeoProgramado());
         QTRY_VERIFY(!syncManager().sondeoProgramado()); // it looked, found nothing to send
-        QCOMPARE(_servidor->total(), 0);
+        QCOMPARE(_cola->total(), 0);
     }
 
     void textoDeFallaSinRespuesta()

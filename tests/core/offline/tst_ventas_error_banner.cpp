@@ -1,4 +1,4 @@
-#include "con_servidor.h"
+#include "con_cola_ventas.h"
 #include "core/offline/cola_ventas_service.h"
 #include "core/offline/sync_manager.h"
 #include "core/offline/ventas_error_banner.h"
@@ -47,24 +47,11 @@ class TstVentasErrorBanner : public QObject
 {
     Q_OBJECT
 
-    ConServidor _servidor;
-    std::unique_ptr<QTemporaryDir> _cajas;
+    ConColaVentas _cola;
 
 private slots:
-    void init()
-    {
-        QVERIFY(_servidor.iniciar());
-        _cajas = std::make_unique<QTemporaryDir>();
-        CajaClaveValor::establecerCarpetaParaPruebas(_cajas->path());
-        ColaVentasService::inicializar();
-    }
-    void cleanup()
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(!syncManager().sincronizando(), 30000);
-        ColaVentasService::cerrar();
-        CajaClaveValor::establecerCarpetaParaPruebas({});
-        _servidor.terminar();
-    }
+    void init() { QVERIFY(_cola.iniciar()); }
+    void cleanup() { _cola.terminar(); }
 
     void textoSegunCantidad_data()
     {
@@ -156,7 +143,7 @@ private slots:
     {
         ColaVentasService::encolar(fallida(QStringLiteral("a")));
         ColaVentasService::encolar(ventaDePrueba(QStringLiteral("b")));
-        _servidor->responder("POST", "/ventas",
+        _cola->responder("POST", "/ventas",
                              Respuesta::json(ventaCreadaDePrueba(), 201).conDemora(200ms));
         VentasErrorBanner banner;
         banner.show();
@@ -175,14 +162,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!dialogo || !dialogo->isVisible(), 30000);
         QVERIFY(!banner.isVisible());
         // The pending sale went with the same run.
-        QCOMPARE(_servidor->cuenta("/ventas", "POST"), 2);
+        QCOMPARE(_cola->cuenta("/ventas", "POST"), 2);
         QCOMPARE(ColaVentasService::cantidadPendientes(), 0);
     }
 
     void reintentoFallidoMuestraLosNuevosMotivos()
     {
         ColaVentasService::encolar(fallida(QStringLiteral("a")));
-        _servidor->responder("POST", "/ventas",
+        _cola->responder("POST", "/ventas",
                              Respuesta::error(409, QStringLiteral("Folio duplicado")));
         VentasErrorBanner banner;
         QPointer<DialogoVentasConError> dialogo = banner.abrirDialogo();
