@@ -42,11 +42,7 @@ struct RasgosPaginaCxC
     : RasgosLibro<CxCService, &ClienteService::obtenerClientes, &Cliente::idCliente,
                   &CuentaCobrar::idCliente, &CuentaCobrar::idCuenta, ImportarSaldosCxCDialog>
 {
-    static TextosCuentas textos()
-    {
-        return textosLibro(u"Cobrar"_s, u"CxC"_s, u"Cliente"_s, u"abono"_s, u"Notas (opcional)"_s,
-                           u"Historial de abonos:"_s, u"Cartera total"_s);
-    }
+    static TextosCuentas textos();
 
     static QString tituloPago(const CuentaCobrar &cuenta)
     {
@@ -67,11 +63,7 @@ struct RasgosPaginaCxP
     : RasgosLibro<CxPService, &ProveedorService::obtenerProveedores, &Proveedor::idProveedor,
                   &CuentaPagar::idProveedor, &CuentaPagar::idCuentaPagar, ImportarSaldosCxPDialog>
 {
-    static TextosCuentas textos()
-    {
-        return textosLibro(u"Pagar"_s, u"CxP"_s, u"Proveedor"_s, u"pago"_s, u"Notas"_s,
-                           u"Pagos realizados:"_s, u"Resumen de pasivos"_s);
-    }
+    static TextosCuentas textos();
 
     static QString tituloPago(const CuentaPagar &) { return u"Registrar pago al proveedor"_s; }
 
@@ -91,6 +83,19 @@ struct RasgosPaginaCxP
                 {u"Pagado este mes"_s, formatearMoneda(r.pagadoMes), colores::exito}};
     }
 };
+
+// The words of each ledger, side by side.
+TextosCuentas RasgosPaginaCxC::textos()
+{
+    return textosLibro(u"Cobrar"_s, u"CxC"_s, u"Cliente"_s, u"abono"_s, u"Notas (opcional)"_s,
+                       u"Historial de abonos:"_s, u"Cartera total"_s);
+}
+
+TextosCuentas RasgosPaginaCxP::textos()
+{
+    return textosLibro(u"Pagar"_s, u"CxP"_s, u"Proveedor"_s, u"pago"_s, u"Notas"_s,
+                       u"Pagos realizados:"_s, u"Resumen de pasivos"_s);
+}
 
 template class PaginaCuentas<RasgosPaginaCxC>;
 template class PaginaCuentas<RasgosPaginaCxP>;
