@@ -143,7 +143,7 @@ void mostrarHastaCargar(Pagina &pagina, Cuantos cuantos, qsizetype n)
 }
 
 // Five rounds of the queries typed into a search page: each timed from the search to the first
-// page of cards on screen (`paso`), and then the bare loop it is weighed against,
+// page of cards on screen (`paso`), and then, when given, the bare loop it is weighed against,
 // `desnudo(consulta)`, timed apart. `tras` runs between the two, untimed.
 struct MedidaBusqueda
 {
@@ -153,7 +153,7 @@ struct MedidaBusqueda
 
 template <class Pagina>
 MedidaBusqueda medirBusqueda(Pagina &pagina, const QStringList &consultas,
-                             const std::function<void(const QString &)> &desnudo,
+                             const std::function<void(const QString &)> &desnudo = {},
                              const std::function<void()> &tras = {})
 {
     MedidaBusqueda medida;
@@ -167,6 +167,8 @@ MedidaBusqueda medirBusqueda(Pagina &pagina, const QStringList &consultas,
             medida.paso.append(milisegundos(reloj));
             if (tras)
                 tras();
+            if (!desnudo)
+                continue;
             reloj.restart();
             desnudo(consulta);
             medida.desnudo.append(milisegundos(reloj));
