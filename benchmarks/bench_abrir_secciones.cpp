@@ -6,6 +6,7 @@
 // from the dashboard, five times. Goal: no freeze of 50 ms or more.
 #include "core/network/api_service.h"
 #include "escena_bench.h"
+#include "listas_bench.h"
 #include "main/app_shell.h"
 #include "medidas_bench.h"
 #include "pages/clientes/clientes_page.h"
@@ -39,25 +40,6 @@ constexpr int kCotizaciones = 5000;
 constexpr int kEntregas = 5000;
 constexpr int kUsuarios = 2000;
 
-Json productos(int n)
-{
-    const char *piezas[] = {"Balata", "Bujía",  "Filtro de aceite", "Amortiguador",
-                            "Banda",  "Rótula", "Bomba de agua",    "Termostato"};
-    const char *marcas[] = {"Bosch", "NGK", "Gonher", "Monroe", "Gates", "Moog"};
-    Json lista = Json::array();
-    for (int i = 0; i < n; ++i)
-        lista.push_back(Json{{"id_producto", "p" + std::to_string(i)},
-                             {"nombre", std::string(piezas[i % 8]) + " " + std::to_string(i)},
-                             {"sku", "SKU-" + std::to_string(100000 + i)},
-                             {"codigo_barras", "750" + std::to_string(1000000 + i)},
-                             {"marca", marcas[i % 6]},
-                             {"categoria", i % 2 ? "Frenos" : "Motor"},
-                             {"precio_compra", 60.0 + i % 500},
-                             {"precio_venta", 100.0 + i % 900},
-                             {"stock_actual", i % 40}});
-    return lista;
-}
-
 Json clientes(int n)
 {
     const char *nombres[] = {"Ana", "Beto", "Carmen", "José", "Lupita", "Taller", "Transportes"};
@@ -70,68 +52,6 @@ Json clientes(int n)
                              {"telefono", "33 " + std::to_string(10000000 + i * 37)},
                              {"email", "cliente" + std::to_string(i) + "@correo.mx"},
                              {"ciudad", "Guadalajara"}});
-    return lista;
-}
-
-Json cotizaciones(int n)
-{
-    const char *estados[] = {"abierta", "apartada", "parcial", "vendida", "cancelada", "vencida"};
-    Json lista = Json::array();
-    for (int i = 0; i < n; ++i) {
-        Json detalles = Json::array();
-        for (int j = 0; j < 3; ++j)
-            detalles.push_back(Json{{"id_detalle_cot", "d" + std::to_string(i * 3 + j)},
-                                    {"nombre_producto", "Balata " + std::to_string(j)},
-                                    {"cantidad", 2},
-                                    {"precio_unitario", 120.5},
-                                    {"subtotal", 241.0},
-                                    {"cantidad_vendida", 0}});
-        lista.push_back(Json{{"id_cotizacion", "q" + std::to_string(i)},
-                             {"id_cliente", "C" + std::to_string(i % 300)},
-                             {"folio", "COT-" + std::to_string(10000 + i)},
-                             {"estado", estados[i % 6]},
-                             {"subtotal", 723.0},
-                             {"descuento", 0},
-                             {"total", 723.0},
-                             {"notas", nullptr},
-                             {"fecha_cotizacion", "2026-12-14T16:00:00Z"},
-                             {"fecha_vencimiento", "2026-12-16T16:00:00Z"},
-                             {"detalles", detalles}});
-    }
-    return lista;
-}
-
-Json entregas(int n)
-{
-    const char *estados[] = {"por_surtir", "en_camino", "entregado", "cancelada"};
-    Json lista = Json::array();
-    for (int i = 0; i < n; ++i)
-        lista.push_back(Json{{"id_entrega", "D" + std::to_string(i)},
-                             {"id_venta", "V" + std::to_string(i)},
-                             {"folio", "V-" + std::to_string(1000 + i)},
-                             {"estado", estados[i % 4]},
-                             {"nombre_cliente", "Taller Mecánico Ruiz"},
-                             {"direccion_entrega", "Av. Juárez 120, Col. Centro"},
-                             {"total_venta", "1240.50"},
-                             {"requiere_cobro", i % 3 == 0},
-                             {"monto_a_cobrar", 1240.5},
-                             {"fecha_asignacion", "2024-05-01T16:30:00Z"}});
-    return lista;
-}
-
-Json usuarios(int n)
-{
-    const char *roles[] = {"cajero", "cajero", "almacenista", "administrador"};
-    Json lista = Json::array();
-    for (int i = 0; i < n; ++i)
-        lista.push_back(Json{{"id_usuario", "U" + std::to_string(i)},
-                             {"nombre", "Usuario Garza " + std::to_string(i)},
-                             {"email", "usuario" + std::to_string(i) + "@elpiston.mx"},
-                             {"rol", roles[i % 4]},
-                             {"activo", i % 9 != 0},
-                             {"tiene_password", true},
-                             {"tiene_pin", i % 3 == 0},
-                             {"correo_provisional", false}});
     return lista;
 }
 
@@ -163,11 +83,12 @@ int main(int argc, char **argv)
     QObject enElHilo;
     enElHilo.moveToThread(&hiloServidor);
     ServidorFalso *servidor = nullptr;
-    const Respuesta listaProductos = crudo(productos(kProductos));
+    const Respuesta listaProductos = crudo(productosJson(kProductos));
     const Respuesta listaClientes = crudo(clientes(kClientes));
-    const Respuesta listaCotizaciones = crudo(cotizaciones(kCotizaciones));
-    const Respuesta listaEntregas = crudo(entregas(kEntregas));
-    const Respuesta listaUsuarios = crudo(usuarios(kUsuarios));
+    const Respuesta listaCotizaciones = crudo(cotizacionesJson(kCotizaciones, 300));
+    const Respuesta listaEntregas = crudo(entregasJson(kEntregas, false));
+    const Respuesta listaUsuarios =
+        crudo(usuariosJson(kUsuarios, [](int i) { return "Usuario Garza " + std::to_string(i); }));
     QMetaObject::invokeMethod(
         &enElHilo,
         [&] {
@@ -176,15 +97,7 @@ int main(int argc, char **argv)
             servidor->responder("GET", "/clientes/12", listaClientes);
             servidor->responder("GET", "/niveles_precio/12", Respuesta::json(Json::array()));
             servidor->responder("GET", "/cotizaciones/12", listaCotizaciones);
-            servidor->responder("GET", "/entregas/12", listaEntregas);
-            servidor->responder("GET", "/entregas/repartidores/12",
-                                Respuesta::json(Json::array()));
-            servidor->responder("GET", "/entregas/resumen/12",
-                                Respuesta::json(Json{{"por_surtir", 1250},
-                                                     {"en_camino", 1250},
-                                                     {"entregadas_hoy", 10}}));
-            servidor->responder("GET", "/entregas/12/cobros-pendientes",
-                                Respuesta::json(Json::array()));
+            responderEntregas(*servidor, listaEntregas, 1250);
             servidor->responder("GET", "/usuarios/12", listaUsuarios);
             if (!servidor->iniciar())
                 qFatal("the list server did not listen");

@@ -3,6 +3,7 @@
 #include "core/models/registro_auditoria.h"
 #include "core/widgets/control_paginacion.h"
 #include "escena_bench.h"
+#include "listas_bench.h"
 #include "medidas_bench.h"
 #include "pages/auditoria/bitacora_auditoria_page.h"
 #include "servidor_falso.h"
@@ -69,16 +70,9 @@ int main(int argc, char **argv)
     ServidorFalso &servidor = escena.servidor();
     servidor.responder("GET", "/auditoria/E1", Respuesta::cruda(bytes, "application/json"));
     BitacoraAuditoriaPage pagina(QStringLiteral("E1"));
-    pagina.resize(1280, 900);
-    pagina.show();
-    esperarMientras([&] { return pagina.cargando() || pagina.registros().size() < n; }, 60000);
-    QList<double> paginas;
-    for (int i = 0; i < 20; ++i) {
-        reloj.restart();
-        pagina.paginacion()->botonSiguiente()->click();
-        app.processEvents();
-        paginas.append(milisegundos(reloj));
-    }
+    mostrarHastaCargar(
+        pagina, [&] { return pagina.registros().size(); }, n);
+    const QList<double> paginas = medirPaginas(pagina.paginacion());
 
     const double mParseo = mediana(parseo);
     const double mDecodificado = mediana(decodificado);

@@ -2,7 +2,6 @@
 // the rows on screen rebuilt, set beside a bare loop (a plain substring scan over the same
 // texts), and the resident memory the loaded list and its view take. Goal: half a frame (8 ms) a
 // keystroke at the 95th percentile.
-#include "core/utils/fechas.h"
 #include "escena_bench.h"
 #include "medidas_bench.h"
 #include "pages/garantias/config_cascos_view.h"
@@ -43,8 +42,7 @@ Json configuraciones(int n)
 
 int main(int argc, char **argv)
 {
-    AppBench app(argc, argv);
-    establecerZonaHorariaActiva(QStringLiteral("America/Mexico_City"));
+    AppBench app(argc, argv, QStringLiteral("America/Mexico_City"));
     QTextStream out(stdout);
 
     EscenaBench escena;

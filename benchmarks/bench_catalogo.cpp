@@ -6,6 +6,7 @@
 #include "catalogo_bench.h"
 #include "core/utils/busqueda.h"
 #include "escena_bench.h"
+#include "listas_bench.h"
 #include "medidas_bench.h"
 #include "pages/productos/filtros_producto.h"
 #include "pages/productos/productos_page.h"
@@ -82,22 +83,15 @@ int main(int argc, char **argv)
     vehiculo.anioVehiculo = 2010;
     pagina.aplicarFiltros(vehiculo);
 
-    const QStringList consultas{u"b"_s,        u"ba"_s,         u"balata"_s, u"balata d"_s,
+    const QStringList consultas{u"b"_s,          u"ba"_s,           u"balata"_s,    u"balata d"_s,
                                 u"balata del"_s, u"filtro bosch"_s, u"bujia ngk"_s, u"zz"_s};
-    QList<double> pasos;
     int tarjetas = 0;
     int conTarjetas = 0;
-    for (int ronda = 0; ronda < 5; ++ronda) {
-        for (const QString &consulta : consultas) {
-            pagina.campoBusqueda()->setText(consulta);
-            reloj.restart();
-            pagina.buscarAhora();
-            hastaLaPantalla();
-            pasos.append(double(reloj.nsecsElapsed()) / 1e6);
-            tarjetas = std::max(tarjetas, int(pagina.tarjetasVisibles().size()));
-            conTarjetas += pagina.tarjetasVisibles().isEmpty() ? 0 : 1;
-        }
-    }
+    const QList<double> pasos = bench::medirBusqueda(pagina, consultas, {}, [&] {
+                                    tarjetas =
+                                        std::max(tarjetas, int(pagina.tarjetasVisibles().size()));
+                                    conTarjetas += pagina.tarjetasVisibles().isEmpty() ? 0 : 1;
+                                }).paso;
 
     QStringList textos;
     textos.reserve(n);

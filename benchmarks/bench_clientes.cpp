@@ -4,6 +4,7 @@
 // at the 95th percentile.
 #include "core/utils/busqueda.h"
 #include "escena_bench.h"
+#include "listas_bench.h"
 #include "medidas_bench.h"
 #include "pages/clientes/clientes_page.h"
 #include "servidor_falso.h"
@@ -53,9 +54,8 @@ int main(int argc, char **argv)
 
     const qint64 antes = memoriaResidenteKb();
     ClientesPage pagina(QStringLiteral("E1"), QStringLiteral("Refaccionaria"));
-    pagina.resize(1280, 900);
-    pagina.show();
-    esperarMientras([&] { return pagina.cargando() || pagina.clientes().size() < n; }, 60000);
+    mostrarHastaCargar(
+        pagina, [&] { return pagina.clientes().size(); }, n);
     const qint64 despues = memoriaResidenteKb();
 
     QStringList textos;
@@ -63,47 +63,29 @@ int main(int argc, char **argv)
     for (const Cliente &c : pagina.clientes())
         textos.append(calcularTextoBusqueda(ClientesPage::camposBusqueda(c)));
 
-    const QStringList consultas{QStringLiteral("a"),        QStringLiteral("an"),
-                                QStringLiteral("ana"),      QStringLiteral("ana ruiz"),
-                                QStringLiteral("jose perez"), QStringLiteral("xaxx1001"),
-                                QStringLiteral("33 1000"),  QStringLiteral("zzzz"),
-                                QString()};
-    QList<double> paso;
-    QList<double> desnudo;
+    const QStringList consultas{
+        QStringLiteral("a"),        QStringLiteral("an"),         QStringLiteral("ana"),
+        QStringLiteral("ana ruiz"), QStringLiteral("jose perez"), QStringLiteral("xaxx1001"),
+        QStringLiteral("33 1000"),  QStringLiteral("zzzz"),       QString()};
     int tarjetas = 0;
-    QElapsedTimer reloj;
-    for (int ronda = 0; ronda < 5; ++ronda) {
-        for (const QString &consulta : consultas) {
-            pagina.campoBusqueda()->setText(consulta);
-            reloj.restart();
-            pagina.buscarAhora();
-            hastaLaPantalla();
-            paso.append(milisegundos(reloj));
-            tarjetas = std::max(tarjetas, int(pagina.tarjetasVisibles().size()));
-
-            reloj.restart();
+    const MedidaBusqueda medida = medirBusqueda(
+        pagina, consultas,
+        [&textos](const QString &consulta) {
             const ConsultaBusqueda q(consulta);
             int coincidencias = 0;
             for (const QString &texto : std::as_const(textos))
                 if (q.vacia() || q.coincide(texto))
                     ++coincidencias;
-            desnudo.append(milisegundos(reloj));
             Q_UNUSED(coincidencias);
-        }
-    }
-    const double mPaso = mediana(paso);
-    const double mDesnudo = mediana(desnudo);
+        },
+        [&] { tarjetas = std::max(tarjetas, int(pagina.tarjetasVisibles().size())); });
     QTextStream out(stdout);
     out << "clientes: " << pagina.clientes().size() << " (hasta " << tarjetas
-        << " tarjetas por página)\n"
-        << "tecla -> primera página de tarjetas: mediana " << mPaso << " ms\n"
-        << "bucle de búsqueda desnudo: mediana " << mDesnudo << " ms\n"
-        << "razón: " << (mDesnudo > 0 ? mPaso / mDesnudo : 0) << "x\n"
-        << "memoria residente de la lista cargada (con su página): "
-        << textoMiB(crecimientoKb(antes, despues))
-        << " MiB\n";
+        << " tarjetas por página)\n";
+    informarBusqueda(out, medida, u"bucle de búsqueda desnudo"_s, crecimientoKb(antes, despues));
     out.flush();
     Veredictos veredictos;
-    veredictos.anotar(u"clientes: tecla a primera página"_s, percentil95(paso), 8, u"ms p95"_s);
+    veredictos.anotar(u"clientes: tecla a primera página"_s, percentil95(medida.paso), 8,
+                      u"ms p95"_s);
     return veredictos.codigo();
 }

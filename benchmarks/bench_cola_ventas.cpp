@@ -7,6 +7,7 @@
 #include "core/offline/cola_ventas_service.h"
 #include "core/plataforma/caja_clave_valor.h"
 #include "medidas_bench.h"
+#include "venta_bench.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -14,7 +15,6 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QUuid>
 
 #include <algorithm>
 #include <limits>
@@ -25,29 +25,6 @@ namespace {
 
 constexpr int kVentas = 1000;
 constexpr int kRondas = 11;
-
-VentaPendiente venta(int n)
-{
-    Json pago = Json::object();
-    pago["metodo_pago"] = "efectivo";
-    pago["monto"] = 100.0 + n;
-    Json detalle = Json::object();
-    detalle["id_producto"] = "p-" + std::to_string(n);
-    detalle["cantidad"] = 1 + n % 5;
-    VentaPendiente v;
-    v.idVentaLocal = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    v.payload = Json::object();
-    v.payload["id_empresa"] = "12";
-    v.payload["id_cliente"] = nullptr;
-    v.payload["id_nivel_precio"] = nullptr;
-    v.payload["descuento_total"] = 0.0;
-    v.payload["detalles"] = Json::array({detalle});
-    v.payload["pagos"] = Json::array({pago});
-    v.payload["id_venta_local"] = aStd(v.idVentaLocal);
-    v.payload["generar_cxc"] = false;
-    v.creadoEn = QDateTime::currentDateTime();
-    return v;
-}
 
 qint64 colaVentas(const QList<VentaPendiente> &ventas)
 {
@@ -102,7 +79,7 @@ int main(int argc, char **argv)
     QList<VentaPendiente> ventas;
     QList<QPair<QString, QString>> filas;
     for (int n = 0; n < kVentas; ++n) {
-        ventas.append(venta(n));
+        ventas.append(bench::ventaBench(n, 1, true));
         filas.append({ventas.last().idVentaLocal,
                       QString::fromUtf8(serializarJson(ventas.last().toJson()))});
     }

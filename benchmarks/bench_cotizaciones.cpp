@@ -4,6 +4,7 @@
 // Goals: half a frame (8 ms) a search at the 95th percentile; the page open with its first quotes
 // within 1 s.
 #include "escena_bench.h"
+#include "listas_bench.h"
 #include "medidas_bench.h"
 #include "pages/cotizaciones/cotizaciones_page.h"
 #include "pages/cotizaciones/editor_cotizacion.h"
@@ -21,57 +22,6 @@ using namespace tvx;
 using namespace tvx::test;
 using namespace tvx::bench;
 
-namespace {
-
-Json productos(int n)
-{
-    const char *piezas[] = {"Balata", "Bujía", "Filtro de aceite", "Amortiguador", "Banda",
-                            "Rótula", "Bomba de agua", "Termostato"};
-    const char *marcas[] = {"Bosch", "NGK", "Gonher", "Monroe", "Gates", "Moog"};
-    Json lista = Json::array();
-    for (int i = 0; i < n; ++i)
-        lista.push_back(Json{{"id_producto", "p" + std::to_string(i)},
-                             {"nombre", std::string(piezas[i % 8]) + " " + std::to_string(i)},
-                             {"sku", "SKU-" + std::to_string(100000 + i)},
-                             {"codigo_barras", "750" + std::to_string(1000000 + i)},
-                             {"marca", marcas[i % 6]},
-                             {"categoria", i % 2 ? "Frenos" : "Motor"},
-                             {"precio_compra", 60.0 + i % 500},
-                             {"precio_venta", 100.0 + i % 900},
-                             {"stock_actual", i % 40}});
-    return lista;
-}
-
-Json cotizaciones(int n)
-{
-    const char *estados[] = {"abierta", "apartada", "parcial", "vendida", "cancelada", "vencida"};
-    Json lista = Json::array();
-    for (int i = 0; i < n; ++i) {
-        Json detalles = Json::array();
-        for (int j = 0; j < 3; ++j)
-            detalles.push_back(Json{{"id_detalle_cot", "d" + std::to_string(i * 3 + j)},
-                                    {"nombre_producto", "Balata " + std::to_string(j)},
-                                    {"cantidad", 2},
-                                    {"precio_unitario", 120.5},
-                                    {"subtotal", 241.0},
-                                    {"cantidad_vendida", 0}});
-        lista.push_back(Json{{"id_cotizacion", "q" + std::to_string(i)},
-                             {"id_cliente", nullptr},
-                             {"folio", "COT-" + std::to_string(10000 + i)},
-                             {"estado", estados[i % 6]},
-                             {"subtotal", 723.0},
-                             {"descuento", 0},
-                             {"total", 723.0},
-                             {"notas", nullptr},
-                             {"fecha_cotizacion", "2026-12-14T16:00:00Z"},
-                             {"fecha_vencimiento", "2026-12-16T16:00:00Z"},
-                             {"detalles", detalles}});
-    }
-    return lista;
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     AppBench app(argc, argv);
@@ -80,10 +30,10 @@ int main(int argc, char **argv)
     const int nCotizaciones = 5000;
     EscenaBench escena;
     ServidorFalso &servidor = escena.servidor();
-    servidor.responder("GET", "/productos/12", Respuesta::json(productos(nProductos)));
+    servidor.responder("GET", "/productos/12", Respuesta::json(productosJson(nProductos)));
     servidor.responder("GET", "/clientes/12", Respuesta::json(Json::array()));
     servidor.responder("GET", "/niveles_precio/12", Respuesta::json(Json::array()));
-    servidor.responder("GET", "/cotizaciones/12", Respuesta::json(cotizaciones(nCotizaciones)));
+    servidor.responder("GET", "/cotizaciones/12", Respuesta::json(cotizacionesJson(nCotizaciones)));
 
     const qint64 antes = memoriaResidenteKb();
     QElapsedTimer carga;

@@ -4,6 +4,7 @@
 #include "core/models/datos_cuenta.h"
 #include "core/widgets/control_paginacion.h"
 #include "escena_bench.h"
+#include "listas_bench.h"
 #include "medidas_bench.h"
 #include "pages/cuentas_por_cobrar/cuentas_por_cobrar_page.h"
 #include "servidor_falso.h"
@@ -67,19 +68,11 @@ int main(int argc, char **argv)
     const int n = 20000;
     const QByteArray bytes = serializarJson(cuentas(n));
 
-    QList<double> parseo;
-    QList<double> decodificacion;
-    QElapsedTimer reloj;
-    for (int ronda = 0; ronda < 5; ++ronda) {
-        reloj.restart();
-        const Json parseado = parsearJson(bytes);
-        parseo.append(milisegundos(reloj));
-        reloj.restart();
-        const QList<CuentaCobrar> lista = leerLista<CuentaCobrar>(parseado);
-        decodificacion.append(milisegundos(reloj));
-        if (lista.size() != n)
-            return 1;
-    }
+    // Decoding alone, from what was parsed.
+    const std::optional<MedidaDecodificacion> decodificacion = medirContraParseo(
+        bytes, [n](const Json &parseado) { return leerLista<CuentaCobrar>(parseado).size() == n; });
+    if (!decodificacion)
+        return 1;
 
     EscenaBench escena;
     ServidorFalso &servidor = escena.servidor();
@@ -97,7 +90,8 @@ int main(int argc, char **argv)
     const qint64 antes = memoriaResidenteKb();
     CuentasPorCobrarPage pagina(QStringLiteral("12"));
     pagina.resize(1280, 900);
-    reloj.restart();
+    QElapsedTimer reloj;
+    reloj.start();
     pagina.show();
     while ((pagina.ocupada() || pagina.cantidadCuentas() < n) && reloj.elapsed() < 120000)
         app.processEvents(QEventLoop::AllEvents, 5);
@@ -112,8 +106,8 @@ int main(int argc, char **argv)
         pagina20.append(milisegundos(reloj));
     }
 
-    const double mParseo = mediana(parseo);
-    const double mDecodificacion = mediana(decodificacion);
+    const double mParseo = mediana(decodificacion->parseo);
+    const double mDecodificacion = mediana(decodificacion->decodificacion);
     QTextStream out(stdout);
     out << "cuentas: " << n << " con 5 pagos cada una (" << bytes.size() / 1024 << " KiB)\n"
         << "análisis JSON: mediana " << mParseo << " ms\n"

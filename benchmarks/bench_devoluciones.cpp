@@ -1,17 +1,15 @@
 // The returns history with 20,000 returns: the answer decoded and the first two pages of cards
 // on screen, beside a bare JSON parse of the same bytes, and the resident memory the loaded list
 // takes.
-#include "core/widgets/control_paginacion.h"
 #include "core/widgets/pestanas_frescas.h"
 #include "escena_bench.h"
+#include "listas_bench.h"
 #include "medidas_bench.h"
 #include "pages/devoluciones/devoluciones_page.h"
 #include "pages/devoluciones/historial_tab.h"
 #include "servidor_falso.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QPushButton>
 #include <QTextStream>
 
 using namespace tvx;
@@ -53,8 +51,7 @@ int main(int argc, char **argv)
     AppBench app(argc, argv);
 
     const int n = 20000;
-    const Json lista = devoluciones(n);
-    const QByteArray bytes = serializarJson(lista);
+    const QByteArray bytes = serializarJson(devoluciones(n));
     EscenaBench escena;
     ServidorFalso &servidor = escena.servidor();
     servidor.responder("GET", Ruta::regex("^/ventas/12$"), Respuesta::json(Json::array()));
@@ -65,40 +62,19 @@ int main(int argc, char **argv)
     pagina.show();
     app.processEvents();
 
-    QList<double> carga;
-    QList<double> parseo;
-    qint64 memoria = -1;
-    QElapsedTimer reloj;
-    for (int ronda = 0; ronda < 5; ++ronda) {
-        const qint64 antes = memoriaResidenteKb();
-        reloj.restart();
-        pagina.pestanas()->mostrarPestana(1);
+    PasosHistorial pasos;
+    pasos.abrir = [&] { pagina.pestanas()->mostrarPestana(1); };
+    pasos.cargando = [&] {
         HistorialTab *h = pagina.historial();
-        while (h && (h->cargando() || h->devoluciones().size() < n) && reloj.elapsed() < 60000)
-            app.processEvents(QEventLoop::AllEvents, 5);
-        h->paginacion()->botonSiguiente()->click();
-        app.processEvents();
-        carga.append(milisegundos(reloj));
-        if (ronda == 0)
-            memoria = memoriaResidenteKb() - antes;
-
-        reloj.restart();
-        const Json parseado = parsearJson(bytes);
-        parseo.append(milisegundos(reloj));
-        if (parseado.size() != lista.size())
-            return 1;
-        pagina.pestanas()->mostrarPestana(0);
-        app.processEvents();
-    }
-    const double mCarga = mediana(carga);
-    const double mParseo = mediana(parseo);
+        return h && (h->cargando() || h->devoluciones().size() < n);
+    };
+    pasos.paginacion = [&] { return pagina.historial()->paginacion(); };
+    pasos.volver = [&] { pagina.pestanas()->mostrarPestana(0); };
+    const std::optional<MedidaHistorial> medida = medirHistorial(bytes, n, pasos);
+    if (!medida)
+        return 1;
     QTextStream out(stdout);
-    out << "devoluciones: " << n << " (" << bytes.size() / 1024 << " KiB)\n"
-        << "pedido, decodificación y dos páginas de tarjetas: mediana " << mCarga << " ms\n"
-        << "solo el análisis JSON de los mismos bytes: mediana " << mParseo << " ms\n"
-        << "razón: " << (mParseo > 0 ? mCarga / mParseo : 0) << "x\n"
-        << "memoria residente de la lista cargada (primera vez): "
-        << textoMiB(memoria)
-        << " MiB\n";
+    informarHistorial(out, "devoluciones", n, bytes.size(),
+                      "pedido, decodificación y dos páginas de tarjetas", *medida);
     return 0;
 }

@@ -8,12 +8,12 @@
 #include "esperar_tarea.h"
 #include "medidas_bench.h"
 #include "servidor_falso.h"
+#include "venta_bench.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QUuid>
 
 using namespace tvx;
 using namespace tvx::test;
@@ -21,25 +21,6 @@ using namespace tvx::test;
 namespace {
 
 constexpr int kVentas = 300;
-
-VentaPendiente venta(int n)
-{
-    Json pago = Json::object();
-    pago["metodo_pago"] = "efectivo";
-    pago["monto"] = 100.0 + n;
-    Json detalle = Json::object();
-    detalle["id_producto"] = "p-" + std::to_string(n);
-    detalle["cantidad"] = 1 + n % 5;
-    VentaPendiente v;
-    v.idVentaLocal = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    v.payload = Json::object();
-    v.payload["id_empresa"] = "12";
-    v.payload["detalles"] = Json::array({detalle, detalle, detalle});
-    v.payload["pagos"] = Json::array({pago});
-    v.payload["id_venta_local"] = aStd(v.idVentaLocal);
-    v.creadoEn = QDateTime::currentDateTime();
-    return v;
-}
 
 } // namespace
 
@@ -66,7 +47,7 @@ int main(int argc, char **argv)
     QList<double> envios;
     QList<double> completas;
     for (int n = 0; n < kVentas; ++n) {
-        const VentaPendiente v = venta(n);
+        const VentaPendiente v = bench::ventaBench(n, 3, false);
         QElapsedTimer reloj;
         reloj.start();
         ColaVentasService::encolar(v);

@@ -3,7 +3,6 @@
 // beside a bare loop (a plain substring scan over the same items), with the resident memory the
 // loaded lists take. Goal: half a frame (8 ms) a keystroke at the 95th percentile.
 #include "core/services/venta_service.h"
-#include "core/utils/fechas.h"
 #include "escena_bench.h"
 #include "medidas_bench.h"
 #include "pages/garantias/garantias_service.h"
@@ -67,8 +66,7 @@ QList<Producto> productos(int n)
 
 int main(int argc, char **argv)
 {
-    AppBench app(argc, argv);
-    establecerZonaHorariaActiva(QStringLiteral("America/Mexico_City"));
+    AppBench app(argc, argv, QStringLiteral("America/Mexico_City"));
     QTextStream out(stdout);
     QElapsedTimer reloj;
 

@@ -5,6 +5,7 @@
 #include "core/widgets/asistente_importacion.h"
 #include "core/widgets/control_paginacion.h"
 #include "escena_bench.h"
+#include "listas_bench.h"
 #include "medidas_bench.h"
 #include "pages/productos/importar_productos.h"
 #include "servidor_falso.h"
@@ -54,19 +55,13 @@ int main(int argc, char **argv)
     const int n = 20000;
     const QByteArray bytes = serializarJson(resumen(n));
 
-    QList<double> parseo;
-    QList<double> decodificado;
-    QElapsedTimer reloj;
-    for (int ronda = 0; ronda < 5; ++ronda) {
-        reloj.restart();
-        const Json json = parsearJson(bytes);
-        parseo.append(double(reloj.nsecsElapsed()) / 1e6);
-        reloj.restart();
-        const ResumenImportacion leido = ResumenImportacion::fromJson(parsearJson(bytes));
-        decodificado.append(double(reloj.nsecsElapsed()) / 1e6);
-        Q_UNUSED(json);
-        Q_UNUSED(leido);
-    }
+    // The summary read again from the bytes, as the wizard does.
+    const std::optional<MedidaDecodificacion> decodificacion =
+        medirContraParseo(bytes, [&bytes](const Json &) {
+            const ResumenImportacion leido = ResumenImportacion::fromJson(parsearJson(bytes));
+            Q_UNUSED(leido);
+            return true;
+        });
 
     EscenaBench escena;
     ServidorFalso &servidor = escena.servidor();
@@ -91,7 +86,8 @@ int main(int argc, char **argv)
     };
     auto eleccion = dialogo.elegirArchivo();
     esperarEstado(AsistenteImportacion::Estado::mapeo);
-    reloj.restart();
+    QElapsedTimer reloj;
+    reloj.start();
     auto subida = dialogo.subirArchivo();
     esperarEstado(AsistenteImportacion::Estado::resultado);
     app.processEvents();
@@ -110,8 +106,8 @@ int main(int argc, char **argv)
         paginas.append(double(reloj.nsecsElapsed()) / 1e6);
     }
 
-    const double mParseo = mediana(parseo);
-    const double mDecodificado = mediana(decodificado);
+    const double mParseo = mediana(decodificacion->parseo);
+    const double mDecodificado = mediana(decodificacion->decodificacion);
     QTextStream out(stdout);
     out << "filas rechazadas: " << (dialogo.cifras() ? dialogo.cifras()->errores.size() : 0)
         << "\n"

@@ -9,6 +9,7 @@
 #include "core/utils/busqueda.h"
 #include "core/widgets/campo_texto.h"
 #include "escena_bench.h"
+#include "listas_bench.h"
 #include "medidas_bench.h"
 #include "pages/inventario/buscar_productos_tab.h"
 #include "pages/inventario/dialogo_ajuste_inventario.h"
@@ -88,16 +89,7 @@ int main(int argc, char **argv)
     const double cargaPestana = milisegundos(reloj);
     const QStringList consultas{u"b"_s,         u"ba"_s,           u"balata"_s, u"balata d"_s,
                                 u"balata del"_s, u"filtro bosch"_s, u"bujia ngk"_s, u"zz"_s};
-    QList<double> pasos;
-    for (int ronda = 0; ronda < 5; ++ronda) {
-        for (const QString &consulta : consultas) {
-            tab.campoBusqueda()->setText(consulta);
-            reloj.restart();
-            tab.buscarAhora();
-            hastaLaPantalla();
-            pasos.append(milisegundos(reloj));
-        }
-    }
+    const QList<double> pasos = medirBusqueda(tab, consultas).paso;
 
     const double tecla = mediana(teclas);
     const double base = mediana(desnudo);

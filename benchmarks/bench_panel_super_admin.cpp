@@ -4,6 +4,7 @@
 // end, and the resident memory of the decoded lists.
 #include "core/widgets/control_paginacion.h"
 #include "escena_bench.h"
+#include "listas_bench.h"
 #include "medidas_bench.h"
 #include "pages/admin/panel_super_admin_page.h"
 #include "pages/admin/superadmin_service.h"
@@ -127,13 +128,7 @@ int main(int argc, char **argv)
         cargas.append(milisegundos(reloj));
     }
 
-    QList<double> paginas;
-    for (int i = 0; i < 20; ++i) {
-        reloj.restart();
-        pagina.paginacion()->botonSiguiente()->click();
-        app.processEvents();
-        paginas.append(milisegundos(reloj));
-    }
+    const QList<double> paginas = medirPaginas(pagina.paginacion());
 
     QList<double> desplazamientos;
     QScrollBar *barra = pagina.listaErrores()->verticalScrollBar();

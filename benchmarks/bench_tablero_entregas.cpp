@@ -6,6 +6,7 @@
 // Beside them, splitting the list into the three capped columns against a bare loop over it, and
 // the resident memory the decoded list takes.
 #include "escena_bench.h"
+#include "listas_bench.h"
 #include "medidas_bench.h"
 #include "pages/entregas/entregas_page.h"
 #include "pages/entregas/tablero_entregas.h"
@@ -28,28 +29,6 @@ using namespace tvx::bench;
 
 namespace {
 
-Json entregas(int n)
-{
-    const char *estados[] = {"por_surtir", "en_camino", "entregado", "cancelada"};
-    Json lista = Json::array();
-    for (int i = 0; i < n; ++i) {
-        Json e{{"id_entrega", "D" + std::to_string(i)},
-               {"id_venta", "V" + std::to_string(i)},
-               {"folio", "V-" + std::to_string(1000 + i)},
-               {"estado", estados[i % 4]},
-               {"nombre_cliente", "Taller Mecánico Ruiz"},
-               {"direccion_entrega", "Av. Juárez 120, Col. Centro"},
-               {"total_venta", "1240.50"},
-               {"requiere_cobro", i % 3 == 0},
-               {"monto_a_cobrar", 1240.5},
-               {"fecha_asignacion", "2024-05-01T16:30:00Z"}};
-        if (i % 2)
-            e["nombre_repartidor"] = "Juan Pérez";
-        lista.push_back(e);
-    }
-    return lista;
-}
-
 qint64 peorHueco(const std::function<void()> &paso, const std::function<bool()> &listo,
                  qint64 despues)
 {
@@ -63,7 +42,7 @@ int main(int argc, char **argv)
     AppBench app(argc, argv);
 
     const int n = 20000;
-    const Json json = entregas(n);
+    const Json json = entregasJson(n, true);
     const QByteArray bytes = serializarJson(json);
 
     const qint64 antes = memoriaResidenteKb();
@@ -89,12 +68,7 @@ int main(int argc, char **argv)
 
     EscenaBench escena;
     ServidorFalso &servidor = escena.servidor();
-    servidor.responder("GET", "/entregas/12", Respuesta::cruda(bytes, "application/json"));
-    servidor.responder("GET", "/entregas/repartidores/12", Respuesta::json(Json::array()));
-    servidor.responder("GET", "/entregas/resumen/12",
-                       Respuesta::json(Json{{"por_surtir", 5000}, {"en_camino", 5000},
-                                            {"entregadas_hoy", 10}}));
-    servidor.responder("GET", "/entregas/12/cobros-pendientes", Respuesta::json(Json::array()));
+    responderEntregas(servidor, Respuesta::cruda(bytes, "application/json"), 5000);
 
     // Opening: the page is made and shown, as a click on its section does.
     QWidget ventana;

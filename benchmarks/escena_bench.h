@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/network/api_service.h"
+#include "core/utils/fechas.h"
 #include "core/widgets/tema.h"
 #include "escena_demo.h"
 #include "medidas_bench.h"
@@ -20,7 +21,14 @@ namespace tvx::bench {
 class AppBench : public QApplication
 {
 public:
-    AppBench(int &argc, char **argv) : QApplication(sinPantalla(argc), argv) { aplicarTema(*this); }
+    // `zona`: the store's time zone, for the benchmarks that show dates.
+    AppBench(int &argc, char **argv, const QString &zona = QString())
+        : QApplication(sinPantalla(argc), argv)
+    {
+        aplicarTema(*this);
+        if (!zona.isEmpty())
+            establecerZonaHorariaActiva(zona);
+    }
 
 private:
     // Runs before the QApplication is made, which reads the platform.

@@ -1636,7 +1636,7 @@ private slots:
             return barra ? barra->texto() : QString();
         };
         e.servidor.fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
-        lanzarSinEsperar(pagina.eliminarCliente(pagina.clientes().at(1)));
+        lanzarSinEsperar(pagina.eliminar(pagina.clientes().at(1)));
         QDialog *confirmar = nullptr;
         QTRY_VERIFY((confirmar = pagina.findChild<QDialog *>(u"tvxConfirmarEliminar"_s)) &&
                     confirmar->isVisible());

@@ -111,14 +111,14 @@ TVX_RENDER(proveedores_pagina)
 TVX_RENDER(proveedores_crear)
 {
     auto *pagina = paginaProveedores(ventana);
-    lanzarSinEsperar(pagina->abrirFormularioProveedor());
+    lanzarSinEsperar(pagina->abrirFormulario());
     return dialogoAbiertoEn(pagina);
 }
 
 TVX_RENDER(proveedores_editar)
 {
     auto *pagina = paginaProveedores(ventana);
-    lanzarSinEsperar(pagina->abrirFormularioProveedor(pagina->proveedores().first()));
+    lanzarSinEsperar(pagina->abrirFormulario(pagina->proveedores().first()));
     return dialogoAbiertoEn(pagina);
 }
 
@@ -130,14 +130,14 @@ TVX_RENDER(clientes_pagina)
 TVX_RENDER(clientes_crear)
 {
     auto *pagina = paginaClientes(ventana);
-    lanzarSinEsperar(pagina->abrirFormularioCliente());
+    lanzarSinEsperar(pagina->abrirFormulario());
     return dialogoAbiertoEn(pagina);
 }
 
 TVX_RENDER(clientes_editar)
 {
     auto *pagina = paginaClientes(ventana);
-    lanzarSinEsperar(pagina->abrirFormularioCliente(pagina->clientes().first()));
+    lanzarSinEsperar(pagina->abrirFormulario(pagina->clientes().first()));
     return dialogoAbiertoEn(pagina);
 }
 
@@ -151,7 +151,7 @@ TVX_RENDER(clientes_fiscales)
 TVX_RENDER(clientes_detalle)
 {
     auto *pagina = paginaClientes(ventana);
-    return pagina->mostrarInfoCliente(pagina->clientes().first());
+    return pagina->mostrarInfo(pagina->clientes().first());
 }
 
 } // namespace render_clientes

@@ -6,7 +6,7 @@
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/asistente_importacion.h"
 #include "entorno_pruebas.h"
-#include "pages/cuentas_por_cobrar/importar_saldos_cxc.h"
+#include "pages/cuentas/importacion_saldos.h"
 #include "pages/productos/importar_productos.h"
 #include "servidor_falso.h"
 

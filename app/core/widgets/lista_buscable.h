@@ -147,6 +147,7 @@ public:
     const T &item(qsizetype i) const { return _items.at(i); }
     // For building the texts elsewhere (textosBusquedaEnSegundoPlano).
     const Campos &campos() const { return _campos; }
+    const Clave &clave() const { return _clave; }
     qsizetype size() const { return _limite < 0 ? _items.size() : _limite; }
     // Changes each time the items are replaced, so what was worked out from them can tell.
     quint64 version() const { return _version; }

@@ -1,13 +1,14 @@
-// What the two opening-balance imports (receivables and payables) share: the texts of the
-// wizard and the figures of their summary.
+// The opening balances of the two ledgers, imported as new accounts: owed by customers
+// (receivables) and owed to suppliers (payables). One import serves both; what differs is the
+// party, the accounts service and the template's words.
 #pragma once
 
+#include "core/models/importacion.h"
 #include "core/widgets/asistente_importacion.h"
 
 namespace tvx {
 
-// `parte` is who owes or is owed ("cliente"), `modulo` the section that lists them ("Clientes").
-TipoImportacion tipoImportacionSaldos(const QString &parte, const QString &modulo);
-CifrasImportacion cifrasSaldos(const ResumenImportacionSaldos &resumen);
+TVX_DIALOGO_IMPORTACION(ImportarSaldosCxCDialog, ResumenImportacionSaldos)
+TVX_DIALOGO_IMPORTACION(ImportarSaldosCxPDialog, ResumenImportacionSaldos)
 
 } // namespace tvx

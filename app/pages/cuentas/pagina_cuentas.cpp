@@ -103,6 +103,7 @@ PaginaCuentasBase::PaginaCuentasBase(QString companyId, TextosCuentas textos, QW
     : PaginaSeccion(textos.titulo, QString(), QString(), padre), _companyId(std::move(companyId)),
       _textos(std::move(textos))
 {
+    setObjectName(_textos.nombreObjeto);
     _indicador = new IndicadorCircular(18);
     _indicador->setObjectName(u"indicadorCarga"_s);
     _indicador->hide();

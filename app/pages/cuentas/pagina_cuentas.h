@@ -1,7 +1,7 @@
-// The frame the receivables and payables pages share: the header with its actions, the red band
-// that shows every failure over the last loaded data, the tabs "Cuentas" and "Resumen", and the
-// payment and new-account dialogs. What depends on the ledger comes from a traits struct
-// through PaginaCuentas<Rasgos>.
+// The receivables and payables pages: the header with its actions, the red band that shows every
+// failure over the last loaded data, the tabs "Cuentas" and "Resumen", and the payment and
+// new-account dialogs. Each page is PaginaCuentas<Rasgos> with its ledger's traits struct; both
+// ledgers' traits are defined in libros_cuentas.cpp.
 #pragma once
 
 #include "core/models/usuario.h"
@@ -36,9 +36,10 @@ class IndicadorCircular;
 class TarjetaDesplegable;
 template <typename T> class CampoDropdown;
 
-// The texts in which the two pages differ.
+// The texts in which the two pages differ, and the page's object name.
 struct TextosCuentas
 {
+    QString nombreObjeto;
     QString titulo;
     QString botonNueva;
     QString vacio;
@@ -215,13 +216,12 @@ private:
 template <class Rasgos> class PaginaCuentas : public PaginaCuentasBase
 {
 public:
+    explicit PaginaCuentas(QString companyId, QWidget *padre = nullptr);
     ~PaginaCuentas() override;
 
     qsizetype cantidadCuentas() const;
 
 protected:
-    PaginaCuentas(QString companyId, QWidget *padre);
-
     QCoro::Task<> cargar() override;
     void repintarCuentas() override;
     QCoro::Task<> abrirNuevaCuenta() override;

@@ -9,6 +9,7 @@
 #include "core/services/usuario_service.h"
 #include "core/utils/desenlace.h"
 #include "core/utils/lanzar_sin_esperar.h"
+#include "core/utils/llamada_servicio.h"
 #include "core/widgets/asistente_importacion.h"
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/campo_dropdown.h"
@@ -39,12 +40,43 @@ inline QString textoSinUsuario()
                           "iniciar sesión.");
 }
 
+// The class of a member pointer.
+template <class Miembro> struct ClaseDe;
+template <class Clase, class Valor> struct ClaseDe<Valor Clase::*>
+{
+    using Tipo = Clase;
+};
+
 } // namespace detalle_cuentas
+
+// What a ledger's traits name rather than write: its accounts service (which gives the account
+// and summary types), the request that lists its parties, the ids that tie an account to its
+// party and to itself, and its opening-balance import. A page's traits derive from it and add
+// their texts (`textos`), the payment dialog's title (`tituloPago`), the summary's figures
+// (`figuras`) and, if the card shows one, its extra line (`lineaExtra`).
+template <class ServicioLibro, auto listarPartes, auto idDeParte, auto parteDeCuenta,
+          auto idDeCuenta, class DialogoImportacion>
+struct RasgosLibro
+{
+    using Servicio = ServicioLibro;
+    using Cuenta = typename Servicio::Cuenta;
+    using Resumen = typename Servicio::Resumen;
+    using Parte = typename detalle_cuentas::ClaseDe<decltype(idDeParte)>::Tipo;
+    using Importacion = DialogoImportacion;
+
+    static QCoro::Task<QList<Parte>> obtenerPartes(QString idEmpresa)
+    {
+        return llamadaServicio<listarPartes>(std::move(idEmpresa));
+    }
+    static const QString &idParte(const Parte &parte) { return parte.*idDeParte; }
+    static const QString &idParteDe(const Cuenta &cuenta) { return cuenta.*parteDeCuenta; }
+    static const QString &idCuenta(const Cuenta &cuenta) { return cuenta.*idDeCuenta; }
+    static std::optional<QString> lineaExtra(const Cuenta &) { return std::nullopt; }
+};
 
 template <class Rasgos> struct PaginaCuentas<Rasgos>::Estado
 {
     typename Rasgos::Servicio servicio;
-    typename Rasgos::ServicioPartes servicioPartes;
     UsuarioService usuarios;
     UserSession sesion;
     QList<typename Rasgos::Cuenta> cuentas;
@@ -69,7 +101,9 @@ template <class Rasgos> qsizetype PaginaCuentas<Rasgos>::cantidadCuentas() const
 
 template <class Rasgos> AsistenteImportacion *PaginaCuentas<Rasgos>::crearImportacion()
 {
-    return Rasgos::crearImportacion(companyId(), this);
+    const RutinasArchivo rutinas = RutinasArchivo::actuales();
+    return new
+        typename Rasgos::Importacion(companyId(), rutinas.seleccionar, rutinas.guardar, this);
 }
 
 template <class Rasgos> QCoro::Task<> PaginaCuentas<Rasgos>::cargar()
@@ -94,7 +128,7 @@ template <class Rasgos> QCoro::Task<> PaginaCuentas<Rasgos>::cargar()
     Estado &e = *_estado;
     const QString empresa = companyId();
     auto tareaCuentas = capturar(e.servicio.listarCuentas(empresa, soloPendientes()));
-    auto tareaPartes = capturar(Rasgos::obtenerPartes(e.servicioPartes, empresa));
+    auto tareaPartes = capturar(Rasgos::obtenerPartes(empresa));
     auto tareaUsuarios = capturar(e.usuarios.obtenerUsuarios(empresa));
     auto tareaResumen = capturar(e.servicio.obtenerResumen(empresa));
     auto cuentas = co_await std::move(tareaCuentas);

@@ -6,7 +6,7 @@
 #include "core/services/producto_service.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
-#include "core/utils/textos_busqueda.h"
+#include "core/utils/llamada_servicio.h"
 #include "core/widgets/asistente_importacion.h"
 #include "core/widgets/ayuda_pagina.h"
 #include "core/widgets/barra_mensaje.h"
@@ -19,6 +19,7 @@
 #include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/info_chip.h"
 #include "core/widgets/mini_tag.h"
+#include "core/widgets/pagina_maestra_de_impl.h"
 #include "core/widgets/section_card.h"
 #include "core/widgets/tema.h"
 #include "pages/productos/dialogo_editor_producto.h"
@@ -44,6 +45,8 @@
 namespace tvx {
 
 using namespace Qt::StringLiterals;
+
+template class PaginaMaestraDe<Producto>;
 
 namespace {
 
@@ -273,12 +276,6 @@ private:
     QHBoxLayout *_acciones = nullptr;
 };
 
-QCoro::Task<> borrarProducto(QString id)
-{
-    ProductoService servicio;
-    co_await servicio.eliminarProducto(std::move(id));
-}
-
 } // namespace
 
 QString ProductosPage::textoAyudaBusqueda()
@@ -296,17 +293,14 @@ QString ProductosPage::textoAyudaBusqueda()
 
 ProductosPage::ProductosPage(QString companyId, QString companyName, bool puedeEditar,
                              QWidget *parent)
-    : PaginaMaestra(u"Inventario"_s, u"Catálogo inteligente de la empresa activa."_s, companyName,
-                    u"Buscar por nombre, SKU, código de barras, OEM, marca, categoría, ubicación "
-                    "o vehículo compatible"_s,
-                    parent),
-      _companyId(std::move(companyId)), _companyName(std::move(companyName)),
-      _puedeEditar(puedeEditar),
-      _lista(&camposBusquedaCatalogo, [](const Producto &p) { return p.idProducto; }),
-      _tarjetas([this](int lugar) { return _crearTarjeta(lugar); },
-                [](QWidget *tarjeta, const Producto &producto) {
-                    static_cast<TarjetaProducto *>(tarjeta)->enlazar(producto);
-                })
+    : PaginaMaestraDe(u"Inventario"_s, u"Catálogo inteligente de la empresa activa."_s,
+                      std::move(companyId), std::move(companyName),
+                      u"Buscar por nombre, SKU, código de barras, OEM, marca, categoría, "
+                      "ubicación o vehículo compatible"_s,
+                      {llamadaServicio<&ProductoService::obtenerProductos>, &camposBusquedaCatalogo,
+                       [](const Producto &p) { return p.idProducto; }},
+                      parent),
+      _puedeEditar(puedeEditar)
 {
     setObjectName(u"productosPage"_s);
     if (_puedeEditar) {
@@ -361,14 +355,14 @@ ProductosPage::ProductosPage(QString companyId, QString companyName, bool puedeE
 
 QList<Producto> ProductosPage::productosFiltrados() const
 {
-    return _filtros.productosFiltrados(_lista);
+    return _filtros.productosFiltrados(lista());
 }
 
 void ProductosPage::aplicarFiltros(const FiltrosProducto &filtros)
 {
     _filtros = filtros;
     _panel->establecerFiltros(filtros);
-    _lista.lote().reiniciar();
+    lista().lote().reiniciar();
     redibujar();
 }
 
@@ -403,39 +397,16 @@ void ProductosPage::_actualizarCifras()
     _chips.at(3)->establecerTexto(u"Valor: "_s + formatearMoneda(valorInventario()));
 }
 
-QCoro::Task<> ProductosPage::cargar()
+void ProductosPage::aplicarLista(QList<Producto> productos, QList<QString> textos)
 {
-    QPointer<ProductosPage> self(this);
-    const int numero = guardia().iniciar();
-    mostrarCargando();
-    redibujar();
-    QString error;
-    std::optional<QList<Producto>> productos;
-    // Taken now: the page may be gone when the list arrives.
-    const auto campos = _lista.campos();
-    QList<QString> textos;
-    try {
-        ProductoService servicio;
-        productos = co_await servicio.obtenerProductos(_companyId);
-        auto lectura = textosBusquedaEnSegundoPlano<Producto>(*productos, campos);
-        textos = co_await std::move(lectura);
-    } catch (...) {
-        error = mensajeDeError(std::current_exception());
-    }
-    if (!self || !guardia().terminar(numero))
-        co_return;
-    terminarCarga(error);
-    if (productos)
-        establecerProductos(std::move(*productos), std::move(textos));
-    else
-        redibujar();
+    establecerProductos(std::move(productos), std::move(textos));
 }
 
 void ProductosPage::establecerProductos(QList<Producto> productos, QList<QString> textos)
 {
     // Texts that do not line up (none given) are built here.
-    _lista.establecer(std::move(productos), std::move(textos));
-    _panel->establecerProductos(_lista.items());
+    lista().establecer(std::move(productos), std::move(textos));
+    _panel->establecerProductos(lista().items());
     _actualizarCifras();
     redibujar();
 }
@@ -443,13 +414,13 @@ void ProductosPage::establecerProductos(QList<Producto> productos, QList<QString
 void ProductosPage::redibujar()
 {
     // Positions, not copies: a keystroke over 20,000 products copies only the page it shows.
-    const QList<qsizetype> filtrados = _recordados.filtrar(_filtros, _lista);
-    const PaginaVisible<qsizetype> pagina = _lista.lote().paginar(filtrados);
-    const QList<Producto> &items = _lista.items();
-    mostrarPagina(_tarjetas, itemsDePagina(pagina, items), filtrados.size(),
-                 productos().isEmpty() ? u"Todavía no hay productos para mostrar."_s
-                                       : u"No hay productos que coincidan con la búsqueda."_s,
-                 Icono::categoria);
+    const QList<qsizetype> filtrados = _recordados.filtrar(_filtros, lista());
+    const PaginaVisible<qsizetype> pagina = lista().lote().paginar(filtrados);
+    const QList<Producto> &items = productos();
+    mostrarPagina(tarjetas(), itemsDePagina(pagina, items), filtrados.size(),
+                  productos().isEmpty() ? u"Todavía no hay productos para mostrar."_s
+                                        : u"No hay productos que coincidan con la búsqueda."_s,
+                  Icono::categoria);
 
     const bool conResumen = !cargando() && !filtrados.isEmpty();
     if (conResumen) {
@@ -470,30 +441,24 @@ void ProductosPage::redibujar()
     _resumen->setVisible(conResumen);
 }
 
-void ProductosPage::alCambiarConsulta(const QString &consulta)
+void ProductosPage::enlazarTarjeta(QWidget *tarjeta, const Producto &producto)
 {
-    _lista.establecerConsulta(consulta);
+    static_cast<TarjetaProducto *>(tarjeta)->enlazar(producto);
 }
 
-void ProductosPage::alCambiarPagina(bool siguiente)
-{
-    siguiente ? _lista.avanzar() : _lista.retroceder();
-}
-
-QWidget *ProductosPage::_crearTarjeta(int lugar)
+QWidget *ProductosPage::crearTarjeta(int lugar)
 {
     // The card is bound again as the list changes: each action reads what it shows now.
-    auto *tarjeta =
-        new TarjetaProducto(_puedeEditar, [this, lugar] { mostrarInfoProducto(_tarjetas.item(lugar)); });
+    auto *tarjeta = new TarjetaProducto(
+        _puedeEditar, [this, lugar] { mostrarInfoProducto(tarjetas().item(lugar)); });
     if (!_puedeEditar)
         return tarjeta;
     QHBoxLayout *acciones = tarjeta->acciones();
     auto *editar = crearBoton(u"Editar"_s, VarianteBoton::contorno, tarjeta);
     editar->setObjectName(u"editar"_s);
     editar->setIcon(tvx::icono(Icono::editar, QColor(colores::primario)));
-    connect(editar, &QPushButton::clicked, this, [this, lugar] {
-        lanzarSinEsperar(abrirFormularioProducto(_tarjetas.item(lugar)));
-    });
+    connect(editar, &QPushButton::clicked, this,
+            [this, lugar] { lanzarSinEsperar(abrirFormularioProducto(tarjetas().item(lugar))); });
     acciones->addWidget(editar, 1);
     const auto botonIcono = [&](const QString &nombre, const QString &ayuda, Icono cual,
                                 QRgb color, std::function<QCoro::Task<>()> accion) {
@@ -510,9 +475,9 @@ QWidget *ProductosPage::_crearTarjeta(int lugar)
     };
     botonIcono(u"configuracionFiscal"_s, u"Configuración fiscal"_s, Icono::recibo,
                colores::textoSecundario,
-               [this, lugar] { return abrirConfiguracionFiscal(_tarjetas.item(lugar)); });
+               [this, lugar] { return abrirConfiguracionFiscal(tarjetas().item(lugar)); });
     botonIcono(u"eliminar"_s, u"Eliminar"_s, Icono::eliminar, colores::acentoRojo,
-               [this, lugar] { return eliminarProducto(_tarjetas.item(lugar)); });
+               [this, lugar] { return eliminarProducto(tarjetas().item(lugar)); });
     return tarjeta;
 }
 
@@ -577,14 +542,9 @@ QDialog *ProductosPage::mostrarInfoProducto(const Producto &producto)
 
 QCoro::Task<> ProductosPage::eliminarProducto(Producto producto)
 {
-    const QString id = producto.idProducto;
-    std::function<bool()> sigue = [this, id] {
-        return std::any_of(productos().cbegin(), productos().cend(),
-                           [&id](const Producto &p) { return p.idProducto == id; });
-    };
-    return eliminarConfirmado(
-        u"producto"_s, producto.nombre, [id] { return borrarProducto(id); },
-        u"Producto eliminado"_s, std::move(sigue));
+    return eliminarRegistro(producto, u"producto"_s,
+                            llamadaServicio<&ProductoService::eliminarProducto>,
+                            u"Producto eliminado"_s);
 }
 
 QCoro::Task<> ProductosPage::abrirFormularioProducto(std::optional<Producto> producto)
@@ -592,27 +552,20 @@ QCoro::Task<> ProductosPage::abrirFormularioProducto(std::optional<Producto> pro
     QPointer<ProductosPage> self(this);
     const bool edita = producto.has_value();
     QPointer<DialogoEditorProducto> dialogo =
-        new DialogoEditorProducto(_companyId, std::move(producto), productos(), this);
+        new DialogoEditorProducto(companyId(), std::move(producto), productos(), this);
     // A new product landed when one with the typed SKU (without one: the typed name) appeared;
     // the page loads every product of the company. An edit sent twice does no harm, but is
     // not told apart from someone else's: the reload runs and a new send asks first.
-    GuardiaReenvio::AlEnviar alEnviar;
-    if (!edita) {
-        std::function<const QList<Producto> &()> lista = [this]() -> const QList<Producto> & {
-            return productos();
-        };
-        std::function<std::function<bool(const Producto &)>()> firma = [dialogo] {
+    std::function<std::function<bool(const Producto &)>()> firma;
+    if (!edita)
+        firma = [dialogo] {
             const QString nombre = dialogo ? dialogo->nombreTecleado() : QString();
             const std::optional<QString> sku = dialogo ? dialogo->skuTecleado() : std::nullopt;
             return std::function<bool(const Producto &)>([nombre, sku](const Producto &p) {
                 return sku ? p.sku == sku : p.nombre == nombre;
             });
         };
-        alEnviar = reconocerAlta<Producto>(
-            lista, [](const Producto &p) { return p.idProducto; }, firma);
-    }
-    revisarEnPagina(
-        dialogo->guardia(), this, [this] { return textoError(); }, std::move(alEnviar));
+    revisarGuardado(dialogo->guardia(), std::move(firma));
     const int resultado = co_await esperarDialogo(dialogo);
     const int omitidas = dialogo ? dialogo->filasOmitidas() : 0;
     const bool porRevision = dialogo && dialogo->guardadoPorRevision();
@@ -679,19 +632,8 @@ QCoro::Task<> ProductosPage::abrirConfiguracionFiscal(Producto producto)
 QCoro::Task<> ProductosPage::abrirImportacionProductos()
 {
     const RutinasArchivo rutinas = RutinasArchivo::actuales();
-    QPointer<ProductosPage> self(this);
-    // Named locals: GCC 12 can corrupt a temporary handed to a coroutine inside co_await.
-    std::function<QCoro::Task<>()> recargar = [self]() -> QCoro::Task<> {
-        if (!self)
-            co_return;
-        co_await self->cargar();
-        if (!self)
-            co_return;
-        self->_lista.lote().reiniciar();
-        self->redibujar();
-    };
-    auto *dialogo = new ImportarProductosDialog(_companyId, rutinas.seleccionar, rutinas.guardar, this);
-    co_await importarDesdePagina(this, dialogo, true, std::move(recargar));
+    return importarConAsistente(
+        new ImportarProductosDialog(companyId(), rutinas.seleccionar, rutinas.guardar, this));
 }
 
 } // namespace tvx

@@ -3,8 +3,7 @@
 #pragma once
 
 #include "core/models/producto.h"
-#include "core/widgets/lista_buscable.h"
-#include "core/widgets/pagina_maestra.h"
+#include "core/widgets/pagina_maestra_de.h"
 #include "pages/productos/filtros_producto.h"
 
 #include <QString>
@@ -17,7 +16,7 @@ namespace tvx {
 class InfoChip;
 class PanelFiltrosProducto;
 
-class ProductosPage : public PaginaMaestra
+class ProductosPage : public PaginaMaestraDe<Producto>
 {
     Q_OBJECT
 public:
@@ -26,11 +25,9 @@ public:
     ProductosPage(QString companyId, QString companyName, bool puedeEditar,
                   QWidget *parent = nullptr);
 
-    const QString &companyId() const { return _companyId; }
-    const QString &companyName() const { return _companyName; }
     bool puedeEditar() const { return _puedeEditar; }
 
-    const QList<Producto> &productos() const { return _lista.items(); }
+    const QList<Producto> &productos() const { return lista().items(); }
     // What a successful load does with its list: search texts, options, figures, cards.
     // With the search texts when they were built on a worker.
     void establecerProductos(QList<Producto> productos, QList<QString> textos = {});
@@ -63,22 +60,16 @@ public:
     QCoro::Task<> abrirImportacionProductos();
 
 protected:
-    QCoro::Task<> cargar() override;
+    void aplicarLista(QList<Producto> productos, QList<QString> textos) override;
     void redibujar() override;
-    void alCambiarConsulta(const QString &consulta) override;
-    void alCambiarPagina(bool siguiente) override;
+    QWidget *crearTarjeta(int lugar) override;
+    void enlazarTarjeta(QWidget *tarjeta, const Producto &producto) override;
 
 private:
-    QPushButton *_importar = nullptr;
-    QWidget *_crearTarjeta(int lugar);
     void _actualizarCifras();
-    // The positions in the list of the products the query and the filters let through.
 
-    QString _companyId;
-    QString _companyName;
+    QPushButton *_importar = nullptr;
     bool _puedeEditar = false;
-    ListaBuscable<Producto> _lista;
-    TarjetasEnlazadas<Producto> _tarjetas;
     FiltrosProducto _filtros;
     FiltrosRecordados _recordados;
     PanelFiltrosProducto *_panel;

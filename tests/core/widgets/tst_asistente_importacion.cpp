@@ -8,8 +8,7 @@
 #include "esperar_tarea.h"
 #include "esperas.h"
 #include "pages/clientes/importar_clientes.h"
-#include "pages/cuentas_por_cobrar/importar_saldos_cxc.h"
-#include "pages/cuentas_por_pagar/importar_saldos_cxp.h"
+#include "pages/cuentas/importacion_saldos.h"
 #include "pages/productos/importar_productos.h"
 #include "registro_pruebas.h"
 

@@ -227,7 +227,7 @@ private slots:
                     .json->at("id_nivel_precio")
                     .is_null());
 
-        QDialog *detalle = s.pagina->mostrarInfoCliente(s.pagina->clientes().first());
+        QDialog *detalle = s.pagina->mostrarInfo(s.pagina->clientes().first());
         QCOMPARE(filasDetalle(detalle).value(u"Nivel de precio"_s), u"Taller"_s);
         detalle->close();
     }
@@ -242,7 +242,7 @@ private slots:
             Json::array({cliente(u"c1"_s, u"Taller López"_s, Json{{"id_nivel_precio", "n2"}})}),
             Respuesta::error(500, u"x"_s)));
         QVERIFY(!s.pagina->nivelesCargados());
-        QDialog *detalle = s.pagina->mostrarInfoCliente(s.pagina->clientes().first());
+        QDialog *detalle = s.pagina->mostrarInfo(s.pagina->clientes().first());
         QCOMPARE(filasDetalle(detalle).value(u"Nivel de precio"_s),
                  u"Precio público (sin nivel)"_s);
         detalle->close();
@@ -374,7 +374,7 @@ private slots:
         if (!informado.isEmpty())
             extra["datos_informados_en"] = jsonDe(informado);
         QVERIFY(s.abrir(Json::array({cliente(u"c1"_s, u"Ana Ruiz"_s, extra)})));
-        QDialog *detalle = s.pagina->mostrarInfoCliente(s.pagina->clientes().first());
+        QDialog *detalle = s.pagina->mostrarInfo(s.pagina->clientes().first());
         QCOMPARE(filasDetalle(detalle).value(u"Aviso de privacidad informado"_s), texto);
         detalle->close();
     }

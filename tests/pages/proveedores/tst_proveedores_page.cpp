@@ -302,7 +302,7 @@ private slots:
         QVERIFY(e.esperarCarga(pagina));
         QWidget *tarjeta = pagina.tarjetasVisibles().first();
         QCOMPARE(textosTags(tarjeta), (QStringList{u"Sin teléfono"_s, u"Sin email"_s}));
-        QDialog *detalle = pagina.mostrarInfoProveedor(pagina.proveedores().first());
+        QDialog *detalle = pagina.mostrarInfo(pagina.proveedores().first());
         QVERIFY(detalle);
         const QMap<QString, QString> filas = filasDetalle(detalle);
         QCOMPARE(filas.keys(), QStringList{u"Dirección"_s});

@@ -1,0 +1,147 @@
+// The members of PaginaContactos, included only by the customers' and suppliers' pages'
+// sources, which instantiate it for their record.
+#pragma once
+
+#include "core/utils/formato.h"
+#include "core/utils/lanzar_sin_esperar.h"
+#include "core/widgets/campo_info.h"
+#include "core/widgets/campos_contacto.h"
+#include "core/widgets/dialogo_guardado.h"
+#include "core/widgets/info_chip.h"
+#include "core/widgets/pagina_contactos.h"
+#include "core/widgets/pagina_maestra_de_impl.h"
+#include "core/widgets/tarjeta_contacto.h"
+#include "core/widgets/tema.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QPushButton>
+
+namespace tvx {
+
+template <typename T>
+PaginaContactos<T>::PaginaContactos(AspectoContactos aspecto, QString companyId,
+                                    QString companyName, RegistrosMaestros<T> registros,
+                                    std::function<QCoro::Task<>(QString id)> borrar, QWidget *padre)
+    : PaginaMaestraDe<T>(aspecto.plural.left(1).toUpper() + aspecto.plural.mid(1),
+                         QStringLiteral("Administra %1 de la empresa activa.").arg(aspecto.plural),
+                         std::move(companyId), std::move(companyName),
+                         QStringLiteral("Buscar ") + aspecto.tipo, std::move(registros), padre),
+      _aspecto(std::move(aspecto)), _borrar(std::move(borrar))
+{
+    this->setObjectName(_aspecto.plural + QStringLiteral("Page"));
+    this->establecerAnchosTarjeta(420, 500);
+    _chips = {this->agregarChip(_aspecto.iconoLista, QString()),
+              this->agregarChip(Icono::buscar, QString())};
+    redibujar();
+}
+
+template <typename T> PaginaContactos<T>::~PaginaContactos() = default;
+
+template <typename T> QString PaginaContactos<T>::_tipoAlInicio() const
+{
+    return _aspecto.tipo.left(1).toUpper() + _aspecto.tipo.mid(1);
+}
+
+template <typename T> void PaginaContactos<T>::agregarBotonNuevo()
+{
+    _nuevo = crearBoton(QStringLiteral("Nuevo ") + _aspecto.tipo, VarianteBoton::lleno);
+    _nuevo->setObjectName(QStringLiteral("nuevo") + _tipoAlInicio());
+    _nuevo->setIcon(icono(_aspecto.iconoNuevo, QColor(colores::sobrePrimario)));
+    QObject::connect(_nuevo, &QPushButton::clicked, this,
+                     [this] { lanzarSinEsperar(abrirFormulario()); });
+    this->agregarAccion(_nuevo);
+}
+
+template <typename T> void PaginaContactos<T>::redibujar()
+{
+    ListaBuscable<T> &lista = this->lista();
+    const qsizetype filtrados = lista.cantidadFiltrados();
+    const QString &plural = _aspecto.plural;
+    this->mostrarPagina(
+        this->tarjetas(), lista.paginaVisible(), filtrados,
+        lista.items().isEmpty()
+            ? QStringLiteral("Todavía no hay %1 para mostrar.").arg(plural)
+            : QStringLiteral("No hay %1 que coincidan con la búsqueda.").arg(plural),
+        _aspecto.iconoLista);
+    _chips.at(0)->establecerTexto(formatearEntero(lista.items().size()) + u' ' + plural);
+    _chips.at(1)->establecerTexto(formatearEntero(filtrados) + QStringLiteral(" visibles"));
+}
+
+template <typename T> QWidget *PaginaContactos<T>::crearTarjeta(int lugar)
+{
+    auto *tarjeta =
+        new TarjetaContacto(_aspecto.icono, {}, {}, {},
+                            QStringLiteral("Ver información completa del ") + _aspecto.tipo);
+    // The card is bound again as the list changes: each action reads what it shows now.
+    QObject::connect(tarjeta, &TarjetaContacto::informacionPedida, this,
+                     [this, lugar] { mostrarInfo(this->tarjetas().item(lugar)); });
+    QObject::connect(tarjeta, &TarjetaContacto::edicionPedida, this, [this, lugar] {
+        lanzarSinEsperar(abrirFormulario(this->tarjetas().item(lugar)));
+    });
+    QObject::connect(tarjeta, &TarjetaContacto::eliminacionPedida, this,
+                     [this, lugar] { lanzarSinEsperar(eliminar(this->tarjetas().item(lugar))); });
+    return tarjeta;
+}
+
+template <typename T> void PaginaContactos<T>::enlazarTarjeta(QWidget *tarjeta, const T &registro)
+{
+    static_cast<TarjetaContacto *>(tarjeta)->establecer(registro.nombre, registro.telefono,
+                                                        registro.email);
+}
+
+template <typename T> QCoro::Task<> PaginaContactos<T>::abrirFormulario(std::optional<T> registro)
+{
+    QPointer<PaginaContactos> self(this);
+    const bool editando = registro.has_value();
+    DialogoGuardado *dialogo = crearFormulario(registro);
+    std::function<std::function<bool(const T &)>()> firma;
+    if (!editando) {
+        // A new one landed when one with the same name, phone and e-mail appeared.
+        auto *campos = dialogo->findChild<CamposContacto *>();
+        firma = [campos] {
+            const DatosContacto datos = campos->datos();
+            return std::function<bool(const T &)>([datos](const T &r) {
+                return r.nombre == datos.nombre && r.telefono == datos.telefono &&
+                       r.email == datos.email;
+            });
+        };
+    }
+    this->revisarGuardado(dialogo->guardia(), std::move(firma));
+    const Guardado guardado = co_await esperarGuardado(dialogo);
+    if (!self || !guardado)
+        co_return;
+    const QString mensaje = guardado.mensaje(
+        _tipoAlInicio() + (editando ? QStringLiteral(" actualizado") : QStringLiteral(" creado")));
+    co_await this->recargarConMensaje(mensaje);
+}
+
+template <typename T> QList<CampoInfo> PaginaContactos<T>::filasExtra(const T &) const
+{
+    return {};
+}
+
+template <typename T> QDialog *PaginaContactos<T>::mostrarInfo(const T &registro)
+{
+    const auto texto = [](const std::optional<QString> &valor) {
+        return valor.value_or(QString());
+    };
+    QList<CampoInfo> filas{
+        {QStringLiteral("Teléfono"), texto(registro.telefono)},
+        {QStringLiteral("Email"), texto(registro.email)},
+        {QStringLiteral("Dirección"), texto(registro.direccion)},
+        {QStringLiteral("Ciudad"), texto(registro.ciudad)},
+        {QStringLiteral("Estado"), texto(registro.estado)},
+        {QStringLiteral("Código postal"), texto(registro.codigoPostal)},
+    };
+    filas.append(filasExtra(registro));
+    return mostrarInfoDetalle(this, filas, _aspecto.icono, registro.nombre);
+}
+
+template <typename T> QCoro::Task<> PaginaContactos<T>::eliminar(T registro)
+{
+    return this->eliminarRegistro(registro, _aspecto.tipo, _borrar,
+                                  _tipoAlInicio() + QStringLiteral(" eliminado"));
+}
+
+} // namespace tvx
