@@ -501,6 +501,10 @@ void VentasPage::_traerZonaDeTrabajo()
     if (_amplio && _trabajoBajoEncabezado)
         return;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // The content's height follows its texts at their widths only when the scroll area asks
+    // again: a stale, taller one would let the page settle past the end and drop back later.
+    QEvent pedido(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(areaDesplazable(), &pedido);
     _enZonaDeTrabajo = true;
     areaDesplazable()->verticalScrollBar()->setValue(
         _inicioZonaDeTrabajo()->mapTo(areaDesplazable()->widget(), QPoint(0, 0)).y());
