@@ -349,19 +349,9 @@ QString DialogoPago::metodoLinea(qsizetype linea) const
     return _lineas.at(linea)->metodo;
 }
 
-double DialogoPago::montoLinea(qsizetype linea) const
-{
-    return _lineas.at(linea)->valorMonto();
-}
-
 std::optional<double> DialogoPago::recibidoLinea(qsizetype linea) const
 {
     return _lineas.at(linea)->valorRecibido();
-}
-
-double DialogoPago::cambioLinea(qsizetype linea) const
-{
-    return _lineas.at(linea)->valorCambio();
 }
 
 double DialogoPago::sumaAplicada() const

@@ -92,9 +92,7 @@ public:
     double total() const { return _total; }
     qsizetype cantidadLineas() const { return _lineas.size(); }
     QString metodoLinea(qsizetype linea) const;
-    double montoLinea(qsizetype linea) const;
     std::optional<double> recibidoLinea(qsizetype linea) const;
-    double cambioLinea(qsizetype linea) const;
     double sumaAplicada() const;
     double faltante() const;
     double cambioTotal() const;

@@ -122,11 +122,6 @@ void ProductCard::paintEvent(QPaintEvent *evento)
     pintarCaja(p, evento->region(), rect(), estilo);
 }
 
-QString ProductCard::textoNombre() const
-{
-    return _nombre->texto();
-}
-
 QString ProductCard::textoPrecio() const
 {
     return _precio->text();
