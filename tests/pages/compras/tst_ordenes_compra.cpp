@@ -399,10 +399,7 @@ private slots:
         auto *cuerpo = dialogo->findChild<QScrollArea *>(u"cuerpoDialogo"_s);
         QTRY_VERIFY(cuerpo->verticalScrollBar()->maximum() > 0);
         cuerpo->verticalScrollBar()->setValue(cuerpo->verticalScrollBar()->maximum());
-        const auto enVista = [cuerpo](QWidget *w) {
-            return cuerpo->viewport()->rect().contains(
-                QRect(w->mapTo(cuerpo->viewport(), QPoint(0, 0)), w->size()));
-        };
+        const auto enVista = [cuerpo](QWidget *w) { return enVistaEn(cuerpo, w); };
         QVERIFY(!enVista(dialogo->proveedor()));
         QWidget *costo = dialogo->tarjetasLinea().constLast()->findChild<CampoTexto *>(u"costo"_s);
         costo->setFocus();

@@ -261,10 +261,7 @@ private slots:
         auto *cuerpo = dialogo->findChild<QScrollArea *>(u"cuerpoDialogo"_s);
         QTRY_VERIFY(cuerpo->verticalScrollBar()->maximum() > 0);
         cuerpo->verticalScrollBar()->setValue(cuerpo->verticalScrollBar()->maximum());
-        const auto enVista = [cuerpo, nombre] {
-            return cuerpo->viewport()->rect().contains(
-                QRect(nombre->mapTo(cuerpo->viewport(), QPoint(0, 0)), nombre->size()));
-        };
+        const auto enVista = [cuerpo, nombre] { return enVistaEn(cuerpo, nombre); };
         QVERIFY(!enVista());
         dialogo->botonGuardar()->click();
         QCOMPARE(nombre->error(), u"Este campo es obligatorio."_s);

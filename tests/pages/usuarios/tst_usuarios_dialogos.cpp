@@ -7,6 +7,7 @@
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/guardia_reenvio.h"
 #include "esperas.h"
+#include "formularios_prueba.h"
 #include "pages/usuarios/dialogos_usuario.h"
 #include "pages/usuarios/tarjeta_usuario.h"
 #include "registro_pruebas.h"
@@ -221,10 +222,7 @@ private slots:
         barra->setValue(barra->maximum());
         auto *cuerpo = d->findChild<QScrollArea *>(u"cuerpoDialogo"_s);
         QWidget *nombre = d->campoNombre();
-        const auto enVista = [cuerpo, nombre] {
-            return cuerpo->viewport()->rect().contains(
-                QRect(nombre->mapTo(cuerpo->viewport(), QPoint(0, 0)), nombre->size()));
-        };
+        const auto enVista = [cuerpo, nombre] { return enVistaEn(cuerpo, nombre); };
         QVERIFY(!enVista());
         d->botonCrear()->click();
         QCOMPARE(d->campoNombre()->error(), u"Este campo es obligatorio."_s);
