@@ -5,11 +5,14 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QLockFile>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <utility>
@@ -118,21 +121,59 @@ std::u16string copiar(const TovaralChar16 *texto)
 }
 
 #if !defined(_WIN32)
-void colocar(void *contexto, int x, int y, int ancho, int alto)
+// Qt lays screens out by their origins and scales only their sizes: a screen's own pixels start
+// where its rectangle in Qt's logical pixels starts.
+QRect enPixeles(const QScreen &pantalla, const QRect &logico)
 {
-    static_cast<QWidget *>(contexto)->setGeometry(x, y, ancho, alto);
+    const qreal escala = pantalla.devicePixelRatio();
+    const QPoint origen = pantalla.geometry().topLeft();
+    return QRect(origen + (logico.topLeft() - origen) * escala, logico.size() * escala);
 }
 
-void mostrar(void *contexto, int visible)
+QRect enLogicos(const QScreen &pantalla, const QRect &pixeles)
 {
-    static_cast<QWidget *>(contexto)->setVisible(visible != 0);
+    const qreal escala = pantalla.devicePixelRatio();
+    const QPoint origen = pantalla.geometry().topLeft();
+    return QRect(origen + (pixeles.topLeft() - origen) / escala, pixeles.size() / escala);
+}
+
+// The screen whose pixels hold the point; the primary when none does.
+const QScreen *pantallaEnPixeles(const QPoint &punto)
+{
+    for (const QScreen *pantalla : QGuiApplication::screens()) {
+        if (enPixeles(*pantalla, pantalla->geometry()).contains(punto))
+            return pantalla;
+    }
+    return QGuiApplication::primaryScreen();
+}
+
+void colocar(void *contexto, int x, int y, int ancho, int alto)
+{
+    auto *raiz = static_cast<QWidget *>(contexto);
+    // A maximised window is the window manager's to place; this stays its normal place.
+    if (raiz->isMaximized())
+        return;
+    const QRect pixeles(x, y, ancho, alto);
+    const QScreen *pantalla = pantallaEnPixeles(pixeles.topLeft());
+    raiz->setGeometry(pantalla ? enLogicos(*pantalla, pixeles) : pixeles);
+}
+
+void mostrar(void *contexto, int estado)
+{
+    auto *raiz = static_cast<QWidget *>(contexto);
+    const bool maximizada = estado == 2;
+    if (estado != 0 && raiz->isMaximized() != maximizada)
+        raiz->setWindowState(raiz->windowState() ^ Qt::WindowMaximized);
+    raiz->setVisible(estado != 0);
 }
 
 void enfocar(void *contexto)
 {
     auto *raiz = static_cast<QWidget *>(contexto);
     raiz->activateWindow();
-    raiz->setFocus(Qt::ActiveWindowFocusReason);
+    // The field a page chose keeps the keyboard: the window takes it only while nothing in it has.
+    if (!raiz->focusWidget())
+        raiz->setFocus(Qt::ActiveWindowFocusReason);
 }
 #endif
 
@@ -248,9 +289,7 @@ unsigned int tovaral_engine_get_dpi_for_monitor(void *monitor)
         return x;
     return 96;
 #else
-    // Qt scales by itself here: the host works in the screen's own pixels.
-    (void)monitor;
-    return 96;
+    return monitor ? static_cast<const TovaralScreen *>(monitor)->dpi : 96;
 #endif
 }
 
@@ -298,5 +337,36 @@ int tovaral_process_events(void)
     // No Qt event loop runs here, so objects left for later deletion are ours to delete.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 1;
+}
+
+int tovaral_engine_get_screens(TovaralScreen *screens, int capacity)
+{
+    // Before the view there is no Qt application yet: one lives just long enough to ask.
+    std::unique_ptr<QGuiApplication> paraPreguntar;
+    if (!QCoreApplication::instance())
+        paraPreguntar = std::make_unique<QGuiApplication>(argcQt, argvQt);
+    else if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return 0;
+    QList<QScreen *> pantallas = QGuiApplication::screens();
+    if (QScreen *primaria = QGuiApplication::primaryScreen()) {
+        pantallas.removeAll(primaria);
+        pantallas.prepend(primaria);
+    }
+    for (qsizetype i = 0; screens && i < pantallas.size() && i < capacity; ++i) {
+        const QScreen &pantalla = *pantallas.at(i);
+        const QRect area = enPixeles(pantalla, pantalla.geometry());
+        const QRect trabajo = enPixeles(pantalla, pantalla.availableGeometry());
+        screens[i] =
+            TovaralScreen{area.left(),
+                          area.top(),
+                          area.left() + area.width(),
+                          area.top() + area.height(),
+                          trabajo.left(),
+                          trabajo.top(),
+                          trabajo.left() + trabajo.width(),
+                          trabajo.top() + trabajo.height(),
+                          static_cast<unsigned int>(std::lround(96 * pantalla.devicePixelRatio()))};
+    }
+    return static_cast<int>(pantallas.size());
 }
 #endif

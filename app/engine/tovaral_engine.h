@@ -38,17 +38,27 @@ typedef void (*TovaralFrameCallback)(void *user_data);
 
 #if !defined(_WIN32)
 /* Off Windows the view has no system window: it hands out this interface, which the host's window
-   layer drives. Coordinates are on the screen, in pixels. */
+   layer drives. Coordinates are on the screen, in the screen's own pixels (those of
+   TovaralScreen). `show` takes 0 (hidden), 1 (shown) or 2 (shown maximised, over the work area). */
 typedef struct TovaralNativeWindow
 {
     void *context;
     void (*place)(void *context, int x, int y, int width, int height);
-    void (*show)(void *context, int visible);
+    void (*show)(void *context, int state);
     void (*focus)(void *context);
     /* Set by the host: called when the person closes the view itself. */
     void (*on_close)(void *host_context);
     void *host_context;
 } TovaralNativeWindow;
+
+/* A screen as the platform reports it, in its own pixels: the whole screen, its work area (less
+   the panels and docks) and its scale as a DPI (96 at 100 %). */
+typedef struct TovaralScreen
+{
+    int left, top, right, bottom;
+    int work_left, work_top, work_right, work_bottom;
+    unsigned int dpi;
+} TovaralScreen;
 #endif
 
 /* The description of the app the engine starts with. Paths are copied. */
@@ -83,7 +93,7 @@ tovaral_view_controller_handle_top_level_message(TovaralViewControllerRef contro
 /* On Windows the view's HWND; elsewhere a TovaralNativeWindow. */
 TOVARAL_ENGINE_API void *tovaral_view_get_native_window(TovaralViewRef view);
 
-/* DPI of a monitor (an HMONITOR on Windows). */
+/* DPI of a monitor: an HMONITOR on Windows, elsewhere a TovaralScreen the engine reported. */
 TOVARAL_ENGINE_API unsigned int tovaral_engine_get_dpi_for_monitor(void *monitor);
 TOVARAL_ENGINE_API void tovaral_engine_reload_system_fonts(TovaralEngineRef engine);
 /* The callback runs once, on the GUI thread, after the next frame is drawn. */
@@ -102,6 +112,10 @@ TOVARAL_ENGINE_API void tovaral_plugin_registrar_record(TovaralPluginRegistrarRe
 /* Off Windows the host's message queue has no system behind it: when it runs empty the host lets
    the engine wait for and run its own events. 0 when no engine is running. */
 TOVARAL_ENGINE_API int tovaral_process_events(void);
+/* Off Windows the host has no system to ask for the screens: the engine reports its platform's,
+   the primary first, also before any view exists. Writes up to `capacity` of them and answers
+   how many there are (0 when the platform reports none). */
+TOVARAL_ENGINE_API int tovaral_engine_get_screens(TovaralScreen *screens, int capacity);
 #endif
 
 #ifdef __cplusplus

@@ -55,9 +55,12 @@ void colocar(void *, int x, int y, int ancho, int alto)
                                    " " + std::to_string(ancho) + "x" + std::to_string(alto));
 }
 
-void mostrar(void *contexto, int visible)
+void mostrar(void *contexto, int estado)
 {
-    static_cast<TovaralView *>(contexto)->visible = visible != 0;
+    static_cast<TovaralView *>(contexto)->visible = estado != 0;
+    if (e().registro.estadoVista != estado)
+        suplente::bitacora().push_back("vista show " + std::to_string(estado));
+    e().registro.estadoVista = estado;
 }
 
 void enfocar(void *)
@@ -172,7 +175,7 @@ void *tovaral_view_get_native_window(TovaralViewRef view)
 
 unsigned int tovaral_engine_get_dpi_for_monitor(void *monitor)
 {
-    return suplente::dpiDeMonitor(static_cast<HMONITOR>(monitor));
+    return static_cast<const TovaralScreen *>(monitor)->dpi;
 }
 
 void tovaral_engine_reload_system_fonts(TovaralEngineRef)
@@ -214,4 +217,13 @@ int tovaral_process_events(void)
         tarea();
     }
     return 1;
+}
+
+int tovaral_engine_get_screens(TovaralScreen *screens, int capacity)
+{
+    ++e().registro.consultasDePantallas;
+    const auto &pantallas = e().ajustes.pantallas;
+    for (std::size_t i = 0; i < pantallas.size() && i < static_cast<std::size_t>(capacity); ++i)
+        screens[i] = pantallas[i];
+    return static_cast<int>(pantallas.size());
 }

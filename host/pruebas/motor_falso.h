@@ -16,6 +16,7 @@ struct Ajustes
     bool sinVista = false;       // a controller without a view
     UINT reclamar = 0;           // a message the engine handles itself, answering 7
     bool cuadroAlRedibujar = true;
+    std::vector<TovaralScreen> pantallas; // what the platform reports
 };
 
 struct Registro
@@ -30,6 +31,8 @@ struct Registro
     int recargasDeFuentes = 0;
     bool visibleAlRedibujar = true;
     int resincronizaciones = 0;
+    int consultasDePantallas = 0;
+    int estadoVista = 0; // the last state the host showed the view in (0, 1 or 2: maximised)
 };
 
 Ajustes &ajustes();

@@ -83,6 +83,9 @@ TEST_CASE("the window is made hidden at the scaled place and shown at the first 
         CHECK(IsWindowVisible(ventana.GetHandle()));
         CHECK(IsWindowVisible(vista));
         CHECK(posicion("ShowWindow HOST_RUNNER_WIN32_WINDOW 1") >= 0);
+        // The view shows with its window, not as it is made (a page shown for a moment would
+        // take its one first show there).
+        CHECK(posicion("vista show 1") > posicion("ShowWindow HOST_RUNNER_WIN32_WINDOW 1"));
     }
 }
 
@@ -131,6 +134,60 @@ TEST_CASE("the window opens inside the work area, maximised when the screen is n
         const std::string mostrar =
             std::string("ShowWindow HOST_RUNNER_WIN32_WINDOW ") + (caso.maximizada ? "3" : "1");
         CHECK(posicion(mostrar) >= 0);
+    }
+}
+
+TEST_CASE("off Windows the monitors are the screens the engine reports, and the rule applies")
+{
+    struct Caso
+    {
+        const char *nombre;
+        std::vector<TovaralScreen> pantallas;
+        RECT esperado;
+        bool maximizada;
+    };
+    const TovaralScreen laptop{0, 0, 1280, 720, 0, 0, 1280, 680, 96};
+    TovaralScreen laptop125 = laptop;
+    laptop125.dpi = 120;
+    const TovaralScreen escritorio{0, 0, 1920, 1080, 0, 0, 1920, 1040, 96};
+    TovaralScreen escritorio125 = escritorio;
+    escritorio125.dpi = 120;
+    for (const Caso &caso : {
+             Caso{"1280x720, 40 px panel, 100 %", {laptop}, {0, 0, 1280, 680}, true},
+             Caso{"1280x720, 40 px panel, 125 %", {laptop125}, {0, 0, 1280, 680}, true},
+             Caso{"1920x1080 at 100 %", {escritorio}, {10, 10, 1290, 730}, false},
+             Caso{"1920x1080 at 125 %", {escritorio125}, {12, 12, 1612, 912}, false},
+             Caso{"a second screen: the primary one, first, holds the origin",
+                  {laptop, TovaralScreen{1280, 0, 3200, 1080, 1280, 0, 3200, 1040, 96}},
+                  {0, 0, 1280, 680},
+                  true},
+             Caso{"none reported: a 1920x1080 screen", {}, {10, 10, 1290, 730}, false},
+         }) {
+        CAPTURE(caso.nombre);
+        suplente::reiniciar();
+        motor_falso::reiniciar();
+        motor_falso::ajustes().pantallas = caso.pantallas;
+        HostWindow ventana(proyecto());
+        REQUIRE(ventana.Open(u"Tovaral", Point{10, 10}, Size{1280, 720}));
+        CHECK(motor_falso::registro().consultasDePantallas == 1);
+        const RECT rect = suplente::estado(ventana.GetHandle()).rect;
+        CHECK(rect.left == caso.esperado.left);
+        CHECK(rect.top == caso.esperado.top);
+        CHECK(rect.right == caso.esperado.right);
+        CHECK(rect.bottom == caso.esperado.bottom);
+        // Inside the work area, and the view with it: maximised too when the window is.
+        const RECT trabajo =
+            caso.pantallas.empty()
+                ? RECT{0, 0, 1920, 1080}
+                : RECT{caso.pantallas[0].work_left, caso.pantallas[0].work_top,
+                       caso.pantallas[0].work_right, caso.pantallas[0].work_bottom};
+        CHECK(rect.left >= trabajo.left);
+        CHECK(rect.top >= trabajo.top);
+        CHECK(rect.right <= trabajo.right);
+        CHECK(rect.bottom <= trabajo.bottom);
+        correr();
+        CHECK(IsWindowVisible(ventana.GetHandle()));
+        CHECK(motor_falso::registro().estadoVista == (caso.maximizada ? 2 : 1));
     }
 }
 

@@ -20,6 +20,7 @@ constexpr LONG kTitulo = 31;
 
 struct Ventana : suplente::EstadoVentana
 {
+    bool maximizada = false;
     WNDPROC procedimiento = nullptr;
     LONG_PTR datos = 0;
     TovaralNativeWindow *nativa = nullptr;
@@ -48,7 +49,9 @@ struct Estado
     int codigoSalida = 0;
     int llamadasGetMessage = 0;
     HWND foco = nullptr;
-    std::vector<suplente::Monitor> monitores;
+    // Asked of the engine at first need unless a test set them.
+    std::vector<TovaralScreen> pantallas;
+    bool conPantallas = false;
     std::u16string linea;
     bool fallarDivision = false;
     std::map<std::pair<std::u16string, std::u16string>, Valor> registro;
@@ -66,7 +69,6 @@ struct Estado
 Estado nuevoEstado()
 {
     Estado estado;
-    estado.monitores = {suplente::Monitor{RECT{0, 0, 1920, 1080}, 96}};
     estado.linea = u"tovaral_frontend.exe";
     return estado;
 }
@@ -142,11 +144,21 @@ bool visibleDeVerdad(const Ventana &v)
 {
     if (!v.visible)
         return false;
+    // A child window shows only inside a shown parent; without one it shows nowhere.
+    if (!v.padre)
+        return !(v.estilo & WS_CHILD);
     const Ventana *padre = buscar(v.padre);
-    return !v.padre || (padre && visibleDeVerdad(*padre));
+    return padre && visibleDeVerdad(*padre);
 }
 
-// Keeps the engine's views where their child windows are.
+const Ventana &raizDe(const Ventana &v)
+{
+    const Ventana *padre = buscar(v.padre);
+    return padre ? raizDe(*padre) : v;
+}
+
+// Keeps the engine's views where their child windows are; a view in a maximised window is shown
+// maximised, so the system's own window fills the work area as the host's does.
 void actualizarNativas()
 {
     for (auto &[id, v] : e().ventanas) {
@@ -157,8 +169,45 @@ void actualizarNativas()
             v.nativa->place(v.nativa->context, p.x, p.y, v.rect.right - v.rect.left,
                             v.rect.bottom - v.rect.top);
         if (v.nativa->show)
-            v.nativa->show(v.nativa->context, visibleDeVerdad(v) ? 1 : 0);
+            v.nativa->show(v.nativa->context, !visibleDeVerdad(v)    ? 0
+                                              : raizDe(v).maximizada ? 2
+                                                                     : 1);
     }
+}
+
+// The screens the platform reports, through the engine; one 1920x1080 screen at 96 DPI when it
+// reports none.
+std::vector<TovaralScreen> &pantallas()
+{
+    if (!e().conPantallas) {
+        std::vector<TovaralScreen> lista(8);
+        int cuantas = tovaral_engine_get_screens(lista.data(), static_cast<int>(lista.size()));
+        if (cuantas > static_cast<int>(lista.size())) {
+            lista.resize(static_cast<std::size_t>(cuantas));
+            cuantas = tovaral_engine_get_screens(lista.data(), cuantas);
+        }
+        lista.resize(
+            static_cast<std::size_t>(std::clamp(cuantas, 0, static_cast<int>(lista.size()))));
+        if (lista.empty())
+            lista.push_back(TovaralScreen{0, 0, 1920, 1080, 0, 0, 1920, 1080, 96});
+        e().pantallas = std::move(lista);
+        e().conPantallas = true;
+    }
+    return e().pantallas;
+}
+
+// A monitor is the screen the engine reported, as the engine reads it back.
+HMONITOR manejadorDe(const TovaralScreen &pantalla)
+{
+    return reinterpret_cast<HMONITOR>(const_cast<TovaralScreen *>(&pantalla));
+}
+
+const TovaralScreen *pantallaDe(HMONITOR monitor)
+{
+    for (const TovaralScreen &p : pantallas())
+        if (manejadorDe(p) == monitor)
+            return &p;
+    return nullptr;
 }
 
 LRESULT enviar(HWND hwnd, UINT mensaje, WPARAM w, LPARAM l)
@@ -695,6 +744,8 @@ BOOL ShowWindow(HWND hwnd, int modo)
         return FALSE;
     anotar("ShowWindow " + nombre(hwnd) + " " + std::to_string(modo));
     const bool antes = std::exchange(v->visible, modo != SW_HIDE);
+    if (modo != SW_HIDE)
+        v->maximizada = modo == SW_SHOWMAXIMIZED;
     actualizarNativas();
     if (e().alMostrar)
         e().alMostrar(hwnd, modo != SW_HIDE);
@@ -709,11 +760,11 @@ BOOL IsWindowVisible(HWND hwnd)
 
 HMONITOR MonitorFromPoint(POINT punto, DWORD)
 {
-    const auto &monitores = e().monitores;
+    const auto &lista = pantallas();
     std::size_t mejor = 0;
     long long menor = LLONG_MAX;
-    for (std::size_t i = 0; i < monitores.size(); ++i) {
-        const RECT &a = monitores[i].area;
+    for (std::size_t i = 0; i < lista.size(); ++i) {
+        const TovaralScreen &a = lista[i];
         const long long dx = punto.x < a.left     ? a.left - punto.x
                              : punto.x >= a.right ? punto.x - a.right + 1
                                                   : 0;
@@ -725,19 +776,19 @@ HMONITOR MonitorFromPoint(POINT punto, DWORD)
             mejor = i;
         }
     }
-    return reinterpret_cast<HMONITOR>(static_cast<std::uintptr_t>(0x1000 + mejor));
+    return manejadorDe(lista[mejor]);
 }
 
 BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO *info)
 {
-    const auto i = reinterpret_cast<std::uintptr_t>(monitor) - 0x1000;
-    if (!info || info->cbSize != sizeof(MONITORINFO) || i >= e().monitores.size())
+    const TovaralScreen *p = pantallaDe(monitor);
+    if (!info || info->cbSize != sizeof(MONITORINFO) || !p)
         return FALSE;
-    const suplente::Monitor &m = e().monitores[i];
-    info->rcMonitor = m.area;
-    const bool sinTrabajo = m.trabajo.right <= m.trabajo.left || m.trabajo.bottom <= m.trabajo.top;
-    info->rcWork = sinTrabajo ? m.area : m.trabajo;
-    info->dwFlags = i == 0 ? 1 : 0;
+    info->rcMonitor = RECT{p->left, p->top, p->right, p->bottom};
+    const bool sinTrabajo = p->work_right <= p->work_left || p->work_bottom <= p->work_top;
+    info->rcWork = sinTrabajo ? info->rcMonitor
+                              : RECT{p->work_left, p->work_top, p->work_right, p->work_bottom};
+    info->dwFlags = p == &pantallas().front() ? 1 : 0;
     return TRUE;
 }
 
@@ -828,15 +879,14 @@ void reiniciar()
     e() = nuevoEstado();
 }
 
-void ponerMonitores(std::vector<Monitor> monitores)
+void ponerMonitores(const std::vector<Monitor> &monitores)
 {
-    e().monitores = std::move(monitores);
-}
-
-UINT dpiDeMonitor(HMONITOR monitor)
-{
-    const auto i = reinterpret_cast<std::uintptr_t>(monitor) - 0x1000;
-    return i < e().monitores.size() ? e().monitores[i].dpi : 96;
+    e().pantallas.clear();
+    for (const Monitor &m : monitores)
+        e().pantallas.push_back(TovaralScreen{m.area.left, m.area.top, m.area.right, m.area.bottom,
+                                              m.trabajo.left, m.trabajo.top, m.trabajo.right,
+                                              m.trabajo.bottom, m.dpi});
+    e().conPantallas = true;
 }
 
 void ponerLineaDeComandos(std::u16string linea)

@@ -1,6 +1,7 @@
 // An in-memory stand-in for the Win32 calls the host makes, so the host's code builds and runs
 // unchanged off Windows: windows, one thread's message queue, classes, a map for the current
-// user's registry, DWM and console calls, monitors with a DPI and the process's command line.
+// user's registry, DWM and console calls, the monitors the platform reports (asked of the
+// engine) and the process's command line.
 // Tests drive and read it through namespace suplente.
 #pragma once
 
@@ -268,12 +269,13 @@ struct EstadoVentana
     bool viva = false;
 };
 
-// Back to a fresh process: no windows, classes, messages or values; one 1920x1080 monitor at 96
-// DPI; command line "tovaral_frontend.exe".
+// Back to a fresh process: no windows, classes, messages or values; the monitors asked of the
+// engine again at first need (one 1920x1080 monitor at 96 DPI when it reports none); command line
+// "tovaral_frontend.exe".
 void reiniciar();
 
-void ponerMonitores(std::vector<Monitor> monitores);
-UINT dpiDeMonitor(HMONITOR monitor);
+// Monitors of the test's own instead of the engine's.
+void ponerMonitores(const std::vector<Monitor> &monitores);
 
 void ponerLineaDeComandos(std::u16string linea);
 void fallarDivisionDeLinea(bool fallar);

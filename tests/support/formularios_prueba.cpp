@@ -5,6 +5,7 @@
 #include "core/widgets/etiqueta_lineas.h"
 #include "core/widgets/pagina_maestra.h"
 
+#include <QAbstractScrollArea>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -12,6 +13,12 @@
 using namespace Qt::StringLiterals;
 
 namespace tvx::test {
+
+bool enVistaEn(const QAbstractScrollArea *area, const QWidget *widget)
+{
+    const QWidget *vista = area->viewport();
+    return vista->rect().contains(QRect(widget->mapTo(vista, QPoint(0, 0)), widget->size()));
+}
 
 QDialog *dialogoVisible(const QWidget *raiz)
 {

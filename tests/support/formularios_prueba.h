@@ -1,11 +1,12 @@
-// What the master-data page tests share: finding the open dialog and its buttons, reading the
-// names on the cards, and typing into the contact fields.
+// What the form tests share: finding the open dialog and its buttons, whether a field shows in
+// a scrolling box, reading the names on the cards, and typing into the contact fields.
 #pragma once
 
 #include <QMap>
 #include <QString>
 #include <QStringList>
 
+class QAbstractScrollArea;
 class QDialog;
 class QPushButton;
 class QWidget;
@@ -19,6 +20,8 @@ namespace tvx::test {
 // The first visible dialog among the widget's children.
 QDialog *dialogoVisible(const QWidget *raiz);
 QPushButton *botonConTexto(const QWidget *raiz, const QString &texto);
+// Whether the whole widget lies in the part of the box's content that shows.
+bool enVistaEn(const QAbstractScrollArea *area, const QWidget *widget);
 // The names on the cards of the page now on screen.
 QStringList nombresTarjetas(const PaginaMaestra &pagina);
 // Replaces the text of the contact fields in order (name, phone, e-mail, address, city, state,

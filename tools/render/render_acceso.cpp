@@ -45,6 +45,22 @@ TVX_RENDER(acceso_login_errores)
     return enVentana(ventana, login);
 }
 
+// Reached with Tab from the password: "Iniciar sesión" shows its focus ring.
+TVX_RENDER(acceso_login_tab)
+{
+    auto *login = new LoginPage([](const UsuarioActual &) {});
+    QWidget *pagina = enVentana(ventana, login);
+    login->findChild<CampoTexto *>(QStringLiteral("campoEmail"))
+        ->establecerTexto(QStringLiteral("ana@taller.mx"));
+    auto *password = login->findChild<CampoTexto *>(QStringLiteral("campoPassword"));
+    password->establecerTexto(QStringLiteral("secreta1"));
+    // Once the page has put the keyboard in its form.
+    ventana->activateWindow();
+    render::esperarHasta([password] { return password->lineEdit()->hasFocus(); });
+    login->findChild<QPushButton *>(QStringLiteral("botonIniciar"))->setFocus(Qt::TabFocusReason);
+    return pagina;
+}
+
 TVX_RENDER(acceso_login_sesion_terminada)
 {
     auto *login = new LoginPage([](const UsuarioActual &) {});

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 
 using namespace tvx;
@@ -48,6 +49,32 @@ TVX_RENDER(cobro_dialogo_pago)
     dialogo->campoRecibido(0)->setText(u"800"_s);
     dialogo->agregarLinea();
     dialogo->show();
+    return dialogo;
+}
+
+// At 125 % a 1280 by 720 screen leaves a dialog 504 device-independent pixels (the work area's
+// 544 less the room kept for the frame): cash with its change, alone and beside a card payment.
+constexpr int kAlto125 = 544 - 40;
+
+TVX_RENDER(cobro_dialogo_pago_1280x720_125)
+{
+    ventana->resize(1024, 508);
+    auto *dialogo = new DialogoPago(1234.5, std::nullopt, ventana);
+    dialogo->campoRecibido(0)->setText(u"1500"_s);
+    dialogo->show();
+    dialogo->resize(dialogo->width(), std::min(dialogo->height(), kAlto125));
+    return dialogo;
+}
+
+TVX_RENDER(cobro_dialogo_pago_1280x720_125_dos_metodos)
+{
+    ventana->resize(1024, 508);
+    auto *dialogo = new DialogoPago(1234.5, std::nullopt, ventana);
+    dialogo->campoMonto(0)->setText(u"734.50"_s);
+    dialogo->campoRecibido(0)->setText(u"800"_s);
+    dialogo->agregarLinea();
+    dialogo->show();
+    dialogo->resize(dialogo->width(), std::min(dialogo->height(), kAlto125));
     return dialogo;
 }
 

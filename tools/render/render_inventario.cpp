@@ -13,6 +13,7 @@
 #include "pages/inventario/inventario_page.h"
 #include "pages/inventario/movimientos_tab.h"
 #include "pages/inventario/sin_movimiento_tab.h"
+#include "pages/productos/panel_filtros_producto.h"
 #include "servidor_falso.h"
 
 #include <QApplication>
@@ -76,10 +77,11 @@ ServidorFalso &prepararEscena(QWidget *ventana)
     return servidor;
 }
 
-InventarioPage *pagina(QWidget *ventana, InventarioPage::Pestana pestana)
+InventarioPage *pagina(QWidget *ventana, InventarioPage::Pestana pestana,
+                       QSize tamano = QSize(1280, 900))
 {
     prepararEscena(ventana);
-    ventana->resize(1280, 900);
+    ventana->resize(tamano);
     auto *p = new InventarioPage(u"12"_s, ventana);
     p->resize(ventana->size());
     p->show();
@@ -108,6 +110,22 @@ DialogoAjusteInventario *dialogo(QWidget *ventana)
 TVX_RENDER(inventario_buscar)
 {
     return pagina(ventana, InventarioPage::Pestana::buscar);
+}
+
+// "Filtros avanzados" open in the section's area of a 1280 by 720 screen at 100 % and 125 %
+// (the shell of a window filling its work area, less the rail and the top bar).
+TVX_RENDER(inventario_buscar_filtros_1280x720)
+{
+    InventarioPage *p = pagina(ventana, InventarioPage::Pestana::buscar, QSize(1038, 577));
+    p->buscarProductos()->panelFiltros()->establecerExpandido(true);
+    return p;
+}
+
+TVX_RENDER(inventario_buscar_filtros_1280x720_125)
+{
+    InventarioPage *p = pagina(ventana, InventarioPage::Pestana::buscar, QSize(926, 441));
+    p->buscarProductos()->panelFiltros()->establecerExpandido(true);
+    return p;
 }
 
 TVX_RENDER(inventario_alertas)

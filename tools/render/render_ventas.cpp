@@ -66,6 +66,12 @@ VentasPage *mostradorConCarrito(QWidget *ventana, QSize tamano, bool conCliente 
     return pagina;
 }
 
+// The counter's area in the shell of a window that fills a 1280 by 720 screen's work area (a
+// 40 px panel, and a title bar of up to 36 px): 1280 by 644 at 100 %, 1024 by 508 at 125 %,
+// less the rail and the top bar.
+const QSize kArea100(1038, 577);
+const QSize kArea125(926, 441);
+
 } // namespace
 
 TVX_RENDER(ventas_mostrador)
@@ -73,12 +79,12 @@ TVX_RENDER(ventas_mostrador)
     return mostradorConCarrito(ventana, QSize(1280, 1240));
 }
 
-// The counter as the shell shows it in the host's default 1280 by 720 window, beside the
-// extended rail and under the top bar: narrow, with a cart of three lines. As it opens: at its
-// products, the search field, the cards, the cart's total and "Finalizar venta" in one screen.
+// The counter as the shell shows it on a 1280 by 720 screen, beside the extended rail and under
+// the top bar, with a cart of three lines. As it opens: at its products and cart, side by side,
+// the search field, a row of cards, three lines, the total and "Finalizar venta" in one screen.
 TVX_RENDER(ventas_mostrador_1280x720)
 {
-    VentasPage *pagina = mostradorConCarrito(ventana, QSize(1280 - 232, 720 - 64), false);
+    VentasPage *pagina = mostradorConCarrito(ventana, kArea100, false);
     auto *desplazable = pagina->findChild<QScrollArea *>(u"desplazablePagina"_s);
     esperarHasta([&] { return desplazable->verticalScrollBar()->value() > 0; }, 2000);
     return pagina;
@@ -88,7 +94,7 @@ TVX_RENDER(ventas_mostrador_1280x720)
 // the strip under the page.
 TVX_RENDER(ventas_mostrador_1280x720_12_lineas)
 {
-    VentasPage *pagina = mostradorConCarrito(ventana, QSize(1280 - 232, 720 - 64), false);
+    VentasPage *pagina = mostradorConCarrito(ventana, kArea100, false);
     auto *desplazable = pagina->findChild<QScrollArea *>(u"desplazablePagina"_s);
     esperarHasta([&] { return desplazable->verticalScrollBar()->value() > 0; }, 2000);
     const QList<Producto> productos = pagina->productos();
@@ -101,11 +107,12 @@ TVX_RENDER(ventas_mostrador_1280x720_12_lineas)
     return pagina;
 }
 
-// At 125 % a 1280 by 720 screen is 1024 by 576: beside the compact rail, under the top bar.
-TVX_RENDER(ventas_mostrador_125_vacio)
+// At 125 % a 1280 by 720 screen is 1024 by 576 (its work area 1024 by 544): beside the compact
+// rail, under the top bar.
+TVX_RENDER(ventas_mostrador_1280x720_125_vacio)
 {
     prepararEscena(ventana);
-    const QSize tamano(1024 - 80, 576 - 64);
+    const QSize tamano = kArea125;
     ventana->resize(tamano);
     auto *pagina = new VentasPage(u"12"_s, u"Refaccionaria El Pistón"_s, ventana);
     pagina->resize(tamano);
@@ -116,9 +123,9 @@ TVX_RENDER(ventas_mostrador_125_vacio)
     return pagina;
 }
 
-TVX_RENDER(ventas_mostrador_125_3_lineas)
+TVX_RENDER(ventas_mostrador_1280x720_125_3_lineas)
 {
-    VentasPage *pagina = mostradorConCarrito(ventana, QSize(1024 - 80, 576 - 64), false);
+    VentasPage *pagina = mostradorConCarrito(ventana, kArea125, false);
     auto *desplazable = pagina->findChild<QScrollArea *>(u"desplazablePagina"_s);
     esperarHasta([&] { return desplazable->verticalScrollBar()->value() > 0; }, 2000);
     mostrarMensaje(pagina, u"Venta registrada: folio V-000123"_s, TipoMensaje::exito);
@@ -128,7 +135,7 @@ TVX_RENDER(ventas_mostrador_125_3_lineas)
 // The same, scrolled up by the person: the header, the company and the customer card.
 TVX_RENDER(ventas_mostrador_1280x720_arriba)
 {
-    VentasPage *pagina = mostradorConCarrito(ventana, QSize(1280 - 232, 720 - 64));
+    VentasPage *pagina = mostradorConCarrito(ventana, kArea100);
     auto *desplazable = pagina->findChild<QScrollArea *>(u"desplazablePagina"_s);
     esperarHasta([&] { return desplazable->verticalScrollBar()->value() > 0; }, 2000);
     desplazable->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);

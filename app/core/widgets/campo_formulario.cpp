@@ -1,5 +1,6 @@
 #include "core/widgets/campo_formulario.h"
 
+#include "core/widgets/cuerpo_dialogo.h"
 #include "core/widgets/tema.h"
 
 #include <QLabel>
@@ -65,8 +66,12 @@ bool validarFormulario(QWidget *raiz)
         if (campo->validar() && !primero)
             primero = campo;
     }
-    if (primero)
+    // The first failing field takes the focus and comes into view: the button that was pressed
+    // may be far below it.
+    if (primero) {
         primero->setFocus(Qt::OtherFocusReason);
+        llevarALaVista(primero);
+    }
     return primero == nullptr;
 }
 

@@ -74,8 +74,15 @@ void DialogoGuardado::_marcarOcupado(bool ocupado)
 
 QCoro::Task<> DialogoGuardado::enviar()
 {
-    if (_ocupado || !_guardia->admiteClic() || !validarFormulario(this))
+    if (_ocupado || !_guardia->admiteClic())
         co_return;
+    if (!validarFormulario(this)) {
+        // What the fields say is wrong now; an earlier refusal beside it would read as a second
+        // cause.
+        if (_error->tipo() == CajaAviso::Tipo::error)
+            _error->ocultar();
+        co_return;
+    }
     QPointer<DialogoGuardado> self(this);
     const bool admitido = co_await _guardia->admitirEnvio();
     if (!self || !admitido || _ocupado)

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFocusEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyleHints>
 #include <QTextEdit>
 #include <QTimer>
@@ -99,6 +101,21 @@ void enfocarPrimerCampo(QDialog *d)
     });
 }
 
+// The style sheet draws no focus frame: a button reached with Tab is marked, and the sheet rings
+// it. A click leaves no ring behind.
+void marcarFocoTeclado(QPushButton *boton, const QFocusEvent *evento)
+{
+    const bool conTeclado =
+        evento->type() == QEvent::FocusIn &&
+        (evento->reason() == Qt::TabFocusReason || evento->reason() == Qt::BacktabFocusReason);
+    if (boton->property("tvxFocoTeclado").toBool() == conTeclado)
+        return;
+    boton->setProperty("tvxFocoTeclado", conTeclado);
+    boton->style()->unpolish(boton);
+    boton->style()->polish(boton);
+    boton->update();
+}
+
 QSize tamanoDeseado(const QDialog *d)
 {
     QSize hint = d->sizeHint();
@@ -149,6 +166,11 @@ protected:
                 ajustarAlAbrir(d);
                 enfocarPrimerCampo(d);
             }
+            break;
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            if (auto *b = qobject_cast<QPushButton *>(objeto))
+                marcarFocoTeclado(b, static_cast<QFocusEvent *>(evento));
             break;
         case QEvent::LayoutRequest:
             if (auto *d = qobject_cast<QDialog *>(objeto); d && d->isWindow() && d->isVisible())

@@ -17,6 +17,9 @@ ListaPaginada::ListaPaginada(std::function<void()> redibujar, int espacio, QWidg
     auto *columna = new QVBoxLayout(contenido);
     columna->setContentsMargins(0, 0, 8, 0);
     columna->setSpacing(espacio);
+    _encabezados = new QVBoxLayout;
+    _encabezados->setSpacing(espacio);
+    columna->addLayout(_encabezados);
     _lista = new QVBoxLayout;
     _lista->setSpacing(espacio);
     columna->addLayout(_lista);
@@ -25,6 +28,11 @@ ListaPaginada::ListaPaginada(std::function<void()> redibujar, int espacio, QWidg
     columna->addWidget(_paginacion);
     columna->addStretch(1);
     setWidget(contenido);
+}
+
+void ListaPaginada::agregarEncabezado(QWidget *pieza)
+{
+    _encabezados->addWidget(pieza);
 }
 
 void ListaPaginada::vaciar()

@@ -67,6 +67,9 @@ public:
     }
     // No cards and a hidden pager.
     void vaciar();
+    // A piece above the cards that scrolls with them (a filter panel, a count), in the order
+    // given; it shows whatever the page holds.
+    void agregarEncabezado(QWidget *pieza);
     ControlPaginacion *paginacion() const { return _paginacion; }
 
 private:
@@ -78,6 +81,7 @@ private:
 
     std::function<void()> _redibujar;
     LoteVisible _lote;
+    QVBoxLayout *_encabezados;
     QVBoxLayout *_lista;
     ControlPaginacion *_paginacion;
 };

@@ -215,6 +215,15 @@ QPushButton[tvxPieza="chip"]:checked {
     background: %contenedorPrimario; color: %sobreContenedorPrimario;
     border: 1px solid %contenedorPrimario;
 }
+/* A button reached with Tab shows a ring, drawn in part of its padding: it keeps its size. */
+QPushButton[tvxFocoTeclado="true"] { border: 2px solid %sobrePrimario; padding: 7px 18px; }
+QPushButton[tvxVariante="contorno"][tvxFocoTeclado="true"] {
+    border: 2px solid %primario; padding: 8px 19px;
+}
+QPushButton[tvxVariante="texto"][tvxFocoTeclado="true"] {
+    border: 2px solid %primario; padding: 7px 10px;
+}
+QPushButton[tvxPieza="chip"][tvxFocoTeclado="true"] { border: 2px solid %primario; padding: 5px 13px; }
 QLabel[tvxPieza="pildora"] {
     background: %pildoraVelo; color: %primario; border: 1px solid %pildoraVelo; border-radius: 11px;
     padding: 3px 10px;

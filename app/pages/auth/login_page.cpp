@@ -153,11 +153,14 @@ void LoginPage::showEvent(QShowEvent *evento)
     QWidget::showEvent(evento);
     if (_enfocada)
         return;
-    _enfocada = true;
     // What the person types before reaching for the mouse lands in the form. After this turn:
-    // the page that holds this one gives itself the focus as it shows.
+    // the page that holds this one gives itself the focus as it shows. A window shown for a
+    // moment only (hidden again before this turn) leaves it to the next show.
     QTimer::singleShot(0, this, [this] {
-        if (isVisible() && _vistaActual() == Vista::formulario)
+        if (_enfocada || !isVisible())
+            return;
+        _enfocada = true;
+        if (_vistaActual() == Vista::formulario)
             (_emailCtrl->texto().trimmed().isEmpty() ? _emailCtrl : _passwordCtrl)
                 ->setFocus(Qt::OtherFocusReason);
     });
@@ -188,6 +191,9 @@ QWidget *LoginPage::_buildFormularioLogin()
 
     auto *ojo = new QPushButton(vista);
     ojo->setObjectName(QStringLiteral("alternarPassword"));
+    // Not a stop of Tab: from the e-mail the next key typed goes into the password. A click
+    // leaves the cursor in the field.
+    ojo->setFocusPolicy(Qt::NoFocus);
     ojo->setIcon(icono(Icono::ojo));
     ojo->setToolTip(QStringLiteral("Mostrar contraseña"));
     aplicarVariante(ojo, VarianteBoton::texto);
@@ -225,6 +231,10 @@ QWidget *LoginPage::_buildFormularioLogin()
     iniciar->setDefault(true);
     connect(iniciar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(_iniciarSesion()); });
     col->addWidget(iniciar);
+    // Tab goes e-mail, password, "Iniciar sesión"; the recovery link comes after.
+    QWidget::setTabOrder(_emailCtrl->lineEdit(), _passwordCtrl->lineEdit());
+    QWidget::setTabOrder(_passwordCtrl->lineEdit(), iniciar);
+    QWidget::setTabOrder(iniciar, olvide);
     return vista;
 }
 

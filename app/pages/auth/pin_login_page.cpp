@@ -149,6 +149,13 @@ QWidget *PinLoginPage::_buildPasoPin()
         if (!_verificando)
             lanzarSinEsperar(_verificarPin());
     });
+    // The refusal was about the PIN typed before: it goes as the next one is typed.
+    connect(_pinCtrl, &QLineEdit::textEdited, this, [this] {
+        if (!_error || _verificando)
+            return;
+        _error.reset();
+        _cajaError->ocultar();
+    });
     col->addWidget(_pinCtrl);
 
     _botonEntrar = crearBoton(QStringLiteral("Entrar"), VarianteBoton::lleno, paso);

@@ -7,6 +7,7 @@
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/etiqueta_recortada.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
 #include "core/widgets/utilidades_layout.h"
@@ -223,11 +224,14 @@ QWidget *DialogoNuevaOrden::_tarjetaLinea(qsizetype indice)
 
 void DialogoNuevaOrden::crear()
 {
-    if (ocupado())
+    // Right after a refusal the guard drops the click: the refusal stays on screen.
+    if (ocupado() || !guardia()->admiteClic())
         return;
-    avisoError()->ocultar();
-    if (!validarFormulario(this))
+    if (!validarFormulario(this)) {
+        if (avisoError()->tipo() == CajaAviso::Tipo::error)
+            avisoError()->ocultar();
         return;
+    }
     if (!_idProveedor) {
         avisoError()->mostrar(u"Selecciona un proveedor"_s);
         return;

@@ -241,10 +241,12 @@ BuscarProductosTab::BuscarProductosTab(QString companyId, ProductoService *servi
     fila->addWidget(_busqueda, 1);
     fila->addWidget(botonAyuda(textoAyuda(), u"Buscar productos"_s));
     columna->addLayout(fila);
+    agregarArriba(cabecera);
+    // Open, the filters are taller than a short window leaves the tab: they scroll with the
+    // cards, at their own height, as on the catalog's page.
     _panel = new PanelFiltrosProducto({}, _filtros,
                                       [this](const FiltrosProducto &f) { aplicarFiltros(f); });
-    columna->addWidget(_panel);
-    agregarArriba(cabecera);
+    agregarArriba(_panel, true);
 
     _progreso = new QProgressBar;
     _progreso->setObjectName(u"progreso"_s);
@@ -265,12 +267,12 @@ BuscarProductosTab::BuscarProductosTab(QString companyId, ProductoService *servi
     _reintentar->setObjectName(u"reintentar"_s);
     connect(_reintentar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(cargar()); });
     filaError->addWidget(_reintentar);
-    agregarArriba(_filaError);
+    agregarArriba(_filaError, true);
 
     _conteo = crearEtiqueta(QString());
     _conteo->setObjectName(u"conteo"_s);
     colorearEtiqueta(_conteo, QColor(colores::textoSecundario));
-    agregarArriba(_conteo);
+    agregarArriba(_conteo, true);
 
     establecerIconoVacio(Icono::buscar);
     lanzarSinEsperar(cargar());

@@ -52,9 +52,14 @@ PestanaInventario::PestanaInventario(QWidget *padre) : QWidget(padre)
     raiz->addWidget(_lista, 1);
 }
 
-void PestanaInventario::agregarArriba(QWidget *widget)
+void PestanaInventario::agregarArriba(QWidget *widget, bool conLaLista)
 {
-    _arriba->addWidget(widget);
+    if (!conLaLista) {
+        _arriba->addWidget(widget);
+        return;
+    }
+    _conEncabezado = true;
+    _lista->agregarEncabezado(widget);
 }
 
 void PestanaInventario::establecerIconoVacio(std::optional<Icono> icono, QRgb color)
@@ -124,8 +129,14 @@ void PestanaInventario::_ponerLista(const std::optional<QString> &error,
     _tarjetas = tarjetas;
     const bool vacia = tarjetas.isEmpty();
     _vacio->setText(vacio);
+    // Under pieces that scroll with the list, the empty text goes in there too, after them.
+    if (_conEncabezado && !_vacioEnLaLista) {
+        _vacioEnLaLista = true;
+        layout()->removeWidget(_bloqueVacio);
+        _lista->agregarEncabezado(_bloqueVacio);
+    }
     _bloqueVacio->setVisible(vacia);
-    plegar(_lista, vacia);
+    plegar(_lista, vacia && !_conEncabezado);
 }
 
 QString errorDeCarga(const std::exception_ptr &falla)

@@ -50,8 +50,11 @@ public:
 protected:
     explicit PestanaInventario(QWidget *padre = nullptr);
 
-    // Above the error line, in order.
-    void agregarArriba(QWidget *widget);
+    // Above the error line, in order; with `conLaLista`, at the top of the list's own scrolling
+    // column, above the cards (a tall piece, such as the search's filters, then scrolls with
+    // them instead of being squeezed; the list no longer folds when empty, its text shows under
+    // these pieces).
+    void agregarArriba(QWidget *widget, bool conLaLista = false);
     // An icon over the empty text (none by default), e.g. the search tab's magnifier.
     void establecerIconoVacio(std::optional<Icono> icono, QRgb color = colores::textoSecundario);
     // A small spinner for the toolbar, shown while the newest load runs.
@@ -93,6 +96,8 @@ private:
                      const QString &vacio);
 
     QVBoxLayout *_arriba;
+    bool _conEncabezado = false;
+    bool _vacioEnLaLista = false;
     QLabel *_error;
     QWidget *_bloqueVacio;
     QLabel *_iconoVacio;

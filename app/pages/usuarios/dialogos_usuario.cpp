@@ -6,6 +6,7 @@
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
+#include "core/widgets/cuerpo_dialogo.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/iconos.h"
@@ -18,7 +19,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -122,7 +122,7 @@ DialogoNuevoUsuario::DialogoNuevoUsuario(Envio enviar,
 
     auto *formulario = new QWidget;
     auto *campos = new QVBoxLayout(formulario);
-    campos->setContentsMargins(0, 0, 4, 0);
+    campos->setContentsMargins(0, 0, 0, 0);
     campos->setSpacing(14);
 
     _nombre = new CampoTexto({.etiqueta = u"Nombre"_s,
@@ -170,15 +170,9 @@ DialogoNuevoUsuario::DialogoNuevoUsuario(Envio enviar,
     acceso->addWidget(_email);
     acceso->addWidget(_password);
     campos->addWidget(_bloqueAcceso);
-    campos->addStretch(1);
-
-    auto *desplazable = new QScrollArea;
-    desplazable->setWidgetResizable(true);
-    desplazable->setFrameShape(QFrame::NoFrame);
-    desplazable->setWidget(formulario);
-    desplazable->setMaximumHeight(dialogMaxHeight(padre, 620));
-    desplazable->setMinimumHeight(qMin(360, dialogMaxHeight(padre, 620)));
-    columna->addWidget(desplazable, 1);
+    // The dialog's body scrolls when the screen is short; a box of its own inside it would
+    // scroll too, beside it.
+    columna->addWidget(formulario);
 
     auto *botones = filaAcciones(columna);
     _cancelar = crearBoton(u"Cancelar"_s, VarianteBoton::texto);
@@ -250,6 +244,7 @@ void DialogoNuevoUsuario::_crearPulsado()
     }
     if (primero) {
         primero->setFocus(Qt::OtherFocusReason);
+        llevarALaVista(primero);
         return;
     }
     lanzarSinEsperar(_enviar(datos()));

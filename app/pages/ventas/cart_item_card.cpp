@@ -54,15 +54,18 @@ CartItemCard::CartItemCard(const CarritoItem &linea, const std::optional<NivelPr
     : QFrame(padre), _linea(linea)
 {
     marcarVentas(this, "tarjetaLinea");
+    // Tight: three lines stay in view beside the products on a 1280 by 720 screen at 125 %.
     auto *columna = new QVBoxLayout(this);
-    columna->setContentsMargins(14, 10, 8, 12);
-    columna->setSpacing(6);
+    columna->setContentsMargins(14, 4, 6, 8);
+    columna->setSpacing(0);
 
-    // 1. Name and the line's two actions.
+    // 1. Name (one line, whole in its tooltip) and the line's two actions.
     auto *cabeza = new QHBoxLayout;
     cabeza->setSpacing(2);
-    auto *nombre = new EtiquetaLineas(linea.producto.nombre, 2, this);
+    auto *nombre = new EtiquetaLineas(linea.producto.nombre, 1, this);
+    nombre->setObjectName(u"nombreLinea"_s);
     nombre->setFont(fuente(tema::textoNormal, QFont::Bold));
+    nombre->setToolTip(linea.producto.nombre);
     cabeza->addWidget(nombre, 1, Qt::AlignVCenter);
     const QColor colorEditar =
         linea.precioManual ? QColor(colores::primario) : QColor(colores::gris);
@@ -109,6 +112,7 @@ CartItemCard::CartItemCard(const CarritoItem &linea, const std::optional<NivelPr
     columna->addLayout(precios);
 
     // 3. Subtotal and stepper.
+    columna->addSpacing(4);
     auto *pie = new QHBoxLayout;
     pie->setSpacing(6);
     _subtotal = new QLabel(this);

@@ -14,9 +14,9 @@ namespace tvx {
 
 class EtiquetaLineas;
 
-// One cart line: name with "Editar precio" and "Eliminar"; the unit price, with the list price
-// struck through when it is lower and "(manual)" for a typed price; the line's subtotal and the
-// quantity stepper, whose number opens the quantity dialog.
+// One cart line: its name on one line with "Editar precio" and "Eliminar"; the unit price, with
+// the list price struck through when it is lower and "(manual)" for a typed price; the line's
+// subtotal and the quantity stepper, whose number opens the quantity dialog.
 class CartItemCard : public QFrame
 {
     Q_OBJECT

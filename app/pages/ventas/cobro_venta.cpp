@@ -569,11 +569,9 @@ QCoro::Task<> CobroVenta::finalizarVenta(VentaACobrar pedido)
 void CobroVenta::_avisarAlCajero(QPointer<VentasPage> pagina)
 {
     // The cards sit at the top of the scrolled page; the cashier looks at the bottom of the
-    // window, where the change to hand back must show.
-    if (const std::optional<QString> error = pagina->mensajeError()) {
-        mostrarMensaje(pagina, *error, TipoMensaje::error, 8s);
+    // window, where the change to hand back must show. A failure floats there already.
+    if (pagina->mensajeError())
         return;
-    }
     if (const std::optional<QString> venta = pagina->mensajeVenta())
         mostrarMensaje(pagina, *venta, TipoMensaje::exito, 8s);
     if (pagina->carrito().isEmpty())

@@ -19,7 +19,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -199,29 +198,27 @@ DialogoPago::DialogoPago(double total, std::optional<Cliente> cliente, QWidget *
 
     QVBoxLayout *columna = armarDialogo(this, u"Cobrar venta"_s);
 
-    _scroll = new QScrollArea(this);
-    _scroll->setWidgetResizable(true);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->setFrameShape(QFrame::NoFrame);
+    // The dialog's own body scrolls only when the screen is shorter than the content: every
+    // field is laid out at its height, whatever the method.
     _contenido = new QWidget;
     _contenido->setFixedWidth(ancho);
     auto *cuerpo = new QVBoxLayout(_contenido);
     cuerpo->setContentsMargins(0, 0, 0, 0);
     cuerpo->setSpacing(14);
 
-    // 1. What is to be collected.
+    // 1. What is to be collected, in one row.
     auto *caja = new QFrame(_contenido);
     marcarVentas(caja, "tarjetaLinea");
-    auto *filaTotal = new QVBoxLayout(caja);
-    filaTotal->setContentsMargins(18, 14, 18, 14);
-    filaTotal->setSpacing(4);
+    auto *filaTotal = new QHBoxLayout(caja);
+    filaTotal->setContentsMargins(18, 10, 18, 10);
+    filaTotal->setSpacing(12);
     auto *rotulo = new QLabel(u"Total a cobrar"_s, caja);
     colorearTexto(rotulo, QColor(colores::textoSecundario));
     auto *monto = new QLabel(formatearMoneda(_total), caja);
     monto->setObjectName(u"totalACobrar"_s);
-    monto->setFont(fuente(30, QFont::ExtraBold));
-    filaTotal->addWidget(rotulo);
-    filaTotal->addWidget(monto);
+    monto->setFont(fuente(26, QFont::ExtraBold));
+    filaTotal->addWidget(rotulo, 1, Qt::AlignVCenter);
+    filaTotal->addWidget(monto, 0, Qt::AlignVCenter);
     cuerpo->addWidget(caja);
 
     // 2. Credit, only for a known customer.
@@ -300,10 +297,7 @@ DialogoPago::DialogoPago(double total, std::optional<Cliente> cliente, QWidget *
     _error->hide();
     cuerpo->addWidget(_error);
     cuerpo->addStretch(1);
-
-    _scroll->setWidget(_contenido);
-    _scroll->setFixedWidth(ancho + 14);
-    columna->addWidget(_scroll);
+    columna->addWidget(_contenido);
 
     // 6. The actions.
     auto *botones = filaAcciones(columna);
@@ -355,19 +349,9 @@ QString DialogoPago::metodoLinea(qsizetype linea) const
     return _lineas.at(linea)->metodo;
 }
 
-double DialogoPago::montoLinea(qsizetype linea) const
-{
-    return _lineas.at(linea)->valorMonto();
-}
-
 std::optional<double> DialogoPago::recibidoLinea(qsizetype linea) const
 {
     return _lineas.at(linea)->valorRecibido();
-}
-
-double DialogoPago::cambioLinea(qsizetype linea) const
-{
-    return _lineas.at(linea)->valorCambio();
 }
 
 double DialogoPago::sumaAplicada() const
@@ -489,7 +473,6 @@ void DialogoPago::alternarCredito(bool activo)
         linea.recibidoEditado = false; // set by us, not typed
     }
     _actualizarResumen();
-    _ajustarAlto();
 }
 
 void DialogoPago::cambiarMetodo(qsizetype linea, const QString &metodo)
@@ -540,10 +523,16 @@ void DialogoPago::_reconstruirLineas()
         }
         delete item;
     }
-    for (qsizetype i = 0; i < _lineas.size(); ++i)
-        _columnaLineas->addWidget(_filaLinea(i));
+    for (qsizetype i = 0; i < _lineas.size(); ++i) {
+        QWidget *fila = _filaLinea(i);
+        _columnaLineas->addWidget(fila);
+        // Shown now, not on a later turn: the dialog measures it right away.
+        fila->setVisible(true);
+    }
     _actualizarResumen();
-    _ajustarAlto();
+    // A line more or less: the dialog follows its content, as far as the screen allows.
+    if (isVisible())
+        ajustarAlContenido(this);
 }
 
 QWidget *DialogoPago::_filaLinea(qsizetype posicion)
@@ -551,14 +540,17 @@ QWidget *DialogoPago::_filaLinea(qsizetype posicion)
     LineaPago &linea = *_lineas.at(posicion);
     const QString sufijo = QString::number(posicion);
 
+    // One layout whatever the method: the method, the amount and the cash received in one row
+    // (an empty place where a line takes no cash), then the line's change or error and
+    // "Quitar", each keeping its room while absent.
     auto *tarjeta = new QFrame;
     marcarVentas(tarjeta, "tarjetaLinea");
     auto *columna = new QVBoxLayout(tarjeta);
-    columna->setContentsMargins(16, 12, 16, 14);
-    columna->setSpacing(10);
+    columna->setContentsMargins(16, 12, 16, 8);
+    columna->setSpacing(4);
 
-    auto *primera = new QHBoxLayout;
-    primera->setSpacing(10);
+    auto *campos = new QHBoxLayout;
+    campos->setSpacing(10);
     auto *metodo = new QComboBox;
     metodo->setObjectName(u"metodo"_s + sufijo);
     for (const QString &m : metodos())
@@ -567,21 +559,8 @@ QWidget *DialogoPago::_filaLinea(qsizetype posicion)
     connect(metodo, &QComboBox::activated, this,
             [this, posicion](int indice) { cambiarMetodo(posicion, metodos().value(indice)); });
     linea.campoMetodo = metodo;
-    primera->addWidget(conEtiqueta(u"Método"_s, metodo, tarjeta), 1);
-    linea.quitar = nullptr;
-    if (_lineas.size() >= 2) {
-        auto *quitar = crearBoton(u"Quitar"_s, VarianteBoton::texto, tarjeta);
-        quitar->setObjectName(u"quitar"_s + sufijo);
-        quitar->setIcon(icono(Icono::cerrar, QColor(colores::primario)));
-        quitar->setAutoDefault(false);
-        connect(quitar, &QPushButton::clicked, this, [this, posicion] { quitarLinea(posicion); });
-        linea.quitar = quitar;
-        primera->addWidget(quitar, 0, Qt::AlignBottom);
-    }
-    columna->addLayout(primera);
+    campos->addWidget(conEtiqueta(u"Método"_s, metodo, tarjeta), 6);
 
-    auto *segunda = new QHBoxLayout;
-    segunda->setSpacing(10);
     QLineEdit *monto = campoDinero(linea.monto, u"monto"_s + sufijo);
     connect(monto, &QLineEdit::textChanged, this, [this, posicion](const QString &texto) {
         if (posicion >= _lineas.size())
@@ -598,7 +577,7 @@ QWidget *DialogoPago::_filaLinea(qsizetype posicion)
         _actualizarResumen();
     });
     linea.campoMonto = monto;
-    segunda->addWidget(conEtiqueta(u"Monto"_s, monto, tarjeta), 1);
+    campos->addWidget(conEtiqueta(u"Monto"_s, monto, tarjeta), 5);
     linea.campoRecibido = nullptr;
     if (linea.metodo == metodoEfectivo()) {
         QLineEdit *recibido = campoDinero(linea.recibido, u"recibido"_s + sufijo);
@@ -610,9 +589,11 @@ QWidget *DialogoPago::_filaLinea(qsizetype posicion)
             _actualizarResumen();
         });
         linea.campoRecibido = recibido;
-        segunda->addWidget(conEtiqueta(u"Recibido"_s, recibido, tarjeta), 1);
+        campos->addWidget(conEtiqueta(u"Recibido"_s, recibido, tarjeta), 5);
+    } else {
+        campos->addWidget(new QWidget(tarjeta), 5);
     }
-    columna->addLayout(segunda);
+    columna->addLayout(campos);
 
     const auto aviso = [&](const QString &nombre, int tamano, QRgb color) {
         auto *etiqueta = new QLabel(tarjeta);
@@ -629,6 +610,8 @@ QWidget *DialogoPago::_filaLinea(qsizetype posicion)
 
     // The line's change and its error share one slot that keeps its room while empty, so the
     // summary and the buttons below stay put while the cashier types.
+    auto *pie = new QHBoxLayout;
+    pie->setSpacing(10);
     auto *avisos = new QGridLayout;
     avisos->setContentsMargins(0, 0, 0, 0);
     for (QLabel *etiqueta : {cambio, error}) {
@@ -638,13 +621,25 @@ QWidget *DialogoPago::_filaLinea(qsizetype posicion)
         etiqueta->hide();
         avisos->addWidget(etiqueta, 0, 0);
     }
-    columna->addLayout(avisos);
+    pie->addLayout(avisos, 1);
+    auto *quitar = crearBoton(u"Quitar"_s, VarianteBoton::texto, tarjeta);
+    quitar->setObjectName(u"quitar"_s + sufijo);
+    quitar->setIcon(icono(Icono::cerrar, QColor(colores::primario)));
+    quitar->setAutoDefault(false);
+    connect(quitar, &QPushButton::clicked, this, [this, posicion] { quitarLinea(posicion); });
+    QSizePolicy politicaQuitar = quitar->sizePolicy();
+    politicaQuitar.setRetainSizeWhenHidden(true);
+    quitar->setSizePolicy(politicaQuitar);
+    // A single line cannot be removed: the button keeps its place, hidden.
+    quitar->setVisible(_lineas.size() >= 2);
+    linea.quitar = _lineas.size() >= 2 ? quitar : nullptr;
+    pie->addWidget(quitar, 0, Qt::AlignVCenter);
+    columna->addLayout(pie);
     return tarjeta;
 }
 
 void DialogoPago::_actualizarResumen()
 {
-    bool cambioVisibleCambia = false;
     for (const LineaPago *linea : std::as_const(_lineas)) {
         const std::optional<QString> error =
             errorDeLinea(linea->metodo, linea->montoLegible(), linea->recibidoLegible(),
@@ -652,10 +647,7 @@ void DialogoPago::_actualizarResumen()
         if (linea->error) {
             if (error)
                 linea->error->setText(*error);
-            if (linea->error->isHidden() == error.has_value()) {
-                linea->error->setVisible(error.has_value());
-                cambioVisibleCambia = true;
-            }
+            linea->error->setVisible(error.has_value());
         }
         if (!linea->cambio)
             continue;
@@ -665,10 +657,7 @@ void DialogoPago::_actualizarResumen()
             !error && linea->metodo == metodoEfectivo() && cambio > centavoMedio;
         if (mostrar)
             linea->cambio->setText(u"Cambio de esta línea: "_s + formatearMoneda(cambio));
-        if (linea->cambio->isHidden() == mostrar) {
-            linea->cambio->setVisible(mostrar);
-            cambioVisibleCambia = true;
-        }
+        linea->cambio->setVisible(mostrar);
     }
 
     const double suma = sumaAplicada();
@@ -683,37 +672,13 @@ void DialogoPago::_actualizarResumen()
     const double cambio = cambioTotal();
     const bool conCambio = cambio > centavoMedio;
     _filaCambio->establecer(u"Cambio a entregar"_s, cambio, false, true);
-    if (_filaCambio->isHidden() == conCambio) {
-        _filaCambio->setVisible(conCambio);
-        cambioVisibleCambia = true;
-    }
+    _filaCambio->setVisible(conCambio);
 
     const bool negativo = hayMontoNegativo();
     if (negativo)
         _error->setText(textoMontoNegativo());
-    if (_error->isHidden() == negativo) {
-        _error->setVisible(negativo);
-        cambioVisibleCambia = true;
-    }
+    _error->setVisible(negativo);
     _confirmar->setEnabled(puedeConfirmar());
-    if (cambioVisibleCambia)
-        _ajustarAlto();
-}
-
-void DialogoPago::_ajustarAlto()
-{
-    // As tall as the content, up to what the window leaves for it between the title and the
-    // actions; beyond that it scrolls. Layouts settle on a later turn of the event loop, so
-    // their cached sizes are dropped here to measure the content as it is now.
-    _contenido->ensurePolished(); // the style sheet's paddings count in the height
-    for (QWidget *hijo : _contenido->findChildren<QWidget *>())
-        hijo->updateGeometry();
-    for (QLayout *layout : _contenido->findChildren<QLayout *>())
-        layout->invalidate();
-    _contenido->layout()->invalidate();
-    const int limite = dialogMaxHeight(parentWidget(), 4000) - 140;
-    _scroll->setFixedHeight(qMax(120, qMin(_contenido->sizeHint().height(), limite)));
-    ajustarAlContenido(this);
 }
 
 QComboBox *DialogoPago::campoMetodo(qsizetype linea) const

@@ -21,7 +21,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace tvx {
@@ -93,9 +92,7 @@ public:
     double total() const { return _total; }
     qsizetype cantidadLineas() const { return _lineas.size(); }
     QString metodoLinea(qsizetype linea) const;
-    double montoLinea(qsizetype linea) const;
     std::optional<double> recibidoLinea(qsizetype linea) const;
-    double cambioLinea(qsizetype linea) const;
     double sumaAplicada() const;
     double faltante() const;
     double cambioTotal() const;
@@ -141,7 +138,6 @@ private:
     QWidget *_filaLinea(qsizetype posicion);
     // Follows every keystroke: the change of each line, the summary and the confirm button.
     void _actualizarResumen();
-    void _ajustarAlto();
 
     double _total;
     std::optional<Cliente> _cliente;
@@ -149,7 +145,6 @@ private:
     bool _credito = false;
     std::optional<ResultadoDialogoPago> _resultado;
 
-    QScrollArea *_scroll = nullptr;
     QWidget *_contenido = nullptr;
     QCheckBox *_casillaCredito = nullptr;
     CampoTexto *_dias = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/widgets/desplazable_al_contenido.h"
 #include "core/widgets/empty_state_card.h"
+#include "core/widgets/flujo_layout.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/pildoras.h"
 #include "core/widgets/tema.h"
@@ -28,7 +29,7 @@ PanelCarrito::PanelCarrito(const QString &textoBoton, QWidget *padre)
 {
     auto *columna = new QVBoxLayout(this);
     columna->setContentsMargins(0, 0, 0, 0);
-    columna->setSpacing(12);
+    columna->setSpacing(8);
 
     auto *cabeza = new QHBoxLayout;
     cabeza->setSpacing(10);
@@ -46,7 +47,9 @@ PanelCarrito::PanelCarrito(const QString &textoBoton, QWidget *padre)
     _lineas = new QWidget;
     _columnaLineas = new QVBoxLayout(_lineas);
     _columnaLineas->setContentsMargins(0, 0, 0, 0);
-    _columnaLineas->setSpacing(10);
+    _columnaLineas->setSpacing(8);
+    // A box taller than its lines keeps them at their height, at the top.
+    _columnaLineas->setAlignment(Qt::AlignTop);
     _zonaLineas = new DesplazableAlContenido(_lineas, this);
     _zonaLineas->setObjectName(u"zonaLineas"_s);
     QScrollBar *barraLineas = _zonaLineas->verticalScrollBar();
@@ -55,46 +58,42 @@ PanelCarrito::PanelCarrito(const QString &textoBoton, QWidget *padre)
             barraLineas->setValue(std::min(_destinoLineas, maximo));
     });
     connect(barraLineas, &QScrollBar::actionTriggered, this, [this] { _destinoLineas = -1; });
-    _cuerpo = new QBoxLayout(QBoxLayout::TopToBottom);
-    _cuerpo->setSpacing(12);
-    _cuerpo->addWidget(_zonaLineas);
-    columna->addLayout(_cuerpo);
+    columna->addWidget(_zonaLineas, 1);
 
+    // The totals in a row (wrapping when short of room) and the button at their right: the
+    // owner keeps them in view, outside the lines (fijarCierreEn).
     _cierre = new QWidget(this);
     _cierre->setObjectName(u"cierreCarrito"_s);
-    _filaCierre = new QBoxLayout(QBoxLayout::TopToBottom, _cierre);
-    _filaCierre->setContentsMargins(0, 0, 0, 0);
-    _filaCierre->setSpacing(12);
-    auto *cierre = _filaCierre;
+    auto *cierre = new QHBoxLayout(_cierre);
+    cierre->setContentsMargins(0, 0, 0, 0);
+    cierre->setSpacing(24);
     _totales = new QWidget(_cierre);
-    {
-        auto *totales = new QVBoxLayout(_totales);
-        totales->setContentsMargins(0, 4, 0, 4);
-        totales->setSpacing(8);
-        _divisor = new QFrame(_totales);
-        marcarVentas(_divisor, "divisor");
-        totales->addWidget(_divisor);
-        _filaSubtotal = new FilaTotal(u"Subtotal"_s, 0, false, true, _totales);
-        _filaDescuento = new FilaTotal(u"Descuento"_s, 0, false, false, _totales);
-        _filaTotal = new FilaTotal(u"Total"_s, 0, true, true, _totales);
-        totales->addWidget(_filaSubtotal);
-        totales->addWidget(_filaDescuento);
-        totales->addWidget(_filaTotal);
-    }
-    cierre->addWidget(_totales);
+    auto *totales = new FlujoLayout(_totales, 28, 4);
+    totales->setContentsMargins(0, 0, 0, 0);
+    _filaSubtotal = new FilaTotal(u"Subtotal"_s, 0, false, true, _totales);
+    _filaDescuento = new FilaTotal(u"Descuento"_s, 0, false, false, _totales);
+    _filaTotal = new FilaTotal(u"Total"_s, 0, true, true, _totales);
+    totales->addWidget(_filaSubtotal);
+    totales->addWidget(_filaDescuento);
+    totales->addWidget(_filaTotal);
+    // An empty cart hides the totals; their room stays, so the button keeps its place.
+    QSizePolicy politica = _totales->sizePolicy();
+    politica.setRetainSizeWhenHidden(true);
+    _totales->setSizePolicy(politica);
+    cierre->addWidget(_totales, 1, Qt::AlignVCenter);
 
     _boton = crearBoton(_textoBoton);
     _boton->setParent(_cierre);
     _boton->setObjectName(u"finalizarVenta"_s);
     _boton->setIcon(icono(Icono::exito, QColor(colores::sobrePrimario)));
     _boton->setMinimumHeight(44);
+    _boton->setMinimumWidth(220);
     connect(_boton, &QPushButton::clicked, this, [this] {
         if (!_procesando)
             emit botonPulsado();
     });
-    cierre->addWidget(_boton);
-    cierre->addStretch(1);
-    _cuerpo->addWidget(_cierre);
+    cierre->addWidget(_boton, 0, Qt::AlignVCenter);
+    _cierre->hide();
 }
 
 void PanelCarrito::mostrar(const Carrito &carrito)
@@ -130,46 +129,45 @@ void PanelCarrito::mostrar(const Carrito &carrito)
     _totales->setVisible(!carrito.isEmpty());
     mostrarTotales(carrito);
 
-    // A line added at the end of a box that scrolls is shown, as a scan's result must be.
+    // A line added at the end of the box is shown, as a scan's result must be.
     const bool crecio = carrito.lineas().size() > _cantidadLineas;
     _cantidadLineas = carrito.lineas().size();
-    if (_zonaLineas->maximumHeight() < QWIDGETSIZE_MAX) {
-        _destinoLineas = crecio || estabaAlFinal ? std::numeric_limits<int>::max() : posicionAntes;
-        QTimer::singleShot(0, _zonaLineas, [this] {
-            QScrollBar *barra = _zonaLineas->verticalScrollBar();
-            if (_destinoLineas >= 0)
-                barra->setValue(std::min(_destinoLineas, barra->maximum()));
-        });
-    }
+    _destinoLineas = crecio || estabaAlFinal ? std::numeric_limits<int>::max() : posicionAntes;
+    QTimer::singleShot(0, _zonaLineas, [this] {
+        QScrollBar *barra = _zonaLineas->verticalScrollBar();
+        if (_destinoLineas >= 0)
+            barra->setValue(std::min(_destinoLineas, barra->maximum()));
+    });
+    if (!_altoFijo)
+        _zonaLineas->setMinimumHeight(altoMinimoLineas());
 }
 
-void PanelCarrito::establecerAltoLineas(int alto)
+void PanelCarrito::establecerAltoLineas(std::optional<int> alto)
 {
-    _zonaLineas->setMinimumHeight(alto == QWIDGETSIZE_MAX ? 0 : alto);
-    _zonaLineas->setMaximumHeight(alto);
+    _altoFijo = alto.has_value();
+    _zonaLineas->setMinimumHeight(alto ? *alto : altoMinimoLineas());
+    _zonaLineas->setMaximumHeight(alto ? *alto : QWIDGETSIZE_MAX);
+}
+
+int PanelCarrito::altoMinimoLineas() const
+{
+    // The box's bottom sits at the third line's bottom; a fourth starts below, out of view.
+    const QList<QWidget *> lineas = widgetsDe<QWidget>(_columnaLineas);
+    int alto = 0;
+    for (qsizetype i = 0; i < lineas.size() && i < 3; ++i) {
+        QWidget *linea = lineas.at(i);
+        const int ancho = linea->width() > 0 ? linea->width() : _zonaLineas->viewport()->width();
+        alto += (i > 0 ? _columnaLineas->spacing() : 0) + (linea->hasHeightForWidth()
+                                                               ? linea->heightForWidth(ancho)
+                                                               : linea->sizeHint().height());
+    }
+    return alto;
 }
 
 void PanelCarrito::fijarCierreEn(QBoxLayout *destino)
 {
-    const bool aparte = destino != nullptr;
-    // Apart, in one row: the totals on the left, the button on the right, the line above gone
-    // (the strip draws its own edge).
-    _filaCierre->setDirection(aparte ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    _filaCierre->setStretch(0, aparte ? 1 : 0);
-    _filaCierre->setStretch(2, aparte ? 0 : 1);
-    _filaCierre->setSpacing(aparte ? 24 : 12);
-    _filaCierre->setAlignment(_boton, aparte ? Qt::AlignVCenter : Qt::Alignment());
-    _divisor->setVisible(!aparte);
-    // An empty cart hides the totals; apart, their room stays, so the button keeps its place.
-    QSizePolicy politica = _totales->sizePolicy();
-    politica.setRetainSizeWhenHidden(aparte);
-    _totales->setSizePolicy(politica);
-    _boton->setMinimumWidth(aparte ? 220 : 0);
-    if (aparte) {
-        destino->addWidget(_cierre);
-    } else {
-        _cuerpo->addWidget(_cierre);
-    }
+    destino->addWidget(_cierre);
+    _cierre->show();
 }
 
 void PanelCarrito::mostrarTotales(const Carrito &carrito)

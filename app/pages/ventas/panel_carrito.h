@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 class QBoxLayout;
 class QFrame;
 class QLabel;
@@ -32,11 +34,13 @@ public:
     void mostrarTotales(const Carrito &carrito);
     // While the cart is being closed the button shows "Procesando..." and does nothing.
     void establecerProcesando(bool procesando);
-    // The lines' box is this tall whatever the number of lines, and they scroll in it
-    // (QWIDGETSIZE_MAX: the lines take the room they need).
-    void establecerAltoLineas(int alto);
-    // The totals and the button move to `destino` (a row outside the panel, kept in view by its
-    // owner); nullptr brings them back under the lines.
+    // The lines' box is this tall whatever the number of lines, and they scroll in it; without
+    // a height it takes what the panel is given, never less than three lines.
+    void establecerAltoLineas(std::optional<int> alto);
+    // At least the first three lines, or fewer when the cart has fewer: what the box must show.
+    int altoMinimoLineas() const;
+    // The totals and the button go in `destino`, a row outside the panel that its owner keeps in
+    // view (they are shown from then on).
     void fijarCierreEn(QBoxLayout *destino);
 
     QPushButton *boton() const { return _boton; }
@@ -53,17 +57,15 @@ private:
     QString _textoBoton;
     bool _procesando = false;
     QLabel *_nivel = nullptr;
-    QBoxLayout *_cuerpo = nullptr;
     QScrollArea *_zonaLineas = nullptr;
     QWidget *_lineas = nullptr;
     qsizetype _cantidadLineas = 0;
+    bool _altoFijo = false;
     // Where the lines' box must stand once its new lines are laid out (-1: where the person left
     // it); redrawing the lines empties the box for a moment, which would send it to the top.
     int _destinoLineas = -1;
     QVBoxLayout *_columnaLineas = nullptr;
     QWidget *_cierre = nullptr;
-    QBoxLayout *_filaCierre = nullptr;
-    QFrame *_divisor = nullptr;
     QWidget *_totales = nullptr;
     FilaTotal *_filaSubtotal = nullptr;
     FilaTotal *_filaDescuento = nullptr;

@@ -3,6 +3,7 @@
 #include "core/utils/formato.h"
 #include "core/widgets/caja_pintada.h"
 #include "core/widgets/etiqueta_lineas.h"
+#include "core/widgets/flujo_layout.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/tema.h"
 #include "pages/ventas/piezas_ventas.h"
@@ -61,15 +62,20 @@ ProductCard::ProductCard(const Producto &producto, std::function<void(const Prod
     cabeza->addWidget(_nombre, 1);
     columna->addLayout(cabeza);
 
-    _precio = new QLabel(this);
+    // Price and stock share a line when the card is wide enough: a row of cards then fits a
+    // short window with the cart beside it.
+    auto *cifras = new QWidget(this);
+    auto *flujo = new FlujoLayout(cifras, 10, 6);
+    flujo->setContentsMargins(0, 0, 0, 0);
+    _precio = new QLabel(cifras);
     _precio->setTextFormat(Qt::PlainText);
     colorearTexto(_precio, QColor(colores::textoSecundario));
-    columna->addWidget(_precio);
-
-    _stock = new InsigniaStock(this);
+    flujo->addWidget(_precio);
+    _stock = new InsigniaStock(cifras);
     _stock->setTextFormat(Qt::PlainText);
     _stock->setFont(fuente(tema::textoPequeno, QFont::Bold));
-    columna->addWidget(_stock, 0, Qt::AlignLeft);
+    flujo->addWidget(_stock);
+    columna->addWidget(cifras);
     columna->addStretch(1);
 
     _agregar = crearBoton(u"Agregar"_s, VarianteBoton::tonal, this);
@@ -114,11 +120,6 @@ void ProductCard::paintEvent(QPaintEvent *evento)
                                  colorConOpacidad(coloresVentas::rojo, 0.30), 18}
                     : EstiloCaja{QColor(colores::interior), QColor(colores::contornoSuave), 18};
     pintarCaja(p, evento->region(), rect(), estilo);
-}
-
-QString ProductCard::textoNombre() const
-{
-    return _nombre->texto();
 }
 
 QString ProductCard::textoPrecio() const

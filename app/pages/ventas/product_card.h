@@ -30,7 +30,6 @@ public:
 
     const Producto &producto() const { return _producto; }
     bool stockBajo() const { return _producto.stockActual < umbralStockBajo; }
-    QString textoNombre() const;
     QString textoPrecio() const;
     QString textoStock() const;
     // The badge's text colour once the page's style rules apply.

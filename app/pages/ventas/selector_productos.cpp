@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace tvx {
 
 using namespace Qt::StringLiterals;
@@ -24,6 +26,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int anchoMinimoTarjetaProducto = 220;
+constexpr int espacioTarjetas = 16;
 
 } // namespace
 
@@ -36,19 +39,14 @@ SelectorProductos::SelectorProductos(QWidget *padre)
     _columna->setContentsMargins(0, 0, 0, 0);
     _columna->setSpacing(12);
 
+    // The title beside the search field, the count beside its help: the cards get the height.
     auto *cabeza = new QHBoxLayout;
+    cabeza->setSpacing(16);
     auto *titulo = new QLabel(this);
     titulo->setTextFormat(Qt::PlainText);
     titulo->setText(u"Productos"_s);
     titulo->setFont(fuente(tema::textoGrande, QFont::Bold));
     cabeza->addWidget(titulo);
-    cabeza->addStretch(1);
-    _visibles = new QLabel(this);
-    _visibles->setObjectName(u"visibles"_s);
-    colorearTexto(_visibles, QColor(colores::textoSecundario));
-    cabeza->addWidget(_visibles);
-    _columna->addLayout(cabeza);
-
     _busqueda = new QLineEdit(this);
     _busqueda->setObjectName(u"buscarProducto"_s);
     _busqueda->setPlaceholderText(u"Buscar producto"_s);
@@ -61,13 +59,22 @@ SelectorProductos::SelectorProductos(QWidget *padre)
     // waiting for the debouncer.
     connect(_busqueda, &QLineEdit::returnPressed, this,
             &SelectorProductos::_intentarAgregarPorEscaneo);
-    _columna->addWidget(_busqueda);
+    cabeza->addWidget(_busqueda, 1);
+    _columna->addLayout(cabeza);
+    auto *bajoBusqueda = new QHBoxLayout;
+    bajoBusqueda->setSpacing(12);
     // Keeps its height per width: every card shown or hidden lays the page out again.
     _ayuda = crearEtiqueta(QString(), this);
     _ayuda->setObjectName(u"ayudaBusqueda"_s);
     _ayuda->setFont(fuente(tema::textoPequeno));
     colorearTexto(_ayuda, QColor(colores::textoSecundario));
-    _columna->addWidget(_ayuda);
+    bajoBusqueda->addWidget(_ayuda, 1);
+    _visibles = new QLabel(this);
+    _visibles->setObjectName(u"visibles"_s);
+    _visibles->setFont(fuente(tema::textoPequeno));
+    colorearTexto(_visibles, QColor(colores::textoSecundario));
+    bajoBusqueda->addWidget(_visibles, 0, Qt::AlignTop);
+    _columna->addLayout(bajoBusqueda);
     _avance = new QLabel(this);
     _avance->setObjectName(u"avanceCatalogo"_s);
     _avance->setTextFormat(Qt::PlainText);
@@ -77,7 +84,7 @@ SelectorProductos::SelectorProductos(QWidget *padre)
     _columna->addWidget(_avance);
 
     _rejilla = new QWidget;
-    new CuadriculaLayout(anchoMinimoTarjetaProducto, 16, _rejilla);
+    new CuadriculaLayout(anchoMinimoTarjetaProducto, espacioTarjetas, _rejilla);
     _zonaTarjetas = new DesplazableAlContenido(_rejilla, this);
     _zonaTarjetas->setObjectName(u"zonaTarjetas"_s);
     _columna->addWidget(_zonaTarjetas);
@@ -97,6 +104,8 @@ SelectorProductos::SelectorProductos(QWidget *padre)
             emit paginaCambiada();
         },
         this);
+    // The column's spacing already sets it apart from the cards.
+    _paginacion->layout()->setContentsMargins(0, 0, 0, 0);
     _columna->addWidget(_paginacion);
     _redibujar(true);
 }
@@ -108,11 +117,13 @@ SelectorProductos::~SelectorProductos()
 
 void SelectorProductos::establecerAmplio(bool amplio)
 {
-    // Under a narrow page the cart comes below: the cards scroll in their own box, about a row,
-    // so the cart's total and its button stay near the search field.
+    // The cards scroll in their own box: beside the cart it takes the height the selector is
+    // given, never less than a row; under a narrow page the cart comes below, so the box is about
+    // a row, and the cart's total and its button stay near the search field.
+    _amplio = amplio;
     _zonaTarjetas->setMaximumHeight(amplio ? QWIDGETSIZE_MAX : altoZonaAngosta);
-    _zonaTarjetas->setVerticalScrollBarPolicy(amplio ? Qt::ScrollBarAlwaysOff
-                                                     : Qt::ScrollBarAsNeeded);
+    _zonaTarjetas->setMinimumHeight(amplio ? altoFilaTarjetas() : 0);
+    _columna->setStretchFactor(_zonaTarjetas, amplio ? 1 : 0);
     _ayuda->setText(amplio ? u"Nombre, SKU (código único del producto) o escanea el código de "
                              u"barras"_s
                            : u"Nombre, SKU o escanea el código de barras"_s);
@@ -245,6 +256,23 @@ void SelectorProductos::_redibujar(bool forzar)
         _sinProductos->hide();
     }
     _paginacion->actualizar(pagina, indices.size());
+    if (_amplio)
+        _zonaTarjetas->setMinimumHeight(altoFilaTarjetas());
+}
+
+int SelectorProductos::altoFilaTarjetas() const
+{
+    // The tallest card of the first row as wide as the grid lays it.
+    const int anchoZona = _zonaTarjetas->viewport()->width();
+    const QList<ProductCard *> enUso = tarjetas();
+    const int columnas = ResponsiveCardGrid::columnasPara(anchoZona, anchoMinimoTarjetaProducto);
+    const int ancho = int(ResponsiveCardGrid::anchoTarjetaPara(
+        anchoZona, anchoMinimoTarjetaProducto, espacioTarjetas));
+    int alto = 0;
+    for (qsizetype i = 0; i < enUso.size() && i < columnas; ++i)
+        alto = std::max(alto, anchoZona > 0 ? enUso.at(i)->heightForWidth(ancho)
+                                            : enUso.at(i)->sizeHint().height());
+    return alto;
 }
 
 QList<ProductCard *> SelectorProductos::tarjetas() const

@@ -54,8 +54,11 @@ public:
 
     // What the search debouncer runs: back to the first page and redraw with the current text.
     void buscarAhora();
-    // The help under the field, longer when there is room.
+    // Beside the cart (the cards' box takes the height given) or above it (a box of about a
+    // row); the help under the field is longer when there is room.
     void establecerAmplio(bool amplio);
+    // What a row of cards needs at the box's width.
+    int altoFilaTarjetas() const;
 
     QLineEdit *campoBusqueda() const { return _busqueda; }
     QList<ProductCard *> tarjetas() const;
@@ -82,6 +85,7 @@ private:
     };
     Firma _firma;
     quint64 _version = 1;
+    bool _amplio = true;
     qsizetype _tarjetasEnUso = 0;
 
     QVBoxLayout *_columna = nullptr;

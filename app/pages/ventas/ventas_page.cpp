@@ -111,6 +111,9 @@ void VentasPage::_construir()
     // Wheel, keys and the bar's own handle; the page's own moves set the value directly.
     connect(areaDesplazable()->verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
             [this] { _desplazadaPorLaPersona = true; });
+    // What is above the working area changed its height: the page stays at the working area.
+    connect(areaDesplazable()->verticalScrollBar(), &QAbstractSlider::rangeChanged, this,
+            [this] { _mantenerEnZonaDeTrabajo(); });
 
     // 3. Chips, customer, level and discount.
     agregar(new SectionCard(_construirSeccionInfo()));
@@ -197,12 +200,6 @@ void VentasPage::_construir()
     _selector = new SelectorProductos;
     connect(_selector, &SelectorProductos::productoElegido, this,
             [this](const Producto &producto) { agregarAlCarrito(producto); });
-    // Under a narrow page the cards page in their own box: moving the page up would take the
-    // cart out of view.
-    connect(_selector, &SelectorProductos::paginaCambiada, this, [this] {
-        if (_amplio)
-            desplazarArriba(areaDesplazable());
-    });
     _panel = new PanelCarrito(u"Finalizar venta"_s);
     connect(_panel, &PanelCarrito::quitar, this, &VentasPage::quitarDelCarrito);
     connect(_panel, &PanelCarrito::cambiarCantidad, this, &VentasPage::cambiarCantidad);
@@ -216,8 +213,10 @@ void VentasPage::_construir()
     });
     _seccionProductos = new SectionCard(_selector);
     _seccionCarrito = new SectionCard(_panel);
-    _filaCuerpo->addWidget(_seccionProductos, 3, Qt::AlignTop);
-    _filaCuerpo->addWidget(_seccionCarrito, 2, Qt::AlignTop);
+    for (QWidget *seccion : {_seccionProductos, _seccionCarrito})
+        seccion->layout()->setContentsMargins(14, 14, 14, 14);
+    _filaCuerpo->addWidget(_seccionProductos, 3);
+    _filaCuerpo->addWidget(_seccionCarrito, 2);
     agregar(_cuerpo);
 
     // Outside the scrolling page: however long the cart or short the window, the total and
@@ -230,7 +229,11 @@ void VentasPage::_construir()
     _filaPie->setContentsMargins(24, 10, 24, 12);
     if (auto *raiz = qobject_cast<QBoxLayout *>(layout()))
         raiz->addWidget(_pieCarrito);
-    _pieCarrito->hide();
+    _panel->fijarCierreEn(_filaPie);
+
+    // The working area follows the window's height and what stands above it.
+    areaDesplazable()->viewport()->installEventFilter(this);
+    areaDesplazable()->widget()->installEventFilter(this);
 }
 
 QWidget *VentasPage::_construirSeccionInfo()
@@ -329,9 +332,10 @@ void VentasPage::_aplicarAncho()
         _filaCuerpo->setDirection(QBoxLayout::LeftToRight);
         _filaCuerpo->setStretch(0, 3);
         _filaCuerpo->setStretch(1, 2);
-        // Ignored hints: the two columns split the width 3 to 2, whatever their contents ask.
+        // Ignored hints: the two columns split the width 3 to 2, whatever their contents ask;
+        // both take the body's whole height.
         for (QWidget *columna : {_seccionProductos, _seccionCarrito})
-            columna->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            columna->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
         _filaBloques->setDirection(QBoxLayout::LeftToRight);
         _bloqueCliente->setFixedWidth(440);
     } else {
@@ -340,22 +344,101 @@ void VentasPage::_aplicarAncho()
         _filaCuerpo->setStretch(1, 0);
         for (QWidget *columna : {_seccionProductos, _seccionCarrito})
             columna->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        _cuerpo->setMinimumHeight(0);
+        _cuerpo->setMaximumHeight(QWIDGETSIZE_MAX);
         _filaBloques->setDirection(QBoxLayout::TopToBottom);
         _bloqueCliente->setMinimumWidth(0);
         _bloqueCliente->setMaximumWidth(QWIDGETSIZE_MAX);
     }
     _selector->establecerAmplio(amplio);
-    // Under a narrow page the cart comes below the cards: its lines scroll in a box of one
-    // height, so adding a line never moves the page, and the total and "Finalizar venta" stand
-    // in the strip under the page, in view whatever the window's height.
-    _panel->establecerAltoLineas(amplio ? QWIDGETSIZE_MAX : altoLineasAngosto);
-    _panel->fijarCierreEn(amplio ? nullptr : _filaPie);
-    _pieCarrito->setVisible(!amplio);
-    // In a column each piece takes the full width; in a row they keep to the top.
-    const Qt::Alignment alineacion = amplio ? Qt::AlignTop : Qt::Alignment();
-    _filaCuerpo->setAlignment(_seccionProductos, alineacion);
-    _filaCuerpo->setAlignment(_seccionCarrito, alineacion);
-    _filaBloques->setAlignment(_bloqueCliente, alineacion);
+    // The cart's lines scroll in their own box, so adding a line never moves the page: beside
+    // the products it takes the column's height, under them (a narrow page) one height. The
+    // total and "Finalizar venta" stand in the strip under the page, in view whatever the
+    // window's height.
+    _panel->establecerAltoLineas(amplio ? std::nullopt : std::optional(altoLineasAngosto));
+    _filaBloques->setAlignment(_bloqueCliente, amplio ? Qt::AlignTop : Qt::Alignment());
+    _programarAjuste();
+}
+
+void VentasPage::_programarAjuste()
+{
+    if (_ajustePendiente)
+        return;
+    _ajustePendiente = true;
+    QTimer::singleShot(0, this, [this] {
+        if (_ajustePendiente)
+            _ajustarZonaDeTrabajo();
+    });
+}
+
+void VentasPage::_ajustarZonaDeTrabajo()
+{
+    _ajustePendiente = false;
+    if (!_amplio) {
+        _trabajoBajoEncabezado = false;
+        return;
+    }
+    // Side by side the products and the cart fill the view's height: the cards and the lines
+    // scroll in their own boxes, and the page itself need not move. Under the header and the
+    // customer card when they leave room for a row of cards and three lines; otherwise the
+    // working area takes the whole view, and the page goes to it (_traerZonaDeTrabajo) and
+    // stays there as what is above it changes, until the person moves it.
+    QWidget *contenido = areaDesplazable()->widget();
+    const int vista = areaDesplazable()->viewport()->height();
+    const int arriba = _cuerpo->mapTo(contenido, QPoint(0, 0)).y();
+    const int minimo = _altoMinimoTrabajo();
+    const int bajoEncabezado = vista - arriba - columna()->contentsMargins().bottom();
+    _trabajoBajoEncabezado = bajoEncabezado >= minimo;
+    if (_trabajoBajoEncabezado) {
+        _cuerpo->setFixedHeight(bajoEncabezado);
+        return;
+    }
+    const int inicio = _inicioZonaDeTrabajo()->mapTo(contenido, QPoint(0, 0)).y();
+    _cuerpo->setFixedHeight(std::max(minimo, vista - (arriba - inicio)));
+    _mantenerEnZonaDeTrabajo();
+}
+
+int VentasPage::_altoMinimoTrabajo() const
+{
+    return std::max(_seccionProductos->minimumSizeHint().height(),
+                    _seccionCarrito->minimumSizeHint().height());
+}
+
+void VentasPage::_mantenerEnZonaDeTrabajo()
+{
+    // Only where the page went by itself, and while the person works there: a field above
+    // reached with the keyboard keeps the place the scroll area gave it.
+    QWidget *foco = window()->focusWidget();
+    if (!_enZonaDeTrabajo || _desplazadaPorLaPersona || !_amplio || _trabajoBajoEncabezado ||
+        (foco && isAncestorOf(foco) && !_cuerpo->isAncestorOf(foco)))
+        return;
+    areaDesplazable()->verticalScrollBar()->setValue(
+        _inicioZonaDeTrabajo()->mapTo(areaDesplazable()->widget(), QPoint(0, 0)).y());
+}
+
+QWidget *VentasPage::_inicioZonaDeTrabajo() const
+{
+    // A notice above the products (offline copy, last sale, error) stays in view with them,
+    // when the view holds both.
+    for (QWidget *aviso :
+         {static_cast<QWidget *>(_avisoCache), static_cast<QWidget *>(_tarjetaVenta),
+          static_cast<QWidget *>(_tarjetaError)}) {
+        if (aviso->isHidden())
+            continue;
+        const int encima = _cuerpo->y() - aviso->y();
+        if (!_amplio || areaDesplazable()->viewport()->height() - encima >= _altoMinimoTrabajo())
+            return aviso;
+        break;
+    }
+    return _cuerpo;
+}
+
+bool VentasPage::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if ((objeto == areaDesplazable()->viewport() && evento->type() == QEvent::Resize) ||
+        (objeto == areaDesplazable()->widget() && evento->type() == QEvent::LayoutRequest))
+        _programarAjuste();
+    return PaginaSeccion::eventFilter(objeto, evento);
 }
 
 void VentasPage::resizeEvent(QResizeEvent *evento)
@@ -406,27 +489,26 @@ void VentasPage::_enfocarBusqueda(bool traerALaVista)
 
 void VentasPage::_traerZonaDeTrabajo()
 {
-    // Under a narrow page the header, the company and the customer card fill most of a small
-    // window: the cashier's working area (search, cards, total, "Finalizar venta") comes into
-    // view, as a scroll area shows its focused field. Never against the person's own moves.
-    if (_amplio || _desplazadaPorLaPersona || _cargandoProductos ||
+    // The header, the company and the customer card fill most of a small window: the cashier's
+    // working area (search, cards, cart lines) comes into view, as a scroll area shows its
+    // focused field. Never against the person's own moves.
+    if (_desplazadaPorLaPersona || _cargandoProductos ||
         window()->focusWidget() != _selector->campoBusqueda())
         return;
     // The body has just been shown: its height reaches the scroll range through posted layout
     // requests, which must be through before the range can hold the target.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    // A notice above the products (offline copy, last sale, error) stays in view with them.
-    QWidget *inicio = _seccionProductos;
-    for (QWidget *aviso :
-         {static_cast<QWidget *>(_avisoCache), static_cast<QWidget *>(_tarjetaVenta),
-          static_cast<QWidget *>(_tarjetaError)}) {
-        if (!aviso->isHidden()) {
-            inicio = aviso;
-            break;
-        }
-    }
+    _ajustarZonaDeTrabajo();
+    if (_amplio && _trabajoBajoEncabezado)
+        return;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // The content's height follows its texts at their widths only when the scroll area asks
+    // again: a stale, taller one would let the page settle past the end and drop back later.
+    QEvent pedido(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(areaDesplazable(), &pedido);
+    _enZonaDeTrabajo = true;
     areaDesplazable()->verticalScrollBar()->setValue(
-        inicio->mapTo(areaDesplazable()->widget(), QPoint(0, 0)).y());
+        _inicioZonaDeTrabajo()->mapTo(areaDesplazable()->widget(), QPoint(0, 0)).y());
 }
 
 void VentasPage::keyPressEvent(QKeyEvent *evento)
@@ -781,6 +863,10 @@ void VentasPage::establecerMensajeError(std::optional<QString> mensaje)
 {
     _mensajeError = std::move(mensaje);
     _errorDeCarga = false;
+    // Where the cashier looks, above the total and the button: a card at the top would push the
+    // working area down, or stand out of view above it.
+    if (_mensajeError)
+        mostrarMensaje(this, *_mensajeError, TipoMensaje::error, std::chrono::seconds(8));
     _redibujarAvisos();
 }
 
@@ -814,7 +900,8 @@ void VentasPage::_redibujarAvisos()
     _textoVenta->setText(_mensajeVenta.value_or(QString()));
     _enviarCorreo->setVisible(_conEnvioPorCorreo && !_enviandoCorreo);
     _enviandoIndicador->setVisible(_conEnvioPorCorreo && _enviandoCorreo);
-    _tarjetaError->setVisible(_mensajeError.has_value());
+    // Only a failed load shows its card (with "Reintentar"); a sale's refusal floats.
+    _tarjetaError->setVisible(_mensajeError.has_value() && _errorDeCarga);
     _textoError->setText(_mensajeError.value_or(QString()));
     _reintentar->setVisible(_errorDeCarga);
     // Once the first products are in, the cards show while the rest arrives.

@@ -43,7 +43,7 @@ class VentasPage : public PaginaSeccion
     Q_OBJECT
 public:
     // At this width and more the products and the cart stand side by side.
-    static constexpr int anchoAmplio = 1100;
+    static constexpr int anchoAmplio = 900;
     // Under a narrow page: the cart lines' box, about a line and a half.
     static constexpr int altoLineasAngosto = 150;
     // Units of one cart line.
@@ -97,7 +97,8 @@ public:
     void restaurarCarrito(Carrito carrito);
     void establecerProcesando(bool procesando);
     bool procesando() const { return _procesando; }
-    // The red card; nothing removes it.
+    // A refusal or failure of the sale: it floats over the page, above the total and the button,
+    // and mensajeError() keeps it until the next one or a new load.
     void establecerMensajeError(std::optional<QString> mensaje);
     // The green card of the last sale; `conEnvioPorCorreo` adds "Enviar por correo".
     void establecerMensajeVenta(std::optional<QString> mensaje, bool conEnvioPorCorreo = false);
@@ -162,6 +163,7 @@ protected:
     void showEvent(QShowEvent *evento) override;
     void resizeEvent(QResizeEvent *evento) override;
     void keyPressEvent(QKeyEvent *evento) override;
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
     // Loads: each ends without passing a failure on; of overlapping loads of one list, the
@@ -176,6 +178,16 @@ private:
     // scrolls to the products.
     void _enfocarBusqueda(bool traerALaVista);
     void _traerZonaDeTrabajo();
+    // Side by side, the products and the cart fill the height the window leaves them (see
+    // _ajustarZonaDeTrabajo); after any change of size, on the next turn.
+    void _programarAjuste();
+    void _ajustarZonaDeTrabajo();
+    // What the products and the cart need side by side: a row of cards, three lines.
+    int _altoMinimoTrabajo() const;
+    void _mantenerEnZonaDeTrabajo();
+    // Where the working area starts: the first notice above the products (when the view holds
+    // both), or the products.
+    QWidget *_inicioZonaDeTrabajo() const;
 
     void _construir();
     QWidget *_construirSeccionInfo();
@@ -220,6 +232,11 @@ private:
     bool _iniciada = false;
     bool _amplio = true;
     bool _desplazadaPorLaPersona = false;
+    // Side by side: the working area fits under the header and the customer card.
+    bool _trabajoBajoEncabezado = true;
+    // The page went to the working area by itself (and keeps to it).
+    bool _enZonaDeTrabajo = false;
+    bool _ajustePendiente = false;
     quint64 _versionNiveles = 1;
     quint64 _versionNivelesEnChips = 0; // the list the level chips were built from
 
@@ -251,7 +268,7 @@ private:
     QWidget *_seccionCarrito = nullptr;
     SelectorProductos *_selector = nullptr;
     PanelCarrito *_panel = nullptr;
-    // Under a narrow page: the cart's totals and "Finalizar venta", under the scrolling page.
+    // The cart's totals and "Finalizar venta", under the scrolling page.
     QFrame *_pieCarrito = nullptr;
     QBoxLayout *_filaPie = nullptr;
 };

@@ -187,9 +187,12 @@ private slots:
         QVERIFY(hijo<QPushButton>(pagina, u"botonEntrar"_s)->isEnabled());
         QCOMPARE(_acceso->cuenta("/auth/refrescar-token"), 0);
 
-        // The next PIN typed replaces the refused one, and Enter sends the new one.
+        // The next PIN typed replaces the refused one, the refusal goes with the first digit, and
+        // Enter sends the new one.
         QTRY_VERIFY(pin->hasFocus());
-        QTest::keyClicks(pin, u"123456"_s);
+        QTest::keyClick(pin, Qt::Key_1);
+        QVERIFY(caja->isHidden());
+        QTest::keyClicks(pin, u"23456"_s);
         QCOMPARE(pin->text(), u"123456"_s);
         QTest::keyClick(pin, Qt::Key_Return);
         QVERIFY(_acceso->esperarRespuestas("/dispositivos/pin-login", 2));

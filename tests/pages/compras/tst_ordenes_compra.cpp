@@ -9,11 +9,12 @@
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/dialogo_ayuda.h"
 #include "core/widgets/dialogos.h"
+#include "core/widgets/guardia_reenvio.h"
+#include "core/widgets/pestanas_frescas.h"
 #include "entorno_pagina.h"
 #include "esperar_tarea.h"
 #include "esperas.h"
 #include "formularios_prueba.h"
-#include "core/widgets/pestanas_frescas.h"
 #include "pages/compras/compras_page.h"
 #include "pages/compras/dialogo_nueva_orden.h"
 #include "pages/compras/dialogo_recibir_orden.h"
@@ -23,9 +24,13 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleHints>
 #include <QTabBar>
 #include <QUrlQuery>
 #include <QtTest>
@@ -368,6 +373,72 @@ private slots:
         // An answer that does not decode still created the order: the dialog closes.
         QTRY_VERIFY(!vigilado || !vigilado->isVisible());
         QTRY_COMPARE(e.servidor.cuenta("/compras/e1", "GET"), cargasAntes + 2);
+    }
+
+    // The checks bring the first failing field into view; a refusal stays on screen through a
+    // second Enter (dropped right after a failure) and goes when a later field error shows.
+    void nuevaOrdenRechazada()
+    {
+        EntornoPagina e;
+        responderCargas(e.servidor, catalogoOrdenes(), proveedoresTienda());
+        e.servidor.responder("POST", "/compras/orden",
+                             Respuesta::error(400, u"El proveedor está inactivo"_s));
+        ComprasPage pagina(u"e1"_s);
+        QVERIFY(abrirPagina(pagina));
+        OrdenesTab *tab = abrirOrdenes(pagina);
+        QVERIFY(tab);
+        tab->botonNueva()->click();
+        auto *dialogo = esperarDialogo<DialogoNuevaOrden>(tab);
+        QVERIFY(dialogo);
+
+        // Enough lines for the body to scroll; down at the last one, the supplier is missing.
+        for (int i = 0; i < 12; ++i) {
+            teclear(dialogo->busqueda(), u"pieza %1"_s.arg(i));
+            QTest::mouseClick(dialogo->resultados().at(0), Qt::LeftButton, {}, QPoint(8, 8));
+        }
+        auto *cuerpo = dialogo->findChild<QScrollArea *>(u"cuerpoDialogo"_s);
+        QTRY_VERIFY(cuerpo->verticalScrollBar()->maximum() > 0);
+        cuerpo->verticalScrollBar()->setValue(cuerpo->verticalScrollBar()->maximum());
+        const auto enVista = [cuerpo](QWidget *w) { return enVistaEn(cuerpo, w); };
+        QVERIFY(!enVista(dialogo->proveedor()));
+        QWidget *costo = dialogo->tarjetasLinea().constLast()->findChild<CampoTexto *>(u"costo"_s);
+        costo->setFocus();
+        QTest::keyClick(costo->focusProxy(), Qt::Key_Return);
+        QCOMPARE(dialogo->proveedor()->error(), u"Este campo es obligatorio."_s);
+        QTRY_VERIFY(enVista(dialogo->proveedor()));
+
+        // Refused: a cost the checks refuse afterwards shows its error without the old refusal
+        // beside it.
+        elegir(dialogo->proveedor(), 0);
+        auto *campoCosto = static_cast<CampoTexto *>(costo);
+        costo->setFocus();
+        QTest::keyClick(costo->focusProxy(), Qt::Key_Return);
+        QTRY_VERIFY(dialogo->avisoError()->isVisibleTo(dialogo));
+        QCOMPARE(dialogo->avisoError()->texto(), u"El proveedor está inactivo"_s);
+        QTRY_VERIFY(dialogo->guardia()->admiteClic()); // past the double-click pause
+        teclear(campoCosto, u"0"_s);
+        dialogo->botonAceptar()->click();
+        QCOMPARE(campoCosto->error(), u"Costo inválido."_s);
+        QVERIFY(!dialogo->avisoError()->isVisibleTo(dialogo));
+        QCOMPARE(e.servidor.cuenta("/compras/orden", "POST"), 1);
+
+        // Refused again, and a second Enter while the guard still drops it (a long double-click
+        // interval stands in for a quick hand): the refusal stays on screen.
+        teclear(campoCosto, u"21"_s);
+        QStyleHints *sugerencias = QGuiApplication::styleHints();
+        const int intervalo = sugerencias->mouseDoubleClickInterval();
+        sugerencias->setMouseDoubleClickInterval(60000);
+        costo->setFocus();
+        QTest::keyClick(costo->focusProxy(), Qt::Key_Return);
+        QTRY_COMPARE(e.servidor.cuenta("/compras/orden", "POST"), 2);
+        QTRY_VERIFY(dialogo->avisoError()->isVisibleTo(dialogo));
+        sugerencias->setMouseDoubleClickInterval(intervalo);
+        QTest::keyClick(costo->focusProxy(), Qt::Key_Return);
+        QVERIFY(dialogo->avisoError()->isVisibleTo(dialogo));
+        QCOMPARE(dialogo->avisoError()->texto(), u"El proveedor está inactivo"_s);
+        QVERIFY(esperarCalma());
+        QCOMPARE(e.servidor.cuenta("/compras/orden", "POST"), 2);
+        dialogo->reject();
     }
 
     // The tab takes the page's lists whenever they load: opened before the first load ends, or

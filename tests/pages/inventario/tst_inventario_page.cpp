@@ -7,6 +7,7 @@
 #include "core/widgets/dialogo_ayuda.h"
 #include "core/widgets/etiqueta_recortada.h"
 #include "core/widgets/pestanas_frescas.h"
+#include "core/widgets/tema.h"
 #include "entorno_pagina.h"
 #include "esperas.h"
 #include "inventario_prueba.h"
@@ -25,7 +26,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSize>
 #include <QToolButton>
+
+#include <algorithm>
 
 using namespace tvx;
 using namespace tvx::test;
@@ -117,7 +121,11 @@ class TstInventarioPage : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { establecerZonaHorariaActiva(u"America/Mexico_City"_s); }
+    void initTestCase()
+    {
+        establecerZonaHorariaActiva(u"America/Mexico_City"_s);
+        aplicarTema(*qApp);
+    }
 
     void primerasCargas()
     {
@@ -277,6 +285,65 @@ private slots:
         QVERIFY(esperar(tab));
         QVERIFY(!error->isVisibleTo(tab));
         QCOMPARE(tab->tarjetas().size(), 2);
+    }
+
+    // Open in the section's area of a 1280 by 720 screen at 100 % and 125 %, the filters keep
+    // their own height (every control whole, none over another, "Filtrar" inside the panel) and
+    // scroll with the cards; a filter that leaves nothing says so under them.
+    void filtrosAbiertosEnPantallaChica_data()
+    {
+        QTest::addColumn<QSize>("area");
+        QTest::newRow("100 %") << QSize(1038, 577);
+        QTest::newRow("125 %") << QSize(926, 441);
+    }
+
+    void filtrosAbiertosEnPantallaChica()
+    {
+        QFETCH(QSize, area);
+        // Inside a window, as in the shell: a window of its own would not go below the page's
+        // minimum size.
+        QWidget ventana;
+        Pagina p(catalogo(30));
+        p.pagina->setParent(&ventana);
+        ventana.resize(area);
+        p.pagina->setGeometry(QRect(QPoint(0, 0), area));
+        ventana.show();
+        BuscarProductosTab *tab = p.pagina->buscarProductos();
+        QVERIFY(esperar(tab));
+        PanelFiltrosProducto *panel = tab->panelFiltros();
+        panel->establecerExpandido(true);
+        const auto lugar = [panel](const QWidget *w) {
+            return QRect(w->mapTo(panel, QPoint(0, 0)), w->size());
+        };
+        const QList<QWidget *> controles{
+            panel->comboMarca(),          panel->comboCategoria(),    panel->campoPrecioMin(),
+            panel->campoPrecioMax(),      panel->comboStock(),        panel->comboMarcaVehiculo(),
+            panel->comboModeloVehiculo(), panel->comboAnioVehiculo(), panel->botonFiltrar()};
+        // Whole: as tall as it asks, and cut by none of the boxes around it up to the panel.
+        const auto entero = [panel](QWidget *w) {
+            if (!w->isVisible() || w->height() < w->sizeHint().height())
+                return false;
+            for (QWidget *caja = w->parentWidget(); caja != panel->parentWidget();
+                 caja = caja->parentWidget())
+                if (!caja->rect().contains(QRect(w->mapTo(caja, QPoint(0, 0)), w->size())))
+                    return false;
+            return true;
+        };
+        const auto enteros = [&] {
+            return std::all_of(controles.cbegin(), controles.cend(), entero);
+        };
+        QTRY_VERIFY(enteros());
+        for (qsizetype i = 0; i < controles.size(); ++i)
+            for (qsizetype j = i + 1; j < controles.size(); ++j)
+                QVERIFY(!lugar(controles.at(i)).intersects(lugar(controles.at(j))));
+
+        // Nothing in this price range: the empty text shows below the open panel.
+        panel->campoPrecioMin()->setText(u"900000"_s);
+        panel->botonFiltrar()->click();
+        QTRY_VERIFY(tab->tarjetas().isEmpty());
+        QTRY_VERIFY(tab->textoVacio()->isVisibleTo(tab));
+        QVERIFY(tab->textoVacio()->mapTo(tab, QPoint(0, 0)).y() >
+                panel->mapTo(tab, QPoint(0, panel->height())).y());
     }
 
     void alertas()

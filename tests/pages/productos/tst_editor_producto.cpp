@@ -21,6 +21,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStringListModel>
 #include <QToolButton>
 #include <QtTest>
@@ -246,6 +248,27 @@ private slots:
         QCOMPARE(s.envios().first().json->at(clave.toStdString()).get<double>(), enviado);
     }
 
+    // Saved from the bottom of the form, a refused check brings its field into view.
+    void elCampoConErrorALaVista()
+    {
+        Escena s;
+        QVERIFY(s.abrir());
+        DialogoEditorProducto *dialogo = s.editor();
+        QVERIFY(dialogo);
+        minimo(dialogo);
+        CampoTexto *nombre = campo(dialogo, u"nombre"_s);
+        nombre->establecerTexto(QString());
+        auto *cuerpo = dialogo->findChild<QScrollArea *>(u"cuerpoDialogo"_s);
+        QTRY_VERIFY(cuerpo->verticalScrollBar()->maximum() > 0);
+        cuerpo->verticalScrollBar()->setValue(cuerpo->verticalScrollBar()->maximum());
+        const auto enVista = [cuerpo, nombre] { return enVistaEn(cuerpo, nombre); };
+        QVERIFY(!enVista());
+        dialogo->botonGuardar()->click();
+        QCOMPARE(nombre->error(), u"Este campo es obligatorio."_s);
+        QTRY_VERIFY(enVista());
+        QVERIFY(nombre->lineEdit()->hasFocus());
+    }
+
     // Complete rows are sent, incomplete ones with data counted, empty ones dropped silently.
     void filas()
     {
@@ -330,8 +353,15 @@ private slots:
         QCOMPARE(dialogo->botonGuardar()->text(), u"Crear"_s);
         QCOMPARE(s.e.servidor.cuenta(kRutaEditor, "GET"), 1);
 
-        campo(dialogo, u"sku"_s)->establecerTexto(u"BAL-2"_s);
+        // A field the checks refuse afterwards: its error, and the old refusal gone.
         QTRY_VERIFY(dialogo->guardia()->admiteClic()); // past the double-click pause
+        campo(dialogo, u"nombre"_s)->establecerTexto(QString());
+        dialogo->botonGuardar()->click();
+        QCOMPARE(campo(dialogo, u"nombre"_s)->error(), u"Este campo es obligatorio."_s);
+        QVERIFY(dialogo->cajaError()->isHidden());
+        campo(dialogo, u"nombre"_s)->establecerTexto(u" Balata trasera "_s);
+
+        campo(dialogo, u"sku"_s)->establecerTexto(u"BAL-2"_s);
         dialogo->botonGuardar()->click();
         QVERIFY(s.esperarMensaje(
             u"Producto creado. Se omitieron 1 fila(s) incompleta(s) de compatibilidad, "

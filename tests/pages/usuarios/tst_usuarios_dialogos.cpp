@@ -7,6 +7,7 @@
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/guardia_reenvio.h"
 #include "esperas.h"
+#include "formularios_prueba.h"
 #include "pages/usuarios/dialogos_usuario.h"
 #include "pages/usuarios/tarjeta_usuario.h"
 #include "registro_pruebas.h"
@@ -16,6 +17,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace tvx;
@@ -186,6 +189,45 @@ private slots:
                      "123456");
         else
             QVERIFY(d->isVisible());
+    }
+
+    // On a short screen the whole form scrolls in the dialog's one body, and a refused check
+    // brings its field into view from the bottom.
+    void altaEnPantallaChica_data()
+    {
+        QTest::addColumn<QSize>("ventana");
+        QTest::addColumn<int>("altoDialogo");
+        QTest::newRow("1280x720 al 125 %") << QSize(1024, 508) << 504;
+        QTest::newRow("1366x768 al 150 %") << QSize(911, 445) << 440;
+    }
+
+    void altaEnPantallaChica()
+    {
+        QFETCH(QSize, ventana);
+        QFETCH(int, altoDialogo);
+        PaginaUsuarios p(Json::array(), ventana);
+        p.pagina->botonNuevo()->click();
+        auto *d = p.dialogo<DialogoNuevoUsuario>();
+        QVERIFY(d);
+        d->casillaAcceso()->setChecked(true);
+        d->resize(d->width(), std::min(d->height(), altoDialogo));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        QList<QScrollBar *> barras;
+        for (QAbstractScrollArea *area : d->findChildren<QAbstractScrollArea *>())
+            if (area->verticalScrollBar()->isVisible())
+                barras.append(area->verticalScrollBar());
+        QCOMPARE(barras.size(), 1);
+        QScrollBar *barra = barras.first();
+        barra->setValue(barra->maximum());
+        auto *cuerpo = d->findChild<QScrollArea *>(u"cuerpoDialogo"_s);
+        QWidget *nombre = d->campoNombre();
+        const auto enVista = [cuerpo, nombre] { return enVistaEn(cuerpo, nombre); };
+        QVERIFY(!enVista());
+        d->botonCrear()->click();
+        QCOMPARE(d->campoNombre()->error(), u"Este campo es obligatorio."_s);
+        QTRY_VERIFY(enVista());
+        d->reject();
     }
 
     // Refused: the dialog stays with what was typed and the server's text shows in red, in the

@@ -738,6 +738,9 @@ private slots:
         QVERIFY(c.cobrar());
         QCOMPARE(c.textoBarra(), u"Sin existencias"_s);
         QCOMPARE(barraActual(&pagina)->fondo(), colorDeMensaje(TipoMensaje::error));
+        // Once: not also as a card at the top, which would push the products and the cart down.
+        QCOMPARE(pagina.mensajeError(), std::optional(u"Sin existencias"_s));
+        QVERIFY(!pagina.findChild<QLabel *>(u"textoError"_s)->isVisibleTo(&pagina));
     }
 
     // A line's units stop at the cap, so no count can overflow.

@@ -12,10 +12,13 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -185,6 +188,94 @@ private slots:
         const QRect fila(dialogo->filaCambio()->mapTo(dialogo, QPoint()),
                          dialogo->filaCambio()->size());
         QVERIFY(dialogo->rect().contains(fila));
+        delete dialogo;
+    }
+
+    // One layout whatever the method: a change of method moves nothing, and a second method
+    // only adds its card below the first; the dialog grows with it while the screen has room,
+    // with nothing scrolled out of view.
+    void unaDisposicionParaTodoMetodo()
+    {
+        QWidget ventana;
+        ventana.resize(1024, 508); // the app's window on a 1280 by 720 screen at 125 %
+        ventana.show();
+        auto *dialogo = new DialogoPago(1234.5, std::nullopt, &ventana);
+        dialogo->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialogo));
+        const auto asentar = [] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        };
+        asentar();
+        const auto lugar = [dialogo](const QWidget *w) {
+            return QRect(w->mapTo(dialogo, QPoint(0, 0)), w->size());
+        };
+        const auto piezas = [&] {
+            return QList<QRect>{lugar(dialogo->findChild<QLabel *>(u"totalACobrar"_s)),
+                                lugar(dialogo->campoMetodo(0)), lugar(dialogo->campoMonto(0)),
+                                lugar(dialogo->filaCubierto()), lugar(dialogo->botonConfirmar())};
+        };
+        const QList<QRect> antes = piezas();
+        const QSize tamano = dialogo->size();
+
+        dialogo->cambiarMetodo(0, DialogoPago::metodoTarjeta());
+        asentar();
+        QCOMPARE(piezas(), antes);
+        QCOMPARE(dialogo->size(), tamano);
+        dialogo->cambiarMetodo(0, DialogoPago::metodoEfectivo());
+        asentar();
+        QCOMPARE(piezas(), antes);
+
+        dialogo->agregarLinea();
+        asentar();
+        QTRY_VERIFY(dialogo->height() > tamano.height());
+        asentar();
+        QCOMPARE(piezas().mid(0, 3), antes.mid(0, 3)); // no band under the title
+        auto *cuerpo = dialogo->findChild<QScrollArea *>(u"cuerpoDialogo"_s);
+        QCOMPARE(cuerpo->verticalScrollBar()->maximum(), 0);
+        for (QWidget *w : {static_cast<QWidget *>(dialogo->campoMonto(1)),
+                           static_cast<QWidget *>(dialogo->filaCubierto()),
+                           static_cast<QWidget *>(dialogo->botonConfirmar())})
+            QVERIFY(dialogo->rect().contains(lugar(w)));
+        delete dialogo;
+    }
+
+    // At 125 % a 1280 by 720 screen (its work area 1024 by 544 device-independent pixels) gives
+    // a dialog at most 504 tall (the frame keeps 40 for the window's title bar): Monto,
+    // Recibido, "Cubierto" and the change are in view there without scrolling.
+    void cabeEnUnaPantallaDe1280x720Al125()
+    {
+        QWidget ventana;
+        ventana.resize(1024, 508);
+        ventana.show();
+        auto *dialogo = new DialogoPago(1234.5, std::nullopt, &ventana);
+        dialogo->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialogo));
+        escribir(dialogo->campoRecibido(0), u"1500"_s);
+        dialogo->resize(dialogo->width(), std::min(dialogo->height(), 544 - 40));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        // Inside the dialog and inside every scrolling box around it.
+        const auto aLaVista = [dialogo](QWidget *w) {
+            if (!w->isVisibleTo(dialogo))
+                return false;
+            for (QWidget *caja = w->parentWidget(); caja && caja != dialogo;
+                 caja = caja->parentWidget()) {
+                auto *area = qobject_cast<QAbstractScrollArea *>(caja);
+                if (area && !area->viewport()->rect().contains(
+                                QRect(w->mapTo(area->viewport(), QPoint(0, 0)), w->size())))
+                    return false;
+            }
+            return dialogo->rect().contains(QRect(w->mapTo(dialogo, QPoint(0, 0)), w->size()));
+        };
+        QVERIFY(dialogo->textoCambioLinea(0));
+        for (QWidget *w : {static_cast<QWidget *>(dialogo->campoMonto(0)),
+                           static_cast<QWidget *>(dialogo->campoRecibido(0)),
+                           static_cast<QWidget *>(dialogo->filaCubierto()),
+                           static_cast<QWidget *>(dialogo->textoCambioLinea(0)),
+                           static_cast<QWidget *>(dialogo->filaCambio()),
+                           static_cast<QWidget *>(dialogo->botonConfirmar())})
+            QVERIFY2(aLaVista(w), qPrintable(w->objectName()));
         delete dialogo;
     }
 

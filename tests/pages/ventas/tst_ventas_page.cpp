@@ -5,6 +5,7 @@
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/debounceador.h"
 #include "core/widgets/empty_state_card.h"
+#include "core/widgets/etiqueta_lineas.h"
 #include "core/widgets/tema.h"
 #include "esperas.h"
 #include "mostrador_prueba.h"
@@ -130,6 +131,8 @@ private slots:
     void unAvisoSeVeConLosProductos();
     void laPaginaNoSeMueveContraLaPersona_data();
     void laPaginaNoSeMueveContraLaPersona();
+    void elCarritoSeVeEnUnaPantallaChica_data();
+    void elCarritoSeVeEnUnaPantallaChica();
 };
 
 void TstVentasPage::cargaLasTresListasYLasGuarda()
@@ -464,7 +467,7 @@ void TstVentasPage::disposicionPorAncho()
 {
     Mostrador m;
     m.responderListas(catalogoTienda());
-    VentasPage &p = m.abrir(1100);
+    VentasPage &p = m.abrir(VentasPage::anchoAmplio);
     QVERIFY(!p.cargasEnCurso());
     auto *ayuda = p.findChild<QLabel *>(u"ayudaBusqueda"_s);
     auto *productosCard = p.findChild<QLineEdit *>(u"buscarProducto"_s);
@@ -478,7 +481,7 @@ void TstVentasPage::disposicionPorAncho()
     QWidget *info = p.campoDescuento()->parentWidget()->parentWidget();
     QTRY_COMPARE(bloqueCliente->width(), 440);
 
-    p.resize(1099, 900);
+    p.resize(VentasPage::anchoAmplio - 1, 900);
     QVERIFY(!p.amplio());
     QCOMPARE(ayuda->text(), u"Nombre, SKU o escanea el código de barras"_s);
     QTRY_VERIFY(arriba(finalizar).y() > arriba(productosCard).y() + 200);
@@ -612,12 +615,12 @@ void TstVentasPage::cerrarDuranteLaCarga()
     QVERIFY(esperarQueLleguenTodas(m.servidor, Ruta::prefijo("/"))); // to the gone page
 }
 
-// The counter as the shell shows it in its default 1280 by 720 window (narrow, beside the
-// extended rail and under the top bar), at 100 % and at 125 % (a 1024 by 576 screen, compact
-// rail), in the app's look. Once loaded it is ready to scan and, with no scrolling by the
-// person, the search field and a whole row of cards are in view; the total and "Finalizar
-// venta" stay in view whatever the number of lines, adding a line does not move the page, and a
-// message floats above the button.
+// The counter as the shell shows it in its default 1280 by 720 window (beside the extended rail
+// and under the top bar), at 100 % and at 125 % (a 1024 by 576 screen, compact rail), and in a
+// narrow window (products above the cart), in the app's look. Once loaded it is ready to scan
+// and, with no scrolling by the person, the search field and a whole row of cards are in view;
+// the total and "Finalizar venta" stay in view whatever the number of lines, adding a line does
+// not move the page, and a message floats above the button.
 void TstVentasPage::unaPantallaEnLaVentanaPorDefecto_data()
 {
     QTest::addColumn<QSize>("tamano");
@@ -629,6 +632,7 @@ void TstVentasPage::unaPantallaEnLaVentanaPorDefecto_data()
             QTest::addRow("%s, %d líneas", qPrintable(escala), lineas) << tamano << lineas << false;
     }
     QTest::newRow("niveles después de los productos") << QSize(1048, 656) << 0 << true;
+    QTest::newRow("estrecha, 3 líneas") << QSize(760, 656) << 3 << false;
 }
 
 void TstVentasPage::unaPantallaEnLaVentanaPorDefecto()
@@ -648,7 +652,7 @@ void TstVentasPage::unaPantallaEnLaVentanaPorDefecto()
             Respuesta::json(nivelesTienda()).conDemora(std::chrono::milliseconds(300)));
     VentasPage &p = m.abrir(tamano.width(), tamano.height());
     QVERIFY(!p.niveles().isEmpty());
-    QVERIFY(!p.amplio());
+    QCOMPARE(p.amplio(), tamano.width() >= VentasPage::anchoAmplio);
     QTRY_COMPARE(p.window()->focusWidget(), p.campoBusqueda());
 
     auto *pagina = p.findChild<QScrollArea *>(u"desplazablePagina"_s);
@@ -753,31 +757,36 @@ void TstVentasPage::unAvisoSeVeConLosProductos()
                  qPrintable(fuera().join(u", "_s)));
 }
 
-// The page goes to the products once per load, and never against the person: not after they
-// moved it, not while they work in another field, and never in the wide layout.
+// The page goes to the products once per load when they do not fit under the header, and never
+// against the person: not after they moved it, not while they work in another field.
 void TstVentasPage::laPaginaNoSeMueveContraLaPersona_data()
 {
-    QTest::addColumn<int>("ancho");
+    QTest::addColumn<QSize>("tamano");
+    QTest::addColumn<bool>("vaALosProductos");
     QTest::addColumn<bool>("subir");
     QTest::addColumn<bool>("enDescuento");
     QTest::addColumn<bool>("buscaConFoco");
-    QTest::newRow("subió y recarga") << 1048 << true << false << true;
-    QTest::newRow("escribe el descuento y recarga") << 1048 << false << true << false;
-    QTest::newRow("ancha") << 1280 << false << false << true;
+    const QSize corta(1048, 656);
+    QTest::newRow("subió y recarga") << corta << true << true << false << true;
+    QTest::newRow("escribe el descuento y recarga") << corta << true << false << true << false;
+    QTest::newRow("estrecha, subió y recarga") << QSize(760, 656) << true << true << false << true;
+    QTest::newRow("cabe bajo el encabezado")
+        << QSize(1280, 1000) << false << false << false << true;
 }
 
 void TstVentasPage::laPaginaNoSeMueveContraLaPersona()
 {
-    QFETCH(int, ancho);
+    QFETCH(QSize, tamano);
+    QFETCH(bool, vaALosProductos);
     QFETCH(bool, subir);
     QFETCH(bool, enDescuento);
     QFETCH(bool, buscaConFoco);
     Mostrador m;
     m.responderListas(catalogoTienda(), clientesTienda(), nivelesTienda());
-    VentasPage &p = m.abrir(ancho, 656);
+    VentasPage &p = m.abrir(tamano.width(), tamano.height());
     QTRY_COMPARE(p.window()->focusWidget(), p.campoBusqueda());
     QScrollArea *pagina = m.desplazable();
-    QCOMPARE(pagina->verticalScrollBar()->value() > 0, ancho < VentasPage::anchoAmplio);
+    QCOMPARE(pagina->verticalScrollBar()->value() > 0, vaALosProductos);
 
     if (subir) {
         m.subirConLaRueda();
@@ -800,6 +809,109 @@ void TstVentasPage::laPaginaNoSeMueveContraLaPersona()
     QCOMPARE(p.window()->focusWidget() == p.campoBusqueda(), buscaConFoco);
     const QRect enVista(aLaVista->mapTo(pagina->viewport(), QPoint(0, 0)), aLaVista->size());
     QVERIFY(pagina->viewport()->rect().contains(enVista));
+}
+
+// The counter in the shell of a window that fills a 1280 by 720 screen with a 40 px panel, at
+// 100 % and at 125 %: the work area less a title bar of up to 36 px (1280 by 644, and 1024 by 508
+// device-independent pixels at 125 %), less the rail and the top bar. With no scrolling by the
+// person: the search field, a row of cards, the whole pager, three cart lines with their names,
+// the total and "Finalizar venta", none over another; the cards scroll in their own box.
+void TstVentasPage::elCarritoSeVeEnUnaPantallaChica_data()
+{
+    QTest::addColumn<QSize>("area");
+    QTest::addColumn<int>("lineas");
+    for (const auto &[escala, area] :
+         {std::pair{u"100 %"_s, QSize(1038, 577)}, std::pair{u"125 %"_s, QSize(926, 441)}}) {
+        for (int lineas : {3, 12})
+            QTest::addRow("%s, %d líneas", qPrintable(escala), lineas) << area << lineas;
+    }
+}
+
+void TstVentasPage::elCarritoSeVeEnUnaPantallaChica()
+{
+    QFETCH(QSize, area);
+    QFETCH(int, lineas);
+    Mostrador m;
+    // More than a page of cards: the pager shows. Long names, as a store's are.
+    Json catalogo = catalogoTienda();
+    for (int i = 1; i <= 24; ++i)
+        catalogo.push_back(productoJson(
+            ProductoPrueba{u"x%1"_s.arg(i),
+                           u"Filtro de aceite para motor 1.6L Nissan Versa y March %1"_s.arg(i),
+                           {},
+                           {},
+                           100.0 + i}));
+    m.responderListas(catalogo, clientesTienda(), nivelesTienda());
+    VentasPage &p = m.abrir(area.width(), area.height());
+    QTRY_COMPARE(p.window()->focusWidget(), p.campoBusqueda());
+    for (int i = 0; i < lineas; ++i)
+        p.agregarAlCarrito(p.productos().at(6 + i));
+    QCOMPARE(p.tarjetasCarrito().size(), lineas);
+
+    QScrollArea *pagina = m.desplazable();
+    QWidget *vista = pagina->viewport();
+    auto *cajaTarjetas = p.findChild<QAbstractScrollArea *>(u"zonaTarjetas"_s);
+    auto *cajaLineas = p.findChild<QAbstractScrollArea *>(u"zonaLineas"_s);
+    auto *paginacion = p.findChild<ControlPaginacion *>();
+    FilaTotal *total = nullptr;
+    for (FilaTotal *fila : p.findChildren<FilaTotal *>())
+        if (fila->etiqueta() == u"Total"_s)
+            total = fila;
+    QVERIFY(total && paginacion);
+    const auto rectEn = [](const QWidget *w, const QWidget *en) {
+        return QRect(w->mapTo(en, QPoint(0, 0)), w->size());
+    };
+    // What shows of the scrolled page, and the cart lines' and cards' own boxes, in the page.
+    const auto enVista = [&](const QWidget *w, const QAbstractScrollArea *caja = nullptr) {
+        const QRect r = rectEn(w, &p);
+        return w->isVisibleTo(&p) && rectEn(vista, &p).contains(r) &&
+               (!caja || rectEn(caja->viewport(), &p).contains(r));
+    };
+    // The three cart lines nearest the newest, whole, with their names.
+    const auto lineasVistas = [&] {
+        QList<QWidget *> vistas;
+        for (CartItemCard *linea : p.tarjetasCarrito()) {
+            const auto *nombre = linea->findChild<EtiquetaLineas *>(u"nombreLinea"_s);
+            if (nombre && enVista(linea, cajaLineas) &&
+                !nombre->lineasVisibles().value(0).isEmpty())
+                vistas.append(linea);
+        }
+        return vistas;
+    };
+    const auto filaDeTarjetas = [&] {
+        QList<QWidget *> fila;
+        const QList<ProductCard *> tarjetas = p.tarjetasProductos();
+        for (ProductCard *t : tarjetas)
+            if (t->y() == tarjetas.first()->y())
+                fila.append(t);
+        return fila;
+    };
+    const auto todoALaVista = [&] {
+        if (!enVista(p.campoBusqueda()) || !enVista(paginacion) || lineasVistas().size() < 3 ||
+            filaDeTarjetas().size() < 2)
+            return false;
+        for (QWidget *t : filaDeTarjetas())
+            if (!enVista(t, cajaTarjetas))
+                return false;
+        // The total and the button stand in the strip under the page, on screen.
+        for (QWidget *w :
+             {static_cast<QWidget *>(total), static_cast<QWidget *>(p.botonFinalizar())})
+            if (!w->isVisibleTo(&p) || !p.rect().contains(rectEn(w, &p)) ||
+                rectEn(w, &p).intersects(rectEn(vista, &p)))
+                return false;
+        return true;
+    };
+    QTRY_VERIFY(todoALaVista());
+    QVERIFY(!p.desplazadaPorLaPersona());
+    // The cards scroll in their own box; nothing lies over anything else.
+    QVERIFY(cajaTarjetas->verticalScrollBar()->maximum() > 0);
+    QList<QWidget *> piezas{p.campoBusqueda(), paginacion, total, p.botonFinalizar()};
+    piezas += filaDeTarjetas();
+    piezas += lineasVistas().mid(0, 3);
+    for (qsizetype i = 0; i < piezas.size(); ++i)
+        for (qsizetype j = i + 1; j < piezas.size(); ++j)
+            QVERIFY2(!rectEn(piezas.at(i), &p).intersects(rectEn(piezas.at(j), &p)),
+                     qPrintable(u"%1 / %2"_s.arg(i).arg(j)));
 }
 
 TOVARAL_PRUEBA(TstVentasPage)
