@@ -66,22 +66,6 @@ constexpr qsizetype kBloquesLibres = 8;
 // After a load, before what it freed is given back.
 constexpr std::chrono::milliseconds kEsperaRecorte{250};
 
-// The products are decoded on threads of their own, half the cores and below the UI thread's
-// priority: with a reader on every spare core the UI thread, which takes the answer's bytes and
-// shows the lots meanwhile, lost its core for whole time slices. No task here waits on a pool.
-QThreadPool &poolDeLectores()
-{
-    static QThreadPool *pool = [] {
-        auto *nuevo = new QThreadPool;
-        nuevo->setObjectName(QStringLiteral("tvx-lectores"));
-        nuevo->setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 2));
-        if (QCoreApplication::instance())
-            qAddPostRoutine([] { poolDeLectores().waitForDone(); });
-        return nuevo;
-    }();
-    return *pool;
-}
-
 // One run once read.
 struct CorridaLeidaFlujo
 {

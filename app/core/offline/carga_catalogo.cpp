@@ -1,7 +1,6 @@
 #include "core/offline/carga_catalogo.h"
 
 #include "core/offline/catalogo_cache_service.h"
-#include "core/utils/en_segundo_plano.h"
 #include "core/utils/reportar_excepcion.h"
 
 namespace tvx {
@@ -17,9 +16,8 @@ QCoro::Task<CargaConCache<Producto>> cargarCatalogoConCache(QString ruta, QStrin
         opciones.conTextos = true;
         const bool guardar = CatalogoCacheService::abierta();
         if (guardar) {
-            auto consulta = enSegundoPlano([idEmpresa] {
-                return CatalogoCacheService::huellasGuardadas(u"productos"_s, idEmpresa);
-            });
+            auto consulta =
+                CatalogoCacheService::huellasGuardadasEnCola(u"productos"_s, idEmpresa);
             opciones.yaGuardadas = co_await std::move(consulta);
             opciones.guardarCorridas = [idEmpresa](QList<QPair<quint64, QByteArray>> corridas) {
                 CatalogoCacheService::guardarCorridasEnCola(u"productos"_s, idEmpresa,
