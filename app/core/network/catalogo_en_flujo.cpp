@@ -691,6 +691,7 @@ QCoro::Task<ResultadoFlujoCatalogo> leerCatalogoEnFlujo(QString ruta, QString id
     LecturaCatalogo *leyendo = lectura.get();
     OpcionesSolicitud solicitud;
     solicitud.sumidero = [leyendo](QByteArrayView datos) { return leyendo->alimentar(datos); };
+    solicitud.cancelacion = opciones.cancelacion;
     // The reader stops the answer when a product cannot be read: that is the failure to tell.
     std::exception_ptr fallaPedido;
     try {

@@ -2,6 +2,7 @@
 
 #include "core/network/network_exception.h"
 #include "core/network/resultado_escritura.h"
+#include "core/offline/carga_catalogo.h"
 #include "core/services/facturacion_service.h"
 #include "core/services/producto_service.h"
 #include "core/utils/formato.h"
@@ -415,8 +416,11 @@ QCoro::Task<> ProductosPage::cargar()
     const auto campos = _lista.campos();
     QList<QString> textos;
     try {
-        ProductoService servicio;
-        productos = co_await servicio.obtenerProductos(_companyId);
+        auto carga = productosDelCatalogo(_companyId, this);
+        productos = co_await std::move(carga);
+        // A page gone, or a newer load, wants no texts of its own.
+        if (!self || !guardia().vigente(numero))
+            co_return;
         auto lectura = textosBusquedaEnSegundoPlano<Producto>(*productos, campos);
         textos = co_await std::move(lectura);
     } catch (...) {

@@ -149,7 +149,7 @@ QCoro::Task<> imprimirTicketOffline(QPointer<VentasPage> pagina, QString idEmpre
 QCoro::Task<> refrescarStockSilencioso(QPointer<VentasPage> pagina, QString idEmpresa)
 {
     try {
-        auto carga = VentasPage::cargarProductosConCache(idEmpresa);
+        auto carga = VentasPage::cargarProductosConCache(idEmpresa, pagina.data());
         CargaConCache<Producto> productos = co_await std::move(carga);
         if (pagina)
             pagina->establecerProductos(std::move(productos));

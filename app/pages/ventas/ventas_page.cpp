@@ -444,11 +444,10 @@ void VentasPage::_recargarTodo()
     lanzarSinEsperar(_cargarNiveles());
 }
 
-QCoro::Task<CargaConCache<Producto>> VentasPage::cargarProductosConCache(QString companyId,
-                                                                         AlLoteCatalogo alLote)
+QCoro::Task<CargaConCache<Producto>>
+VentasPage::cargarProductosConCache(QString companyId, QObject *interesado, AlLoteCatalogo alLote)
 {
-    return cargarCatalogoConCache(u"/productos/"_s + segmento(companyId), companyId,
-                                  std::move(alLote));
+    return cargarCatalogoConCache(std::move(companyId), interesado, std::move(alLote));
 }
 
 QCoro::Task<CargaConCache<Cliente>> VentasPage::cargarClientesConCache(QString companyId)
@@ -481,13 +480,11 @@ QCoro::Task<> VentasPage::_cargarProductos()
     _productosRecibidos = 0;
     _listaDeCarga = false;
     // The first cards as soon as their products are read; the search covers what has come. The
-    // lots make the page's list, which the load then keeps as the catalog: never a copy.
+    // lots make the page's list, which the load then keeps as the catalog: never a copy. Lots
+    // come only while `vigente` says so.
     AlLoteCatalogo lotes;
-    lotes.agregar = [self, numero](QList<Producto> productos, QList<QString> textos) {
-        // A page gone lets the answer reach the cache; a newer load drops this one.
+    lotes.agregar = [self](QList<Producto> productos, QList<QString> textos) {
         if (!self)
-            return true;
-        if (!self->guardia().vigente(numero))
             return false;
         if (self->_productosRecibidos == 0) {
             self->_selector->establecerProductos(std::move(productos), std::move(textos));
@@ -499,11 +496,9 @@ QCoro::Task<> VentasPage::_cargarProductos()
         return true;
     };
     // The same catalog again, so far: the page shows the kept one's first products, shared.
-    lotes.prefijo = [self, numero](std::shared_ptr<const InstantaneaCatalogo> catalogo,
-                                   qsizetype cantidad) {
+    lotes.prefijo = [self](std::shared_ptr<const InstantaneaCatalogo> catalogo,
+                           qsizetype cantidad) {
         if (!self)
-            return true;
-        if (!self->guardia().vigente(numero))
             return false;
         self->_selector->establecerPrefijo(catalogo->productos, catalogo->textos, cantidad);
         self->_listaDeCarga = true;
@@ -515,8 +510,14 @@ QCoro::Task<> VentasPage::_cargarProductos()
             return std::nullopt;
         return std::pair{self->_selector->productos(), self->_selector->textos()};
     };
+    // Until a newer load of the page, or a list set otherwise (a stock change), takes its place.
+    lotes.vigente = [self, numero] {
+        return self && self->guardia().vigente(numero) &&
+               (self->_productosRecibidos == 0 || self->_listaDeCarga);
+    };
     try {
-        carga = co_await cargarProductosConCache(_companyId, std::move(lotes));
+        auto lectura = cargarProductosConCache(_companyId, this, std::move(lotes));
+        carga = co_await std::move(lectura);
     } catch (...) {
         error = mensajeDeError(std::current_exception());
     }

@@ -103,9 +103,10 @@ public:
     void establecerEnviandoCorreo(bool enviando);
 
     // The three loads of the page, each served by the cache when offline.
-    // Products come in lots to `alLote` while the answer arrives (see leerCatalogoEnFlujo).
-    static QCoro::Task<CargaConCache<Producto>> cargarProductosConCache(QString companyId,
-                                                                        AlLoteCatalogo alLote = {});
+    // Products come in lots to `alLote` while the answer arrives (see cargarCatalogo, which
+    // `interesado` keeps wanted).
+    static QCoro::Task<CargaConCache<Producto>>
+    cargarProductosConCache(QString companyId, QObject *interesado, AlLoteCatalogo alLote = {});
     static QCoro::Task<CargaConCache<Cliente>> cargarClientesConCache(QString companyId);
     static QCoro::Task<CargaConCache<NivelPrecio>> cargarNivelesConCache(QString companyId);
 

@@ -501,6 +501,7 @@ void TstVentasPage::laRecargaMasNuevaGana()
     m.pagina->resize(1280, 900);
     m.pagina->show();
     QVERIFY(m.servidor.esperarSolicitudes(3));
+    m.enviarUnaEscritura(); // the reload cannot take the catalog's load in flight
     QTest::keyClick(m.pagina.get(), Qt::Key_F5);
     QTRY_COMPARE(m.pagina->productos().size(), 6);
     QVERIFY(esperarQueLlegue(m.servidor, "/productos/12", 2));
