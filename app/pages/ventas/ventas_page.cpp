@@ -195,6 +195,7 @@ void VentasPage::_construir()
     _filaCuerpo->setContentsMargins(0, 0, 0, 0);
     _filaCuerpo->setSpacing(16);
     _selector = new SelectorProductos;
+    _selector->campoBusqueda()->installEventFilter(this);
     connect(_selector, &SelectorProductos::productoElegido, this,
             [this](const Producto &producto) { agregarAlCarrito(producto); });
     // Under a narrow page the cards page in their own box: moving the page up would take the
@@ -395,6 +396,11 @@ void VentasPage::_enfocarBusqueda(bool traerALaVista)
     // Once the page is on screen: a widget not yet shown cannot take the focus.
     QTimer::singleShot(0, this, [this, traerALaVista] {
         QLineEdit *campo = _selector->campoBusqueda();
+        // Still waiting for the list: the page takes what is typed or scanned meanwhile.
+        if (_esperandoLista() && isVisible()) {
+            setFocus(Qt::OtherFocusReason);
+            return;
+        }
         if (!campo->isVisible())
             return;
         campo->setFocus(Qt::OtherFocusReason);
@@ -434,7 +440,61 @@ void VentasPage::keyPressEvent(QKeyEvent *evento)
         _recargarTodo();
         return;
     }
+    if (_esperandoLista() && _guardarTecla(*evento))
+        return;
     PaginaSeccion::keyPressEvent(evento);
+}
+
+bool VentasPage::eventFilter(QObject *objeto, QEvent *evento)
+{
+    // Typed after keys still kept: behind them, in order.
+    if (objeto == _selector->campoBusqueda() && evento->type() == QEvent::KeyPress &&
+        !_teclasPendientes.isEmpty() && !_reproduciendoTeclas &&
+        _guardarTecla(*static_cast<QKeyEvent *>(evento)))
+        return true;
+    return PaginaSeccion::eventFilter(objeto, evento);
+}
+
+bool VentasPage::_esperandoLista() const
+{
+    return _cargandoProductos && _productosRecibidos == 0;
+}
+
+bool VentasPage::_guardarTecla(const QKeyEvent &evento)
+{
+    if (evento.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const int tecla = evento.key();
+    const bool edita = tecla == Qt::Key_Return || tecla == Qt::Key_Enter ||
+                       tecla == Qt::Key_Backspace ||
+                       (!evento.text().isEmpty() && evento.text().at(0).isPrint());
+    if (!edita)
+        return false;
+    _teclasPendientes.append({tecla, evento.modifiers(), evento.text()});
+    return true;
+}
+
+void VentasPage::_aplicarTeclasPendientes()
+{
+    if (_teclasPendientes.isEmpty() || _esperandoLista())
+        return;
+    QLineEdit *campo = _selector->campoBusqueda();
+    if (!campo->isVisible())
+        return;
+    const QPointer<VentasPage> self(this);
+    campo->setFocus(Qt::OtherFocusReason);
+    _reproduciendoTeclas = true;
+    while (self && !_teclasPendientes.isEmpty()) {
+        const TeclaPendiente tecla = _teclasPendientes.constFirst();
+        // A scan looks the code up in the whole list: it waits for the rest to arrive.
+        if ((tecla.tecla == Qt::Key_Return || tecla.tecla == Qt::Key_Enter) && _cargandoProductos)
+            break;
+        _teclasPendientes.removeFirst();
+        QKeyEvent evento(QEvent::KeyPress, tecla.tecla, tecla.modificadores, tecla.texto);
+        QCoreApplication::sendEvent(campo, &evento);
+    }
+    if (self)
+        _reproduciendoTeclas = false;
 }
 
 void VentasPage::_recargarTodo()
@@ -542,6 +602,9 @@ QCoro::Task<> VentasPage::_cargarProductos()
     }
     _cargandoProductos = false;
     _redibujar();
+    _aplicarTeclasPendientes();
+    if (!self)
+        co_return;
     // Ready for the scanner, unless the person is at work elsewhere on the page or typing in
     // another field. The page itself and its scroll area (which the window may hand the cursor
     // to when it opens) hold it for nobody.
@@ -621,6 +684,7 @@ void VentasPage::_mostrarRecibidos()
     _productosRecibidos = _selector->cantidadProductos();
     _selector->establecerAvance(u"Cargando catálogo… "_s + formatearEntero(_productosRecibidos));
     _redibujar();
+    _aplicarTeclasPendientes();
 }
 
 qsizetype VentasPage::cantidadProductos() const

@@ -22,6 +22,7 @@
 
 class QBoxLayout;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -161,6 +162,7 @@ protected:
     void showEvent(QShowEvent *evento) override;
     void resizeEvent(QResizeEvent *evento) override;
     void keyPressEvent(QKeyEvent *evento) override;
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 private:
     // Loads: each ends without passing a failure on; of overlapping loads of one list, the
@@ -174,6 +176,12 @@ private:
     // The cursor in the search field; with `traerALaVista`, under a narrow page, the page also
     // scrolls to the products.
     void _enfocarBusqueda(bool traerALaVista);
+    // The products are loading and none is shown yet: the search field is hidden.
+    bool _esperandoLista() const;
+    // Keys typed or scanned while the list is not there yet are kept (true) and given to the
+    // search field, in order, once it shows; an Enter (a scan) waits for the whole list.
+    bool _guardarTecla(const QKeyEvent &evento);
+    void _aplicarTeclasPendientes();
     void _traerZonaDeTrabajo();
 
     void _construir();
@@ -206,6 +214,14 @@ private:
     bool _listaDeCarga = false;
     bool _cargandoClientes = false;
     int _cargasEnCurso = 0;
+    struct TeclaPendiente
+    {
+        int tecla = 0;
+        Qt::KeyboardModifiers modificadores;
+        QString texto;
+    };
+    QList<TeclaPendiente> _teclasPendientes;
+    bool _reproduciendoTeclas = false;
     GuardiaCarga _guardiaClientes;
     GuardiaCarga _guardiaNiveles;
     std::optional<QString> _mensajeError;
