@@ -24,6 +24,7 @@
 #include "garantias/garantias_prueba.h"
 #include "importacion_prueba.h"
 #include "inventario_prueba.h"
+#include "lector_pantalla.h"
 #include "pages/clientes/clientes_page.h"
 #include "pages/compras/compras_page.h"
 #include "pages/compras/dialogo_nueva_orden.h"
@@ -1102,6 +1103,91 @@ QDialog *pregunta(QWidget *ventana)
     return vista ? encontrada : nullptr;
 }
 
+// One write whose answer never comes, from the click to the dialog or form's last state.
+void probarSinRespuesta(const QString &caso, ServidorFalso::Entrega entrega, Recarga recarga)
+{
+    std::unique_ptr<Caso> c = crearCaso(caso);
+    QVERIFY(c);
+    c->recarga = recarga;
+    QVERIFY(c->abrir());
+    ApiService::establecerTiemposPorDefectoParaPruebas(5s, 300ms);
+    QPointer<QDialog> dialogo = c->dialogo();
+    const bool conDialogo = dialogo;
+    // A dialog that closes as saved takes its guard with it.
+    QPointer<GuardiaReenvio> guardia = c->guardia();
+    QVERIFY(guardia);
+    QSignalSpy revisada(guardia.data(), &GuardiaReenvio::revisada);
+    c->servidor().fijarEntrega(entrega, 1500ms);
+    c->boton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(c->escrituras(), 1, 10000);
+    // While the reload runs nothing goes out, however often the button is pressed.
+    QTRY_VERIFY_WITH_TIMEOUT(revisada.count() == 1 || (guardia && guardia->recargando()), 10000);
+    if (revisada.isEmpty()) {
+        QVERIFY(!c->boton()->isEnabled());
+        c->boton()->click();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(revisada.count(), 1, 20000);
+    c->servidor().fijarEntrega(ServidorFalso::Entrega::normal);
+    const auto visto = revisada.at(0).at(0).value<Reconocimiento>();
+
+    switch (c->reconocible() ? recarga : Recarga::fallida) {
+    case Recarga::conLaEscritura:
+        QCOMPARE(visto, Reconocimiento::guardada);
+        if (conDialogo) {
+            QTRY_VERIFY(!dialogo || !dialogo->isVisible());
+            if (dialogo)
+                QCOMPARE(dialogo->result(), int(QDialog::Accepted));
+        } else {
+            QCOMPARE(c->mensaje(), GuardiaReenvio::textoGuardada());
+            QVERIFY(c->formularioVacio());
+        }
+        QVERIFY(esperarCalma());
+        QCOMPARE(c->escrituras(), 1);
+        return;
+    case Recarga::sinLaEscritura:
+        QCOMPARE(visto, Reconocimiento::noGuardada);
+        QVERIFY(c->boton()->isEnabled());
+        QCOMPARE(c->figuras(), c->figurasRecargadas());
+        if (!dialogo)
+            QCOMPARE(c->mensaje(), GuardiaReenvio::textoNoGuardada());
+        else
+            QVERIFY(dialogo->isVisible());
+        // It may go out again, once, without a question (after the double-click pause).
+        QVERIFY(!guardia->dudosa());
+        QTRY_VERIFY(guardia->admiteClic());
+        c->boton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(c->escrituras(), 2, 10000);
+        break;
+    case Recarga::fallida: {
+        QCOMPARE(visto, Reconocimiento::incierta);
+        QVERIFY(c->boton()->isEnabled());
+        QVERIFY(guardia->dudosa());
+        QWidget *ventana = c->boton()->window();
+        QTRY_VERIFY(guardia->admiteClic());
+        c->boton()->click();
+        QDialog *duda = pregunta(ventana);
+        QVERIFY(duda);
+        QCOMPARE(duda->findChild<QLabel *>(u"mensaje"_s)->text(),
+                 u"Puede que ya se haya registrado. Revisa la lista; ¿registrarlo de nuevo?"_s);
+        c->boton()->click(); // a click behind the question sends nothing
+        duda->findChild<QPushButton *>(u"botonCancelar"_s)->click();
+        QVERIFY(esperarCalma());
+        QCOMPARE(c->escrituras(), 1);
+        QTRY_VERIFY(guardia->admiteClic()); // past the double-click pause
+        c->boton()->click();
+        duda = pregunta(ventana);
+        QVERIFY(duda);
+        duda->findChild<QPushButton *>(u"botonConfirmar"_s)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(c->escrituras(), 2, 10000);
+        break;
+    }
+    }
+    QVERIFY(esperarCalma());
+    QCOMPARE(c->escrituras(), 2);
+    if (dialogo)
+        dialogo->reject();
+}
+
 } // namespace
 
 class TstSinSegundoEnvio : public QObject
@@ -1141,87 +1227,36 @@ private slots:
         QFETCH(QString, caso);
         QFETCH(ServidorFalso::Entrega, entrega);
         QFETCH(Recarga, recarga);
-        std::unique_ptr<Caso> c = crearCaso(caso);
-        QVERIFY(c);
-        c->recarga = recarga;
-        QVERIFY(c->abrir());
-        ApiService::establecerTiemposPorDefectoParaPruebas(5s, 300ms);
-        QPointer<QDialog> dialogo = c->dialogo();
-        const bool conDialogo = dialogo;
-        // A dialog that closes as saved takes its guard with it.
-        QPointer<GuardiaReenvio> guardia = c->guardia();
-        QVERIFY(guardia);
-        QSignalSpy revisada(guardia.data(), &GuardiaReenvio::revisada);
-        c->servidor().fijarEntrega(entrega, 1500ms);
-        c->boton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(c->escrituras(), 1, 10000);
-        // While the reload runs nothing goes out, however often the button is pressed.
-        QTRY_VERIFY_WITH_TIMEOUT(revisada.count() == 1 || (guardia && guardia->recargando()),
-                                 10000);
-        if (revisada.isEmpty()) {
-            QVERIFY(!c->boton()->isEnabled());
-            c->boton()->click();
-        }
-        QTRY_COMPARE_WITH_TIMEOUT(revisada.count(), 1, 20000);
-        c->servidor().fijarEntrega(ServidorFalso::Entrega::normal);
-        const auto visto = revisada.at(0).at(0).value<Reconocimiento>();
+        probarSinRespuesta(caso, entrega, recarga);
+    }
 
-        switch (c->reconocible() ? recarga : Recarga::fallida) {
-        case Recarga::conLaEscritura:
-            QCOMPARE(visto, Reconocimiento::guardada);
-            if (conDialogo) {
-                QTRY_VERIFY(!dialogo || !dialogo->isVisible());
-                if (dialogo)
-                    QCOMPARE(dialogo->result(), int(QDialog::Accepted));
-            } else {
-                QCOMPARE(c->mensaje(), GuardiaReenvio::textoGuardada());
-                QVERIFY(c->formularioVacio());
-            }
-            QVERIFY(esperarCalma());
-            QCOMPARE(c->escrituras(), 1);
-            return;
-        case Recarga::sinLaEscritura:
-            QCOMPARE(visto, Reconocimiento::noGuardada);
-            QVERIFY(c->boton()->isEnabled());
-            QCOMPARE(c->figuras(), c->figurasRecargadas());
-            if (!dialogo)
-                QCOMPARE(c->mensaje(), GuardiaReenvio::textoNoGuardada());
-            else
-                QVERIFY(dialogo->isVisible());
-            // It may go out again, once, without a question (after the double-click pause).
-            QVERIFY(!guardia->dudosa());
-            QTRY_VERIFY(guardia->admiteClic());
-            c->boton()->click();
-            QTRY_COMPARE_WITH_TIMEOUT(c->escrituras(), 2, 10000);
-            break;
-        case Recarga::fallida: {
-            QCOMPARE(visto, Reconocimiento::incierta);
-            QVERIFY(c->boton()->isEnabled());
-            QVERIFY(guardia->dudosa());
-            QWidget *ventana = c->boton()->window();
-            QTRY_VERIFY(guardia->admiteClic());
-            c->boton()->click();
-            QDialog *duda = pregunta(ventana);
-            QVERIFY(duda);
-            QCOMPARE(duda->findChild<QLabel *>(u"mensaje"_s)->text(),
-                     u"Puede que ya se haya registrado. Revisa la lista; ¿registrarlo de nuevo?"_s);
-            c->boton()->click(); // a click behind the question sends nothing
-            duda->findChild<QPushButton *>(u"botonCancelar"_s)->click();
-            QVERIFY(esperarCalma());
-            QCOMPARE(c->escrituras(), 1);
-            QTRY_VERIFY(guardia->admiteClic()); // past the double-click pause
-            c->boton()->click();
-            duda = pregunta(ventana);
-            QVERIFY(duda);
-            duda->findChild<QPushButton *>(u"botonConfirmar"_s)->click();
-            QTRY_COMPARE_WITH_TIMEOUT(c->escrituras(), 2, 10000);
-            break;
+    // The same with a screen reader at work: every change it hears of, it reads at once (the
+    // object, its parent and its children), as an assistive client does through the platform.
+    // Nothing it reads may be gone.
+    void sinRespuestaConLector_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<ServidorFalso::Entrega>("entrega");
+        QTest::addColumn<Recarga>("recarga");
+        for (const char *caso : {"producto", "cliente"}) {
+            QTest::addRow("%s, tarde, se guardó", caso)
+                << QString::fromUtf8(caso) << ServidorFalso::Entrega::aplicarYResponderTarde
+                << Recarga::conLaEscritura;
+            QTest::addRow("%s, cierra, no se sabe", caso)
+                << QString::fromUtf8(caso) << ServidorFalso::Entrega::aplicarYCerrar
+                << Recarga::fallida;
         }
-        }
-        QVERIFY(esperarCalma());
-        QCOMPARE(c->escrituras(), 2);
-        if (dialogo)
-            dialogo->reject();
+    }
+    void sinRespuestaConLector()
+    {
+        QFETCH(QString, caso);
+        QFETCH(ServidorFalso::Entrega, entrega);
+        QFETCH(Recarga, recarga);
+        const LectorPantalla lector;
+        QVERIFY(lector.activo());
+        const int antes = LectorPantalla::leidos();
+        probarSinRespuesta(caso, entrega, recarga);
+        QVERIFY(LectorPantalla::leidos() > antes);
     }
 
     // A refused save comes back at once; the second click of a double click must not send it

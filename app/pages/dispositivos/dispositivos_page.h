@@ -7,6 +7,7 @@
 #include "core/widgets/pagina_seccion.h"
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -59,6 +60,7 @@ private:
     EstadoCarga *_estado = nullptr;
     QWidget *_contenido = nullptr;
     QVBoxLayout *_capaContenido = nullptr;
+    QPointer<QWidget> _rejilla; // the cards on screen
     ControlPaginacion *_paginacion = nullptr;
 };
 
