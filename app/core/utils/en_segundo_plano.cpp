@@ -70,8 +70,10 @@ void limitarPoolGlobalAlPintado()
 bool enHiloDePool()
 {
     const QThread *hilo = QThread::currentThread();
+    // Qt's global pool is gone at exit, when the cache's last writes are awaited.
+    const QThreadPool *global = QThreadPool::globalInstance();
     return poolDeTrabajo().contains(hilo) || poolDeLectores().contains(hilo) ||
-           colaGuardados().contains(hilo) || QThreadPool::globalInstance()->contains(hilo);
+           colaGuardados().contains(hilo) || (global && global->contains(hilo));
 }
 
 namespace {

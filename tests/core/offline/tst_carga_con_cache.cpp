@@ -37,12 +37,13 @@ QCoro::Task<CargaConCache<Producto>> cargar()
                                     decodificadorDe<Producto>(), camposBusqueda);
 }
 
-// Counts a read of the copy that gave `esperado`.
-QCoro::Task<> leerCopia(QByteArray esperado, std::shared_ptr<int> leidas)
+// Counts a read of the offline copy that gave `esperados` products.
+QCoro::Task<> leerCopia(qsizetype esperados, std::shared_ptr<int> leidas)
 {
-    auto lectura = CatalogoCacheService::leerAparteEnCola(u"productos"_s, u"12"_s);
-    const std::optional<QByteArray> leido = co_await std::move(lectura);
-    if (leido == esperado)
+    auto lectura = detalle::leerEnSegundoPlano<Producto>(
+        std::nullopt, u"productos"_s, u"12"_s, false, decodificadorDe<Producto>(), camposBusqueda);
+    const CargaConCache<Producto> leida = co_await std::move(lectura);
+    if (leida.datos.size() == esperados)
         ++*leidas;
 }
 
@@ -158,7 +159,7 @@ private slots:
         auto leidas = std::make_shared<int>(0);
         const int lecturas = poolDeTrabajo().maxThreadCount();
         for (int i = 0; i < lecturas; ++i)
-            lanzarSinEsperar(leerCopia(cuerpo, leidas));
+            lanzarSinEsperar(leerCopia(qsizetype(catalogoTienda().size()), leidas));
         auto otraTarea = std::make_shared<std::atomic_bool>(false);
         lanzarSinEsperar(enSegundoPlano([otraTarea] { return otraTarea->exchange(true); }));
         QTRY_VERIFY_WITH_TIMEOUT(*otraTarea, 10000);
