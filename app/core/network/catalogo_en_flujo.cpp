@@ -89,7 +89,7 @@ class LecturaCatalogo : public QObject
     Q_OBJECT
 public:
     LecturaCatalogo(std::shared_ptr<const InstantaneaCatalogo> anterior,
-                    OpcionesFlujoCatalogo opciones, AlLoteCatalogo alLote)
+                    OpcionesFlujoCatalogo opciones, DestinoLotes alLote)
         : _guardar(opciones.guardarCorridas), _estado(std::make_shared<Estado>()),
           _alLote(std::move(alLote))
     {
@@ -105,9 +105,10 @@ public:
 
     ~LecturaCatalogo() override
     {
+        // Before the lock: GCC 12 reads the lock's null check as a path where _estado is null.
+        _estado->abandonada = true;
         const QMutexLocker bloqueo(&_estado->mutex);
         _estado->receptor = nullptr;
-        _estado->abandonada = true;
     }
 
     // UI thread, from the transport.
@@ -125,8 +126,7 @@ public:
     void detener()
     {
         _detenida = true;
-        const QMutexLocker bloqueo(&_estado->mutex);
-        _estado->abandonada = true;
+        _estado->abandonada = true; // atomic, read without the lock too
     }
 
     bool lista() const
@@ -614,7 +614,7 @@ private:
 
     std::function<void(QList<QPair<quint64, QByteArray>>)> _guardar;
     std::shared_ptr<Estado> _estado;
-    AlLoteCatalogo _alLote;
+    DestinoLotes _alLote;
     QByteArray _bloque;
     bool _detenida = false;
     bool _avisada = false;
@@ -683,7 +683,7 @@ QCoro::Task<QList<QString>> textosDelCatalogo(QString idEmpresa, QList<Producto>
 
 QCoro::Task<ResultadoFlujoCatalogo> leerCatalogoEnFlujo(QString ruta, QString idEmpresa,
                                                         OpcionesFlujoCatalogo opciones,
-                                                        AlLoteCatalogo alLote)
+                                                        DestinoLotes alLote)
 {
     const std::shared_ptr<const InstantaneaCatalogo> anterior = CatalogoCompartido::de(idEmpresa);
     const std::unique_ptr<LecturaCatalogo, SoltarDespues> lectura(

@@ -101,13 +101,12 @@ struct DestinoLotes
     std::function<bool()> vigente;
     explicit operator bool() const { return bool(agregar); }
 };
-using AlLoteCatalogo = DestinoLotes;
 
 // GET `ruta`, read as described above. `alLote` (UI thread) gets the products as they are
 // decoded, a first lot as soon as there is one and then fewer, larger ones. Throws as the
 // request does, or ErrorDecodificacion when the answer is not a list of products.
 QCoro::Task<ResultadoFlujoCatalogo> leerCatalogoEnFlujo(QString ruta, QString idEmpresa,
                                                         OpcionesFlujoCatalogo opciones,
-                                                        AlLoteCatalogo alLote);
+                                                        DestinoLotes alLote);
 
 } // namespace tvx

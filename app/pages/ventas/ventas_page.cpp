@@ -505,7 +505,7 @@ void VentasPage::_recargarTodo()
 }
 
 QCoro::Task<CargaConCache<Producto>>
-VentasPage::cargarProductosConCache(QString companyId, QObject *interesado, AlLoteCatalogo alLote)
+VentasPage::cargarProductosConCache(QString companyId, QObject *interesado, DestinoLotes alLote)
 {
     return cargarCatalogoConCache(std::move(companyId), interesado, std::move(alLote));
 }
@@ -542,7 +542,7 @@ QCoro::Task<> VentasPage::_cargarProductos()
     // The first cards as soon as their products are read; the search covers what has come. The
     // lots make the page's list, which the load then keeps as the catalog: never a copy. Lots
     // come only while `vigente` says so.
-    AlLoteCatalogo lotes;
+    DestinoLotes lotes;
     lotes.agregar = [self](QList<Producto> productos, QList<QString> textos) {
         if (!self)
             return false;

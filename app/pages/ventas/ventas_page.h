@@ -107,7 +107,7 @@ public:
     // Products come in lots to `alLote` while the answer arrives (see cargarCatalogo, which
     // `interesado` keeps wanted).
     static QCoro::Task<CargaConCache<Producto>>
-    cargarProductosConCache(QString companyId, QObject *interesado, AlLoteCatalogo alLote = {});
+    cargarProductosConCache(QString companyId, QObject *interesado, DestinoLotes alLote = {});
     static QCoro::Task<CargaConCache<Cliente>> cargarClientesConCache(QString companyId);
     static QCoro::Task<CargaConCache<NivelPrecio>> cargarNivelesConCache(QString companyId);
 
