@@ -9,24 +9,15 @@
 // Usage: bench_cambios_durante_carga [products [switches]]
 #include "con_app.h"
 #include "core/navigation/seccion.h"
-#include "core/network/api_service.h"
-#include "core/plataforma/reproductor_audio.h"
-#include "core/widgets/campo_texto.h"
-#include "entorno_pruebas.h"
 #include "escena_bench.h"
-#include "main/app_shell.h"
 #include "medidas_bench.h"
-#include "pages/auth/login_page.h"
 #include "pages/dashboard/cifras_dashboard.h"
-#include "pages/dashboard/dashboard_page.h"
 #include "pages/ventas/ventas_page.h"
+#include "ventana_demo.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
-#include <QPushButton>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 using namespace Qt::StringLiterals;
@@ -51,11 +42,6 @@ int descargasEnRegistro(const QString &registro)
     return descargas;
 }
 
-template <typename T> T *vistaComo()
-{
-    return qobject_cast<T *>(test::ConApp::vista());
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -70,40 +56,23 @@ int main(int argc, char *argv[])
     const int productos = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
     const int kCambios = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 20;
 
-    QTemporaryDir carpeta;
-    test::EntornoAislado entorno;
-    establecerReproductorAudio(std::make_unique<ReproductorAudioContador>());
-    test::ConApp ventana;
-    if (!ventana.iniciar()) {
-        salida << "the stores did not open\n";
+    VentanaDemo demo;
+    if (const QString falla = demo.iniciar(productos); !falla.isEmpty()) {
+        salida << falla << "\n";
         return 1;
     }
-    QProcess demo;
-    const QString datosDemo = carpeta.filePath(u"demo"_s);
-    const QString base = bench::iniciarServidorDemo(demo, QStringLiteral(TOVARAL_SERVIDOR_DEMO),
-                                                    datosDemo, productos);
-    if (base.isEmpty()) {
-        salida << "the demo server did not start: " << demo.readAllStandardError() << "\n";
-        return 1;
-    }
-    ApiService::establecerUrlBaseParaPruebas(QUrl(base));
+    test::ConApp &ventana = demo.ventana();
+    const QString datosDemo = demo.carpetaDemo();
     const QString registro = QDir(datosDemo).filePath(u"solicitudes.log"_s);
 
     ventana.abrir(QSize(1280, 900));
-    esperarMientras([] { return !vistaComo<LoginPage>(); }, 30000);
-    LoginPage *login = vistaComo<LoginPage>();
+    LoginPage *login = esperarAcceso();
     if (!login) {
         salida << "the sign-in page did not appear\n";
         return 1;
     }
-    login->findChild<CampoTexto *>(u"campoEmail"_s)
-        ->establecerTexto(u"admin@refaccionaria-demo.mx"_s);
-    login->findChild<CampoTexto *>(u"campoPassword"_s)->establecerTexto(u"demo1234"_s);
-    login->findChild<QPushButton *>(u"botonIniciar"_s)->click();
-    auto tablero = [] {
-        auto *shell = vistaComo<AppShell>();
-        return shell ? qobject_cast<DashboardPage *>(shell->paginaActual()) : nullptr;
-    };
+    entrarComoAdministrador(login);
+    const auto tablero = &tableroEnPantalla;
     esperarMientras([&] { return !tablero() || tablero()->cargando(); }, 300000);
     if (!tablero() || tablero()->cifras().productosTotal < productos) {
         salida << "the dashboard did not load its figures\n";
@@ -161,9 +130,7 @@ int main(int argc, char *argv[])
         veredictos.sinMedir(u"cambios durante la carga: descargas del catálogo"_s);
         veredictos.sinMedir(u"cambios durante la carga: pico de memoria"_s);
     }
-    ventana.terminar();
-    demo.terminate();
-    demo.waitForFinished(10000);
+    demo.terminar();
     return veredictos.codigo();
 #endif
 }
