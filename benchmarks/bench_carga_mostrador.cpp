@@ -13,13 +13,10 @@
 #include "con_app.h"
 #include "core/models/producto.h"
 #include "core/navigation/seccion.h"
-#include "core/network/api_service.h"
 #include "core/network/lista_en_segundo_plano.h"
 #include "core/offline/catalogo_cache_service.h"
 #include "core/plataforma/caja_clave_valor.h"
-#include "core/plataforma/reproductor_audio.h"
 #include "core/widgets/campo_texto.h"
-#include "entorno_pruebas.h"
 #include "escena_bench.h"
 #include "main/app_shell.h"
 #include "medidas_bench.h"
@@ -28,6 +25,7 @@
 #include "pages/dashboard/dashboard_page.h"
 #include "pages/productos/productos_page.h"
 #include "pages/ventas/ventas_page.h"
+#include "ventana_demo.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -35,9 +33,7 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
@@ -121,11 +117,6 @@ qsizetype leerMinimo(const QByteArray &respuesta)
 #endif
 }
 
-template <typename T> T *vistaComo()
-{
-    return qobject_cast<T *>(test::ConApp::vista());
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -139,47 +130,31 @@ int main(int argc, char *argv[])
 #else
     const int productos = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
 
-    QTemporaryDir carpeta;
-    test::EntornoAislado entorno;
-    establecerReproductorAudio(std::make_unique<ReproductorAudioContador>());
-    test::ConApp ventana;
-    if (!ventana.iniciar()) {
-        salida << "the stores did not open\n";
+    VentanaDemo demo;
+    if (const QString falla = demo.iniciar(productos); !falla.isEmpty()) {
+        salida << falla << "\n";
         return 1;
     }
-
-    QProcess demo;
-    const QString base = bench::iniciarServidorDemo(demo, QStringLiteral(TOVARAL_SERVIDOR_DEMO),
-                                                    carpeta.filePath(u"demo"_s), productos);
-    if (base.isEmpty()) {
-        salida << "the demo server did not start: " << demo.readAllStandardError() << "\n";
-        return 1;
-    }
-    ApiService::establecerUrlBaseParaPruebas(QUrl(base));
-    const QString email = u"admin@refaccionaria-demo.mx"_s;
-    const QString password = u"demo1234"_s;
+    test::ConApp &ventana = demo.ventana();
+    const QString base = demo.base();
+    const QString email = kCorreoDemo;
+    const QString password = kClaveDemo;
 
     Veredictos veredictos;
     const qint64 memoriaAntes = bench::memoriaResidenteKb();
     ventana.abrir(QSize(1280, 900));
-    esperarMientras([] { return !vistaComo<LoginPage>(); }, 30000);
-    LoginPage *login = vistaComo<LoginPage>();
+    LoginPage *login = esperarAcceso();
     if (!login) {
         salida << "the sign-in page did not appear\n";
         return 1;
     }
     bench::reiniciarPico();
-    login->findChild<CampoTexto *>(u"campoEmail"_s)->establecerTexto(email);
-    login->findChild<CampoTexto *>(u"campoPassword"_s)->establecerTexto(password);
-    login->findChild<QPushButton *>(u"botonIniciar"_s)->click();
+    entrarComoAdministrador(login);
 
     // The dashboard the sign-in lands on, loaded in full: a person passes it first.
     QElapsedTimer relojTablero;
     relojTablero.start();
-    auto tablero = [] {
-        auto *shell = vistaComo<AppShell>();
-        return shell ? qobject_cast<DashboardPage *>(shell->paginaActual()) : nullptr;
-    };
+    const auto tablero = &tableroEnPantalla;
     esperarMientras(
         [&] {
             return !tablero() || tablero()->cargando() ||
@@ -333,9 +308,7 @@ int main(int argc, char *argv[])
     veredictos.anotar(u"mostrador: caché / respuesta"_s,
                       double(archivo) / double(std::max<qint64>(1, bytesRespuesta)), 1.1,
                       u"veces"_s);
-    ventana.terminar();
-    demo.terminate();
-    demo.waitForFinished(10000);
+    demo.terminar();
     return veredictos.codigo();
 #endif
 }

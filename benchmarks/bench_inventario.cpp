@@ -5,7 +5,6 @@
 // Goal: half a frame (8 ms) a keystroke at the 95th percentile.
 #include "catalogo_bench.h"
 #include "core/services/inventario_service.h"
-#include "core/services/producto_service.h"
 #include "core/utils/busqueda.h"
 #include "core/widgets/campo_texto.h"
 #include "escena_bench.h"
@@ -35,11 +34,10 @@ int main(int argc, char **argv)
 
     const int n = 20000;
     const QList<Producto> productos = catalogo(n);
-    ProductoService servicioProductos;
     InventarioService servicioInventario;
 
     // The adjustment dialog.
-    DialogoAjusteInventario dialogo(u"12"_s, &servicioInventario, &servicioProductos);
+    DialogoAjusteInventario dialogo(u"12"_s, &servicioInventario);
     dialogo.show();
     esperarMientras([&] { return dialogo.cargandoCatalogo(); }, 15000);
     QElapsedTimer reloj;
@@ -79,7 +77,7 @@ int main(int argc, char **argv)
     dialogo.hide();
 
     // The stock search tab.
-    BuscarProductosTab tab(u"12"_s, &servicioProductos);
+    BuscarProductosTab tab(u"12"_s);
     tab.resize(1280, 900);
     tab.show();
     esperarMientras([&] { return tab.cargando(); }, 15000);

@@ -350,7 +350,11 @@ void AppShell::_mostrarPagina(bool conTransicion)
     _paginaPermitida = tieneAcceso(_seccion);
 
     if (!anterior.isNull()) {
-        delete _velo; // one picture at a time
+        // One picture at a time; the last one goes on the next turn, like every widget here.
+        if (_velo) {
+            _velo->hide();
+            _velo->deleteLater();
+        }
         _velo = new VeloTransicion(std::move(anterior), _areaPagina);
         _velo->setObjectName(QStringLiteral("transicionPagina"));
         _velo->setGeometry(_areaPagina->rect());

@@ -1,3 +1,4 @@
+#include "catalogo_prueba.h"
 #include "con_servidor.h"
 #include "core/navigation/navegador.h"
 #include "core/network/auth_session.h"
@@ -5,6 +6,7 @@
 #include "core/network/connection_status.h"
 #include "core/network/dispositivo_session.h"
 #include "core/network/user_session.h"
+#include "core/offline/carga_catalogo.h"
 #include "core/offline/cola_ventas_service.h"
 #include "core/offline/sync_manager.h"
 #include "core/plataforma/caja_clave_valor.h"
@@ -29,6 +31,7 @@
 #include "pages/dashboard/dashboard_page.h"
 #include "pages/productos/productos_page.h"
 #include "pages/reportes/reportes_page.h"
+#include "pages/ventas/ventas_page.h"
 #include "registro_pruebas.h"
 #include "servidor_falso.h"
 #include "sesion_de_prueba.h"
@@ -37,6 +40,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -337,6 +341,61 @@ private slots:
         QVERIFY(!shell->findChild<ProductosPage *>());
         QCOMPARE(shell->paginaActual(), shell->findChild<ConfiguracionPage *>());
         QTRY_VERIFY(!dashboard);
+    }
+
+    // Every section that needs the catalog while it loads takes that load: one download,
+    // however often the person moves between them. A load that every section has left goes.
+    void unaDescargaDelCatalogoEntreSecciones()
+    {
+        guardar({.rol = QStringLiteral("administrador")});
+        Json catalogo = Json::array();
+        for (int i = 0; i < 3000; ++i)
+            catalogo.push_back(
+                productoJson({QStringLiteral("p%1").arg(i), QStringLiteral("Pieza %1").arg(i)}));
+        const QByteArray cuerpo = serializarJson(catalogo);
+        auto compuerta = std::make_shared<Compuerta>();
+        const Ruta ruta(QStringLiteral("/productos/e1"));
+        _servidor->responder("GET", ruta,
+                             Respuesta::enPartes(cuerpo, cuerpo.size() / 3, compuerta));
+        AppShell *shell = abrir();
+        // The dashboard sums the catalog up as it reads it, for itself.
+        QTRY_COMPARE(_servidor->cuenta(ruta, "GET"), 1);
+        const QList<Seccion> recorrido{Seccion::ventas,       Seccion::catalogo,
+                                       Seccion::inventario,   Seccion::dashboard,
+                                       Seccion::cotizaciones, Seccion::compras};
+        for (int vuelta = 0; vuelta < 4; ++vuelta)
+            for (const Seccion seccion : recorrido) {
+                shell->seleccionarSeccion(seccion);
+                QVERIFY(shell->paginaActual());
+                QCoreApplication::processEvents(); // the page left behind goes
+            }
+        shell->seleccionarSeccion(Seccion::ventas);
+        auto *mostrador = qobject_cast<VentasPage *>(shell->paginaActual());
+        QVERIFY(mostrador);
+        QVERIFY(catalogoEnCurso(QStringLiteral("e1")));
+        compuerta->abrir();
+        QTRY_COMPARE_WITH_TIMEOUT(mostrador->cantidadProductos(), 3000, 20000);
+        QTRY_VERIFY(!mostrador->cargandoProductos());
+        QVERIFY(esperarCalma());
+        QCOMPARE(_servidor->cuenta(ruta, "GET"), 2);
+
+        // Left for a section that does not need it, a load is cancelled; back, a new one starts.
+        const auto gracia = graciaCargaSinInteresados();
+        establecerGraciaCargaParaPruebas(50ms);
+        const auto restaurar = qScopeGuard([gracia] { establecerGraciaCargaParaPruebas(gracia); });
+        _servidor->responder(
+            "GET", ruta,
+            Respuesta::enPartes(cuerpo, cuerpo.size() / 3, std::make_shared<Compuerta>()));
+        shell->seleccionarSeccion(Seccion::catalogo);
+        QVERIFY(shell->paginaActual());
+        QTRY_COMPARE(_servidor->cuenta(ruta, "GET"), 3);
+        shell->seleccionarSeccion(Seccion::configuracion);
+        QVERIFY(shell->paginaActual());
+        QTRY_VERIFY(!catalogoEnCurso(QStringLiteral("e1")));
+        QVERIFY(esperarCalma());
+        shell->seleccionarSeccion(Seccion::catalogo);
+        QVERIFY(shell->paginaActual());
+        QTRY_COMPARE(_servidor->cuenta(ruta, "GET"), 4);
     }
 
     void catalogoDeCajeroSinEdicion()

@@ -28,6 +28,7 @@
 #include "garantias/garantias_prueba.h"
 #include "importacion_prueba.h"
 #include "inventario_prueba.h"
+#include "lector_pantalla.h"
 #include "pages/clientes/clientes_page.h"
 #include "pages/compras/compras_page.h"
 #include "pages/compras/dialogo_nueva_orden.h"
@@ -1160,6 +1161,106 @@ QString ultimoAviso(const QSignalSpy &avisos)
     return avisos.isEmpty() ? QString() : avisos.constLast().at(0).toString();
 }
 
+// One write whose answer never comes, from the click to the dialog or form's last state.
+void probarSinRespuesta(const QString &caso, ServidorFalso::Entrega entrega, Recarga recarga)
+{
+    std::unique_ptr<Caso> c = crearCaso(caso);
+    QVERIFY(c);
+    c->recarga = recarga;
+    QVERIFY(c->abrir());
+    ApiService::establecerTiemposPorDefectoParaPruebas(5s, 300ms);
+    QPointer<QDialog> dialogo = c->dialogo();
+    const bool conDialogo = dialogo;
+    // A dialog that closes as saved takes its guard with it.
+    QPointer<GuardiaReenvio> guardia = c->guardia();
+    QVERIFY(guardia);
+    QSignalSpy revisada(guardia.data(), &GuardiaReenvio::revisada);
+    QSignalSpy avisos(guardia.data(), &GuardiaReenvio::avisoCambiado);
+    c->servidor().fijarEntrega(entrega, 1500ms);
+    c->boton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(c->escrituras(), 1, 10000);
+    // While the reload runs nothing goes out, however often the button is pressed.
+    QTRY_VERIFY_WITH_TIMEOUT(revisada.count() == 1 || (guardia && guardia->recargando()),
+                             10000);
+    if (revisada.isEmpty()) {
+        QVERIFY(!c->boton()->isEnabled());
+        c->boton()->click();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(revisada.count(), 1, 20000);
+    c->servidor().fijarEntrega(ServidorFalso::Entrega::normal);
+    const auto visto = revisada.at(0).at(0).value<Reconocimiento>();
+    // The send cleared what was said before; then the amber warning came first, as the
+    // outcome became unknown.
+    QVERIFY(avisos.size() >= 2);
+    QCOMPARE(avisos.at(0).at(0).toString(), QString());
+    QVERIFY(avisos.at(1).at(0).toString().startsWith(u"No sabemos si se guardó"_s));
+    QVERIFY(!avisos.at(1).at(1).toBool());
+
+    if (c->reconocible() && recarga == Recarga::conLaEscritura) {
+        QCOMPARE(visto, Reconocimiento::guardada);
+        QVERIFY(avisos.last().at(0).toString().startsWith(u"Sí se guardó"_s));
+        QVERIFY(avisos.last().at(1).toBool());
+        if (!c->cierraAlGuardarse()) {
+            // Paired without its code reaching this PC: it stays open to say so, and
+            // "Emparejar" gives way to revoking it.
+            QVERIFY(dialogo && dialogo->isVisible());
+            QVERIFY(!c->boton()->isVisible());
+            QVERIFY(esperarCalma());
+            QCOMPARE(c->escrituras(), 1);
+            return;
+        }
+        comprobarGuardada(*c, dialogo, conDialogo);
+        return;
+    }
+    // Not in the reload, or the reload failed: nothing is proven either way. The warning
+    // stays in amber with a second line, the figures are the reloaded ones, and a new send
+    // asks first.
+    QVERIFY(visto != Reconocimiento::guardada);
+    if (c->reconocible())
+        QCOMPARE(visto, recarga == Recarga::fallida ? Reconocimiento::incierta
+                                                    : Reconocimiento::noAparece);
+    const QString aviso = avisos.last().at(0).toString();
+    QVERIFY2(aviso.startsWith(u"No sabemos si se guardó"_s), qPrintable(aviso));
+    QVERIFY(!avisos.last().at(1).toBool());
+    QVERIFY(!aviso.contains(u"No se guardó"_s));
+    if (visto == Reconocimiento::noAparece)
+        QVERIFY(aviso.endsWith(u'\n' + GuardiaReenvio::textoTodaviaNo()));
+    else
+        QVERIFY2(aviso.contains(u'\n') || !c->reconocible(), qPrintable(aviso));
+    if (!dialogo && visto == Reconocimiento::noAparece && !c->mensaje().isEmpty())
+        QCOMPARE(c->mensaje(), aviso);
+    if (dialogo)
+        QVERIFY(dialogo->isVisible());
+    QVERIFY(c->boton()->isEnabled());
+    if (recarga != Recarga::fallida)
+        QCOMPARE(c->figuras(), c->figurasRecargadas());
+    QVERIFY(guardia->dudosa());
+    QVERIFY(guardia->otraMiradaPendiente());
+    QWidget *ventana = c->boton()->window();
+    QTRY_VERIFY(guardia->admiteClic());
+    c->boton()->click();
+    QDialog *duda = pregunta(ventana);
+    QVERIFY(duda);
+    QCOMPARE(duda->findChild<QLabel *>(u"mensaje"_s)->text(),
+             u"Puede que ya se haya registrado. Revisa la lista; ¿registrarlo de nuevo?"_s);
+    c->boton()->click(); // a click behind the question sends nothing
+    duda->findChild<QPushButton *>(u"botonCancelar"_s)->click();
+    QVERIFY(esperarCalma());
+    QCOMPARE(c->escrituras(), 1);
+    QTRY_VERIFY(guardia->admiteClic()); // past the double-click pause
+    c->boton()->click();
+    duda = pregunta(ventana);
+    QVERIFY(duda);
+    duda->findChild<QPushButton *>(u"botonConfirmar"_s)->click();
+    QTRY_COMPARE_WITH_TIMEOUT(c->escrituras(), 2, 10000);
+    // The send leaving takes the verdict of the one before with it.
+    QCOMPARE(avisos.last().at(0).toString(), QString());
+    QVERIFY(esperarCalma());
+    QCOMPARE(c->escrituras(), 2);
+    if (dialogo)
+        dialogo->reject();
+}
+
 } // namespace
 
 class TstSinSegundoEnvio : public QObject
@@ -1201,101 +1302,36 @@ private slots:
         QFETCH(QString, caso);
         QFETCH(ServidorFalso::Entrega, entrega);
         QFETCH(Recarga, recarga);
-        std::unique_ptr<Caso> c = crearCaso(caso);
-        QVERIFY(c);
-        c->recarga = recarga;
-        QVERIFY(c->abrir());
-        ApiService::establecerTiemposPorDefectoParaPruebas(5s, 300ms);
-        QPointer<QDialog> dialogo = c->dialogo();
-        const bool conDialogo = dialogo;
-        // A dialog that closes as saved takes its guard with it.
-        QPointer<GuardiaReenvio> guardia = c->guardia();
-        QVERIFY(guardia);
-        QSignalSpy revisada(guardia.data(), &GuardiaReenvio::revisada);
-        QSignalSpy avisos(guardia.data(), &GuardiaReenvio::avisoCambiado);
-        c->servidor().fijarEntrega(entrega, 1500ms);
-        c->boton()->click();
-        QTRY_COMPARE_WITH_TIMEOUT(c->escrituras(), 1, 10000);
-        // While the reload runs nothing goes out, however often the button is pressed.
-        QTRY_VERIFY_WITH_TIMEOUT(revisada.count() == 1 || (guardia && guardia->recargando()),
-                                 10000);
-        if (revisada.isEmpty()) {
-            QVERIFY(!c->boton()->isEnabled());
-            c->boton()->click();
-        }
-        QTRY_COMPARE_WITH_TIMEOUT(revisada.count(), 1, 20000);
-        c->servidor().fijarEntrega(ServidorFalso::Entrega::normal);
-        const auto visto = revisada.at(0).at(0).value<Reconocimiento>();
-        // The send cleared what was said before; then the amber warning came first, as the
-        // outcome became unknown.
-        QVERIFY(avisos.size() >= 2);
-        QCOMPARE(avisos.at(0).at(0).toString(), QString());
-        QVERIFY(avisos.at(1).at(0).toString().startsWith(u"No sabemos si se guardó"_s));
-        QVERIFY(!avisos.at(1).at(1).toBool());
+        probarSinRespuesta(caso, entrega, recarga);
+    }
 
-        if (c->reconocible() && recarga == Recarga::conLaEscritura) {
-            QCOMPARE(visto, Reconocimiento::guardada);
-            QVERIFY(avisos.last().at(0).toString().startsWith(u"Sí se guardó"_s));
-            QVERIFY(avisos.last().at(1).toBool());
-            if (!c->cierraAlGuardarse()) {
-                // Paired without its code reaching this PC: it stays open to say so, and
-                // "Emparejar" gives way to revoking it.
-                QVERIFY(dialogo && dialogo->isVisible());
-                QVERIFY(!c->boton()->isVisible());
-                QVERIFY(esperarCalma());
-                QCOMPARE(c->escrituras(), 1);
-                return;
-            }
-            comprobarGuardada(*c, dialogo, conDialogo);
-            return;
+    // The same with a screen reader at work: every change it hears of, it reads at once (the
+    // object, its parent and its children), as an assistive client does through the platform.
+    // Nothing it reads may be gone.
+    void sinRespuestaConLector_data()
+    {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<ServidorFalso::Entrega>("entrega");
+        QTest::addColumn<Recarga>("recarga");
+        for (const char *caso : {"producto", "cliente"}) {
+            QTest::addRow("%s, tarde, se guardó", caso)
+                << QString::fromUtf8(caso) << ServidorFalso::Entrega::aplicarYResponderTarde
+                << Recarga::conLaEscritura;
+            QTest::addRow("%s, cierra, no se sabe", caso)
+                << QString::fromUtf8(caso) << ServidorFalso::Entrega::aplicarYCerrar
+                << Recarga::fallida;
         }
-        // Not in the reload, or the reload failed: nothing is proven either way. The warning
-        // stays in amber with a second line, the figures are the reloaded ones, and a new send
-        // asks first.
-        QVERIFY(visto != Reconocimiento::guardada);
-        if (c->reconocible())
-            QCOMPARE(visto, recarga == Recarga::fallida ? Reconocimiento::incierta
-                                                        : Reconocimiento::noAparece);
-        const QString aviso = avisos.last().at(0).toString();
-        QVERIFY2(aviso.startsWith(u"No sabemos si se guardó"_s), qPrintable(aviso));
-        QVERIFY(!avisos.last().at(1).toBool());
-        QVERIFY(!aviso.contains(u"No se guardó"_s));
-        if (visto == Reconocimiento::noAparece)
-            QVERIFY(aviso.endsWith(u'\n' + GuardiaReenvio::textoTodaviaNo()));
-        else
-            QVERIFY2(aviso.contains(u'\n') || !c->reconocible(), qPrintable(aviso));
-        if (!dialogo && visto == Reconocimiento::noAparece && !c->mensaje().isEmpty())
-            QCOMPARE(c->mensaje(), aviso);
-        if (dialogo)
-            QVERIFY(dialogo->isVisible());
-        QVERIFY(c->boton()->isEnabled());
-        if (recarga != Recarga::fallida)
-            QCOMPARE(c->figuras(), c->figurasRecargadas());
-        QVERIFY(guardia->dudosa());
-        QVERIFY(guardia->otraMiradaPendiente());
-        QWidget *ventana = c->boton()->window();
-        QTRY_VERIFY(guardia->admiteClic());
-        c->boton()->click();
-        QDialog *duda = pregunta(ventana);
-        QVERIFY(duda);
-        QCOMPARE(duda->findChild<QLabel *>(u"mensaje"_s)->text(),
-                 u"Puede que ya se haya registrado. Revisa la lista; ¿registrarlo de nuevo?"_s);
-        c->boton()->click(); // a click behind the question sends nothing
-        duda->findChild<QPushButton *>(u"botonCancelar"_s)->click();
-        QVERIFY(esperarCalma());
-        QCOMPARE(c->escrituras(), 1);
-        QTRY_VERIFY(guardia->admiteClic()); // past the double-click pause
-        c->boton()->click();
-        duda = pregunta(ventana);
-        QVERIFY(duda);
-        duda->findChild<QPushButton *>(u"botonConfirmar"_s)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(c->escrituras(), 2, 10000);
-        // The send leaving takes the verdict of the one before with it.
-        QCOMPARE(avisos.last().at(0).toString(), QString());
-        QVERIFY(esperarCalma());
-        QCOMPARE(c->escrituras(), 2);
-        if (dialogo)
-            dialogo->reject();
+    }
+    void sinRespuestaConLector()
+    {
+        QFETCH(QString, caso);
+        QFETCH(ServidorFalso::Entrega, entrega);
+        QFETCH(Recarga, recarga);
+        const LectorPantalla lector;
+        QVERIFY(lector.activo());
+        const int antes = LectorPantalla::leidos();
+        probarSinRespuesta(caso, entrega, recarga);
+        QVERIFY(LectorPantalla::leidos() > antes);
     }
 
     // The server applies the write only after the client has reloaded: the reload does not show

@@ -10,12 +10,13 @@
 #pragma once
 
 #include "core/network/api_service.h"
-#include "core/offline/catalogo_cache_service.h"
 #include "core/network/catalogo_en_flujo.h"
+#include "core/offline/catalogo_cache_service.h"
 #include "core/plataforma/caja_clave_valor.h"
 #include "core/plataforma/reproductor_audio.h"
 #include "core/widgets/pagina_seccion.h"
 #include "entorno_pruebas.h"
+#include "esperar_tarea.h"
 #include "servidor_falso.h"
 
 #include <QTemporaryDir>
@@ -59,6 +60,14 @@ public:
     static bool esperarCarga(const PaginaSeccion &pagina, int limiteMs = 20000)
     {
         return QTest::qWaitFor([&pagina] { return !pagina.cargando(); }, limiteMs);
+    }
+
+    // A write goes out (a save anywhere in the app): a catalog load in flight from before no
+    // longer serves a caller that asks from now on.
+    void enviarUnaEscritura()
+    {
+        servidor.responder("POST", "/prueba/escritura", Respuesta::json(Json::object()));
+        esperar(ApiService::client().post(QStringLiteral("/prueba/escritura")));
     }
 
     EntornoAislado &entorno() { return *_entorno; }

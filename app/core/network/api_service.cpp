@@ -335,6 +335,12 @@ QCoro::Task<Json> ApiClient::postMultipart(const QString &ruta, QList<ParteMulti
 
 namespace {
 
+quint64 &escriturasEnviadasAhora()
+{
+    static quint64 cuantas = 0;
+    return cuantas;
+}
+
 void comoCancelada(ErrorHttp &falla)
 {
     falla.tipo = TipoFallaHttp::cancelado;
@@ -395,6 +401,8 @@ QCoro::Task<QByteArray> ApiClient::_intento(std::shared_ptr<const Solicitud> sol
         return opciones.cancelacion && opciones.cancelacion->cancelada();
     };
     std::optional<ErrorHttp> falla;
+    if (solicitud->metodo != "GET")
+        ++escriturasEnviadasAhora();
     try {
         const RespuestaHttp respuesta = co_await enviarUnaVez(std::move(peticion), tiempos);
         connectionStatus().marcarConectado();
@@ -526,6 +534,11 @@ std::chrono::milliseconds ApiService::tiempoConexionPorDefecto()
 std::chrono::milliseconds ApiService::tiempoRecepcionPorDefecto()
 {
     return configuracion().recepcion;
+}
+
+quint64 ApiService::escriturasEnviadas()
+{
+    return escriturasEnviadasAhora();
 }
 
 std::chrono::milliseconds ApiService::plazoTotalPorDefecto()

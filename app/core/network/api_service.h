@@ -131,6 +131,9 @@ public:
     static std::chrono::milliseconds tiempoRecepcionPorDefecto();
     static void establecerTiemposPorDefectoParaPruebas(std::chrono::milliseconds conexion,
                                                        std::chrono::milliseconds recepcion);
+    // Requests other than reads sent so far (UI thread): an answer to a read that left before
+    // the last one may not show what it changed.
+    static quint64 escriturasEnviadas();
     // The overall deadline of a request (60 s), the renewal's included.
     static std::chrono::milliseconds plazoTotalPorDefecto();
     static void establecerPlazoTotalParaPruebas(std::chrono::milliseconds plazo);

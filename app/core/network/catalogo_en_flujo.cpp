@@ -66,22 +66,6 @@ constexpr qsizetype kBloquesLibres = 8;
 // After a load, before what it freed is given back.
 constexpr std::chrono::milliseconds kEsperaRecorte{250};
 
-// The products are decoded on threads of their own, half the cores and below the UI thread's
-// priority: with a reader on every spare core the UI thread, which takes the answer's bytes and
-// shows the lots meanwhile, lost its core for whole time slices. No task here waits on a pool.
-QThreadPool &poolDeLectores()
-{
-    static QThreadPool *pool = [] {
-        auto *nuevo = new QThreadPool;
-        nuevo->setObjectName(QStringLiteral("tvx-lectores"));
-        nuevo->setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 2));
-        if (QCoreApplication::instance())
-            qAddPostRoutine([] { poolDeLectores().waitForDone(); });
-        return nuevo;
-    }();
-    return *pool;
-}
-
 // One run once read.
 struct CorridaLeidaFlujo
 {
@@ -105,7 +89,7 @@ class LecturaCatalogo : public QObject
     Q_OBJECT
 public:
     LecturaCatalogo(std::shared_ptr<const InstantaneaCatalogo> anterior,
-                    OpcionesFlujoCatalogo opciones, AlLoteCatalogo alLote)
+                    OpcionesFlujoCatalogo opciones, DestinoLotes alLote)
         : _guardar(opciones.guardarCorridas), _estado(std::make_shared<Estado>()),
           _alLote(std::move(alLote))
     {
@@ -121,9 +105,10 @@ public:
 
     ~LecturaCatalogo() override
     {
+        // Before the lock: GCC 12 reads the lock's null check as a path where _estado is null.
+        _estado->abandonada = true;
         const QMutexLocker bloqueo(&_estado->mutex);
         _estado->receptor = nullptr;
-        _estado->abandonada = true;
     }
 
     // UI thread, from the transport.
@@ -141,8 +126,7 @@ public:
     void detener()
     {
         _detenida = true;
-        const QMutexLocker bloqueo(&_estado->mutex);
-        _estado->abandonada = true;
+        _estado->abandonada = true; // atomic, read without the lock too
     }
 
     bool lista() const
@@ -630,7 +614,7 @@ private:
 
     std::function<void(QList<QPair<quint64, QByteArray>>)> _guardar;
     std::shared_ptr<Estado> _estado;
-    AlLoteCatalogo _alLote;
+    DestinoLotes _alLote;
     QByteArray _bloque;
     bool _detenida = false;
     bool _avisada = false;
@@ -699,7 +683,7 @@ QCoro::Task<QList<QString>> textosDelCatalogo(QString idEmpresa, QList<Producto>
 
 QCoro::Task<ResultadoFlujoCatalogo> leerCatalogoEnFlujo(QString ruta, QString idEmpresa,
                                                         OpcionesFlujoCatalogo opciones,
-                                                        AlLoteCatalogo alLote)
+                                                        DestinoLotes alLote)
 {
     const std::shared_ptr<const InstantaneaCatalogo> anterior = CatalogoCompartido::de(idEmpresa);
     const std::unique_ptr<LecturaCatalogo, SoltarDespues> lectura(
@@ -707,6 +691,7 @@ QCoro::Task<ResultadoFlujoCatalogo> leerCatalogoEnFlujo(QString ruta, QString id
     LecturaCatalogo *leyendo = lectura.get();
     OpcionesSolicitud solicitud;
     solicitud.sumidero = [leyendo](QByteArrayView datos) { return leyendo->alimentar(datos); };
+    solicitud.cancelacion = opciones.cancelacion;
     // The reader stops the answer when a product cannot be read: that is the failure to tell.
     std::exception_ptr fallaPedido;
     try {

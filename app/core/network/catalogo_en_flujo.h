@@ -22,6 +22,8 @@
 
 namespace tvx {
 
+class Cancelacion;
+
 // How many products one run holds: the first cards wait for the first run.
 inline constexpr qsizetype kProductosPorCorrida = 256;
 // How many products a page takes at most in one turn of the event loop: moving them into its
@@ -65,6 +67,8 @@ struct OpcionesFlujoCatalogo
     // first lot is out, the rest before the load ends. Runs of `yaGuardadas` are not given.
     std::function<void(QList<QPair<quint64, QByteArray>>)> guardarCorridas;
     QList<quint64> yaGuardadas;
+    // Stops the request; the load then throws as a cancelled one.
+    std::shared_ptr<Cancelacion> cancelacion;
 };
 
 struct ResultadoFlujoCatalogo
@@ -92,15 +96,17 @@ struct DestinoLotes
     std::function<bool(std::shared_ptr<const InstantaneaCatalogo> catalogo, qsizetype cantidad)>
         prefijo;
     std::function<std::optional<std::pair<QList<Producto>, QList<QString>>>()> todo;
+    // Optional, for a shared load (cargarCatalogo): false once the destination takes no more
+    // lots (its page began another load, or replaced its list); the lots then stay with the load.
+    std::function<bool()> vigente;
     explicit operator bool() const { return bool(agregar); }
 };
-using AlLoteCatalogo = DestinoLotes;
 
 // GET `ruta`, read as described above. `alLote` (UI thread) gets the products as they are
 // decoded, a first lot as soon as there is one and then fewer, larger ones. Throws as the
 // request does, or ErrorDecodificacion when the answer is not a list of products.
 QCoro::Task<ResultadoFlujoCatalogo> leerCatalogoEnFlujo(QString ruta, QString idEmpresa,
                                                         OpcionesFlujoCatalogo opciones,
-                                                        AlLoteCatalogo alLote);
+                                                        DestinoLotes alLote);
 
 } // namespace tvx

@@ -171,15 +171,22 @@ leerRespuestaEnSegundoPlano(QString ruta, OpcionesSolicitud opciones, Leer leer)
 
 // GET `ruta` and fold its list on a worker (see resumirListaDeCuerpo).
 template <typename R, typename Resumir, typename Unir>
-QCoro::Task<R> obtenerResumenEnSegundoPlano(QString ruta, Resumir resumir, Unir unir)
+QCoro::Task<R> obtenerResumenEnSegundoPlano(QString ruta, Resumir resumir, Unir unir,
+                                            OpcionesSolicitud opciones)
 {
     auto leer = [resumir = std::move(resumir), unir = std::move(unir)](const QByteArray &cuerpo) {
         return resumirListaDeCuerpo<R>(cuerpo, resumir, unir);
     };
-    OpcionesSolicitud opciones;
     auto tarea = leerRespuestaEnSegundoPlano(std::move(ruta), std::move(opciones), std::move(leer));
     R resumen = co_await std::move(tarea);
     co_return resumen;
+}
+template <typename R, typename Resumir, typename Unir>
+QCoro::Task<R> obtenerResumenEnSegundoPlano(QString ruta, Resumir resumir, Unir unir)
+{
+    OpcionesSolicitud opciones;
+    return obtenerResumenEnSegundoPlano<R>(std::move(ruta), std::move(resumir), std::move(unir),
+                                           std::move(opciones));
 }
 
 // GET `ruta`; the answer must be a list whose every item decodes, as `leerLista` reads it.

@@ -75,26 +75,27 @@ CargaConCache<T> leerCuerpo(const QByteArray &cuerpo, const DecodificadorLista<T
     return carga;
 }
 
-// On a worker: the list read from `cuerpo`, or from the cached copy when there is no body.
-// A body that decoded is then queued for the cache when `guardarEnCaja`: the list does not wait
-// for the file.
+// On a worker: the list read from `cuerpo`, or from the cached copy when there is no body (read
+// on the cache's writer thread, after the writes queued before it). A body that decoded is then
+// queued for the cache when `guardarEnCaja`: the list does not wait for the file.
 template <typename T>
 QCoro::Task<CargaConCache<T>>
 leerEnSegundoPlano(std::optional<QByteArray> cuerpo, QString espacio, QString idEmpresa,
                    bool guardarEnCaja, DecodificadorLista<T> decodificar, CamposBusqueda<T> campos)
 {
-    auto trabajo = [cuerpo = std::move(cuerpo), espacio, idEmpresa, guardarEnCaja, decodificar,
+    if (!cuerpo) {
+        auto lectura = CatalogoCacheService::leerAparteEnCola(espacio, idEmpresa);
+        cuerpo = co_await std::move(lectura);
+        if (!cuerpo)
+            throw ErrorDecodificacion(espacio, QStringLiteral("no hay copia guardada"));
+    }
+    auto trabajo = [cuerpo = std::move(*cuerpo), espacio, idEmpresa, guardarEnCaja, decodificar,
                     campos]() mutable {
-        if (!cuerpo) {
-            cuerpo = CatalogoCacheService::leerAparte(espacio, idEmpresa);
-            if (!cuerpo)
-                throw ErrorDecodificacion(espacio, QStringLiteral("no hay copia guardada"));
-        }
         // Given back whether the list decoded or not: the answer may be most of the heap.
-        const LiberarAlSalir liberar(*cuerpo);
-        CargaConCache<T> carga = leerCuerpo<T>(*cuerpo, decodificar, campos);
+        const LiberarAlSalir liberar(cuerpo);
+        CargaConCache<T> carga = leerCuerpo<T>(cuerpo, decodificar, campos);
         if (guardarEnCaja)
-            CatalogoCacheService::guardarAparteEnCola(espacio, idEmpresa, std::move(*cuerpo));
+            CatalogoCacheService::guardarAparteEnCola(espacio, idEmpresa, std::move(cuerpo));
         return carga;
     };
     auto tarea = enSegundoPlano(std::move(trabajo));

@@ -2,6 +2,7 @@
 
 #include "core/plataforma/caja_clave_valor.h"
 #include "core/plataforma/memoria_libre.h"
+#include "core/utils/en_segundo_plano.h"
 #include "core/utils/reportar_excepcion.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <QMutex>
 #include <QScopeGuard>
 #include <QSet>
+#include <QThread>
 #include <QThreadPool>
 
 #include <functional>
@@ -28,17 +30,6 @@ std::unique_ptr<CajaClaveValor> &cajaCatalogo()
     // cerrar() lets go of it while the application still exists.
     static auto *laCaja = new std::unique_ptr<CajaClaveValor>();
     return *laCaja;
-}
-
-// The queued writes, one at a time in their order. Never destroyed, like the box.
-QThreadPool &colaGuardados()
-{
-    static auto *cola = [] {
-        auto *pool = new QThreadPool;
-        pool->setMaxThreadCount(1);
-        return pool;
-    }();
-    return *cola;
 }
 
 // The keys with a queued write, and how many: they count as stored already.
@@ -132,6 +123,14 @@ void encolarEscritura(const QString &nombre, std::function<void()> escritura)
     });
 }
 
+// Before a read or a direct write: the queued writes land first. On the writer's own thread they
+// already have, in order.
+void esperarEscriturasPrevias()
+{
+    if (!colaGuardados().contains(QThread::currentThread()))
+        CatalogoCacheService::esperarGuardados();
+}
+
 QString &avisoCatalogo()
 {
     static QString texto;
@@ -196,7 +195,7 @@ void CatalogoCacheService::guardar(const QString &espacio, const QString &idEmpr
 {
     // A queued write of this key is older: landing after this one, it would undo it.
     if (guardadoPendiente(clave(espacio, idEmpresa)))
-        esperarGuardados();
+        esperarEscriturasPrevias();
     olvidarHuellas(clave(espacio, idEmpresa));
     if (cajaCatalogo())
         cajaCatalogo()->escribir(clave(espacio, idEmpresa), serializarJson(valor));
@@ -206,7 +205,7 @@ std::optional<Json> CatalogoCacheService::leer(const QString &espacio, const QSt
 {
     // A queued write of this key is the newest copy.
     if (guardadoPendiente(clave(espacio, idEmpresa)))
-        esperarGuardados();
+        esperarEscriturasPrevias();
     if (!cajaCatalogo())
         return std::nullopt;
     const QString nombre = clave(espacio, idEmpresa);
@@ -243,7 +242,7 @@ bool CatalogoCacheService::tieneDatos(const QString &espacio, const QString &idE
 void CatalogoCacheService::guardarAparte(const QString &espacio, const QString &idEmpresa,
                                          const QByteArray &cuerpo)
 {
-    esperarGuardados();
+    esperarEscriturasPrevias();
     olvidarHuellas(clave(espacio, idEmpresa));
     CajaClaveValor::escribirAparte(nombreCaja(), clave(espacio, idEmpresa), cuerpo);
 }
@@ -251,7 +250,7 @@ void CatalogoCacheService::guardarAparte(const QString &espacio, const QString &
 std::optional<QByteArray> CatalogoCacheService::leerAparte(const QString &espacio,
                                                            const QString &idEmpresa)
 {
-    esperarGuardados();
+    esperarEscriturasPrevias();
     const QString nombre = clave(espacio, idEmpresa);
     std::optional<QByteArray> valor = CajaClaveValor::leerAparte(nombreCaja(), nombre);
     if (!valor)
@@ -297,7 +296,7 @@ QList<quint64> CatalogoCacheService::huellasGuardadas(const QString &espacio,
     if (!abierta())
         return {};
     if (guardadoPendiente(nombre))
-        esperarGuardados();
+        esperarEscriturasPrevias();
     std::optional<QByteArray> valor;
     try {
         valor = CajaClaveValor::leerAparte(nombreCaja(), nombre);
@@ -375,8 +374,36 @@ void CatalogoCacheService::guardarAparteEnCola(const QString &espacio, const QSt
     });
 }
 
+QCoro::Task<std::optional<QByteArray>> CatalogoCacheService::leerAparteEnCola(QString espacio,
+                                                                              QString idEmpresa)
+{
+    auto lectura = enColaGuardados([espacio, idEmpresa] { return leerAparte(espacio, idEmpresa); });
+    std::optional<QByteArray> valor = co_await std::move(lectura);
+    co_return valor;
+}
+
+QCoro::Task<QList<quint64>> CatalogoCacheService::huellasGuardadasEnCola(QString espacio,
+                                                                         QString idEmpresa)
+{
+    {
+        const QMutexLocker bloqueo(&mutexPendientes());
+        const auto conocidas = huellasConocidas().constFind(clave(espacio, idEmpresa));
+        if (conocidas != huellasConocidas().constEnd())
+            co_return *conocidas;
+    }
+    auto consulta =
+        enColaGuardados([espacio, idEmpresa] { return huellasGuardadas(espacio, idEmpresa); });
+    QList<quint64> huellas = co_await std::move(consulta);
+    co_return huellas;
+}
+
 void CatalogoCacheService::esperarGuardados()
 {
+    // A pool thread waiting here keeps everything queued behind it waiting too, and may hold
+    // the thread the queued write needs (see en_segundo_plano.h): pool work goes through
+    // enColaGuardados instead.
+    Q_ASSERT_X(!enHiloDePool(), "CatalogoCacheService::esperarGuardados",
+               "a pool thread must not wait for the cache's queued writes");
     colaGuardados().waitForDone();
 }
 

@@ -8,6 +8,8 @@
 #include <QPair>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 #include <optional>
 
 namespace tvx {
@@ -38,23 +40,29 @@ public:
     static std::optional<Json> leer(const QString &espacio, const QString &idEmpresa);
     static bool tieneDatos(const QString &espacio, const QString &idEmpresa);
 
-    // A list's answer as its bytes, stored and read on a worker thread while the box is open
-    // (check abierta() first, on the UI thread); throw ErrorCaja when the file fails.
+    // A list's answer as its bytes, stored and read while the box is open (check abierta()
+    // first, on the UI thread); throw ErrorCaja when the file fails. Both see the queued writes
+    // first: on the UI thread they wait for them, on the writer's own thread (enColaGuardados)
+    // they have landed already. Never on another pool's thread (see esperarGuardados).
     static void guardarAparte(const QString &espacio, const QString &idEmpresa,
                               const QByteArray &cuerpo);
     static std::optional<QByteArray> leerAparte(const QString &espacio, const QString &idEmpresa);
-    // guardarAparte later, on a thread of its own, the writes one after another in the order
+    // leerAparte on the writer's thread, after the writes queued before it: nobody blocks.
+    static QCoro::Task<std::optional<QByteArray>> leerAparteEnCola(QString espacio,
+                                                                   QString idEmpresa);
+    // guardarAparte later, on the writer's thread, the writes one after another in the order
     // given: a load that has read the answer does not wait for the file. The bytes are given back
-    // once written; a failed write is reported, and the copy stays as it was. guardarAparte and
-    // leerAparte wait for the queued writes first, so they see the newest copy.
+    // once written; a failed write is reported, and the copy stays as it was.
     static void guardarAparteEnCola(const QString &espacio, const QString &idEmpresa,
                                     QByteArray cuerpo);
     // A long list kept as runs of its items, each run stored once under its fingerprint beside
     // the list of fingerprints in order: a load writes only the runs the file lacks, and a
     // reload that changed little rewrites little. leerAparte puts the bytes back together (a
     // copy stored whole by an older version is read as it is).
-    // The fingerprints stored now (or queued); empty when none. On a worker.
+    // The fingerprints stored now (or queued); empty when none. Where leerAparte may run.
     static QList<quint64> huellasGuardadas(const QString &espacio, const QString &idEmpresa);
+    // The same at once when they are known, else read on the writer's thread.
+    static QCoro::Task<QList<quint64>> huellasGuardadasEnCola(QString espacio, QString idEmpresa);
     // Queues runs (fingerprint, the items' text without brackets) the file lacks; they count
     // for nothing until fijarCorridasEnCola names them.
     static void guardarCorridasEnCola(const QString &espacio, const QString &idEmpresa,
@@ -64,7 +72,8 @@ public:
     static void fijarCorridasEnCola(const QString &espacio, const QString &idEmpresa,
                                     QList<quint64> huellas);
 
-    // Until every queued write is done.
+    // Until every queued write is done. Blocks: the UI thread only (at exit, in tests), never a
+    // pool's thread.
     static void esperarGuardados();
 };
 

@@ -282,8 +282,10 @@ double DialogoVentasConError::montoDe(const Json &payload)
 void DialogoVentasConError::_redibujar()
 {
     if (_lista) {
+        // Deleted on the next turn: "Reintentar" calls this from its own click.
         _contenido->removeWidget(_lista);
-        delete _lista;
+        _lista->hide();
+        _lista->deleteLater();
         _lista = nullptr;
     }
     const QList<VentaPendiente> ventas = ventasConError();

@@ -1,7 +1,5 @@
 #include "core/services/producto_service.h"
 
-#include "core/network/catalogo_en_flujo.h"
-
 #include "core/network/api_service.h"
 #include "core/network/lista_en_segundo_plano.h"
 
@@ -58,17 +56,6 @@ QString rutaProducto(const QString &id)
 QString ProductoService::rutaProductos(const QString &idEmpresa)
 {
     return rutaProducto(idEmpresa);
-}
-
-QCoro::Task<QList<Producto>> ProductoService::obtenerProductos(QString idEmpresa)
-{
-    // A catalog may hold 100,000 products: read in runs on the pool while it arrives, and what
-    // did not change since the last load is shared with it instead of read again.
-    OpcionesFlujoCatalogo opciones;
-    const DestinoLotes sinLotes;
-    auto tarea = leerCatalogoEnFlujo(rutaProducto(idEmpresa), idEmpresa, opciones, sinLotes);
-    const ResultadoFlujoCatalogo leido = co_await std::move(tarea);
-    co_return leido.catalogo->productos;
 }
 
 QCoro::Task<void> ProductoService::crearProducto(QString idEmpresa, DatosProducto datos,

@@ -43,11 +43,10 @@ struct DatosProducto
 class ProductoService
 {
 public:
-    // The path of the company's catalogue, for a caller that folds it as it reads
-    // (obtenerResumenEnSegundoPlano) instead of keeping the whole list.
+    // The path of the company's catalogue. The whole list is read once for every section that
+    // wants it (cargarCatalogo); a caller may fold it as it reads instead
+    // (obtenerResumenEnSegundoPlano).
     static QString rutaProductos(const QString &idEmpresa);
-    // The whole catalogue in the server's order; long lists decode off the UI thread.
-    QCoro::Task<QList<Producto>> obtenerProductos(QString idEmpresa);
     QCoro::Task<void> crearProducto(QString idEmpresa, DatosProducto datos, qint64 stockActual);
     // Never carries a stock figure: stock changes only through sales, purchases and adjustments.
     QCoro::Task<void> actualizarProducto(QString idProducto, DatosProducto datos);

@@ -27,6 +27,55 @@ QThreadPool &poolDeTrabajo()
     return *pool;
 }
 
+QThreadPool &poolDeLectores()
+{
+    // With a reader on every spare core the UI thread, which takes the answer's bytes and shows
+    // the lots meanwhile, lost its core for whole time slices.
+    static QThreadPool *pool = [] {
+        auto *nuevo = new QThreadPool;
+        nuevo->setObjectName(QStringLiteral("tvx-lectores"));
+        nuevo->setMaxThreadCount(std::max(1, QThread::idealThreadCount() / 2));
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { poolDeLectores().waitForDone(); });
+        return nuevo;
+    }();
+    return *pool;
+}
+
+QThreadPool &colaGuardados()
+{
+    // Never destroyed, like the cache's box; the cache waits for it when it closes.
+    static QThreadPool *cola = [] {
+        auto *nuevo = new QThreadPool;
+        nuevo->setObjectName(QStringLiteral("tvx-guardados"));
+        nuevo->setMaxThreadCount(1);
+        return nuevo;
+    }();
+    return *cola;
+}
+
+void limitarPoolGlobalAlPintado()
+{
+    // Qt's raster painting hands every fill taller than ~96 rows (a card's rounded background,
+    // a scroll bar) to the global pool in parts, waking a thread per part, and waits for them.
+    // The theme's fills are small: the wake-ups cost more than the fill (a keystroke on the
+    // counter painted in 10 ms instead of 7). One helper, kept alive between keystrokes, is
+    // woken once per fill.
+    if (QThreadPool *global = QThreadPool::globalInstance()) {
+        global->setMaxThreadCount(1);
+        global->setExpiryTimeout(-1);
+    }
+}
+
+bool enHiloDePool()
+{
+    const QThread *hilo = QThread::currentThread();
+    // Qt's global pool is gone at exit, when the cache's last writes are awaited.
+    const QThreadPool *global = QThreadPool::globalInstance();
+    return poolDeTrabajo().contains(hilo) || poolDeLectores().contains(hilo) ||
+           colaGuardados().contains(hilo) || (global && global->contains(hilo));
+}
+
 namespace {
 
 struct Reparto

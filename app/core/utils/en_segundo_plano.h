@@ -1,10 +1,22 @@
-// Background work, under one rule: no task on a pool ever blocks waiting for work queued on a
-// pool. Qt's own painting hands parts of large fills to the global pool and waits for them, and a
-// two-core PC has two pool threads: a task that waits for queued work can take the last thread
-// and freeze the window for good. So:
-// - the app's work runs on a pool of its own (poolDeTrabajo), never on the global one;
-// - work split in parts (repartir) runs on the calling thread, helped only by threads that are
-//   free at that moment: it never waits for work that is still queued.
+// The app's thread pools and what may run on each. One rule holds for every one of them: no task
+// on a pool ever blocks waiting for work queued on a pool, its own or another. Qt's painting hands
+// parts of large fills to the global pool and waits for them, and a two-core PC has two threads
+// there: a task that waited for queued work once took the last thread and froze the window for
+// good; a worker that waits for another pool's queue keeps everything queued behind it waiting.
+// Waits for queued work happen on the UI thread's coroutines only (co_await), never by blocking.
+//
+// - poolDeTrabajo(): the app's background work: enSegundoPlano tasks, the helpers of repartir,
+//   the catalog's cutter and the putting together of its lots, giving freed memory back.
+// - poolDeLectores(): the catalog's run readers, half the cores, below the UI thread's priority;
+//   each takes the runs queued for it and ends, waiting for none.
+// - colaGuardados(): the catalog cache's single writer thread: its writes one after another in
+//   the order queued, and the reads and stock updates that must see them (enColaGuardados); its
+//   tasks may use repartir, never wait for another pool.
+// - QThreadPool::globalInstance(): Qt's painting helpers only, capped to one thread kept alive
+//   (limitarPoolGlobalAlPintado); nothing of the app's own runs there.
+//
+// Work split in parts (repartir) runs on the calling thread, helped only by threads that are free
+// at that moment: it never waits for work that is still queued.
 #pragma once
 
 #include "core/utils/actividad.h"
@@ -25,8 +37,14 @@ class QThreadPool;
 
 namespace tvx {
 
-// The app's own worker pool, kept apart from QThreadPool::globalInstance().
 QThreadPool &poolDeTrabajo();
+QThreadPool &poolDeLectores();
+QThreadPool &colaGuardados();
+// Caps Qt's global pool for painting (see above); once, with the theme.
+void limitarPoolGlobalAlPintado();
+// Whether the calling thread belongs to one of the pools above: a blocking wait for queued work
+// must never run there.
+bool enHiloDePool();
 
 // Runs `trabajo(i)` for every i in [0, partes) and returns when all have run. The calling thread
 // takes parts itself; threads of poolDeTrabajo that are idle right now take parts beside it.
@@ -34,7 +52,8 @@ QThreadPool &poolDeTrabajo();
 // once every part that started has ended.
 void repartir(qsizetype partes, const std::function<void(qsizetype)> &trabajo);
 
-template <typename F> QCoro::Task<std::invoke_result_t<F &>> enSegundoPlano(F trabajo)
+// Runs `trabajo` on `pool` and awaits it from the coroutine; what it throws is rethrown here.
+template <typename F> QCoro::Task<std::invoke_result_t<F &>> enPool(QThreadPool &pool, F trabajo)
 {
     const actividad::EnCurso enCurso;
     using Valor = std::invoke_result_t<F &>;
@@ -44,20 +63,30 @@ template <typename F> QCoro::Task<std::invoke_result_t<F &>> enSegundoPlano(F tr
         std::exception_ptr error;
     };
     // Its own statement: GCC 12 destroys the temporaries of a co_await expression twice.
-    QFuture<Resultado> futuro =
-        QtConcurrent::run(&poolDeTrabajo(), [trabajo = std::move(trabajo)]() mutable {
-            Resultado r;
-            try {
-                r.valor.emplace(trabajo());
-            } catch (...) {
-                r.error = std::current_exception();
-            }
-            return r;
-        });
+    QFuture<Resultado> futuro = QtConcurrent::run(&pool, [trabajo = std::move(trabajo)]() mutable {
+        Resultado r;
+        try {
+            r.valor.emplace(trabajo());
+        } catch (...) {
+            r.error = std::current_exception();
+        }
+        return r;
+    });
     Resultado resultado = co_await futuro;
     if (resultado.error)
         std::rethrow_exception(resultado.error);
     co_return std::move(*resultado.valor);
+}
+
+template <typename F> QCoro::Task<std::invoke_result_t<F &>> enSegundoPlano(F trabajo)
+{
+    return enPool(poolDeTrabajo(), std::move(trabajo));
+}
+
+// On the cache's writer thread, after every write queued before it.
+template <typename F> QCoro::Task<std::invoke_result_t<F &>> enColaGuardados(F trabajo)
+{
+    return enPool(colaGuardados(), std::move(trabajo));
 }
 
 } // namespace tvx

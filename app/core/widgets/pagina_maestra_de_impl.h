@@ -44,6 +44,9 @@ template <typename T> QCoro::Task<> PaginaMaestraDe<T>::cargar()
     try {
         auto pedido = _obtener(_companyId);
         registros = co_await std::move(pedido);
+        // A page gone, or a newer load, wants no texts of its own.
+        if (!self || !guardia().vigente(numero))
+            co_return;
         auto lectura = textosBusquedaEnSegundoPlano<T>(*registros, campos);
         textos = co_await std::move(lectura);
     } catch (...) {

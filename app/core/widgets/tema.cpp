@@ -1,5 +1,6 @@
 #include "core/widgets/tema.h"
 
+#include "core/utils/en_segundo_plano.h"
 #include "core/widgets/etiqueta_ajustada.h"
 #include "core/widgets/guardias_formulario.h"
 
@@ -11,7 +12,6 @@
 #include <QStringList>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QThreadPool>
 
 namespace tvx {
 
@@ -355,23 +355,6 @@ QFont fuente(int tamanoPx, QFont::Weight peso)
     return f;
 }
 
-namespace {
-
-// Qt's raster painting hands every fill taller than ~96 rows (a card's rounded background, a
-// scroll bar) to the global pool in parts, waking a thread per part, and waits for them. The
-// theme's fills are small: the wake-ups cost more than the fill (a keystroke on the counter
-// painted in 10 ms instead of 7). One helper, kept alive between keystrokes, is woken once per
-// fill. Nothing of the app's own runs on the global pool (poolDeTrabajo).
-void limitarAyudaDePintado()
-{
-    if (QThreadPool *global = QThreadPool::globalInstance()) {
-        global->setMaxThreadCount(1);
-        global->setExpiryTimeout(-1);
-    }
-}
-
-} // namespace
-
 void aplicarTema(QApplication &aplicacion)
 {
     if (QStyle *estilo = QStyleFactory::create(QStringLiteral("Fusion")))
@@ -385,7 +368,7 @@ void aplicarTema(QApplication &aplicacion)
     QApplication::setPalette(paleta());
     aplicacion.setStyleSheet(hoja());
     instalarGuardiasFormulario(aplicacion);
-    limitarAyudaDePintado();
+    limitarPoolGlobalAlPintado();
 }
 
 void aplicarVariante(QAbstractButton *boton, VarianteBoton variante)

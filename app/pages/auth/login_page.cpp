@@ -492,8 +492,13 @@ void LoginPage::_pintar()
     // Company list: one button per company, in the server's order.
     auto *lista = _selector->findChild<QWidget *>(QStringLiteral("listaEmpresas"));
     const auto viejos = lista->findChildren<QPushButton *>(QString(), Qt::FindDirectChildrenOnly);
-    for (QPushButton *boton : viejos)
-        delete boton;
+    for (QPushButton *boton : viejos) {
+        // Deleted on the next turn: a company's own click calls this.
+        lista->layout()->removeWidget(boton);
+        boton->hide();
+        boton->setObjectName(QString());
+        boton->deleteLater();
+    }
     for (const EmpresaOpcion &opcion : std::as_const(_opciones)) {
         auto *boton = new QPushButton(lista);
         boton->setObjectName(QStringLiteral("empresa_") + opcion.idEmpresa);

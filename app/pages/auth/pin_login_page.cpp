@@ -358,9 +358,8 @@ void PinLoginPage::_pintar()
         QLayout *capa = _pasoUsuario->layout();
         while (QLayoutItem *item = capa->takeAt(0)) {
             if (QWidget *w = item->widget()) {
-                // Out of the tree now, deleted later: its own button may be what called us.
+                // Deleted on the next turn, where it is: its own button may be what called us.
                 w->hide();
-                w->setParent(nullptr);
                 w->deleteLater();
             }
             delete item;

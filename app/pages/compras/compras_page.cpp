@@ -3,7 +3,7 @@
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
 #include "core/network/resultado_escritura.h"
-#include "core/services/producto_service.h"
+#include "core/offline/carga_catalogo.h"
 #include "core/services/proveedor_service.h"
 #include "core/utils/en_segundo_plano.h"
 #include "core/utils/esperar_con.h"
@@ -169,14 +169,13 @@ QCoro::Task<> ComprasPage::cargar()
     if (_textoGuardia.isEmpty() || _barraError->text() != _textoGuardia)
         _mostrarError(QString());
     indicarCarga(true);
-    ProductoService productos;
     ProveedorService proveedores;
     ComprasService compras;
     const QString empresa = _companyId;
     std::exception_ptr falla;
     // Started together, then awaited one by one.
     QCoro::Task<std::optional<QList<Producto>>> tareaProductos =
-        esperarCon(productos.obtenerProductos(empresa), falla);
+        esperarCon(productosDelCatalogo(empresa, this), falla);
     QCoro::Task<std::optional<QList<Proveedor>>> tareaProveedores =
         esperarCon(proveedores.obtenerProveedores(empresa), falla);
     QCoro::Task<std::optional<QList<Compra>>> tareaCompras =
@@ -186,6 +185,8 @@ QCoro::Task<> ComprasPage::cargar()
     std::optional<QList<Compra>> listaCompras = co_await std::move(tareaCompras);
     // The search texts of a 20,000-product catalogue are built on the pool, not the UI thread.
     std::optional<CatalogoCompras> catalogo;
+    if (!self)
+        co_return;
     if (!falla && listaProductos) {
         auto armar = [lista = std::move(*listaProductos)]() mutable {
             return CatalogoCompras(std::move(lista));

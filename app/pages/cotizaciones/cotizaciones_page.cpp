@@ -4,11 +4,11 @@
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
 #include "core/network/resultado_escritura.h"
-#include "core/printing/printer_service.h"
-#include "core/printing/pdf_builder.h"
+#include "core/offline/carga_catalogo.h"
 #include "core/printing/impresion_service.h"
+#include "core/printing/pdf_builder.h"
+#include "core/printing/printer_service.h"
 #include "core/services/cliente_service.h"
-#include "core/services/producto_service.h"
 #include "core/utils/desenlace.h"
 #include "core/utils/formato.h"
 #include "core/utils/json.h"
@@ -285,8 +285,10 @@ QCoro::Task<> CotizacionesPage::cargarProductos()
     // Taken now: the page may be gone when the list arrives.
     const QString empresa = _companyId;
     try {
-        ProductoService servicio;
-        productos = co_await servicio.obtenerProductos(_companyId);
+        auto carga = productosDelCatalogo(_companyId, this);
+        productos = co_await std::move(carga);
+        if (!self || !_guardiaProductos.vigente(numero))
+            co_return;
         // A whole catalogue's search texts are built on the pool, not on the GUI thread.
         auto lectura = textosDelCatalogo(empresa, *productos, &camposBusquedaMostrador);
         textos = co_await std::move(lectura);

@@ -10,6 +10,7 @@
 #include "core/network/lista_en_segundo_plano.h"
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
+#include "core/offline/carga_catalogo.h"
 #include "core/services/cliente_service.h"
 #include "core/services/inventario_service.h"
 #include "core/services/onboarding_dismiss.h"
@@ -18,6 +19,7 @@
 #include "core/services/proveedor_service.h"
 #include "core/services/reportes_service.h"
 #include "core/services/usuario_service.h"
+#include "core/utils/en_segundo_plano.h"
 #include "core/utils/formato.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/indicador_circular.h"
@@ -170,6 +172,35 @@ void DashboardPage::_navegar(Seccion seccion)
         _onNavegar(seccion);
 }
 
+namespace {
+
+// The stock figures of the catalogue. While another section loads the catalogue, that load is
+// summed up; else the answer is summed up as it is read, run by run on the pool: at 100,000
+// products neither its tree nor its decoded list is kept, and nothing is once the page is gone.
+QCoro::Task<ResumenStock> resumenDeProductos(QString idEmpresa, QObject *pagina)
+{
+    if (catalogoEnCurso(idEmpresa)) {
+        auto carga = productosDelCatalogo(idEmpresa, pagina);
+        QList<Producto> productos = co_await std::move(carga);
+        auto suma =
+            enSegundoPlano([productos = std::move(productos)] { return resumirStock(productos); });
+        const ResumenStock resumen = co_await std::move(suma);
+        co_return resumen;
+    }
+    OpcionesSolicitud opciones;
+    opciones.cancelacion = std::make_shared<Cancelacion>();
+    QObject::connect(pagina, &QObject::destroyed, opciones.cancelacion.get(),
+                     &Cancelacion::cancelar, Qt::QueuedConnection);
+    const QString ruta = ProductoService::rutaProductos(idEmpresa);
+    auto resumir = [](const Json &trozo) { return resumirStock(leerLista<Producto>(trozo)); };
+    auto unir = [](ResumenStock &total, const ResumenStock &siguiente) { total.unir(siguiente); };
+    auto lectura = obtenerResumenEnSegundoPlano<ResumenStock>(ruta, resumir, unir, opciones);
+    const ResumenStock resumen = co_await std::move(lectura);
+    co_return resumen;
+}
+
+} // namespace
+
 QCoro::Task<> DashboardPage::cargar()
 {
     QPointer<DashboardPage> self(this);
@@ -182,13 +213,7 @@ QCoro::Task<> DashboardPage::cargar()
     ClienteService clienteService;
     ProveedorService proveedorService;
     UsuarioService usuarioService;
-    // The catalogue is summed up as it is read, run by run on the pool: at 100,000 products
-    // neither its tree nor its decoded list is kept.
-    const QString rutaProductos = ProductoService::rutaProductos(_companyId);
-    auto resumir = [](const Json &trozo) { return resumirStock(leerLista<Producto>(trozo)); };
-    auto unir = [](ResumenStock &total, const ResumenStock &siguiente) { total.unir(siguiente); };
-    auto tareaProductos =
-        resultadoDe(obtenerResumenEnSegundoPlano<ResumenStock>(rutaProductos, resumir, unir));
+    auto tareaProductos = resultadoDe(resumenDeProductos(_companyId, this));
     auto tareaClientes = resultadoDe(clienteService.obtenerClientes(_companyId));
     auto tareaProveedores = resultadoDe(proveedorService.obtenerProveedores(_companyId));
     auto tareaUsuarios = resultadoDe(usuarioService.obtenerUsuarios(_companyId));

@@ -91,7 +91,9 @@ std::optional<QString> DispositivosPage::error() const
 
 QList<TarjetaDispositivo *> DispositivosPage::tarjetas() const
 {
-    return _contenido->findChildren<TarjetaDispositivo *>();
+    // Those of the grid on screen, not of one still to be deleted.
+    return _rejilla ? _rejilla->findChildren<TarjetaDispositivo *>()
+                    : QList<TarjetaDispositivo *>();
 }
 
 QCoro::Task<> DispositivosPage::cargar()
@@ -222,9 +224,8 @@ void DispositivosPage::_pintar()
     _anchoMinimoPintado = 0;
     while (QLayoutItem *item = _capaContenido->takeAt(0)) {
         if (QWidget *w = item->widget()) {
-            // Out of the tree now, deleted later: one of its buttons may be what called us.
+            // Deleted on the next turn, where it is: one of its buttons may be what called us.
             w->hide();
-            w->setParent(nullptr);
             w->deleteLater();
         }
         delete item;
@@ -238,8 +239,8 @@ void DispositivosPage::_pintar()
                 d, [this, copia] { lanzarSinEsperar(_revocar(copia)); }));
         }
         _anchoMinimoPintado = _anchoMinimoTarjeta();
-        _capaContenido->addWidget(
-            new ResponsiveCardGrid(tarjetas, _anchoMinimoPintado, 16, _contenido));
+        _rejilla = new ResponsiveCardGrid(tarjetas, _anchoMinimoPintado, 16, _contenido);
+        _capaContenido->addWidget(_rejilla);
     }
     _paginacion->actualizar(pagina, _dispositivos.size());
     _paginacion->setVisible(_dispositivos.size() > LoteVisible::tamanoPagina);

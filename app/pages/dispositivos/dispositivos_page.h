@@ -62,6 +62,7 @@ private:
     EstadoCarga *_estado = nullptr;
     QWidget *_contenido = nullptr;
     QVBoxLayout *_capaContenido = nullptr;
+    QPointer<QWidget> _rejilla; // the cards on screen
     ControlPaginacion *_paginacion = nullptr;
     QPointer<GuardiaReenvio> _revisionRevocar;
 };

@@ -2,8 +2,8 @@
 
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
+#include "core/offline/carga_catalogo.h"
 #include "core/services/cliente_service.h"
-#include "core/services/producto_service.h"
 #include "core/services/proveedor_service.h"
 #include "core/services/venta_service.h"
 #include "core/utils/desenlace.h"
@@ -29,7 +29,6 @@ RmaTab::RmaTab(QString companyId, QWidget *padre)
     : QWidget(padre), _companyId(std::move(companyId)),
       _garantias(std::make_unique<GarantiasService>()),
       _clientesService(std::make_unique<ClienteService>()),
-      _productosService(std::make_unique<ProductoService>()),
       _proveedoresService(std::make_unique<ProveedorService>()),
       _ventasService(std::make_unique<VentaService>())
 {
@@ -142,7 +141,7 @@ QCoro::Task<> RmaTab::cargarTodo()
 
     // All five start now; they are awaited one by one.
     auto clientes = capturar(_clientesService->obtenerClientes(_companyId));
-    auto productos = capturar(_productosService->obtenerProductos(_companyId));
+    auto productos = capturar(productosDelCatalogo(_companyId, this));
     auto proveedores = capturar(_proveedoresService->obtenerProveedores(_companyId));
     auto rmas = capturar(_garantias->listar(_companyId));
     auto resumen = capturar(_garantias->obtenerResumen(_companyId));

@@ -26,7 +26,6 @@ class KpiMini;
 class ListaRmaView;
 class NuevoRmaView;
 class PestanasFrescas;
-class ProductoService;
 class ProveedorService;
 class VentaService;
 struct ResultadoRecarga;
@@ -67,7 +66,6 @@ private:
     QString _companyId;
     std::unique_ptr<GarantiasService> _garantias;
     std::unique_ptr<ClienteService> _clientesService;
-    std::unique_ptr<ProductoService> _productosService;
     std::unique_ptr<ProveedorService> _proveedoresService;
     std::unique_ptr<VentaService> _ventasService;
 

@@ -1,6 +1,6 @@
 #include "pages/inventario/buscar_productos_tab.h"
 
-#include "core/services/producto_service.h"
+#include "core/offline/carga_catalogo.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/utils/textos_busqueda.h"
@@ -214,14 +214,13 @@ QRgb BuscarProductosTab::colorStock(qint64 stock)
     return colores::exito;
 }
 
-BuscarProductosTab::BuscarProductosTab(QString companyId, ProductoService *servicio,
-                                       QWidget *padre)
-    : PestanaInventario(padre), _companyId(std::move(companyId)), _servicio(servicio),
+BuscarProductosTab::BuscarProductosTab(QString companyId, QWidget *padre)
+    : PestanaInventario(padre), _companyId(std::move(companyId)),
       _lista(&camposBusquedaCatalogo, [](const Producto &p) { return p.idProducto; }),
       _enlazadas([this](int lugar) { return _crearTarjeta(lugar); },
-                [](QWidget *tarjeta, const Producto &p) {
-                    static_cast<TarjetaBusqueda *>(tarjeta)->enlazar(p);
-                }),
+                 [](QWidget *tarjeta, const Producto &p) {
+                     static_cast<TarjetaBusqueda *>(tarjeta)->enlazar(p);
+                 }),
       _debounce(new Debounceador(this))
 {
     setObjectName(u"buscarProductosTab"_s);
@@ -290,7 +289,11 @@ QCoro::Task<> BuscarProductosTab::cargar()
     QList<QString> textos;
     std::exception_ptr falla;
     try {
-        productos = co_await _servicio->obtenerProductos(_companyId);
+        auto carga = productosDelCatalogo(_companyId, this);
+        productos = co_await std::move(carga);
+        // A tab gone, or a newer load, wants no texts of its own.
+        if (!self || !_guardia.vigente(numero))
+            co_return;
         auto lectura = textosBusquedaEnSegundoPlano<Producto>(*productos, campos);
         textos = co_await std::move(lectura);
     } catch (...) {

@@ -20,7 +20,6 @@ namespace tvx {
 
 class Debounceador;
 class PanelFiltrosProducto;
-class ProductoService;
 
 class BuscarProductosTab : public PestanaInventario
 {
@@ -30,8 +29,7 @@ public:
     // The stock line's colour: 0 red, 1 to 5 amber, anything else (negative too) green.
     static QRgb colorStock(qint64 stock);
 
-    // The service belongs to the page and outlives the tab.
-    BuscarProductosTab(QString companyId, ProductoService *servicio, QWidget *padre = nullptr);
+    explicit BuscarProductosTab(QString companyId, QWidget *padre = nullptr);
 
     const QList<Producto> &productos() const { return _lista.items(); }
     // What a successful load does with its list: search texts, filter options, cards.
@@ -61,7 +59,6 @@ private:
     QWidget *_crearTarjeta(int lugar);
 
     QString _companyId;
-    ProductoService *_servicio;
     ListaBuscable<Producto> _lista;
     TarjetasEnlazadas<Producto> _enlazadas;
     FiltrosProducto _filtros;

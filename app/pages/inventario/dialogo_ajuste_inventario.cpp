@@ -2,8 +2,8 @@
 
 #include "core/network/network_exception.h"
 #include "core/network/resultado_escritura.h"
+#include "core/offline/carga_catalogo.h"
 #include "core/services/inventario_service.h"
-#include "core/services/producto_service.h"
 #include "core/utils/busqueda.h"
 #include "core/utils/formato.h"
 #include "core/utils/lanzar_sin_esperar.h"
@@ -53,9 +53,9 @@ std::optional<qint64> conteoValido(const QString &texto)
 } // namespace
 
 DialogoAjusteInventario::DialogoAjusteInventario(QString companyId, InventarioService *inventario,
-                                                 ProductoService *productos, QWidget *padre)
+                                                 QWidget *padre)
     : DialogoGuardado(u"Registrar ajuste de inventario"_s, u"Guardar"_s, 420, padre),
-      _companyId(std::move(companyId)), _inventario(inventario), _productos(productos)
+      _companyId(std::move(companyId)), _inventario(inventario)
 {
     setObjectName(u"dialogoAjusteInventario"_s);
 
@@ -159,7 +159,8 @@ QCoro::Task<> DialogoAjusteInventario::cargarProductos()
     std::optional<QList<Producto>> productos;
     std::exception_ptr falla;
     try {
-        productos = co_await _productos->obtenerProductos(_companyId);
+        auto carga = productosDelCatalogo(_companyId, this);
+        productos = co_await std::move(carga);
     } catch (...) {
         falla = std::current_exception();
     }
@@ -181,7 +182,8 @@ QCoro::Task<ResultadoRecarga> DialogoAjusteInventario::releerCatalogo()
     std::optional<QList<Producto>> productos;
     QString error;
     try {
-        productos = co_await _productos->obtenerProductos(_companyId);
+        auto carga = productosDelCatalogo(_companyId, this);
+        productos = co_await std::move(carga);
     } catch (...) {
         // The amber message stays: a failed reload tells nothing about the adjustment.
         error = mensajeDeError(std::current_exception());

@@ -22,7 +22,6 @@ namespace tvx {
 
 class CampoTexto;
 class InventarioService;
-class ProductoService;
 
 class DialogoAjusteInventario : public DialogoGuardado
 {
@@ -30,9 +29,9 @@ class DialogoAjusteInventario : public DialogoGuardado
 public:
     static constexpr int maximoResultados = 8;
 
-    // The services belong to the page and outlive the dialog.
+    // The service belongs to the page and outlives the dialog.
     DialogoAjusteInventario(QString companyId, InventarioService *inventario,
-                            ProductoService *productos, QWidget *padre = nullptr);
+                            QWidget *padre = nullptr);
 
     bool cargandoCatalogo() const { return _cargandoCatalogo; }
     const QList<Producto> &catalogo() const { return _catalogo; }
@@ -68,7 +67,6 @@ private:
 
     QString _companyId;
     InventarioService *_inventario;
-    ProductoService *_productos;
     bool _cargandoCatalogo = true;
     QList<Producto> _catalogo;
     QList<QString> _textos; // each product's search text, lined up with _catalogo

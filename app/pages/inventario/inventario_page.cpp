@@ -1,7 +1,6 @@
 #include "pages/inventario/inventario_page.h"
 
 #include "core/services/inventario_service.h"
-#include "core/services/producto_service.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/pestanas_frescas.h"
 #include "pages/inventario/alertas_stock_tab.h"
@@ -14,13 +13,11 @@ namespace tvx {
 
 InventarioPage::InventarioPage(QString companyId, QWidget *parent)
     : PaginaPestanas(Icono::caja, u"Inventario"_s, parent), _companyId(std::move(companyId)),
-      _inventario(std::make_unique<InventarioService>()),
-      _productos(std::make_unique<ProductoService>())
+      _inventario(std::make_unique<InventarioService>())
 {
     setObjectName(u"inventarioPage"_s);
     pestanas()->agregarPestana(
-        u"Buscar productos"_s,
-        [this] { return new BuscarProductosTab(_companyId, _productos.get()); },
+        u"Buscar productos"_s, [this] { return new BuscarProductosTab(_companyId); },
         icono(Icono::buscar));
     pestanas()->agregarPestana(
         u"Alertas de stock"_s,
@@ -37,7 +34,7 @@ InventarioPage::InventarioPage(QString companyId, QWidget *parent)
     pestanas()->agregarPestana(
         u"Movimientos"_s,
         [this] {
-            return new MovimientosTab(_companyId, _inventario.get(), _productos.get(), _filtro,
+            return new MovimientosTab(_companyId, _inventario.get(), _filtro,
                                       [this] { quitarFiltroProductoMovimientos(); });
         },
         icono(Icono::historial));

@@ -15,7 +15,6 @@ namespace tvx {
 
 class BuscarProductosTab;
 class InventarioService;
-class ProductoService;
 class SinMovimientoTab;
 
 class InventarioPage : public PaginaPestanas
@@ -40,9 +39,8 @@ public:
 
 private:
     QString _companyId;
-    // One of each for the page's life, shared by the tabs and the adjustment dialog.
+    // One for the page's life, shared by the tabs and the adjustment dialog.
     std::unique_ptr<InventarioService> _inventario;
-    std::unique_ptr<ProductoService> _productos;
     std::optional<FiltroProductoMovimientos> _filtro;
 };
 

@@ -87,11 +87,10 @@ QString MovimientosTab::textoInsignia(const MovimientoInventario &m)
 }
 
 MovimientosTab::MovimientosTab(QString companyId, InventarioService *inventario,
-                               ProductoService *productos,
                                std::optional<FiltroProductoMovimientos> filtro,
                                std::function<void()> quitarFiltro, QWidget *padre)
     : PestanaInventario(padre), _companyId(std::move(companyId)), _inventario(inventario),
-      _productos(productos), _filtro(std::move(filtro)), _quitarFiltro(std::move(quitarFiltro))
+      _filtro(std::move(filtro)), _quitarFiltro(std::move(quitarFiltro))
 {
     setObjectName(u"movimientosTab"_s);
     auto *herramientas = new QWidget;
@@ -222,7 +221,7 @@ QCoro::Task<> MovimientosTab::cargar()
 QCoro::Task<> MovimientosTab::abrirDialogoAjuste()
 {
     QPointer<MovimientosTab> self(this);
-    auto *dialogo = new DialogoAjusteInventario(_companyId, _inventario, _productos, window());
+    auto *dialogo = new DialogoAjusteInventario(_companyId, _inventario, window());
     // With no answer the movements and the dialog's catalog reload before the button comes
     // back; the movements may be filtered, so the product's stock tells whether it landed.
     QPointer<DialogoAjusteInventario> vigilado(dialogo);

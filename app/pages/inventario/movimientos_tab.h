@@ -20,7 +20,6 @@ namespace tvx {
 
 class EtiquetaRecortada;
 class InventarioService;
-class ProductoService;
 
 // The product the movements are narrowed to; the page owns it.
 struct FiltroProductoMovimientos
@@ -38,8 +37,8 @@ public:
     // "AJUSTE · +4", "SALIDA · -2", "ENTRADA · 4".
     static QString textoInsignia(const MovimientoInventario &movimiento);
 
-    // The services belong to the page and outlive the tab.
-    MovimientosTab(QString companyId, InventarioService *inventario, ProductoService *productos,
+    // The service belongs to the page and outlives the tab.
+    MovimientosTab(QString companyId, InventarioService *inventario,
                    std::optional<FiltroProductoMovimientos> filtro,
                    std::function<void()> quitarFiltro, QWidget *padre = nullptr);
 
@@ -72,7 +71,6 @@ private:
 
     QString _companyId;
     InventarioService *_inventario;
-    ProductoService *_productos;
     std::optional<FiltroProductoMovimientos> _filtro;
     std::function<void()> _quitarFiltro;
     qint64 _dias = 30;

@@ -87,7 +87,8 @@ QCoro::Task<> mostrarDocumentoLegal(QWidget *pagina, CargadorDocumentoLegal carg
     }
     if (!dialogo)
         co_return;
-    delete progreso;
+    progreso->hide();
+    progreso->deleteLater();
     if (!documento) {
         auto *aviso = new QLabel(
             QStringLiteral("No se pudo cargar el documento. Intenta de nuevo."), dialogo);

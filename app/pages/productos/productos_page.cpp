@@ -2,6 +2,7 @@
 
 #include "core/network/network_exception.h"
 #include "core/network/resultado_escritura.h"
+#include "core/offline/carga_catalogo.h"
 #include "core/services/facturacion_service.h"
 #include "core/services/producto_service.h"
 #include "core/utils/formato.h"
@@ -297,7 +298,9 @@ ProductosPage::ProductosPage(QString companyId, QString companyName, bool puedeE
                       std::move(companyId), std::move(companyName),
                       u"Buscar por nombre, SKU, código de barras, OEM, marca, categoría, "
                       "ubicación o vehículo compatible"_s,
-                      {llamadaServicio<&ProductoService::obtenerProductos>, &camposBusquedaCatalogo,
+                      // Shares the catalog load in flight with the other sections.
+                      {[this](QString idEmpresa) { return productosDelCatalogo(idEmpresa, this); },
+                       &camposBusquedaCatalogo,
                        [](const Producto &p) { return p.idProducto; }},
                       parent),
       _puedeEditar(puedeEditar)

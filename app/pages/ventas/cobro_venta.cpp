@@ -149,7 +149,7 @@ QCoro::Task<> imprimirTicketOffline(QPointer<VentasPage> pagina, QString idEmpre
 QCoro::Task<> refrescarStockSilencioso(QPointer<VentasPage> pagina, QString idEmpresa)
 {
     try {
-        auto carga = VentasPage::cargarProductosConCache(idEmpresa);
+        auto carga = VentasPage::cargarProductosConCache(idEmpresa, pagina.data());
         CargaConCache<Producto> productos = co_await std::move(carga);
         if (pagina)
             pagina->establecerProductos(std::move(productos));
@@ -190,10 +190,10 @@ std::optional<QList<Producto>> bajarStockEnArbol(const QByteArray &guardado,
     return parsearProductos(guardados);
 }
 
-// On a worker: lowers the cached stock of the sold products and writes the list back, then
-// gives the list as products. Nothing without a cached list. A catalog can hold 100,000
-// products: when the list reads item by item, only the sold items are parsed again and the rest
-// of the stored text is copied as it is.
+// On the cache's writer thread: lowers the cached stock of the sold products and writes the list
+// back, then gives the list as products. Nothing without a cached list. A catalog can hold
+// 100,000 products: when the list reads item by item, only the sold items are parsed again and
+// the rest of the stored text is copied as it is.
 std::optional<QList<Producto>> bajarStockGuardado(const QString &idEmpresa,
                                                   const QList<DetalleVentaPayload> &detalles)
 {
@@ -587,12 +587,13 @@ QCoro::Task<> CobroVenta::_encolarVentaSinConexion(QPointer<VentasPage> pagina, 
     ColaVentasService::encolar(ventaEnCola(payload)); // on disk when it returns, or it throws
 
     // From here on the sale is kept: a failure of the stock copy must not make the cashier
-    // charge it again. The copy is rewritten on a worker and waited for, so the interface keeps
-    // turning and the next sale waits until it is written.
+    // charge it again. The copy is rewritten on the cache's writer thread, after the writes
+    // queued before it, and awaited, so the interface keeps turning and the next sale waits
+    // until it is written.
     std::optional<QList<Producto>> productos;
     if (CatalogoCacheService::abierta()) {
         try {
-            auto bajada = enSegundoPlano([idEmpresa = pedido.idEmpresa, detalles] {
+            auto bajada = enColaGuardados([idEmpresa = pedido.idEmpresa, detalles] {
                 return bajarStockGuardado(idEmpresa, detalles);
             });
             productos = co_await std::move(bajada);

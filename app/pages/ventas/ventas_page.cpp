@@ -198,6 +198,7 @@ void VentasPage::_construir()
     _filaCuerpo->setContentsMargins(0, 0, 0, 0);
     _filaCuerpo->setSpacing(16);
     _selector = new SelectorProductos;
+    _selector->campoBusqueda()->installEventFilter(this);
     connect(_selector, &SelectorProductos::productoElegido, this,
             [this](const Producto &producto) { agregarAlCarrito(producto); });
     _panel = new PanelCarrito(u"Finalizar venta"_s);
@@ -438,6 +439,11 @@ bool VentasPage::eventFilter(QObject *objeto, QEvent *evento)
     if ((objeto == areaDesplazable()->viewport() && evento->type() == QEvent::Resize) ||
         (objeto == areaDesplazable()->widget() && evento->type() == QEvent::LayoutRequest))
         _programarAjuste();
+    // Typed after keys still kept: behind them, in order.
+    if (objeto == _selector->campoBusqueda() && evento->type() == QEvent::KeyPress &&
+        !_teclasPendientes.isEmpty() && !_reproduciendoTeclas &&
+        _guardarTecla(*static_cast<QKeyEvent *>(evento)))
+        return true;
     return PaginaSeccion::eventFilter(objeto, evento);
 }
 
@@ -479,6 +485,11 @@ void VentasPage::_enfocarBusqueda(bool traerALaVista)
     // Once the page is on screen: a widget not yet shown cannot take the focus.
     QTimer::singleShot(0, this, [this, traerALaVista] {
         QLineEdit *campo = _selector->campoBusqueda();
+        // Still waiting for the list: the page takes what is typed or scanned meanwhile.
+        if (_esperandoLista() && isVisible()) {
+            setFocus(Qt::OtherFocusReason);
+            return;
+        }
         if (!campo->isVisible())
             return;
         campo->setFocus(Qt::OtherFocusReason);
@@ -517,7 +528,51 @@ void VentasPage::keyPressEvent(QKeyEvent *evento)
         _recargarTodo();
         return;
     }
+    if (_esperandoLista() && _guardarTecla(*evento))
+        return;
     PaginaSeccion::keyPressEvent(evento);
+}
+
+bool VentasPage::_esperandoLista() const
+{
+    return _cargandoProductos && _productosRecibidos == 0;
+}
+
+bool VentasPage::_guardarTecla(const QKeyEvent &evento)
+{
+    if (evento.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const int tecla = evento.key();
+    const bool edita = tecla == Qt::Key_Return || tecla == Qt::Key_Enter ||
+                       tecla == Qt::Key_Backspace ||
+                       (!evento.text().isEmpty() && evento.text().at(0).isPrint());
+    if (!edita)
+        return false;
+    _teclasPendientes.append({tecla, evento.modifiers(), evento.text()});
+    return true;
+}
+
+void VentasPage::_aplicarTeclasPendientes()
+{
+    if (_teclasPendientes.isEmpty() || _esperandoLista())
+        return;
+    QLineEdit *campo = _selector->campoBusqueda();
+    if (!campo->isVisible())
+        return;
+    const QPointer<VentasPage> self(this);
+    campo->setFocus(Qt::OtherFocusReason);
+    _reproduciendoTeclas = true;
+    while (self && !_teclasPendientes.isEmpty()) {
+        const TeclaPendiente tecla = _teclasPendientes.constFirst();
+        // A scan looks the code up in the whole list: it waits for the rest to arrive.
+        if ((tecla.tecla == Qt::Key_Return || tecla.tecla == Qt::Key_Enter) && _cargandoProductos)
+            break;
+        _teclasPendientes.removeFirst();
+        QKeyEvent evento(QEvent::KeyPress, tecla.tecla, tecla.modificadores, tecla.texto);
+        QCoreApplication::sendEvent(campo, &evento);
+    }
+    if (self)
+        _reproduciendoTeclas = false;
 }
 
 void VentasPage::_recargarTodo()
@@ -527,11 +582,10 @@ void VentasPage::_recargarTodo()
     lanzarSinEsperar(_cargarNiveles());
 }
 
-QCoro::Task<CargaConCache<Producto>> VentasPage::cargarProductosConCache(QString companyId,
-                                                                         AlLoteCatalogo alLote)
+QCoro::Task<CargaConCache<Producto>>
+VentasPage::cargarProductosConCache(QString companyId, QObject *interesado, DestinoLotes alLote)
 {
-    return cargarCatalogoConCache(u"/productos/"_s + segmento(companyId), companyId,
-                                  std::move(alLote));
+    return cargarCatalogoConCache(std::move(companyId), interesado, std::move(alLote));
 }
 
 QCoro::Task<CargaConCache<Cliente>> VentasPage::cargarClientesConCache(QString companyId)
@@ -564,13 +618,11 @@ QCoro::Task<> VentasPage::_cargarProductos()
     _productosRecibidos = 0;
     _listaDeCarga = false;
     // The first cards as soon as their products are read; the search covers what has come. The
-    // lots make the page's list, which the load then keeps as the catalog: never a copy.
-    AlLoteCatalogo lotes;
-    lotes.agregar = [self, numero](QList<Producto> productos, QList<QString> textos) {
-        // A page gone lets the answer reach the cache; a newer load drops this one.
+    // lots make the page's list, which the load then keeps as the catalog: never a copy. Lots
+    // come only while `vigente` says so.
+    DestinoLotes lotes;
+    lotes.agregar = [self](QList<Producto> productos, QList<QString> textos) {
         if (!self)
-            return true;
-        if (!self->guardia().vigente(numero))
             return false;
         if (self->_productosRecibidos == 0) {
             self->_selector->establecerProductos(std::move(productos), std::move(textos));
@@ -582,11 +634,9 @@ QCoro::Task<> VentasPage::_cargarProductos()
         return true;
     };
     // The same catalog again, so far: the page shows the kept one's first products, shared.
-    lotes.prefijo = [self, numero](std::shared_ptr<const InstantaneaCatalogo> catalogo,
-                                   qsizetype cantidad) {
+    lotes.prefijo = [self](std::shared_ptr<const InstantaneaCatalogo> catalogo,
+                           qsizetype cantidad) {
         if (!self)
-            return true;
-        if (!self->guardia().vigente(numero))
             return false;
         self->_selector->establecerPrefijo(catalogo->productos, catalogo->textos, cantidad);
         self->_listaDeCarga = true;
@@ -598,8 +648,14 @@ QCoro::Task<> VentasPage::_cargarProductos()
             return std::nullopt;
         return std::pair{self->_selector->productos(), self->_selector->textos()};
     };
+    // Until a newer load of the page, or a list set otherwise (a stock change), takes its place.
+    lotes.vigente = [self, numero] {
+        return self && self->guardia().vigente(numero) &&
+               (self->_productosRecibidos == 0 || self->_listaDeCarga);
+    };
     try {
-        carga = co_await cargarProductosConCache(_companyId, std::move(lotes));
+        auto lectura = cargarProductosConCache(_companyId, this, std::move(lotes));
+        carga = co_await std::move(lectura);
     } catch (...) {
         error = mensajeDeError(std::current_exception());
     }
@@ -624,6 +680,9 @@ QCoro::Task<> VentasPage::_cargarProductos()
     }
     _cargandoProductos = false;
     _redibujar();
+    _aplicarTeclasPendientes();
+    if (!self)
+        co_return;
     // Ready for the scanner, unless the person is at work elsewhere on the page or typing in
     // another field. The page itself and its scroll area (which the window may hand the cursor
     // to when it opens) hold it for nobody.
@@ -706,6 +765,7 @@ void VentasPage::_mostrarRecibidos()
     _productosRecibidos = _selector->cantidadProductos();
     _selector->establecerAvance(u"Cargando catálogo… "_s + formatearEntero(_productosRecibidos));
     _redibujar();
+    _aplicarTeclasPendientes();
 }
 
 qsizetype VentasPage::cantidadProductos() const

@@ -22,6 +22,7 @@
 
 class QBoxLayout;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -106,9 +107,10 @@ public:
     void establecerEnviandoCorreo(bool enviando);
 
     // The three loads of the page, each served by the cache when offline.
-    // Products come in lots to `alLote` while the answer arrives (see leerCatalogoEnFlujo).
-    static QCoro::Task<CargaConCache<Producto>> cargarProductosConCache(QString companyId,
-                                                                        AlLoteCatalogo alLote = {});
+    // Products come in lots to `alLote` while the answer arrives (see cargarCatalogo, which
+    // `interesado` keeps wanted).
+    static QCoro::Task<CargaConCache<Producto>>
+    cargarProductosConCache(QString companyId, QObject *interesado, DestinoLotes alLote = {});
     static QCoro::Task<CargaConCache<Cliente>> cargarClientesConCache(QString companyId);
     static QCoro::Task<CargaConCache<NivelPrecio>> cargarNivelesConCache(QString companyId);
 
@@ -177,6 +179,12 @@ private:
     // The cursor in the search field; with `traerALaVista`, under a narrow page, the page also
     // scrolls to the products.
     void _enfocarBusqueda(bool traerALaVista);
+    // The products are loading and none is shown yet: the search field is hidden.
+    bool _esperandoLista() const;
+    // Keys typed or scanned while the list is not there yet are kept (true) and given to the
+    // search field, in order, once it shows; an Enter (a scan) waits for the whole list.
+    bool _guardarTecla(const QKeyEvent &evento);
+    void _aplicarTeclasPendientes();
     void _traerZonaDeTrabajo();
     // Side by side, the products and the cart fill the height the window leaves them (see
     // _ajustarZonaDeTrabajo); after any change of size, on the next turn.
@@ -220,6 +228,14 @@ private:
     bool _listaDeCarga = false;
     bool _cargandoClientes = false;
     int _cargasEnCurso = 0;
+    struct TeclaPendiente
+    {
+        int tecla = 0;
+        Qt::KeyboardModifiers modificadores;
+        QString texto;
+    };
+    QList<TeclaPendiente> _teclasPendientes;
+    bool _reproduciendoTeclas = false;
     GuardiaCarga _guardiaClientes;
     GuardiaCarga _guardiaNiveles;
     std::optional<QString> _mensajeError;

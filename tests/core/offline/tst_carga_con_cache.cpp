@@ -6,11 +6,19 @@
 #include "core/offline/catalogo_cache_service.h"
 #include "core/plataforma/caja_clave_valor.h"
 #include "core/utils/busqueda.h"
+#include "core/utils/en_segundo_plano.h"
+#include "core/utils/lanzar_sin_esperar.h"
 #include "entorno_pagina.h"
 #include "esperar_tarea.h"
 #include "registro_pruebas.h"
 
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QtTest>
+
+#include <atomic>
+#include <memory>
 
 using namespace tvx;
 using namespace tvx::test;
@@ -27,6 +35,16 @@ QCoro::Task<CargaConCache<Producto>> cargar()
 {
     return cargarConCache<Producto>(u"/productos/12"_s, u"productos"_s, u"12"_s,
                                     decodificadorDe<Producto>(), camposBusqueda);
+}
+
+// Counts a read of the offline copy that gave `esperados` products.
+QCoro::Task<> leerCopia(qsizetype esperados, std::shared_ptr<int> leidas)
+{
+    auto lectura = detalle::leerEnSegundoPlano<Producto>(
+        std::nullopt, u"productos"_s, u"12"_s, false, decodificadorDe<Producto>(), camposBusqueda);
+    const CargaConCache<Producto> leida = co_await std::move(lectura);
+    if (leida.datos.size() == esperados)
+        ++*leidas;
 }
 
 QList<QString> textosDe(const QList<Producto> &productos)
@@ -121,6 +139,34 @@ private slots:
         QCOMPARE(huellas(guardada.datos), huellas(enLinea.datos));
         QCOMPARE(huellas(guardada.datos), huellas(leerLista<Producto>(respuesta)));
         QCOMPARE(guardada.textosBusqueda, enLinea.textosBusqueda);
+    }
+
+    // A read of the copy waits for the queued writes on the writer's own thread: while a write
+    // takes its time, the pool's threads stay free for other work (they once all waited on it,
+    // and everything queued behind them with them).
+    void leerLaCopiaNoOcupaElPool()
+    {
+        EntornoPagina entorno;
+        const QByteArray cuerpo = serializarJson(catalogoTienda());
+        CatalogoCacheService::guardarAparte(u"productos"_s, u"12"_s, cuerpo);
+        auto soltar = std::make_shared<QSemaphore>();
+        colaGuardados().start([soltar] { soltar->acquire(); }); // a slow write
+        bool soltada = false;
+        const auto alSalir = qScopeGuard([&] {
+            if (!soltada)
+                soltar->release();
+        });
+        auto leidas = std::make_shared<int>(0);
+        const int lecturas = poolDeTrabajo().maxThreadCount();
+        for (int i = 0; i < lecturas; ++i)
+            lanzarSinEsperar(leerCopia(qsizetype(catalogoTienda().size()), leidas));
+        auto otraTarea = std::make_shared<std::atomic_bool>(false);
+        lanzarSinEsperar(enSegundoPlano([otraTarea] { return otraTarea->exchange(true); }));
+        QTRY_VERIFY_WITH_TIMEOUT(*otraTarea, 10000);
+        QCOMPARE(*leidas, 0); // behind the write
+        soltada = true;
+        soltar->release();
+        QTRY_COMPARE_WITH_TIMEOUT(*leidas, lecturas, 10000);
     }
 
     // The counter's reading keeps one copy of each repeated text and list of fitments; products

@@ -1,5 +1,7 @@
 #include "core/offline/catalogo_cache_service.h"
 #include "core/plataforma/caja_clave_valor.h"
+#include "core/utils/en_segundo_plano.h"
+#include "esperar_tarea.h"
 #include "registro_pruebas.h"
 
 #include <QDir>
@@ -7,7 +9,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QtTest>
 
 using namespace tvx;
@@ -93,20 +94,19 @@ private slots:
                                  CatalogoCacheService::leer(QStringLiteral("clientes"), k12));
     }
 
-    // A large answer is written from a worker on a connection of its own while the box stays
-    // open here: stored as its bytes, readable here at once, one copy on disk.
+    // A large answer is written from the cache's writer thread on a connection of its own while
+    // the box stays open here: stored as its bytes, readable at once, one copy on disk.
     void aparteDesdeOtroHilo()
     {
         CatalogoCacheService::inicializar();
         QByteArray grande(3 * 1024 * 1024, '\0');
         for (qsizetype i = 0; i < grande.size(); ++i)
             grande[i] = char(i * 131 % 251); // not UTF-8: a text column would mangle it
-        QtConcurrent::run([&grande] {
+        esperar(enColaGuardados([grande] {
             CatalogoCacheService::guardarAparte(kProductos, k12, grande);
-        }).waitForFinished();
-        QCOMPARE(QtConcurrent::run([] { return CatalogoCacheService::leerAparte(kProductos, k12); })
-                     .result(),
-                 grande);
+            return true;
+        }));
+        QCOMPARE(esperar(CatalogoCacheService::leerAparteEnCola(kProductos, k12)), grande);
         QVERIFY(CatalogoCacheService::tieneDatos(kProductos, k12));
         const QString ruta = CajaClaveValor::rutaDe(CatalogoCacheService::nombreCaja());
         QCOMPARE(QFileInfo(ruta + QStringLiteral("-wal")).size(), 0);

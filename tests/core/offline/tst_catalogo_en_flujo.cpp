@@ -361,8 +361,7 @@ private slots:
         const QByteArray cuerpo = catalogoRaro(1200); // five runs
         entorno.servidor.responder("GET", "/productos/12",
                                    Respuesta::cruda(cuerpo, "application/json"));
-        const CargaConCache<Producto> carga =
-            esperar(cargarCatalogoConCache(u"/productos/12"_s, u"12"_s));
+        const CargaConCache<Producto> carga = esperar(cargarCatalogoConCache(u"12"_s, nullptr));
         QVERIFY(carga.datos == leidoEntero(cuerpo));
         QCOMPARE(carga.textosBusqueda.size(), carga.datos.size());
         QCOMPARE(carga.textosBusqueda.at(1),
@@ -378,7 +377,7 @@ private slots:
         CatalogoCompartido::olvidar(); // a new start of the app: only the file knows
         CatalogoCacheService::cerrar();
         CatalogoCacheService::inicializar();
-        esperar(cargarCatalogoConCache(u"/productos/12"_s, u"12"_s));
+        esperar(cargarCatalogoConCache(u"12"_s, nullptr));
         CatalogoCacheService::esperarGuardados();
         QCOMPARE(filasDeCorridas(), 5);
         const std::optional<QByteArray> guardado =
@@ -388,8 +387,7 @@ private slots:
 
         // Offline, the runs serve the counter.
         entorno.servidor.detener();
-        const CargaConCache<Producto> sinRed =
-            esperar(cargarCatalogoConCache(u"/productos/12"_s, u"12"_s));
+        const CargaConCache<Producto> sinRed = esperar(cargarCatalogoConCache(u"12"_s, nullptr));
         QVERIFY(sinRed.desdeCache);
         QVERIFY(sinRed.datos == leidoEntero(cambiado));
     }

@@ -1,8 +1,9 @@
 #include "catalogo_prueba.h"
+#include "con_servidor.h"
 #include "core/network/api_service.h"
+#include "core/offline/carga_catalogo.h"
 #include "core/services/producto_service.h"
 #include "esperar_tarea.h"
-#include "con_servidor.h"
 #include "registro_pruebas.h"
 
 #include <QTimer>
@@ -71,7 +72,7 @@ private slots:
     {
         QFETCH(int, cuantos);
         _servidor->responder("GET", "/productos/e1", Respuesta::json(catalogoDe(cuantos)));
-        const QList<Producto> productos = esperar(_servicio.obtenerProductos(u"e1"_s));
+        const QList<Producto> productos = esperar(productosDelCatalogo(u"e1"_s, nullptr));
         QCOMPARE(productos.size(), cuantos);
         for (int i = 0; i < cuantos; ++i)
             QCOMPARE(productos[i].idProducto, u"p%1"_s.arg(i));
@@ -97,7 +98,8 @@ private slots:
     {
         QFETCH(QByteArray, cuerpo);
         _servidor->responder("GET", "/productos/e1", Respuesta::cruda(cuerpo, "application/json"));
-        QVERIFY_THROWS_EXCEPTION(ErrorDecodificacion, esperar(_servicio.obtenerProductos(u"e1"_s)));
+        QVERIFY_THROWS_EXCEPTION(ErrorDecodificacion,
+                                 esperar(productosDelCatalogo(u"e1"_s, nullptr)));
     }
 
     void cuerpos()

@@ -496,6 +496,7 @@ private slots:
         pagina.resize(1280, 900);
         pagina.show();
         QTRY_COMPARE(e.servidor.cuenta("/productos/e1", "GET"), 1);
+        e.enviarUnaEscritura(); // the reload cannot take the load in flight
         pagina.botonRecargar()->click();
         QTRY_VERIFY(!pagina.cargando());
         QCOMPARE(nombresLista(pagina), QStringList{u"Nuevo"_s});

@@ -262,7 +262,8 @@ private slots:
         QCOMPARE(valores[1], QStringLiteral("100%"));
     }
 
-    // Closed while its lists are on the way: nothing is applied and nothing more is asked.
+    // Closed while its lists are on the way: nothing is applied, nothing more is asked, and the
+    // catalogue's download, which only the page wanted, is cancelled.
     void cerradaDuranteLaCarga()
     {
         PaginaDashboard p;
@@ -272,9 +273,10 @@ private slots:
         p.pagina->show();
         QVERIFY(p.e.servidor.esperarSolicitudes(4));
         p.pagina.reset();
-        QVERIFY(esperarQueLleguenTodas(p.e.servidor, Ruta::prefijo("/"))); // to the gone page
+        QVERIFY(esperarCalma());
         for (const QString &extra : kExtras)
             QCOMPARE(p.e.servidor.cuenta(extra), 0);
+        QCOMPARE(p.e.servidor.respondidas("/productos/E1"), 0);
     }
 };
 

@@ -243,6 +243,7 @@ private slots:
     void catalogoFallido()
     {
         Escena s;
+        QVERIFY(esperarCalma()); // the first tab's load of the catalog is over
         s.e.servidor.responder("GET", kProductoAjuste, Respuesta::error(500, u"Sin base"_s));
         DialogoAjusteInventario *d = s.abrir();
         QVERIFY(d);

@@ -416,6 +416,7 @@ private slots:
         ProductosPage pagina(u"e1"_s, u"Refaccionaria Centro"_s, true);
         abrir(pagina);
         QTRY_COMPARE(e.servidor.solicitudesA(kRuta, "GET").size(), 1);
+        e.enviarUnaEscritura(); // the reload cannot take the load in flight
         pagina.recargar();
         QTRY_COMPARE(nombresVisibles(pagina), QStringList{u"Nueva"_s});
         // The old answer arrives and changes nothing.

@@ -109,6 +109,8 @@ private slots:
     void initTestCase() { aplicarTema(*qApp); }
     void cargaLasTresListasYLasGuarda();
     void sinConexionSirveLoGuardado();
+    void loEscritoMientrasEsperaLaRed_data();
+    void loEscritoMientrasEsperaLaRed();
     void sinConexionNiCopia_data();
     void sinConexionNiCopia();
     void respuestaIlegibleNoReemplazaLaCopia_data();
@@ -182,6 +184,62 @@ void TstVentasPage::sinConexionSirveLoGuardado()
     p.campoBusqueda()->setText(u"balatas"_s);
     p.buscarAhora();
     QCOMPARE(idsEnTarjetas(p), QStringList{u"p3"_s});
+}
+
+// While the counter waits for the network to fail before it shows the saved catalog, what is
+// typed or scanned is kept and applied, in order, once the list shows: a search filters it, a
+// scan (the code and Enter) puts its product in the cart.
+void TstVentasPage::loEscritoMientrasEsperaLaRed_data()
+{
+    QTest::addColumn<QString>("escrito");
+    QTest::addColumn<bool>("conEnter");
+    QTest::addColumn<QString>("enCampo");
+    QTest::addColumn<QStringList>("filtrados");
+    QTest::addColumn<QStringList>("enCarrito");
+    QTest::newRow("búsqueda") << u"balatas"_s << false << u"balatas"_s << QStringList{u"p3"_s}
+                              << QStringList{};
+    QTest::newRow("escaneo") << u"7501000000028"_s << true << QString()
+                             << QStringList{u"p1"_s, u"p2"_s, u"p3"_s, u"p4"_s, u"p5"_s, u"p6"_s}
+                             << QStringList{u"p2"_s};
+}
+
+void TstVentasPage::loEscritoMientrasEsperaLaRed()
+{
+    QFETCH(QString, escrito);
+    QFETCH(bool, conEnter);
+    QFETCH(QString, enCampo);
+    QFETCH(QStringList, filtrados);
+    QFETCH(QStringList, enCarrito);
+    Mostrador m;
+    CatalogoCacheService::guardar(u"productos"_s, kEmpresa, catalogoTienda());
+    // No answer: the client gives up after its time-outs and retries, a few seconds.
+    ApiService::establecerTiemposPorDefectoParaPruebas(std::chrono::seconds(5),
+                                                       std::chrono::milliseconds(300));
+    m.servidor.responder("GET", "/productos/12", Respuesta::nuncaResponde());
+    m.servidor.responder("GET", "/clientes/12", Respuesta::json(clientesTienda()));
+    m.servidor.responder("GET", "/niveles_precio/12", Respuesta::json(nivelesTienda()));
+    m.pagina = std::make_unique<VentasPage>(kEmpresa, u"Refaccionaria"_s);
+    m.pagina->resize(1280, 900);
+    m.pagina->show();
+    QVERIFY(QTest::qWaitForWindowActive(m.pagina.get()));
+    QTRY_COMPARE(m.servidor.cuenta("/productos/12", "GET"), 1);
+    QVERIFY(m.pagina->cargandoProductos());
+    // The keyboard types into whatever has the cursor.
+    QCoreApplication::processEvents();
+    QWidget *destino = QApplication::focusWidget() ? QApplication::focusWidget() : m.pagina.get();
+    QTest::keyClicks(destino, escrito);
+    if (conEnter)
+        QTest::keyClick(destino, Qt::Key_Return);
+    QVERIFY(m.esperarCargas());
+    VentasPage &p = *m.pagina;
+    QVERIFY(p.mostrandoDatosGuardados());
+    QCOMPARE(p.campoBusqueda()->text(), enCampo);
+    QVERIFY(p.campoBusqueda()->hasFocus());
+    QCOMPARE(ids(p.productosFiltrados()), filtrados);
+    QStringList lineas;
+    for (const CarritoItem &linea : p.carrito().lineas())
+        lineas.append(linea.producto.idProducto);
+    QCOMPARE(lineas, enCarrito);
 }
 
 void TstVentasPage::sinConexionNiCopia_data()
@@ -504,6 +562,7 @@ void TstVentasPage::laRecargaMasNuevaGana()
     m.pagina->resize(1280, 900);
     m.pagina->show();
     QVERIFY(m.servidor.esperarSolicitudes(3));
+    m.enviarUnaEscritura(); // the reload cannot take the catalog's load in flight
     QTest::keyClick(m.pagina.get(), Qt::Key_F5);
     QTRY_COMPARE(m.pagina->productos().size(), 6);
     QVERIFY(esperarQueLlegue(m.servidor, "/productos/12", 2));

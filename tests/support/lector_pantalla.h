@@ -1,0 +1,25 @@
+// A screen reader at work, for tests: Qt's accessibility switched on as the platform does when
+// an assistive client connects, and every change Qt reports read (the object's interface, name
+// and state). Qt looks an object up for every report it makes: a report about an object that is
+// gone reads freed memory, which the sanitizer build stops on.
+//
+//     const LectorPantalla lector;
+//     QVERIFY(lector.activo());
+#pragma once
+
+namespace tvx::test {
+
+class LectorPantalla
+{
+public:
+    LectorPantalla();
+    ~LectorPantalla();
+    LectorPantalla(const LectorPantalla &) = delete;
+    LectorPantalla &operator=(const LectorPantalla &) = delete;
+
+    bool activo() const;
+    // Reports read so far.
+    static int leidos();
+};
+
+} // namespace tvx::test
