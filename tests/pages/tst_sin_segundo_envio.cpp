@@ -126,6 +126,9 @@ struct Caso
     // Whether the dialog closes once the reload shows the write (a pairing stays open: the
     // device's code never reached this PC).
     virtual bool cierraAlGuardarse() const { return true; }
+    // Opens the dialog anew on the same page, filled as `abrir` filled it; false where the case
+    // has no such dialog.
+    virtual bool reabrir() { return false; }
 
     // The write's answer; applied unless the data must not show it.
     Respondedor escritura(Respuesta respuesta)
@@ -292,6 +295,10 @@ template <class Pagina> struct CasoCuentas : Caso
         }
         s.e.servidor.responderCon("POST", ruta,
                                   this->escritura(Respuesta::json(cuenta("a1", 900), 201)));
+        return reabrir();
+    }
+    bool reabrir() override
+    {
         d = nueva ? s.abrirNueva() : s.abrirPago(0);
         if (!d)
             return false;
@@ -609,9 +616,17 @@ struct CasoRmaAccion : Caso
         if (!p->abrirRma())
             return false;
         p->misRma();
-        if (!QTest::qWaitFor([this] { return p->tarjeta(u"R1"_s) != nullptr; }))
+        return reabrir();
+    }
+    bool reabrir() override
+    {
+        const QString accion = resolver ? u"Resolver"_s : u"Aprobar"_s;
+        if (!QTest::qWaitFor([&] {
+                TarjetaRma *t = p->tarjeta(u"R1"_s);
+                return t && t->boton(accion) && t->boton(accion)->isEnabled();
+            }))
             return false;
-        p->tarjeta(u"R1"_s)->boton(resolver ? u"Resolver"_s : u"Aprobar"_s)->click();
+        p->tarjeta(u"R1"_s)->boton(accion)->click();
         if (resolver) {
             auto *dialogo = p->dialogo<DialogoResolver>();
             d = dialogo;
@@ -1355,6 +1370,46 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(revisada.count(), 2, 20000);
         QCOMPARE(revisada.at(1).at(0).value<Reconocimiento>(), Reconocimiento::guardada);
         comprobarGuardada(*c, dialogo, conDialogo);
+    }
+
+    // A dialog closed while its write is in doubt: the one opened next for the same write asks
+    // before sending, and nothing goes when the person says no.
+    void dudaTrasCerrarElDialogo_data()
+    {
+        QTest::addColumn<QString>("caso");
+        for (const char *caso : {"abono por cobrar", "pago por pagar", "cuenta por cobrar",
+                                 "dictamen", "resolución de garantía"})
+            QTest::newRow(caso) << QString::fromUtf8(caso);
+    }
+    void dudaTrasCerrarElDialogo()
+    {
+        QFETCH(QString, caso);
+        std::unique_ptr<Caso> c = crearCaso(caso);
+        QVERIFY(c);
+        QVERIFY(c->abrir());
+        QPointer<QDialog> dialogo = c->dialogo();
+        QSignalSpy revisada(c->guardia(), &GuardiaReenvio::revisada);
+        c->servidor().fijarEntrega(ServidorFalso::Entrega::aplicarDespues);
+        c->boton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(revisada.count(), 1, 20000);
+        c->servidor().fijarEntrega(ServidorFalso::Entrega::normal);
+        QCOMPARE(revisada.at(0).at(0).value<Reconocimiento>(), Reconocimiento::noAparece);
+        QTRY_VERIFY(c->boton()->isEnabled());
+        dialogo->findChild<QPushButton *>(u"cancelar"_s)->click();
+        QTRY_VERIFY(!dialogo || !dialogo->isVisible());
+        QVERIFY(esperarCalma());
+
+        QVERIFY(c->reabrir());
+        QVERIFY(c->dialogo() != dialogo);
+        QTRY_VERIFY(c->boton()->isEnabled());
+        c->boton()->click();
+        QDialog *duda = pregunta(c->dialogo());
+        QVERIFY(duda);
+        QCOMPARE(duda->findChild<QLabel *>(u"mensaje"_s)->text(), GuardiaReenvio::textoPregunta());
+        duda->findChild<QPushButton *>(u"botonCancelar"_s)->click();
+        QVERIFY(esperarCalma());
+        QCOMPARE(c->escrituras(), 1);
+        QCOMPARE(c->servidor().aplazadas(), 1);
     }
 
     // A supplier sent again after the question, identical to the first send and to one that was

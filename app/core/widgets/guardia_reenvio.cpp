@@ -96,6 +96,7 @@ void GuardiaReenvio::_heredar()
         return;
     _dudosa = true;
     _veces = veces;
+    _heredadas = veces;
     _heredada = true;
     _reconocer = {};
     _textoDuda = mensajeResultadoDesconocido();
@@ -192,6 +193,7 @@ void GuardiaReenvio::_resolver()
 {
     _dudosa = false;
     _heredada = false;
+    _heredadas = 0;
     _veces = 0;
     _reconocer = {};
     _otraMirada->stop();
@@ -270,8 +272,11 @@ QCoro::Task<> GuardiaReenvio::_revisar(bool primera)
             co_return;
     }
     Reconocimiento visto = Reconocimiento::incierta;
+    // What a gone guard sent is not known here (its figures, its amounts): a reading cannot
+    // account for it, so only an answer settles such a doubt.
     if (recarga.fresca)
-        visto = _reconocer && _reconocer(std::max(_veces, 1)) == Reconocimiento::guardada
+        visto = _heredadas == 0 && _reconocer &&
+                        _reconocer(std::max(_veces, 1)) == Reconocimiento::guardada
                     ? Reconocimiento::guardada
                     : Reconocimiento::noAparece;
     _recargando = false;

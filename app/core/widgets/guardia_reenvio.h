@@ -123,8 +123,8 @@ public:
     void limpiarAviso();
     // The doubt outlives this guard: `clave`, asked as the first send of a write leaves, names
     // the write ("factura\nV7"), and a guard of the same key made later (the form or tab built
-    // again) asks before its first send too. Its reading is then taken as that send leaves and
-    // needs as many changes as sends of both guards that may have landed.
+    // again) asks before its first send too. A reload cannot prove the earlier guard's sends
+    // (what they carried is gone with it): only an answer to a later send settles that doubt.
     void recordarEn(std::function<QString()> clave);
     void recordarEn(const QString &clave);
     // Called by a reading that recognised the write: what the reload showed ("la factura A-7"),
@@ -189,6 +189,7 @@ private:
     bool _dudosa = false;
     bool _porRevision = false;
     bool _heredada = false; // the doubt came from another guard: no reading of its own yet
+    int _heredadas = 0;     // sends of gone guards in the doubt
 };
 
 class BarraMensaje;
