@@ -188,11 +188,20 @@ struct CasoDevolucion : Caso
                                     escritura(Respuesta::json(devolucionJson(1), 201)));
         }
         p->abrir(u"V1"_s);
+        return reabrir();
+    }
+    bool reabrir() override
+    {
         if (cancelar) {
+            if (!QTest::qWaitFor([this] { return p->tab()->botonCancelarVenta()->isEnabled(); }))
+                return false;
             p->tab()->botonCancelarVenta()->click();
             d = p->dialogo<DialogoCancelarVenta>();
         } else {
-            p->pasos(u"d1"_s, 1);
+            if (p->tab()->cantidadElegida(u"d1"_s) == 0)
+                p->pasos(u"d1"_s, 1);
+            if (!QTest::qWaitFor([this] { return p->tab()->botonDevolver()->isEnabled(); }))
+                return false;
             p->tab()->botonDevolver()->click();
             d = p->dialogo<DialogoDevolucion>();
         }
@@ -1377,8 +1386,9 @@ private slots:
     void dudaTrasCerrarElDialogo_data()
     {
         QTest::addColumn<QString>("caso");
-        for (const char *caso : {"abono por cobrar", "pago por pagar", "cuenta por cobrar",
-                                 "dictamen", "resolución de garantía"})
+        for (const char *caso : {"devolución parcial", "cancelación", "abono por cobrar",
+                                 "pago por pagar", "cuenta por cobrar", "dictamen",
+                                 "resolución de garantía"})
             QTest::newRow(caso) << QString::fromUtf8(caso);
     }
     void dudaTrasCerrarElDialogo()
@@ -1395,7 +1405,7 @@ private slots:
         c->servidor().fijarEntrega(ServidorFalso::Entrega::normal);
         QCOMPARE(revisada.at(0).at(0).value<Reconocimiento>(), Reconocimiento::noAparece);
         QTRY_VERIFY(c->boton()->isEnabled());
-        dialogo->findChild<QPushButton *>(u"cancelar"_s)->click();
+        dialogo->reject();
         QTRY_VERIFY(!dialogo || !dialogo->isVisible());
         QVERIFY(esperarCalma());
 

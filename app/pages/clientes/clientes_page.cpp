@@ -204,7 +204,7 @@ QCoro::Task<> ClientesPage::abrirFormularioCliente(std::optional<Cliente> client
             lista, [](const Cliente &c) { return c.idCliente; }, firma);
         // The same customer typed in a new dialog asks first while one may have landed.
         dialogo->guardia()->recordarEn(
-            [campos] { return u"cliente\n"_s + campos->datos().nombre; });
+            [campos]() -> QString { return u"cliente\n"_s + campos->datos().nombre; });
     }
     revisarEnPagina(
         dialogo->guardia(), this, [this] { return textoError(); }, std::move(alEnviar));

@@ -231,6 +231,17 @@ void CotizacionesPage::_prepararGuardiaCreacion()
         });
     };
     _guardiaCreacion->establecerRevision(std::move(recargar), std::move(alEnviar));
+    // The page is built anew each time it is opened: the same quote typed again asks first.
+    _guardiaCreacion->recordarEn([this]() -> QString {
+        QStringList lineas;
+        for (const LineaCotizacion &l : _editor->carrito())
+            lineas.append(l.producto.idProducto + u' ' + QString::number(l.cantidad));
+        lineas.sort();
+        lineas.prepend(_editor->clienteElegido() ? _editor->clienteElegido()->idCliente
+                                                 : QString());
+        lineas.prepend(u"cotización nueva"_s);
+        return lineas.join(u'\n');
+    });
     _avisarEnPagina(_guardiaCreacion);
 }
 

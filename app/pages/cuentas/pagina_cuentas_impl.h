@@ -236,7 +236,7 @@ template <class Rasgos> QCoro::Task<> PaginaCuentas<Rasgos>::abrirNuevaCuenta()
                       textoOpcional(f.notas->texto()));
     });
     // The same account typed again in a new dialog asks first while one may have landed.
-    f.dialogo->guardia()->recordarEn([f, clase = textos().tituloNueva] {
+    f.dialogo->guardia()->recordarEn([f, clase = textos().tituloNueva]() -> QString {
         return QStringList{clase, f.parte->valor().value_or(QString()),
                            f.concepto->texto().trimmed(), f.monto->texto().trimmed()}
             .join(u'\n');

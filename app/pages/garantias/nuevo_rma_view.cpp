@@ -366,7 +366,7 @@ void NuevoRmaView::establecerRevision(GuardiaReenvio::Recargar recargar,
                                         reconocerAlta<RMA>(std::move(lista), id, firma));
     // The form is built anew each time its tab is shown: the same claim typed again there asks
     // first.
-    _guardiaReenvio->recordarEn([this] {
+    _guardiaReenvio->recordarEn([this]() -> QString {
         return QStringList{u"garantía"_s, _producto ? _producto->idProducto : QString(),
                            QString::number(leerCantidad(_cantidad->texto()).value_or(1)),
                            _idCliente.value_or(QString()),

@@ -611,7 +611,7 @@ QCoro::Task<> ProductosPage::abrirFormularioProducto(std::optional<Producto> pro
         alEnviar = reconocerAlta<Producto>(
             lista, [](const Producto &p) { return p.idProducto; }, firma);
         // The same product typed in a new dialog asks first while one may have landed.
-        dialogo->guardia()->recordarEn([dialogo] {
+        dialogo->guardia()->recordarEn([dialogo]() -> QString {
             return dialogo ? u"producto\n"_s + dialogo->skuTecleado().value_or(QString()) + u'\n' +
                                  dialogo->nombreTecleado()
                            : QString();

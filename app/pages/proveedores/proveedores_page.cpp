@@ -175,7 +175,7 @@ QCoro::Task<> ProveedoresPage::abrirFormularioProveedor(std::optional<Proveedor>
             lista, [](const Proveedor &p) { return p.idProveedor; }, firma);
         // The same supplier typed in a new dialog asks first while one may have landed.
         dialogo->guardia()->recordarEn(
-            [campos] { return u"proveedor\n"_s + campos->datos().nombre; });
+            [campos]() -> QString { return u"proveedor\n"_s + campos->datos().nombre; });
     }
     revisarEnPagina(
         dialogo->guardia(), this, [this] { return textoError(); }, std::move(alEnviar));
