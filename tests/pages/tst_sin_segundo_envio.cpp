@@ -1410,11 +1410,17 @@ private slots:
         QVERIFY(esperarCalma());
 
         QVERIFY(c->reabrir());
-        QVERIFY(c->dialogo() != dialogo);
+        QPointer<QDialog> nuevo = c->dialogo();
+        QVERIFY(nuevo && nuevo != dialogo);
         QTRY_VERIFY(c->boton()->isEnabled());
         c->boton()->click();
-        QDialog *duda = pregunta(c->dialogo());
-        QVERIFY(duda);
+        // Sent with no question, it would close as saved.
+        QDialog *duda = nullptr;
+        QTest::qWaitFor([&] {
+            duda = nuevo ? nuevo->findChild<QDialog *>(u"tvxConfirmarAccion"_s) : nullptr;
+            return !nuevo || (duda && duda->isVisible());
+        });
+        QVERIFY2(nuevo && duda, "enviado de nuevo sin preguntar");
         QCOMPARE(duda->findChild<QLabel *>(u"mensaje"_s)->text(), GuardiaReenvio::textoPregunta());
         duda->findChild<QPushButton *>(u"botonCancelar"_s)->click();
         QVERIFY(esperarCalma());
