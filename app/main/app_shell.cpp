@@ -17,6 +17,7 @@
 #include "core/utils/reportar_excepcion.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/dialogos.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/tema.h"
 #include "main/acceso_restringido.h"
 #include "main/nav_drawer.h"
@@ -117,6 +118,8 @@ AppShell::AppShell(QString companyId, QString companyName, QString companyZonaHo
       _companyZonaHoraria(std::move(companyZonaHoraria))
 {
     setObjectName(QStringLiteral("appShell"));
+    // A write in doubt stays in doubt across tabs and pages, not across sign-ins or companies.
+    new DudasPendientes(this);
 
     // 1. The company's zone drives every date shown from here on.
     establecerZonaHorariaActiva(_companyZonaHoraria);

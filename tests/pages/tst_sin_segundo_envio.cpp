@@ -36,7 +36,10 @@
 #include "pages/compras/nueva_compra_tab.h"
 #include "pages/compras/ordenes_tab.h"
 #include "pages/compras/tarjeta_producto_compra.h"
+#include "pages/cotizaciones/cotizacion_card.h"
 #include "pages/cotizaciones/cotizaciones_page.h"
+#include "pages/cotizaciones/dialogo_cobrar.h"
+#include "pages/cotizaciones/dialogo_convertir.h"
 #include "pages/cotizaciones/editor_cotizacion.h"
 #include "pages/cuentas_por_cobrar/cuentas_por_cobrar_page.h"
 #include "pages/cuentas_por_pagar/cuentas_por_pagar_page.h"
@@ -124,6 +127,9 @@ struct Caso
     // Whether the dialog closes once the reload shows the write (a pairing stays open: the
     // device's code never reached this PC).
     virtual bool cierraAlGuardarse() const { return true; }
+    // Opens the dialog anew on the same page, filled as `abrir` filled it; false where the case
+    // has no such dialog.
+    virtual bool reabrir() { return false; }
 
     // The write's answer; applied unless the data must not show it.
     Respondedor escritura(Respuesta respuesta)
@@ -183,11 +189,20 @@ struct CasoDevolucion : Caso
                                     escritura(Respuesta::json(devolucionJson(1), 201)));
         }
         p->abrir(u"V1"_s);
+        return reabrir();
+    }
+    bool reabrir() override
+    {
         if (cancelar) {
+            if (!QTest::qWaitFor([this] { return p->tab()->botonCancelarVenta()->isEnabled(); }))
+                return false;
             p->tab()->botonCancelarVenta()->click();
             d = p->dialogo<DialogoCancelarVenta>();
         } else {
-            p->pasos(u"d1"_s, 1);
+            if (p->tab()->cantidadElegida(u"d1"_s) == 0)
+                p->pasos(u"d1"_s, 1);
+            if (!QTest::qWaitFor([this] { return p->tab()->botonDevolver()->isEnabled(); }))
+                return false;
             p->tab()->botonDevolver()->click();
             d = p->dialogo<DialogoDevolucion>();
         }
@@ -290,6 +305,10 @@ template <class Pagina> struct CasoCuentas : Caso
         }
         s.e.servidor.responderCon("POST", ruta,
                                   this->escritura(Respuesta::json(cuenta("a1", 900), 201)));
+        return reabrir();
+    }
+    bool reabrir() override
+    {
         d = nueva ? s.abrirNueva() : s.abrirPago(0);
         if (!d)
             return false;
@@ -607,9 +626,17 @@ struct CasoRmaAccion : Caso
         if (!p->abrirRma())
             return false;
         p->misRma();
-        if (!QTest::qWaitFor([this] { return p->tarjeta(u"R1"_s) != nullptr; }))
+        return reabrir();
+    }
+    bool reabrir() override
+    {
+        const QString accion = resolver ? u"Resolver"_s : u"Aprobar"_s;
+        if (!QTest::qWaitFor([&] {
+                TarjetaRma *t = p->tarjeta(u"R1"_s);
+                return t && t->boton(accion) && t->boton(accion)->isEnabled();
+            }))
             return false;
-        p->tarjeta(u"R1"_s)->boton(resolver ? u"Resolver"_s : u"Aprobar"_s)->click();
+        p->tarjeta(u"R1"_s)->boton(accion)->click();
         if (resolver) {
             auto *dialogo = p->dialogo<DialogoResolver>();
             d = dialogo;
@@ -1155,6 +1182,15 @@ void comprobarGuardada(const Caso &c, const QPointer<QDialog> &dialogo, bool con
     QCOMPARE(c.escrituras(), 1);
 }
 
+// The dialog of that kind on screen over `padre`, if any.
+template <class D> D *abiertoDe(QWidget *padre)
+{
+    for (D *d : padre->findChildren<D *>())
+        if (d->isVisible())
+            return d;
+    return nullptr;
+}
+
 // The last thing a guard said about its write.
 QString ultimoAviso(const QSignalSpy &avisos)
 {
@@ -1381,6 +1417,53 @@ private slots:
         comprobarGuardada(*c, dialogo, conDialogo);
     }
 
+    // A dialog closed while its write is in doubt: the one opened next for the same write asks
+    // before sending, and nothing goes when the person says no.
+    void dudaTrasCerrarElDialogo_data()
+    {
+        QTest::addColumn<QString>("caso");
+        for (const char *caso : {"devolución parcial", "cancelación", "abono por cobrar",
+                                 "pago por pagar", "cuenta por cobrar", "dictamen",
+                                 "resolución de garantía"})
+            QTest::newRow(caso) << QString::fromUtf8(caso);
+    }
+    void dudaTrasCerrarElDialogo()
+    {
+        QFETCH(QString, caso);
+        std::unique_ptr<Caso> c = crearCaso(caso);
+        QVERIFY(c);
+        QVERIFY(c->abrir());
+        QPointer<QDialog> dialogo = c->dialogo();
+        QSignalSpy revisada(c->guardia(), &GuardiaReenvio::revisada);
+        c->servidor().fijarEntrega(ServidorFalso::Entrega::aplicarDespues);
+        c->boton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(revisada.count(), 1, 20000);
+        c->servidor().fijarEntrega(ServidorFalso::Entrega::normal);
+        QCOMPARE(revisada.at(0).at(0).value<Reconocimiento>(), Reconocimiento::noAparece);
+        QTRY_VERIFY(c->boton()->isEnabled());
+        dialogo->reject();
+        QTRY_VERIFY(!dialogo || !dialogo->isVisible());
+        QVERIFY(esperarCalma());
+
+        QVERIFY(c->reabrir());
+        QPointer<QDialog> nuevo = c->dialogo();
+        QVERIFY(nuevo && nuevo != dialogo);
+        QTRY_VERIFY(c->boton()->isEnabled());
+        c->boton()->click();
+        // Sent with no question, it would close as saved.
+        QDialog *duda = nullptr;
+        QTest::qWaitFor([&] {
+            duda = nuevo ? nuevo->findChild<QDialog *>(u"tvxConfirmarAccion"_s) : nullptr;
+            return !nuevo || (duda && duda->isVisible());
+        });
+        QVERIFY2(nuevo && duda, "enviado de nuevo sin preguntar");
+        QCOMPARE(duda->findChild<QLabel *>(u"mensaje"_s)->text(), GuardiaReenvio::textoPregunta());
+        duda->findChild<QPushButton *>(u"botonCancelar"_s)->click();
+        QVERIFY(esperarCalma());
+        QCOMPARE(c->escrituras(), 1);
+        QCOMPARE(c->servidor().aplazadas(), 1);
+    }
+
     // A supplier sent again after the question, identical to the first send and to one that was
     // there before: the first send's record, landed meanwhile, does not prove the second. Only
     // as many new records as sends in doubt do.
@@ -1529,6 +1612,202 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(revisada.count(), 2, 20000);
         QCOMPARE(PaginaFacturacion::textoBarra(tab),
                  u"Sí se guardó: la información actualizada ya incluye la factura A-7."_s);
+    }
+
+    // "Generar factura" is built anew each time it is shown: a doubt left by a "Facturar" with
+    // no answer outlives the tab, and that sale's next "Facturar" asks first.
+    void facturaDudaTrasCambiarDePestana()
+    {
+        auto emitida = std::make_shared<bool>(false);
+        PaginaFacturacion p(
+            [=](ServidorFalso &s) {
+                s.responder("GET", Ruta::regex("^/ventas/12$"), Respuesta::json(ventas(7)));
+                s.responder("GET", "/facturacion/empresa/12", Respuesta::json(configFiscal()));
+                s.responder("GET", "/facturacion/catalogos", Respuesta::json(catalogos()));
+                s.responderCon("GET", kRutaFacturas, [=](const Solicitud &) {
+                    return Respuesta::json(*emitida ? Json::array({factura(7)}) : Json::array());
+                });
+                s.responderCon("POST", "/facturacion/generar", [=](const Solicitud &) {
+                    *emitida = true;
+                    return Respuesta::json(factura(7));
+                });
+            },
+            1);
+        const auto listo = [&p] {
+            return QTest::qWaitFor([&p] { return p.generar() && !p.generar()->buscando(); },
+                                   20000);
+        };
+        QVERIFY(listo());
+        p.e.servidor.fijarEntrega(ServidorFalso::Entrega::aplicarDespues);
+        p.generar()->tarjetas()[6].facturar->click();
+        QPointer<GuardiaReenvio> guardia = p.generar()->guardiaFactura(u"V7"_s);
+        QVERIFY(guardia);
+        QSignalSpy revisada(guardia.data(), &GuardiaReenvio::revisada);
+        QTRY_COMPARE_WITH_TIMEOUT(revisada.count(), 1, 20000);
+        p.e.servidor.fijarEntrega(ServidorFalso::Entrega::normal);
+        QCOMPARE(revisada.at(0).at(0).value<Reconocimiento>(), Reconocimiento::noAparece);
+
+        // "Historial", then back: the tab and its guards are new.
+        p.pagina->pestanas()->mostrarPestana(2);
+        p.pagina->pestanas()->mostrarPestana(1);
+        QTRY_VERIFY(!guardia);
+        QVERIFY(listo());
+        GenerarFacturaTab *tab = p.generar();
+        QTRY_VERIFY(tab->tarjetas()[6].facturar->isEnabled());
+        tab->tarjetas()[6].facturar->click();
+        QDialog *duda = pregunta(tab->window());
+        QVERIFY(duda);
+        QCOMPARE(duda->findChild<QLabel *>(u"mensaje"_s)->text(), GuardiaReenvio::textoPregunta());
+        duda->findChild<QPushButton *>(u"botonCancelar"_s)->click();
+        QVERIFY(esperarCalma());
+        QCOMPARE(p.e.servidor.cuenta("/facturacion/generar", "POST"), 1);
+        // Another sale has no doubt: it goes at once.
+        QTRY_VERIFY(tab->tarjetas()[5].facturar->isEnabled());
+        tab->tarjetas()[5].facturar->click();
+        QTRY_COMPARE_WITH_TIMEOUT(p.e.servidor.cuenta("/facturacion/generar", "POST"), 2, 20000);
+    }
+
+    // An action on a quote with no answer: a conversion (a sale, money) and a change of state.
+    // The reloaded quote tells: its lines sold the units sent, or it is in the new state, and
+    // the page says "Sí se guardó"; otherwise the warning stays, the card offers the action
+    // again and it asks before anything goes, and the later look finds what landed meanwhile.
+    void accionDeCotizacionSinRespuesta_data()
+    {
+        QTest::addColumn<bool>("convertir");
+        QTest::addColumn<ServidorFalso::Entrega>("entrega");
+        QTest::newRow("conversión, la recarga la muestra")
+            << true << ServidorFalso::Entrega::aplicarYCerrar;
+        QTest::newRow("conversión, llega tras la recarga")
+            << true << ServidorFalso::Entrega::aplicarDespues;
+        QTest::newRow("apartado, la recarga lo muestra")
+            << false << ServidorFalso::Entrega::aplicarYCerrar;
+        QTest::newRow("apartado, llega tras la recarga")
+            << false << ServidorFalso::Entrega::aplicarDespues;
+    }
+    void accionDeCotizacionSinRespuesta()
+    {
+        QFETCH(bool, convertir);
+        QFETCH(ServidorFalso::Entrega, entrega);
+        EntornoPagina e;
+        CotizacionesFalsas cotizaciones(e.servidor);
+        e.servidor.responder("GET", "/clientes/12", Respuesta::json(Json::array()));
+        e.servidor.responder("GET", "/productos/12", Respuesta::json(Json::array()));
+        e.servidor.responder("GET", "/niveles_precio/12", Respuesta::json(Json::array()));
+        cotizaciones.agregar(cotizacionJson(
+            u"q1"_s, u"abierta"_s,
+            {{u"d1"_s, u"Amortiguador"_s, 2, 120.50}, {u"d2"_s, u"Rótula"_s, 1, 80}}));
+        CotizacionesPage pagina(u"12"_s, u"Refaccionaria El Pistón"_s);
+        pagina.resize(1280, 900);
+        pagina.show();
+        QVERIFY(e.esperarCarga(pagina));
+        const QString accion = convertir ? u"Convertir a venta"_s : u"Apartar"_s;
+        const auto boton = [&]() -> QPushButton * {
+            for (CotizacionCard *t : pagina.tarjetas())
+                if (t->cotizacion().idCotizacion == u"q1"_s)
+                    return t->boton(accion);
+            return nullptr;
+        };
+        const char *ruta = convertir ? "/cotizaciones/q1/convertir" : "/cotizaciones/q1/apartar";
+        const QString guardado =
+            GuardiaReenvio::textoGuardada(convertir ? u"la venta de la cotización COT-0001"_s
+                                                    : QString());
+
+        e.servidor.fijarEntrega(entrega);
+        QTRY_VERIFY(boton() && boton()->isEnabled());
+        boton()->click();
+        if (convertir) {
+            DialogoConvertir *cantidades = nullptr;
+            QTRY_VERIFY((cantidades = abiertoDe<DialogoConvertir>(&pagina)));
+            cantidades->botonConvertir()->click();
+            DialogoCobrar *cobro = nullptr;
+            QTRY_VERIFY((cobro = abiertoDe<DialogoCobrar>(&pagina)));
+            cobro->botonCobrar()->click();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(e.servidor.cuenta(ruta, "POST"), 1, 20000);
+        const auto aviso = [&pagina] {
+            return barraActual(&pagina) ? barraActual(&pagina)->texto() : QString();
+        };
+        if (entrega == ServidorFalso::Entrega::aplicarYCerrar) {
+            QTRY_COMPARE_WITH_TIMEOUT(pagina.lineaExito(), std::optional(guardado), 20000);
+            e.servidor.fijarEntrega(ServidorFalso::Entrega::normal);
+            QVERIFY(esperarCalma());
+            QCOMPARE(e.servidor.cuenta(ruta, "POST"), 1);
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(aviso().endsWith(u'\n' + GuardiaReenvio::textoTodaviaNo()), 20000);
+        e.servidor.fijarEntrega(ServidorFalso::Entrega::normal);
+        QVERIFY2(aviso().startsWith(u"No sabemos si se guardó"_s), qPrintable(aviso()));
+        QVERIFY(!pagina.lineaExito());
+
+        // Offered again, it asks first; dismissed, nothing opens and nothing goes.
+        const auto tipo = convertir ? CotizacionesPage::Accion::convertir
+                                    : CotizacionesPage::Accion::apartar;
+        QPointer<GuardiaReenvio> guardia = pagina.guardiaAccion(u"q1"_s, tipo);
+        QVERIFY(guardia);
+        QTRY_VERIFY(boton() && boton()->isEnabled() && guardia->admiteClic());
+        boton()->click();
+        QDialog *duda = pregunta(&pagina);
+        QVERIFY(duda);
+        QCOMPARE(duda->findChild<QLabel *>(u"mensaje"_s)->text(), GuardiaReenvio::textoPregunta());
+        duda->findChild<QPushButton *>(u"botonCancelar"_s)->click();
+        QVERIFY(esperarCalma());
+        QVERIFY(!abiertoDe<DialogoConvertir>(&pagina));
+        QCOMPARE(e.servidor.cuenta(ruta, "POST"), 1);
+
+        // It lands; the later look finds it.
+        QCOMPARE(e.servidor.aplicarAplazadas(), 1);
+        QTRY_VERIFY(guardia->admiteClic());
+        guardia->mirarOtraVez();
+        QTRY_COMPARE_WITH_TIMEOUT(pagina.lineaExito(), std::optional(guardado), 20000);
+        QCOMPARE(e.servidor.cuenta(ruta, "POST"), 1);
+    }
+
+    // A claim sent for technical review with no answer: the reloaded claim in review says
+    // "Sí se guardó"; one still received proves nothing, and the next press asks first.
+    void accionDeGarantiaSinRespuesta_data()
+    {
+        QTest::addColumn<bool>("seVe");
+        QTest::newRow("la recarga la muestra") << true;
+        QTest::newRow("no aparece") << false;
+    }
+    void accionDeGarantiaSinRespuesta()
+    {
+        QFETCH(bool, seVe);
+        PaginaGarantias p(Json::array({rmaJson(u"R1"_s)}));
+        auto aplicada = std::make_shared<bool>(false);
+        p.e.servidor.responderCon("GET", "/rma/E1", [aplicada](const Solicitud &) {
+            return Respuesta::json(
+                Json::array({rmaJson(u"R1"_s, *aplicada ? "revision_tecnica" : "recibido")}));
+        });
+        p.e.servidor.responderCon("PUT", "/rma/R1/revision-tecnica", [=](const Solicitud &) {
+            *aplicada = seVe;
+            return Respuesta::json(rmaJson(u"R1"_s, "revision_tecnica"));
+        });
+        QVERIFY(p.abrirRma());
+        QVERIFY(p.misRma());
+        const QString accion = u"Iniciar revisión técnica"_s;
+        QTRY_VERIFY(p.tarjeta(u"R1"_s) && p.tarjeta(u"R1"_s)->boton(accion));
+        p.e.servidor.fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
+        p.tarjeta(u"R1"_s)->boton(accion)->click();
+        QTRY_COMPARE_WITH_TIMEOUT(p.e.servidor.cuenta("/rma/R1/revision-tecnica", "PUT"), 1, 20000);
+        if (seVe) {
+            QTRY_COMPARE_WITH_TIMEOUT(p.textoBarra(), GuardiaReenvio::textoGuardada(), 20000);
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(p.textoBarra().endsWith(u'\n' + GuardiaReenvio::textoTodaviaNo()),
+                                 20000);
+        p.e.servidor.fijarEntrega(ServidorFalso::Entrega::normal);
+        QVERIFY2(p.textoBarra().startsWith(u"No sabemos si se guardó"_s), qPrintable(p.textoBarra()));
+        QTRY_VERIFY(p.tarjeta(u"R1"_s) && p.tarjeta(u"R1"_s)->boton(accion)->isEnabled());
+        QPointer<GuardiaReenvio> guardia = p.tab()->lista()->guardiaAccion(u"R1"_s, accion);
+        QVERIFY(guardia);
+        QTRY_VERIFY(guardia->admiteClic());
+        p.tarjeta(u"R1"_s)->boton(accion)->click();
+        QDialog *duda = pregunta(p.pagina.get());
+        QVERIFY(duda);
+        duda->findChild<QPushButton *>(u"botonCancelar"_s)->click();
+        QVERIFY(esperarCalma());
+        QCOMPARE(p.e.servidor.cuenta("/rma/R1/revision-tecnica", "PUT"), 1);
     }
 
     // A pairing with no answer that the reload shows: its code never reached this PC. The dialog

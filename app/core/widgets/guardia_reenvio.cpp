@@ -27,6 +27,30 @@ std::chrono::milliseconds esperaOtraMiradaActual{std::chrono::seconds(5)};
 constexpr std::chrono::minutes kAmbarEnBarra{30};
 } // namespace
 
+DudasPendientes::DudasPendientes(QObject *dueno) : QObject(dueno) {}
+
+DudasPendientes *DudasPendientes::de(QObject *desde)
+{
+    DudasPendientes *halladas = nullptr;
+    QObject *cima = desde;
+    for (QObject *o = desde; o; o = o->parent()) {
+        if (auto *d = o->findChild<DudasPendientes *>(QString(), Qt::FindDirectChildrenOnly))
+            halladas = d;
+        cima = o;
+    }
+    if (!halladas && cima)
+        halladas = new DudasPendientes(cima);
+    return halladas;
+}
+
+void DudasPendientes::anotar(const QString &clave, int veces)
+{
+    if (veces > 0)
+        _veces.insert(clave, veces);
+    else
+        _veces.remove(clave);
+}
+
 GuardiaReenvio::GuardiaReenvio(QPushButton *boton, CajaAviso *aviso, QObject *padre)
     : QObject(padre), _boton(boton), _aviso(aviso), _pausa(new QTimer(this)),
       _otraMirada(new QTimer(this))
@@ -49,6 +73,41 @@ void GuardiaReenvio::establecerRevision(Recargar recargar, AlEnviar alEnviar)
 {
     _recargar = std::move(recargar);
     _alEnviar = std::move(alEnviar);
+}
+
+void GuardiaReenvio::recordarEn(std::function<QString()> clave)
+{
+    _claveDe = std::move(clave);
+}
+
+void GuardiaReenvio::recordarEn(const QString &clave)
+{
+    recordarEn([clave] { return clave; });
+}
+
+void GuardiaReenvio::_heredar()
+{
+    if (!_claveDe)
+        return;
+    _clave = _claveDe();
+    DudasPendientes *dudas = DudasPendientes::de(this);
+    const int veces = dudas ? dudas->veces(_clave) : 0;
+    if (veces <= 0)
+        return;
+    _dudosa = true;
+    _veces = veces;
+    _heredadas = veces;
+    _heredada = true;
+    _reconocer = {};
+    _textoDuda = mensajeResultadoDesconocido();
+}
+
+void GuardiaReenvio::_anotar()
+{
+    if (_clave.isEmpty())
+        return;
+    if (DudasPendientes *dudas = DudasPendientes::de(this))
+        dudas->anotar(_clave, _dudosa ? _veces : 0);
 }
 
 QString GuardiaReenvio::textoGuardada(const QString &que)
@@ -93,6 +152,8 @@ QCoro::Task<bool> GuardiaReenvio::admitirEnvio()
 {
     if (!admiteClic())
         co_return false;
+    if (!_dudosa)
+        _heredar();
     if (_dudosa) {
         QPointer<GuardiaReenvio> self(this);
         _preguntando = true;
@@ -119,17 +180,24 @@ void GuardiaReenvio::notarEnvio()
     _porRevision = false;
     _mostrar(QString(), false);
     // A send after the question keeps the first send's reading (none, when there was none):
-    // only what the form showed before any of them left can prove one.
-    if (!_dudosa)
+    // only what the form showed before any of them left can prove one. A doubt left by a gone
+    // guard has none here: this send's reading counts that guard's sends too.
+    if (!_dudosa && _claveDe)
+        _clave = _claveDe();
+    if (!_dudosa || _heredada)
         _reconocer = _alEnviar ? _alEnviar() : Reconocer();
+    _heredada = false;
 }
 
 void GuardiaReenvio::_resolver()
 {
     _dudosa = false;
+    _heredada = false;
+    _heredadas = 0;
     _veces = 0;
     _reconocer = {};
     _otraMirada->stop();
+    _anotar();
 }
 
 void GuardiaReenvio::olvidar()
@@ -166,6 +234,7 @@ void GuardiaReenvio::terminar(const ResultadoEscritura &resultado)
         return;
     _dudosa = true;
     ++_veces;
+    _anotar();
     _textoDuda = resultado.mensaje.isEmpty() ? mensajeResultadoDesconocido() : resultado.mensaje;
     _mostrar(_textoDuda, false);
     lanzarSinEsperar(_revisar(true));
@@ -203,8 +272,11 @@ QCoro::Task<> GuardiaReenvio::_revisar(bool primera)
             co_return;
     }
     Reconocimiento visto = Reconocimiento::incierta;
+    // What a gone guard sent is not known here (its figures, its amounts): a reading cannot
+    // account for it, so only an answer settles such a doubt.
     if (recarga.fresca)
-        visto = _reconocer && _reconocer(std::max(_veces, 1)) == Reconocimiento::guardada
+        visto = _heredadas == 0 && _reconocer &&
+                        _reconocer(std::max(_veces, 1)) == Reconocimiento::guardada
                     ? Reconocimiento::guardada
                     : Reconocimiento::noAparece;
     _recargando = false;

@@ -14,6 +14,7 @@
 // earlier send's from a later one's.
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -32,6 +33,25 @@ namespace tvx {
 
 class CajaAviso;
 struct ResultadoEscritura;
+
+// The doubts that outlive the form or button that sent the write: a dialog cancelled, a tab or
+// page built again, cards rebuilt by a load. The session's shell holds them, so they go with the
+// company and the sign-in; a guard given a key (`GuardiaReenvio::recordarEn`) finds them.
+class DudasPendientes : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DudasPendientes(QObject *dueno);
+    // Those of the outermost ancestor of `desde` that holds some; when none does (a page shown
+    // on its own), new ones held by the topmost ancestor.
+    static DudasPendientes *de(QObject *desde);
+    // How many sends of the write `clave` may have landed with nothing telling whether they did.
+    int veces(const QString &clave) const { return _veces.value(clave); }
+    void anotar(const QString &clave, int veces);
+
+private:
+    QHash<QString, int> _veces;
+};
 
 // What the reload says about the write that got no answer.
 enum class Reconocimiento {
@@ -101,6 +121,12 @@ public:
     void olvidar();
     // The verdict on screen goes (the form's tab changed); the doubt stays.
     void limpiarAviso();
+    // The doubt outlives this guard: `clave`, asked as the first send of a write leaves, names
+    // the write ("factura\nV7"), and a guard of the same key made later (the form or tab built
+    // again) asks before its first send too. A reload cannot prove the earlier guard's sends
+    // (what they carried is gone with it): only an answer to a later send settles that doubt.
+    void recordarEn(std::function<QString()> clave);
+    void recordarEn(const QString &clave);
     // Called by a reading that recognised the write: what the reload showed ("la factura A-7"),
     // named in "Sí se guardó".
     void nombrarGuardado(const QString &que) { _queSeGuardo = que; }
@@ -141,6 +167,10 @@ private:
     void _habilitar(bool habilitado);
     void _mostrar(const QString &texto, bool exito);
     void _resolver();
+    // Takes the doubt a gone guard of the same write left.
+    void _heredar();
+    // Keeps this guard's doubt where a later guard of the same write finds it.
+    void _anotar();
 
     QPointer<QPushButton> _boton;
     QPointer<CajaAviso> _aviso;
@@ -151,11 +181,15 @@ private:
     Reconocer _reconocer;
     QString _textoDuda;
     QString _queSeGuardo;
+    std::function<QString()> _claveDe;
+    QString _clave; // the write in doubt, as recordarEn names it
     int _veces = 0;
     bool _recargando = false;
     bool _preguntando = false;
     bool _dudosa = false;
     bool _porRevision = false;
+    bool _heredada = false; // the doubt came from another guard: no reading of its own yet
+    int _heredadas = 0;     // sends of gone guards in the doubt
 };
 
 class BarraMensaje;

@@ -106,6 +106,10 @@ template <typename T> QCoro::Task<> PaginaContactos<T>::abrirFormulario(std::opt
                        r.email == datos.email;
             });
         };
+        // The same one typed in a new dialog asks first while one may have landed.
+        dialogo->guardia()->recordarEn([campos, tipo = _aspecto.tipo]() -> QString {
+            return tipo + u'\n' + campos->datos().nombre;
+        });
     }
     this->revisarGuardado(dialogo->guardia(), std::move(firma));
     const Guardado guardado = co_await esperarGuardado(dialogo);

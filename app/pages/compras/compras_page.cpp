@@ -95,6 +95,17 @@ ComprasPage::ComprasPage(QString companyId, QWidget *parent)
         });
     };
     _guardiaCompra->establecerRevision(std::move(recargar), std::move(alEnviar));
+    // The page is built anew each time it is opened: the same purchase typed again asks first.
+    _guardiaCompra->recordarEn([this]() -> QString {
+        QStringList lineas;
+        for (const CompraLine &l : _nueva->lineas())
+            lineas.append(l.producto().idProducto + u' ' + QString::number(l.cantidad()));
+        lineas.sort();
+        lineas.prepend(_nueva->referencia().value_or(QString()));
+        lineas.prepend(_nueva->idProveedor().value_or(QString()));
+        lineas.prepend(u"compra"_s);
+        return lineas.join(u'\n');
+    });
     // What the guard says of a purchase with no answer is the purchase's own: it goes when the
     // next one starts or another tab shows.
     connect(_guardiaCompra, &GuardiaReenvio::avisoCambiado, this,

@@ -335,6 +335,8 @@ QCoro::Task<> OrdenesTab::recibir(Compra orden)
         return Reconocimiento::guardada;
     };
     _revisarConRecarga(dialogo, std::move(reconocer));
+    // Opened anew for the next try: a reception of this order in doubt asks first.
+    dialogo->guardia()->recordarEn(u"recepción\n"_s + idOrden);
     const Guardado recibida = co_await esperarGuardado(dialogo);
     if (!self || !recibida)
         co_return;

@@ -231,7 +231,22 @@ void CotizacionesPage::_prepararGuardiaCreacion()
         });
     };
     _guardiaCreacion->establecerRevision(std::move(recargar), std::move(alEnviar));
-    // "Sí se guardó" where the page tells a quote made; the amber warning in a bar that stays.
+    // The page is built anew each time it is opened: the same quote typed again asks first.
+    _guardiaCreacion->recordarEn([this]() -> QString {
+        QStringList lineas;
+        for (const LineaCotizacion &l : _editor->carrito())
+            lineas.append(l.producto.idProducto + u' ' + QString::number(l.cantidad));
+        lineas.sort();
+        lineas.prepend(_editor->clienteElegido() ? _editor->clienteElegido()->idCliente
+                                                 : QString());
+        lineas.prepend(u"cotización nueva"_s);
+        return lineas.join(u'\n');
+    });
+    _avisarEnPagina(_guardiaCreacion);
+}
+
+void CotizacionesPage::_avisarEnPagina(GuardiaReenvio *guardia)
+{
     MostrarBarra mostrar = [this](QWidget *pagina, const QString &texto, bool exito,
                                   std::chrono::milliseconds duracion) -> BarraMensaje * {
         if (!exito)
@@ -241,7 +256,84 @@ void CotizacionesPage::_prepararGuardiaCreacion()
         _pintarMensajes();
         return nullptr;
     };
-    avisarEnBarra(_guardiaCreacion, this, std::move(mostrar));
+    avisarEnBarra(guardia, this, std::move(mostrar));
+}
+
+const Cotizacion *CotizacionesPage::_buscar(const QString &idCotizacion) const
+{
+    for (const Cotizacion &c : _cotizaciones)
+        if (c.idCotizacion == idCotizacion)
+            return &c;
+    return nullptr;
+}
+
+GuardiaReenvio *CotizacionesPage::guardiaAccion(const QString &idCotizacion, Accion accion) const
+{
+    return _guardiasAccion.value(idCotizacion + u'\n' + QString::number(int(accion)));
+}
+
+// A change of state landed when the reloaded quote is in the state it leads to and was not when
+// it first left. A conversion landed when the reloaded quote's lines sold, since its first send,
+// at least the units of every send that may have landed; a doubt left by a page built earlier
+// adds sends this one cannot count, so only a later answer settles it. A list filtered to other
+// states cannot show the quote: it tells nothing.
+GuardiaReenvio *CotizacionesPage::_guardiaDe(const QString &idCotizacion, Accion accion)
+{
+    const QString clave = idCotizacion + u'\n' + QString::number(int(accion));
+    if (GuardiaReenvio *guardia = _guardiasAccion.value(clave))
+        return guardia;
+    auto *guardia = new GuardiaReenvio(nullptr, nullptr, this);
+    _guardiasAccion.insert(clave, guardia);
+    // The page is built anew each time it is opened: the doubt stays with the session.
+    guardia->recordarEn(u"cotización\n"_s + clave);
+    GuardiaReenvio::AlEnviar alEnviar;
+    if (accion == Accion::convertir) {
+        alEnviar = [this, idCotizacion, guardia] {
+            QHash<QString, qint64> vendidas;
+            QString folio;
+            if (const Cotizacion *c = _buscar(idCotizacion)) {
+                folio = c->folio.value_or(QString());
+                for (const DetalleCotizacionItem &d : c->detalles)
+                    vendidas.insert(d.idDetalleCot, d.cantidadVendida);
+            }
+            auto enviadas = std::make_shared<ConversionesEnDuda>();
+            _conversionesEnDuda.insert(idCotizacion, enviadas);
+            return GuardiaReenvio::Reconocer([this, idCotizacion, guardia, vendidas, folio,
+                                              enviadas](int veces) {
+                const Cotizacion *c = _buscar(idCotizacion);
+                if (!c || enviadas->envios == 0 || veces > enviadas->envios)
+                    return Reconocimiento::noAparece;
+                for (auto it = enviadas->unidades.cbegin(); it != enviadas->unidades.cend(); ++it) {
+                    qint64 ahora = 0;
+                    for (const DetalleCotizacionItem &d : c->detalles)
+                        if (d.idDetalleCot == it.key())
+                            ahora = d.cantidadVendida;
+                    if (ahora - vendidas.value(it.key()) < it.value())
+                        return Reconocimiento::noAparece;
+                }
+                guardia->nombrarGuardado(u"la venta de la cotización "_s + folio);
+                return Reconocimiento::guardada;
+            });
+        };
+    } else {
+        const QString hacia = accion == Accion::apartar   ? u"apartada"_s
+                              : accion == Accion::reabrir ? u"abierta"_s
+                                                          : u"cancelada"_s;
+        alEnviar = [this, idCotizacion, hacia] {
+            const Cotizacion *c = _buscar(idCotizacion);
+            const QString antes = c ? c->estado : QString();
+            return GuardiaReenvio::Reconocer([this, idCotizacion, hacia, antes](int) {
+                const Cotizacion *c = _buscar(idCotizacion);
+                return c && antes != hacia && c->estado == hacia ? Reconocimiento::guardada
+                                                                 : Reconocimiento::noAparece;
+            });
+        };
+    }
+    guardia->establecerRevision(
+        GuardiaReenvio::recargaDe(this, &CotizacionesPage::_recargarParaRevisar),
+        std::move(alEnviar));
+    _avisarEnPagina(guardia);
+    return guardia;
 }
 
 // Only a list loaded after the write, and not overtaken, says whether the quote is there.
@@ -501,29 +593,49 @@ QCoro::Task<> CotizacionesPage::confirmarCancelar(Cotizacion cotizacion)
 QCoro::Task<> CotizacionesPage::_cambiarEstado(Cotizacion cotizacion, Accion accion)
 {
     const QString id = cotizacion.idCotizacion;
-    if (_bloqueadas.contains(id))
+    QPointer<GuardiaReenvio> guardia = _guardiaDe(id, accion);
+    if (_bloqueadas.contains(id) || !guardia->admiteClic())
         co_return;
     QPointer<CotizacionesPage> self(this);
     _bloquear(id);
-    QCoro::Task<Cotizacion> pedido = accion == Accion::apartar   ? _servicio.apartarCotizacion(id)
-                                     : accion == Accion::reabrir ? _servicio.reabrirCotizacion(id)
-                                                                 : _servicio.cancelarCotizacion(id);
-    const std::exception_ptr falla = (co_await fallaDe(escrituraHecha(std::move(pedido)))).falla;
+    // After a change with no answer, asks before sending it again.
+    const bool admitido = co_await guardia->admitirEnvio();
     if (!self)
         co_return;
-    if (falla) {
+    if (!admitido || !guardia) {
         _bloqueadas.remove(id);
-        _fallo(falla);
         _pintarCotizaciones();
         co_return;
     }
+    QCoro::Task<Cotizacion> pedido = accion == Accion::apartar   ? _servicio.apartarCotizacion(id)
+                                     : accion == Accion::reabrir ? _servicio.reabrirCotizacion(id)
+                                                                 : _servicio.cancelarCotizacion(id);
+    const ResultadoEscritura resultado = co_await resultadoDe(std::move(pedido));
+    if (!self)
+        co_return;
+    if (!resultado.hecha()) {
+        // Without an answer the guard says so, reloads the list and tells whether it changed.
+        _bloqueadas.remove(id);
+        if (!resultado.desconocida()) {
+            _error = mensajeDeError(resultado.falla);
+            _pintarMensajes();
+        }
+        _pintarCotizaciones();
+        if (guardia)
+            guardia->terminar(resultado);
+        co_return;
+    }
+    if (guardia)
+        guardia->terminar(resultado);
     co_await _recargarTrasEscribir(id);
 }
 
 QCoro::Task<> CotizacionesPage::abrirDialogoConvertir(Cotizacion cotizacion)
 {
     const QString id = cotizacion.idCotizacion;
-    if (lineasPendientes(cotizacion).isEmpty() || _bloqueadas.contains(id))
+    QPointer<GuardiaReenvio> guardia = _guardiaDe(id, Accion::convertir);
+    if (lineasPendientes(cotizacion).isEmpty() || _bloqueadas.contains(id) ||
+        !guardia->admiteClic())
         co_return;
     QPointer<CotizacionesPage> self(this);
     _bloquear(id);
@@ -533,6 +645,14 @@ QCoro::Task<> CotizacionesPage::abrirDialogoConvertir(Cotizacion cotizacion)
         self->_bloqueadas.remove(id);
         self->_pintarCotizaciones();
     };
+    // A conversion with no answer may have made the sale: asks before anything opens.
+    const bool admitido = co_await guardia->admitirEnvio();
+    if (!self)
+        co_return;
+    if (!admitido || !guardia) {
+        liberar();
+        co_return;
+    }
     const std::optional<QList<ItemConversion>> elegidos =
         co_await DialogoConvertir::pedir(this, cotizacion);
     if (!self)
@@ -559,16 +679,29 @@ QCoro::Task<> CotizacionesPage::abrirDialogoConvertir(Cotizacion cotizacion)
     if (pago->centavosRecibidos)
         objetoPago["monto_recibido"] = double(*pago->centavosRecibidos) / 100.0;
     Json pagos = Json::array({objetoPago});
-    auto pedido =
-        escrituraHecha(_servicio.convertirCotizacion(id, std::move(items), std::move(pagos)));
-    const std::exception_ptr falla = (co_await fallaDe(std::move(pedido))).falla;
+    const ResultadoEscritura resultado = co_await resultadoDe(
+        _servicio.convertirCotizacion(id, std::move(items), std::move(pagos)));
     if (!self)
         co_return;
-    if (falla) {
-        _fallo(falla);
+    if (!resultado.hecha()) {
+        if (resultado.desconocida()) {
+            // What the reload must show sold before it may say the sale was made.
+            if (const std::shared_ptr<ConversionesEnDuda> enviadas = _conversionesEnDuda.value(id)) {
+                for (const ItemConversion &item : *elegidos)
+                    enviadas->unidades[item.idDetalleCot] += item.cantidad;
+                ++enviadas->envios;
+            }
+        } else {
+            _error = mensajeDeError(resultado.falla);
+            _pintarMensajes();
+        }
         liberar();
+        if (guardia)
+            guardia->terminar(resultado);
         co_return;
     }
+    if (guardia)
+        guardia->terminar(resultado);
     _exito = u"Cotización convertida en venta"_s;
     _pintarMensajes();
     co_await _recargarTrasEscribir(id);

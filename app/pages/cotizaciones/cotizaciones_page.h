@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class QLabel;
@@ -47,6 +48,9 @@ public:
     QString textoEncontradas() const;
     bool cargandoCotizaciones() const { return _guardiaCotizaciones.cargando(); }
     GuardiaReenvio *guardiaCreacion() const { return _guardiaCreacion; }
+    enum class Accion { apartar, reabrir, cancelar, convertir };
+    // The guard of that action on that quote, once it has been pressed.
+    GuardiaReenvio *guardiaAccion(const QString &idCotizacion, Accion accion) const;
 
     // The customer's name as the list and the printed quote show it.
     QString nombreCliente(const Cotizacion &cotizacion) const;
@@ -66,10 +70,19 @@ protected:
     QCoro::Task<> cargar() override;
 
 private:
-    enum class Accion { apartar, reabrir, cancelar };
+    // The units of each line sent in conversions of one quote whose outcome is unknown.
+    struct ConversionesEnDuda
+    {
+        QHash<QString, qint64> unidades;
+        int envios = 0;
+    };
 
     QCoro::Task<> _cargarCotizaciones();
     void _prepararGuardiaCreacion();
+    // "Sí se guardó" in the page's success line; the amber warning in a bar that stays.
+    void _avisarEnPagina(GuardiaReenvio *guardia);
+    GuardiaReenvio *_guardiaDe(const QString &idCotizacion, Accion accion);
+    const Cotizacion *_buscar(const QString &idCotizacion) const;
     QCoro::Task<ResultadoRecarga> _recargarParaRevisar();
     QCoro::Task<> _cargarClientes();
     QCoro::Task<> _cargarNiveles();
@@ -100,6 +113,9 @@ private:
     bool _creando = false;
     bool _cargaCotizacionesFallida = false;
     GuardiaReenvio *_guardiaCreacion;
+    // One per quote and action: the cards are rebuilt by every load, the guards stay.
+    QHash<QString, GuardiaReenvio *> _guardiasAccion;
+    QHash<QString, std::shared_ptr<ConversionesEnDuda>> _conversionesEnDuda;
     // Quotes whose change is on its way, to the number of the first quotes load that shows it.
     QHash<QString, int> _bloqueadas;
     int _ultimaCargaCotizaciones = 0;

@@ -222,6 +222,8 @@ QCoro::Task<> PaginaCuentas<Rasgos>::_abrirPago(QString idCuenta, QString titulo
         return _pagar(idCuenta, usuarioActual()->idUsuario, f.metodo->valor().value_or(QString()),
                       textoOpcional(f.referencia->texto()), *leerMonto(f.monto->texto()));
     });
+    // The dialog is opened anew for the next try: a payment to this account in doubt asks first.
+    f.dialogo->guardia()->recordarEn(QStringLiteral("pago\n") + textos().tituloNueva + u'\n' + idCuenta);
     // A payment landed when the reloaded balance fell by its amount, once for each send that
     // may have landed; an account paid off may have left the list of pending ones. The balance
     // shown is the reloaded one.
@@ -266,6 +268,12 @@ template <class Rasgos> QCoro::Task<> PaginaCuentas<Rasgos>::abrirNuevaCuenta()
         return _crear(*f.parte->valor(), f.concepto->texto().trimmed(),
                       *leerMonto(f.monto->texto()), leerDiasCredito(f.dias->texto()),
                       textoOpcional(f.notas->texto()));
+    });
+    // The same account typed again in a new dialog asks first while one may have landed.
+    f.dialogo->guardia()->recordarEn([f, clase = textos().tituloNueva]() -> QString {
+        return QStringList{clase, f.parte->valor().value_or(QString()),
+                           f.concepto->texto().trimmed(), f.monto->texto().trimmed()}
+            .join(u'\n');
     });
     // A new account landed when the reload holds new ones for the same party, concept and
     // amount, one for each send that may have landed; a new account is pending, so the list

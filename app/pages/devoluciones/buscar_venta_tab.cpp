@@ -635,6 +635,11 @@ void BuscarVentaTab::_revisarConRecarga(
         });
     };
     dialogo->guardia()->establecerRevision(std::move(recargar), std::move(alEnviar));
+    // The dialog is opened anew for the next try: a return or cancellation of this sale in
+    // doubt asks first.
+    dialogo->guardia()->recordarEn([self]() -> QString {
+        return self && self->_abierta ? u"devolución\n"_s + self->_abierta->idVenta : QString();
+    });
 }
 
 QCoro::Task<> BuscarVentaTab::recargarVentaActual()

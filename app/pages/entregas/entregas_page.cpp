@@ -9,6 +9,7 @@
 #include "core/utils/otro_turno.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/flujo_layout.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/pestanas_frescas.h"
 #include "core/widgets/tema.h"
@@ -181,6 +182,46 @@ QCoro::Task<> EntregasPage::cargarTodo()
 }
 
 // Only a board loaded after the write, and not overtaken, says whether the delivery is there.
+// Landed when the reloaded delivery shows what the action changes, and did not as it first
+// left: another state, another driver, or the collection recorded.
+GuardiaReenvio *EntregasPage::guardiaAccion(const QString &idEntrega, const QString &accion)
+{
+    const QString clave = idEntrega + u'\n' + accion;
+    if (GuardiaReenvio *guardia = _guardiasAccion.value(clave))
+        return guardia;
+    auto *guardia = new GuardiaReenvio(nullptr, nullptr, this);
+    _guardiasAccion.insert(clave, guardia);
+    // The page is built anew each time it is opened: the doubt stays with the session.
+    guardia->recordarEn(u"entrega\n"_s + clave);
+    const auto huella = [accion](const Entrega &e) -> QString {
+        if (accion == u"asignar")
+            return e.idRepartidor.value_or(QString()) + u'\n' + e.nombreRepartidor.value_or(QString());
+        if (accion == u"cobro")
+            return e.cobrado ? u"cobrado"_s : QString();
+        return e.estado;
+    };
+    const auto buscar = [this, idEntrega]() -> std::optional<Entrega> {
+        for (const Entrega &e : std::as_const(_entregas))
+            if (e.idEntrega == idEntrega)
+                return e;
+        return std::nullopt;
+    };
+    GuardiaReenvio::AlEnviar alEnviar = [buscar, huella] {
+        const std::optional<Entrega> antes = buscar();
+        const std::optional<QString> previa =
+            antes ? std::optional<QString>(huella(*antes)) : std::nullopt;
+        return GuardiaReenvio::Reconocer([buscar, huella, previa](int) {
+            const std::optional<Entrega> ahora = buscar();
+            return previa && ahora && huella(*ahora) != *previa ? Reconocimiento::guardada
+                                                                : Reconocimiento::noAparece;
+        });
+    };
+    guardia->establecerRevision(
+        GuardiaReenvio::recargaDe(this, &EntregasPage::_recargarParaRevisar), std::move(alEnviar));
+    avisarEnBarra(guardia, this);
+    return guardia;
+}
+
 QCoro::Task<ResultadoRecarga> EntregasPage::_recargarParaRevisar()
 {
     QPointer<EntregasPage> self(this);

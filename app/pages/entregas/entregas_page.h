@@ -9,6 +9,7 @@
 #include "pages/entregas/entregas_service.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -20,6 +21,7 @@
 namespace tvx {
 
 class FlujoLayout;
+class GuardiaReenvio;
 class NuevaEntregaView;
 struct ResultadoRecarga;
 class TableroEntregas;
@@ -72,6 +74,9 @@ public:
     QCoro::Task<> refrescarTablero();
     // The refresh button and F5.
     void recargar();
+    // The guard of a card's action on a delivery ("entregado", "asignar", "cobro"…): kept by
+    // the page, since the board redraws its cards on every reload.
+    GuardiaReenvio *guardiaAccion(const QString &idEntrega, const QString &accion);
 
 private:
     void _guardar(QList<RepartidorInfo> repartidores, QList<Entrega> entregas,
@@ -87,6 +92,7 @@ private:
     std::unique_ptr<VentaService> _ventas;
     ImpresionService _tickets;
     GuardiaCarga _guardia;
+    QHash<QString, GuardiaReenvio *> _guardiasAccion;
     QString _errorTablero; // the last load's failure; empty when it loaded
     bool _cargando = false;
     // The board is still to show the last list (see _pintar()).

@@ -346,6 +346,12 @@ void NuevaEntregaView::establecerRevision(GuardiaReenvio::Recargar recargar,
     std::function<QString(const Entrega &)> id = [](const Entrega &e) { return e.idEntrega; };
     _guardiaReenvio->establecerRevision(std::move(recargar),
                                         reconocerAlta<Entrega>(std::move(lista), id, firma));
+    // The form is built anew each time its tab is shown: the same delivery typed again there
+    // asks first.
+    _guardiaReenvio->recordarEn([this]() -> QString {
+        return u"entrega\n"_s + (_elegida ? _elegida->idVenta : QString()) + u'\n' +
+               siHay(_direccion->texto()).value_or(QString());
+    });
 }
 
 QCoro::Task<> NuevaEntregaView::crear()

@@ -12,6 +12,7 @@
 #include "core/widgets/dialogos.h"
 #include "core/widgets/etiqueta_recortada.h"
 #include "core/widgets/flujo_layout.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/tema.h"
 #include "core/widgets/utilidades_layout.h"
 #include "pages/entregas/dialogos_entrega.h"
@@ -292,11 +293,14 @@ TarjetaEntrega::TarjetaEntrega(EntregasPage *pagina, Entrega entrega, QWidget *p
     auto *flujo = new FlujoLayout(acciones, 6, 6);
     flujo->setContentsMargins(0, 0, 0, 0);
     const QString id = e.idEntrega;
-    const auto accion = [this, id](QCoro::Task<Entrega> (EntregasService::*metodo)(QString)) {
-        return [this, id, metodo] {
-            lanzarSinEsperar(ejecutar([this, id, metodo]() -> QCoro::Task<Entrega> {
+    const auto accion = [this, id](const QString &clave,
+                                   QCoro::Task<Entrega> (EntregasService::*metodo)(QString)) {
+        return [this, id, clave, metodo] {
+            std::function<QCoro::Task<Entrega>()> enviar = [this, id,
+                                                            metodo]() -> QCoro::Task<Entrega> {
                 return (_pagina->servicio()->*metodo)(id);
-            }));
+            };
+            lanzarSinEsperar(ejecutar(clave, enviar));
         };
     };
     if (e.puedeAsignar())
@@ -305,13 +309,13 @@ TarjetaEntrega::TarjetaEntrega(EntregasPage *pagina, Entrega entrega, QWidget *p
                                   [this] { lanzarSinEsperar(dialogoAsignar()); }));
     if (e.puedeIniciar())
         flujo->addWidget(_miniBtn(u"En camino"_s, Icono::camion, TonoAccion::informacion,
-                                  accion(&EntregasService::marcarEnCamino)));
+                                  accion(u"en camino"_s, &EntregasService::marcarEnCamino)));
     if (e.puedeEntregar())
         flujo->addWidget(_miniBtn(u"Entregado"_s, Icono::exito, TonoAccion::exito,
-                                  accion(&EntregasService::marcarEntregado)));
+                                  accion(u"entregado"_s, &EntregasService::marcarEntregado)));
     if (e.puedeAsignar())
         flujo->addWidget(_miniBtn(u"Cancelar"_s, Icono::cerrar, TonoAccion::error,
-                                  accion(&EntregasService::cancelar)));
+                                  accion(u"cancelar"_s, &EntregasService::cancelar)));
     if (e.puedeConfirmarCobro())
         flujo->addWidget(_miniBtn(u"Confirmar cobro"_s, Icono::pagos, TonoAccion::exito,
                                   [this] { lanzarSinEsperar(dialogoConfirmarCobro()); }));
@@ -356,21 +360,29 @@ void TarjetaEntrega::_error(const QString &texto)
         mostrarMensajeAcento(_pagina, texto, TipoMensaje::error);
 }
 
-QCoro::Task<> TarjetaEntrega::ejecutar(std::function<QCoro::Task<Entrega>()> accion)
+QCoro::Task<> TarjetaEntrega::ejecutar(QString clave, std::function<QCoro::Task<Entrega>()> accion)
 {
     if (_ocupado || !_pagina)
         co_return;
     QPointer<TarjetaEntrega> self(this);
     QPointer<EntregasPage> pagina = _pagina;
+    QPointer<GuardiaReenvio> guardia = pagina->guardiaAccion(_entrega.idEntrega, clave);
+    if (!guardia->admiteClic())
+        co_return;
     _ocupar(true);
-    std::exception_ptr falla;
-    try {
-        // A 2xx answer that cannot be read is reported inside: the write is done.
-        co_await escrituraHecha(accion());
-    } catch (...) {
-        falla = std::current_exception();
+    // After one with no answer, asks before sending it again.
+    const bool admitido = co_await guardia->admitirEnvio();
+    if (!self)
+        co_return;
+    if (!admitido || !guardia || !pagina) {
+        _ocupar(false);
+        co_return;
     }
-    if (!falla) {
+    // A 2xx answer that cannot be read is reported inside: the write is done.
+    const ResultadoEscritura resultado = co_await resultadoDe(accion());
+    if (guardia)
+        guardia->terminar(resultado);
+    if (resultado.hecha()) {
         // Off until the board shows the new state: a second click would act on the old one.
         if (pagina)
             co_await pagina->refrescarTablero();
@@ -381,11 +393,11 @@ QCoro::Task<> TarjetaEntrega::ejecutar(std::function<QCoro::Task<Entrega>()> acc
     if (!self || !pagina)
         co_return;
     _ocupar(false);
-    reportarSalvoConexion(falla);
-    mostrarMensajeAcento(pagina, mensajeDeError(falla), tipoMensajeDeFalla(falla));
-    // It may have been applied: the board shows whether it was. This card may go with it.
-    if (esResultadoDesconocido(falla))
-        lanzarSinEsperar(pagina->refrescarTablero());
+    // With no answer the guard says so in amber and reloads the board to tell whether it
+    // landed; this card may go with it.
+    if (!resultado.desconocida())
+        mostrarMensajeAcento(pagina, mensajeDeError(resultado.falla),
+                             tipoMensajeDeFalla(resultado.falla));
 }
 
 QCoro::Task<> TarjetaEntrega::dialogoAsignar()
@@ -404,7 +416,7 @@ QCoro::Task<> TarjetaEntrega::dialogoAsignar()
     std::function<QCoro::Task<Entrega>()> asignar = [this, id, a] {
         return _pagina->servicio()->asignarRepartidor(id, a.idRepartidor, a.nombreExterno);
     };
-    co_await ejecutar(std::move(asignar));
+    co_await ejecutar(u"asignar"_s, std::move(asignar));
 }
 
 QCoro::Task<> TarjetaEntrega::dialogoConfirmarCobro()
@@ -423,7 +435,7 @@ QCoro::Task<> TarjetaEntrega::dialogoConfirmarCobro()
     std::function<QCoro::Task<Entrega>()> confirmar = [this, id, c] {
         return _pagina->servicio()->confirmarCobro(id, c.metodo, c.monto);
     };
-    co_await ejecutar(std::move(confirmar));
+    co_await ejecutar(u"cobro"_s, std::move(confirmar));
 }
 
 QCoro::Task<> TarjetaEntrega::imprimirComprobante()

@@ -225,6 +225,8 @@ GuardiaReenvio *GenerarFacturaTab::_guardiaDe(const QString &idVenta)
         return guardia;
     auto *guardia = new GuardiaReenvio(nullptr, nullptr, this);
     _guardiasFactura.insert(idVenta, guardia);
+    // The tab is built anew each time it is shown: the doubt stays with the session.
+    guardia->recordarEn(u"factura\n"_s + idVenta);
     QPointer<GenerarFacturaTab> self(this);
     // The invoices, then the sales as after any invoice.
     GuardiaReenvio::Recargar recargar = [self]() -> QCoro::Task<ResultadoRecarga> {

@@ -167,6 +167,8 @@ GuardiaReenvio *CobrarCascoView::_guardiaDe(const VentaLookup &venta,
         return guardia;
     auto *guardia = new GuardiaReenvio(nullptr, nullptr, this);
     _guardiasCobro.insert(clave, guardia);
+    // The view is built anew each time its tab is shown: the doubt stays with the session.
+    guardia->recordarEn(u"casco\n"_s + clave);
     QPointer<CobrarCascoView> self(this);
     // A day's margin: the sale must not leave the window before the search runs.
     const bool reciente = venta.fechaVenta &&

@@ -4,6 +4,7 @@
 #include "core/widgets/indicador_circular.h"
 #include "core/widgets/lista_paginada.h"
 #include "core/widgets/tema.h"
+#include "pages/garantias/estados_garantia.h"
 #include "pages/garantias/tarjeta_rma.h"
 
 #include <QLabel>
@@ -65,8 +66,44 @@ void ListaRmaView::_pintar()
     _tarjetas = _desplazable->mostrarPagina(_rmas, [this](const RMA &rma) {
         auto *tarjeta = new TarjetaRma(rma, _servicio, _alCambiar, _superficie);
         tarjeta->establecerRevision(_recargarRevision, _buscar);
+        const QString id = rma.idRma;
+        tarjeta->establecerGuardias([this, id](const QString &accion, const QString &hacia) {
+            return _guardiaPara(id, accion, hacia);
+        });
         return tarjeta;
     });
+}
+
+GuardiaReenvio *ListaRmaView::guardiaAccion(const QString &idRma, const QString &accion) const
+{
+    return _guardias.value(idRma + u'\n' + accion);
+}
+
+// Landed when the reloaded claim is in the state the action leads to, and was not as it first
+// left.
+GuardiaReenvio *ListaRmaView::_guardiaPara(const QString &idRma, const QString &accion,
+                                           const QString &hacia)
+{
+    const QString clave = idRma + u'\n' + accion;
+    if (GuardiaReenvio *guardia = _guardias.value(clave))
+        return guardia;
+    auto *guardia = new GuardiaReenvio(nullptr, nullptr, this);
+    _guardias.insert(clave, guardia);
+    // The list is built anew each time its tab is shown: the doubt stays with the session.
+    guardia->recordarEn(u"garantía\n"_s + clave);
+    const std::function<std::optional<RMA>(const QString &)> buscar = _buscar;
+    GuardiaReenvio::AlEnviar alEnviar = [buscar, idRma, hacia] {
+        const std::optional<RMA> antes = buscar ? buscar(idRma) : std::nullopt;
+        const bool yaEstaba = antes && antes->estado == hacia;
+        return GuardiaReenvio::Reconocer([buscar, idRma, hacia, yaEstaba](int) {
+            const std::optional<RMA> ahora = buscar ? buscar(idRma) : std::nullopt;
+            return !yaEstaba && ahora && ahora->estado == hacia ? Reconocimiento::guardada
+                                                                : Reconocimiento::noAparece;
+        });
+    };
+    guardia->establecerRevision(_recargarRevision, std::move(alEnviar));
+    avisarEnBarra(guardia, _superficie ? _superficie : this, avisoDeGuardiaGarantias);
+    return guardia;
 }
 
 } // namespace tvx

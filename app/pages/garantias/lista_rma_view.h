@@ -5,6 +5,7 @@
 #include "core/widgets/lista_paginada.h"
 #include "pages/garantias/garantias_service.h"
 
+#include <QHash>
 #include <QList>
 #include <QWidget>
 
@@ -33,6 +34,9 @@ public:
     // A new list (after every load or reload) starts on the first page.
     void mostrar(const QList<RMA> &rmas, bool cargando);
 
+    // The guard of a card's one-press action ("Cancelar"…) on a claim, once it was pressed. The
+    // list keeps them: its cards are rebuilt by every reload.
+    GuardiaReenvio *guardiaAccion(const QString &idRma, const QString &accion) const;
     int pagina() const { return _desplazable->lote().pagina(); }
     const QList<TarjetaRma *> &tarjetas() const { return _tarjetas; }
     ControlPaginacion *paginacion() const { return _desplazable->paginacion(); }
@@ -42,6 +46,8 @@ public:
 
 private:
     void _pintar();
+    // `hacia`: the state the claim is in once the action landed.
+    GuardiaReenvio *_guardiaPara(const QString &idRma, const QString &accion, const QString &hacia);
 
     GarantiasService *_servicio;
     std::function<QCoro::Task<>()> _alCambiar;
@@ -55,6 +61,7 @@ private:
     QLabel *_vacio;
     ListaPaginada *_desplazable;
     QList<TarjetaRma *> _tarjetas;
+    QHash<QString, GuardiaReenvio *> _guardias;
 };
 
 } // namespace tvx

@@ -364,6 +364,15 @@ void NuevoRmaView::establecerRevision(GuardiaReenvio::Recargar recargar,
     std::function<QString(const RMA &)> id = [](const RMA &r) { return r.idRma; };
     _guardiaReenvio->establecerRevision(std::move(recargar),
                                         reconocerAlta<RMA>(std::move(lista), id, firma));
+    // The form is built anew each time its tab is shown: the same claim typed again there asks
+    // first.
+    _guardiaReenvio->recordarEn([this]() -> QString {
+        return QStringList{u"garantía"_s, _producto ? _producto->idProducto : QString(),
+                           QString::number(leerCantidad(_cantidad->texto()).value_or(1)),
+                           _idCliente.value_or(QString()),
+                           _idCliente ? _idVenta.value_or(QString()) : QString()}
+            .join(u'\n');
+    });
 }
 
 QCoro::Task<> NuevoRmaView::registrar()

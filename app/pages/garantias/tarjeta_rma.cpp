@@ -134,17 +134,13 @@ TarjetaRma::TarjetaRma(RMA rma, GarantiasService *servicio,
     auto *acciones = new FlujoLayout;
     const QString id = _rma.idRma;
     if (_rma.puedeRevisar())
-        acciones->addWidget(
-            _agregarBoton(u"Iniciar revisión técnica"_s, Icono::buscar, colores::aviso, [this, id] {
-                lanzarSinEsperar(_inmediata(boton(u"Iniciar revisión técnica"_s),
-                                            escrituraHecha(_servicio->pasarARevision(id))));
-            }));
+        acciones->addWidget(_agregarInmediata(u"Iniciar revisión técnica"_s, Icono::buscar,
+                                              colores::aviso, u"revision_tecnica"_s,
+                                              &GarantiasService::pasarARevision));
     if (_rma.puedeEnviarProveedor())
-        acciones->addWidget(
-            _agregarBoton(u"Enviar a proveedor"_s, Icono::camion, colores::morado, [this, id] {
-                lanzarSinEsperar(_inmediata(boton(u"Enviar a proveedor"_s),
-                                            escrituraHecha(_servicio->enviarAProveedor(id))));
-            }));
+        acciones->addWidget(_agregarInmediata(u"Enviar a proveedor"_s, Icono::camion,
+                                              colores::morado, u"enviado_proveedor"_s,
+                                              &GarantiasService::enviarAProveedor));
     if (_rma.puedeDictaminar()) {
         for (const bool aprobar : {true, false}) {
             const QString texto = aprobar ? u"Aprobar"_s : u"Rechazar"_s;
@@ -158,7 +154,7 @@ TarjetaRma::TarjetaRma(RMA rma, GarantiasService *servicio,
                     _padreDialogo());
                 // Landed: the claim carries this verdict.
                 const QString despues = aprobar ? u"aprobada"_s : u"rechazada"_s;
-                _revisar(dialogo, [despues] {
+                _revisar(dialogo, u"dictamen"_s, [despues] {
                     return Lectura([despues](const RMA &r) {
                         return r.estado == despues ? Reconocimiento::guardada
                                                    : Reconocimiento::noAparece;
@@ -180,7 +176,7 @@ TarjetaRma::TarjetaRma(RMA rma, GarantiasService *servicio,
                 _padreDialogo());
             // Landed: the claim is resolved the way chosen.
             QPointer<DialogoResolver> elegido(dialogo);
-            _revisar(dialogo, [elegido] {
+            _revisar(dialogo, u"resolución"_s, [elegido] {
                 const QString tipo = elegido ? elegido->tipo() : QString();
                 return Lectura([tipo](const RMA &r) {
                     const bool resuelta = r.estado == u"resuelta"_s && r.tipoResolucion == tipo;
@@ -190,10 +186,8 @@ TarjetaRma::TarjetaRma(RMA rma, GarantiasService *servicio,
             lanzarSinEsperar(_conDialogo(boton(u"Resolver"_s), dialogo));
         }));
     if (_rma.estaAbierto())
-        acciones->addWidget(_agregarBoton(u"Cancelar"_s, Icono::cerrar, kRojoSuave, [this, id] {
-            lanzarSinEsperar(
-                _inmediata(boton(u"Cancelar"_s), escrituraHecha(_servicio->cancelar(id))));
-        }));
+        acciones->addWidget(_agregarInmediata(u"Cancelar"_s, Icono::cerrar, kRojoSuave,
+                                              u"cancelada"_s, &GarantiasService::cancelar));
     if (!_botones.isEmpty())
         columna->addLayout(acciones);
 }
@@ -223,6 +217,19 @@ QPushButton *TarjetaRma::_agregarBoton(const QString &texto, Icono simbolo, QRgb
     return b;
 }
 
+QPushButton *TarjetaRma::_agregarInmediata(const QString &texto, Icono simbolo, QRgb color,
+                                           const QString &hacia, Pedido pedido)
+{
+    return _agregarBoton(texto, simbolo, color, [this, texto, hacia, pedido] {
+        GarantiasService *servicio = _servicio;
+        const QString id = _rma.idRma;
+        const std::function<QCoro::Task<ResultadoEscritura>()> enviar = [servicio, pedido, id] {
+            return resultadoDe((servicio->*pedido)(id));
+        };
+        lanzarSinEsperar(_inmediata(texto, hacia, enviar));
+    });
+}
+
 void TarjetaRma::_ocupar(QPushButton *pulsado, bool ocupada)
 {
     _ocupada = ocupada;
@@ -234,28 +241,42 @@ void TarjetaRma::_ocupar(QPushButton *pulsado, bool ocupada)
     }
 }
 
-QCoro::Task<> TarjetaRma::_inmediata(QPushButton *pulsado, QCoro::Task<> pedido)
+QCoro::Task<> TarjetaRma::_inmediata(QString accion, QString hacia,
+                                     std::function<QCoro::Task<ResultadoEscritura>()> enviar)
 {
     QPointer<TarjetaRma> self(this);
+    QPointer<QPushButton> pulsado = boton(accion);
+    // The guard belongs to the list: the reload after the write replaces this card.
+    QPointer<GuardiaReenvio> guardia = _guardiaDe ? _guardiaDe(accion, hacia) : nullptr;
+    if (guardia && !guardia->admiteClic())
+        co_return;
+    const QPointer<QWidget> superficie = _superficie;
     _ocupar(pulsado, true);
-    std::exception_ptr falla;
-    try {
-        co_await std::move(pedido);
-    } catch (...) {
-        falla = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    if (falla) {
-        errorGarantias(_superficie, falla);
-        // It may have been applied: the list shows whether it was.
-        if (esResultadoDesconocido(falla))
-            co_await _recargar(pulsado);
-        else
+    // After a press with no answer, asks before sending it again.
+    if (guardia) {
+        const bool admitido = co_await guardia->admitirEnvio();
+        if (!self)
+            co_return;
+        if (!admitido) {
             _ocupar(pulsado, false);
+            co_return;
+        }
+    }
+    const ResultadoEscritura resultado = co_await enviar();
+    if (!resultado.hecha()) {
+        // Without an answer the guard says so and reloads the claims to tell whether it landed.
+        if (!resultado.desconocida() && superficie)
+            errorGarantias(superficie, resultado.falla);
+        if (self)
+            _ocupar(pulsado, false);
+        if (guardia)
+            guardia->terminar(resultado);
         co_return;
     }
-    co_await _recargar(pulsado);
+    if (guardia)
+        guardia->terminar(resultado);
+    if (self)
+        co_await _recargar(pulsado);
 }
 
 void TarjetaRma::establecerRevision(GuardiaReenvio::Recargar recargar, Buscar buscar)
@@ -270,11 +291,14 @@ QWidget *TarjetaRma::_padreDialogo()
     return _superficie ? _superficie.data() : static_cast<QWidget *>(this);
 }
 
-void TarjetaRma::_revisar(DialogoGuardado *dialogo, std::function<Lectura()> alEnviar)
+void TarjetaRma::_revisar(DialogoGuardado *dialogo, const QString &escritura,
+                         std::function<Lectura()> alEnviar)
 {
+    const QString id = _rma.idRma;
+    // A dialog closed on a doubt is opened anew for the next try: that one asks first.
+    dialogo->guardia()->recordarEn(u"garantía\n"_s + id + u'\n' + escritura);
     if (!_recargarRevision || !_buscar)
         return;
-    const QString id = _rma.idRma;
     const Buscar buscar = _buscar;
     GuardiaReenvio::AlEnviar notar = [id, buscar, alEnviar] {
         const Lectura leer = alEnviar();

@@ -20,6 +20,7 @@ class QPushButton;
 namespace tvx {
 
 class DialogoGuardado;
+struct ResultadoEscritura;
 
 class TarjetaRma : public TarjetaDesplegable
 {
@@ -39,18 +40,31 @@ public:
     // `buscar` finds one in what it loaded.
     using Buscar = std::function<std::optional<RMA>(const QString &idRma)>;
     void establecerRevision(GuardiaReenvio::Recargar recargar, Buscar buscar);
+    // Where a one-press action finds its guard: by the action's text and the state the claim is
+    // in once it landed.
+    using GuardiaDe = std::function<GuardiaReenvio *(const QString &accion, const QString &hacia)>;
+    void establecerGuardias(GuardiaDe guardiaDe) { _guardiaDe = std::move(guardiaDe); }
 
 private:
     QPushButton *_agregarBoton(const QString &texto, Icono simbolo, QRgb color,
                                std::function<void()> accion);
+    // A one-press action: `pedido` sends it once its guard lets it go; `hacia` is the state the
+    // claim is in once it landed.
+    using Pedido = QCoro::Task<RMA> (GarantiasService::*)(QString idRma);
+    QPushButton *_agregarInmediata(const QString &texto, Icono simbolo, QRgb color,
+                                   const QString &hacia, Pedido pedido);
     void _ocupar(QPushButton *pulsado, bool ocupada);
-    QCoro::Task<> _inmediata(QPushButton *pulsado, QCoro::Task<> pedido);
+    // `enviar` starts the request once the guard lets it go.
+    QCoro::Task<> _inmediata(QString accion, QString hacia,
+                             std::function<QCoro::Task<ResultadoEscritura>()> enviar);
     QCoro::Task<> _conDialogo(QPushButton *pulsado, DialogoGuardado *dialogo);
     QWidget *_padreDialogo();
     // What the reloaded claim says about the write.
     using Lectura = std::function<Reconocimiento(const RMA &)>;
     // Gives the dialog's guard the reload; `alEnviar`, as the write leaves, gives the reading.
-    void _revisar(DialogoGuardado *dialogo, std::function<Lectura()> alEnviar);
+    // `escritura` names the write for a doubt that outlives the dialog ("dictamen").
+    void _revisar(DialogoGuardado *dialogo, const QString &escritura,
+                  std::function<Lectura()> alEnviar);
     QCoro::Task<> _recargar(QPushButton *pulsado);
 
     RMA _rma;
@@ -58,6 +72,7 @@ private:
     std::function<QCoro::Task<>()> _alCambiar;
     GuardiaReenvio::Recargar _recargarRevision;
     Buscar _buscar;
+    GuardiaDe _guardiaDe;
     QPointer<QWidget> _superficie;
     QList<QPushButton *> _botones;
     bool _ocupada = false;

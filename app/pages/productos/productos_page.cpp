@@ -560,7 +560,7 @@ QCoro::Task<> ProductosPage::abrirFormularioProducto(std::optional<Producto> pro
     // the page loads every product of the company. An edit sent twice does no harm, but is
     // not told apart from someone else's: the reload runs and a new send asks first.
     std::function<std::function<bool(const Producto &)>()> firma;
-    if (!edita)
+    if (!edita) {
         firma = [dialogo] {
             const QString nombre = dialogo ? dialogo->nombreTecleado() : QString();
             const std::optional<QString> sku = dialogo ? dialogo->skuTecleado() : std::nullopt;
@@ -568,6 +568,13 @@ QCoro::Task<> ProductosPage::abrirFormularioProducto(std::optional<Producto> pro
                 return sku ? p.sku == sku : p.nombre == nombre;
             });
         };
+        // The same product typed in a new dialog asks first while one may have landed.
+        dialogo->guardia()->recordarEn([dialogo]() -> QString {
+            return dialogo ? u"producto\n"_s + dialogo->skuTecleado().value_or(QString()) + u'\n' +
+                                 dialogo->nombreTecleado()
+                           : QString();
+        });
+    }
     revisarGuardado(dialogo->guardia(), std::move(firma));
     const int resultado = co_await esperarDialogo(dialogo);
     const int omitidas = dialogo ? dialogo->filasOmitidas() : 0;

@@ -282,6 +282,8 @@ private slots:
         p.e.servidor.fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
         antes = p.lecturas();
         const int cobrosAntes = p.ultimasLecturas();
+        // Right after a refusal a click is dropped for a double-click's time.
+        QTRY_VERIFY(p.pagina->guardiaAccion(u"D2"_s, u"cancelar"_s)->admiteClic());
         p.tarjeta(u"D2"_s)->boton(u"Cancelar"_s)->click();
         QTRY_VERIFY2(p.textoBarra().startsWith(u"No sabemos si se guardó…"_s),
                      qPrintable(p.textoBarra()));
@@ -291,6 +293,22 @@ private slots:
         QCOMPARE(p.e.servidor.cuenta("/entregas/D2/cancelar", "PUT"), 2);
         QVERIFY(p.textoBarra().startsWith(u"No sabemos si se guardó…"_s));
         p.e.servidor.fijarEntrega(ServidorFalso::Entrega::normal);
+        // The board does not show it cancelled: the next press asks first; "no" sends nothing.
+        QTRY_VERIFY(p.pagina->guardiaAccion(u"D2"_s, u"cancelar"_s)->admiteClic());
+        p.tarjeta(u"D2"_s)->boton(u"Cancelar"_s)->click();
+        QDialog *duda = nullptr;
+        QTRY_VERIFY((duda = p.pagina->findChild<QDialog *>(u"tvxConfirmarAccion"_s)) &&
+                    duda->isVisible());
+        duda->findChild<QPushButton *>(u"botonCancelar"_s)->click();
+        QVERIFY(esperarCalma());
+        QCOMPARE(p.e.servidor.cuenta("/entregas/D2/cancelar", "PUT"), 2);
+        // Its later look at the board, taken now.
+        QPointer<GuardiaReenvio> cancelar = p.pagina->guardiaAccion(u"D2"_s, u"cancelar"_s);
+        QSignalSpy revisada(cancelar.data(), &GuardiaReenvio::revisada);
+        QVERIFY(cancelar->otraMiradaPendiente());
+        cancelar->mirarOtraVez();
+        QTRY_COMPARE(revisada.count(), 1);
+        QTRY_VERIFY(p.tarjeta(u"D2"_s) && p.tarjeta(u"D2"_s)->boton(u"Entregado"_s)->isEnabled());
 
         // A double click sends one request: the buttons are off until it ends.
         p.e.servidor.responder("PUT", "/entregas/D2/entregado",
