@@ -1452,7 +1452,8 @@ private slots:
         c->boton()->click();
         // Sent with no question, it would close as saved.
         QDialog *duda = nullptr;
-        QTest::qWaitFor([&] {
+        // Either outcome ends the wait; the check below tells them apart.
+        (void)QTest::qWaitFor([&] {
             duda = nuevo ? nuevo->findChild<QDialog *>(u"tvxConfirmarAccion"_s) : nullptr;
             return !nuevo || (duda && duda->isVisible());
         });
