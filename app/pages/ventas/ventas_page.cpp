@@ -909,7 +909,6 @@ QCoro::Task<> VentasPage::_finalizarVenta()
 
 QCoro::Task<> VentasPage::_enviarReciboPorCorreo()
 {
-    emit enviarPorCorreoSolicitado();
     return _cobro->enviarReciboPorCorreo();
 }
 

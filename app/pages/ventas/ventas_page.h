@@ -149,8 +149,6 @@ public:
 signals:
     // "Finalizar venta" was pressed (see _finalizarVenta).
     void finalizarVentaSolicitada();
-    // "Enviar por correo" was pressed on the last sale's card.
-    void enviarPorCorreoSolicitado();
 
 protected:
     // The completion of the sale, started by "Finalizar venta" while no sale is being processed.
