@@ -27,8 +27,8 @@ CorteCaja corte()
     c.fecha = QDate(2024, 5, 31);
     c.ventasCount = kVentas;
     c.ingresosTotal = 0;
-    c.desgloseMetodoPago = {{QStringLiteral("efectivo"), 1000, 10},
-                            {QStringLiteral("tarjeta"), 2000, 20}};
+    c.desgloseMetodoPago = {{QStringLiteral("efectivo"), 1000, 10, QStringLiteral("venta")},
+                            {QStringLiteral("tarjeta"), 2000, 20, QStringLiteral("venta")}};
     for (int i = 0; i < kVentas; ++i) {
         VentaResumenCorte v;
         v.folioDisplay = QStringLiteral("A-%1").arg(i + 1, 6, 10, QLatin1Char('0'));
