@@ -147,9 +147,12 @@ ServidorFalso &prepararEscena(QWidget *ventana)
     return servidor;
 }
 
-ComprasPage *pagina(QWidget *ventana, QSize tamano = QSize(1280, 900))
+ComprasPage *pagina(QWidget *ventana, QSize tamano = QSize(1280, 900),
+                    const std::function<void(ServidorFalso &)> &masRespuestas = {})
 {
-    prepararEscena(ventana);
+    ServidorFalso &servidor = prepararEscena(ventana);
+    if (masRespuestas)
+        masRespuestas(servidor);
     ventana->resize(tamano);
     auto *p = new ComprasPage(u"12"_s, ventana);
     p->resize(tamano);
@@ -190,6 +193,18 @@ TVX_RENDER(compras_nueva_compra_angosta)
 {
     ComprasPage *p = pagina(ventana, QSize(720, 1100));
     conLineas(p);
+    return p;
+}
+
+TVX_RENDER(compras_nueva_compra_rechazada)
+{
+    ComprasPage *p = pagina(ventana, QSize(1038, 577), [](ServidorFalso &servidor) {
+        servidor.responder("POST", "/compras",
+                           Respuesta::error(422, u"El proveedor está dado de baja"_s));
+    });
+    conLineas(p);
+    p->nueva()->botonRegistrar()->click();
+    esperarHasta([p] { return !p->registrando() && !p->barraError()->isHidden(); });
     return p;
 }
 

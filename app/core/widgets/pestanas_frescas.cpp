@@ -1,9 +1,12 @@
 #include "core/widgets/pestanas_frescas.h"
 
+#include <QEvent>
 #include <QKeySequence>
 #include <QShortcut>
 #include <QTabBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tvx {
 
@@ -72,7 +75,50 @@ int PestanasFrescas::agregarPestanaViva(const QString &titulo, QWidget *pagina, 
 
 void PestanasFrescas::agregarSobreContenido(QWidget *pieza)
 {
-    _columna->insertWidget(_columna->count() - 1, pieza); // the last item is the content's place
+    pieza->setParent(this);
+    pieza->installEventFilter(this);
+    _sobre.append(pieza);
+    colocarSobreContenido();
+}
+
+bool PestanasFrescas::event(QEvent *evento)
+{
+    const bool hecho = QWidget::event(evento);
+    // A piece's new text asks its parent for a new layout; a new size or tab moves the room.
+    if (evento->type() == QEvent::LayoutRequest || evento->type() == QEvent::Resize)
+        colocarSobreContenido();
+    return hecho;
+}
+
+bool PestanasFrescas::eventFilter(QObject *objeto, QEvent *evento)
+{
+    if (evento->type() == QEvent::Show && _sobre.contains(objeto))
+        colocarSobreContenido();
+    return QWidget::eventFilter(objeto, evento);
+}
+
+void PestanasFrescas::colocarSobreContenido()
+{
+    constexpr int separacion = 16;
+    constexpr int anchoMinimo = 320;
+    const QRect ultima = _barra->count() ? _barra->tabRect(_barra->count() - 1) : QRect();
+    int x = _barra->x() + ultima.right() + 1 + separacion;
+    int y = _barra->y();
+    if (width() - x < anchoMinimo) {
+        x = 0;
+        y = _barra->geometry().bottom() + 1;
+    }
+    const int ancho = width() - x;
+    for (const QPointer<QWidget> &pieza : std::as_const(_sobre)) {
+        if (!pieza || pieza->isHidden())
+            continue;
+        const int alto = std::max(pieza->hasHeightForWidth() ? pieza->heightForWidth(ancho)
+                                                             : pieza->sizeHint().height(),
+                                  _barra->height());
+        pieza->setGeometry(x, y, ancho, alto);
+        pieza->raise();
+        y += alto + 4;
+    }
 }
 
 void PestanasFrescas::mostrarPestana(int indice)

@@ -31,13 +31,19 @@ public:
     // Shows a tab, building its content; showing the current tab again rebuilds it (a live
     // one stays as it is).
     void mostrarPestana(int indice);
-    // A piece between the tab bar and the tab's content, e.g. a message for every tab.
+    // A message for every tab, e.g. a save's error. It floats in the tab bar's row, right of the
+    // tabs (under the bar when that room is too narrow), and takes no room from the content:
+    // showing it never moves a form's button from under the pointer.
     void agregarSobreContenido(QWidget *pieza);
 
     int pestanaActual() const { return _actual; }
     int cantidad() const { return _fabricas.size(); }
     QWidget *contenidoActual() const { return _contenido; }
     QTabBar *barra() const { return _barra; }
+
+protected:
+    bool event(QEvent *evento) override;
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
 
 signals:
     // After the new content is in place.
@@ -46,12 +52,14 @@ signals:
 private:
     int agregar(const QString &titulo, const QIcon &icono);
     void construir(int indice);
+    void colocarSobreContenido();
 
     QTabBar *_barra;
     QVBoxLayout *_columna;
     QVBoxLayout *_zona;
     QList<Fabrica> _fabricas;
     QList<QPointer<QWidget>> _vivas; // null for a tab built on each visit
+    QList<QPointer<QWidget>> _sobre;
     QPointer<QWidget> _contenido;
     int _actual = -1;
     bool _cambiando = false;

@@ -76,6 +76,15 @@ int compras(const EntornoPagina &e)
     return e.servidor.cuenta("/compras", "POST");
 }
 
+// Runs the layouts that nested boxes post one after another.
+void asentar()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+}
+
 QStringList nombresLista(ComprasPage &pagina)
 {
     QStringList nombres;
@@ -337,6 +346,53 @@ private slots:
         QCOMPARE(tab->lineas().size(), 2);
         QVERIFY(tab->casillaCxp()->isChecked());
         QCOMPARE(pagina.pestanas()->pestanaActual(), int(ComprasPage::nuevaCompra));
+    }
+
+    // A refusal or a connection that fails at once shows its error in view without moving the
+    // form: the clerk's next click must land on the same button.
+    void fallaRapidaNoMueveElBoton_data()
+    {
+        QTest::addColumn<QSize>("tamano");
+        QTest::addColumn<bool>("rechazo"); // else the server is gone
+        QTest::addColumn<int>("lineas");
+        QTest::newRow("rechazo, lado a lado") << QSize(1040, 640) << true << 3;
+        QTest::newRow("sin conexión, lado a lado") << QSize(1040, 640) << false << 3;
+        QTest::newRow("rechazo, ventana baja") << QSize(1040, 500) << true << 1;
+        QTest::newRow("rechazo, apilada") << QSize(780, 500) << true << 2;
+    }
+    void fallaRapidaNoMueveElBoton()
+    {
+        QFETCH(QSize, tamano);
+        QFETCH(bool, rechazo);
+        QFETCH(int, lineas);
+        EntornoPagina e;
+        responderCargas(e.servidor, catalogoCompras(), proveedoresTienda());
+        e.servidor.responder("POST", "/compras",
+                             Respuesta::error(422, u"El proveedor está dado de baja"_s));
+        ComprasPage pagina(u"e1"_s);
+        QVERIFY(abrirPagina(pagina, tamano.width()));
+        pagina.resize(tamano);
+        NuevaCompraTab *tab = pagina.nueva();
+        const QStringList ids{u"p1"_s, u"p2"_s, u"p3"_s};
+        for (int i = 0; i < lineas; ++i)
+            QVERIFY(tocarProducto(pagina, ids.at(i)));
+        QPushButton *boton = tab->botonRegistrar();
+        auto *caja = tab->findChild<QScrollArea *>(u"formularioCompra"_s);
+        asentar();
+        caja->ensureWidgetVisible(boton);
+        asentar();
+        const QPoint antes = boton->mapToGlobal(QPoint(0, 0));
+        if (!rechazo)
+            e.servidor.detener();
+
+        boton->click();
+        QTRY_VERIFY(!pagina.registrando());
+        QTRY_VERIFY(!pagina.barraError()->isHidden());
+        asentar();
+        QCOMPARE(boton->mapToGlobal(QPoint(0, 0)), antes);
+        const QRect error(pagina.barraError()->mapTo(&pagina, QPoint(0, 0)),
+                          pagina.barraError()->size());
+        QVERIFY(pagina.rect().contains(error));
     }
 
     // Applied, then no answer: amber "we don't know", the history reloaded, the lines kept.
