@@ -63,10 +63,12 @@ GuardiaReenvio::GuardiaReenvio(QPushButton *boton, CajaAviso *aviso, QObject *pa
 void GuardiaReenvio::_mirar()
 {
     // Not under the question nor a reload: the look waits until the form is free.
-    if (_preguntando || _recargando)
-        _otraMirada->start(esperaOtraMirada());
-    else
-        lanzarSinEsperar(_revisar(false));
+    if (_preguntando || _recargando) {
+        _otraMirada->start(_mirarPronto ? std::chrono::milliseconds(20) : esperaOtraMirada());
+        return;
+    }
+    _mirarPronto = false;
+    lanzarSinEsperar(_revisar(false));
 }
 
 void GuardiaReenvio::establecerRevision(Recargar recargar, AlEnviar alEnviar)
@@ -220,6 +222,7 @@ void GuardiaReenvio::mirarOtraVez()
     if (!_otraMirada->isActive())
         return;
     _otraMirada->stop();
+    _mirarPronto = true;
     _mirar();
 }
 

@@ -134,7 +134,8 @@ public:
     bool recargando() const { return _recargando; }
     // An earlier send may have landed and nothing has told whether it did.
     bool dudosa() const { return _dudosa; }
-    // The later look at the data is waiting for its time; mirarOtraVez takes it now.
+    // The later look at the data is waiting for its time; mirarOtraVez takes it now (or as soon
+    // as the question or reload in course ends).
     bool otraMiradaPendiente() const;
     // The last send was shown by a reload, not by its answer: the owner says "Sí se guardó…"
     // where it would give its usual message.
@@ -186,6 +187,7 @@ private:
     int _veces = 0;
     bool _recargando = false;
     bool _preguntando = false;
+    bool _mirarPronto = false; // mirarOtraVez: as soon as the form is free, not a wait later
     bool _dudosa = false;
     bool _porRevision = false;
     bool _heredada = false; // the doubt came from another guard: no reading of its own yet

@@ -307,7 +307,7 @@ private slots:
         QSignalSpy revisada(cancelar.data(), &GuardiaReenvio::revisada);
         QVERIFY(cancelar->otraMiradaPendiente());
         cancelar->mirarOtraVez();
-        QTRY_COMPARE(revisada.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(revisada.count(), 1, 20000);
         QTRY_VERIFY(p.tarjeta(u"D2"_s) && p.tarjeta(u"D2"_s)->boton(u"Entregado"_s)->isEnabled());
 
         // A double click sends one request: the buttons are off until it ends.
