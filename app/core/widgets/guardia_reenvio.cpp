@@ -381,4 +381,18 @@ GuardiaReenvio *guardiaDeEscrituraSuelta(QPointer<GuardiaReenvio> &guardia, Pagi
                                     std::move(hecha));
 }
 
+GuardiaReenvio::AlEnviar reconocerCambio(std::function<std::optional<QString>()> huella,
+                                         std::optional<QString> buscada)
+{
+    return [huella, buscada] {
+        const std::optional<QString> antes = huella();
+        return GuardiaReenvio::Reconocer([huella, buscada, antes](int) {
+            const std::optional<QString> ahora = huella();
+            const bool cambio =
+                ahora && ahora != antes && (buscada ? ahora == buscada : antes.has_value());
+            return cambio ? Reconocimiento::guardada : Reconocimiento::noAparece;
+        });
+    };
+}
+
 } // namespace tvx

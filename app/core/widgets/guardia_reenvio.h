@@ -25,6 +25,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class QPushButton;
 class QTimer;
@@ -227,6 +228,12 @@ GuardiaReenvio *guardiaDeEscrituraSuelta(QPointer<GuardiaReenvio> &guardia, Pagi
 GuardiaReenvio *guardiaDeEscrituraSuelta(QPointer<GuardiaReenvio> &guardia, QWidget *pagina,
                                          GuardiaReenvio::Recargar recargar,
                                          std::function<bool()> hecha);
+
+// The reading of a write that changes one record: it landed when `huella`, read from the
+// reloaded record (none while it is out of view), is not what it was as the write first left
+// and, given `buscada`, is that one; without `buscada`, only a change from a record then in view.
+GuardiaReenvio::AlEnviar reconocerCambio(std::function<std::optional<QString>()> huella,
+                                         std::optional<QString> buscada = std::nullopt);
 
 // The reading of a write that adds a record to a list that shows every record of its kind: it
 // landed when the reloaded list holds, among the records that were not there as it first left,

@@ -200,24 +200,15 @@ GuardiaReenvio *EntregasPage::guardiaAccion(const QString &idEntrega, const QStr
             return e.cobrado ? u"cobrado"_s : QString();
         return e.estado;
     };
-    const auto buscar = [this, idEntrega]() -> std::optional<Entrega> {
+    const auto buscar = [this, idEntrega, huella]() -> std::optional<QString> {
         for (const Entrega &e : std::as_const(_entregas))
             if (e.idEntrega == idEntrega)
-                return e;
+                return huella(e);
         return std::nullopt;
     };
-    GuardiaReenvio::AlEnviar alEnviar = [buscar, huella] {
-        const std::optional<Entrega> antes = buscar();
-        const std::optional<QString> previa =
-            antes ? std::optional<QString>(huella(*antes)) : std::nullopt;
-        return GuardiaReenvio::Reconocer([buscar, huella, previa](int) {
-            const std::optional<Entrega> ahora = buscar();
-            return previa && ahora && huella(*ahora) != *previa ? Reconocimiento::guardada
-                                                                : Reconocimiento::noAparece;
-        });
-    };
     guardia->establecerRevision(
-        GuardiaReenvio::recargaDe(this, &EntregasPage::_recargarParaRevisar), std::move(alEnviar));
+        GuardiaReenvio::recargaDe(this, &EntregasPage::_recargarParaRevisar),
+        reconocerCambio(buscar));
     avisarEnBarra(guardia, this);
     return guardia;
 }
