@@ -381,6 +381,19 @@ GuardiaReenvio *guardiaDeEscrituraSuelta(QPointer<GuardiaReenvio> &guardia, Pagi
                                     std::move(hecha));
 }
 
+GuardiaReenvio *guardiaPorClave(QHash<QString, GuardiaReenvio *> &guardias, QObject *dueno,
+                                const QString &tipo, const QString &clave, bool &creada)
+{
+    creada = false;
+    if (GuardiaReenvio *guardia = guardias.value(clave))
+        return guardia;
+    auto *guardia = new GuardiaReenvio(nullptr, nullptr, dueno);
+    guardias.insert(clave, guardia);
+    guardia->recordarEn(tipo + u'\n' + clave);
+    creada = true;
+    return guardia;
+}
+
 GuardiaReenvio::AlEnviar reconocerCambio(std::function<std::optional<QString>()> huella,
                                          std::optional<QString> buscada)
 {

@@ -186,13 +186,11 @@ QCoro::Task<> EntregasPage::cargarTodo()
 // left: another state, another driver, or the collection recorded.
 GuardiaReenvio *EntregasPage::guardiaAccion(const QString &idEntrega, const QString &accion)
 {
-    const QString clave = idEntrega + u'\n' + accion;
-    if (GuardiaReenvio *guardia = _guardiasAccion.value(clave))
+    bool creada = false;
+    GuardiaReenvio *guardia =
+        guardiaPorClave(_guardiasAccion, this, u"entrega"_s, idEntrega + u'\n' + accion, creada);
+    if (!creada)
         return guardia;
-    auto *guardia = new GuardiaReenvio(nullptr, nullptr, this);
-    _guardiasAccion.insert(clave, guardia);
-    // The page is built anew each time it is opened: the doubt stays with the session.
-    guardia->recordarEn(u"entrega\n"_s + clave);
     const auto huella = [accion](const Entrega &e) -> QString {
         if (accion == u"asignar")
             return e.idRepartidor.value_or(QString()) + u'\n' + e.nombreRepartidor.value_or(QString());

@@ -160,13 +160,11 @@ QCoro::Task<> CascosPendientesView::accion(QString idCasco, bool devolver,
 GuardiaReenvio *CascosPendientesView::guardiaAccion(const QString &idCasco, bool devolver)
 {
     const QString hacia = devolver ? u"devuelto"_s : u"perdido"_s;
-    const QString clave = idCasco + u'\n' + hacia;
-    if (GuardiaReenvio *guardia = _guardias.value(clave))
+    bool creada = false;
+    GuardiaReenvio *guardia =
+        guardiaPorClave(_guardias, this, u"casco"_s, idCasco + u'\n' + hacia, creada);
+    if (!creada)
         return guardia;
-    auto *guardia = new GuardiaReenvio(nullptr, nullptr, this);
-    _guardias.insert(clave, guardia);
-    // The view is built anew each time its tab is shown: the doubt stays with the session.
-    guardia->recordarEn(u"casco\n"_s + clave);
     const QPointer<CascosPendientesView> vista(this);
     GuardiaReenvio::Recargar recargar = [vista, hacia]() -> QCoro::Task<ResultadoRecarga> {
         if (!vista)
