@@ -130,6 +130,12 @@ struct Caso
     // Opens the dialog anew on the same page, filled as `abrir` filled it; false where the case
     // has no such dialog.
     virtual bool reabrir() { return false; }
+    // Closes the dialog as the person would without saving.
+    virtual void cerrar()
+    {
+        if (QDialog *d = dialogo())
+            d->reject();
+    }
 
     // The write's answer; applied unless the data must not show it.
     Respondedor escritura(Respuesta respuesta)
@@ -852,6 +858,10 @@ struct CasoUsuario : Caso
         servidor().responderCon("GET", "/usuarios/E1",
                                 lectura(Json::array({ana}), Json::array({ana, eva})));
         servidor().responderCon("POST", "/usuarios", escritura(Respuesta::json(eva, 201)));
+        return reabrir();
+    }
+    bool reabrir() override
+    {
         p->pagina->botonNuevo()->click();
         d = p->dialogo<DialogoNuevoUsuario>();
         if (!d)
@@ -907,6 +917,10 @@ struct CasoEmparejamiento : Caso
         pagina->show();
         if (!e.esperarCarga(*pagina))
             return false;
+        return reabrir();
+    }
+    bool reabrir() override
+    {
         pagina->findChild<QPushButton *>(u"botonEmparejarDispositivo"_s)->click();
         if (!QTest::qWaitFor([this] {
                 d = pagina->findChild<DialogoEmparejar *>();
@@ -921,6 +935,8 @@ struct CasoEmparejamiento : Caso
     QDialog *dialogo() const override { return d; }
     int escrituras() const override { return servidor().cuenta("/dispositivos/emparejar", "POST"); }
     bool cierraAlGuardarse() const override { return false; }
+    // Only "Cancelar" closes it.
+    void cerrar() override { d->findChild<QPushButton *>(u"botonCancelar"_s)->click(); }
 };
 
 // ---- import -----------------------------------------------------------------------------------
@@ -952,6 +968,10 @@ struct CasoImportacion : Caso
         pagina->show();
         if (!e.esperarCarga(*pagina))
             return false;
+        return reabrir();
+    }
+    bool reabrir() override
+    {
         d = abrirAsistente(pagina.get(), pagina->botonImportar());
         if (!d)
             return false;
@@ -1424,7 +1444,8 @@ private slots:
         QTest::addColumn<QString>("caso");
         for (const char *caso : {"devolución parcial", "cancelación", "abono por cobrar",
                                  "pago por pagar", "cuenta por cobrar", "dictamen",
-                                 "resolución de garantía"})
+                                 "resolución de garantía", "usuario", "emparejamiento",
+                                 "importación"})
             QTest::newRow(caso) << QString::fromUtf8(caso);
     }
     void dudaTrasCerrarElDialogo()
@@ -1441,7 +1462,7 @@ private slots:
         c->servidor().fijarEntrega(ServidorFalso::Entrega::normal);
         QCOMPARE(revisada.at(0).at(0).value<Reconocimiento>(), Reconocimiento::noAparece);
         QTRY_VERIFY(c->boton()->isEnabled());
-        dialogo->reject();
+        c->cerrar();
         QTRY_VERIFY(!dialogo || !dialogo->isVisible());
         QVERIFY(esperarCalma());
 
@@ -1809,6 +1830,74 @@ private slots:
         duda->findChild<QPushButton *>(u"botonCancelar"_s)->click();
         QVERIFY(esperarCalma());
         QCOMPARE(p.e.servidor.cuenta("/rma/R1/revision-tecnica", "PUT"), 1);
+    }
+
+    // A core returned or marked lost with no answer: the charge read in the state it leads to
+    // says "Sí se guardó"; one still pending proves nothing, and the next press, even on the
+    // list built again, asks first.
+    void accionDeCascoSinRespuesta_data()
+    {
+        QTest::addColumn<bool>("devolver");
+        QTest::addColumn<bool>("seVe");
+        QTest::newRow("devolver, la recarga lo muestra") << true << true;
+        QTest::newRow("devolver, no aparece") << true << false;
+        QTest::newRow("perdido, la recarga lo muestra") << false << true;
+        QTest::newRow("perdido, no aparece") << false << false;
+    }
+    void accionDeCascoSinRespuesta()
+    {
+        QFETCH(bool, devolver);
+        QFETCH(bool, seVe);
+        TabCascos t;
+        const QString hacia = devolver ? u"devuelto"_s : u"perdido"_s;
+        const char *ruta = devolver ? "/cascos/K1/devolver" : "/cascos/K1/marcar-perdido";
+        auto aplicada = std::make_shared<bool>(false);
+        t.e.servidor.responderCon("GET", "/cascos/E1", [=](const Solicitud &s) {
+            const QString estado = s.valorConsulta(u"estado"_s).value_or(QString());
+            const bool ahi = estado == (*aplicada ? hacia : u"pendiente"_s);
+            return Respuesta::json(ahi ? Json::array({cascoJson(1, estado.toUtf8().constData())})
+                                       : Json::array());
+        });
+        t.e.servidor.responderCon("PUT", ruta, [=](const Solicitud &) {
+            *aplicada = seVe;
+            return Respuesta::json(cascoJson(1, hacia.toUtf8().constData()));
+        });
+        t.abrir();
+        QPointer<CascosPendientesView> v = t.pendientes();
+        const auto boton = [&]() -> QPushButton * {
+            if (!v || v->cargando() || v->tarjetas().isEmpty())
+                return nullptr;
+            return v->tarjetas().constFirst()->findChild<QPushButton *>(devolver ? u"devolver"_s
+                                                                                 : u"perdido"_s);
+        };
+        QTRY_VERIFY(boton());
+        t.e.servidor.fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
+        boton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(t.e.servidor.cuenta(ruta, "PUT"), 1, 20000);
+        if (seVe) {
+            QTRY_COMPARE_WITH_TIMEOUT(t.textoBarra(), GuardiaReenvio::textoGuardada(), 20000);
+            QVERIFY(v && v->cascos().isEmpty());
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(t.textoBarra().endsWith(u'\n' + GuardiaReenvio::textoTodaviaNo()),
+                                 20000);
+        t.e.servidor.fijarEntrega(ServidorFalso::Entrega::normal);
+        QVERIFY2(t.textoBarra().startsWith(u"No sabemos si se guardó"_s), qPrintable(t.textoBarra()));
+        QTRY_VERIFY(v && v->guardiaAccion(u"K1"_s, devolver)->admiteClic() && boton() &&
+                    boton()->isEnabled());
+
+        // The tab built again keeps the doubt: dismissed, nothing goes.
+        t.tab->subPestanas()->mostrarPestana(CascosTab::indiceConfigurar);
+        QTRY_VERIFY(!v);
+        v = t.pendientes();
+        QTRY_VERIFY(boton() && boton()->isEnabled());
+        boton()->click();
+        QDialog *duda = pregunta(t.tab.get());
+        QVERIFY(duda);
+        QCOMPARE(duda->findChild<QLabel *>(u"mensaje"_s)->text(), GuardiaReenvio::textoPregunta());
+        duda->findChild<QPushButton *>(u"botonCancelar"_s)->click();
+        QVERIFY(esperarCalma());
+        QCOMPARE(t.e.servidor.cuenta(ruta, "PUT"), 1);
     }
 
     // A pairing with no answer that the reload shows: its code never reached this PC. The dialog

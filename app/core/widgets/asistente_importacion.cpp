@@ -23,6 +23,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -200,6 +201,15 @@ AsistenteImportacion::AsistenteImportacion(TipoImportacion tipo, SeleccionarArch
     setObjectName(u"asistenteImportacion"_s);
     setWindowTitle(_tipo.titulo);
     _guardia = new GuardiaReenvio(nullptr, nullptr, this);
+    // The same file picked in a new wizard asks first while its upload may have landed.
+    _guardia->recordarEn([this]() -> QString {
+        if (!_archivo)
+            return {};
+        const QByteArray huella =
+            QCryptographicHash::hash(_archivo->bytes, QCryptographicHash::Sha256).toHex();
+        return u"importación\n"_s + _tipo.titulo + u'\n' + _archivo->nombre + u'\n' +
+               QString::fromLatin1(huella);
+    });
     connect(_guardia, &GuardiaReenvio::revisada, this, [this] {
         if (_estado == Estado::mapeo)
             _redibujar();

@@ -384,4 +384,31 @@ GuardiaReenvio *guardiaDeEscrituraSuelta(QPointer<GuardiaReenvio> &guardia, Pagi
                                     std::move(hecha));
 }
 
+GuardiaReenvio *guardiaPorClave(QHash<QString, GuardiaReenvio *> &guardias, QObject *dueno,
+                                const QString &tipo, const QString &clave, bool &creada)
+{
+    creada = false;
+    if (GuardiaReenvio *guardia = guardias.value(clave))
+        return guardia;
+    auto *guardia = new GuardiaReenvio(nullptr, nullptr, dueno);
+    guardias.insert(clave, guardia);
+    guardia->recordarEn(tipo + u'\n' + clave);
+    creada = true;
+    return guardia;
+}
+
+GuardiaReenvio::AlEnviar reconocerCambio(std::function<std::optional<QString>()> huella,
+                                         std::optional<QString> buscada)
+{
+    return [huella, buscada] {
+        const std::optional<QString> antes = huella();
+        return GuardiaReenvio::Reconocer([huella, buscada, antes](int) {
+            const std::optional<QString> ahora = huella();
+            const bool cambio =
+                ahora && ahora != antes && (buscada ? ahora == buscada : antes.has_value());
+            return cambio ? Reconocimiento::guardada : Reconocimiento::noAparece;
+        });
+    };
+}
+
 } // namespace tvx

@@ -25,6 +25,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 class QPushButton;
 class QTimer;
@@ -229,6 +230,18 @@ GuardiaReenvio *guardiaDeEscrituraSuelta(QPointer<GuardiaReenvio> &guardia, Pagi
 GuardiaReenvio *guardiaDeEscrituraSuelta(QPointer<GuardiaReenvio> &guardia, QWidget *pagina,
                                          GuardiaReenvio::Recargar recargar,
                                          std::function<bool()> hecha);
+
+// The guard a page keeps for one record's action `clave` in `guardias`, made on first use and
+// owned by `dueno`; its doubt is kept by the session under `tipo`, since the cards that press
+// it, or the page itself, are built anew. `creada` says when it was made now, to be set up.
+GuardiaReenvio *guardiaPorClave(QHash<QString, GuardiaReenvio *> &guardias, QObject *dueno,
+                                const QString &tipo, const QString &clave, bool &creada);
+
+// The reading of a write that changes one record: it landed when `huella`, read from the
+// reloaded record (none while it is out of view), is not what it was as the write first left
+// and, given `buscada`, is that one; without `buscada`, only a change from a record then in view.
+GuardiaReenvio::AlEnviar reconocerCambio(std::function<std::optional<QString>()> huella,
+                                         std::optional<QString> buscada = std::nullopt);
 
 // The reading of a write that adds a record to a list that shows every record of its kind: it
 // landed when the reloaded list holds, among the records that were not there as it first left,

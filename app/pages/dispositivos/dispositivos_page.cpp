@@ -136,6 +136,10 @@ QCoro::Task<> DispositivosPage::_emparejar()
             return Reconocimiento::guardada;
         });
     };
+    // The same name typed in a new dialog asks first while one may have landed.
+    dialogo->guardia()->recordarEn([dialogo]() -> QString {
+        return dialogo ? QStringLiteral("dispositivo\n") + dialogo->nombre() : QString();
+    });
     revisarEnPagina(
         dialogo->guardia(), this, [this] { return error().value_or(QString()); },
         std::move(alEnviar));

@@ -186,13 +186,11 @@ QCoro::Task<> EntregasPage::cargarTodo()
 // left: another state, another driver, or the collection recorded.
 GuardiaReenvio *EntregasPage::guardiaAccion(const QString &idEntrega, const QString &accion)
 {
-    const QString clave = idEntrega + u'\n' + accion;
-    if (GuardiaReenvio *guardia = _guardiasAccion.value(clave))
+    bool creada = false;
+    GuardiaReenvio *guardia =
+        guardiaPorClave(_guardiasAccion, this, u"entrega"_s, idEntrega + u'\n' + accion, creada);
+    if (!creada)
         return guardia;
-    auto *guardia = new GuardiaReenvio(nullptr, nullptr, this);
-    _guardiasAccion.insert(clave, guardia);
-    // The page is built anew each time it is opened: the doubt stays with the session.
-    guardia->recordarEn(u"entrega\n"_s + clave);
     const auto huella = [accion](const Entrega &e) -> QString {
         if (accion == u"asignar")
             return e.idRepartidor.value_or(QString()) + u'\n' + e.nombreRepartidor.value_or(QString());
@@ -200,24 +198,15 @@ GuardiaReenvio *EntregasPage::guardiaAccion(const QString &idEntrega, const QStr
             return e.cobrado ? u"cobrado"_s : QString();
         return e.estado;
     };
-    const auto buscar = [this, idEntrega]() -> std::optional<Entrega> {
+    const auto buscar = [this, idEntrega, huella]() -> std::optional<QString> {
         for (const Entrega &e : std::as_const(_entregas))
             if (e.idEntrega == idEntrega)
-                return e;
+                return huella(e);
         return std::nullopt;
     };
-    GuardiaReenvio::AlEnviar alEnviar = [buscar, huella] {
-        const std::optional<Entrega> antes = buscar();
-        const std::optional<QString> previa =
-            antes ? std::optional<QString>(huella(*antes)) : std::nullopt;
-        return GuardiaReenvio::Reconocer([buscar, huella, previa](int) {
-            const std::optional<Entrega> ahora = buscar();
-            return previa && ahora && huella(*ahora) != *previa ? Reconocimiento::guardada
-                                                                : Reconocimiento::noAparece;
-        });
-    };
     guardia->establecerRevision(
-        GuardiaReenvio::recargaDe(this, &EntregasPage::_recargarParaRevisar), std::move(alEnviar));
+        GuardiaReenvio::recargaDe(this, &EntregasPage::_recargarParaRevisar),
+        reconocerCambio(buscar));
     avisarEnBarra(guardia, this);
     return guardia;
 }

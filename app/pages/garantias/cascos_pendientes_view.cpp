@@ -6,6 +6,7 @@
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/etiqueta_lineas.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/indicador_circular.h"
 #include "core/widgets/lista_paginada.h"
@@ -107,6 +108,7 @@ QCoro::Task<> CascosPendientesView::cargar()
     if (!self || !_guardia.terminar(numero))
         co_return;
     _indicador->hide();
+    _errorCarga = falla ? mensajeDeError(falla) : QString();
     if (falla) {
         reportarSalvoConexion(falla);
         errorGarantias(_superficie, falla);
@@ -121,34 +123,98 @@ QCoro::Task<> CascosPendientesView::accion(QString idCasco, bool devolver,
                                            QList<QPointer<QWidget>> botones)
 {
     QPointer<CascosPendientesView> self(this);
-    for (const QPointer<QWidget> &b : botones)
-        if (b)
-            b->setEnabled(false);
-    try {
-        if (devolver)
-            co_await escrituraHecha(_servicio->devolver(idCasco));
-        else
-            co_await escrituraHecha(_servicio->marcarPerdido(idCasco));
-    } catch (...) {
-        const std::exception_ptr falla = std::current_exception();
-        if (!self)
-            co_return;
-        reportarSalvoConexion(falla);
+    QPointer<GuardiaReenvio> guardia = guardiaAccion(idCasco, devolver);
+    if (!guardia->admiteClic())
+        co_return;
+    const auto ocupar = [&botones](bool ocupados) {
         for (const QPointer<QWidget> &b : botones)
             if (b)
-                b->setEnabled(true);
-        errorGarantias(_superficie, falla);
-        // It may have been applied: the lists show whether it was.
-        if (esResultadoDesconocido(falla)) {
-            lanzarSinEsperar(_alCambiar());
-            lanzarSinEsperar(cargar());
-        }
+                b->setEnabled(!ocupados);
+    };
+    ocupar(true);
+    // After a press with no answer, asks before sending it again.
+    const bool admitido = co_await guardia->admitirEnvio();
+    if (!self)
+        co_return;
+    if (!admitido || !guardia) {
+        ocupar(false);
         co_return;
     }
-    if (!self)
+    const QPointer<QWidget> superficie = _superficie;
+    QCoro::Task<Casco> pedido =
+        devolver ? _servicio->devolver(idCasco) : _servicio->marcarPerdido(idCasco);
+    const ResultadoEscritura resultado = co_await resultadoDe(std::move(pedido));
+    // Without an answer the guard says so and reloads to tell whether it landed.
+    if (!resultado.hecha() && !resultado.desconocida() && superficie)
+        errorGarantias(superficie, resultado.falla);
+    if (self && !resultado.hecha())
+        ocupar(false);
+    if (guardia)
+        guardia->terminar(resultado);
+    if (!self || !resultado.hecha())
         co_return;
     lanzarSinEsperar(_alCambiar());
     lanzarSinEsperar(cargar());
+}
+
+GuardiaReenvio *CascosPendientesView::guardiaAccion(const QString &idCasco, bool devolver)
+{
+    const QString hacia = devolver ? u"devuelto"_s : u"perdido"_s;
+    bool creada = false;
+    GuardiaReenvio *guardia =
+        guardiaPorClave(_guardias, this, u"casco"_s, idCasco + u'\n' + hacia, creada);
+    if (!creada)
+        return guardia;
+    const QPointer<CascosPendientesView> vista(this);
+    GuardiaReenvio::Recargar recargar = [vista, hacia]() -> QCoro::Task<ResultadoRecarga> {
+        if (!vista)
+            co_return ResultadoRecarga();
+        co_return co_await vista->_recargarParaRevisar(hacia);
+    };
+    const auto estado = [vista, idCasco]() -> std::optional<QString> {
+        return vista ? vista->_estadoDe(idCasco) : std::nullopt;
+    };
+    guardia->establecerRevision(std::move(recargar), reconocerCambio(estado, hacia));
+    avisarEnBarra(guardia, _superficie ? _superficie : this, avisoDeGuardiaGarantias);
+    return guardia;
+}
+
+// The list shows one state, so a charge the write moved leaves it: the reload also reads the
+// charges in the state the action leads to, where that one shows.
+QCoro::Task<ResultadoRecarga> CascosPendientesView::_recargarParaRevisar(QString hacia)
+{
+    QPointer<CascosPendientesView> self(this);
+    lanzarSinEsperar(_alCambiar());
+    std::optional<QList<Casco>> movidos;
+    QString error;
+    try {
+        movidos = co_await _servicio->listar(_companyId, hacia);
+    } catch (...) {
+        error = mensajeDeError(std::current_exception());
+    }
+    if (!self)
+        co_return ResultadoRecarga();
+    if (!error.isEmpty())
+        co_return ResultadoRecarga::fallida(error);
+    for (auto it = _movidos.begin(); it != _movidos.end();)
+        it = it.value() == hacia ? _movidos.erase(it) : std::next(it);
+    for (const Casco &c : std::as_const(*movidos))
+        _movidos.insert(c.idCasco, c.estado);
+    co_await cargar();
+    if (!self || _guardia.cargando())
+        co_return ResultadoRecarga();
+    co_return _errorCarga.isEmpty() ? ResultadoRecarga(true)
+                                    : ResultadoRecarga::fallida(_errorCarga);
+}
+
+std::optional<QString> CascosPendientesView::_estadoDe(const QString &idCasco) const
+{
+    for (const Casco &c : _cascos)
+        if (c.idCasco == idCasco)
+            return c.estado;
+    if (_movidos.contains(idCasco))
+        return _movidos.value(idCasco);
+    return std::nullopt;
 }
 
 void CascosPendientesView::_pintar()

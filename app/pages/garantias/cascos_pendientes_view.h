@@ -6,12 +6,14 @@
 #include "core/widgets/lista_paginada.h"
 #include "pages/garantias/garantias_service.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QFrame;
@@ -19,7 +21,9 @@ class QLabel;
 
 namespace tvx {
 
+class GuardiaReenvio;
 class IndicadorCircular;
+struct ResultadoRecarga;
 
 class CascosPendientesView : public QWidget
 {
@@ -43,10 +47,15 @@ public:
     QCoro::Task<> cargar();
     // "devolver" or "perdido" on one charge.
     QCoro::Task<> accion(QString idCasco, bool devolver, QList<QPointer<QWidget>> botones);
+    // What keeps that action from being sent twice; the view keeps it, since each load builds
+    // the cards anew.
+    GuardiaReenvio *guardiaAccion(const QString &idCasco, bool devolver);
 
 private:
     void _pintar();
     QFrame *_tarjeta(const Casco &casco);
+    QCoro::Task<ResultadoRecarga> _recargarParaRevisar(QString hacia);
+    std::optional<QString> _estadoDe(const QString &idCasco) const;
 
     QString _companyId;
     CascosService *_servicio;
@@ -55,6 +64,10 @@ private:
     GuardiaCarga _guardia;
     QString _estado = QStringLiteral("pendiente");
     QList<Casco> _cascos;
+    QString _errorCarga; // of the last load, empty when it loaded
+    QHash<QString, GuardiaReenvio *> _guardias;
+    // The charges last read in the states an action leads to, by id, with their state.
+    QHash<QString, QString> _movidos;
 
     QComboBox *_selector;
     IndicadorCircular *_indicador;

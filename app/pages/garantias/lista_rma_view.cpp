@@ -84,24 +84,17 @@ GuardiaReenvio *ListaRmaView::guardiaAccion(const QString &idRma, const QString 
 GuardiaReenvio *ListaRmaView::_guardiaPara(const QString &idRma, const QString &accion,
                                            const QString &hacia)
 {
-    const QString clave = idRma + u'\n' + accion;
-    if (GuardiaReenvio *guardia = _guardias.value(clave))
+    bool creada = false;
+    GuardiaReenvio *guardia =
+        guardiaPorClave(_guardias, this, u"garantía"_s, idRma + u'\n' + accion, creada);
+    if (!creada)
         return guardia;
-    auto *guardia = new GuardiaReenvio(nullptr, nullptr, this);
-    _guardias.insert(clave, guardia);
-    // The list is built anew each time its tab is shown: the doubt stays with the session.
-    guardia->recordarEn(u"garantía\n"_s + clave);
     const std::function<std::optional<RMA>(const QString &)> buscar = _buscar;
-    GuardiaReenvio::AlEnviar alEnviar = [buscar, idRma, hacia] {
-        const std::optional<RMA> antes = buscar ? buscar(idRma) : std::nullopt;
-        const bool yaEstaba = antes && antes->estado == hacia;
-        return GuardiaReenvio::Reconocer([buscar, idRma, hacia, yaEstaba](int) {
-            const std::optional<RMA> ahora = buscar ? buscar(idRma) : std::nullopt;
-            return !yaEstaba && ahora && ahora->estado == hacia ? Reconocimiento::guardada
-                                                                : Reconocimiento::noAparece;
-        });
+    const auto estado = [buscar, idRma]() -> std::optional<QString> {
+        const std::optional<RMA> rma = buscar ? buscar(idRma) : std::nullopt;
+        return rma ? std::optional<QString>(rma->estado) : std::nullopt;
     };
-    guardia->establecerRevision(_recargarRevision, std::move(alEnviar));
+    guardia->establecerRevision(_recargarRevision, reconocerCambio(estado, hacia));
     avisarEnBarra(guardia, _superficie ? _superficie : this, avisoDeGuardiaGarantias);
     return guardia;
 }

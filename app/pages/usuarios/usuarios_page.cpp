@@ -284,6 +284,14 @@ QCoro::Task<> UsuariosPage::abrirFormularioUsuario()
             return u.nombre == datos.nombre && u.rol == datos.rol;
         });
     };
+    // The same one typed in a new dialog asks first while one may have landed.
+    dialogo->guardia()->recordarEn([dialogo]() -> QString {
+        if (!dialogo)
+            return {};
+        const NuevoUsuario datos = dialogo->datos();
+        return u"usuario\n"_s +
+               (datos.email ? datos.email->toLower() : datos.nombre + u'\n' + datos.rol);
+    });
     revisarEnPagina(
         dialogo->guardia(), this, [this] { return _errorDeCarga(); },
         reconocerAlta<Usuario>(
