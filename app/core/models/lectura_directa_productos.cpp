@@ -5,7 +5,9 @@
 
 #include <simdjson.h>
 
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -144,22 +146,28 @@ template <typename T, typename F> QList<T> lista(const Campo &campo, F leer)
     return resultado;
 }
 
+// The values of the keys `nombres` in `objeto`, in that order; other keys are skipped.
+template <std::size_t N>
+std::array<Campo, N> camposDe(simdjson::dom::object objeto,
+                              const std::array<std::string_view, N> &nombres)
+{
+    std::array<Campo, N> campos;
+    for (const auto campo : objeto) {
+        for (std::size_t i = 0; i < N; ++i) {
+            if (nombres[i] == campo.key) {
+                campos[i].fijar(campo.value);
+                break;
+            }
+        }
+    }
+    return campos;
+}
+
 CompatibilidadVehiculo compatibilidad(simdjson::dom::object objeto)
 {
-    Campo desde, hasta, marca, modelo, motor;
-    for (const auto campo : objeto) {
-        const std::string_view clave = campo.key;
-        if (clave == "anio_desde")
-            desde.fijar(campo.value);
-        else if (clave == "anio_hasta")
-            hasta.fijar(campo.value);
-        else if (clave == "marca")
-            marca.fijar(campo.value);
-        else if (clave == "modelo")
-            modelo.fijar(campo.value);
-        else if (clave == "motor")
-            motor.fijar(campo.value);
-    }
+    static constexpr std::array<std::string_view, 5> kNombres{"anio_desde", "anio_hasta", "marca",
+                                                              "modelo", "motor"};
+    const auto [desde, hasta, marca, modelo, motor] = camposDe(objeto, kNombres);
     CompatibilidadVehiculo c;
     c.anioDesde = enteroRequerido(desde);
     c.anioHasta = enteroRequerido(hasta);
@@ -171,16 +179,8 @@ CompatibilidadVehiculo compatibilidad(simdjson::dom::object objeto)
 
 EquivalenciaProducto equivalencia(simdjson::dom::object objeto)
 {
-    Campo tipo, numero, marca;
-    for (const auto campo : objeto) {
-        const std::string_view clave = campo.key;
-        if (clave == "tipo")
-            tipo.fijar(campo.value);
-        else if (clave == "numero_parte")
-            numero.fijar(campo.value);
-        else if (clave == "marca")
-            marca.fijar(campo.value);
-    }
+    static constexpr std::array<std::string_view, 3> kNombres{"tipo", "numero_parte", "marca"};
+    const auto [tipo, numero, marca] = camposDe(objeto, kNombres);
     EquivalenciaProducto e;
     e.tipo = textoO(tipo, {});
     e.numeroParte = textoO(numero, {});
@@ -190,21 +190,15 @@ EquivalenciaProducto equivalencia(simdjson::dom::object objeto)
 
 ComponenteKit componente(simdjson::dom::object objeto)
 {
-    Campo id, cantidad;
-    for (const auto campo : objeto) {
-        const std::string_view clave = campo.key;
-        if (clave == "id_producto")
-            id.fijar(campo.value);
-        else if (clave == "cantidad")
-            cantidad.fijar(campo.value);
-    }
+    static constexpr std::array<std::string_view, 2> kNombres{"id_producto", "cantidad"};
+    const auto [id, cantidad] = camposDe(objeto, kNombres);
     ComponenteKit c;
     c.idProducto = textoRequerido(id);
     c.cantidad = enteroRequerido(cantidad);
     return c;
 }
 
-// The keys Producto::fromJson reads, in the order of this list.
+// The keys Producto::fromJson reads, by their place in kNombresClaves.
 enum Clave {
     kId,
     kNombre,
@@ -231,7 +225,7 @@ enum Clave {
     kClaves
 };
 
-constexpr std::string_view kNombresClaves[kClaves] = {
+constexpr std::array<std::string_view, kClaves> kNombresClaves = {
     "id_producto",       "nombre",          "sku",           "codigo_barras",
     "numero_parte_oem",  "marca",           "categoria",     "ubicacion_pasillo",
     "ubicacion_anaquel", "ubicacion_nivel", "precio_compra", "precio_venta",
@@ -239,22 +233,9 @@ constexpr std::string_view kNombresClaves[kClaves] = {
     "equivalencias",     "componentes_kit", "observaciones", "clave_prod_serv",
     "clave_unidad",      "iva_exento"};
 
-int claveDe(std::string_view nombre)
-{
-    for (int i = 0; i < kClaves; ++i)
-        if (kNombresClaves[i] == nombre)
-            return i;
-    return -1;
-}
-
 Producto producto(simdjson::dom::object objeto)
 {
-    Campo c[kClaves];
-    for (const auto campo : objeto) {
-        const int clave = claveDe(campo.key);
-        if (clave >= 0)
-            c[clave].fijar(campo.value);
-    }
+    const std::array<Campo, kClaves> c = camposDe(objeto, kNombresClaves);
     Producto p;
     p.idProducto = textoRequerido(c[kId]);
     p.nombre = textoO(c[kNombre], {});
