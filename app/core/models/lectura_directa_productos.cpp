@@ -278,9 +278,11 @@ std::optional<QList<Producto>> leerProductosDirecto(QByteArrayView lista)
 {
     if (conSustituto(lista))
         return std::nullopt;
-    // One per reader thread: it keeps its buffers from run to run.
-    thread_local simdjson::dom::parser parser;
-    thread_local std::string relleno;
+    // Fresh for each list: buffers kept by the reader threads would stay with the app after a
+    // load, while freed ones go back with the rest of what the load freed.
+    simdjson::dom::parser parser;
+    std::string relleno;
+    relleno.reserve(size_t(lista.size()) + simdjson::SIMDJSON_PADDING);
     relleno.assign(lista.data(), size_t(lista.size()));
     relleno.resize(relleno.size() + simdjson::SIMDJSON_PADDING, ' ');
     element raiz;
