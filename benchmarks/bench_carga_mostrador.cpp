@@ -7,9 +7,10 @@
 // size. Runs the demo server as a process. Goals at 100,000 products: first cards within 0.5 s of
 // the click and within 3 times the bare minimum, the whole catalog searchable within 1.5 s, no
 // freeze of 50 ms or more, peak under 300 MiB (the ten switches included), settled under 200 MiB,
-// a cache file at most 1.1 times the answer. The bare minimum beside it: the same answer fetched
-// from the local socket and parsed with the fastest parser at hand (simdjson on demand, reading
-// the card's fields of every product), without the app. Usage: bench_carga_mostrador [products]
+// a cache file at most 1.1 times the answer, and the whole catalog searchable within 3 times the
+// bare minimum. The bare minimum beside it: the same answer fetched from the local socket with
+// libcurl, as the app fetches it, and parsed with simdjson on demand, reading the fields a card
+// and the search need of every product, without the app. Usage: bench_carga_mostrador [products]
 #include "con_app.h"
 #include "core/models/producto.h"
 #include "core/navigation/seccion.h"
@@ -42,9 +43,8 @@
 #include <string>
 #include <vector>
 
-#ifdef TOVARAL_CON_SIMDJSON
+#include <curl/curl.h>
 #include <simdjson.h>
-#endif
 
 using namespace Qt::StringLiterals;
 using namespace tvx;
@@ -69,18 +69,51 @@ QByteArray pedir(QNetworkAccessManager &red, const QUrl &url, const QByteArray &
     return leido;
 }
 
-// What a card shows of a product, read by the fastest parser: the floor of any decoding.
+// The answer of a GET, fetched with libcurl as the app does; empty when it failed.
+QByteArray pedirConCurl(const QString &url, const QString &token)
+{
+    QByteArray cuerpo;
+    CURL *curl = curl_easy_init();
+    if (!curl)
+        return cuerpo;
+    const QByteArray direccion = url.toUtf8();
+    const QByteArray autorizacion = "Authorization: Bearer " + token.toUtf8();
+    curl_slist *cabeceras = curl_slist_append(nullptr, autorizacion.constData());
+    curl_easy_setopt(curl, CURLOPT_URL, direccion.constData());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, cabeceras);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &cuerpo);
+    curl_easy_setopt(
+        curl, CURLOPT_WRITEFUNCTION,
+        +[](char *datos, size_t tamano, size_t cuantos, void *destino) -> size_t {
+            static_cast<QByteArray *>(destino)->append(datos, qsizetype(tamano * cuantos));
+            return tamano * cuantos;
+        });
+    long estado = 0;
+    const bool bien = curl_easy_perform(curl) == CURLE_OK &&
+                      curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &estado) == CURLE_OK &&
+                      estado == 200;
+    curl_slist_free_all(cabeceras);
+    curl_easy_cleanup(curl);
+    return bien ? cuerpo : QByteArray();
+}
+
+// What a card shows of a product and what the counter searches it by, read by the fastest
+// parser: the floor of any decoding.
 struct ProductoMinimo
 {
-    std::string id, nombre, sku;
+    std::string id, nombre, sku, codigo, oem, marca, categoria;
     double precio = 0;
     long long stock = 0;
 };
 
+std::string textoOpcional(simdjson::ondemand::value valor)
+{
+    return valor.is_null() ? std::string() : std::string(std::string_view(valor.get_string()));
+}
+
 // The products of the answer, or -1 when it could not be read.
 qsizetype leerMinimo(const QByteArray &respuesta)
 {
-#ifdef TOVARAL_CON_SIMDJSON
     std::vector<ProductoMinimo> productos;
     try {
         simdjson::ondemand::parser parser;
@@ -95,8 +128,16 @@ qsizetype leerMinimo(const QByteArray &respuesta)
                     p.id = std::string(std::string_view(valor.get_string()));
                 else if (clave == "nombre")
                     p.nombre = std::string(std::string_view(valor.get_string()));
-                else if (clave == "sku" && !valor.is_null())
-                    p.sku = std::string(std::string_view(valor.get_string()));
+                else if (clave == "sku")
+                    p.sku = textoOpcional(valor);
+                else if (clave == "codigo_barras")
+                    p.codigo = textoOpcional(valor);
+                else if (clave == "numero_parte_oem")
+                    p.oem = textoOpcional(valor);
+                else if (clave == "marca")
+                    p.marca = textoOpcional(valor);
+                else if (clave == "categoria")
+                    p.categoria = textoOpcional(valor);
                 else if (clave == "precio_venta")
                     p.precio = valor.type() == simdjson::ondemand::json_type::string
                                    ? std::stod(std::string(std::string_view(valor.get_string())))
@@ -112,9 +153,6 @@ qsizetype leerMinimo(const QByteArray &respuesta)
         return -1;
     }
     return qsizetype(productos.size());
-#else
-    return leerListaEnTrozos<Producto>(respuesta).size();
-#endif
 }
 
 } // namespace
@@ -221,9 +259,19 @@ int main(int argc, char *argv[])
                                    Seccion::catalogo,  Seccion::ventas,    Seccion::dashboard,
                                    Seccion::ventas};
     bool recorridoCompleto = true;
+    // The same watchdog on each switch: its longest gap, from the click to the page loaded.
+    QList<qint64> huecosPorCambio;
+    qint64 peorDelCambio = 0;
+    QTimer vigiaCambios;
+    vigiaCambios.setInterval(5);
+    QObject::connect(&vigiaCambios, &QTimer::timeout,
+                     [&] { peorDelCambio = std::max(peorDelCambio, desdeUltimo.restart()); });
     QElapsedTimer relojRecorrido;
     relojRecorrido.start();
     for (const Seccion seccion : recorrido) {
+        peorDelCambio = 0;
+        desdeUltimo.restart();
+        vigiaCambios.start();
         shell->seleccionarSeccion(seccion);
         auto cargada = [&] {
             QWidget *actual = shell->paginaActual();
@@ -236,6 +284,9 @@ int main(int argc, char *argv[])
             return false;
         };
         esperarMientras([&] { return !cargada(); }, 120000);
+        vigiaCambios.stop();
+        peorDelCambio = std::max(peorDelCambio, desdeUltimo.elapsed());
+        huecosPorCambio.append(peorDelCambio);
         recorridoCompleto = recorridoCompleto && cargada();
     }
     const double msRecorrido = milisegundos(relojRecorrido);
@@ -257,7 +308,7 @@ int main(int argc, char *argv[])
     const QString empresa = deStd(sesion.at("usuario").at("id_empresa").get<std::string>());
     QElapsedTimer relojMinimo;
     relojMinimo.start();
-    QByteArray respuesta = pedir(red, QUrl(base + u"/productos/"_s + empresa), {}, token);
+    QByteArray respuesta = pedirConCurl(base + u"/productos/"_s + empresa, token);
     const qint64 bytesRespuesta = respuesta.size();
     const double msPedir = milisegundos(relojMinimo);
     const qsizetype leidos = leerMinimo(respuesta);
@@ -268,18 +319,17 @@ int main(int argc, char *argv[])
     salida << "productos: " << productos << " (" << leidos
            << " leídos aparte), respuesta: " << bytesRespuesta / (1024 * 1024) << " MiB\n"
            << "  tablero tras el inicio de sesión: " << msTablero << " ms\n"
-           << "  mínimo desnudo (pedir " << msPedir << " ms y leer con "
-#ifdef TOVARAL_CON_SIMDJSON
-           << "simdjson on demand"
-#else
-           << "ordered_json en corridas"
-#endif
-           << "): " << minimo << " ms\n"
+           << "  mínimo desnudo (pedir con libcurl " << msPedir
+           << " ms y leer con simdjson on demand): " << minimo << " ms\n"
            << "  diez cambios de sección: " << msRecorrido << " ms"
            << (recorridoCompleto ? "" : " (alguna página no terminó de cargar)")
            << ", memoria después " << memoriaTrasRecorrido / 1024.0 << " MiB\n";
     for (const auto &[fin, largo] : std::as_const(huecos))
         salida << "    hueco de " << largo << " ms, terminó a los " << fin << " ms del clic\n";
+    salida << "    hueco más largo de cada cambio (ms):";
+    for (const qint64 hueco : std::as_const(huecosPorCambio))
+        salida << " " << hueco;
+    salida << "\n";
     salida << "  memoria residente: antes " << memoriaAntes / mib << " MiB\n";
     salida.flush();
     veredictos.referencia(u"mínimo desnudo: pedir y leer la respuesta"_s, minimo, u"ms"_s);
@@ -291,13 +341,21 @@ int main(int argc, char *argv[])
     } else {
         veredictos.sinMedir(u"mostrador: clic a primeras tarjetas"_s);
     }
-    if (primeraPagina >= 0)
+    if (primeraPagina >= 0) {
         veredictos.anotar(u"mostrador: clic a catálogo completo buscable"_s, double(primeraPagina),
                           1500, u"ms"_s);
-    else
+        veredictos.anotar(u"mostrador: catálogo completo buscable / mínimo desnudo"_s,
+                          double(primeraPagina) / std::max(1.0, minimo), 3, u"veces"_s);
+    } else {
         veredictos.sinMedir(u"mostrador: clic a catálogo completo buscable"_s);
+    }
     veredictos.anotar(u"mostrador: congelamiento en el clic"_s, double(huecoDelClic), 50, u"ms"_s);
     veredictos.anotar(u"mostrador: hueco más largo"_s, double(peorHueco), 50, u"ms"_s);
+    if (!huecosPorCambio.isEmpty())
+        veredictos.anotar(
+            u"mostrador: hueco más largo en diez cambios de sección"_s,
+            double(*std::max_element(huecosPorCambio.cbegin(), huecosPorCambio.cend())), 50,
+            u"ms"_s);
     veredictos.anotar(u"mostrador: pico desde el inicio de sesión"_s, pico / mib, 300, u"MiB"_s);
     veredictos.anotar(u"mostrador: memoria asentada"_s, memoriaCargada / mib, 200, u"MiB"_s);
     if (recorridoCompleto)

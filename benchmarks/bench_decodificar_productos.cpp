@@ -1,6 +1,8 @@
 // Decoding a catalog of 20,000 products next to the bare JSON parse of the same bytes, and the
 // whole handling of the answer as the counter's load does it on its worker (parse, decode, the
-// search texts and the cache write). Goal: decoding adds at most twice the parse time.
+// search texts and the cache write). Goal: decoding adds at most twice the parse time. Beside
+// them, the direct reading the catalog's runs take (no tree), against the tree's parse and decode.
+#include "core/models/lectura_directa_productos.h"
 #include "core/models/producto.h"
 #include "core/offline/carga_con_cache.h"
 #include "core/offline/catalogo_cache_service.h"
@@ -88,6 +90,10 @@ int main(int argc, char **argv)
     const double decodificar =
         medianaMs(kRondas, [&] { control += std::size_t(parsearProductos(parseado).size()); });
 
+    const double directa = medianaMs(kRondas, [&] {
+        control += std::size_t(leerProductosDirecto(bytes).value_or(QList<Producto>()).size());
+    });
+
     QTemporaryDir carpeta;
     CajaClaveValor::establecerCarpetaParaPruebas(carpeta.path());
     CatalogoCacheService::inicializar();
@@ -114,6 +120,8 @@ int main(int argc, char **argv)
     std::printf("parse ordered_json:     %8.2f ms\n", parse);
     std::printf("decodificar productos:  %8.2f ms\n", decodificar);
     std::printf("decodificar / parse:    %8.2f (meta <= 2.00)\n", decodificar / parse);
+    std::printf("lectura directa:        %8.2f ms (árbol y decodificar / directa: %.1f veces)\n",
+                directa, (parse + decodificar) / directa);
     std::printf("respuesta completa:     %8.2f ms (parse, decodificar, textos de búsqueda, "
                 "caché)\n",
                 completo);

@@ -13,7 +13,7 @@ paquetes_app=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-qpa-plugins libgl-dev
     qt6-websockets-dev qt6-multimedia-dev qt6-svg-dev qt6-translations-l10n
     qcoro-qt6-dev nlohmann-json3-dev qtkeychain-qt6-dev libxlsxwriter-dev libzip-dev
-    libssl-dev openssl libcurl4-openssl-dev
+    libssl-dev openssl libcurl4-openssl-dev libsimdjson-dev
     fonts-liberation2 fonts-dejavu-core fonts-noto-color-emoji
     gnome-keyring dbus
 )
@@ -25,7 +25,7 @@ paquetes_pruebas=(
     xvfb xauth
     zbar-tools qrencode
     doctest-dev icoutils g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
-    stress-ng libsimdjson-dev
+    stress-ng
 )
 case "${1:-todo}" in
 app) paquetes=("${paquetes_app[@]}") ;;

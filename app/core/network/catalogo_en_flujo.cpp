@@ -1,5 +1,6 @@
 #include "core/network/catalogo_en_flujo.h"
 
+#include "core/models/lectura_directa_productos.h"
 #include "core/network/api_service.h"
 #include "core/plataforma/memoria_libre.h"
 #include "core/plataforma/prioridad_hilo.h"
@@ -341,13 +342,18 @@ private:
                 QByteArray lista;
                 lista.reserve(corrida.texto.size() + 2);
                 lista.append('[').append(corrida.texto).append(']');
-                Json valor = Json::parse(lista.cbegin(), lista.cend(), nullptr, false);
+                if (auto directos = leerProductosDirecto(lista)) {
+                    leida.productos = std::move(*directos);
+                } else {
+                    // Out of the usual shape: the tree reads it, and tells what is wrong.
+                    Json valor = Json::parse(lista.cbegin(), lista.cend(), nullptr, false);
+                    if (valor.is_discarded())
+                        throw ErrorDecodificacion(u"respuesta"_s,
+                                                  u"un producto no es JSON válido"_s);
+                    leida.productos = leerLista<Producto>(valor);
+                }
                 lista = QByteArray();
-                if (valor.is_discarded())
-                    throw ErrorDecodificacion(u"respuesta"_s, u"un producto no es JSON válido"_s);
-                leida.productos = leerLista<Producto>(valor);
                 leida.cantidad = leida.productos.size();
-                valor = Json();
                 // Makers, categories and vehicles repeat from run to run: one copy for all.
                 const QMutexLocker bloqueo(&estado->mutexTextos);
                 estado->textosComunes.compartir(leida.productos);

@@ -1,5 +1,7 @@
 #include "core/utils/json.h"
 
+#include "core/utils/entero_texto.h"
+
 #include <QRegularExpression>
 
 #include <charconv>
@@ -94,8 +96,11 @@ std::optional<qint64> enteroDe(const Json &valor)
     }
     if (!valor.is_string())
         return std::nullopt;
-    const std::string &texto = valor.get_ref<const std::string &>();
-    std::string_view vista(texto);
+    return enteroDeTexto(valor.get_ref<const std::string &>());
+}
+
+std::optional<qint64> enteroDeTexto(std::string_view vista)
+{
     if (vista.empty())
         return std::nullopt;
     const char *inicio = vista.data();

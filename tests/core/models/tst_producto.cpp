@@ -1,3 +1,4 @@
+#include "core/models/lectura_directa_productos.h"
 #include "core/models/producto.h"
 #include "esperar_tarea.h"
 #include "registro_pruebas.h"
@@ -175,6 +176,84 @@ private slots:
         // What the editor sends reads back the same.
         QCOMPARE(CompatibilidadVehiculo::fromJson(p.compatibilidades[0].toJson()).resumen(),
                  p.compatibilidades[0].resumen());
+    }
+
+    // The direct reading gives exactly what the tree gives, or leaves the list to the tree.
+    void lecturaDirecta_data()
+    {
+        QTest::addColumn<QByteArray>("producto");
+        QTest::addColumn<bool>("directa"); // the direct reading takes it
+        const QByteArray base =
+            R"("id_producto": "p1", "precio_compra": 80, "precio_venta": 120.5, "stock_actual": 3)";
+        auto con = [&base](const QByteArray &resto) -> QByteArray {
+            return "{" + base + (resto.isEmpty() ? QByteArray() : ", " + resto) + "}";
+        };
+        QTest::newRow("mínimo") << con({}) << true;
+        QTest::newRow("completo")
+            << con(R"("nombre": "Bujía", "sku": "B-1", "codigo_barras": "750", "numero_parte_oem":
+                "OEM9", "marca": "NGK", "categoria": "Encendido", "ubicacion_pasillo": "B",
+                "ubicacion_anaquel": "", "ubicacion_nivel": "2", "stock_minimo": 4, "es_kit": true,
+                "iva_exento": false, "observaciones": "ok", "clave_prod_serv": "1", "clave_unidad":
+                "KGM", "compatibilidades": [{"anio_desde": 2015, "anio_hasta": "2018", "marca":
+                "Nissan", "modelo": "Versa", "motor": "1.6L"}, {"anio_desde": 2020, "anio_hasta":
+                2020, "motor": null}], "equivalencias": [{"tipo": "OEM", "numero_parte": "X",
+                "marca": null}, {}], "componentes_kit": [{"id_producto": "9", "cantidad": "2"}])")
+            << true;
+        QTest::newRow("números como texto")
+            << R"({"id_producto": "p1", "precio_compra": "80", "precio_venta": "+12.50",
+                   "stock_actual": "-12", "stock_minimo": "+4"})"_ba
+            << true;
+        QTest::newRow("nulos") << con(R"("nombre": null, "sku": null, "stock_minimo": null,
+                "es_kit": null, "compatibilidades": null, "equivalencias": null,
+                "componentes_kit": null, "clave_prod_serv": null, "clave_unidad": null)")
+                               << true;
+        QTest::newRow("unicode y escapes")
+            << con("\"nombre\": \"Balata ñandú 🚗 \\u00e1\\\"\\\\\\/\\n\\t\", "
+                   "\"marca\": \"Citroën\""_ba)
+            << true;
+        QTest::newRow("mínimo ilegible") << con(R"("stock_minimo": "tres")") << true;
+        QTest::newRow("mínimo decimal") << con(R"("stock_minimo": 1.5)") << true;
+        QTest::newRow("mínimo bandera") << con(R"("stock_minimo": true)") << true;
+        QTest::newRow("banderas no booleanas")
+            << con(R"("es_kit": 1, "iva_exento": "true")") << true;
+        QTest::newRow("claves repetidas")
+            << con(R"("sku": "a", "sku": null, "marca": null, "marca": "b", "stock_actual": 9)")
+            << true;
+        QTest::newRow("precio sin signo enorme")
+            << con(R"("precio_venta": 18446744073709551615)") << true;
+        QTest::newRow("precio con exponente") << con(R"("precio_compra": 1.5e2)") << true;
+        QTest::newRow("precio con coma") << con(R"("precio_compra": "12,5")") << true;
+        QTest::newRow("claves ajenas")
+            << con(R"("extra": {"a": [1, {"b": null}], "c": 1e5})") << true;
+        // Left to the tree: it spells numbers as text its way, or fails.
+        QTest::newRow("id número") << R"({"id_producto": 7, "precio_compra": 1, "precio_venta": 1,
+                                          "stock_actual": 1})"_ba
+                                   << false;
+        QTest::newRow("sku número") << con(R"("sku": 123)") << false;
+        QTest::newRow("clave sat número") << con(R"("clave_unidad": 5)") << false;
+        QTest::newRow("stock decimal") << con(R"("stock_actual": 12.0)") << false;
+        QTest::newRow("sin id")
+            << R"({"precio_compra": 1, "precio_venta": 1, "stock_actual": 1})"_ba << false;
+        QTest::newRow("precio ambiguo") << con(R"("precio_compra": "1,500")") << false;
+        QTest::newRow("precio menos cero") << con(R"("precio_compra": -0.0)") << false;
+        QTest::newRow("nombre número") << con(R"("nombre": 5)") << false;
+        QTest::newRow("año decimal")
+            << con(R"("compatibilidades": [{"anio_desde": 2015.0, "anio_hasta": 2016}])") << false;
+        QTest::newRow("lista objeto") << con(R"("equivalencias": {})") << false;
+        QTest::newRow("sustituto solo") << con(R"("nombre": "\ud800")") << false;
+        QTest::newRow("número enorme") << con(R"("extra": 1e999)") << false;
+    }
+    void lecturaDirecta()
+    {
+        QFETCH(QByteArray, producto);
+        QFETCH(bool, directa);
+        const QByteArray lista = "[" + producto + ",\n" + producto + "]";
+        const auto directos = leerProductosDirecto(lista);
+        QCOMPARE(directos.has_value(), directa);
+        if (directos)
+            QCOMPARE(*directos, parsearProductos(parsearJson(lista)));
+        for (const QByteArray &ajena : {"{}"_ba, "[1]"_ba, "[{"_ba, "[]x"_ba, ""_ba})
+            QVERIFY(!leerProductosDirecto(ajena));
     }
 
     void listaFallaPorUnProducto()

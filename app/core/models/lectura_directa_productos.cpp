@@ -1,0 +1,309 @@
+#include "core/models/lectura_directa_productos.h"
+
+#include "core/utils/entero_texto.h"
+#include "core/utils/json.h"
+
+#include <simdjson.h>
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tvx {
+
+namespace {
+
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+
+// Thrown inside this file only: the shape is not the usual one, the full reading decides.
+struct Inusual
+{
+};
+
+// A key's value when present and not null; a later copy of a key replaces an earlier one, as
+// in the tree.
+struct Campo
+{
+    bool hay = false;
+    element valor;
+
+    void fijar(element v)
+    {
+        hay = !v.is_null();
+        valor = v;
+    }
+};
+
+QString texto(element valor)
+{
+    std::string_view vista;
+    if (valor.get_string().get(vista))
+        throw Inusual{}; // a number or a flag read as text takes the tree's own spelling
+    return QString::fromUtf8(vista.data(), qsizetype(vista.size()));
+}
+
+std::optional<QString> textoOpcional(const Campo &campo)
+{
+    return campo.hay ? std::optional<QString>(texto(campo.valor)) : std::nullopt;
+}
+
+QString textoO(const Campo &campo, const QString &porDefecto)
+{
+    return campo.hay ? texto(campo.valor) : porDefecto;
+}
+
+QString textoRequerido(const Campo &campo)
+{
+    if (!campo.hay)
+        throw Inusual{};
+    return texto(campo.valor);
+}
+
+std::optional<qint64> entero(element valor)
+{
+    switch (valor.type()) {
+    case element_type::INT64:
+        return int64_t(valor.get_int64().value_unsafe());
+    case element_type::STRING: {
+        std::string_view vista;
+        if (valor.get_string().get(vista))
+            return std::nullopt;
+        return enteroDeTexto(vista);
+    }
+    default:
+        // Beyond 64 bits, a decimal (also "-0", which the tree reads as the integer 0), a flag.
+        return std::nullopt;
+    }
+}
+
+qint64 enteroRequerido(const Campo &campo)
+{
+    if (!campo.hay)
+        throw Inusual{};
+    const auto valor = entero(campo.valor);
+    if (!valor)
+        throw Inusual{};
+    return *valor;
+}
+
+qint64 enteroTolerante(const Campo &campo, qint64 porDefecto)
+{
+    return campo.hay ? entero(campo.valor).value_or(porDefecto) : porDefecto;
+}
+
+double decimalRequerido(const Campo &campo)
+{
+    if (!campo.hay)
+        throw Inusual{};
+    const element valor = campo.valor;
+    switch (valor.type()) {
+    case element_type::INT64:
+        return double(valor.get_int64().value_unsafe());
+    case element_type::UINT64:
+        return double(valor.get_uint64().value_unsafe());
+    case element_type::DOUBLE: {
+        const double numero = valor.get_double().value_unsafe();
+        if (numero == 0 && std::signbit(numero))
+            throw Inusual{}; // "-0" and "-0.0" are apart in the tree
+        return numero;
+    }
+    case element_type::STRING: {
+        const auto numero = parsearDecimal(texto(valor));
+        if (!numero)
+            throw Inusual{};
+        return *numero;
+    }
+    default:
+        throw Inusual{};
+    }
+}
+
+bool bandera(const Campo &campo)
+{
+    bool valor = false;
+    return campo.hay && !campo.valor.get_bool().get(valor) && valor;
+}
+
+// Each item by `leer`; empty when the key is missing or null.
+template <typename T, typename F> QList<T> lista(const Campo &campo, F leer)
+{
+    QList<T> resultado;
+    if (!campo.hay)
+        return resultado;
+    simdjson::dom::array arreglo;
+    if (campo.valor.get_array().get(arreglo))
+        throw Inusual{};
+    resultado.reserve(qsizetype(arreglo.size()));
+    for (element item : arreglo) {
+        simdjson::dom::object objeto;
+        if (item.get_object().get(objeto))
+            throw Inusual{};
+        resultado.append(leer(objeto));
+    }
+    return resultado;
+}
+
+// The values of the keys `nombres` in `objeto`, in that order; other keys are skipped.
+template <std::size_t N>
+std::array<Campo, N> camposDe(simdjson::dom::object objeto,
+                              const std::array<std::string_view, N> &nombres)
+{
+    std::array<Campo, N> campos;
+    for (const auto campo : objeto) {
+        for (std::size_t i = 0; i < N; ++i) {
+            if (nombres[i] == campo.key) {
+                campos[i].fijar(campo.value);
+                break;
+            }
+        }
+    }
+    return campos;
+}
+
+CompatibilidadVehiculo compatibilidad(simdjson::dom::object objeto)
+{
+    static constexpr std::array<std::string_view, 5> kNombres{"anio_desde", "anio_hasta", "marca",
+                                                              "modelo", "motor"};
+    const auto [desde, hasta, marca, modelo, motor] = camposDe(objeto, kNombres);
+    CompatibilidadVehiculo c;
+    c.anioDesde = enteroRequerido(desde);
+    c.anioHasta = enteroRequerido(hasta);
+    c.marca = textoO(marca, {});
+    c.modelo = textoO(modelo, {});
+    c.motor = textoOpcional(motor);
+    return c;
+}
+
+EquivalenciaProducto equivalencia(simdjson::dom::object objeto)
+{
+    static constexpr std::array<std::string_view, 3> kNombres{"tipo", "numero_parte", "marca"};
+    const auto [tipo, numero, marca] = camposDe(objeto, kNombres);
+    EquivalenciaProducto e;
+    e.tipo = textoO(tipo, {});
+    e.numeroParte = textoO(numero, {});
+    e.marca = textoOpcional(marca);
+    return e;
+}
+
+ComponenteKit componente(simdjson::dom::object objeto)
+{
+    static constexpr std::array<std::string_view, 2> kNombres{"id_producto", "cantidad"};
+    const auto [id, cantidad] = camposDe(objeto, kNombres);
+    ComponenteKit c;
+    c.idProducto = textoRequerido(id);
+    c.cantidad = enteroRequerido(cantidad);
+    return c;
+}
+
+// The keys Producto::fromJson reads, by their place in kNombresClaves.
+enum Clave {
+    kId,
+    kNombre,
+    kSku,
+    kCodigoBarras,
+    kOem,
+    kMarca,
+    kCategoria,
+    kPasillo,
+    kAnaquel,
+    kNivel,
+    kPrecioCompra,
+    kPrecioVenta,
+    kStock,
+    kStockMinimo,
+    kEsKit,
+    kCompatibilidades,
+    kEquivalencias,
+    kComponentes,
+    kObservaciones,
+    kProdServ,
+    kUnidad,
+    kIvaExento,
+    kClaves
+};
+
+constexpr std::array<std::string_view, kClaves> kNombresClaves = {
+    "id_producto",       "nombre",          "sku",           "codigo_barras",
+    "numero_parte_oem",  "marca",           "categoria",     "ubicacion_pasillo",
+    "ubicacion_anaquel", "ubicacion_nivel", "precio_compra", "precio_venta",
+    "stock_actual",      "stock_minimo",    "es_kit",        "compatibilidades",
+    "equivalencias",     "componentes_kit", "observaciones", "clave_prod_serv",
+    "clave_unidad",      "iva_exento"};
+
+Producto producto(simdjson::dom::object objeto)
+{
+    const std::array<Campo, kClaves> c = camposDe(objeto, kNombresClaves);
+    Producto p;
+    p.idProducto = textoRequerido(c[kId]);
+    p.nombre = textoO(c[kNombre], {});
+    p.sku = textoOpcional(c[kSku]);
+    p.codigoBarras = textoOpcional(c[kCodigoBarras]);
+    p.numeroParteOem = textoOpcional(c[kOem]);
+    p.marca = textoOpcional(c[kMarca]);
+    p.categoria = textoOpcional(c[kCategoria]);
+    p.ubicacionPasillo = textoOpcional(c[kPasillo]);
+    p.ubicacionAnaquel = textoOpcional(c[kAnaquel]);
+    p.ubicacionNivel = textoOpcional(c[kNivel]);
+    p.precioCompra = decimalRequerido(c[kPrecioCompra]);
+    p.precioVenta = decimalRequerido(c[kPrecioVenta]);
+    p.stockActual = enteroRequerido(c[kStock]);
+    p.stockMinimo = enteroTolerante(c[kStockMinimo], 0);
+    p.esKit = bandera(c[kEsKit]);
+    p.compatibilidades = lista<CompatibilidadVehiculo>(c[kCompatibilidades], compatibilidad);
+    p.equivalencias = lista<EquivalenciaProducto>(c[kEquivalencias], equivalencia);
+    p.componentesKit = lista<ComponenteKit>(c[kComponentes], componente);
+    p.observaciones = textoOpcional(c[kObservaciones]);
+    p.claveProdServ = textoO(c[kProdServ], Producto::claveProdServPorDefecto());
+    p.claveUnidad = textoO(c[kUnidad], Producto::claveUnidadPorDefecto());
+    p.ivaExento = bandera(c[kIvaExento]);
+    return p;
+}
+
+// An escaped surrogate: how a lone one reads differs between parsers, so the tree decides.
+bool conSustituto(QByteArrayView texto)
+{
+    for (qsizetype i = texto.indexOf("\\u"); i >= 0; i = texto.indexOf("\\u", i + 2)) {
+        if (i + 2 < texto.size() && (texto[i + 2] == 'd' || texto[i + 2] == 'D'))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<QList<Producto>> leerProductosDirecto(QByteArrayView lista)
+{
+    if (conSustituto(lista))
+        return std::nullopt;
+    // Fresh for each list: buffers kept by the reader threads would stay with the app after a
+    // load, while freed ones go back with the rest of what the load freed.
+    simdjson::dom::parser parser;
+    std::string relleno;
+    relleno.reserve(size_t(lista.size()) + simdjson::SIMDJSON_PADDING);
+    relleno.assign(lista.data(), size_t(lista.size()));
+    relleno.resize(relleno.size() + simdjson::SIMDJSON_PADDING, ' ');
+    element raiz;
+    if (parser.parse(relleno.data(), size_t(lista.size()), false).get(raiz))
+        return std::nullopt;
+    simdjson::dom::array arreglo;
+    if (raiz.get_array().get(arreglo))
+        return std::nullopt;
+    try {
+        QList<Producto> productos;
+        productos.reserve(qsizetype(arreglo.size()));
+        for (element item : arreglo) {
+            simdjson::dom::object objeto;
+            if (item.get_object().get(objeto))
+                return std::nullopt;
+            productos.append(producto(objeto));
+        }
+        return productos;
+    } catch (const Inusual &) {
+        return std::nullopt;
+    }
+}
+
+} // namespace tvx

@@ -1,0 +1,20 @@
+// Products read straight from the answer's text, without a JSON tree in between: a catalog
+// arrives in runs of hundreds of products, and building that tree took most of their time.
+#pragma once
+
+#include "core/models/producto.h"
+
+#include <QByteArrayView>
+#include <QList>
+
+#include <optional>
+
+namespace tvx {
+
+// The products of `lista`, the text of a JSON list of products, as Producto::fromJson reads
+// each one (repeated texts not shared). None when the text holds anything out of the usual
+// shape (not JSON, a number where a text goes, a missing required key, a number too large...):
+// the caller then reads it with parsearProductos, which decides what that means.
+std::optional<QList<Producto>> leerProductosDirecto(QByteArrayView lista);
+
+} // namespace tvx
