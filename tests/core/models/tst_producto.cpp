@@ -1,4 +1,5 @@
 #include "core/models/producto.h"
+#include "core/utils/json.h"
 #include "esperar_tarea.h"
 #include "registro_pruebas.h"
 
