@@ -2,6 +2,7 @@
 // the rows on screen rebuilt, set beside a bare loop (a plain substring scan over the same
 // texts), and the resident memory the loaded list and its view take. Goal: half a frame (8 ms) a
 // keystroke at the 95th percentile.
+#include "core/utils/json.h"
 #include "escena_bench.h"
 #include "medidas_bench.h"
 #include "pages/garantias/config_cascos_view.h"

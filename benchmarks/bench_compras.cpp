@@ -4,6 +4,7 @@
 // percentile, in both.
 #include "core/models/producto.h"
 #include "core/utils/busqueda.h"
+#include "core/utils/json.h"
 #include "escena_bench.h"
 #include "medidas_bench.h"
 #include "pages/compras/catalogo_compras.h"

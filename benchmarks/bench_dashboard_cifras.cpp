@@ -10,6 +10,7 @@
 #include "core/models/proveedor.h"
 #include "core/models/usuario.h"
 #include "core/network/lista_en_segundo_plano.h"
+#include "core/utils/json.h"
 #include "medidas_bench.h"
 #include "pages/dashboard/cifras_dashboard.h"
 

@@ -7,6 +7,7 @@
 #include "core/offline/carga_con_cache.h"
 #include "core/offline/catalogo_cache_service.h"
 #include "core/plataforma/caja_clave_valor.h"
+#include "core/utils/json.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

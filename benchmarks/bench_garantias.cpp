@@ -3,6 +3,7 @@
 // beside a bare loop (a plain substring scan over the same items), with the resident memory the
 // loaded lists take. Goal: half a frame (8 ms) a keystroke at the 95th percentile.
 #include "core/services/venta_service.h"
+#include "core/utils/json.h"
 #include "escena_bench.h"
 #include "medidas_bench.h"
 #include "pages/garantias/garantias_service.h"

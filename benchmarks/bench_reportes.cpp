@@ -1,6 +1,7 @@
 // The reports page: a cash cut of 5,000 sales requested, decoded and shown, beside a bare JSON
 // parse of the same bytes, with the resident memory it takes; and the income chart painted for
 // 365 days.
+#include "core/utils/json.h"
 #include "escena_bench.h"
 #include "medidas_bench.h"
 #include "pages/reportes/corte_caja_tab.h"

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/network/user_session.h"
+#include "core/utils/json.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/dialogo_guardado.h"
 #include "core/widgets/tarjeta_desplegable.h"

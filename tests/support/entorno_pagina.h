@@ -14,6 +14,7 @@
 #include "core/offline/catalogo_cache_service.h"
 #include "core/plataforma/caja_clave_valor.h"
 #include "core/plataforma/reproductor_audio.h"
+#include "core/utils/json.h"
 #include "core/widgets/pagina_seccion.h"
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"

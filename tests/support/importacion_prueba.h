@@ -2,6 +2,7 @@
 // run of the page's import wizard (pick, preview, upload, close) against scripted answers.
 #pragma once
 
+#include "core/utils/json.h"
 #include "core/widgets/asistente_importacion.h"
 #include "esperar_tarea.h"
 #include "servidor_falso.h"

@@ -5,6 +5,7 @@
 
 #include "core/network/api_service.h"
 #include "core/plataforma/almacen_secretos.h"
+#include "core/utils/json.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/estado_carga.h"
 #include "escena_demo.h"

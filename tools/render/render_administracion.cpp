@@ -2,6 +2,7 @@
 #include "registro_render.h"
 
 #include "core/plataforma/preferencias.h"
+#include "core/utils/json.h"
 #include "escena_demo.h"
 #include "pages/admin/panel_super_admin_page.h"
 #include "pages/configuracion/configuracion_page.h"

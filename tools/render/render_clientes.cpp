@@ -3,6 +3,7 @@
 #include "registro_render.h"
 
 #include "core/utils/fechas.h"
+#include "core/utils/json.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "entorno_pruebas.h"
 #include "formularios_prueba.h"

@@ -2,6 +2,7 @@
 // dialogs and the history with an open card, against a scripted server on loopback.
 #include "registro_render.h"
 
+#include "core/utils/json.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"

@@ -2,6 +2,7 @@
 // with an opened card, against a scripted server on loopback.
 #include "registro_render.h"
 
+#include "core/utils/json.h"
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/pestanas_frescas.h"

@@ -3,6 +3,7 @@
 
 #include "core/network/auth_session.h"
 #include "core/utils/fechas.h"
+#include "core/utils/json.h"
 #include "core/widgets/campo_texto.h"
 #include "escena_demo.h"
 #include "pages/auth/pin_login_page.h"

@@ -2,6 +2,7 @@
 // against a scripted server on loopback.
 #include "registro_render.h"
 
+#include "core/utils/json.h"
 #include "core/widgets/pestanas_frescas.h"
 #include "escena_demo.h"
 #include "pages/entregas/dialogos_entrega.h"

@@ -4,6 +4,7 @@
 #include "registro_render.h"
 
 #include "core/utils/fechas.h"
+#include "core/utils/json.h"
 #include "core/widgets/dialogo_rango_fechas.h"
 #include "core/widgets/pestanas_frescas.h"
 #include "core/widgets/tarjeta_desplegable.h"

@@ -3,6 +3,7 @@
 #include "registro_render.h"
 
 #include "core/network/api_service.h"
+#include "core/utils/json.h"
 #include "core/widgets/campo_texto.h"
 #include "escena_demo.h"
 #include "pages/auth/recuperar_password_page.h"

@@ -2,6 +2,7 @@
 // chart, and the sales to review, against a scripted server on loopback.
 #include "registro_render.h"
 
+#include "core/utils/json.h"
 #include "core/utils/reloj.h"
 #include "core/widgets/pestanas_frescas.h"
 #include "escena_demo.h"

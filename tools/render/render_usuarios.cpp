@@ -1,6 +1,7 @@
 // The users page with its dialogs, and the audit log, against a scripted server on loopback.
 #include "registro_render.h"
 
+#include "core/utils/json.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"

@@ -1,5 +1,7 @@
 #include "core/exportacion/csv.h"
 
+#include "core/utils/json.h"
+
 namespace tvx {
 
 QString csvCampo(const QString &original)

@@ -2,6 +2,7 @@
 
 #include "core/models/lectura_modelos.h"
 #include "core/utils/formato.h"
+#include "core/utils/json.h"
 
 using namespace Qt::Literals::StringLiterals;
 

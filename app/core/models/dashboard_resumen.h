@@ -3,7 +3,7 @@
 
 #include "core/models/corte_caja.h"
 #include "core/models/producto_top.h"
-#include "core/utils/json.h"
+#include "core/utils/json_fwd.h"
 
 #include <QList>
 

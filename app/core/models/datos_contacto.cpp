@@ -1,5 +1,7 @@
 #include "core/models/datos_contacto.h"
 
+#include "core/utils/json.h"
+
 namespace tvx {
 
 void DatosContacto::agregarA(Json &cuerpo) const

@@ -2,7 +2,7 @@
 // optional text without a value goes to the server as null.
 #pragma once
 
-#include "core/utils/json.h"
+#include "core/utils/json_fwd.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // The server owns balances, states and due dates; the client only reads them.
 #pragma once
 
-#include "core/utils/json.h"
+#include "core/utils/json_fwd.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,6 +1,7 @@
 #include "core/models/dispositivo_info.h"
 
 #include "core/utils/fechas.h"
+#include "core/utils/json.h"
 
 namespace tvx {
 

@@ -1,7 +1,7 @@
 // Records of the paired-device resource.
 #pragma once
 
-#include "core/utils/json.h"
+#include "core/utils/json_fwd.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,5 +1,7 @@
 #include "core/models/importacion.h"
 
+#include "core/utils/json.h"
+
 namespace tvx {
 
 namespace {

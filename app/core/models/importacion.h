@@ -2,7 +2,7 @@
 // types strictly: a count must be a JSON integer, a text a JSON string.
 #pragma once
 
-#include "core/utils/json.h"
+#include "core/utils/json_fwd.h"
 
 #include <QList>
 #include <QString>

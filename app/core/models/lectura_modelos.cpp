@@ -1,5 +1,7 @@
 #include "core/models/lectura_modelos.h"
 
+#include "core/utils/json.h"
+
 #include <QRegularExpression>
 
 using namespace Qt::Literals::StringLiterals;

@@ -1,7 +1,7 @@
 // One line of the stock movement log.
 #pragma once
 
-#include "core/utils/json.h"
+#include "core/utils/json_fwd.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,5 +1,7 @@
 #include "core/models/nivel_precio.h"
 
+#include "core/utils/json.h"
+
 namespace tvx {
 
 NivelPrecio NivelPrecio::fromJson(const Json &json)

@@ -2,6 +2,7 @@
 
 #include "core/models/lectura_modelos.h"
 #include "core/utils/en_segundo_plano.h"
+#include "core/utils/json.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,7 +1,7 @@
 // The catalog item as the server sends it, with the three parts the product editor also sends.
 #pragma once
 
-#include "core/utils/json.h"
+#include "core/utils/json_fwd.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
 // A product without sales in the period asked for (dead stock).
 #pragma once
 
-#include "core/utils/json.h"
+#include "core/utils/json_fwd.h"
 
 #include <QDateTime>
 #include <QString>

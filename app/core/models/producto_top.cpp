@@ -1,6 +1,7 @@
 #include "core/models/producto_top.h"
 
 #include "core/models/lectura_modelos.h"
+#include "core/utils/json.h"
 
 using namespace Qt::Literals::StringLiterals;
 

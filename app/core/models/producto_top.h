@@ -1,7 +1,7 @@
 // One best-selling product of a range, as the reports and the dashboard read it.
 #pragma once
 
-#include "core/utils/json.h"
+#include "core/utils/json_fwd.h"
 
 #include <QString>
 

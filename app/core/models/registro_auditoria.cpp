@@ -1,6 +1,7 @@
 #include "core/models/registro_auditoria.h"
 
 #include "core/models/lectura_modelos.h"
+#include "core/utils/json.h"
 
 #include <QHash>
 

@@ -1,6 +1,7 @@
 #include "core/models/reporte_utilidad.h"
 
 #include "core/models/lectura_modelos.h"
+#include "core/utils/json.h"
 
 namespace tvx {
 

@@ -1,7 +1,7 @@
 // The profit over a range of days as the reports read it.
 #pragma once
 
-#include "core/utils/json.h"
+#include "core/utils/json_fwd.h"
 
 #include <QDate>
 #include <QList>

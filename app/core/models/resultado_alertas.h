@@ -1,7 +1,7 @@
 // The company's stock alerts and their summary, as the server counts them.
 #pragma once
 
-#include "core/utils/json.h"
+#include "core/utils/json_fwd.h"
 
 #include <QList>
 #include <QString>

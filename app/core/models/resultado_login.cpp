@@ -1,5 +1,7 @@
 #include "core/models/resultado_login.h"
 
+#include "core/utils/json.h"
+
 namespace tvx {
 
 EmpresaOpcion EmpresaOpcion::fromJson(const Json &json)

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/models/usuario_actual.h"
-#include "core/utils/json.h"
+#include "core/utils/json_fwd.h"
 
 #include <QList>
 #include <QString>

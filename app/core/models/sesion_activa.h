@@ -1,7 +1,7 @@
 // One open sign-in of the user on some device, as the account security page lists them.
 #pragma once
 
-#include "core/utils/json.h"
+#include "core/utils/json_fwd.h"
 
 #include <QDateTime>
 #include <QString>

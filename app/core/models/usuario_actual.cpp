@@ -1,6 +1,7 @@
 #include "core/models/usuario_actual.h"
 
 #include "core/utils/fechas.h"
+#include "core/utils/json.h"
 
 namespace tvx {
 

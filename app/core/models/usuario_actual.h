@@ -1,7 +1,7 @@
 // The signed-in user as the server describes it.
 #pragma once
 
-#include "core/utils/json.h"
+#include "core/utils/json_fwd.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // A sale as the server returns it after creating or cancelling it.
 #pragma once
 
-#include "core/utils/json.h"
+#include "core/utils/json_fwd.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,6 +1,7 @@
 #include "core/models/venta_lookup.h"
 
 #include "core/models/lectura_modelos.h"
+#include "core/utils/json.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // A past sale as the screens that look sales up read it.
 #pragma once
 
-#include "core/utils/json.h"
+#include "core/utils/json_fwd.h"
 
 #include <QDateTime>
 #include <QList>

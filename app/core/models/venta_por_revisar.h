@@ -2,7 +2,7 @@
 // recorded anyway, and someone should confirm the real stock.
 #pragma once
 
-#include "core/utils/json.h"
+#include "core/utils/json_fwd.h"
 
 #include <QDateTime>
 #include <QString>

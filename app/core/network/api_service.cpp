@@ -5,6 +5,7 @@
 #include "core/network/transporte_http.h"
 #include "core/plataforma/almacen_secretos.h"
 #include "core/utils/actividad.h"
+#include "core/utils/json.h"
 #include "core/utils/reportar_excepcion.h"
 
 #include <algorithm>
@@ -296,6 +297,26 @@ QCoro::Task<QByteArray> ApiClient::getCuerpo(const QString &ruta, OpcionesSolici
     return _intento(std::make_shared<Solicitud>(
                         Solicitud{"GET", ruta, std::nullopt, std::nullopt, std::move(opciones)}),
                     0, false);
+}
+
+QCoro::Task<Json> ApiClient::post(const QString &ruta)
+{
+    return post(ruta, std::nullopt);
+}
+
+QCoro::Task<Json> ApiClient::put(const QString &ruta)
+{
+    return put(ruta, std::nullopt);
+}
+
+QCoro::Task<Json> ApiClient::patch(const QString &ruta)
+{
+    return patch(ruta, std::nullopt);
+}
+
+QCoro::Task<Json> ApiClient::del(const QString &ruta)
+{
+    return del(ruta, std::nullopt);
 }
 
 QCoro::Task<Json> ApiClient::post(const QString &ruta, std::optional<Json> cuerpo,

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/network/network_exception.h"
-#include "core/utils/json.h"
+#include "core/utils/json_fwd.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -72,13 +72,19 @@ public:
     // The answer's body as it came, for a caller that reads it elsewhere (a large list parsed
     // on a worker); decodificarCuerpo gives what get() would have.
     QCoro::Task<QByteArray> getCuerpo(const QString &ruta, OpcionesSolicitud opciones = {});
-    QCoro::Task<Json> post(const QString &ruta, std::optional<Json> cuerpo = std::nullopt,
+    // A write without a body. Overloads rather than a default body: a default of
+    // std::optional<Json> would need the whole JSON type in every unit that includes this.
+    QCoro::Task<Json> post(const QString &ruta);
+    QCoro::Task<Json> put(const QString &ruta);
+    QCoro::Task<Json> patch(const QString &ruta);
+    QCoro::Task<Json> del(const QString &ruta);
+    QCoro::Task<Json> post(const QString &ruta, std::optional<Json> cuerpo,
                            OpcionesSolicitud opciones = {});
-    QCoro::Task<Json> put(const QString &ruta, std::optional<Json> cuerpo = std::nullopt,
+    QCoro::Task<Json> put(const QString &ruta, std::optional<Json> cuerpo,
                           OpcionesSolicitud opciones = {});
-    QCoro::Task<Json> patch(const QString &ruta, std::optional<Json> cuerpo = std::nullopt,
+    QCoro::Task<Json> patch(const QString &ruta, std::optional<Json> cuerpo,
                             OpcionesSolicitud opciones = {});
-    QCoro::Task<Json> del(const QString &ruta, std::optional<Json> cuerpo = std::nullopt,
+    QCoro::Task<Json> del(const QString &ruta, std::optional<Json> cuerpo,
                           OpcionesSolicitud opciones = {});
     // A multipart/form-data POST; the body is rebuilt for every re-send.
     QCoro::Task<Json> postMultipart(const QString &ruta, QList<ParteMultipart> partes,

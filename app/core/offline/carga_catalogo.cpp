@@ -4,6 +4,7 @@
 #include "core/offline/catalogo_cache_service.h"
 #include "core/services/producto_service.h"
 #include "core/utils/actividad.h"
+#include "core/utils/json.h"
 #include "core/utils/lanzar_sin_esperar.h"
 
 #include <QHash>

@@ -3,6 +3,7 @@
 #include "core/plataforma/caja_clave_valor.h"
 #include "core/plataforma/memoria_libre.h"
 #include "core/utils/en_segundo_plano.h"
+#include "core/utils/json.h"
 #include "core/utils/reportar_excepcion.h"
 
 #include <QCoreApplication>

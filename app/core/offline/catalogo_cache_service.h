@@ -1,7 +1,7 @@
 // The last lists the counter loaded for each company, kept so that it can go on selling offline.
 #pragma once
 
-#include "core/utils/json.h"
+#include "core/utils/json_fwd.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,5 +1,7 @@
 #include "core/printing/empresa_ticket_info.h"
 
+#include "core/utils/json.h"
+
 #include <QStringList>
 
 namespace tvx {

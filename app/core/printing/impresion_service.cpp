@@ -1,6 +1,7 @@
 #include "core/printing/impresion_service.h"
 
 #include "core/network/api_service.h"
+#include "core/utils/json.h"
 
 namespace tvx {
 

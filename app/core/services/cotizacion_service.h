@@ -3,7 +3,7 @@
 
 #include "core/models/cotizacion.h"
 #include "core/models/nivel_precio.h"
-#include "core/utils/json.h"
+#include "core/utils/json_fwd.h"
 
 #include <QList>
 #include <QString>

@@ -3,7 +3,7 @@
 
 #include "core/models/config_fiscal_empresa.h"
 #include "core/models/factura.h"
-#include "core/utils/json.h"
+#include "core/utils/json_fwd.h"
 
 #include <QList>
 #include <QString>

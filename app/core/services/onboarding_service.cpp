@@ -1,6 +1,7 @@
 #include "core/services/onboarding_service.h"
 
 #include "core/network/api_service.h"
+#include "core/utils/json.h"
 
 namespace tvx {
 

@@ -1,7 +1,7 @@
 // The first steps of a new company: which ones the server says are done.
 #pragma once
 
-#include "core/utils/json.h"
+#include "core/utils/json_fwd.h"
 
 #include <qcoro/qcorotask.h>
 

@@ -1,5 +1,6 @@
 #include "core/services/proveedor_service.h"
 #include "core/network/lista_en_segundo_plano.h"
+#include "core/utils/json.h"
 
 #include "core/network/api_service.h"
 

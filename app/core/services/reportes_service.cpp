@@ -3,6 +3,7 @@
 #include "core/network/api_service.h"
 #include "core/network/lista_en_segundo_plano.h"
 #include "core/services/venta_service.h"
+#include "core/utils/json.h"
 
 using namespace Qt::Literals::StringLiterals;
 

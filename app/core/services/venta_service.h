@@ -3,7 +3,7 @@
 
 #include "core/models/venta_creada.h"
 #include "core/models/venta_lookup.h"
-#include "core/utils/json.h"
+#include "core/utils/json_fwd.h"
 
 #include <QDate>
 #include <QList>

@@ -1,10 +1,14 @@
 #include "core/utils/en_segundo_plano.h"
 
 #include <QCoreApplication>
+#include <QFuture>
 #include <QMutex>
 #include <QThread>
 #include <QThreadPool>
 #include <QWaitCondition>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <qcoro/qcorofuture.h>
 
 #include <algorithm>
 #include <atomic>
@@ -144,6 +148,13 @@ void repartir(qsizetype partes, const std::function<void(qsizetype)> &trabajo)
         reparto->terminaron.wait(&reparto->mutex);
     if (reparto->error)
         std::rethrow_exception(reparto->error);
+}
+
+QCoro::Task<void> detalle::ejecutarEnPool(QThreadPool &pool, std::function<void()> trabajo)
+{
+    // Its own statement: GCC 12 destroys the temporaries of a co_await expression twice.
+    QFuture<void> futuro = QtConcurrent::run(&pool, std::move(trabajo));
+    co_await futuro;
 }
 
 } // namespace tvx

@@ -21,14 +21,11 @@
 
 #include "core/utils/actividad.h"
 
-#include <QFuture>
-#include <QtConcurrent/QtConcurrentRun>
-
-#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -52,6 +49,12 @@ bool enHiloDePool();
 // once every part that started has ended.
 void repartir(qsizetype partes, const std::function<void(qsizetype)> &trabajo);
 
+namespace detalle {
+// Runs `trabajo` on `pool`; the task ends once it has run. Out of line so that QtConcurrent and
+// QCoro's future support stay out of every unit that starts work on a pool.
+QCoro::Task<void> ejecutarEnPool(QThreadPool &pool, std::function<void()> trabajo);
+} // namespace detalle
+
 // Runs `trabajo` on `pool` and awaits it from the coroutine; what it throws is rethrown here.
 template <typename F> QCoro::Task<std::invoke_result_t<F &>> enPool(QThreadPool &pool, F trabajo)
 {
@@ -62,20 +65,20 @@ template <typename F> QCoro::Task<std::invoke_result_t<F &>> enPool(QThreadPool 
         std::optional<Valor> valor;
         std::exception_ptr error;
     };
-    // Its own statement: GCC 12 destroys the temporaries of a co_await expression twice.
-    QFuture<Resultado> futuro = QtConcurrent::run(&pool, [trabajo = std::move(trabajo)]() mutable {
-        Resultado r;
+    // Shared with the pool's task, which may outlive a caller that drops this one. The work
+    // itself is owned by that task alone, so it ends on the pool's thread once it has run.
+    auto resultado = std::make_shared<Resultado>();
+    std::function<void()> envuelto = [resultado, tarea = std::make_shared<F>(std::move(trabajo))] {
         try {
-            r.valor.emplace(trabajo());
+            resultado->valor.emplace((*tarea)());
         } catch (...) {
-            r.error = std::current_exception();
+            resultado->error = std::current_exception();
         }
-        return r;
-    });
-    Resultado resultado = co_await futuro;
-    if (resultado.error)
-        std::rethrow_exception(resultado.error);
-    co_return std::move(*resultado.valor);
+    };
+    co_await detalle::ejecutarEnPool(pool, std::move(envuelto));
+    if (resultado->error)
+        std::rethrow_exception(resultado->error);
+    co_return std::move(*resultado->valor);
 }
 
 template <typename F> QCoro::Task<std::invoke_result_t<F &>> enSegundoPlano(F trabajo)

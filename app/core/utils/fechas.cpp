@@ -1,5 +1,6 @@
 #include "core/utils/fechas.h"
 
+#include "core/utils/json.h"
 #include "core/utils/reloj.h"
 
 #include <QRegularExpression>

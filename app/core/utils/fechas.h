@@ -3,7 +3,7 @@
 // and comparing calendar dates, not an instant.
 #pragma once
 
-#include "core/utils/json.h"
+#include "core/utils/json_fwd.h"
 
 #include <QDateTime>
 #include <QString>

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/utils/json_fwd.h"
+
 #include <nlohmann/json.hpp>
 
 #include <optional>
@@ -19,8 +21,6 @@
 extern template class nlohmann::basic_json<nlohmann::ordered_map>;
 
 namespace tvx {
-
-using Json = nlohmann::ordered_json;
 
 // A JSON answer or record that does not have the shape its model needs.
 class ErrorDecodificacion : public std::runtime_error

@@ -1,5 +1,6 @@
 #include "core/widgets/campos_contacto.h"
 
+#include "core/utils/json.h"
 #include "core/widgets/campo_texto.h"
 
 #include <QVBoxLayout>

@@ -2,6 +2,7 @@
 
 #include "core/models/lectura_modelos.h"
 #include "core/network/api_service.h"
+#include "core/utils/json.h"
 
 #include <cmath>
 

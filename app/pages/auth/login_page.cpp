@@ -1,6 +1,7 @@
 #include "pages/auth/login_page.h"
 
 #include "core/plataforma/almacen_secretos.h"
+#include "core/utils/json.h"
 
 #include "core/network/api_service.h"
 #include "core/services/guardar_sesiones_locales.h"

@@ -6,6 +6,7 @@
 #include "core/services/facturacion_service.h"
 #include "core/utils/fechas.h"
 #include "core/utils/formato.h"
+#include "core/utils/json.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/utils/llamada_servicio.h"
 #include "core/utils/reportar_excepcion.h"

@@ -1,6 +1,7 @@
 #include "pages/compras/compra.h"
 
 #include "core/models/lectura_modelos.h"
+#include "core/utils/json.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // arrive.
 #pragma once
 
-#include "core/utils/json.h"
+#include "core/utils/json_fwd.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,5 +1,7 @@
 #include "pages/compras/compra_line.h"
 
+#include "core/utils/json.h"
+
 #include <QList>
 
 #include <cmath>

@@ -1,6 +1,7 @@
 #include "pages/compras/compras_service.h"
 
 #include "core/network/api_service.h"
+#include "core/utils/json.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -2,6 +2,7 @@
 
 #include "core/network/resultado_escritura.h"
 #include "core/utils/formato.h"
+#include "core/utils/json.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/campo_dropdown.h"

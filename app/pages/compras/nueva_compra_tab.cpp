@@ -1,6 +1,7 @@
 #include "pages/compras/nueva_compra_tab.h"
 
 #include "core/utils/formato.h"
+#include "core/utils/json.h"
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/cuerpo_dialogo.h"

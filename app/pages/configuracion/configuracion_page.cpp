@@ -5,6 +5,7 @@
 #include "core/printing/empresa_ticket_info.h"
 #include "core/printing/printer_service.h"
 #include "core/printing/recibo_data.h"
+#include "core/utils/json.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/utils/reloj.h"
 #include "core/utils/reportar_excepcion.h"

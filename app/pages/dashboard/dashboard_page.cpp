@@ -21,6 +21,7 @@
 #include "core/services/usuario_service.h"
 #include "core/utils/en_segundo_plano.h"
 #include "core/utils/formato.h"
+#include "core/utils/json.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/indicador_circular.h"
 #include "core/widgets/page_header.h"

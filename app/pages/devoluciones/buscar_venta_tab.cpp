@@ -9,6 +9,7 @@
 #include "core/services/cuentas_service.h"
 #include "core/services/venta_service.h"
 #include "core/utils/formato.h"
+#include "core/utils/json.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/utils/reportar_excepcion.h"
 #include "core/widgets/dialogo_guardado.h"

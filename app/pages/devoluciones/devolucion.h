@@ -1,7 +1,7 @@
 // A registered return as the server reports it, and its returned lines.
 #pragma once
 
-#include "core/utils/json.h"
+#include "core/utils/json_fwd.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,6 +1,7 @@
 #include "pages/devoluciones/devoluciones_service.h"
 
 #include "core/network/api_service.h"
+#include "core/utils/json.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -2,7 +2,7 @@
 // company's returns. The server owns every rule of a return; this only carries what was chosen.
 #pragma once
 
-#include "core/utils/json.h"
+#include "core/utils/json_fwd.h"
 #include "pages/devoluciones/devolucion.h"
 
 #include <QList>

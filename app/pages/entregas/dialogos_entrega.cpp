@@ -1,6 +1,7 @@
 #include "pages/entregas/dialogos_entrega.h"
 
 #include "core/utils/formato.h"
+#include "core/utils/json.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/pildoras.h"
 #include "core/widgets/tema.h"

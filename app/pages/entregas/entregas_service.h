@@ -2,7 +2,7 @@
 // delivery, decides every transition and counts the figures; this reads what it gets.
 #pragma once
 
-#include "core/utils/json.h"
+#include "core/utils/json_fwd.h"
 
 #include <QDateTime>
 #include <QList>

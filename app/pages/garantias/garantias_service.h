@@ -3,7 +3,7 @@
 // only asks for it and shows the reloaded list.
 #pragma once
 
-#include "core/utils/json.h"
+#include "core/utils/json_fwd.h"
 
 #include <QDateTime>
 #include <QList>

@@ -5,6 +5,7 @@
 #include "core/services/venta_service.h"
 #include "core/utils/busqueda.h"
 #include "core/utils/formato.h"
+#include "core/utils/json.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"

@@ -2,6 +2,7 @@
 
 #include "core/models/producto.h"
 #include "core/utils/busqueda.h"
+#include "core/utils/json.h"
 #include "core/widgets/lista_buscable.h"
 
 #include <QSet>

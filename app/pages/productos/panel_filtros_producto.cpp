@@ -1,5 +1,6 @@
 #include "pages/productos/panel_filtros_producto.h"
 
+#include "core/utils/json.h"
 #include "core/widgets/iconos.h"
 #include "core/widgets/tarjeta_desplegable.h"
 #include "core/widgets/tema.h"

@@ -1,5 +1,6 @@
 #include "core/exportacion/csv.h"
 #include "core/exportacion/reporte_exportador.h"
+#include "core/utils/json.h"
 
 #include "esperar_tarea.h"
 #include "herramientas_xlsx.h"

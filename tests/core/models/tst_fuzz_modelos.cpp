@@ -14,6 +14,7 @@
 #include "core/models/usuario.h"
 #include "core/models/venta_creada.h"
 #include "core/models/venta_lookup.h"
+#include "core/utils/json.h"
 #include "pages/compras/compra.h"
 #include "registro_pruebas.h"
 

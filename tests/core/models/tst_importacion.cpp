@@ -1,4 +1,5 @@
 #include "core/models/importacion.h"
+#include "core/utils/json.h"
 #include "registro_pruebas.h"
 
 #include <QtTest>

@@ -7,6 +7,7 @@
 #include "core/models/usuario.h"
 #include "core/models/venta_creada.h"
 #include "core/models/venta_lookup.h"
+#include "core/utils/json.h"
 #include "core/utils/reloj.h"
 #include "registro_pruebas.h"
 

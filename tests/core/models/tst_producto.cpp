@@ -1,5 +1,6 @@
 #include "core/models/lectura_directa_productos.h"
 #include "core/models/producto.h"
+#include "core/utils/json.h"
 #include "esperar_tarea.h"
 #include "registro_pruebas.h"
 

@@ -6,6 +6,7 @@
 #include "core/network/resultado_escritura.h"
 #include "core/network/transporte_http.h"
 #include "core/network/user_session.h"
+#include "core/utils/json.h"
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
 #include "registro_pruebas.h"

@@ -1,6 +1,7 @@
 #include "core/network/api_service.h"
 #include "core/network/connection_status.h"
 #include "core/network/connectivity_banner.h"
+#include "core/utils/json.h"
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
 #include "servidor_falso.h"

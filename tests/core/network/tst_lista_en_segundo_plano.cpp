@@ -1,4 +1,5 @@
 #include "core/network/lista_en_segundo_plano.h"
+#include "core/utils/json.h"
 #include "registro_pruebas.h"
 
 #include <QtTest>

@@ -2,6 +2,7 @@
 #include "core/network/connection_status.h"
 #include "core/network/reporte_errores.h"
 #include "core/printing/impresion_service.h"
+#include "core/utils/json.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"

@@ -5,6 +5,7 @@
 #include "core/network/network_exception.h"
 #include "core/network/resultado_escritura.h"
 #include "core/network/transporte_http.h"
+#include "core/utils/json.h"
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
 #include "registro_pruebas.h"

@@ -1,6 +1,7 @@
 #include "core/offline/catalogo_cache_service.h"
 #include "core/plataforma/caja_clave_valor.h"
 #include "core/utils/en_segundo_plano.h"
+#include "core/utils/json.h"
 #include "esperar_tarea.h"
 #include "registro_pruebas.h"
 

@@ -1,4 +1,5 @@
 #include "core/printing/empresa_ticket_info.h"
+#include "core/utils/json.h"
 #include "registro_pruebas.h"
 
 #include <QtTest>

@@ -3,6 +3,7 @@
 #include "core/network/api_service.h"
 #include "core/printing/impresion_service.h"
 #include "core/printing/recibo_data.h"
+#include "core/utils/json.h"
 
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"

@@ -4,6 +4,7 @@
 #include "core/network/auth_session.h"
 #include "core/services/guardar_sesiones_locales.h"
 #include "core/utils/fechas.h"
+#include "core/utils/json.h"
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
 #include "servidor_falso.h"

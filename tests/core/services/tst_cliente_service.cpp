@@ -3,6 +3,7 @@
 #include "con_servidor.h"
 #include "core/network/api_service.h"
 #include "core/services/cliente_service.h"
+#include "core/utils/json.h"
 #include "esperar_tarea.h"
 #include "registro_pruebas.h"
 

@@ -1,5 +1,6 @@
 #include "con_servidor.h"
 #include "core/services/cotizacion_service.h"
+#include "core/utils/json.h"
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
 #include "servidor_falso.h"

@@ -1,5 +1,6 @@
 #include "core/network/api_service.h"
 #include "core/services/dispositivo_service.h"
+#include "core/utils/json.h"
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
 #include "servidor_falso.h"

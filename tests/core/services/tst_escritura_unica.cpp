@@ -17,6 +17,7 @@
 #include "core/services/proveedor_service.h"
 #include "core/services/usuario_service.h"
 #include "core/services/venta_service.h"
+#include "core/utils/json.h"
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
 #include "fuentes_app.h"

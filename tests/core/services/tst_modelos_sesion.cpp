@@ -1,6 +1,7 @@
 #include "core/models/dispositivo_info.h"
 #include "core/models/resultado_login.h"
 #include "core/models/sesion_activa.h"
+#include "core/utils/json.h"
 #include "registro_pruebas.h"
 
 #include <QtTest>

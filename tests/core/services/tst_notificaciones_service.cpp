@@ -1,6 +1,7 @@
 #include "con_servidor.h"
 #include "core/network/transporte_http.h"
 #include "core/services/notificaciones_service.h"
+#include "core/utils/json.h"
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
 #include "esperas.h"

@@ -3,6 +3,7 @@
 #include "core/network/network_exception.h"
 #include "core/services/reportes_service.h"
 #include "core/utils/fechas.h"
+#include "core/utils/json.h"
 #include "esperar_tarea.h"
 #include "registro_pruebas.h"
 

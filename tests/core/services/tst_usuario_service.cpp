@@ -1,6 +1,7 @@
 #include "con_servidor.h"
 #include "core/network/api_service.h"
 #include "core/services/usuario_service.h"
+#include "core/utils/json.h"
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
 #include "servidor_falso.h"

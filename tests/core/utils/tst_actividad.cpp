@@ -4,6 +4,7 @@
 #include "core/network/api_service.h"
 #include "core/utils/actividad.h"
 #include "core/utils/en_segundo_plano.h"
+#include "core/utils/json.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "esperas.h"
 #include "registro_pruebas.h"

@@ -1,6 +1,7 @@
 #include "core/utils/busqueda.h"
 #include "core/utils/fechas.h"
 #include "core/utils/formato.h"
+#include "core/utils/json.h"
 #include "core/utils/reloj.h"
 #include "registro_pruebas.h"
 

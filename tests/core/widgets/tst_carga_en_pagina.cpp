@@ -2,6 +2,7 @@
 // page deleted while its request runs is left alone, and a failure offers "Reintentar".
 #include "core/network/api_service.h"
 #include "core/services/dispositivo_service.h"
+#include "core/utils/json.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/carga_en_pagina.h"
 #include "core/widgets/estado_carga.h"

@@ -1,5 +1,6 @@
 // The operator's panel: nothing asked without the flag; with it three requests at once,
 // all-or-nothing; the backup card's thresholds; the error section; the paged company table.
+#include "core/utils/json.h"
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/estado_carga.h"
 #include "core/widgets/iconos.h"

@@ -2,6 +2,7 @@
 // decimal), the required instants fail the whole answer, and the error list asks only for
 // unresolved errors.
 #include "con_servidor.h"
+#include "core/utils/json.h"
 #include "esperar_tarea.h"
 #include "pages/admin/superadmin_service.h"
 #include "registro_pruebas.h"

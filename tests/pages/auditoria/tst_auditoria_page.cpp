@@ -2,6 +2,7 @@
 // paging of 20, a failed refresh over held entries, and one bad entry failing the load.
 #include "core/models/registro_auditoria.h"
 #include "core/utils/fechas.h"
+#include "core/utils/json.h"
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/estado_carga.h"
 #include "core/widgets/section_card.h"

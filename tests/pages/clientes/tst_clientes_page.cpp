@@ -3,6 +3,7 @@
 // missing catalogues, a failed save), the detail dialog's consent date, search, failures and
 // overlapping loads.
 #include "core/utils/fechas.h"
+#include "core/utils/json.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/campo_dropdown.h"

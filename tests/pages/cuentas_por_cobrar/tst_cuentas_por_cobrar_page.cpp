@@ -4,6 +4,7 @@
 // the band, the paying user, a payment whose answer does not decode, and overlapping loads.
 #include "core/network/api_service.h"
 #include "core/utils/fechas.h"
+#include "core/utils/json.h"
 #include "core/utils/reloj.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/caja_aviso.h"

@@ -2,6 +2,7 @@
 // payment dialog without a concept, the supplier choice, the summary's figures, the import it
 // opens) and its own requests, against the fake server.
 #include "core/utils/fechas.h"
+#include "core/utils/json.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"

@@ -4,6 +4,7 @@
 #include "core/network/api_service.h"
 #include "core/printing/printer_settings.h"
 #include "core/utils/fechas.h"
+#include "core/utils/json.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/campo_dropdown.h"

@@ -3,6 +3,7 @@
 #include "core/network/auth_session.h"
 #include "core/network/dispositivo_session.h"
 #include "core/utils/fechas.h"
+#include "core/utils/json.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/control_paginacion.h"

@@ -2,6 +2,7 @@
 // against the fake server with its first load done.
 #pragma once
 
+#include "core/utils/json.h"
 #include "core/widgets/barra_mensaje.h"
 #include "entorno_pagina.h"
 #include "esperas.h"

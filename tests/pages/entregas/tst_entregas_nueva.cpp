@@ -1,6 +1,7 @@
 // The new-delivery tab against the fake server: the recent sales, the form's checks, the body it
 // sends, and what success and failure leave behind.
 #include "core/utils/fechas.h"
+#include "core/utils/json.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/etiqueta_recortada.h"
 #include "core/widgets/pestanas_frescas.h"

@@ -3,6 +3,7 @@
 // whose order decides what is shown.
 #include "core/plataforma/dialogo_impresion.h"
 #include "core/utils/fechas.h"
+#include "core/utils/json.h"
 #include "entregas_prueba.h"
 #include "esperas.h"
 #include "herramientas_pdf.h"

@@ -4,6 +4,7 @@
 // tab built afresh.
 #include "core/network/auth_session.h"
 #include "core/utils/fechas.h"
+#include "core/utils/json.h"
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/campo_texto.h"
 #include "esperar_tarea.h"

@@ -2,6 +2,7 @@
 // paged list, cancelled sales, and "Facturar" with its outcomes, including an answer the client
 // cannot read after the server took the request.
 #include "core/utils/fechas.h"
+#include "core/utils/json.h"
 #include "core/utils/reloj.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/control_paginacion.h"

@@ -2,6 +2,7 @@
 // the actions each invoice offers, the cancellation and the confirmation with their dialogs, and
 // the follow-ups that must never reach the PAC twice.
 #include "core/utils/fechas.h"
+#include "core/utils/json.h"
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/tarjeta_desplegable.h"

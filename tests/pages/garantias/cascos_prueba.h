@@ -2,6 +2,7 @@
 // the cores tab on screen against the fake server.
 #pragma once
 
+#include "core/utils/json.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/pestanas_frescas.h"
 #include "entorno_pagina.h"

@@ -2,6 +2,7 @@
 // the filter, and the edits of each product that live beside the reused rows.
 #include "cascos_prueba.h"
 #include "core/utils/fechas.h"
+#include "core/utils/json.h"
 #include "esperas.h"
 #include "registro_pruebas.h"
 

@@ -3,6 +3,7 @@
 // "Pendientes" (states, pager and the return and write-off actions).
 #include "cascos_prueba.h"
 #include "core/utils/fechas.h"
+#include "core/utils/json.h"
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/indicador_circular.h"

@@ -1,5 +1,6 @@
 // The legal section as a section page: its two documents, a failed load with "Reintentar", and
 // overlapping loads where only the newest is shown.
+#include "core/utils/json.h"
 #include "core/widgets/estado_carga.h"
 #include "entorno_pagina.h"
 #include "esperas.h"

@@ -1,4 +1,5 @@
 #include "core/models/producto.h"
+#include "core/utils/json.h"
 #include "core/widgets/lista_buscable.h"
 #include "core/widgets/tarjeta_desplegable.h"
 #include "pages/productos/filtros_producto.h"

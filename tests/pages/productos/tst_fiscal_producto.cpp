@@ -239,7 +239,8 @@ private slots:
                 barraActual(s.pagina.get()) &&
                 barraActual(s.pagina.get())->texto().startsWith(u"No sabemos si se guardó…"_s));
             QCOMPARE(barraActual(s.pagina.get())->fondo(), colorDeMensaje(TipoMensaje::aviso));
-            QCOMPARE(s.e.servidor.cuenta(kRutaFiscal, "GET"), 2);
+            // The reload starts with the message; its request reaches the server later.
+            QTRY_COMPARE(s.e.servidor.cuenta(kRutaFiscal, "GET"), 2);
         } else {
             QVERIFY(s.esperarMensaje(u"Clave no válida"_s));
             QCOMPARE(barraActual(s.pagina.get())->fondo(), QColor(colores::acentoRojo));

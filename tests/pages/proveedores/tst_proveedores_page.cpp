@@ -1,6 +1,7 @@
 // The suppliers page against the fake server: the exact create and update bodies, the outcome
 // messages, a refused create, no double submission, search and paging, the card's tags and
 // detail, a delete that empties the last page, and overlapping loads.
+#include "core/utils/json.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/control_paginacion.h"

@@ -2,6 +2,7 @@
 // over presets and a custom range with its chart, the sales to review, and overlapping loads.
 #include "core/exportacion/reporte_exportador.h"
 #include "core/utils/fechas.h"
+#include "core/utils/json.h"
 #include "core/utils/reloj.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/caja_aviso.h"

@@ -2,6 +2,7 @@
 // what a new user sends for each role and box, the field checks, a failed and a slow create,
 // the edit sent unchanged, the PIN removed and the password reset as typed.
 #include "avisos_de_pintura.h"
+#include "core/utils/json.h"
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"

@@ -1,5 +1,6 @@
 // The users page against the fake server: paging, the debounced search, the empty and failed
 // states, the grid's card width, the cards and their actions, and delete with its fallback.
+#include "core/utils/json.h"
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/debounceador.h"
 #include "core/widgets/empty_state_card.h"

@@ -2,6 +2,7 @@
 // the fake server.
 #pragma once
 
+#include "core/utils/json.h"
 #include "core/widgets/barra_mensaje.h"
 #include "entorno_pagina.h"
 #include "esperas.h"
