@@ -10,7 +10,10 @@
 // a cache file at most 1.1 times the answer, and the whole catalog searchable within 3 times the
 // bare minimum. The bare minimum beside it: the same answer fetched from the local socket with
 // libcurl, as the app fetches it, and parsed with simdjson on demand, reading the fields a card
-// and the search need of every product, without the app. Usage: bench_carga_mostrador [products]
+// and the search need of every product, without the app.
+// Usage: bench_carga_mostrador [products] [runs]. With more than one run (or BENCH_RONDAS set)
+// the whole scene is run that many times, each in a process of its own, and only the stalls are
+// judged: each run's click freeze and longest switch gap, and the worst of all runs.
 #include "con_app.h"
 #include "core/models/producto.h"
 #include "core/navigation/seccion.h"
@@ -34,6 +37,7 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTextStream>
@@ -155,6 +159,72 @@ qsizetype leerMinimo(const QByteArray &respuesta)
     return qsizetype(productos.size());
 }
 
+// A figure of a run's "medida" lines, -1 when the run did not state it.
+double figuraDeCorrida(const QString &impreso, const QString &figura)
+{
+    for (const QString &linea : impreso.split(u'\n')) {
+        const QStringList partes = linea.split(u'\t');
+        if (partes.size() >= 3 && partes.at(0) == u"medida"_s && partes.at(1) == figura) {
+            bool bien = false;
+            const double valor = partes.at(2).section(u' ', 0, 0).toDouble(&bien);
+            return bien ? valor : -1;
+        }
+    }
+    return -1;
+}
+
+// `rondas` runs of the whole scene, one process each so that none inherits another's cache or
+// heap: each run's click freeze and longest switch gap, then the worst of them all judged.
+int correrRondas(int productos, int rondas)
+{
+    QTextStream salida(stdout);
+    const QString clic = u"mostrador: congelamiento en el clic"_s;
+    const QString carga = u"mostrador: hueco más largo"_s;
+    const QString cambios = u"mostrador: hueco más largo en diez cambios de sección"_s;
+    double peorClic = -1, peorCarga = -1, peorCambio = -1;
+    int conPausa = 0;
+    bool todas = true;
+    for (int ronda = 1; ronda <= rondas; ++ronda) {
+        QProcess corrida;
+        corrida.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QProcessEnvironment entorno = QProcessEnvironment::systemEnvironment();
+        entorno.remove(u"BENCH_RONDAS"_s);
+        corrida.setProcessEnvironment(entorno);
+        corrida.start(QCoreApplication::applicationFilePath(),
+                      {QString::number(productos), u"1"_s});
+        corrida.waitForFinished(-1);
+        const QString impreso = QString::fromUtf8(corrida.readAllStandardOutput());
+        const double c = figuraDeCorrida(impreso, clic);
+        const double h = figuraDeCorrida(impreso, carga);
+        const double s = figuraDeCorrida(impreso, cambios);
+        salida << "corrida " << ronda << ": congelamiento en el clic " << c
+               << " ms, hueco más largo de la carga " << h << " ms, hueco más largo en los cambios "
+               << s << " ms\n";
+        salida.flush();
+        if (c < 0 || h < 0 || s < 0) {
+            todas = false;
+            salida << impreso;
+            continue;
+        }
+        peorClic = std::max(peorClic, c);
+        peorCarga = std::max(peorCarga, h);
+        peorCambio = std::max(peorCambio, s);
+        conPausa += std::max({c, h, s}) >= 50 ? 1 : 0;
+    }
+    salida << "corridas con una pausa de 50 ms o más: " << conPausa << " de " << rondas << "\n";
+    salida.flush();
+    Veredictos veredictos;
+    if (!todas) {
+        veredictos.sinMedir(u"mostrador: corridas completas"_s);
+        return veredictos.codigo();
+    }
+    const QString unidad = u"ms (peor de %1)"_s.arg(rondas);
+    veredictos.anotar(clic, peorClic, 50, unidad);
+    veredictos.anotar(carga, peorCarga, 50, unidad);
+    veredictos.anotar(cambios, peorCambio, 50, unidad);
+    return veredictos.codigo();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -167,6 +237,10 @@ int main(int argc, char *argv[])
     return 0;
 #else
     const int productos = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+    const int rondas = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt()
+                                : qEnvironmentVariableIntValue("BENCH_RONDAS");
+    if (rondas > 1)
+        return correrRondas(productos, rondas);
 
     VentanaDemo demo;
     if (const QString falla = demo.iniciar(productos); !falla.isEmpty()) {

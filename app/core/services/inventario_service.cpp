@@ -1,6 +1,7 @@
 #include "core/services/inventario_service.h"
 
 #include "core/network/api_service.h"
+#include "core/network/lista_en_segundo_plano.h"
 #include "core/utils/json.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -22,9 +23,14 @@ QCoro::Task<ResultadoAlertas> InventarioService::obtenerAlertasStock(QString idE
     OpcionesSolicitud opciones;
     if (refrescar)
         opciones.consulta.append({u"refrescar"_s, u"true"_s});
-    const Json respuesta = co_await ApiService::client().get(
-        rutaInventario(idEmpresa, u"alertas-stock"_s), std::move(opciones));
-    co_return ResultadoAlertas::fromJson(respuesta);
+    // A large catalog has thousands of alerts: read on a worker, not on the UI thread.
+    auto leer = [](const QByteArray &cuerpo) {
+        return ResultadoAlertas::fromJson(decodificarCuerpo(cuerpo));
+    };
+    auto lectura = leerRespuestaEnSegundoPlano(rutaInventario(idEmpresa, u"alertas-stock"_s),
+                                               std::move(opciones), leer);
+    ResultadoAlertas alertas = co_await std::move(lectura);
+    co_return alertas;
 }
 
 QCoro::Task<QList<ProductoSinMovimiento>>

@@ -120,6 +120,14 @@ void DashboardPage::establecerDispositivoPin(bool esDispositivoPin)
     if (_esDispositivoPin == esDispositivoPin)
         return;
     _esDispositivoPin = esDispositivoPin;
+    // The quick actions depend on the device: made again.
+    if (_panelAcciones) {
+        _cuerpo->removeWidget(_panelAcciones);
+        _panelAcciones->hide();
+        _panelAcciones->deleteLater();
+    }
+    _panelAcciones = nullptr;
+    _acciones = nullptr;
     _reconstruir();
 }
 
@@ -285,10 +293,14 @@ void DashboardPage::_reconstruir()
 {
     _tarjeta = nullptr;
     _actualizar = nullptr;
-    _acciones = nullptr;
     _panelEstado = nullptr;
     _panelAlertas = nullptr;
     _filaPaneles = nullptr;
+    // A rebuild runs at each step of a load: the pieces that are costly to make and whose
+    // content barely changes are taken out before the rest goes, and put back in their place.
+    for (QWidget *fijo : {_rejillaConteos.data(), _rejillaStock.data(), _panelAcciones.data()})
+        if (fijo)
+            _cuerpo->removeWidget(fijo);
     vaciarLayout(_cuerpo);
 
     const Estado &e = *_estado;
@@ -318,37 +330,60 @@ void DashboardPage::_reconstruir()
     if (e.error)
         _cuerpo->addWidget(_crearTarjetaError());
 
-    const QList<QWidget *> conteos{
-        new MetricCard(u"Productos"_s, formatearEntero(c.productosTotal), u"En inventario"_s,
-                       Icono::caja, colores::primario),
-        new MetricCard(u"Clientes"_s, formatearEntero(c.clientesTotal), u"Registrados"_s,
-                       Icono::personas, colores::terciario),
-        new MetricCard(u"Proveedores"_s, formatearEntero(c.proveedoresTotal), u"Activos"_s,
-                       Icono::camion, colores::aviso),
-        new MetricCard(u"Usuarios"_s,
-                       c.usuariosTotal ? formatearEntero(*c.usuariosTotal) : u"—"_s,
-                       u"Con acceso"_s, Icono::gafete, colores::secundario),
+    const QList<std::pair<QString, QString>> valores{
+        {u"Productos"_s, formatearEntero(c.productosTotal)},
+        {u"Clientes"_s, formatearEntero(c.clientesTotal)},
+        {u"Proveedores"_s, formatearEntero(c.proveedoresTotal)},
+        {u"Usuarios"_s, c.usuariosTotal ? formatearEntero(*c.usuariosTotal) : u"—"_s},
+        {u"Stock total"_s, formatearEntero(c.stockTotal)},
+        {u"Stock bajo"_s, formatearEntero(c.stockBajoTotal)},
+        {u"Inventario"_s, formatearMoneda(c.valorInventario)},
+        {u"Salud catálogo"_s, textoPorcentaje(c.stockHealth)},
     };
-    auto *rejillaConteos = new ResponsiveCardGrid(conteos, kAnchoMinimoMetrica, kEspacio, cuerpo);
-    rejillaConteos->setObjectName(u"rejillaConteos"_s);
-    _cuerpo->addWidget(rejillaConteos);
-    const QList<QWidget *> stock{
-        new MetricCard(u"Stock total"_s, formatearEntero(c.stockTotal), u"Unidades"_s,
-                       Icono::categoria, colores::informacion),
-        new MetricCard(u"Stock bajo"_s, formatearEntero(c.stockBajoTotal), u"Productos"_s,
-                       Icono::advertencia, colores::error),
-        new MetricCard(u"Inventario"_s, formatearMoneda(c.valorInventario), u"Valor estimado"_s,
-                       Icono::pagos, colores::exito),
-        new MetricCard(u"Salud catálogo"_s, textoPorcentaje(c.stockHealth), u"Stock sano"_s,
-                       Icono::tendenciaAlza, colores::primario),
-    };
-    auto *rejillaStock = new ResponsiveCardGrid(stock, kAnchoMinimoMetrica, kEspacio, cuerpo);
-    rejillaStock->setObjectName(u"rejillaStock"_s);
-    _cuerpo->addWidget(rejillaStock);
+    if (!_rejillaConteos || !_rejillaStock) {
+        for (QWidget *suelta : {_rejillaConteos.data(), _rejillaStock.data()}) {
+            if (suelta) {
+                suelta->hide();
+                suelta->deleteLater();
+            }
+        }
+        _metricas = {
+            new MetricCard(valores[0].first, valores[0].second, u"En inventario"_s, Icono::caja,
+                           colores::primario),
+            new MetricCard(valores[1].first, valores[1].second, u"Registrados"_s, Icono::personas,
+                           colores::terciario),
+            new MetricCard(valores[2].first, valores[2].second, u"Activos"_s, Icono::camion,
+                           colores::aviso),
+            new MetricCard(valores[3].first, valores[3].second, u"Con acceso"_s, Icono::gafete,
+                           colores::secundario),
+            new MetricCard(valores[4].first, valores[4].second, u"Unidades"_s, Icono::categoria,
+                           colores::informacion),
+            new MetricCard(valores[5].first, valores[5].second, u"Productos"_s, Icono::advertencia,
+                           colores::error),
+            new MetricCard(valores[6].first, valores[6].second, u"Valor estimado"_s, Icono::pagos,
+                           colores::exito),
+            new MetricCard(valores[7].first, valores[7].second, u"Stock sano"_s,
+                           Icono::tendenciaAlza, colores::primario),
+        };
+        const QList<QWidget *> conteos(_metricas.cbegin(), _metricas.cbegin() + 4);
+        const QList<QWidget *> stock(_metricas.cbegin() + 4, _metricas.cend());
+        _rejillaConteos = new ResponsiveCardGrid(conteos, kAnchoMinimoMetrica, kEspacio, cuerpo);
+        _rejillaConteos->setObjectName(u"rejillaConteos"_s);
+        _rejillaStock = new ResponsiveCardGrid(stock, kAnchoMinimoMetrica, kEspacio, cuerpo);
+        _rejillaStock->setObjectName(u"rejillaStock"_s);
+    } else {
+        for (qsizetype i = 0; i < _metricas.size(); ++i)
+            _metricas.at(i)->establecerValor(valores.at(i).second);
+    }
+    _cuerpo->addWidget(_rejillaConteos);
+    _cuerpo->addWidget(_rejillaStock);
 
-    _acciones = new DashboardQuickActions([this](Seccion seccion) { _navegar(seccion); },
-                                          _onCerrarSesion, _esDispositivoPin);
-    _cuerpo->addWidget(new PanelCard(u"Acciones rápidas"_s, _acciones, cuerpo));
+    if (!_panelAcciones) {
+        _acciones = new DashboardQuickActions([this](Seccion seccion) { _navegar(seccion); },
+                                              _onCerrarSesion, _esDispositivoPin);
+        _panelAcciones = new PanelCard(u"Acciones rápidas"_s, _acciones, cuerpo);
+    }
+    _cuerpo->addWidget(_panelAcciones);
     _cuerpo->addWidget(new PanelCard(u"Productos críticos"_s,
                                      new CriticalProductsList(c.productosCriticos), cuerpo));
 

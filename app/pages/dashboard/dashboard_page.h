@@ -21,6 +21,7 @@ namespace tvx {
 
 struct CifrasDashboard;
 class DashboardQuickActions;
+class MetricCard;
 class PanelCard;
 
 class DashboardPage : public PaginaSeccion
@@ -80,6 +81,12 @@ private:
     QPointer<TarjetaOnboarding> _tarjeta;
     QPointer<QToolButton> _actualizar;
     QPointer<DashboardQuickActions> _acciones;
+    // Made once and kept through the rebuilds: the metric grids (their values change) and the
+    // quick actions (they change only with the device).
+    QPointer<QWidget> _rejillaConteos;
+    QPointer<QWidget> _rejillaStock;
+    QPointer<QWidget> _panelAcciones;
+    QList<MetricCard *> _metricas;
     QPointer<PanelCard> _panelEstado;
     QPointer<PanelCard> _panelAlertas;
     QPointer<QWidget> _filaPaneles;

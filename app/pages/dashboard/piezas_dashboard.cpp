@@ -164,6 +164,15 @@ ValorAjustado::ValorAjustado(const QString &texto, int tamanoPx, QWidget *padre)
     setFixedHeight(QFontMetrics(fuente(_tamanoPx, QFont::Bold)).height());
 }
 
+void ValorAjustado::establecerTexto(const QString &texto)
+{
+    if (texto == _texto)
+        return;
+    _texto = texto;
+    updateGeometry();
+    update();
+}
+
 QSize ValorAjustado::sizeHint() const
 {
     const QFontMetrics medidas(fuente(_tamanoPx, QFont::Bold));
@@ -418,6 +427,11 @@ QString MetricCard::titulo() const
 QString MetricCard::valor() const
 {
     return _valor->texto();
+}
+
+void MetricCard::establecerValor(const QString &valor)
+{
+    _valor->establecerTexto(valor);
 }
 
 // ---- PanelCard -----------------------------------------------------------------------------

@@ -49,6 +49,7 @@ class ValorAjustado : public QWidget
 public:
     ValorAjustado(const QString &texto, int tamanoPx, QWidget *padre = nullptr);
     const QString &texto() const { return _texto; }
+    void establecerTexto(const QString &texto);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     // The pixel size the text is drawn at in the current width.
@@ -98,6 +99,7 @@ public:
                QRgb acento, QWidget *padre = nullptr);
     QString titulo() const;
     QString valor() const;
+    void establecerValor(const QString &valor);
 
 private:
     QLabel *_titulo;

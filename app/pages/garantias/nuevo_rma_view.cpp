@@ -239,7 +239,35 @@ QList<Producto> NuevoRmaView::coincidencias() const
 
 void NuevoRmaView::_pintarCoincidencias()
 {
-    _filas = buscarCoincidencias(_textos, _busqueda->text());
+    // Typing on narrows the last query: a text the last scan passed over without a match cannot
+    // match now, so only its matches are checked again and the scan goes on from where it
+    // stopped. A rare word costs one pass over the catalog, not one per keystroke.
+    const QString texto = _busqueda->text();
+    const ConsultaBusqueda busqueda(texto);
+    QList<int> filas;
+    qsizetype desde = 0;
+    if (!busqueda.vacia() && _consultaEscaneada &&
+        busqueda.restringe(ConsultaBusqueda(*_consultaEscaneada))) {
+        for (int i : std::as_const(_filas))
+            if (busqueda.coincide(_textos.at(i)))
+                filas.append(i);
+        desde = _escaneadoHasta;
+    }
+    if (busqueda.vacia()) {
+        _consultaEscaneada.reset();
+    } else {
+        qsizetype i = desde;
+        for (; i < _textos.size() && filas.size() < maximoCoincidencias; ++i)
+            if (busqueda.coincide(_textos.at(i)))
+                filas.append(int(i));
+        _consultaEscaneada = texto;
+        _escaneadoHasta = i;
+    }
+    const bool iguales = filas == _filas && _coincidencias->count() == filas.size();
+    _filas = std::move(filas);
+    // The same products listed again keep their rows.
+    if (iguales)
+        return;
     _coincidencias->clear();
     for (int i : _filas) {
         const Producto &p = _productos.at(i);

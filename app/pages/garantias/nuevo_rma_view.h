@@ -108,6 +108,9 @@ private:
 
     std::optional<Producto> _producto;
     QList<int> _filas;
+    // The query `_filas` answers, while it is not blank, and where its scan stopped.
+    std::optional<QString> _consultaEscaneada;
+    qsizetype _escaneadoHasta = 0;
     std::optional<QString> _idCliente;
     std::optional<QString> _idVenta;
     QList<VentaLookup> _ventas;

@@ -71,6 +71,8 @@ private slots:
         QTest::newRow("numero OEM") << u"oem-9988"_s << QStringList{u"O1"_s};
         QTest::newRow("marca") << u"marca 10"_s << QStringList{u"F10"_s};
         QTest::newRow("dos palabras") << u"filtro 3"_s << QStringList{u"F3"_s};
+        // Typed on after "filtro", whose eight matches end before F10.
+        QTest::newRow("tras las ocho primeras") << u"filtro 1"_s << QStringList{u"F1"_s, u"F10"_s};
         QTest::newRow("nada") << u"escape"_s << QStringList{};
         QTest::newRow("espacios") << u"   "_s << QStringList{};
     }
@@ -85,6 +87,19 @@ private slots:
         QCOMPARE(nombres(f->coincidencias()), ids);
         QCOMPARE(f->listaCoincidencias()->count(), ids.size());
         QCOMPARE(f->listaCoincidencias()->isVisibleTo(f), !ids.isEmpty());
+    }
+
+    // Deleting widens the search again: what the narrower query passed over comes back.
+    void borrarEnsancha()
+    {
+        PaginaGarantias p;
+        QVERIFY(p.abrirRma());
+        NuevoRmaView *f = p.formulario();
+        escribir(f->busqueda(), u"filtro 10"_s);
+        QCOMPARE(nombres(f->coincidencias()), QStringList{u"F10"_s});
+        QTest::keyClick(f->busqueda(), Qt::Key_Backspace);
+        QCOMPARE(nombres(f->coincidencias()), (QStringList{u"F1"_s, u"F10"_s}));
+        QCOMPARE(f->listaCoincidencias()->count(), 2);
     }
 
     // A pick fills the field without counting as an edit; typing afterwards forgets it, and
