@@ -1393,7 +1393,9 @@ private slots:
         QVERIFY(lector.activo());
         const int antes = LectorPantalla::leidos();
         probarSinRespuesta(caso, entrega, recarga, true);
-        QVERIFY(LectorPantalla::leidos() > antes);
+        // On a desktop platform the client on the accessibility bus reads instead.
+        if (QGuiApplication::platformName() == u"offscreen"_s)
+            QVERIFY(LectorPantalla::leidos() > antes);
     }
 
     // The server applies the write only after the client has reloaded: the reload does not show

@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QTest>
 
 // Qt switches accessibility on only from its platform layer, when an assistive client asks; the
 // offscreen platform never does. These are the two exported entry points the platform uses;
@@ -146,10 +148,19 @@ QAccessible::UpdateHandler &anterior()
     return manejador;
 }
 
+// On a desktop platform the bridge and a real assistive client on the accessibility bus do the
+// reading (see scripts/probar_lector_pantalla.sh); the reader here stands in only offscreen.
+bool plataformaDeEscritorio()
+{
+    return QGuiApplication::platformName() != QLatin1String("offscreen");
+}
+
 } // namespace
 
 LectorPantalla::LectorPantalla()
 {
+    if (plataformaDeEscritorio())
+        return;
     anterior() = QAccessible::installUpdateHandler(&leer);
     if (QCoreApplication *app = QCoreApplication::instance()) {
         vigia() = new VigiaVentanas;
@@ -161,6 +172,8 @@ LectorPantalla::LectorPantalla()
 
 LectorPantalla::~LectorPantalla()
 {
+    if (plataformaDeEscritorio())
+        return;
     if (QPlatformAccessibility *accesibilidad = plataforma())
         accesibilidad->setActive(false);
     QAccessible::installUpdateHandler(anterior());
@@ -170,6 +183,9 @@ LectorPantalla::~LectorPantalla()
 
 bool LectorPantalla::activo() const
 {
+    // The bridge switches on once it has reached the accessibility bus.
+    if (plataformaDeEscritorio())
+        (void)QTest::qWaitFor([] { return QAccessible::isActive(); }, 10000);
     return QAccessible::isActive();
 }
 

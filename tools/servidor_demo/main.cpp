@@ -126,7 +126,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption relojDePrueba(
         u"reloj-de-prueba"_s,
         u"Para pruebas: POST /prueba/reloj {\"segundos\": N} adelanta el reloj de las sesiones."_s);
-    opciones.addOptions({puerto, datos, productos, vigencia, clave, pin, caer, relojDePrueba});
+    const QCommandLineOption escriturasTardias(
+        u"escrituras-tardias"_s,
+        u"Para pruebas: POST /prueba/escrituras-tardias {\"segundos\": N} aplica cada escritura "
+        u"siguiente y la responde N segundos tarde (0 a tiempo); la respuesta a esta también."_s);
+    opciones.addOptions(
+        {puerto, datos, productos, vigencia, clave, pin, caer, relojDePrueba, escriturasTardias});
     opciones.process(app);
 
     bool puertoValido = false;
@@ -201,6 +206,19 @@ int main(int argc, char *argv[])
                 return Respuesta::error(422, u"segundos: entero no negativo"_s);
             ctx->adelantarReloj(it->get<qint64>());
             return Respuesta::json(tvx::Json{{"ahora", ctx->ahoraSegundos()}});
+        });
+    }
+    if (opciones.isSet(escriturasTardias)) {
+        ctx->publica("POST", "/prueba/escrituras-tardias", [&servidor](const Solicitud &s) {
+            const tvx::Json &cuerpo = cuerpoObjeto(s);
+            const auto it = cuerpo.find("segundos");
+            if (it == cuerpo.end() || !it->is_number_integer() || it->get<qint64>() < 0)
+                return Respuesta::error(422, u"segundos: entero no negativo"_s);
+            const std::chrono::seconds demora(it->get<qint64>());
+            servidor.fijarEntrega(demora.count() > 0 ? ServidorFalso::Entrega::aplicarYResponderTarde
+                                                     : ServidorFalso::Entrega::normal,
+                                  demora);
+            return Respuesta::json(tvx::Json{{"segundos", it->get<qint64>()}});
         });
     }
     for (const ModuloDemo &modulo : modulosDemo())
