@@ -215,8 +215,9 @@ int main(int argc, char *argv[])
             if (it == cuerpo.end() || !it->is_number_integer() || it->get<qint64>() < 0)
                 return Respuesta::error(422, u"segundos: entero no negativo"_s);
             const std::chrono::seconds demora(it->get<qint64>());
-            servidor.fijarEntrega(demora.count() > 0 ? ServidorFalso::Entrega::aplicarYResponderTarde
-                                                     : ServidorFalso::Entrega::normal,
+            servidor.fijarEntrega(demora.count() > 0
+                                      ? ServidorFalso::Entrega::aplicarYResponderTarde
+                                      : ServidorFalso::Entrega::normal,
                                   demora);
             return Respuesta::json(tvx::Json{{"segundos", it->get<qint64>()}});
         });
