@@ -69,4 +69,8 @@ escena "Nuevo producto" "check box:Catálogo" "push button:Nuevo producto" \
 escena "Nuevo cliente" "check box:Clientes" "push button:Nuevo cliente" \
     "campo:0|Cliente del lector" "campo:1|5512345678" demora:25 "push button:Crear" dormir:35 \
     demora:0
+# An edit the reload cannot prove: the dialog stays in amber and is closed while the later look
+# is due.
+escena "Editar producto" "check box:Catálogo" "push button:Editar" "campo:10|199" demora:20 \
+    "push button:Guardar cambios" dormir:15 "push button:Cancelar" dormir:30 demora:0
 exit $falla
