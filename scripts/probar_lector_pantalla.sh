@@ -5,14 +5,22 @@
 # while scripts/lector_pantalla.py reads every report. Needs xvfb-run, dbus-run-session,
 # at-spi2-core, gnome-keyring, xdotool and python3-pyatspi. Not part of the test suite.
 #   bash scripts/probar_lector_pantalla.sh [build-dir]
+# A test program on the same desktop, read the same way:
+#   bash scripts/probar_lector_pantalla.sh --prueba build-asan/tests/pruebas_pages_1 tst_x [caso]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-arbol=${1:-build-asan}
 
 if [ -z "${LECTOR_DENTRO:-}" ]; then
     export LECTOR_DENTRO=1
-    exec xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- bash "$0" "$arbol"
+    exec xvfb-run -a -s "-screen 0 1280x800x24" dbus-run-session -- bash "$0" "$@"
 fi
+prueba=()
+if [ "${1:-}" = --prueba ]; then
+    shift
+    prueba=("$@")
+    set --
+fi
+arbol=${1:-build-asan}
 
 trabajo=$(mktemp -d)
 pids=()
@@ -30,6 +38,15 @@ mkdir -p "$HOME"
 eval "$(printf x | gnome-keyring-daemon --unlock --components=secrets)"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+
+if [ ${#prueba[@]} -gt 0 ]; then
+    LECTOR_APP=$(basename "${prueba[0]}") /usr/bin/python3 scripts/lector_pantalla.py leer \
+        >/dev/null 2>&1 &
+    pids+=($!)
+    sleep 1
+    QT_QPA_PLATFORM=xcb "${prueba[@]}"
+    exit $?
+fi
 
 base=$(sed -n 's/^TOVARAL_API_BASE_URL:STRING=//p' "$arbol/CMakeCache.txt")
 puerto=${base##*:}
