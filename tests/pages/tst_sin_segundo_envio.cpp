@@ -1218,7 +1218,8 @@ QString ultimoAviso(const QSignalSpy &avisos)
 }
 
 // One write whose answer never comes, from the click to the dialog or form's last state.
-void probarSinRespuesta(const QString &caso, ServidorFalso::Entrega entrega, Recarga recarga)
+void probarSinRespuesta(const QString &caso, ServidorFalso::Entrega entrega, Recarga recarga,
+                        bool conRaton = false)
 {
     std::unique_ptr<Caso> c = crearCaso(caso);
     QVERIFY(c);
@@ -1233,7 +1234,11 @@ void probarSinRespuesta(const QString &caso, ServidorFalso::Entrega entrega, Rec
     QSignalSpy revisada(guardia.data(), &GuardiaReenvio::revisada);
     QSignalSpy avisos(guardia.data(), &GuardiaReenvio::avisoCambiado);
     c->servidor().fijarEntrega(entrega, 1500ms);
-    c->boton()->click();
+    // Pressed with the mouse, the button takes the focus, as in use.
+    if (conRaton)
+        QTest::mouseClick(c->boton(), Qt::LeftButton);
+    else
+        c->boton()->click();
     QTRY_COMPARE_WITH_TIMEOUT(c->escrituras(), 1, 10000);
     // While the reload runs nothing goes out, however often the button is pressed.
     QTRY_VERIFY_WITH_TIMEOUT(revisada.count() == 1 || (guardia && guardia->recargando()),
@@ -1361,9 +1366,10 @@ private slots:
         probarSinRespuesta(caso, entrega, recarga);
     }
 
-    // The same with a screen reader at work: every change it hears of, it reads at once (the
-    // object, its parent and its children), as an assistive client does through the platform.
-    // Nothing it reads may be gone.
+    // The same with a screen reader at work and the button pressed with the mouse: every change
+    // it hears of, it reads at once (the object, its parent and its children) and again a turn
+    // later, walking the windows, as an assistive client does through the platform. Nothing it
+    // reads may be gone.
     void sinRespuestaConLector_data()
     {
         QTest::addColumn<QString>("caso");
@@ -1386,8 +1392,10 @@ private slots:
         const LectorPantalla lector;
         QVERIFY(lector.activo());
         const int antes = LectorPantalla::leidos();
-        probarSinRespuesta(caso, entrega, recarga);
-        QVERIFY(LectorPantalla::leidos() > antes);
+        probarSinRespuesta(caso, entrega, recarga, true);
+        // On a desktop platform the client on the accessibility bus reads instead.
+        if (QGuiApplication::platformName() == u"offscreen"_s)
+            QVERIFY(LectorPantalla::leidos() > antes);
     }
 
     // The server applies the write only after the client has reloaded: the reload does not show

@@ -55,13 +55,38 @@ bool tocarProducto(ComprasPage &pagina, const QString &idProducto)
     return false;
 }
 
+namespace {
+
+// Counts the key releases that reach a widget.
+class ContadorTeclas : public QObject
+{
+public:
+    int soltadas = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *evento) override
+    {
+        if (evento->type() == QEvent::KeyRelease)
+            ++soltadas;
+        return false;
+    }
+};
+
+} // namespace
+
 void teclear(QLineEdit *campo, const QString &texto)
 {
+    // With an assistive client listening on a desktop platform, the accessibility bridge holds
+    // every key until the client has seen it and delivers it a turn later, by when the field may
+    // have lost a selection made now: what was there goes at once, as a Backspace would take
+    // it, and the field has the text once each key has reached it.
     campo->selectAll();
-    if (texto.isEmpty())
-        QTest::keyClick(campo, Qt::Key_Backspace);
-    else
-        QTest::keyClicks(campo, texto);
+    campo->del();
+    ContadorTeclas contador;
+    campo->installEventFilter(&contador);
+    QTest::keyClicks(campo, texto);
+    (void)QTest::qWaitFor([&] { return contador.soltadas >= texto.size(); });
+    campo->removeEventFilter(&contador);
 }
 
 void teclear(CampoTexto *campo, const QString &texto)

@@ -95,6 +95,16 @@ void sembrarSiHaceFalta(const QString &carpeta, ServidorFalso &servidor,
                  reloj.elapsed());
 }
 
+// The body {"segundos": N} of a test switch; nothing unless N is a whole number, zero or more.
+std::optional<qint64> segundosPedidos(const Solicitud &s)
+{
+    const tvx::Json &cuerpo = cuerpoObjeto(s);
+    const auto it = cuerpo.find("segundos");
+    if (it == cuerpo.end() || !it->is_number_integer() || it->get<qint64>() < 0)
+        return std::nullopt;
+    return it->get<qint64>();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -126,7 +136,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption relojDePrueba(
         u"reloj-de-prueba"_s,
         u"Para pruebas: POST /prueba/reloj {\"segundos\": N} adelanta el reloj de las sesiones."_s);
-    opciones.addOptions({puerto, datos, productos, vigencia, clave, pin, caer, relojDePrueba});
+    const QCommandLineOption escriturasTardias(
+        u"escrituras-tardias"_s,
+        u"Para pruebas: POST /prueba/escrituras-tardias {\"segundos\": N} aplica cada escritura "
+        u"siguiente y la responde N segundos tarde (0 a tiempo); la respuesta a esta también."_s);
+    opciones.addOptions(
+        {puerto, datos, productos, vigencia, clave, pin, caer, relojDePrueba, escriturasTardias});
     opciones.process(app);
 
     bool puertoValido = false;
@@ -195,12 +210,24 @@ int main(int argc, char *argv[])
     ctx->caerTrasVentas(opciones.value(caer).toInt());
     if (opciones.isSet(relojDePrueba)) {
         ctx->publica("POST", "/prueba/reloj", [&ctx](const Solicitud &s) {
-            const tvx::Json &cuerpo = cuerpoObjeto(s);
-            const auto it = cuerpo.find("segundos");
-            if (it == cuerpo.end() || !it->is_number_integer() || it->get<qint64>() < 0)
+            const std::optional<qint64> cuantos = segundosPedidos(s);
+            if (!cuantos)
                 return Respuesta::error(422, u"segundos: entero no negativo"_s);
-            ctx->adelantarReloj(it->get<qint64>());
+            ctx->adelantarReloj(*cuantos);
             return Respuesta::json(tvx::Json{{"ahora", ctx->ahoraSegundos()}});
+        });
+    }
+    if (opciones.isSet(escriturasTardias)) {
+        ctx->publica("POST", "/prueba/escrituras-tardias", [&servidor](const Solicitud &s) {
+            const std::optional<qint64> cuantos = segundosPedidos(s);
+            if (!cuantos)
+                return Respuesta::error(422, u"segundos: entero no negativo"_s);
+            const std::chrono::seconds demora(*cuantos);
+            servidor.fijarEntrega(demora.count() > 0
+                                      ? ServidorFalso::Entrega::aplicarYResponderTarde
+                                      : ServidorFalso::Entrega::normal,
+                                  demora);
+            return Respuesta::json(tvx::Json{{"segundos", *cuantos}});
         });
     }
     for (const ModuloDemo &modulo : modulosDemo())
