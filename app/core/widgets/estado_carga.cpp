@@ -112,7 +112,8 @@ void EstadoCarga::mostrarVacio(const QString &mensaje, Icono icono)
 {
     _estado = Estado::vacio;
     auto *nuevo = new EmptyStateCard(mensaje, icono, this);
-    _columna->replaceWidget(_vacio, nuevo);
+    // The item handed back is ours; the old widget goes by deleteLater.
+    delete _columna->replaceWidget(_vacio, nuevo);
     _vacio->deleteLater();
     _vacio = nuevo;
     _mostrarSolo({_vacio});

@@ -189,7 +189,7 @@ void NuevaCompraTab::_armarProveedores()
         return std::nullopt;
     });
     if (_proveedor) {
-        _formulario->replaceWidget(_proveedor, nuevo);
+        delete _formulario->replaceWidget(_proveedor, nuevo);
         _proveedor->deleteLater();
     } else {
         _formulario->addWidget(nuevo);
