@@ -330,15 +330,31 @@ void DashboardPage::_reconstruir()
     if (e.error)
         _cuerpo->addWidget(_crearTarjetaError());
 
-    const QList<std::pair<QString, QString>> valores{
-        {u"Productos"_s, formatearEntero(c.productosTotal)},
-        {u"Clientes"_s, formatearEntero(c.clientesTotal)},
-        {u"Proveedores"_s, formatearEntero(c.proveedoresTotal)},
-        {u"Usuarios"_s, c.usuariosTotal ? formatearEntero(*c.usuariosTotal) : u"—"_s},
-        {u"Stock total"_s, formatearEntero(c.stockTotal)},
-        {u"Stock bajo"_s, formatearEntero(c.stockBajoTotal)},
-        {u"Inventario"_s, formatearMoneda(c.valorInventario)},
-        {u"Salud catálogo"_s, textoPorcentaje(c.stockHealth)},
+    struct Metrica
+    {
+        QString titulo;
+        QString valor;
+        QString leyenda;
+        Icono icono;
+        QRgb acento;
+    };
+    const QList<Metrica> metricas{
+        {u"Productos"_s, formatearEntero(c.productosTotal), u"En inventario"_s, Icono::caja,
+         colores::primario},
+        {u"Clientes"_s, formatearEntero(c.clientesTotal), u"Registrados"_s, Icono::personas,
+         colores::terciario},
+        {u"Proveedores"_s, formatearEntero(c.proveedoresTotal), u"Activos"_s, Icono::camion,
+         colores::aviso},
+        {u"Usuarios"_s, c.usuariosTotal ? formatearEntero(*c.usuariosTotal) : u"—"_s,
+         u"Con acceso"_s, Icono::gafete, colores::secundario},
+        {u"Stock total"_s, formatearEntero(c.stockTotal), u"Unidades"_s, Icono::categoria,
+         colores::informacion},
+        {u"Stock bajo"_s, formatearEntero(c.stockBajoTotal), u"Productos"_s, Icono::advertencia,
+         colores::error},
+        {u"Inventario"_s, formatearMoneda(c.valorInventario), u"Valor estimado"_s, Icono::pagos,
+         colores::exito},
+        {u"Salud catálogo"_s, textoPorcentaje(c.stockHealth), u"Stock sano"_s,
+         Icono::tendenciaAlza, colores::primario},
     };
     if (!_rejillaConteos || !_rejillaStock) {
         for (QWidget *suelta : {_rejillaConteos.data(), _rejillaStock.data()}) {
@@ -347,24 +363,9 @@ void DashboardPage::_reconstruir()
                 suelta->deleteLater();
             }
         }
-        _metricas = {
-            new MetricCard(valores[0].first, valores[0].second, u"En inventario"_s, Icono::caja,
-                           colores::primario),
-            new MetricCard(valores[1].first, valores[1].second, u"Registrados"_s, Icono::personas,
-                           colores::terciario),
-            new MetricCard(valores[2].first, valores[2].second, u"Activos"_s, Icono::camion,
-                           colores::aviso),
-            new MetricCard(valores[3].first, valores[3].second, u"Con acceso"_s, Icono::gafete,
-                           colores::secundario),
-            new MetricCard(valores[4].first, valores[4].second, u"Unidades"_s, Icono::categoria,
-                           colores::informacion),
-            new MetricCard(valores[5].first, valores[5].second, u"Productos"_s, Icono::advertencia,
-                           colores::error),
-            new MetricCard(valores[6].first, valores[6].second, u"Valor estimado"_s, Icono::pagos,
-                           colores::exito),
-            new MetricCard(valores[7].first, valores[7].second, u"Stock sano"_s,
-                           Icono::tendenciaAlza, colores::primario),
-        };
+        _metricas.clear();
+        for (const Metrica &m : metricas)
+            _metricas.append(new MetricCard(m.titulo, m.valor, m.leyenda, m.icono, m.acento));
         const QList<QWidget *> conteos(_metricas.cbegin(), _metricas.cbegin() + 4);
         const QList<QWidget *> stock(_metricas.cbegin() + 4, _metricas.cend());
         _rejillaConteos = new ResponsiveCardGrid(conteos, kAnchoMinimoMetrica, kEspacio, cuerpo);
@@ -373,7 +374,7 @@ void DashboardPage::_reconstruir()
         _rejillaStock->setObjectName(u"rejillaStock"_s);
     } else {
         for (qsizetype i = 0; i < _metricas.size(); ++i)
-            _metricas.at(i)->establecerValor(valores.at(i).second);
+            _metricas.at(i)->establecerValor(metricas.at(i).valor);
     }
     _cuerpo->addWidget(_rejillaConteos);
     _cuerpo->addWidget(_rejillaStock);
