@@ -274,19 +274,16 @@ bool conSustituto(QByteArrayView texto)
 
 } // namespace
 
-std::optional<QList<Producto>> leerProductosDirecto(QByteArrayView lista)
+namespace {
+
+// `datos` has simdjson's padding readable past `tamano`.
+std::optional<QList<Producto>> leerConHolgura(const char *datos, std::size_t tamano)
 {
-    if (conSustituto(lista))
+    if (conSustituto(QByteArrayView(datos, qsizetype(tamano))))
         return std::nullopt;
-    // Fresh for each list: buffers kept by the reader threads would stay with the app after a
-    // load, while freed ones go back with the rest of what the load freed.
     simdjson::dom::parser parser;
-    std::string relleno;
-    relleno.reserve(size_t(lista.size()) + simdjson::SIMDJSON_PADDING);
-    relleno.assign(lista.data(), size_t(lista.size()));
-    relleno.resize(relleno.size() + simdjson::SIMDJSON_PADDING, ' ');
     element raiz;
-    if (parser.parse(relleno.data(), size_t(lista.size()), false).get(raiz))
+    if (parser.parse(datos, tamano, false).get(raiz))
         return std::nullopt;
     simdjson::dom::array arreglo;
     if (raiz.get_array().get(arreglo))
@@ -304,6 +301,38 @@ std::optional<QList<Producto>> leerProductosDirecto(QByteArrayView lista)
     } catch (const Inusual &) {
         return std::nullopt;
     }
+}
+
+} // namespace
+
+static_assert(kHolguraLecturaDirecta >= qsizetype(simdjson::SIMDJSON_PADDING));
+
+std::optional<QList<Producto>> leerProductosDirecto(QByteArrayView lista)
+{
+    std::string relleno;
+    relleno.reserve(size_t(lista.size()) + simdjson::SIMDJSON_PADDING);
+    relleno.assign(lista.data(), size_t(lista.size()));
+    relleno.resize(relleno.size() + simdjson::SIMDJSON_PADDING, ' ');
+    return leerConHolgura(relleno.data(), size_t(lista.size()));
+}
+
+std::optional<QList<Producto>> leerProductosDirecto(const QByteArray &lista)
+{
+    // The room must be written, not only allocated: listaConHolgura leaves it so.
+    if (lista.capacity() - lista.size() < kHolguraLecturaDirecta)
+        return leerProductosDirecto(QByteArrayView(lista));
+    return leerConHolgura(lista.constData(), size_t(lista.size()));
+}
+
+QByteArray listaConHolgura(QByteArrayView corrida)
+{
+    QByteArray lista;
+    lista.reserve(corrida.size() + 2 + kHolguraLecturaDirecta);
+    lista.append('[').append(corrida).append(']');
+    // Written, then cut off: the bytes stay there, inside the reserved block.
+    lista.append(kHolguraLecturaDirecta, ' ');
+    lista.chop(kHolguraLecturaDirecta);
+    return lista;
 }
 
 } // namespace tvx

@@ -4,6 +4,7 @@
 
 #include "core/models/producto.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 
@@ -16,5 +17,13 @@ namespace tvx {
 // shape (not JSON, a number where a text goes, a missing required key, a number too large...):
 // the caller then reads it with parsearProductos, which decides what that means.
 std::optional<QList<Producto>> leerProductosDirecto(QByteArrayView lista);
+
+// Bytes the reader may read past a list's end. A QByteArray that has them written after its
+// size (see listaConHolgura) is read in place, without a padded copy.
+inline constexpr qsizetype kHolguraLecturaDirecta = 64;
+std::optional<QList<Producto>> leerProductosDirecto(const QByteArray &lista);
+
+// "[" + `corrida` + "]", with the reader's room written after its end.
+QByteArray listaConHolgura(QByteArrayView corrida);
 
 } // namespace tvx

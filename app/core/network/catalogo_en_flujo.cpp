@@ -339,9 +339,7 @@ private:
                 if (conTextos && anterior->textos.size() != anterior->productos.size())
                     leida.productos = anterior->productos.mid(corrida.desde, corrida.cantidad);
             } else {
-                QByteArray lista;
-                lista.reserve(corrida.texto.size() + 2);
-                lista.append('[').append(corrida.texto).append(']');
+                QByteArray lista = listaConHolgura(corrida.texto);
                 if (auto directos = leerProductosDirecto(lista)) {
                     leida.productos = std::move(*directos);
                 } else {
