@@ -572,9 +572,10 @@ private:
         if (_cerrarAlFinal)
             salida += "Connection: close\r\n";
         salida += "\r\n";
-        if (!sinCuerpo(respuesta.estado))
-            salida += respuesta.cuerpo;
         _socket->write(salida);
+        // Apart: the socket keeps a large body as it is instead of copying it twice.
+        if (!sinCuerpo(respuesta.estado) && !respuesta.cuerpo.isEmpty())
+            _socket->write(respuesta.cuerpo);
         emit _servidor->respuestaEnviada(_metodo, _ruta, respuesta.estado, _reloj.elapsed(),
                                          _consulta);
         if (_cerrarAlFinal) {

@@ -66,6 +66,10 @@ constexpr qsizetype kEscrituraCajaFlujo = 4 * 1024 * 1024;
 constexpr qsizetype kBloquesLibres = 8;
 // After a load, before what it freed is given back.
 constexpr std::chrono::milliseconds kEsperaRecorte{250};
+// While a catalog arrives, what its way freed (answer blocks, parse buffers, slices a page took)
+// is given back after each this many products: the C library would keep it all until the end,
+// about as much again as the catalog itself, on a PC that may not have it.
+constexpr qsizetype kProductosEntreRecortes = 16384;
 
 // One run once read.
 struct CorridaLeidaFlujo
@@ -441,6 +445,7 @@ private:
             }
             _copiarPrefijo();
             _completar(leida);
+            _recortarSiToca(leida.productos.size());
             _productos.append(std::move(leida.productos));
             _textos.append(std::move(leida.textos));
         }
@@ -507,10 +512,12 @@ private:
             return;
         _entregados += productos.size();
         _entregando = _cantidadPorEntregar > 0;
+        const qsizetype cantidad = productos.size();
         if (!_alLote.agregar(std::move(productos), std::move(textos))) {
             _reemplazada();
             return;
         }
+        _recortarSiToca(cantidad);
         if (_entregando)
             _entrega.start();
         else if (lista())
@@ -586,6 +593,16 @@ private:
         _avisarFin();
     }
 
+    // Once a page holds them the lot's own memory is free; a trim runs on the pool, never here.
+    void _recortarSiToca(qsizetype nuevos)
+    {
+        _desdeRecorte += nuevos;
+        if (_desdeRecorte < kProductosEntreRecortes)
+            return;
+        _desdeRecorte = 0;
+        poolDeTrabajo().start([] { devolverMemoriaLibre(); });
+    }
+
     bool _todoLeido() const { return _fin && _siguiente == _totalCorridas; }
 
     // A second emission would reach an awaiter that is gone: the signal is queued.
@@ -645,6 +662,7 @@ private:
     bool _todasReusadas = true;
     QList<QPair<quint64, QByteArray>> _paraCaja;
     qsizetype _bytesParaCaja = 0;
+    qsizetype _desdeRecorte = 0; // products handed on since the last trim
 };
 
 // The reading is let go of on a later turn: the load resumes from inside its signal.
