@@ -7,6 +7,7 @@
 #include "core/models/resultado_alertas.h"
 #include "core/models/usuario.h"
 #include "core/navigation/seccion.h"
+#include "core/network/catalogo_en_flujo.h"
 #include "core/network/lista_en_segundo_plano.h"
 #include "core/network/network_exception.h"
 #include "core/network/reporte_errores.h"
@@ -183,12 +184,13 @@ void DashboardPage::_navegar(Seccion seccion)
 
 namespace {
 
-// The stock figures of the catalogue. While another section loads the catalogue, that load is
-// summed up; else the answer is summed up as it is read, run by run on the pool: at 100,000
+// The stock figures of the catalogue. While another section loads the catalogue, or once one
+// has loaded it (the app keeps it then), the shared load is summed up: it streams, and what did
+// not change is the kept list itself. Else the answer is summed up on the pool: at 100,000
 // products neither its tree nor its decoded list is kept, and nothing is once the page is gone.
 QCoro::Task<ResumenStock> resumenDeProductos(QString idEmpresa, QObject *pagina)
 {
-    if (catalogoEnCurso(idEmpresa)) {
+    if (catalogoEnCurso(idEmpresa) || CatalogoCompartido::de(idEmpresa)) {
         auto carga = productosDelCatalogo(idEmpresa, pagina);
         QList<Producto> productos = co_await std::move(carga);
         auto suma =

@@ -307,6 +307,8 @@ ProductosPage::ProductosPage(QString companyId, QString companyName, bool puedeE
       _puedeEditar(puedeEditar)
 {
     setObjectName(u"productosPage"_s);
+    // A product's card is costly: a page of them is built over a few turns, not on the click.
+    tarjetas().establecerPresupuesto(std::chrono::milliseconds(8));
     if (_puedeEditar) {
         _importar = crearBoton(u"Importar productos"_s, VarianteBoton::contorno);
         _importar->setObjectName(u"importarProductos"_s);
@@ -370,35 +372,23 @@ void ProductosPage::aplicarFiltros(const FiltrosProducto &filtros)
     redibujar();
 }
 
-qint64 ProductosPage::sinStockTotal() const
-{
-    return std::count_if(productos().cbegin(), productos().cend(), [](const Producto &p) {
-        return nivelStock(p.stockActual) == NivelStock::sinStock;
-    });
-}
-
-qint64 ProductosPage::stockBajoTotal() const
-{
-    return std::count_if(productos().cbegin(), productos().cend(), [](const Producto &p) {
-        return nivelStock(p.stockActual) == NivelStock::bajo;
-    });
-}
-
-double ProductosPage::valorInventario() const
-{
-    double valor = 0.0;
-    for (const Producto &p : productos())
-        valor += double(p.stockActual) * p.precioVenta;
-    return valor;
-}
-
 void ProductosPage::_actualizarCifras()
 {
+    // One pass: at 100,000 products each pass over the list is felt on the click.
+    qint64 sinStock = 0;
+    qint64 bajo = 0;
+    double valor = 0.0;
+    for (const Producto &p : productos()) {
+        const NivelStock nivel = nivelStock(p.stockActual);
+        sinStock += nivel == NivelStock::sinStock;
+        bajo += nivel == NivelStock::bajo;
+        valor += double(p.stockActual) * p.precioVenta;
+    }
     _chips.at(0)->establecerTexto(
         formatearCantidad(productos().size(), u"producto"_s, u"productos"_s));
-    _chips.at(1)->establecerTexto(formatearEntero(stockBajoTotal()) + u" con stock bajo"_s);
-    _chips.at(2)->establecerTexto(formatearEntero(sinStockTotal()) + u" sin stock"_s);
-    _chips.at(3)->establecerTexto(u"Valor: "_s + formatearMoneda(valorInventario()));
+    _chips.at(1)->establecerTexto(formatearEntero(bajo) + u" con stock bajo"_s);
+    _chips.at(2)->establecerTexto(formatearEntero(sinStock) + u" sin stock"_s);
+    _chips.at(3)->establecerTexto(u"Valor: "_s + formatearMoneda(valor));
 }
 
 void ProductosPage::aplicarLista(QList<Producto> productos, QList<QString> textos)
@@ -428,19 +418,20 @@ void ProductosPage::redibujar()
 
     const bool conResumen = !cargando() && !filtrados.isEmpty();
     if (conResumen) {
-        const auto contar = [&](auto condicion) {
-            return QString::number(
-                std::count_if(filtrados.cbegin(), filtrados.cend(),
-                              [&](qsizetype i) { return condicion(items.at(i)); }));
-        };
-        _chipsResumen.at(0)->establecerTexto(
-            contar([](const Producto &p) { return !p.compatibilidades.isEmpty(); }) +
-            u" con compatibilidades"_s);
-        _chipsResumen.at(1)->establecerTexto(
-            contar([](const Producto &p) { return !p.equivalencias.isEmpty(); }) +
-            u" con equivalencias"_s);
-        _chipsResumen.at(2)->establecerTexto(contar([](const Producto &p) { return p.esKit; }) +
-                                             u" marcados como kit"_s);
+        qsizetype compatibles = 0;
+        qsizetype equivalentes = 0;
+        qsizetype kits = 0;
+        for (const qsizetype i : filtrados) {
+            const Producto &p = items.at(i);
+            compatibles += !p.compatibilidades.isEmpty();
+            equivalentes += !p.equivalencias.isEmpty();
+            kits += p.esKit;
+        }
+        _chipsResumen.at(0)->establecerTexto(QString::number(compatibles) +
+                                             u" con compatibilidades"_s);
+        _chipsResumen.at(1)->establecerTexto(QString::number(equivalentes) +
+                                             u" con equivalencias"_s);
+        _chipsResumen.at(2)->establecerTexto(QString::number(kits) + u" marcados como kit"_s);
     }
     _resumen->setVisible(conResumen);
 }

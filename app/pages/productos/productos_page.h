@@ -36,10 +36,6 @@ public:
     const FiltrosProducto &filtros() const { return _filtros; }
     void aplicarFiltros(const FiltrosProducto &filtros);
 
-    qint64 sinStockTotal() const;
-    qint64 stockBajoTotal() const;
-    double valorInventario() const;
-
     PanelFiltrosProducto *panelFiltros() const { return _panel; }
     QWidget *resumen() const { return _resumen; }
     QList<InfoChip *> chipsEncabezado() const { return _chips; }

@@ -1,4 +1,6 @@
+#include "core/offline/carga_catalogo.h"
 #include "dashboard_prueba.h"
+#include "esperar_tarea.h"
 #include "esperas.h"
 #include "registro_pruebas.h"
 
@@ -260,6 +262,28 @@ private slots:
         QCOMPARE(filas, (QStringList{u"Salud del stock"_s, u"Cobertura operativa"_s, u"Inventario cargado"_s,
                                      u"Clientes activos"_s, u"Proveedores activos"_s}));
         QCOMPARE(valores[1], QStringLiteral("100%"));
+    }
+
+    // Once a section has loaded the catalogue the app keeps it; the figures then come from the
+    // shared load, which a section opened meanwhile takes too: one download, not the page's own
+    // whole answer beside it.
+    void conCatalogoGuardadoCompartelaCarga()
+    {
+        PaginaDashboard p;
+        responderEmpresa(p.e.servidor);
+        QCOMPARE(esperar(productosDelCatalogo(u"E1"_s, nullptr)).size(), 5);
+        p.e.servidor.limpiarRegistro();
+        p.e.servidor.responder("GET", "/productos/E1",
+                               Respuesta::json(productosConStock({10, 6, 5, 0, 1}))
+                                   .conDemora(300ms));
+        p.pagina->resize(1280, 900);
+        p.pagina->show();
+        QVERIFY(p.e.servidor.esperarSolicitudes(4));
+        QVERIFY(catalogoEnCurso(u"E1"_s));
+        QCOMPARE(esperar(productosDelCatalogo(u"E1"_s, nullptr)).size(), 5);
+        QVERIFY(p.esperar());
+        QCOMPARE(p.e.servidor.cuenta("/productos/E1"), 1);
+        QCOMPARE(p.metrica(u"Stock total"_s), u"22"_s);
     }
 
     // Closed while its lists are on the way: nothing is applied, nothing more is asked, and the
