@@ -307,8 +307,6 @@ ProductosPage::ProductosPage(QString companyId, QString companyName, bool puedeE
       _puedeEditar(puedeEditar)
 {
     setObjectName(u"productosPage"_s);
-    // A product's card is costly: a page of them is built over a few turns, not on the click.
-    tarjetas().establecerPresupuesto(std::chrono::milliseconds(8));
     if (_puedeEditar) {
         _importar = crearBoton(u"Importar productos"_s, VarianteBoton::contorno);
         _importar->setObjectName(u"importarProductos"_s);
