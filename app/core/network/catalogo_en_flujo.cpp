@@ -593,7 +593,8 @@ private:
         _avisarFin();
     }
 
-    // Once a page holds them the lot's own memory is free; a trim runs on the pool, never here.
+    // Counts the products handed on (to a page, or to the reading's own list); the trim itself
+    // runs on the pool, never on this thread.
     void _recortarSiToca(qsizetype nuevos)
     {
         _desdeRecorte += nuevos;
