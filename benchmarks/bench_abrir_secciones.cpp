@@ -7,7 +7,6 @@
 #include "core/network/api_service.h"
 #include "escena_bench.h"
 #include "listas_bench.h"
-#include "main/app_shell.h"
 #include "medidas_bench.h"
 #include "pages/clientes/clientes_page.h"
 #include "pages/cotizaciones/cotizaciones_page.h"
@@ -15,6 +14,7 @@
 #include "pages/entregas/entregas_page.h"
 #include "pages/usuarios/usuarios_page.h"
 #include "servidor_falso.h"
+#include "shell_bench.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -157,7 +157,7 @@ int main(int argc, char **argv)
             peorHueco([] {}, [] { return true; }, 1500);
             const qint64 hueco =
                 peorHueco([&] { shell->seleccionarSeccion(caso.seccion); },
-                          [&] { return caso.cargada(shell->paginaActual()); }, 1000);
+                          [&] { return caso.cargada(paginaHecha(*shell)); }, 1000);
             medida = hueco >= 0;
             huecos.append(double(hueco));
         }

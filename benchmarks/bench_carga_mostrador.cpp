@@ -22,13 +22,13 @@
 #include "core/plataforma/caja_clave_valor.h"
 #include "core/widgets/campo_texto.h"
 #include "escena_bench.h"
-#include "main/app_shell.h"
 #include "medidas_bench.h"
 #include "pages/auth/login_page.h"
 #include "pages/dashboard/cifras_dashboard.h"
 #include "pages/dashboard/dashboard_page.h"
 #include "pages/productos/productos_page.h"
 #include "pages/ventas/ventas_page.h"
+#include "shell_bench.h"
 #include "ventana_demo.h"
 
 #include <QApplication>
@@ -295,7 +295,7 @@ int main(int argc, char *argv[])
     qint64 primerasTarjetas = -1;
     QList<QPair<qint64, qint64>> huecos; // (ms from the click when it ended, length)
     QEventLoop bucle;
-    auto mostrador = [shell] { return qobject_cast<VentasPage *>(shell->paginaActual()); };
+    auto mostrador = [shell] { return qobject_cast<VentasPage *>(paginaHecha(*shell)); };
     QTimer vigia;
     vigia.setInterval(5);
     QObject::connect(&vigia, &QTimer::timeout, [&] {
@@ -348,7 +348,7 @@ int main(int argc, char *argv[])
         vigiaCambios.start();
         shell->seleccionarSeccion(seccion);
         auto cargada = [&] {
-            QWidget *actual = shell->paginaActual();
+            QWidget *actual = paginaHecha(*shell);
             if (auto *v = qobject_cast<VentasPage *>(actual))
                 return v->cantidadProductos() == productos && !v->cargasEnCurso();
             if (auto *c = qobject_cast<ProductosPage *>(actual))

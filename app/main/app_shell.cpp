@@ -40,6 +40,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <array>
 #include <cstring>
 
 namespace tvx {
@@ -91,11 +92,21 @@ QImage imagenEnPantalla(QWidget *pagina)
         const QRect zona(pagina->mapTo(pagina->window(), QPoint(0, 0)) * escala,
                          pagina->size() * escala);
         if (lienzo->rect().contains(zona) && lienzo->depth() % 8 == 0) {
-            // Into the buffer of the last picture once its fade is over: a fresh one of a
-            // window's size costs more in page faults than the copy itself.
-            static QImage reserva;
-            if (!reserva.isDetached() || reserva.size() != zona.size() ||
-                reserva.format() != lienzo->format())
+            // Into the buffer of an earlier picture whose fade is over: a fresh one of a
+            // window's size costs more in page faults than the copy itself (~10 ms on a slow
+            // PC). Two, since a click during a fade finds the last one still in use.
+            static std::array<QImage, 2> reservas;
+            QImage *libre = nullptr;
+            for (QImage &candidata : reservas) {
+                if (candidata.isNull() || candidata.isDetached()) {
+                    libre = &candidata;
+                    if (!candidata.isNull())
+                        break;
+                }
+            }
+            QImage nueva;
+            QImage &reserva = libre ? *libre : nueva;
+            if (reserva.size() != zona.size() || reserva.format() != lienzo->format())
                 reserva = QImage(zona.size(), lienzo->format());
             const qsizetype porPixel = lienzo->depth() / 8;
             const qsizetype bytes = zona.width() * porPixel;

@@ -1,4 +1,5 @@
 #include "core/utils/en_segundo_plano.h"
+#include "core/utils/liberar_aparte.h"
 
 #include <QCoreApplication>
 #include <QFuture>
@@ -155,6 +156,12 @@ QCoro::Task<void> detalle::ejecutarEnPool(QThreadPool &pool, std::function<void(
     // Its own statement: GCC 12 destroys the temporaries of a co_await expression twice.
     QFuture<void> futuro = QtConcurrent::run(&pool, std::move(trabajo));
     co_await futuro;
+}
+
+void detalle::liberarAparte(std::shared_ptr<void> valor)
+{
+    // The pool's copy is the last one: the value ends there once the task has run.
+    poolDeTrabajo().start([valor = std::move(valor)]() mutable { valor.reset(); });
 }
 
 } // namespace tvx

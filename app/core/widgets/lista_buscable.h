@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/utils/busqueda.h"
+#include "core/utils/liberar_aparte.h"
 #include "core/widgets/lote_visible.h"
 
 #include <QHash>
@@ -31,6 +32,17 @@ public:
     explicit ListaBuscable(Campos campos, Clave clave = {})
         : _campos(std::move(campos)), _clave(std::move(clave))
     {}
+    ListaBuscable(const ListaBuscable &) = default;
+    ListaBuscable &operator=(const ListaBuscable &) = default;
+    ListaBuscable(ListaBuscable &&) noexcept = default;
+    ListaBuscable &operator=(ListaBuscable &&) noexcept = default;
+    // A large list is freed on a worker: a page left behind with a whole catalog otherwise
+    // freed it on the interface thread, in the turn after the click.
+    ~ListaBuscable()
+    {
+        if (_items.size() + _textos.size() >= kLiberarAparteDesde)
+            liberarAparte(std::pair{std::move(_items), std::move(_textos)});
+    }
 
     // Replaces the items and keeps the page. With `recalcularTextos` false, an item whose key
     // was already known keeps its search text (same items, other numbers).
@@ -196,6 +208,8 @@ public:
     const LoteVisible &lote() const { return _lote; }
 
 private:
+    static constexpr qsizetype kLiberarAparteDesde = 8192;
+
     // The part shown becomes lists of its own.
     void _propias() const
     {
