@@ -2,7 +2,11 @@
 #include "core/widgets/lista_buscable.h"
 #include "registro_pruebas.h"
 
+#include <QThread>
 #include <QtTest>
+
+#include <atomic>
+#include <memory>
 
 using namespace tvx;
 using namespace Qt::StringLiterals;
@@ -33,6 +37,19 @@ QStringList ids(const QList<Pieza> &piezas)
         resultado << p.id;
     return resultado;
 }
+
+// Notes the thread that frees it: shared by every item of a list, it goes with the last one.
+struct Testigo
+{
+    std::atomic<QThread *> *hilo;
+    ~Testigo() { hilo->store(QThread::currentThread()); }
+};
+
+struct PiezaConTestigo
+{
+    QString nombre;
+    std::shared_ptr<Testigo> testigo;
+};
 
 } // namespace
 
@@ -175,6 +192,36 @@ private slots:
             QCOMPARE(ids(lista.filtrados()), ids(nueva.filtrados()));
             QCOMPARE(lista.indicesFiltrados(), nueva.indicesFiltrados());
         }
+    }
+
+    // A whole catalog is freed on a worker, so that leaving its page does not hold the
+    // interface thread; a short list is freed where it goes, as before.
+    void listaGrandeSeLiberaAparte_data()
+    {
+        QTest::addColumn<int>("cantidad");
+        QTest::addColumn<bool>("aparte");
+        QTest::newRow("corta") << 50 << false;
+        QTest::newRow("catálogo") << 20000 << true;
+    }
+    void listaGrandeSeLiberaAparte()
+    {
+        QFETCH(int, cantidad);
+        QFETCH(bool, aparte);
+        std::atomic<QThread *> hilo{nullptr};
+        {
+            auto testigo = std::make_shared<Testigo>(&hilo);
+            QList<PiezaConTestigo> piezas;
+            for (int i = 0; i < cantidad; ++i)
+                piezas.append({u"Balata %1"_s.arg(i), testigo});
+            testigo.reset();
+            ListaBuscable<PiezaConTestigo> lista(
+                [](const PiezaConTestigo &p) { return QStringList{p.nombre}; });
+            lista.establecer(std::move(piezas));
+            lista.establecerConsulta(u"balata 1"_s);
+            QVERIFY(!lista.filtrados().isEmpty());
+        }
+        QTRY_VERIFY(hilo.load() != nullptr);
+        QCOMPARE(hilo.load() != QThread::currentThread(), aparte);
     }
 };
 
