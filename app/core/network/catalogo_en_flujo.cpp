@@ -8,6 +8,7 @@
 #include "core/utils/cortador_arreglo_json.h"
 #include "core/utils/en_segundo_plano.h"
 #include "core/utils/json.h"
+#include "core/utils/liberar_aparte.h"
 #include "core/utils/textos_busqueda.h"
 
 #include <QCoreApplication>
@@ -682,12 +683,15 @@ std::shared_ptr<const InstantaneaCatalogo> CatalogoCompartido::de(const QString 
 void CatalogoCompartido::fijar(const QString &idEmpresa,
                                std::shared_ptr<const InstantaneaCatalogo> catalogo)
 {
-    catalogosCompartidos().insert(idEmpresa, std::move(catalogo));
+    // The catalog replaced may be the last holder of its lists: freed on a worker.
+    auto &guardado = catalogosCompartidos()[idEmpresa];
+    if (auto anterior = std::exchange(guardado, std::move(catalogo)))
+        liberarAparte(std::move(anterior));
 }
 
 void CatalogoCompartido::olvidar()
 {
-    catalogosCompartidos().clear();
+    liberarAparte(std::exchange(catalogosCompartidos(), {}));
 }
 
 QCoro::Task<QList<QString>> textosDelCatalogo(QString idEmpresa, QList<Producto> productos,

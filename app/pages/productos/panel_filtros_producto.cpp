@@ -123,6 +123,32 @@ PanelFiltrosProducto::PanelFiltrosProducto(QList<Producto> productos, FiltrosPro
     fila->addWidget(_pildora);
     fila->addStretch(1);
 
+    // The body is built on the first expansion: its combos were half of the catalog page's
+    // build on the click that opens it, and most visits never open the filters.
+    auto *cuerpo = new QWidget;
+    auto *capaCuerpo = new QVBoxLayout(cuerpo);
+    capaCuerpo->setContentsMargins(0, 0, 0, 0);
+
+    auto *raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(0, 0, 0, 0);
+    _tarjeta = new TarjetaDesplegable(encabezado, cuerpo, this);
+    raiz->addWidget(_tarjeta);
+
+    connect(_tarjeta, &TarjetaDesplegable::expandidaCambiada, this,
+            &PanelFiltrosProducto::_alExpandir);
+    establecerFiltros(_filtros);
+}
+
+void PanelFiltrosProducto::_armarCuerpo() const
+{
+    if (_marca)
+        return;
+    const_cast<PanelFiltrosProducto *>(this)->_armar();
+}
+
+void PanelFiltrosProducto::_armar()
+{
+    // Put together away from the window, then shown at once in its place.
     auto *cuerpo = new QWidget;
     auto *columna = new QVBoxLayout(cuerpo);
     columna->setContentsMargins(0, 0, 0, 0);
@@ -190,13 +216,6 @@ PanelFiltrosProducto::PanelFiltrosProducto(QList<Producto> productos, FiltrosPro
     botones->addWidget(_filtrar);
     columna->addLayout(botones);
 
-    auto *raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(0, 0, 0, 0);
-    _tarjeta = new TarjetaDesplegable(encabezado, cuerpo, this);
-    raiz->addWidget(_tarjeta);
-
-    connect(_tarjeta, &TarjetaDesplegable::expandidaCambiada, this,
-            &PanelFiltrosProducto::_alExpandir);
     connect(_marcaVehiculo, &QComboBox::currentIndexChanged, this, [this] {
         if (_llenando)
             return;
@@ -212,7 +231,8 @@ PanelFiltrosProducto::PanelFiltrosProducto(QList<Producto> productos, FiltrosPro
     connect(_filtrar, &QPushButton::clicked, this, &PanelFiltrosProducto::_aplicar);
     connect(_limpiar, &QPushButton::clicked, this, &PanelFiltrosProducto::_limpiarTodo);
 
-    establecerFiltros(_filtros);
+    _tarjeta->cuerpo()->layout()->addWidget(cuerpo);
+    cuerpo->show();
 }
 
 void PanelFiltrosProducto::establecerProductos(QList<Producto> productos)
@@ -245,6 +265,7 @@ void PanelFiltrosProducto::_alExpandir(bool expandido)
 {
     if (!expandido)
         return;
+    _armarCuerpo();
     if (!_inicializado) {
         _inicializado = true;
         _precioMin->setText(textoPrecioInicial(_filtros.precioMin));

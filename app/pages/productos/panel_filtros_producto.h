@@ -38,18 +38,61 @@ public:
     // The count pill in the header (hidden while no criterion is in force).
     QLabel *pildoraActivos() const { return _pildora; }
 
-    QComboBox *comboMarca() const { return _marca; }
-    QComboBox *comboCategoria() const { return _categoria; }
-    QComboBox *comboStock() const { return _stock; }
-    QComboBox *comboMarcaVehiculo() const { return _marcaVehiculo; }
-    QComboBox *comboModeloVehiculo() const { return _modeloVehiculo; }
-    QComboBox *comboAnioVehiculo() const { return _anioVehiculo; }
-    QLineEdit *campoPrecioMin() const { return _precioMin; }
-    QLineEdit *campoPrecioMax() const { return _precioMax; }
-    QPushButton *botonFiltrar() const { return _filtrar; }
-    QPushButton *botonLimpiar() const { return _limpiar; }
+    // The body's controls; asking builds the body if no expansion has yet.
+    QComboBox *comboMarca() const
+    {
+        _armarCuerpo();
+        return _marca;
+    }
+    QComboBox *comboCategoria() const
+    {
+        _armarCuerpo();
+        return _categoria;
+    }
+    QComboBox *comboStock() const
+    {
+        _armarCuerpo();
+        return _stock;
+    }
+    QComboBox *comboMarcaVehiculo() const
+    {
+        _armarCuerpo();
+        return _marcaVehiculo;
+    }
+    QComboBox *comboModeloVehiculo() const
+    {
+        _armarCuerpo();
+        return _modeloVehiculo;
+    }
+    QComboBox *comboAnioVehiculo() const
+    {
+        _armarCuerpo();
+        return _anioVehiculo;
+    }
+    QLineEdit *campoPrecioMin() const
+    {
+        _armarCuerpo();
+        return _precioMin;
+    }
+    QLineEdit *campoPrecioMax() const
+    {
+        _armarCuerpo();
+        return _precioMax;
+    }
+    QPushButton *botonFiltrar() const
+    {
+        _armarCuerpo();
+        return _filtrar;
+    }
+    QPushButton *botonLimpiar() const
+    {
+        _armarCuerpo();
+        return _limpiar;
+    }
 
 private:
+    void _armarCuerpo() const;
+    void _armar();
     void _alExpandir(bool expandido);
     void _llenarOpcionesFijas();
     // Refill from the chosen make (and model), keeping `elegido` chosen.
@@ -68,16 +111,16 @@ private:
 
     TarjetaDesplegable *_tarjeta;
     QLabel *_pildora;
-    QComboBox *_marca;
-    QComboBox *_categoria;
-    QComboBox *_stock;
-    QComboBox *_marcaVehiculo;
-    QComboBox *_modeloVehiculo;
-    QComboBox *_anioVehiculo;
-    QLineEdit *_precioMin;
-    QLineEdit *_precioMax;
-    QPushButton *_filtrar;
-    QPushButton *_limpiar;
+    QComboBox *_marca = nullptr;
+    QComboBox *_categoria = nullptr;
+    QComboBox *_stock = nullptr;
+    QComboBox *_marcaVehiculo = nullptr;
+    QComboBox *_modeloVehiculo = nullptr;
+    QComboBox *_anioVehiculo = nullptr;
+    QLineEdit *_precioMin = nullptr;
+    QLineEdit *_precioMax = nullptr;
+    QPushButton *_filtrar = nullptr;
+    QPushButton *_limpiar = nullptr;
 };
 
 } // namespace tvx
