@@ -155,9 +155,8 @@ int main(int argc, char **argv)
             // From a dashboard that has settled, as a person comes back to it.
             shell->seleccionarSeccion(Seccion::dashboard);
             peorHueco([] {}, [] { return true; }, 1500);
-            const qint64 hueco =
-                peorHueco([&] { shell->seleccionarSeccion(caso.seccion); },
-                          [&] { return caso.cargada(paginaHecha(*shell)); }, 1000);
+            const qint64 hueco = peorHueco([&] { shell->seleccionarSeccion(caso.seccion); },
+                                           [&] { return caso.cargada(paginaHecha(*shell)); }, 1000);
             medida = hueco >= 0;
             huecos.append(double(hueco));
         }

@@ -39,59 +39,25 @@ public:
     QLabel *pildoraActivos() const { return _pildora; }
 
     // The body's controls; asking builds the body if no expansion has yet.
-    QComboBox *comboMarca() const
-    {
-        _armarCuerpo();
-        return _marca;
-    }
-    QComboBox *comboCategoria() const
-    {
-        _armarCuerpo();
-        return _categoria;
-    }
-    QComboBox *comboStock() const
-    {
-        _armarCuerpo();
-        return _stock;
-    }
-    QComboBox *comboMarcaVehiculo() const
-    {
-        _armarCuerpo();
-        return _marcaVehiculo;
-    }
-    QComboBox *comboModeloVehiculo() const
-    {
-        _armarCuerpo();
-        return _modeloVehiculo;
-    }
-    QComboBox *comboAnioVehiculo() const
-    {
-        _armarCuerpo();
-        return _anioVehiculo;
-    }
-    QLineEdit *campoPrecioMin() const
-    {
-        _armarCuerpo();
-        return _precioMin;
-    }
-    QLineEdit *campoPrecioMax() const
-    {
-        _armarCuerpo();
-        return _precioMax;
-    }
-    QPushButton *botonFiltrar() const
-    {
-        _armarCuerpo();
-        return _filtrar;
-    }
-    QPushButton *botonLimpiar() const
-    {
-        _armarCuerpo();
-        return _limpiar;
-    }
+    QComboBox *comboMarca() const { return _delCuerpo(_marca); }
+    QComboBox *comboCategoria() const { return _delCuerpo(_categoria); }
+    QComboBox *comboStock() const { return _delCuerpo(_stock); }
+    QComboBox *comboMarcaVehiculo() const { return _delCuerpo(_marcaVehiculo); }
+    QComboBox *comboModeloVehiculo() const { return _delCuerpo(_modeloVehiculo); }
+    QComboBox *comboAnioVehiculo() const { return _delCuerpo(_anioVehiculo); }
+    QLineEdit *campoPrecioMin() const { return _delCuerpo(_precioMin); }
+    QLineEdit *campoPrecioMax() const { return _delCuerpo(_precioMax); }
+    QPushButton *botonFiltrar() const { return _delCuerpo(_filtrar); }
+    QPushButton *botonLimpiar() const { return _delCuerpo(_limpiar); }
 
 private:
     void _armarCuerpo() const;
+    // `control` read once the body is built.
+    template <typename W> W *_delCuerpo(W *const &control) const
+    {
+        _armarCuerpo();
+        return control;
+    }
     void _armar();
     void _alExpandir(bool expandido);
     void _llenarOpcionesFijas();
@@ -105,7 +71,7 @@ private:
     QList<Producto> _productos;
     FiltrosProducto _filtros;
     std::function<void(const FiltrosProducto &)> _onAplicar;
-    bool _inicializado = false;    // selections taken from the filter on the first expansion
+    bool _inicializado = false;     // selections taken from the filter on the first expansion
     bool _opcionesVigentes = false; // the fixed option lists follow _productos
     bool _llenando = false;         // refilling a combo is not a choice
 
