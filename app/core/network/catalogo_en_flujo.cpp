@@ -602,7 +602,7 @@ private:
         if (_desdeRecorte < kProductosEntreRecortes)
             return;
         _desdeRecorte = 0;
-        poolDeTrabajo().start([] { devolverMemoriaLibre(); });
+        devolverMemoriaLibreAparte();
     }
 
     bool _todoLeido() const { return _fin && _siguiente == _totalCorridas; }
@@ -747,8 +747,7 @@ QCoro::Task<ResultadoFlujoCatalogo> leerCatalogoEnFlujo(QString ruta, QString id
     // What the reading freed (answer pieces, parse trees) goes back to the system, once the
     // page has taken the catalog: the trim holds the allocator's locks for a while, and the UI
     // thread, freeing what the readers allocated while it takes the last lot, would wait on them.
-    QTimer::singleShot(kEsperaRecorte, QCoreApplication::instance(),
-                       [] { poolDeTrabajo().start([] { devolverMemoriaLibre(); }); });
+    QTimer::singleShot(kEsperaRecorte, QCoreApplication::instance(), &devolverMemoriaLibreAparte);
     co_return resultado;
 }
 

@@ -56,16 +56,20 @@ void devolverMemoriaLibre()
     // up, and trimming it from two threads at once sets it up twice and crashes.
 }
 
+void devolverMemoriaLibreAparte()
+{
+    poolDeTrabajo().start([] { devolverMemoriaLibre(); });
+}
+
 LiberarAlSalir::~LiberarAlSalir()
 {
     // Below this the allocator's own reuse is enough.
     constexpr qsizetype umbral = 1024 * 1024;
     const bool grande = _datos.size() >= umbral;
     _datos = QByteArray();
-    // On a thread of its own: trimming a large heap takes a while, and the list it was read
-    // into is already waiting to be shown.
+    // Apart: the list it was read into is already waiting to be shown.
     if (grande)
-        poolDeTrabajo().start([] { devolverMemoriaLibre(); });
+        devolverMemoriaLibreAparte();
 }
 
 } // namespace tvx

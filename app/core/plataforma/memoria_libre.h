@@ -9,6 +9,8 @@ namespace tvx {
 // which shows as a large resident size for the rest of the day. Does nothing where the library
 // returns it by itself.
 void devolverMemoriaLibre();
+// The same on poolDeTrabajo(): a trim of a large heap takes a while, never on the calling thread.
+void devolverMemoriaLibreAparte();
 
 // Empties `datos` when it goes and, when it was large, gives the freed memory back.
 class LiberarAlSalir
