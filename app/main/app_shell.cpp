@@ -40,6 +40,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -94,18 +95,14 @@ QImage imagenEnPantalla(QWidget *pagina)
         if (lienzo->rect().contains(zona) && lienzo->depth() % 8 == 0) {
             // Into the buffer of an earlier picture whose fade is over: a fresh one of a
             // window's size costs more in page faults than the copy itself (~10 ms on a slow
-            // PC). Two, since a click during a fade finds the last one still in use.
+            // PC). Two, since a click during a fade finds the last one still in use; they fill
+            // in order, so the first free one is the one to take.
             static std::array<QImage, 2> reservas;
-            QImage *libre = nullptr;
-            for (QImage &candidata : reservas) {
-                if (candidata.isNull() || candidata.isDetached()) {
-                    libre = &candidata;
-                    if (!candidata.isNull())
-                        break;
-                }
-            }
+            const auto libre = std::find_if(reservas.begin(), reservas.end(), [](const QImage &i) {
+                return i.isNull() || i.isDetached();
+            });
             QImage nueva;
-            QImage &reserva = libre ? *libre : nueva;
+            QImage &reserva = libre != reservas.end() ? *libre : nueva;
             if (reserva.size() != zona.size() || reserva.format() != lienzo->format())
                 reserva = QImage(zona.size(), lienzo->format());
             const qsizetype porPixel = lienzo->depth() / 8;
