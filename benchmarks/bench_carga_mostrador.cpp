@@ -27,6 +27,7 @@
 #include "pages/dashboard/cifras_dashboard.h"
 #include "pages/dashboard/dashboard_page.h"
 #include "pages/productos/productos_page.h"
+#include "pages/ventas/selector_productos.h"
 #include "pages/ventas/ventas_page.h"
 #include "shell_bench.h"
 #include "ventana_demo.h"
@@ -306,10 +307,14 @@ int main(int argc, char *argv[])
         if (hueco >= kHuecoNotable)
             huecos.append({reloj.elapsed(), hueco});
         VentasPage *pagina = mostrador();
-        if (primerasTarjetas < 0 && pagina && !pagina->tarjetasProductos().isEmpty())
+        // The cards on screen: asking for all of them would build those still owed here.
+        const SelectorProductos *selector =
+            pagina ? pagina->findChild<SelectorProductos *>() : nullptr;
+        const bool conTarjetas = selector && !selector->tarjetasHechas().isEmpty();
+        if (primerasTarjetas < 0 && conTarjetas)
             primerasTarjetas = reloj.elapsed();
-        if (primeraPagina < 0 && pagina && pagina->cantidadProductos() == productos &&
-            !pagina->tarjetasProductos().isEmpty() && !pagina->cargasEnCurso()) {
+        if (primeraPagina < 0 && conTarjetas && pagina->cantidadProductos() == productos &&
+            !pagina->cargasEnCurso()) {
             primeraPagina = reloj.elapsed();
         }
         if (primeraPagina >= 0 && reloj.elapsed() >= primeraPagina + kVigiliaTrasPrimeraPagina)

@@ -26,7 +26,11 @@ PaginaMaestraDe<T>::PaginaMaestraDe(const QString &titulo, const QString &subtit
       _lista(std::move(registros.campos), std::move(registros.id)),
       _tarjetas([this](int lugar) { return crearTarjeta(lugar); },
                 [this](QWidget *tarjeta, const T &registro) { enlazarTarjeta(tarjeta, registro); })
-{}
+{
+    // A fresh page builds its whole first page of cards the turn its list arrives, which at
+    // 100,000 products also applied the list: the cards come over a few turns instead.
+    _tarjetas.establecerPresupuesto(std::chrono::milliseconds(8));
+}
 
 template <typename T> PaginaMaestraDe<T>::~PaginaMaestraDe() = default;
 

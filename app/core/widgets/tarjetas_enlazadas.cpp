@@ -20,7 +20,7 @@ void ReservaTarjetas::preparar(QLayout *layout, int n)
         }
     _layout = layout;
     _enUso = n;
-    const bool debidas = _construir(true);
+    const bool debidas = _construir(true, false);
     for (int i = 0; i < _tarjetas.size(); ++i)
         _tarjetas.at(i)->setVisible(i < n);
     if (debidas)
@@ -36,7 +36,7 @@ void ReservaTarjetas::_programar()
     });
 }
 
-bool ReservaTarjetas::_construir(bool conPresupuesto)
+bool ReservaTarjetas::_construir(bool conPresupuesto, bool mostrar)
 {
     QElapsedTimer reloj;
     reloj.start();
@@ -45,24 +45,22 @@ bool ReservaTarjetas::_construir(bool conPresupuesto)
     for (int hechas = 0; _layout && _tarjetas.size() < _enUso; ++hechas) {
         if (limite >= 0 && hechas > 0 && reloj.nsecsElapsed() >= limite)
             return true;
-        QWidget *nueva = _crear(int(_tarjetas.size()));
+        const int lugar = int(_tarjetas.size());
+        QWidget *nueva = _crear(lugar);
         _layout->addWidget(nueva);
         _tarjetas.append(nueva);
+        // Filled and shown inside the budget: both cost as much as building it.
+        if (mostrar) {
+            alConstruirDespues(lugar);
+            nueva->show();
+        }
     }
     return false;
 }
 
 void ReservaTarjetas::_continuar(bool conPresupuesto)
 {
-    if (!_layout)
-        return;
-    const int antes = int(_tarjetas.size());
-    const bool debidas = _construir(conPresupuesto);
-    for (int i = antes; i < _tarjetas.size(); ++i) {
-        alConstruirDespues(i);
-        _tarjetas.at(i)->setVisible(i < _enUso);
-    }
-    if (debidas)
+    if (_layout && _construir(conPresupuesto, true))
         _programar();
 }
 
@@ -70,6 +68,11 @@ QList<QWidget *> ReservaTarjetas::enUso() const
 {
     if (_tarjetas.size() < _enUso)
         const_cast<ReservaTarjetas *>(this)->_continuar(false);
+    return hechas();
+}
+
+QList<QWidget *> ReservaTarjetas::hechas() const
+{
     QList<QWidget *> tarjetas;
     tarjetas.reserve(_enUso);
     for (int i = 0; i < std::min(_enUso, int(_tarjetas.size())); ++i)

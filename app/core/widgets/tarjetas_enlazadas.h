@@ -30,6 +30,8 @@ public:
     void preparar(QLayout *layout, int n);
     // The cards showing an item, in order. Cards still owed are built first.
     QList<QWidget *> enUso() const;
+    // The same without building those still owed: what is on screen now.
+    QList<QWidget *> hechas() const;
     int cantidadEnUso() const { return _enUso; }
     // With a budget, missing cards are built until it runs out (one at least) and the rest on
     // the next turns, shown as they come: costly cards never hold the window for long.
@@ -46,7 +48,8 @@ protected:
 
 private:
     // Builds cards owed to the page until the budget runs out; true when some are still owed.
-    bool _construir(bool conPresupuesto);
+    // `mostrar`: each is filled and shown as it comes (after preparar() returned).
+    bool _construir(bool conPresupuesto, bool mostrar);
     void _programar();
     void _continuar(bool conPresupuesto);
 

@@ -33,8 +33,20 @@ constexpr int espacioTarjetas = 16;
 SelectorProductos::SelectorProductos(QWidget *padre)
     : QWidget(padre),
       _lista(camposBusquedaMostrador, [](const Producto &p) { return p.idProducto; }),
-      _debounceador(new Debounceador(this))
+      _debounceador(new Debounceador(this)),
+      _tarjetas(
+          [this](int lugar) {
+              return new ProductCard(
+                  _tarjetas.item(lugar), [this](const Producto &p) { emit productoElegido(p); },
+                  _rejilla);
+          },
+          [](QWidget *tarjeta, const Producto &producto) {
+              static_cast<ProductCard *>(tarjeta)->establecerProducto(producto);
+          })
 {
+    // The first lot of a catalog arrives with a whole page of cards to build: they come over
+    // a few turns, so the counter never holds the window for long.
+    _tarjetas.establecerPresupuesto(std::chrono::milliseconds(8));
     _columna = new QVBoxLayout(this);
     _columna->setContentsMargins(0, 0, 0, 0);
     _columna->setSpacing(12);
@@ -222,22 +234,11 @@ void SelectorProductos::_redibujar(bool forzar)
 
     _visibles->setText(formatearEntero(indices.size()) + u" visibles"_s);
     // One card per place on the page, reused: a keystroke changes texts, not widgets.
-    QLayout *rejilla = _rejilla->layout();
-    const qsizetype n = pagina.items.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const Producto &producto = _lista.item(pagina.items.at(i));
-        if (i < rejilla->count()) {
-            auto *tarjeta = static_cast<ProductCard *>(rejilla->itemAt(int(i))->widget());
-            tarjeta->establecerProducto(producto);
-            tarjeta->setVisible(true);
-        } else {
-            rejilla->addWidget(new ProductCard(
-                producto, [this](const Producto &p) { emit productoElegido(p); }, _rejilla));
-        }
-    }
-    for (int i = int(n); i < rejilla->count(); ++i)
-        rejilla->itemAt(i)->widget()->setVisible(false);
-    _tarjetasEnUso = n;
+    QList<Producto> enPagina;
+    enPagina.reserve(pagina.items.size());
+    for (const qsizetype i : pagina.items)
+        enPagina.append(_lista.item(i));
+    _tarjetas.enlazar(_rejilla->layout(), enPagina);
     _zonaTarjetas->setVisible(!indices.isEmpty());
 
     const QString vacio = _lista.size() == 0 ? u"Carga productos para comenzar."_s
@@ -264,7 +265,7 @@ int SelectorProductos::altoFilaTarjetas() const
 {
     // The tallest card of the first row as wide as the grid lays it.
     const int anchoZona = _zonaTarjetas->viewport()->width();
-    const QList<ProductCard *> enUso = tarjetas();
+    const QList<ProductCard *> enUso = tarjetasHechas();
     const int columnas = ResponsiveCardGrid::columnasPara(anchoZona, anchoMinimoTarjetaProducto);
     const int ancho = int(ResponsiveCardGrid::anchoTarjetaPara(
         anchoZona, anchoMinimoTarjetaProducto, espacioTarjetas));
@@ -277,7 +278,18 @@ int SelectorProductos::altoFilaTarjetas() const
 
 QList<ProductCard *> SelectorProductos::tarjetas() const
 {
-    return widgetsDe<ProductCard>(_rejilla->layout()).mid(0, _tarjetasEnUso);
+    QList<ProductCard *> tarjetas;
+    for (QWidget *tarjeta : _tarjetas.enUso())
+        tarjetas.append(static_cast<ProductCard *>(tarjeta));
+    return tarjetas;
+}
+
+QList<ProductCard *> SelectorProductos::tarjetasHechas() const
+{
+    QList<ProductCard *> tarjetas;
+    for (QWidget *tarjeta : _tarjetas.hechas())
+        tarjetas.append(static_cast<ProductCard *>(tarjeta));
+    return tarjetas;
 }
 
 } // namespace tvx

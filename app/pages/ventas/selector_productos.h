@@ -5,6 +5,7 @@
 
 #include "core/models/producto.h"
 #include "core/widgets/lista_buscable.h"
+#include "core/widgets/tarjetas_enlazadas.h"
 
 #include <QList>
 #include <QString>
@@ -61,7 +62,10 @@ public:
     int altoFilaTarjetas() const;
 
     QLineEdit *campoBusqueda() const { return _busqueda; }
+    // The cards of the page, those still owed built first.
     QList<ProductCard *> tarjetas() const;
+    // The cards of the page built so far: what the window shows now.
+    QList<ProductCard *> tarjetasHechas() const;
 
 signals:
     // A card's "Agregar", or a scan that names exactly one product.
@@ -86,7 +90,7 @@ private:
     Firma _firma;
     quint64 _version = 1;
     bool _amplio = true;
-    qsizetype _tarjetasEnUso = 0;
+    TarjetasEnlazadas<Producto> _tarjetas;
 
     QVBoxLayout *_columna = nullptr;
     QLabel *_visibles = nullptr;
