@@ -153,6 +153,8 @@ QList<QWidget *> PaginaMaestra::tarjetasVisibles() const
     QList<QWidget *> tarjetas;
     if (estaPlegada(_rejilla) || !_lista->isVisibleTo(this))
         return tarjetas;
+    if (_reserva)
+        _reserva->enUso();
     // Cards kept for a longer page are hidden, not gone.
     for (QWidget *tarjeta : widgetsDe<QWidget>(_rejilla->layout()))
         if (!tarjeta->isHidden())

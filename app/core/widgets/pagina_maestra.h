@@ -56,7 +56,7 @@ public:
     QString textoError() const;
     // The empty card now on screen, if any.
     EmptyStateCard *tarjetaVacia() const;
-    // The cards of the current page now on screen.
+    // The cards of the current page, those still owed built first.
     QList<QWidget *> tarjetasVisibles() const;
     // The cards' minimum width: the wide one from a window of anchoVentanaAmplia, else the
     // narrow one (440 and 520 unless the page sets its own).
@@ -87,6 +87,7 @@ protected:
         // An empty page folds the grid, not its cards: the next match shows them at once.
         if (!pagina.items.isEmpty())
             tarjetas.enlazar(_rejillaLayout(), pagina.items);
+        _reserva = &tarjetas;
         _mostrarPagina(pagina.desde, pagina.hasta, static_cast<int>(total), pagina.hayAnterior,
                        pagina.haySiguiente, mensajeVacio, iconoVacio);
     }
@@ -132,6 +133,8 @@ private:
     QVBoxLayout *_columnaLista;
     QWidget *_rejilla;
     EmptyStateCard *_vacio = nullptr;
+    // The page's cards, once drawn: some may still be owed.
+    ReservaTarjetas *_reserva = nullptr;
     ControlPaginacion *_paginacion;
     QVBoxLayout *_pie;
     Debounceador *_debounce;

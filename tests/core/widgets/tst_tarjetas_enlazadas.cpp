@@ -139,6 +139,9 @@ private slots:
         s.vista.show();
         s.pintar();
         QCOMPARE(s.creadas, 1);
+        // What is on screen now, without building for the asking.
+        QCOMPARE(s.tarjetas.hechas().size(), 1);
+        QCOMPARE(s.creadas, 1);
 
         // A new query while cards are owed: those still to come show its items.
         s.buscar(u"4"_s);
