@@ -62,6 +62,8 @@ int main(int argc, char **argv)
     reloj.start();
     pagina.establecerProductos(productos);
     app.processEvents();
+    // The cards come over a few turns; all are on screen before anyone types.
+    Q_UNUSED(pagina.tarjetasVisibles());
     const double carga = double(reloj.nsecsElapsed()) / 1e6;
     const QString memoria = memoriaResidente();
 

@@ -21,20 +21,26 @@ using namespace tvx::bench;
 
 namespace {
 
+// Appended, not prefixed: GCC 12 at -O3 takes "literal" + std::string for an overflow.
+std::string conNumero(std::string texto, long long numero)
+{
+    return texto += std::to_string(numero);
+}
+
 Json clientes(int n)
 {
     const char *nombres[] = {"Ana", "Beto", "Carmen", "José", "Lupita", "Taller", "Transportes"};
     const char *apellidos[] = {"Ruiz", "Solís", "Pérez", "Garza", "del Valle", "López"};
     Json lista = Json::array();
     for (int i = 0; i < n; ++i) {
-        Json c{{"id_cliente", "C" + std::to_string(i)},
+        Json c{{"id_cliente", conNumero("C", i)},
                {"nombre", std::string(nombres[i % 7]) + " " + apellidos[(i / 7) % 6] + " " +
                               std::to_string(i)},
-               {"telefono", "33 " + std::to_string(10000000 + i * 37)},
-               {"email", i % 3 ? Json("cliente" + std::to_string(i) + "@correo.mx") : Json()},
+               {"telefono", conNumero("33 ", 10000000 + i * 37)},
+               {"email", i % 3 ? Json(conNumero("cliente", i) + "@correo.mx") : Json()},
                {"ciudad", "Guadalajara"}};
         if (i % 4 == 0)
-            c["rfc"] = "XAXX" + std::to_string(100000 + i) + "AB1";
+            c["rfc"] = conNumero("XAXX", 100000 + i) + "AB1";
         lista.push_back(c);
     }
     return lista;
@@ -56,6 +62,8 @@ int main(int argc, char **argv)
     ClientesPage pagina(QStringLiteral("E1"), QStringLiteral("Refaccionaria"));
     mostrarHastaCargar(
         pagina, [&] { return pagina.clientes().size(); }, n);
+    // The cards come over a few turns; all are on screen before anyone types.
+    Q_UNUSED(pagina.tarjetasVisibles());
     const qint64 despues = memoriaResidenteKb();
 
     QStringList textos;
