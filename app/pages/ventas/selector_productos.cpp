@@ -8,7 +8,6 @@
 #include "core/widgets/iconos.h"
 #include "core/widgets/responsive_card_grid.h"
 #include "core/widgets/tema.h"
-#include "core/widgets/utilidades_layout.h"
 #include "pages/ventas/piezas_ventas.h"
 #include "pages/ventas/product_card.h"
 
