@@ -130,7 +130,7 @@ private slots:
             QTest::mouseClick(boton(dialogo, accion), Qt::LeftButton);
 
         if (accion == u"Enter") {
-            QVERIFY(esperarCalma()); // Enter must not answer the question
+            QVERIFY(test::esperarCalma()); // Enter must not answer the question
             QVERIFY(!resultado);
             QVERIFY(dialogo->isVisible());
             QTest::keyClick(dialogo, Qt::Key_Escape);

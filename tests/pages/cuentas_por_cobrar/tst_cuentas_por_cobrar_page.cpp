@@ -40,7 +40,7 @@ namespace {
 const RutasLedger kCxC{"/cxc/e1", "/clientes/e1", "/cxc/resumen/e1",
                        "id_cuenta", "id_cliente", "id_pago_cxc"};
 
-using Escena = EscenaCuentas<CuentasPorCobrarPage>;
+using EscenaCxC = EscenaCuentas<CuentasPorCobrarPage>;
 
 Json clientes()
 {
@@ -86,7 +86,7 @@ private slots:
 
     void tarjetas()
     {
-        Escena s(kCxC);
+        EscenaCxC s(kCxC);
         Json lista = Json::array(
             {cuenta(u"a1"_s, u"parcial"_s,
                     parsearJson(R"({"id_cliente": "zz-123456789", "fecha_vencimiento":
@@ -133,7 +133,7 @@ private slots:
         QFETCH(QString, estado);
         QFETCH(uint, color);
         QFETCH(bool, admitePago);
-        Escena s(kCxC);
+        EscenaCxC s(kCxC);
         QVERIFY(s.abrir(Json::array({cuenta(u"a1"_s, estado)}), clientes(), resumen()));
         TarjetaDesplegable *t = s.pagina->tarjetas().value(0);
         QVERIFY(t);
@@ -159,7 +159,7 @@ private slots:
         QFETCH(bool, rojo);
         const QDateTime vence(QDate(2024, 5, 31), QTime(18, 0), Qt::UTC);
         establecerRelojParaPruebas([=] { return vence.addSecs(segundos); });
-        Escena s(kCxC);
+        EscenaCxC s(kCxC);
         const Json extra{{"fecha_vencimiento", "2024-05-31T18:00:00Z"}};
         QVERIFY(s.abrir(Json::array({cuenta(u"a1"_s, estado, extra)}), clientes(), resumen()));
         const auto *fecha = s.pagina->tarjetas()[0]->findChild<QLabel *>(u"vence"_s);
@@ -170,7 +170,7 @@ private slots:
     // pendientes" asks again from the first page.
     void paginasYPendientes()
     {
-        Escena s(kCxC);
+        EscenaCxC s(kCxC);
         QVERIFY(s.abrir(cuentasNumeradas(kCxC, 45), clientes(), resumen()));
         QCOMPARE(s.e.servidor.solicitudesA(kCxC.cuentas).constFirst().consultaCruda,
                  "solo_pendientes=true"_ba);
@@ -203,7 +203,7 @@ private slots:
 
     void resumenTrasEspera()
     {
-        Escena s(kCxC);
+        EscenaCxC s(kCxC);
         s.e.servidor.responder("GET", kCxC.resumen, Respuesta::json(resumen()).conDemora(800ms));
         s.e.servidor.responder("GET", kCxC.cuentas, Respuesta::json(Json::array()));
         s.e.servidor.responder("GET", kCxC.partes, Respuesta::json(clientes()));
@@ -246,7 +246,7 @@ private slots:
     {
         QFETCH(QString, concepto);
         QFETCH(QString, titulo);
-        Escena s(kCxC);
+        EscenaCxC s(kCxC);
         QVERIFY(s.abrir(Json::array({cuenta(u"a1"_s, u"parcial"_s, {{"concepto", jsonDe(concepto)}})}),
                         clientes(), resumen()));
         DialogoGuardado *d = s.abrirPago(0);
@@ -281,7 +281,7 @@ private slots:
         QFETCH(QString, monto);
         QFETCH(QByteArray, cuerpo);
         QFETCH(QString, error);
-        Escena s(kCxC);
+        EscenaCxC s(kCxC);
         QVERIFY(s.abrir(Json::array({cuenta(u"a1"_s, u"vencida"_s)}), clientes(), resumen()));
         s.e.servidor.responder("POST", "/cxc/a1/abonar",
                                Respuesta::json(cuenta(u"a1"_s, u"parcial"_s)));
@@ -306,7 +306,7 @@ private slots:
 
     void abonoFallido()
     {
-        Escena s(kCxC);
+        EscenaCxC s(kCxC);
         QVERIFY(s.abrir(Json::array({cuenta(u"a1"_s, u"parcial"_s), cuenta(u"a2"_s)}), clientes(),
                         resumen()));
         s.e.servidor.responder("POST", "/cxc/a1/abonar",
@@ -345,7 +345,7 @@ private slots:
     void abonoSinRespuesta()
     {
         QFETCH(ServidorFalso::Entrega, entrega);
-        Escena s(kCxC);
+        EscenaCxC s(kCxC);
         ApiService::establecerTiemposPorDefectoParaPruebas(5s, 300ms);
         QVERIFY(s.abrir(Json::array({cuenta(u"a1"_s, u"parcial"_s)}), clientes(), resumen()));
         s.e.servidor.responder("POST", "/cxc/a1/abonar",
@@ -383,7 +383,7 @@ private slots:
     {
         QFETCH(std::optional<QString>, guardado);
         QFETCH(Json, usuarios);
-        Escena s(kCxC);
+        EscenaCxC s(kCxC);
         QVERIFY(s.abrir(Json::array({cuenta(u"a1"_s, u"parcial"_s)}), clientes(), resumen(),
                         guardado, usuarios));
         QVERIFY(!s.pagina->usuarioActual());
@@ -403,7 +403,7 @@ private slots:
     // and no failure in the band.
     void abonoConRespuestaIlegible()
     {
-        Escena s(kCxC);
+        EscenaCxC s(kCxC);
         QVERIFY(s.abrir(Json::array({cuenta(u"a1"_s, u"parcial"_s)}), clientes(), resumen()));
         s.e.servidor.responder("POST", "/cxc/a1/abonar", Respuesta::json(Json::object()));
         s.e.servidor.responder("POST", "/errores/reportar-cliente", Respuesta::vacia());
@@ -460,7 +460,7 @@ private slots:
         QFETCH(QByteArray, cuerpo);
         QFETCH(QString, campoConError);
         QFETCH(QString, error);
-        Escena s(kCxC);
+        EscenaCxC s(kCxC);
         QVERIFY(s.abrir(Json::array(), clientes(), resumen()));
         s.e.servidor.responder("POST", "/cxc", Respuesta::json(cuenta(u"a9"_s)));
         QPointer<DialogoGuardado> d = s.abrirNueva();
@@ -511,7 +511,7 @@ private slots:
         QFETCH(qint64, conError);
         QFETCH(QString, mensaje);
         QFETCH(bool, recarga);
-        Escena s(kCxC);
+        EscenaCxC s(kCxC);
         RutinasFalsas rutinas;
         QVERIFY(s.abrir(Json::array({cuenta(u"a1"_s)}), clientes(), resumen()));
         QVERIFY(s.pagina->botonImportar());
@@ -533,7 +533,7 @@ private slots:
 
     void cargaIlegible()
     {
-        Escena s(kCxC);
+        EscenaCxC s(kCxC);
         Json lista = Json::array({cuenta(u"a1"_s, u"parcial"_s, {{"saldo", "1,200.00"}})});
         QVERIFY(s.abrir(lista, clientes(), resumen()));
         QVERIFY(s.pagina->bandaError()->isVisible());
@@ -552,7 +552,7 @@ private slots:
     // Overlapping loads: the slow older answer never replaces the newer one.
     void ganaLaCargaMasNueva()
     {
-        Escena s(kCxC);
+        EscenaCxC s(kCxC);
         QVERIFY(s.abrir(Json::array(), clientes(), resumen()));
         s.e.servidor.encolar("GET", kCxC.cuentas,
                              Respuesta::json(cuentasNumeradas(kCxC, 3)).conDemora(1200ms));

@@ -50,7 +50,7 @@ Json catalogoBase()
                   productoJson({u"b"_s, u"Filtro"_s, {}, {}, 150, 3})});
 }
 
-struct Escena
+struct EscenaEditor
 {
     EntornoPagina e;
     std::unique_ptr<ProductosPage> pagina;
@@ -164,7 +164,7 @@ class TstEditorProducto : public QObject
 private slots:
     void crearSoloObligatorios()
     {
-        Escena s;
+        EscenaEditor s;
         QVERIFY(s.abrir());
         DialogoEditorProducto *dialogo = s.editor();
         QVERIFY(dialogo);
@@ -230,7 +230,7 @@ private slots:
         QFETCH(QString, error);
         QFETCH(QString, clave);
         QFETCH(double, enviado);
-        Escena s;
+        EscenaEditor s;
         QVERIFY(s.abrir());
         DialogoEditorProducto *dialogo = s.editor();
         QVERIFY(dialogo);
@@ -251,7 +251,7 @@ private slots:
     // Saved from the bottom of the form, a refused check brings its field into view.
     void elCampoConErrorALaVista()
     {
-        Escena s;
+        EscenaEditor s;
         QVERIFY(s.abrir());
         DialogoEditorProducto *dialogo = s.editor();
         QVERIFY(dialogo);
@@ -272,7 +272,7 @@ private slots:
     // Complete rows are sent, incomplete ones with data counted, empty ones dropped silently.
     void filas()
     {
-        Escena s;
+        EscenaEditor s;
         QVERIFY(s.abrir());
         DialogoEditorProducto *dialogo = s.editor();
         QVERIFY(dialogo);
@@ -310,7 +310,7 @@ private slots:
     {
         QFETCH(bool, esKit);
         QFETCH(QString, enviados);
-        Escena s;
+        EscenaEditor s;
         QVERIFY(s.abrir());
         DialogoEditorProducto *dialogo = s.editor();
         QVERIFY(dialogo);
@@ -331,7 +331,7 @@ private slots:
     // The count belongs to one attempt: a refused save does not add to the next one's.
     void reintentoCuentaUnaVez()
     {
-        Escena s;
+        EscenaEditor s;
         QVERIFY(s.abrir());
         s.e.servidor.encolar("POST", "/productos", Respuesta::error(422, u"SKU duplicado"_s));
         DialogoEditorProducto *dialogo = s.editor();
@@ -374,7 +374,7 @@ private slots:
     // saved and the warning stays.
     void sinRespuestaConservaLoEscrito()
     {
-        Escena s;
+        EscenaEditor s;
         QVERIFY(s.abrir());
         DialogoEditorProducto *dialogo = s.editor();
         QVERIFY(dialogo);
@@ -396,7 +396,7 @@ private slots:
 
     void editar()
     {
-        Escena s;
+        EscenaEditor s;
         Json kit = kitJson(u"k"_s, u"a"_s, 1, u"retirado"_s, 2);
         kit["precio_compra"] = 125.5;
         kit["stock_actual"] = 4;
@@ -443,7 +443,7 @@ private slots:
     // A product that sold below zero stays editable; its stock is shown, never sent.
     void editarConStockNegativo()
     {
-        Escena s;
+        EscenaEditor s;
         QVERIFY(s.abrir(lista({productoJson({u"a"_s, u"Bujía"_s, {}, {}, 90, -3})})));
         DialogoEditorProducto *dialogo = s.editor(u"Bujía"_s);
         QVERIFY(dialogo);
@@ -458,7 +458,7 @@ private slots:
 
     void catalogoVacioSinComponentes()
     {
-        Escena s;
+        EscenaEditor s;
         QVERIFY(s.abrir(Json::array()));
         DialogoEditorProducto *dialogo = s.editor();
         QVERIFY(dialogo);
@@ -473,7 +473,7 @@ private slots:
     // nothing.
     void unSoloEnvio()
     {
-        Escena s;
+        EscenaEditor s;
         QVERIFY(s.abrir());
         s.e.servidor.responder("POST", "/productos",
                                Respuesta::json(Json{{"id_producto", "n"}}, 201).conDemora(800ms));
@@ -504,7 +504,7 @@ private slots:
     void cerrarSinGuardar()
     {
         QFETCH(bool, conEsc);
-        Escena s;
+        EscenaEditor s;
         QVERIFY(s.abrir());
         DialogoEditorProducto *dialogo = s.editor(u"Filtro"_s);
         QVERIFY(dialogo);
@@ -522,7 +522,7 @@ private slots:
     // The rows shown when editing come from the product; the delete icon removes one at once.
     void quitarFila()
     {
-        Escena s;
+        EscenaEditor s;
         QVERIFY(s.abrir(lista({productoConAplicacionesJson(u"p"_s)})));
         DialogoEditorProducto *dialogo = s.editor(u"Balatas delanteras cerámicas"_s);
         QVERIFY(dialogo);

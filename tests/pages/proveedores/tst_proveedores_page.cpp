@@ -31,7 +31,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char *const kRuta = "/proveedores/e1";
+const char *const kRutaProveedores = "/proveedores/e1";
 
 Json proveedor(const QString &id, const QString &nombre, std::optional<QString> telefono = {},
                std::optional<QString> email = {})
@@ -105,7 +105,7 @@ private slots:
         QFETCH(QByteArray, cuerpo);
         QFETCH(QString, mensaje);
         EntornoPagina e;
-        e.servidor.responder("GET", kRuta,
+        e.servidor.responder("GET", kRutaProveedores,
                              Respuesta::json(Json::array({proveedor(
                                  u"p1"_s, u"Refaccionaria Ruiz"_s, u"33 1234 5678"_s)})));
         e.servidor.responder(metodo, Ruta(ruta), Respuesta::vacia());
@@ -135,7 +135,7 @@ private slots:
         const QList<Solicitud> enviadas = e.servidor.solicitudesA(Ruta(ruta), metodo);
         QCOMPARE(enviadas.size(), 1);
         QCOMPARE(enviadas.first().cuerpo, cuerpo);
-        QCOMPARE(e.servidor.cuenta(kRuta, "GET"), 2);
+        QCOMPARE(e.servidor.cuenta(kRutaProveedores, "GET"), 2);
         QVERIFY(!dialogoVisible(&pagina));
     }
 
@@ -144,7 +144,7 @@ private slots:
     void creacionRechazadaYSinDobleEnvio()
     {
         EntornoPagina e;
-        e.servidor.responder("GET", kRuta, Respuesta::json(Json::array()));
+        e.servidor.responder("GET", kRutaProveedores, Respuesta::json(Json::array()));
         e.servidor.encolar(
             "POST", "/proveedores",
             Respuesta::json(Json{{"detail", "Ya existe un proveedor con ese nombre"}}, 422)
@@ -180,7 +180,7 @@ private slots:
         QVERIFY(guardado->botonAceptar()->isEnabled());
         QCOMPARE(textosContacto(dialogo).mid(0, 2),
                  (QStringList{u"Frenos Ruiz"_s, u"3312345678"_s}));
-        QCOMPARE(e.servidor.cuenta(kRuta, "GET"), 1);
+        QCOMPARE(e.servidor.cuenta(kRutaProveedores, "GET"), 1);
 
         // Fixed, sent again (past the double-click pause): it goes through once.
         QTRY_VERIFY(guardado->guardia()->admiteClic());
@@ -209,7 +209,7 @@ private slots:
         QFETCH(QStringList, nombres);
         EntornoPagina e;
         e.servidor.responder(
-            "GET", kRuta,
+            "GET", kRutaProveedores,
             Respuesta::json(Json::array(
                 {proveedor(u"a"_s, u"José Pérez"_s, u"33 4444 1111"_s),
                  proveedor(u"b"_s, u"Ana Torres"_s, u"33 5551 2222"_s),
@@ -228,7 +228,7 @@ private slots:
     void vacioYSinCoincidencias()
     {
         EntornoPagina e;
-        e.servidor.responder("GET", kRuta, Respuesta::json(Json::array()));
+        e.servidor.responder("GET", kRutaProveedores, Respuesta::json(Json::array()));
         ProveedoresPage pagina(u"e1"_s, u"Refaccionaria Centro"_s);
         abrir(pagina);
         QVERIFY(e.esperarCarga(pagina));
@@ -236,7 +236,7 @@ private slots:
         QCOMPARE(pagina.tarjetaVacia()->mensaje(), u"Todavía no hay proveedores para mostrar."_s);
         QVERIFY(!pagina.paginacion()->isVisibleTo(&pagina));
 
-        e.servidor.responder("GET", kRuta, Respuesta::json(muchos(2)));
+        e.servidor.responder("GET", kRutaProveedores, Respuesta::json(muchos(2)));
         QTest::keyClick(&pagina, Qt::Key_F5);
         QVERIFY(QTest::qWaitFor([&] { return pagina.proveedores().size() == 2; }));
         pagina.campoBusqueda()->setText(u"zzz"_s);
@@ -258,7 +258,7 @@ private slots:
         QFETCH(int, cuantos);
         QFETCH(bool, conPaginador);
         EntornoPagina e;
-        e.servidor.responder("GET", kRuta, Respuesta::json(muchos(cuantos)));
+        e.servidor.responder("GET", kRutaProveedores, Respuesta::json(muchos(cuantos)));
         ProveedoresPage pagina(u"e1"_s, u"Refaccionaria Centro"_s);
         abrir(pagina);
         QVERIFY(e.esperarCarga(pagina));
@@ -272,8 +272,8 @@ private slots:
     void eliminarUltimaTarjetaDeLaPagina()
     {
         EntornoPagina e;
-        e.servidor.encolar("GET", kRuta, Respuesta::json(muchos(21)));
-        e.servidor.encolar("GET", kRuta, Respuesta::json(muchos(20)));
+        e.servidor.encolar("GET", kRutaProveedores, Respuesta::json(muchos(21)));
+        e.servidor.encolar("GET", kRutaProveedores, Respuesta::json(muchos(20)));
         e.servidor.responder("DELETE", "/proveedores/p21", Respuesta::vacia());
         ProveedoresPage pagina(u"e1"_s, u"Refaccionaria Centro"_s);
         abrir(pagina);
@@ -296,7 +296,7 @@ private slots:
     {
         EntornoPagina e;
         e.servidor.responder(
-            "GET", kRuta,
+            "GET", kRutaProveedores,
             Respuesta::json(Json::array({proveedor(u"a"_s, u"Lubricantes La Presa"_s)})));
         ProveedoresPage pagina(u"e1"_s, u"Refaccionaria Centro"_s);
         abrir(pagina);
@@ -315,7 +315,7 @@ private slots:
     void anchoDeTarjeta()
     {
         EntornoPagina e;
-        e.servidor.responder("GET", kRuta, Respuesta::json(Json::array()));
+        e.servidor.responder("GET", kRutaProveedores, Respuesta::json(Json::array()));
         ProveedoresPage pagina(u"e1"_s, u"Refaccionaria Centro"_s);
         abrir(pagina);
         QCOMPARE(pagina.anchoMinimoTarjeta(), 420);
@@ -327,17 +327,17 @@ private slots:
     {
         EntornoPagina e;
         e.servidor.encolar(
-            "GET", kRuta,
+            "GET", kRutaProveedores,
             Respuesta::json(Json::array({proveedor(u"a"_s, u"Vieja"_s)})).conDemora(800ms));
-        e.servidor.encolar("GET", kRuta,
+        e.servidor.encolar("GET", kRutaProveedores,
                            Respuesta::json(Json::array({proveedor(u"b"_s, u"Nueva"_s)})));
         ProveedoresPage pagina(u"e1"_s, u"Refaccionaria Centro"_s);
         abrir(pagina);
-        QTRY_COMPARE(e.servidor.cuenta(kRuta, "GET"), 1);
+        QTRY_COMPARE(e.servidor.cuenta(kRutaProveedores, "GET"), 1);
         QVERIFY(!pagina.botonRecargarBusqueda()->isEnabled());
         pagina.recargar();
         QTRY_COMPARE(nombresTarjetas(pagina), QStringList{u"Nueva"_s});
-        QVERIFY(esperarQueLleguenTodas(e.servidor, kRuta)); // the old answer changes nothing
+        QVERIFY(esperarQueLleguenTodas(e.servidor, kRutaProveedores)); // the old answer changes nothing
         QCOMPARE(nombresTarjetas(pagina), QStringList{u"Nueva"_s});
         QVERIFY(!pagina.cargando());
         QVERIFY(pagina.botonRecargarBusqueda()->isEnabled());

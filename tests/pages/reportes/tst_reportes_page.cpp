@@ -144,7 +144,7 @@ QString textoBarra(QWidget *w)
     return barra ? barra->texto() : QString();
 }
 
-template <class D> D *dialogoVisible()
+template <class D> D *dialogoReporteVisible()
 {
     D *encontrado = nullptr;
     (void)QTest::qWaitFor(
@@ -252,7 +252,7 @@ private slots:
 
         const int antes = pedidosCorte().size();
         tab->botonDia()->click();
-        auto *dialogo = dialogoVisible<DialogoDia>();
+        auto *dialogo = dialogoReporteVisible<DialogoDia>();
         QVERIFY(dialogo);
         QCOMPARE(dialogo->calendario()->minimumDate(), QDate(2020, 1, 1));
         QCOMPARE(dialogo->calendario()->maximumDate(), QDate(2024, 5, 31));
@@ -262,7 +262,7 @@ private slots:
         QCOMPARE(tab->fecha(), QDate(2019, 12, 31));
 
         tab->botonDia()->click();
-        dialogo = dialogoVisible<DialogoDia>();
+        dialogo = dialogoReporteVisible<DialogoDia>();
         QVERIFY(dialogo);
         dialogo->calendario()->setSelectedDate(QDate(2024, 5, 2));
         dialogo->accept();
@@ -480,13 +480,13 @@ private slots:
         // A custom range.
         const int antes = _e->servidor.cuenta(Ruta::regex("^/reportes/utilidad/12$"));
         tab->chipPersonalizado()->click();
-        auto *dialogo = dialogoVisible<DialogoRangoFechas>();
+        auto *dialogo = dialogoReporteVisible<DialogoRangoFechas>();
         QVERIFY(dialogo);
         QTest::keyClick(dialogo, Qt::Key_Escape);
         QVERIFY(esperarCalma()); // a dismissed dialog asks for nothing
         QCOMPARE(_e->servidor.cuenta(Ruta::regex("^/reportes/utilidad/12$")), antes);
         tab->chipPersonalizado()->click();
-        dialogo = dialogoVisible<DialogoRangoFechas>();
+        dialogo = dialogoReporteVisible<DialogoRangoFechas>();
         QVERIFY(dialogo);
         dialogo->elegirDia(QDate(2024, 4, 1));
         dialogo->elegirDia(QDate(2024, 4, 15));
