@@ -1,5 +1,5 @@
-// The test programs of one folder are built as one executable: each test file registers its
-// class under its own file name, and the shared main runs the one named on the command line
+// The tests of one area are built a few to an executable: each test file registers its class
+// under its own file name, and the shared main runs the one named on the command line
 // ("<program> tst_name [QtTest options]"), so CTest still runs every test as its own process.
 #pragma once
 
