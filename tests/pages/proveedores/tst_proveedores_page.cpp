@@ -337,7 +337,8 @@ private slots:
         QVERIFY(!pagina.botonRecargarBusqueda()->isEnabled());
         pagina.recargar();
         QTRY_COMPARE(nombresTarjetas(pagina), QStringList{u"Nueva"_s});
-        QVERIFY(esperarQueLleguenTodas(e.servidor, kRutaProveedores)); // the old answer changes nothing
+        // The old answer changes nothing.
+        QVERIFY(esperarQueLleguenTodas(e.servidor, kRutaProveedores));
         QCOMPARE(nombresTarjetas(pagina), QStringList{u"Nueva"_s});
         QVERIFY(!pagina.cargando());
         QVERIFY(pagina.botonRecargarBusqueda()->isEnabled());
