@@ -18,13 +18,18 @@ endfunction()
 # Splits `fuentes` (the arguments after `tamano`) by folder below `raiz` into lots of at most
 # `tamano` files, in name order. Sets in the caller `<prefijo>` to the lot names
 # ("<folder>_<n>", n from 1; "raiz" for files directly under `raiz`) and `<prefijo>_<lot>` to
-# each lot's files, as given.
+# each lot's files, as given. With POR_AREA the folder is only the first one below `raiz`: its
+# subfolders' files share its lots, in path order.
 function(tovaral_lotes_por_carpeta prefijo raiz tamano)
+    cmake_parse_arguments(PARSE_ARGV 3 ARG "POR_AREA" "" "")
     set(claves "")
-    foreach(f IN LISTS ARGN)
+    foreach(f IN LISTS ARG_UNPARSED_ARGUMENTS)
         cmake_path(ABSOLUTE_PATH f BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} OUTPUT_VARIABLE abs)
         cmake_path(RELATIVE_PATH abs BASE_DIRECTORY ${raiz} OUTPUT_VARIABLE rel)
         cmake_path(GET rel PARENT_PATH carpeta)
+        if(ARG_POR_AREA)
+            string(REGEX REPLACE "/.*" "" carpeta "${carpeta}")
+        endif()
         if(carpeta STREQUAL "")
             set(carpeta raiz)
         endif()
