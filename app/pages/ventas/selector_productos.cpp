@@ -27,6 +27,15 @@ namespace {
 constexpr int anchoMinimoTarjetaProducto = 220;
 constexpr int espacioTarjetas = 16;
 
+QList<ProductCard *> comoTarjetasProducto(const QList<QWidget *> &widgets)
+{
+    QList<ProductCard *> tarjetas;
+    tarjetas.reserve(widgets.size());
+    for (QWidget *tarjeta : widgets)
+        tarjetas.append(static_cast<ProductCard *>(tarjeta));
+    return tarjetas;
+}
+
 } // namespace
 
 SelectorProductos::SelectorProductos(QWidget *padre)
@@ -277,18 +286,12 @@ int SelectorProductos::altoFilaTarjetas() const
 
 QList<ProductCard *> SelectorProductos::tarjetas() const
 {
-    QList<ProductCard *> tarjetas;
-    for (QWidget *tarjeta : _tarjetas.enUso())
-        tarjetas.append(static_cast<ProductCard *>(tarjeta));
-    return tarjetas;
+    return comoTarjetasProducto(_tarjetas.enUso());
 }
 
 QList<ProductCard *> SelectorProductos::tarjetasHechas() const
 {
-    QList<ProductCard *> tarjetas;
-    for (QWidget *tarjeta : _tarjetas.hechas())
-        tarjetas.append(static_cast<ProductCard *>(tarjeta));
-    return tarjetas;
+    return comoTarjetasProducto(_tarjetas.hechas());
 }
 
 } // namespace tvx
