@@ -61,7 +61,7 @@ QString revisionSqlite(const QString &ruta)
     return resultado;
 }
 
-QByteArray leer(const QString &ruta)
+QByteArray leerArchivo(const QString &ruta)
 {
     QFile archivo(ruta);
     return archivo.open(QIODevice::ReadOnly) ? archivo.readAll() : QByteArray();
@@ -131,7 +131,7 @@ private slots:
         ColaVentasService::cerrar();
 
         const QString ruta = CajaClaveValor::rutaDe(ColaVentasService::nombreCaja());
-        QByteArray archivo = leer(ruta);
+        QByteArray archivo = leerArchivo(ruta);
         const qsizetype pagina = danada.isEmpty()           ? 2
                                  : danada == kPrimeraPagina ? 1
                                                             : paginaDe(archivo, danada);
@@ -159,7 +159,7 @@ private slots:
         QCOMPARE(apartados.size(), 1);
         const QString apartado = QDir(_cola.carpeta()).filePath(apartados[0]);
         QVERIFY2(aviso.contains(QDir::toNativeSeparators(apartado)), qPrintable(aviso));
-        QCOMPARE(leer(apartado), archivo);
+        QCOMPARE(leerArchivo(apartado), archivo);
 
         // The fresh queue is sound and holds exactly the sales read back.
         QCOMPARE(revisionSqlite(ruta), QStringLiteral("ok"));
@@ -185,7 +185,7 @@ private slots:
         ColaVentasService::inicializar();
         QCOMPARE(ColaVentasService::cantidadPendientes(), 1);
         QVERIFY(ColaVentasService::tomarAviso().isEmpty());
-        QCOMPARE(leer(apartado), archivo);
+        QCOMPARE(leerArchivo(apartado), archivo);
     }
 
     // A change of files cut short by a crash is finished, or undone, by the next start.

@@ -93,7 +93,7 @@ QByteArray textoCortador(QRandomGenerator &azar)
 }
 
 // The items as the library reads the whole text; nothing when that is not an array.
-std::optional<Json> leidoEntero(const QByteArray &texto)
+std::optional<Json> leidoEnteroJson(const QByteArray &texto)
 {
     Json valor = Json::parse(texto.cbegin(), texto.cend(), nullptr, false);
     if (valor.is_discarded() || !valor.is_array())
@@ -145,7 +145,7 @@ private slots:
         int listas = 0;
         for (int n = 0; n < 600; ++n) {
             const QByteArray texto = textoCortador(azar);
-            const std::optional<Json> esperado = leidoEntero(texto);
+            const std::optional<Json> esperado = leidoEnteroJson(texto);
             listas += esperado.has_value();
             for (int intento = 0; intento < 3; ++intento) {
                 QList<qsizetype> cortes;

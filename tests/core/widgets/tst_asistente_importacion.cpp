@@ -54,7 +54,7 @@ GuardarArchivo sinGuardar()
     };
 }
 
-QByteArray leerGolden(const QString &nombre)
+QByteArray leerGoldenImportacion(const QString &nombre)
 {
     QFile archivo(qEnvironmentVariable("TOVARAL_TEST_SOURCE_DIR") +
                   u"/tests/core/widgets/golden/"_s + nombre);
@@ -362,7 +362,7 @@ private slots:
         esperar(dialogo->descargarPlantilla());
         QCOMPARE(sugerido, nombre);
         QCOMPARE(tituloPedido, titulo);
-        const QByteArray esperado = leerGolden(nombre);
+        const QByteArray esperado = leerGoldenImportacion(nombre);
         QVERIFY(!esperado.isEmpty());
         QCOMPARE(guardado, esperado);
     }
@@ -410,7 +410,7 @@ private slots:
         if (guardada) {
             QFile escrito(carpeta.filePath(destino));
             QVERIFY(escrito.open(QIODevice::ReadOnly));
-            QCOMPARE(escrito.readAll(), leerGolden(u"plantilla_saldos_cxc.csv"_s));
+            QCOMPARE(escrito.readAll(), leerGoldenImportacion(u"plantilla_saldos_cxc.csv"_s));
         } else {
             QVERIFY(barraActual(&pagina)->texto().size() > mensaje.size());
         }

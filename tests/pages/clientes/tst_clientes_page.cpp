@@ -50,7 +50,7 @@ Json cliente(const QString &id, const QString &nombre, Json extra = Json::object
     return c;
 }
 
-Json nivelesTienda()
+Json nivelesClientes()
 {
     return parsearJson(R"([{"id_nivel": "n1", "nombre": "Mayoreo", "descuento_pct": 10},
                            {"id_nivel": "n2", "nombre": "Taller", "descuento_pct": 15.4}])");
@@ -70,7 +70,7 @@ struct Escena
     EntornoPagina e;
     std::unique_ptr<ClientesPage> pagina;
 
-    bool abrir(const Json &clientes, const Respuesta &niveles = Respuesta::json(nivelesTienda()))
+    bool abrir(const Json &clientes, const Respuesta &niveles = Respuesta::json(nivelesClientes()))
     {
         e.servidor.responder("GET", kRuta, Respuesta::json(clientes));
         e.servidor.responder("GET", kNiveles, niveles);

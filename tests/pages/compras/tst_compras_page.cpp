@@ -55,7 +55,7 @@ QWidget *linea(ComprasPage &pagina, int i)
     return pagina.nueva()->tarjetasLinea().value(i);
 }
 
-CampoTexto *campo(QWidget *raiz, const QString &nombre)
+CampoTexto *campoCompra(QWidget *raiz, const QString &nombre)
 {
     return raiz->findChild<CampoTexto *>(nombre);
 }
@@ -151,9 +151,9 @@ private slots:
         QCOMPARE(pagina.nueva()->tarjetasLinea().size(), 1);
         QCOMPARE(cantidad(pagina, 0)->text(), QString::number(toques));
         if (!costo.isEmpty())
-            teclear(campo(linea(pagina, 0), u"costo"_s), costo);
+            teclear(campoCompra(linea(pagina, 0), u"costo"_s), costo);
         if (!precio.isEmpty())
-            teclear(campo(linea(pagina, 0), u"precio"_s), precio);
+            teclear(campoCompra(linea(pagina, 0), u"precio"_s), precio);
         if (!textoCantidad.isEmpty())
             teclear(cantidad(pagina, 0), textoCantidad);
         if (proveedor > 0)
@@ -282,7 +282,7 @@ private slots:
         } else if (campoLinea == u"proveedor"_s) {
             tab->casillaCxp()->setChecked(true);
         } else if (!campoLinea.isEmpty()) {
-            teclear(campo(linea(pagina, 0), campoLinea), texto);
+            teclear(campoCompra(linea(pagina, 0), campoLinea), texto);
         } else {
             tab->casillaCxp()->setChecked(true);
             teclear(tab->campoDias(), dias);
@@ -301,7 +301,7 @@ private slots:
         else if (campoLinea == u"proveedor"_s)
             mostrado = tab->proveedor()->error();
         else if (!campoLinea.isEmpty())
-            mostrado = campo(linea(pagina, 0), campoLinea)->error();
+            mostrado = campoCompra(linea(pagina, 0), campoLinea)->error();
         else
             mostrado = tab->campoDias()->error();
         QCOMPARE(mostrado, error);
@@ -316,8 +316,8 @@ private slots:
             QTest::keyClick(tab->proveedor()->combo(), Qt::Key_Down);
             QVERIFY(tab->proveedor()->error().isEmpty());
         } else if (campoLinea == u"costo"_s && texto.isEmpty()) {
-            teclear(campo(linea(pagina, 0), campoLinea), u"12"_s);
-            QVERIFY(campo(linea(pagina, 0), campoLinea)->error().isEmpty());
+            teclear(campoCompra(linea(pagina, 0), campoLinea), u"12"_s);
+            QVERIFY(campoCompra(linea(pagina, 0), campoLinea)->error().isEmpty());
         }
     }
 

@@ -41,13 +41,13 @@ namespace {
 const QString kRutaCotizaciones = u"/cotizaciones/12"_s;
 
 // The server of a store with two customers, one 150.00 product among many and two levels.
-struct Escena
+struct EscenaCotizaciones
 {
     EntornoPagina e;
     CotizacionesFalsas cotizaciones{e.servidor};
     std::unique_ptr<CotizacionesPage> pagina;
 
-    Escena()
+    EscenaCotizaciones()
     {
         e.servidor.responder("GET", "/clientes/12",
                              Respuesta::json(Json::array({clienteJson(u"c1"_s, u"Lupita Ortega"_s),
@@ -62,7 +62,7 @@ struct Escena
                                                           nivelJson(u"n2"_s, u"Mayoreo"_s, 12.5)})));
         e.servidor.responder("POST", "/errores/reportar-cliente", Respuesta::json(Json::object()));
     }
-    ~Escena() { pagina.reset(); }
+    ~EscenaCotizaciones() { pagina.reset(); }
 
     CotizacionesPage &abrir(QSize tamano = QSize(1280, 900))
     {
@@ -101,7 +101,7 @@ struct Escena
     }
 };
 
-template <class D> D *dialogoAbierto(QWidget *padre)
+template <class D> D *dialogoCotizacion(QWidget *padre)
 {
     D *encontrado = nullptr;
     const bool abierto = QTest::qWaitFor(
@@ -150,7 +150,7 @@ private slots:
 
     void abrirCargaLasCuatroListasYNombraClientes()
     {
-        Escena s;
+        EscenaCotizaciones s;
         s.cotizaciones.agregar(cotizacionJson(u"q1"_s, u"abierta"_s, {}, u"COT-1"_s));
         s.cotizaciones.agregar(cotizacionJson(u"q2"_s, u"abierta"_s, {}, std::nullopt, u"c2"_s));
         s.cotizaciones.agregar(cotizacionJson(u"q3"_s, u"abierta"_s, {}, u"COT-3"_s, u"c9"_s));
@@ -175,7 +175,7 @@ private slots:
     // the names.
     void clientesTardiosNombranLasTarjetasHechas()
     {
-        Escena s;
+        EscenaCotizaciones s;
         s.cotizaciones.agregar(cotizacionJson(u"q1"_s, u"abierta"_s, {}, u"COT-1"_s, u"c2"_s));
         s.cotizaciones.agregar(cotizacionJson(u"q2"_s, u"abierta"_s, {}, u"COT-2"_s));
         const QByteArray clientes =
@@ -255,7 +255,7 @@ private slots:
 
     void filtroYCargaMasNueva()
     {
-        Escena s;
+        EscenaCotizaciones s;
         s.cotizaciones.agregar(cotizacionJson(u"q1"_s, u"vencida"_s));
         s.cotizaciones.agregar(cotizacionJson(u"q2"_s, u"apartada"_s));
         s.cotizaciones.agregar(cotizacionJson(u"q3"_s, u"apartada"_s));
@@ -289,7 +289,7 @@ private slots:
 
     void crearCotizacion()
     {
-        Escena s;
+        EscenaCotizaciones s;
         CotizacionesPage &pagina = s.abrir();
         EditorCotizacion *editor = pagina.editor();
 
@@ -340,7 +340,7 @@ private slots:
     // A refusal shows the server's text in the error line; the cart stays for another try.
     void crearRechazadoConservaElCarrito()
     {
-        Escena s;
+        EscenaCotizaciones s;
         CotizacionesPage &pagina = s.abrir();
         EditorCotizacion *editor = pagina.editor();
         const Producto balata = editor->productosFiltrados().constFirst();
@@ -360,7 +360,7 @@ private slots:
 
     void busquedaDelCatalogo()
     {
-        Escena s;
+        EscenaCotizaciones s;
         CotizacionesPage &pagina = s.abrir();
         EditorCotizacion *editor = pagina.editor();
         // The results scroll inside the card: a search never changes the page's height.
@@ -473,14 +473,14 @@ private slots:
 
     void convertirAVenta()
     {
-        Escena s;
+        EscenaCotizaciones s;
         s.cotizaciones.agregar(cotizacionDosLineas());
         CotizacionesPage &pagina = s.abrir();
         s.tarjeta(u"q1"_s)->boton(u"Convertir a venta"_s)->click();
-        auto *cantidades = dialogoAbierto<DialogoConvertir>(&pagina);
+        auto *cantidades = dialogoCotizacion<DialogoConvertir>(&pagina);
         QVERIFY(cantidades);
         cantidades->botonConvertir()->click();
-        auto *cobro = dialogoAbierto<DialogoCobrar>(&pagina);
+        auto *cobro = dialogoCotizacion<DialogoCobrar>(&pagina);
         QVERIFY(cobro);
         QCOMPARE(cobro->campoRecibido()->texto(), u"321.00"_s);
         cobro->botonCobrar()->click();
@@ -497,13 +497,13 @@ private slots:
     // 3 × 0.92 is a hair above 2.76 in binary: the prefilled 2.76 is taken and 2.76 is sent.
     void convertirMontoAlCentavo()
     {
-        Escena s;
+        EscenaCotizaciones s;
         s.cotizaciones.agregar(
             cotizacionJson(u"q1"_s, u"abierta"_s, {{u"d1"_s, u"Arandela"_s, 3, 0.92}}));
         CotizacionesPage &pagina = s.abrir();
         s.tarjeta(u"q1"_s)->boton(u"Convertir a venta"_s)->click();
-        dialogoAbierto<DialogoConvertir>(&pagina)->botonConvertir()->click();
-        auto *cobro = dialogoAbierto<DialogoCobrar>(&pagina);
+        dialogoCotizacion<DialogoConvertir>(&pagina)->botonConvertir()->click();
+        auto *cobro = dialogoCotizacion<DialogoCobrar>(&pagina);
         QCOMPARE(cobro->campoRecibido()->texto(), u"2.76"_s);
         cobro->botonCobrar()->click();
         QTRY_COMPARE(s.e.servidor.cuenta("/cotizaciones/q1/convertir", "POST"), 1);
@@ -516,19 +516,19 @@ private slots:
     // Every line lowered to 0, or the payment cancelled: nothing is sent and the card is free.
     void convertirSinEnviar()
     {
-        Escena s;
+        EscenaCotizaciones s;
         s.cotizaciones.agregar(cotizacionDosLineas());
         CotizacionesPage &pagina = s.abrir();
         s.tarjeta(u"q1"_s)->boton(u"Convertir a venta"_s)->click();
-        auto *cantidades = dialogoAbierto<DialogoConvertir>(&pagina);
+        auto *cantidades = dialogoCotizacion<DialogoConvertir>(&pagina);
         cantidades->botonMenos(0)->click();
         cantidades->botonMenos(0)->click();
         cantidades->botonMenos(1)->click();
         cantidades->botonConvertir()->click();
         QTRY_VERIFY(s.tarjeta(u"q1"_s)->boton(u"Convertir a venta"_s)->isEnabled());
         s.tarjeta(u"q1"_s)->boton(u"Convertir a venta"_s)->click();
-        dialogoAbierto<DialogoConvertir>(&pagina)->botonConvertir()->click();
-        auto *cobro = dialogoAbierto<DialogoCobrar>(&pagina);
+        dialogoCotizacion<DialogoConvertir>(&pagina)->botonConvertir()->click();
+        auto *cobro = dialogoCotizacion<DialogoCobrar>(&pagina);
         cobro->reject();
         QTRY_VERIFY(s.tarjeta(u"q1"_s)->boton(u"Convertir a venta"_s)->isEnabled());
         QCOMPARE(s.e.servidor.cuenta("/cotizaciones/q1/convertir", "POST"), 0);
@@ -538,15 +538,15 @@ private slots:
     // While a conversion and the reload after it run, the card sends nothing more.
     void convertirBloqueaLaTarjeta()
     {
-        Escena s;
+        EscenaCotizaciones s;
         s.cotizaciones.agregar(cotizacionDosLineas());
         CotizacionesPage &pagina = s.abrir();
         const QList<Respuesta> lenta = {
             Respuesta::json(Json{{"cotizacion", cotizacionDosLineas(u"vendida"_s)}}).conDemora(500ms)};
         s.e.servidor.encolar("POST", "/cotizaciones/q1/convertir", lenta);
         s.tarjeta(u"q1"_s)->boton(u"Convertir a venta"_s)->click();
-        dialogoAbierto<DialogoConvertir>(&pagina)->botonConvertir()->click();
-        dialogoAbierto<DialogoCobrar>(&pagina)->botonCobrar()->click();
+        dialogoCotizacion<DialogoConvertir>(&pagina)->botonConvertir()->click();
+        dialogoCotizacion<DialogoCobrar>(&pagina)->botonCobrar()->click();
         QTRY_COMPARE(s.e.servidor.cuenta("/cotizaciones/q1/convertir", "POST"), 1);
         for (const QString &accion : s.tarjeta(u"q1"_s)->acciones())
             QVERIFY2(!s.tarjeta(u"q1"_s)->boton(accion)->isEnabled(), qPrintable(accion));
@@ -564,13 +564,13 @@ private slots:
     // The server took the conversion but its answer cannot be read: done, reported, reloaded.
     void convertirRespuestaIlegible()
     {
-        Escena s;
+        EscenaCotizaciones s;
         s.cotizaciones.agregar(cotizacionDosLineas());
         CotizacionesPage &pagina = s.abrir();
         s.e.servidor.encolar("POST", "/cotizaciones/q1/convertir", Respuesta::cruda("ok"));
         s.tarjeta(u"q1"_s)->boton(u"Convertir a venta"_s)->click();
-        dialogoAbierto<DialogoConvertir>(&pagina)->botonConvertir()->click();
-        dialogoAbierto<DialogoCobrar>(&pagina)->botonCobrar()->click();
+        dialogoCotizacion<DialogoConvertir>(&pagina)->botonConvertir()->click();
+        dialogoCotizacion<DialogoCobrar>(&pagina)->botonCobrar()->click();
         QTRY_COMPARE(pagina.lineaExito(), std::optional(u"Cotización convertida en venta"_s));
         QVERIFY(!pagina.lineaError());
         QTRY_COMPARE(s.e.servidor.cuenta(kRutaCotizaciones, "GET"), 2);
@@ -582,7 +582,7 @@ private slots:
 
     void cambiosDeEstado()
     {
-        Escena s;
+        EscenaCotizaciones s;
         s.cotizaciones.agregar(cotizacionJson(u"q1"_s, u"abierta"_s, {}, u"COT-1"_s));
         s.cotizaciones.agregar(cotizacionJson(u"q2"_s, u"apartada"_s, {}, u"COT-2"_s));
         CotizacionesPage &pagina = s.abrir();
@@ -594,14 +594,14 @@ private slots:
 
         // "Cerrar" does nothing; the red button cancels.
         s.tarjeta(u"q2"_s)->boton(u"Cancelar"_s)->click();
-        auto *confirmacion = dialogoAbierto<QDialog>(&pagina);
+        auto *confirmacion = dialogoCotizacion<QDialog>(&pagina);
         QCOMPARE(confirmacion->findChild<QLabel *>(u"texto"_s)->text(),
                  u"¿Seguro que deseas cancelar la cotización COT-2? Esto no se puede deshacer."_s);
         confirmacion->reject();
         QVERIFY(esperarCalma()); // a dismissed question sends nothing
         QCOMPARE(s.e.servidor.cuenta("/cotizaciones/q2/cancelar", "POST"), 0);
         s.tarjeta(u"q2"_s)->boton(u"Cancelar"_s)->click();
-        dialogoAbierto<QDialog>(&pagina)->findChild<QPushButton *>(u"confirmar"_s)->click();
+        dialogoCotizacion<QDialog>(&pagina)->findChild<QPushButton *>(u"confirmar"_s)->click();
         QTRY_COMPARE(s.e.servidor.cuenta(kRutaCotizaciones, "GET"), 3);
         QVERIFY(s.listaCargada());
         QCOMPARE(estadoGuardado(s.cotizaciones, u"q2"_s), u"cancelada"_s);
@@ -616,7 +616,7 @@ private slots:
 
     void cargaFallidaConservaLaLista()
     {
-        Escena s;
+        EscenaCotizaciones s;
         s.cotizaciones.agregar(cotizacionJson(u"q1"_s, u"abierta"_s));
         CotizacionesPage &pagina = s.abrir();
         s.e.servidor.encolar("GET", kRutaCotizaciones, Respuesta::error(500, u"boom"_s));
@@ -638,7 +638,7 @@ private slots:
 
     void imprimir()
     {
-        Escena s;
+        EscenaCotizaciones s;
         s.cotizaciones.agregar(cotizacionJson(u"q1"_s, u"abierta"_s,
                                               {{u"d1"_s, u"Amortiguador"_s, 2, 120.5}}, u"COT-0042"_s,
                                               u"c1"_s));
@@ -663,7 +663,7 @@ private slots:
     // Closed while its requests run: nothing crashes and nothing more is sent.
     void cerrarAMitad()
     {
-        Escena s;
+        EscenaCotizaciones s;
         s.cotizaciones.agregar(cotizacionDosLineas());
         s.abrir();
         s.e.servidor.encolar("POST", "/cotizaciones/q1/apartar",

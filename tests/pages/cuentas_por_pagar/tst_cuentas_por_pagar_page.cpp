@@ -28,7 +28,7 @@ namespace {
 const RutasLedger kCxP{"/cxp/e1", "/proveedores/e1", "/cxp/resumen/e1",
                        "id_cuenta_pagar", "id_proveedor", "id_pago_cxp"};
 
-using Escena = EscenaCuentas<CuentasPorPagarPage>;
+using EscenaCxP = EscenaCuentas<CuentasPorPagarPage>;
 
 Json proveedores()
 {
@@ -36,13 +36,13 @@ Json proveedores()
                            {"id_proveedor": "pr2", "nombre": "Distribuidora Bosch"}])");
 }
 
-Json resumen()
+Json resumenCxP()
 {
     return parsearJson(R"({"total_cuentas": 2, "pasivo_total": 15230.4, "vencidas": 0,
                            "por_vencer_7dias": 1, "pagado_mes": 4200})");
 }
 
-Json cuenta(const QString &id, const QString &proveedor, Json extra = Json::object())
+Json cuentaCxP(const QString &id, const QString &proveedor, Json extra = Json::object())
 {
     return cuentaJson(kCxP, id, proveedor, u"parcial"_s, std::move(extra));
 }
@@ -57,12 +57,13 @@ private slots:
 
     void textosYTarjetas()
     {
-        Escena s(kCxP);
+        EscenaCxP s(kCxP);
         const Json pagos = parsearJson(R"({"id_compra": "1a2b3c4d-9999", "pagos": [
             {"id_pago_cxp": "p1", "id_cuenta_pagar": "b1", "monto": 200,
              "fecha_pago": "2024-05-03T16:00:00Z"}]})");
-        QVERIFY(s.abrir(Json::array({cuenta(u"b1"_s, u"pr1"_s, pagos), cuenta(u"b2"_s, u"x9"_s)}),
-                        proveedores(), resumen()));
+        QVERIFY(
+            s.abrir(Json::array({cuentaCxP(u"b1"_s, u"pr1"_s, pagos), cuentaCxP(u"b2"_s, u"x9"_s)}),
+                    proveedores(), resumenCxP()));
         QCOMPARE(s.pagina->encabezado()->titulo(), u"Cuentas por Pagar"_s);
         QCOMPARE(s.pagina->botonNuevaCuenta()->text(), u"Nueva CxP"_s);
 
@@ -94,17 +95,18 @@ private slots:
 
     void vacia()
     {
-        Escena s(kCxP);
-        QVERIFY(s.abrir(Json::array(), proveedores(), resumen()));
+        EscenaCxP s(kCxP);
+        QVERIFY(s.abrir(Json::array(), proveedores(), resumenCxP()));
         QVERIFY(s.pagina->textoVacio()->isVisible());
         QCOMPARE(s.pagina->textoVacio()->text(), u"Sin cuentas por pagar"_s);
     }
 
     void pago()
     {
-        Escena s(kCxP);
-        QVERIFY(s.abrir(Json::array({cuenta(u"b1"_s, u"pr1"_s)}), proveedores(), resumen()));
-        s.e.servidor.responder("POST", "/cxp/b1/pagar", Respuesta::json(cuenta(u"b1"_s, u"pr1"_s)));
+        EscenaCxP s(kCxP);
+        QVERIFY(s.abrir(Json::array({cuentaCxP(u"b1"_s, u"pr1"_s)}), proveedores(), resumenCxP()));
+        s.e.servidor.responder("POST", "/cxp/b1/pagar",
+                               Respuesta::json(cuentaCxP(u"b1"_s, u"pr1"_s)));
         QPointer<DialogoGuardado> d = s.abrirPago(0);
         QVERIFY(d);
         QCOMPARE(d->findChild<QLabel *>(u"titulo"_s)->text(), u"Registrar pago al proveedor"_s);
@@ -124,9 +126,9 @@ private slots:
 
     void nuevaCuenta()
     {
-        Escena s(kCxP);
-        QVERIFY(s.abrir(Json::array(), proveedores(), resumen()));
-        s.e.servidor.responder("POST", "/cxp", Respuesta::json(cuenta(u"b9"_s, u"pr2"_s)));
+        EscenaCxP s(kCxP);
+        QVERIFY(s.abrir(Json::array(), proveedores(), resumenCxP()));
+        s.e.servidor.responder("POST", "/cxp", Respuesta::json(cuentaCxP(u"b9"_s, u"pr2"_s)));
         QPointer<DialogoGuardado> d = s.abrirNueva();
         QVERIFY(d);
         QCOMPARE(d->findChild<QLabel *>(u"titulo"_s)->text(), u"Nueva cuenta por pagar"_s);
@@ -148,13 +150,13 @@ private slots:
     // Its own opener: the payables import, whose accounts reload the list before the message.
     void importarSaldos()
     {
-        Escena s(kCxP);
+        EscenaCxP s(kCxP);
         RutinasFalsas rutinas;
-        QVERIFY(s.abrir(Json::array({cuenta(u"b1"_s, u"pr1"_s)}), proveedores(), resumen()));
+        QVERIFY(s.abrir(Json::array({cuentaCxP(u"b1"_s, u"pr1"_s)}), proveedores(), resumenCxP()));
         QCOMPARE(s.pagina->botonImportar()->text(), u"Importar saldos iniciales"_s);
-        s.e.servidor.responder(
-            "GET", kCxP.cuentas,
-            Respuesta::json(Json::array({cuenta(u"b1"_s, u"pr1"_s), cuenta(u"b2"_s, u"pr2"_s)})));
+        s.e.servidor.responder("GET", kCxP.cuentas,
+                               Respuesta::json(Json::array(
+                                   {cuentaCxP(u"b1"_s, u"pr1"_s), cuentaCxP(u"b2"_s, u"pr2"_s)})));
         const Json resumenImportacion{{"total_filas", 2},
                                       {"cuentas_creadas", 2},
                                       {"filas_con_error", 0},
@@ -172,8 +174,8 @@ private slots:
     // The new-payable dialog's own refusals show at the field, as in receivables.
     void nuevaCuentaSinProveedor()
     {
-        Escena s(kCxP);
-        QVERIFY(s.abrir(Json::array(), proveedores(), resumen()));
+        EscenaCxP s(kCxP);
+        QVERIFY(s.abrir(Json::array(), proveedores(), resumenCxP()));
         QPointer<DialogoGuardado> d = s.abrirNueva();
         QVERIFY(d);
         campo(d, "monto")->establecerTexto(u"5000"_s);

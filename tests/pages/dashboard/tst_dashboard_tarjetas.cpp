@@ -12,7 +12,7 @@ using namespace tvx::test;
 
 namespace {
 
-QStringList textosDe(const QWidget *raiz, const QString &nombre)
+QStringList textosEtiquetas(const QWidget *raiz, const QString &nombre)
 {
     QStringList lista;
     for (QLabel *l : raiz->findChildren<QLabel *>(nombre))
@@ -133,9 +133,9 @@ private slots:
                           ->findChild<QLabel *>(QStringLiteral("valorCifra"))
                           ->text();
         QCOMPARE(cifras, (QStringList{u"1,234"_s, u"$15,230.50"_s, u"$4,210.25"_s}));
-        QCOMPARE(textosDe(&tarjeta, QStringLiteral("notaSinCosto")),
-                 QStringList{QStringLiteral(
-                     "Utilidad calculada sin 2 línea(s) sin costo registrado.")});
+        QCOMPARE(
+            textosEtiquetas(&tarjeta, QStringLiteral("notaSinCosto")),
+            QStringList{QStringLiteral("Utilidad calculada sin 2 línea(s) sin costo registrado.")});
         QStringList chips;
         for (QLabel *l : tarjeta.findChildren<QLabel *>(QStringLiteral("textoMetodoPago")))
             chips << static_cast<EtiquetaRecortada *>(l)->textoCompleto();
@@ -148,7 +148,7 @@ private slots:
             QTRY_COMPARE(texto->text(), texto->textoCompleto());
             QVERIFY(chip->width() <= 220);
         }
-        QCOMPARE(textosDe(&tarjeta, QStringLiteral("unidadesTop")),
+        QCOMPARE(textosEtiquetas(&tarjeta, QStringLiteral("unidadesTop")),
                  (QStringList{u"1,000 uds."_s, u"2,000 uds."_s, u"3,000 uds."_s}));
         tarjeta.findChild<QPushButton *>(QStringLiteral("verReportes"))->click();
         QCOMPARE(reportes, 1);

@@ -26,7 +26,7 @@ Json estadoJson(bool productos, bool clientes, bool ventas, bool equipo, bool fi
                 {"tiene_datos_fiscales", fiscales}};
 }
 
-QList<QFrame *> filas(QWidget *tarjeta)
+QList<QFrame *> filasOnboarding(QWidget *tarjeta)
 {
     return tarjeta->findChildren<QFrame *>(QStringLiteral("filaPaso"));
 }
@@ -57,8 +57,8 @@ private slots:
     {
         TarjetaOnboarding tarjeta(EstadoOnboarding{}, {}, {});
         QCOMPARE(tarjeta.textoProgreso(), QStringLiteral("0/5"));
-        QCOMPARE(filas(&tarjeta).size(), 5);
-        for (QFrame *fila : filas(&tarjeta))
+        QCOMPARE(filasOnboarding(&tarjeta).size(), 5);
+        for (QFrame *fila : filasOnboarding(&tarjeta))
             QVERIFY(!fila->property("completado").toBool());
         QCOMPARE(tarjeta.findChildren<QLabel *>(QStringLiteral("chipOpcional")).size(), 3);
         QCOMPARE(tarjeta.findChildren<QLabel *>(QStringLiteral("descripcionPaso")).size(), 5);
@@ -75,7 +75,7 @@ private slots:
         tarjeta.resize(600, 500);
         tarjeta.show();
         QCOMPARE(tarjeta.textoProgreso(), QStringLiteral("2/5"));
-        const auto lista = filas(&tarjeta);
+        const auto lista = filasOnboarding(&tarjeta);
         QVERIFY(lista[0]->property("completado").toBool());
         QVERIFY(lista[1]->property("completado").toBool());
         QVERIFY(lista[0]->findChild<QLabel *>(QStringLiteral("tituloPaso"))->font().strikeOut());

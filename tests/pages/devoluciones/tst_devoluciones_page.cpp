@@ -46,7 +46,7 @@ void escribirMotivo(DialogoMotivo *d, const QString &texto)
     d->campoMotivo()->establecerTexto(texto);
 }
 
-QStringList textosDe(const QList<TarjetaDesplegable *> &tarjetas, const QString &nombre)
+QStringList textosDeTarjetas(const QList<TarjetaDesplegable *> &tarjetas, const QString &nombre)
 {
     QStringList textos;
     for (TarjetaDesplegable *t : tarjetas)
@@ -647,7 +647,8 @@ private slots:
         p.pagina->pestanas()->mostrarPestana(1);
         HistorialTab *h = p.pagina->historial();
         QTRY_VERIFY(h && !h->cargando());
-        QCOMPARE(textosDe(h->tarjetas(), u"subtitulo"_s), QStringList{u"— · Efectivo · Ana"_s});
+        QCOMPARE(textosDeTarjetas(h->tarjetas(), u"subtitulo"_s),
+                 QStringList{u"— · Efectivo · Ana"_s});
     }
 
     void historial()
@@ -668,17 +669,18 @@ private slots:
         QCOMPARE(h->encabezado()->textoCompleto(), u"45 devolución(es) registradas"_s);
         QCOMPARE(h->tarjetas().size(), 20);
         QCOMPARE(h->paginacion()->textoRango(), u"1–20 de 45"_s);
-        const QStringList subtitulos = textosDe(h->tarjetas(), u"subtitulo"_s);
+        const QStringList subtitulos = textosDeTarjetas(h->tarjetas(), u"subtitulo"_s);
         QCOMPARE(subtitulos[0], u"01/05/24 10:30 · Nota de crédito · Ana"_s);
         QCOMPARE(subtitulos[1], u"01/05/24 10:30 · vale · Ana"_s);
         QCOMPARE(subtitulos[3], u"01/05/24 10:30 · Tarjeta · —"_s);
-        QCOMPARE(textosDe(h->tarjetas(), u"titulo"_s)[3], u"— · V-101"_s);
-        QCOMPARE(textosDe(h->tarjetas(), u"monto"_s)[0], u"$300.00"_s);
+        QCOMPARE(textosDeTarjetas(h->tarjetas(), u"titulo"_s)[3], u"— · V-101"_s);
+        QCOMPARE(textosDeTarjetas(h->tarjetas(), u"monto"_s)[0], u"$300.00"_s);
         TarjetaDesplegable *primera = h->tarjetas()[0];
         QVERIFY(!primera->expandida());
         primera->establecerExpandida(true);
-        QCOMPARE(textosDe({primera}, u"motivo"_s), QStringList{u"Motivo: Pieza equivocada"_s});
-        QCOMPARE(textosDe({primera}, u"linea"_s), QStringList{u"2 × Balata — $300.00"_s});
+        QCOMPARE(textosDeTarjetas({primera}, u"motivo"_s),
+                 QStringList{u"Motivo: Pieza equivocada"_s});
+        QCOMPARE(textosDeTarjetas({primera}, u"linea"_s), QStringList{u"2 × Balata — $300.00"_s});
 
         h->paginacion()->botonSiguiente()->click();
         h->paginacion()->botonSiguiente()->click();

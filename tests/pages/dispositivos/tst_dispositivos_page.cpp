@@ -14,6 +14,7 @@
 #include "pages/dispositivos/dispositivos_page.h"
 #include "pages/dispositivos/tarjeta_dispositivo.h"
 
+#include "con_app.h"
 #include "entorno_pruebas.h"
 #include "escena_demo.h"
 #include "esperar_tarea.h"
@@ -36,8 +37,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kSinConexion = u"No se pudo conectar con el servidor. Verifica que el servidor esté "
-                             u"encendido e intenta de nuevo."_s;
+const QString kSinConexionDispositivos =
+    u"No se pudo conectar con el servidor. Verifica que el servidor esté "
+    u"encendido e intenta de nuevo."_s;
 
 Json dispositivo(const QString &id, const QString &nombre, Json ultimoUso = nullptr,
                  Json revocado = nullptr)
@@ -59,12 +61,7 @@ Json veintiuno()
     return lista;
 }
 
-template <typename T> T *hijo(QWidget *raiz, const QString &nombre)
-{
-    return raiz ? raiz->findChild<T *>(nombre) : nullptr;
-}
-
-QDialog *dialogoAbierto(const QString &nombre)
+QDialog *dialogoDispositivos(const QString &nombre)
 {
     for (QWidget *w : QApplication::topLevelWidgets())
         if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible() && d->objectName() == nombre)
@@ -72,7 +69,7 @@ QDialog *dialogoAbierto(const QString &nombre)
     return nullptr;
 }
 
-QString mensajeActual(QWidget *pagina)
+QString mensajeDispositivos(QWidget *pagina)
 {
     BarraMensaje *barra = barraActual(pagina);
     return barra ? barra->texto() : QString();
@@ -185,7 +182,7 @@ private slots:
     {
         ApiService::establecerUrlBaseParaPruebas(ServidorFalso::urlRechazada());
         DispositivosPage *pagina = abrir();
-        QCOMPARE(hijo<QLabel>(pagina, u"textoError"_s)->text(), kSinConexion);
+        QCOMPARE(hijo<QLabel>(pagina, u"textoError"_s)->text(), kSinConexionDispositivos);
         QVERIFY(hijo<QPushButton>(pagina, u"botonEmparejarDispositivo"_s)->isEnabled());
         QVERIFY(pagina->botonRecargar()->isEnabled());
 
@@ -246,7 +243,7 @@ private slots:
 
         hijo<QPushButton>(dialogo, u"botonEmparejar"_s)->click();
         QDialog *pregunta = nullptr;
-        QTRY_VERIFY((pregunta = dialogoAbierto(u"tvxConfirmarAccion"_s)));
+        QTRY_VERIFY((pregunta = dialogoDispositivos(u"tvxConfirmarAccion"_s)));
         hijo<QPushButton>(pregunta, u"botonConfirmar"_s)->click();
         QTRY_VERIFY_WITH_TIMEOUT(dialogo->datos().has_value(), 10000);
         const QList<Solicitud> pedidos = servidor().solicitudesA("/dispositivos/emparejar");
@@ -271,7 +268,7 @@ private slots:
         QCOMPARE(guardado->secreto, u"sec-9"_s);
 
         hijo<QPushButton>(dialogo, u"botonListo"_s)->click();
-        QTRY_COMPARE_WITH_TIMEOUT(mensajeActual(pagina), u"Dispositivo emparejado"_s, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(mensajeDispositivos(pagina), u"Dispositivo emparejado"_s, 10000);
         // The first load, the one after the pairing with no answer, the one after "Listo".
         QCOMPARE(servidor().cuenta("/dispositivos/12", "GET"), 3);
     }
@@ -329,7 +326,7 @@ private slots:
         QTRY_COMPARE(pagina->tarjetas().size(), 1);
         hijo<TarjetaDispositivo>(pagina, u"dispositivo_8"_s)->botonRevocar()->click();
         QDialog *confirmar = nullptr;
-        QTRY_VERIFY((confirmar = dialogoAbierto(u"tvxConfirmarAccion"_s)));
+        QTRY_VERIFY((confirmar = dialogoDispositivos(u"tvxConfirmarAccion"_s)));
         QCOMPARE(hijo<QLabel>(confirmar, u"titulo"_s)->text(), u"Revocar dispositivo"_s);
         QVERIFY(hijo<QLabel>(confirmar, u"mensaje"_s)->text().startsWith(u"¿Revocar \"Caja 21\"?"_s));
 
@@ -338,7 +335,7 @@ private slots:
                 QTest::keyClick(confirmar, Qt::Key_Escape);
             else
                 hijo<QPushButton>(confirmar, u"botonCancelar"_s)->click();
-            QTRY_VERIFY(!dialogoAbierto(u"tvxConfirmarAccion"_s));
+            QTRY_VERIFY(!dialogoDispositivos(u"tvxConfirmarAccion"_s));
             QVERIFY(esperarCalma()); // a dismissed question sends nothing
             QCOMPARE(servidor().cuenta("/dispositivos/8/revocar"), 0);
             return;
@@ -350,22 +347,23 @@ private slots:
             // Maybe revoked: amber at once, and the list reloaded to show whether it was; it
             // still shows the device, which proves nothing.
             QTRY_VERIFY_WITH_TIMEOUT(
-                mensajeActual(pagina).startsWith(u"No sabemos si se guardó…"_s), 10000);
+                mensajeDispositivos(pagina).startsWith(u"No sabemos si se guardó…"_s), 10000);
             QCOMPARE(barraActual(pagina)->fondo(), colorDeMensaje(TipoMensaje::aviso));
             QTRY_VERIFY_WITH_TIMEOUT(
-                mensajeActual(pagina).endsWith(GuardiaReenvio::textoTodaviaNo()), 10000);
+                mensajeDispositivos(pagina).endsWith(GuardiaReenvio::textoTodaviaNo()), 10000);
             QCOMPARE(barraActual(pagina)->fondo(), colorDeMensaje(TipoMensaje::aviso));
             QCOMPARE(servidor().cuenta("/dispositivos/8/revocar", "POST"), 1);
             QCOMPARE(servidor().cuenta("/dispositivos/12", "GET"), 2);
         } else if (respuesta == u"ok"_s) {
-            QTRY_COMPARE_WITH_TIMEOUT(mensajeActual(pagina), u"Dispositivo revocado"_s, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(mensajeDispositivos(pagina), u"Dispositivo revocado"_s,
+                                      10000);
             QCOMPARE(barraActual(pagina)->fondo(), QColor(0xFF69F0AE));
             QCOMPARE(servidor().cuenta("/dispositivos/8/revocar", "POST"), 1);
             QVERIFY(servidor().solicitudesA("/dispositivos/8/revocar").first().cuerpo.isEmpty());
             QCOMPARE(servidor().cuenta("/dispositivos/12", "GET"), 2);
             QCOMPARE(pagina->tarjetas().size(), 20); // back on the first page
         } else {
-            QTRY_COMPARE_WITH_TIMEOUT(mensajeActual(pagina),
+            QTRY_COMPARE_WITH_TIMEOUT(mensajeDispositivos(pagina),
                                       u"Solo un administrador puede revocar"_s, 10000);
             QCOMPARE(barraActual(pagina)->fondo(), QColor(0xFFFF5252));
             QCOMPARE(servidor().cuenta("/dispositivos/12", "GET"), 1);

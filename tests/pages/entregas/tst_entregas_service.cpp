@@ -21,7 +21,7 @@ const Json kEntrega = Json::parse(R"({"id_entrega": "D1", "id_venta": "V1", "fol
     "cobrado": false, "fecha_asignacion": "2024-05-01T16:30:00Z"})");
 
 // kEntrega with `cambios` merged in; a value "<sin>" removes its key.
-Json con(const QByteArray &cambios)
+Json entregaCon(const QByteArray &cambios)
 {
     return conCambios(kEntrega, cambios);
 }
@@ -83,7 +83,8 @@ private slots:
         QFETCH(bool, valida);
         QFETCH(QString, campo);
         QFETCH(QString, esperado);
-        _servidor->responder("GET", "/entregas/12", Respuesta::json(Json::array({con(cambios)})));
+        _servidor->responder("GET", "/entregas/12",
+                             Respuesta::json(Json::array({entregaCon(cambios)})));
         try {
             const QList<Entrega> lista = esperar(_servicio.listar(u"12"_s));
             QVERIFY(valida);

@@ -23,8 +23,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QColor kRojo(colores::error);
-const QColor kVerde(colores::exito);
+const QColor kRojoFiscal(colores::error);
+const QColor kVerdeFiscal(colores::exito);
 
 bool configuracionLista(const PaginaFacturacion &p)
 {
@@ -101,7 +101,7 @@ private slots:
         QVERIFY(sesion);
         QCOMPARE(sesion->zonaHoraria, u"America/Hermosillo"_s);
         QCOMPARE(PaginaFacturacion::textoBarra(tab), u"Configuración fiscal guardada"_s);
-        QCOMPARE(PaginaFacturacion::colorBarra(tab), kVerde);
+        QCOMPARE(PaginaFacturacion::colorBarra(tab), kVerdeFiscal);
 
         // A typed rate and credential go; the credential field is empty again afterwards.
         tab->campoTasa()->lineEdit()->clear();
@@ -127,7 +127,7 @@ private slots:
         QTest::keyClicks(tab->campoCredencial()->lineEdit(), u"ana:secreta"_s);
         tab->botonGuardar()->click();
         QTRY_COMPARE(PaginaFacturacion::textoBarra(tab), u"RFC inválido"_s);
-        QCOMPARE(PaginaFacturacion::colorBarra(tab), kRojo);
+        QCOMPARE(PaginaFacturacion::colorBarra(tab), kRojoFiscal);
         QVERIFY(!tab->guardando());
         QCOMPARE(p.e.servidor.cuenta(kRutaConfig, "PUT"), 1);
         QCOMPARE(tab->campoRfc()->texto(), u"XAXX010101000"_s);
@@ -219,7 +219,7 @@ private slots:
             0);
         QVERIFY(configuracionLista(p));
         ConfiguracionFiscalTab *tab = p.config();
-        QCOMPARE(PaginaFacturacion::colorBarra(tab), kRojo);
+        QCOMPARE(PaginaFacturacion::colorBarra(tab), kRojoFiscal);
         QVERIFY(!PaginaFacturacion::textoBarra(tab).isEmpty());
         QVERIFY(tab->isVisible());
         QCOMPARE(tab->campoTasa()->texto(), u"16"_s);

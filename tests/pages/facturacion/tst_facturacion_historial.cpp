@@ -27,7 +27,7 @@ bool historialListo(const PaginaFacturacion &p)
     return QTest::qWaitFor([&p] { return p.historial() && !p.historial()->cargando(); }, 20000);
 }
 
-template <typename D> D *dialogoAbierto(QWidget *donde)
+template <typename D> D *dialogoHistorial(QWidget *donde)
 {
     D *dialogo = nullptr;
     if (!QTest::qWaitFor([&] { return (dialogo = donde->findChild<D *>()) && dialogo->isVisible(); }))
@@ -164,21 +164,21 @@ private slots:
 
         // Dismissed, the dialog sends nothing.
         tab->tarjetas()[0].cancelar->click();
-        auto *dialogo = dialogoAbierto<DialogoCancelarFactura>(tab);
+        auto *dialogo = dialogoHistorial<DialogoCancelarFactura>(tab);
         QVERIFY(dialogo);
         QCOMPARE(dialogo->windowTitle(), u"Cancelar factura A-1"_s);
         QCOMPARE(dialogo->campoMotivo()->combo()->currentText(), u"02 - Errores sin relación"_s);
         QTest::keyClick(dialogo, Qt::Key_Escape);
         QTRY_VERIFY(!tab->findChild<DialogoCancelarFactura *>());
         tab->tarjetas()[0].cancelar->click();
-        QVERIFY((dialogo = dialogoAbierto<DialogoCancelarFactura>(tab)));
+        QVERIFY((dialogo = dialogoHistorial<DialogoCancelarFactura>(tab)));
         pulsar(dialogo, u"botonCerrar"_s);
         QTRY_VERIFY(!tab->findChild<DialogoCancelarFactura *>());
         QVERIFY(esperarCalma()); // a closed dialog sends nothing
         QCOMPARE(p.e.servidor.cuenta("/facturacion/F1/cancelar"), 0);
 
         tab->tarjetas()[0].cancelar->click();
-        QVERIFY((dialogo = dialogoAbierto<DialogoCancelarFactura>(tab)));
+        QVERIFY((dialogo = dialogoHistorial<DialogoCancelarFactura>(tab)));
         pulsar(dialogo, u"botonConfirmar"_s);
         QTRY_COMPARE(PaginaFacturacion::textoBarra(tab), mensaje);
         QCOMPARE(PaginaFacturacion::colorBarra(tab), color);
@@ -236,7 +236,7 @@ private slots:
                                estado == 200 ? Respuesta::cruda("{", "application/json")
                                              : Respuesta::error(estado, u"PAC caído"_s));
         tab->tarjetas()[0].cancelar->click();
-        auto *dialogo = dialogoAbierto<DialogoCancelarFactura>(tab);
+        auto *dialogo = dialogoHistorial<DialogoCancelarFactura>(tab);
         QVERIFY(dialogo);
         pulsar(dialogo, u"botonConfirmar"_s);
         QTRY_COMPARE(PaginaFacturacion::textoBarra(tab), mensaje);
@@ -259,7 +259,7 @@ private slots:
         p.e.servidor.responder("PUT", "/facturacion/F1/confirmar-no-timbrada",
                                Respuesta::json(factura(1, "error")));
         tab->tarjetas()[0].confirmar->click();
-        auto *dialogo = dialogoAbierto<DialogoConfirmarNoTimbrada>(tab);
+        auto *dialogo = dialogoHistorial<DialogoConfirmarNoTimbrada>(tab);
         QVERIFY(dialogo);
         QVERIFY(dialogo->findChild<QLabel *>(u"mensaje"_s)->text().contains(u"que la factura A-1 de verdad NO se timbró"_s));
         pulsar(dialogo, u"botonCerrar"_s);
@@ -268,7 +268,7 @@ private slots:
         QCOMPARE(p.e.servidor.cuenta("/facturacion/F1/confirmar-no-timbrada"), 0);
 
         tab->tarjetas()[0].confirmar->click();
-        QVERIFY((dialogo = dialogoAbierto<DialogoConfirmarNoTimbrada>(tab)));
+        QVERIFY((dialogo = dialogoHistorial<DialogoConfirmarNoTimbrada>(tab)));
         pulsar(dialogo, u"botonConfirmar"_s);
         QTRY_COMPARE(PaginaFacturacion::textoBarra(tab),
                      u"Confirmado -- ya puedes reintentar generar la factura desde la venta"_s);

@@ -41,7 +41,7 @@ inline Json rmasJson(int n)
     return lista;
 }
 
-inline Json resumenJson()
+inline Json resumenGarantiasJson()
 {
     return Json{{"total_abiertas", 7},
                 {"en_revision", 2},
@@ -71,7 +71,8 @@ struct PaginaGarantias
     static constexpr const char *kEmpresa = "E1";
 
     // Scripts the five first-load answers; `rmas` is the claims list.
-    explicit PaginaGarantias(const Json &rmas = rmasJson(3), const Json &resumen = resumenJson())
+    explicit PaginaGarantias(const Json &rmas = rmasJson(3),
+                             const Json &resumen = resumenGarantiasJson())
     {
         guionCarga(rmas, resumen);
         pagina = std::make_unique<GarantiasPage>(QStringLiteral("E1"), QStringLiteral("Refacciones Centro"));

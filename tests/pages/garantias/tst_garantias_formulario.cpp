@@ -29,7 +29,7 @@ QStringList nombres(const QList<Producto> &productos)
     return lista;
 }
 
-Json ventaJson(const char *id, const char *folio, double total, const char *fecha)
+Json ventaRmaJson(const char *id, const char *folio, double total, const char *fecha)
 {
     Json v{{"id_venta", id}, {"folio_display", folio}, {"total", total}, {"detalles", Json::array()}};
     if (fecha)
@@ -130,10 +130,10 @@ private slots:
     void ventasDelCliente()
     {
         PaginaGarantias p;
-        p.e.servidor.responder("GET", "/ventas/E1",
-                               Respuesta::json(Json::array(
-                                   {ventaJson("V1", "F-12", 1234.5, "2024-05-01T16:30:00Z"),
-                                    ventaJson("V2", "F-13", 80, nullptr)})));
+        p.e.servidor.responder(
+            "GET", "/ventas/E1",
+            Respuesta::json(Json::array({ventaRmaJson("V1", "F-12", 1234.5, "2024-05-01T16:30:00Z"),
+                                         ventaRmaJson("V2", "F-13", 80, nullptr)})));
         QVERIFY(p.abrirRma());
         NuevoRmaView *f = p.formulario();
         QVERIFY(!f->campoVenta());
@@ -168,9 +168,9 @@ private slots:
         PaginaGarantias p;
         p.e.servidor.responderCon("GET", "/ventas/E1", [](const Solicitud &s) {
             if (s.valorConsulta(u"id_cliente"_s) == u"C1"_s)
-                return Respuesta::json(Json::array({ventaJson("V1", "F-1", 10, nullptr)}))
+                return Respuesta::json(Json::array({ventaRmaJson("V1", "F-1", 10, nullptr)}))
                     .conDemora(500ms);
-            return Respuesta::json(Json::array({ventaJson("V2", "F-2", 20, nullptr)}));
+            return Respuesta::json(Json::array({ventaRmaJson("V2", "F-2", 20, nullptr)}));
         });
         QVERIFY(p.abrirRma());
         NuevoRmaView *f = p.formulario();
@@ -224,8 +224,9 @@ private slots:
     void registroCompleto()
     {
         PaginaGarantias p;
-        p.e.servidor.responder("GET", "/ventas/E1",
-                               Respuesta::json(Json::array({ventaJson("V1", "F-12", 10, nullptr)})));
+        p.e.servidor.responder(
+            "GET", "/ventas/E1",
+            Respuesta::json(Json::array({ventaRmaJson("V1", "F-12", 10, nullptr)})));
         p.e.servidor.responder("POST", "/rma",
                                Respuesta::json(rmaJson(u"R9"_s), 201).conDemora(300ms));
         QVERIFY(p.abrirRma());

@@ -81,7 +81,7 @@ private slots:
             p.e.servidor.responder("GET", ruta,
                                    Respuesta::json(Json::array()).conDemora(1000ms));
         p.e.servidor.responder("GET", "/rma/resumen/E1",
-                               Respuesta::json(resumenJson()).conDemora(1000ms));
+                               Respuesta::json(resumenGarantiasJson()).conDemora(1000ms));
         p.pagina->pestanas()->mostrarPestana(GarantiasPage::indiceRma);
         QVERIFY(p.e.servidor.esperarSolicitudes(5, 800ms));
         QVERIFY(p.tab()->cargando());
@@ -102,7 +102,7 @@ private slots:
     // One failed source (a summary without "resueltas_mes") drops the other four.
     void primeraCargaTodoONada()
     {
-        Json resumen = resumenJson();
+        Json resumen = resumenGarantiasJson();
         resumen.erase("resueltas_mes");
         PaginaGarantias p(rmasJson(3), resumen);
         QVERIFY(p.abrirRma());

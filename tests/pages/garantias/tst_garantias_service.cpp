@@ -27,7 +27,7 @@ constexpr const char *kRma = R"({"id_rma": "R1", "folio": "RMA-0001", "id_client
                    "nombre_usuario": "Ana", "fecha": "2024-05-02T10:00:00Z"}]})";
 
 // The claim above with `cambios` merged in; a value "<sin>" removes its key.
-Json con(const QByteArray &cambios)
+Json rmaCon(const QByteArray &cambios)
 {
     return conCambios(parsearJson(QByteArray(kRma)), cambios);
 }
@@ -108,7 +108,7 @@ private slots:
         QFETCH(QByteArray, cambios);
         QFETCH(QString, campo);
         QFETCH(QString, esperado);
-        const QList<RMA> lista = listar(Json::array({con(cambios)}));
+        const QList<RMA> lista = listar(Json::array({rmaCon(cambios)}));
         QCOMPARE(lista.size(), 1);
         QCOMPARE(leer(lista[0], campo), esperado);
     }
@@ -125,7 +125,7 @@ private slots:
     {
         QFETCH(QByteArray, cambios);
         _servidor->responder("GET", "/rma/E1",
-                             Respuesta::json(Json::array({con("{}"), con(cambios)})));
+                             Respuesta::json(Json::array({rmaCon("{}"), rmaCon(cambios)})));
         QVERIFY_THROWS_EXCEPTION(ErrorDecodificacion, esperar(_servicio.listar(u"E1"_s)));
     }
 
@@ -217,7 +217,7 @@ private slots:
     {
         QFETCH(bool, completo);
         QFETCH(QByteArray, esperado);
-        _servidor->responder("POST", "/rma", Respuesta::json(con("{}"), 201));
+        _servidor->responder("POST", "/rma", Respuesta::json(rmaCon("{}"), 201));
         DatosNuevoRma datos;
         datos.idEmpresa = u"E1"_s;
         datos.idProducto = u"P1"_s;
@@ -264,7 +264,7 @@ private slots:
         QFETCH(QString, ruta);
         QFETCH(QByteArray, consulta);
         QFETCH(QByteArray, cuerpo);
-        _servidor->responder("*", Ruta::prefijo("/rma/R1/"), Respuesta::json(con("{}")));
+        _servidor->responder("*", Ruta::prefijo("/rma/R1/"), Respuesta::json(rmaCon("{}")));
         const QString id = u"R1"_s;
         switch (accion) {
         case 0: esperar(_servicio.pasarARevision(id)); break;

@@ -44,9 +44,9 @@ Json catalogo()
     return lista;
 }
 
-struct Escena
+struct EscenaAjuste
 {
-    explicit Escena(Json productos = catalogo())
+    explicit EscenaAjuste(Json productos = catalogo())
     {
         e.servidor.responder("GET", kProductoAjuste, Respuesta::json(productos));
         e.servidor.responder("GET", kMovimientosAjuste, Respuesta::json(Json::array()));
@@ -103,18 +103,18 @@ private slots:
 
     void busquedaYEleccion()
     {
-        Escena s;
+        EscenaAjuste s;
         DialogoAjusteInventario *d = s.abrir();
         QVERIFY(d);
         QCOMPARE(d->notaBusqueda()->text(),
                  u"SKU es el código único del producto. Escribe para filtrar al instante."_s);
         QVERIFY(!d->botonAceptar()->isEnabled());
-        Escena::buscar(d, u"   "_s);
+        EscenaAjuste::buscar(d, u"   "_s);
         QCOMPARE(d->listaResultados()->count(), 0);
-        Escena::buscar(d, u"filtro"_s);
+        EscenaAjuste::buscar(d, u"filtro"_s);
         QCOMPARE(d->listaResultados()->count(), 8);
         QCOMPARE(d->resultados().constLast().nombre, u"Filtro de aire 7"_s);
-        Escena::buscar(d, u"balata"_s);
+        EscenaAjuste::buscar(d, u"balata"_s);
         QCOMPARE(d->listaResultados()->count(), 1);
         QCOMPARE(d->listaResultados()->item(0)->text(),
                  u"Balata cerámica\nSin SKU · Stock actual: 12"_s);
@@ -160,11 +160,11 @@ private slots:
         QFETCH(QString, motivo);
         QFETCH(QString, errorConteo);
         QFETCH(QString, errorMotivo);
-        Escena s;
+        EscenaAjuste s;
         DialogoAjusteInventario *d = s.abrir();
         QVERIFY(d);
         d->elegirProducto(d->catalogo().constLast());
-        Escena::llenar(d, conteo, motivo);
+        EscenaAjuste::llenar(d, conteo, motivo);
         d->botonAceptar()->click();
         QVERIFY(esperarCalma()); // a refused form sends nothing
         QCOMPARE(d->campoConteo()->error(), errorConteo);
@@ -175,7 +175,7 @@ private slots:
 
     void guardaUnaVezYRecarga()
     {
-        Escena s;
+        EscenaAjuste s;
         elegirPeriodoYTipo(s.tab);
         DialogoAjusteInventario *d = s.abrir();
         QVERIFY(d);
@@ -185,7 +185,7 @@ private slots:
                                                201)
                                    .conDemora(400ms));
         d->elegirProducto(d->catalogo().constLast());
-        Escena::llenar(d, u" 0 "_s, u"  abc  "_s);
+        EscenaAjuste::llenar(d, u" 0 "_s, u"  abc  "_s);
         d->botonAceptar()->click();
         QVERIFY(!d->botonCancelar()->isEnabled());
         QVERIFY(!d->botonAceptar()->isEnabled());
@@ -208,12 +208,12 @@ private slots:
 
     void fallaConservaLoEscrito()
     {
-        Escena s;
+        EscenaAjuste s;
         DialogoAjusteInventario *d = s.abrir();
         QVERIFY(d);
         s.e.servidor.responder("POST", kAjuste, Respuesta::error(400, u"Producto inactivo"_s));
         d->elegirProducto(d->catalogo().constLast());
-        Escena::llenar(d, u"7"_s, u"Conteo físico"_s);
+        EscenaAjuste::llenar(d, u"7"_s, u"Conteo físico"_s);
         d->botonAceptar()->click();
         QVERIFY(QTest::qWaitFor([d] { return d->avisoError()->isVisible(); }, 10000));
         QVERIFY(d->isVisible());
@@ -228,12 +228,12 @@ private slots:
     // The server recorded it; an answer that cannot be read must not invite a second one.
     void respuestaIlegibleCuentaComoHecha()
     {
-        Escena s;
+        EscenaAjuste s;
         DialogoAjusteInventario *d = s.abrir();
         QVERIFY(d);
         s.e.servidor.responder("POST", kAjuste, Respuesta::json(Json::object()));
         d->elegirProducto(d->catalogo().constLast());
-        Escena::llenar(d, u"5"_s, u"Conteo físico"_s);
+        EscenaAjuste::llenar(d, u"5"_s, u"Conteo físico"_s);
         d->botonAceptar()->click();
         QVERIFY(s.cerrado());
         QCOMPARE(s.e.servidor.cuenta(kAjuste), 1);
@@ -242,14 +242,14 @@ private slots:
 
     void catalogoFallido()
     {
-        Escena s;
+        EscenaAjuste s;
         QVERIFY(esperarCalma()); // the first tab's load of the catalog is over
         s.e.servidor.responder("GET", kProductoAjuste, Respuesta::error(500, u"Sin base"_s));
         DialogoAjusteInventario *d = s.abrir();
         QVERIFY(d);
         QVERIFY(d->avisoError()->isVisible());
         QVERIFY(d->campoBusqueda()->isEnabled());
-        Escena::buscar(d, u"filtro"_s);
+        EscenaAjuste::buscar(d, u"filtro"_s);
         QCOMPARE(d->listaResultados()->count(), 0);
         d->botonCancelar()->click();
         QVERIFY(s.cerrado());

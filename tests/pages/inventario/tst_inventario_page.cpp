@@ -57,7 +57,7 @@ QColor colorDe(const QLabel *etiqueta)
     return {};
 }
 
-QString textoDe(QWidget *tarjeta, const QString &nombre)
+QString textoDeTarjeta(QWidget *tarjeta, const QString &nombre)
 {
     auto *etiqueta = tarjeta->findChild<QLabel *>(nombre);
     return etiqueta ? etiqueta->text() : QString();
@@ -68,12 +68,12 @@ EtiquetaInsignia *insigniaDe(QWidget *tarjeta)
     return tarjeta->findChild<EtiquetaInsignia *>();
 }
 
-template <class Pestana> bool esperar(Pestana *tab)
+template <class Pestana> bool esperarPestana(Pestana *tab)
 {
     return tab && QTest::qWaitFor([tab] { return !tab->cargando(); }, 10000);
 }
 
-void elegir(QComboBox *combo, const QString &texto)
+void elegirEnCombo(QComboBox *combo, const QString &texto)
 {
     const int indice = combo->findText(texto);
     QVERIFY(indice >= 0);
@@ -106,7 +106,7 @@ struct Pagina
     {
         pagina->pestanas()->mostrarPestana(int(cual));
         auto *tab = qobject_cast<Pestana *>(pagina->pestanas()->contenidoActual());
-        if (!esperar(tab))
+        if (!esperarPestana(tab))
             return nullptr;
         return tab;
     }
@@ -130,7 +130,7 @@ private slots:
     void primerasCargas()
     {
         Pagina p;
-        QVERIFY(esperar(p.pagina->buscarProductos()));
+        QVERIFY(esperarPestana(p.pagina->buscarProductos()));
         QCOMPARE(p.e.servidor.cuenta(kProductos, "GET"), 1);
 
         // Alerts: no query on the first load; "Refrescar" asks for a recount and is off meanwhile.
@@ -147,7 +147,7 @@ private slots:
                                Respuesta::json(alertasJson(muchas)).conDemora(300ms));
         alertas->botonRefrescar()->click();
         QVERIFY(!alertas->botonRefrescar()->isEnabled());
-        QVERIFY(esperar(alertas));
+        QVERIFY(esperarPestana(alertas));
         QVERIFY(alertas->botonRefrescar()->isEnabled());
         QCOMPARE(p.e.servidor.solicitudesA(kAlertas).constLast().consultaCruda, "refrescar=true"_ba);
         QCOMPARE(alertas->paginaActual(), 1);
@@ -160,17 +160,17 @@ private slots:
         auto *movs = p.mostrar<MovimientosTab>(InventarioPage::Pestana::movimientos);
         QVERIFY(movs);
         QCOMPARE(p.e.servidor.solicitudesA(kMovimientos).constLast().consultaCruda, "dias=30"_ba);
-        elegir(movs->comboTipo(), u"Salidas"_s);
-        QVERIFY(esperar(movs));
+        elegirEnCombo(movs->comboTipo(), u"Salidas"_s);
+        QVERIFY(esperarPestana(movs));
         QCOMPARE(p.e.servidor.solicitudesA(kMovimientos).constLast().consultaCruda,
                  "dias=30&tipo=salida"_ba);
-        elegir(movs->comboTipo(), u"Todos"_s);
-        QVERIFY(esperar(movs));
+        elegirEnCombo(movs->comboTipo(), u"Todos"_s);
+        QVERIFY(esperarPestana(movs));
         QCOMPARE(p.e.servidor.solicitudesA(kMovimientos).constLast().consultaCruda, "dias=30"_ba);
         // The same period again reloads: the way to retry.
         const int antes = p.e.servidor.cuenta(kMovimientos);
-        elegir(movs->comboPeriodo(), u"30 días"_s);
-        QVERIFY(esperar(movs));
+        elegirEnCombo(movs->comboPeriodo(), u"30 días"_s);
+        QVERIFY(esperarPestana(movs));
         QCOMPARE(p.e.servidor.cuenta(kMovimientos), antes + 1);
     }
 
@@ -178,7 +178,7 @@ private slots:
     {
         Pagina p(catalogo(45));
         BuscarProductosTab *tab = p.pagina->buscarProductos();
-        QVERIFY(esperar(tab));
+        QVERIFY(esperarPestana(tab));
         tab->campoBusqueda()->setText(u"bujía"_s);
         tab->buscarAhora();
         FiltrosProducto filtro;
@@ -209,7 +209,7 @@ private slots:
              kitJson(u"k1"_s, u"s0"_s, 1, u"fuera"_s, 2)});
         Pagina p(productos);
         BuscarProductosTab *tab = p.pagina->buscarProductos();
-        QVERIFY(esperar(tab));
+        QVERIFY(esperarPestana(tab));
         QCOMPARE(tab->textoConteo()->text(), u"7 de 7 producto(s)"_s);
 
         const QList<std::tuple<QString, QString, QRgb>> stock{
@@ -220,10 +220,10 @@ private slots:
         for (const auto &[nombre, texto, color] : stock) {
             QWidget *tarjeta = nullptr;
             for (QWidget *t : tab->tarjetas())
-                if (textoDe(t, u"nombre"_s) == nombre)
+                if (textoDeTarjeta(t, u"nombre"_s) == nombre)
                     tarjeta = t;
             QVERIFY2(tarjeta, qPrintable(nombre));
-            QCOMPARE(textoDe(tarjeta, u"stock"_s), texto);
+            QCOMPARE(textoDeTarjeta(tarjeta, u"stock"_s), texto);
             QCOMPARE(colorDe(tarjeta->findChild<QLabel *>(u"stock"_s)), QColor(color));
         }
 
@@ -236,7 +236,7 @@ private slots:
             tab->buscarAhora();
             QStringList vistos;
             for (QWidget *t : tab->tarjetas())
-                vistos << textoDe(t, u"nombre"_s);
+                vistos << textoDeTarjeta(t, u"nombre"_s);
             QCOMPARE(vistos, nombres);
             QCOMPARE(tab->textoConteo()->text(),
                      u"%1 de 7 producto(s)"_s.arg(nombres.size()));
@@ -256,7 +256,7 @@ private slots:
     {
         Pagina p(catalogo(45));
         BuscarProductosTab *tab = p.pagina->buscarProductos();
-        QVERIFY(esperar(tab));
+        QVERIFY(esperarPestana(tab));
         QStringList rangos;
         for (int i = 0; i < 3; ++i) {
             rangos << tab->paginacion()->textoRango();
@@ -282,7 +282,7 @@ private slots:
 
         p.e.servidor.responder("GET", kProductos, Respuesta::json(catalogo(2)));
         tab->botonReintentar()->click();
-        QVERIFY(esperar(tab));
+        QVERIFY(esperarPestana(tab));
         QVERIFY(!error->isVisibleTo(tab));
         QCOMPARE(tab->tarjetas().size(), 2);
     }
@@ -309,7 +309,7 @@ private slots:
         p.pagina->setGeometry(QRect(QPoint(0, 0), area));
         ventana.show();
         BuscarProductosTab *tab = p.pagina->buscarProductos();
-        QVERIFY(esperar(tab));
+        QVERIFY(esperarPestana(tab));
         PanelFiltrosProducto *panel = tab->panelFiltros();
         panel->establecerExpandido(true);
         const auto lugar = [panel](const QWidget *w) {
@@ -373,7 +373,7 @@ private slots:
         QCOMPARE(cifras.mid(0, 3), (QStringList{u"1"_s, u"1"_s, u"1"_s}));
 
         QCOMPARE(tab->tarjetas().size(), 3);
-        QCOMPARE(textoDe(tab->tarjetas()[0], u"sku"_s), u"SKU: S1  Bosch"_s);
+        QCOMPARE(textoDeTarjeta(tab->tarjetas()[0], u"sku"_s), u"SKU: S1  Bosch"_s);
         const QList<std::pair<QString, QRgb>> niveles{{u"SIN STOCK"_s, 0xFFEF4444},
                                                       {u"CRÍTICO"_s, 0xFFF97316},
                                                       {u"BAJO"_s, 0xFFF59E0B}};
@@ -381,12 +381,12 @@ private slots:
             QCOMPARE(insigniaDe(tab->tarjetas()[i])->text(), niveles[i].first);
             QCOMPARE(colorDe(insigniaDe(tab->tarjetas()[i])), QColor(niveles[i].second));
         }
-        QCOMPARE(textoDe(tab->tarjetas()[2], u"faltan"_s), u"Faltan 1"_s);
+        QCOMPARE(textoDeTarjeta(tab->tarjetas()[2], u"faltan"_s), u"Faltan 1"_s);
 
         // A failed reload keeps the result on screen, under the red line.
         p.e.servidor.responder("GET", kAlertas, Respuesta::error(500, u"Sin base"_s));
         tab->botonRefrescar()->click();
-        QVERIFY(esperar(tab));
+        QVERIFY(esperarPestana(tab));
         QVERIFY(tab->textoError()->isVisibleTo(tab));
         QCOMPARE(colorDe(tab->textoError()), QColor(0xFFEF4444));
         QCOMPARE(tab->tarjetas().size(), 3);
@@ -425,20 +425,20 @@ private slots:
         QVERIFY(tab);
         QCOMPARE(tab->textoCantidad()->text(), u"3 productos"_s);
         QCOMPARE(tab->textoValor()->text(), u"Valor inmovilizado: $350.50"_s);
-        QCOMPARE(textoDe(tab->tarjetas()[0], u"ultimaVenta"_s), u"Sin ventas registradas"_s);
-        QCOMPARE(textoDe(tab->tarjetas()[1], u"ultimaVenta"_s), u"Última: 05/03/25"_s);
+        QCOMPARE(textoDeTarjeta(tab->tarjetas()[0], u"ultimaVenta"_s), u"Sin ventas registradas"_s);
+        QCOMPARE(textoDeTarjeta(tab->tarjetas()[1], u"ultimaVenta"_s), u"Última: 05/03/25"_s);
 
         p.e.servidor.responder("GET", kSinMovimiento, Respuesta::json(Json::array()));
-        elegir(tab->comboPeriodo(), u"6 meses"_s);
-        QVERIFY(esperar(tab));
+        elegirEnCombo(tab->comboPeriodo(), u"6 meses"_s);
+        QVERIFY(esperarPestana(tab));
         QCOMPARE(p.e.servidor.solicitudesA(kSinMovimiento).constLast().consultaCruda,
                  "dias=180"_ba);
         QCOMPARE(tab->textoVacio()->text(), u"No hay inventario sin movimiento en 180 días 🎉"_s);
         QVERIFY(!tab->textoCantidad()->isVisibleTo(tab));
 
         p.e.servidor.responder("GET", kSinMovimiento, Respuesta::json(lista));
-        elegir(tab->comboPeriodo(), u"90 días"_s);
-        QVERIFY(esperar(tab));
+        elegirEnCombo(tab->comboPeriodo(), u"90 días"_s);
+        QVERIFY(esperarPestana(tab));
         Json movs = Json::array();
         for (int i = 0; i < 25; ++i)
             movs.push_back(movimientoJson(u"v%1"_s.arg(i), u"m2"_s, u"salida"_s, -1));
@@ -447,20 +447,20 @@ private slots:
         QCOMPARE(p.pagina->pestanas()->pestanaActual(),
                  int(InventarioPage::Pestana::movimientos));
         MovimientosTab *movimientos = p.pagina->movimientosTab();
-        QVERIFY(esperar(movimientos));
+        QVERIFY(esperarPestana(movimientos));
         QCOMPARE(p.e.servidor.cuenta(kMovimientos), 1);
         QCOMPARE(p.e.servidor.solicitudesA(kMovimientos).constLast().consultaCruda,
                  "dias=30&id_producto=m2"_ba);
         QVERIFY(movimientos->chipProducto()->isVisibleTo(movimientos));
         QCOMPARE(movimientos->textoChip()->textoCompleto(), u"Producto: Bomba de agua"_s);
 
-        elegir(movimientos->comboPeriodo(), u"90 días"_s);
-        QVERIFY(esperar(movimientos));
+        elegirEnCombo(movimientos->comboPeriodo(), u"90 días"_s);
+        QVERIFY(esperarPestana(movimientos));
         movimientos->paginacion()->botonSiguiente()->click();
         QCOMPARE(movimientos->paginaActual(), 1);
         movimientos->quitarChip()->click();
         QCOMPARE(movimientos, p.pagina->movimientosTab()); // the same tab, reloaded
-        QVERIFY(esperar(movimientos));
+        QVERIFY(esperarPestana(movimientos));
         QCOMPARE(p.e.servidor.solicitudesA(kMovimientos).constLast().consultaCruda, "dias=90"_ba);
         QCOMPARE(movimientos->paginaActual(), 0);
         QVERIFY(!movimientos->chipProducto()->isVisibleTo(movimientos));
@@ -482,7 +482,7 @@ private slots:
         QCOMPARE(insignias, (QStringList{u"AJUSTE · +4"_s, u"AJUSTE · -4"_s, u"ENTRADA · 4"_s,
                                          u"SALIDA · -2"_s}));
         QCOMPARE(colorDe(insigniaDe(tab->tarjetas()[0])), QColor(0xFF0EA5E9));
-        QCOMPARE(textoDe(tab->tarjetas()[0], u"fecha"_s), u"01/05/2024 10:00"_s);
+        QCOMPARE(textoDeTarjeta(tab->tarjetas()[0], u"fecha"_s), u"01/05/2024 10:00"_s);
         QCOMPARE(tab->textoCantidad()->text(), u"4 movimiento(s)"_s);
     }
 
@@ -500,9 +500,9 @@ private slots:
         });
         auto *tab = p.mostrar<MovimientosTab>(InventarioPage::Pestana::movimientos);
         QVERIFY(tab);
-        elegir(tab->comboPeriodo(), u"90 días"_s);
-        elegir(tab->comboPeriodo(), u"30 días"_s);
-        QVERIFY(esperar(tab));
+        elegirEnCombo(tab->comboPeriodo(), u"90 días"_s);
+        elegirEnCombo(tab->comboPeriodo(), u"30 días"_s);
+        QVERIFY(esperarPestana(tab));
         QCOMPARE(tab->movimientos().constFirst().idMovimiento, u"d30"_s);
         // The stale answer arrives and changes nothing.
         QVERIFY(esperarQueLleguenTodas(p.e.servidor, kMovimientos));

@@ -111,7 +111,7 @@ struct EscenaEditor
 };
 
 // A field of the product itself (rows hold fields of the same names).
-CampoTexto *campo(DialogoEditorProducto *dialogo, const QString &nombre)
+CampoTexto *campoEditor(DialogoEditorProducto *dialogo, const QString &nombre)
 {
     return dialogo->findChild<QWidget *>(u"formularioProducto"_s)
         ->findChild<CampoTexto *>(nombre, Qt::FindDirectChildrenOnly);
@@ -120,7 +120,7 @@ CampoTexto *campo(DialogoEditorProducto *dialogo, const QString &nombre)
 void escribir(DialogoEditorProducto *dialogo, const QMap<QString, QString> &valores)
 {
     for (auto it = valores.cbegin(); it != valores.cend(); ++it)
-        campo(dialogo, it.key())->establecerTexto(it.value());
+        campoEditor(dialogo, it.key())->establecerTexto(it.value());
 }
 
 void minimo(DialogoEditorProducto *dialogo)
@@ -235,10 +235,10 @@ private slots:
         DialogoEditorProducto *dialogo = s.editor();
         QVERIFY(dialogo);
         minimo(dialogo);
-        campo(dialogo, nombre)->establecerTexto(texto);
+        campoEditor(dialogo, nombre)->establecerTexto(texto);
         dialogo->botonGuardar()->click();
         if (!error.isEmpty()) {
-            QCOMPARE(campo(dialogo, nombre)->error(), error);
+            QCOMPARE(campoEditor(dialogo, nombre)->error(), error);
             QVERIFY(esperarCalma()); // a refused form sends nothing
             QVERIFY(s.envios().isEmpty());
             QVERIFY(dialogo->isVisible());
@@ -256,7 +256,7 @@ private slots:
         DialogoEditorProducto *dialogo = s.editor();
         QVERIFY(dialogo);
         minimo(dialogo);
-        CampoTexto *nombre = campo(dialogo, u"nombre"_s);
+        CampoTexto *nombre = campoEditor(dialogo, u"nombre"_s);
         nombre->establecerTexto(QString());
         auto *cuerpo = dialogo->findChild<QScrollArea *>(u"cuerpoDialogo"_s);
         QTRY_VERIFY(cuerpo->verticalScrollBar()->maximum() > 0);
@@ -337,7 +337,7 @@ private slots:
         DialogoEditorProducto *dialogo = s.editor();
         QVERIFY(dialogo);
         minimo(dialogo);
-        campo(dialogo, u"sku"_s)->establecerTexto(u"BUJ-1"_s);
+        campoEditor(dialogo, u"sku"_s)->establecerTexto(u"BUJ-1"_s);
         agregarFila(dialogo, u"Equivalencias"_s, {{u"tipo"_s, u"OEM"_s}});
         dialogo->botonGuardar()->click();
         // Shown in the editor, beside its buttons: the page behind is out of sight.
@@ -347,21 +347,21 @@ private slots:
             QRect(dialogo->cajaError()->mapTo(dialogo, QPoint()), dialogo->cajaError()->size())));
         QVERIFY(!barraActual(s.pagina.get()));
         QVERIFY(dialogo->isVisible());
-        QCOMPARE(campo(dialogo, u"sku"_s)->texto(), u"BUJ-1"_s);
-        QCOMPARE(campo(dialogo, u"nombre"_s)->texto(), u" Balata trasera "_s);
+        QCOMPARE(campoEditor(dialogo, u"sku"_s)->texto(), u"BUJ-1"_s);
+        QCOMPARE(campoEditor(dialogo, u"nombre"_s)->texto(), u" Balata trasera "_s);
         QVERIFY(dialogo->botonGuardar()->isEnabled());
         QCOMPARE(dialogo->botonGuardar()->text(), u"Crear"_s);
         QCOMPARE(s.e.servidor.cuenta(kRutaEditor, "GET"), 1);
 
         // A field the checks refuse afterwards: its error, and the old refusal gone.
         QTRY_VERIFY(dialogo->guardia()->admiteClic()); // past the double-click pause
-        campo(dialogo, u"nombre"_s)->establecerTexto(QString());
+        campoEditor(dialogo, u"nombre"_s)->establecerTexto(QString());
         dialogo->botonGuardar()->click();
-        QCOMPARE(campo(dialogo, u"nombre"_s)->error(), u"Este campo es obligatorio."_s);
+        QCOMPARE(campoEditor(dialogo, u"nombre"_s)->error(), u"Este campo es obligatorio."_s);
         QVERIFY(dialogo->cajaError()->isHidden());
-        campo(dialogo, u"nombre"_s)->establecerTexto(u" Balata trasera "_s);
+        campoEditor(dialogo, u"nombre"_s)->establecerTexto(u" Balata trasera "_s);
 
-        campo(dialogo, u"sku"_s)->establecerTexto(u"BAL-2"_s);
+        campoEditor(dialogo, u"sku"_s)->establecerTexto(u"BAL-2"_s);
         dialogo->botonGuardar()->click();
         QVERIFY(s.esperarMensaje(
             u"Producto creado. Se omitieron 1 fila(s) incompleta(s) de compatibilidad, "
@@ -379,7 +379,7 @@ private slots:
         DialogoEditorProducto *dialogo = s.editor();
         QVERIFY(dialogo);
         minimo(dialogo);
-        campo(dialogo, u"sku"_s)->establecerTexto(u"BUJ-1"_s);
+        campoEditor(dialogo, u"sku"_s)->establecerTexto(u"BUJ-1"_s);
         s.e.servidor.fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
         dialogo->botonGuardar()->click();
         QTRY_VERIFY(dialogo->cajaError()->texto().endsWith(GuardiaReenvio::textoTodaviaNo()));
@@ -389,7 +389,7 @@ private slots:
         QCOMPARE(s.e.servidor.cuenta(kRutaEditor, "GET"), 2);
         QCOMPARE(s.envios().size(), 1);
         QVERIFY(dialogo->isVisible());
-        QCOMPARE(campo(dialogo, u"sku"_s)->texto(), u"BUJ-1"_s);
+        QCOMPARE(campoEditor(dialogo, u"sku"_s)->texto(), u"BUJ-1"_s);
         QVERIFY(dialogo->botonGuardar()->isEnabled());
         dialogo->reject();
     }
@@ -405,9 +405,9 @@ private slots:
         QVERIFY(dialogo);
         QCOMPARE(dialogo->windowTitle(), u"Editar producto"_s);
         QCOMPARE(dialogo->botonGuardar()->text(), u"Guardar cambios"_s);
-        QCOMPARE(campo(dialogo, u"precioCompra"_s)->texto(), u"125.50"_s);
-        QCOMPARE(campo(dialogo, u"precioVenta"_s)->texto(), u"1450.00"_s);
-        CampoTexto *stock = campo(dialogo, u"stockActual"_s);
+        QCOMPARE(campoEditor(dialogo, u"precioCompra"_s)->texto(), u"125.50"_s);
+        QCOMPARE(campoEditor(dialogo, u"precioVenta"_s)->texto(), u"1450.00"_s);
+        CampoTexto *stock = campoEditor(dialogo, u"stockActual"_s);
         QCOMPARE(stock->texto(), u"4"_s);
         QVERIFY(stock->lineEdit()->isReadOnly());
         QCOMPARE(stock->textoPista(),
@@ -447,7 +447,7 @@ private slots:
         QVERIFY(s.abrir(lista({productoJson({u"a"_s, u"Bujía"_s, {}, {}, 90, -3})})));
         DialogoEditorProducto *dialogo = s.editor(u"Bujía"_s);
         QVERIFY(dialogo);
-        QCOMPARE(campo(dialogo, u"stockActual"_s)->texto(), u"-3"_s);
+        QCOMPARE(campoEditor(dialogo, u"stockActual"_s)->texto(), u"-3"_s);
         dialogo->botonGuardar()->click();
         QVERIFY(s.esperarMensaje(u"Producto actualizado"_s));
         const QList<Solicitud> enviados = s.envios();

@@ -28,10 +28,10 @@ using namespace std::chrono_literals;
 namespace {
 
 const char *const kRutaFiscal = "/productos/e1";
-const char *const kCatalogos = "/facturacion/catalogos";
+const char *const kRutaCatalogosFiscal = "/facturacion/catalogos";
 const char *const kGuardar = "/facturacion/producto/p1";
 
-Json catalogosSat()
+Json catalogosSatFiscal()
 {
     return parsearJson(R"({"usos_cfdi": {"G03": "Gastos en general"},
                            "claves_unidad": {"KGM": "Kilogramo", "H87": "Pieza"},
@@ -44,13 +44,13 @@ struct EscenaFiscal
     EntornoPagina e;
     std::unique_ptr<ProductosPage> pagina;
 
-    bool abrir(const Respuesta &catalogos = Respuesta::json(catalogosSat()),
+    bool abrir(const Respuesta &catalogos = Respuesta::json(catalogosSatFiscal()),
                const QString &claveUnidad = u"KGM"_s)
     {
         Json producto = productoJson({u"p1"_s, u"Aceite 5W-30"_s, u"ACE-530"_s, {}, 320, 8});
         producto["clave_unidad"] = claveUnidad.toStdString();
         e.servidor.responder("GET", kRutaFiscal, Respuesta::json(Json::array({producto})));
-        e.servidor.responder("GET", kCatalogos, catalogos);
+        e.servidor.responder("GET", kRutaCatalogosFiscal, catalogos);
         e.servidor.responder("PUT", kGuardar, Respuesta::json(Json::object()));
         pagina = std::make_unique<ProductosPage>(u"e1"_s, u"Refaccionaria Centro"_s, true);
         pagina->resize(1280, 900);
@@ -86,7 +86,7 @@ struct EscenaFiscal
     }
 };
 
-QStringList entradas(const CampoDropdownBase *campo)
+QStringList entradasCampo(const CampoDropdownBase *campo)
 {
     QStringList textos;
     for (int i = 0; i < campo->combo()->count(); ++i)
@@ -160,7 +160,7 @@ private slots:
         QCOMPARE(dialogo->windowTitle(), u"Configuración fiscal: Aceite 5W-30"_s);
         QCOMPARE(dialogo->campoClave()->texto(), u"25172504"_s);
         QCOMPARE(dialogo->campoUnidad()->combo()->currentText(), u"KGM · Kilogramo"_s);
-        QCOMPARE(entradas(dialogo->campoUnidad()),
+        QCOMPARE(entradasCampo(dialogo->campoUnidad()),
                  (QStringList{u"KGM · Kilogramo"_s, u"H87 · Pieza"_s}));
         QPushButton *chip = botonConTexto(dialogo, u"15121500 · Aceites lubricantes"_s);
         QVERIFY(chip);
@@ -190,7 +190,7 @@ private slots:
         QTest::newRow("sin catálogos")
             << u"{}"_s << u"KGM"_s << QStringList{u"H87 · (sin descripción)"_s} << false;
         QTest::newRow("unidad ajena")
-            << QString::fromStdString(catalogosSat().dump()) << u"XYZ"_s
+            << QString::fromStdString(catalogosSatFiscal().dump()) << u"XYZ"_s
             << QStringList{u"KGM · Kilogramo"_s, u"H87 · Pieza"_s} << true;
         QTest::newRow("sin H87") << uR"({"claves_unidad": {"KGM": "Kilogramo"}})"_s << u"XYZ"_s
                                  << QStringList{u"H87 · (sin descripción)"_s, u"KGM · Kilogramo"_s}
@@ -206,7 +206,7 @@ private slots:
         QVERIFY(s.abrir(Respuesta::json(parsearJson(catalogos.toUtf8())), claveUnidad));
         DialogoFiscalProducto *dialogo = s.dialogo();
         QVERIFY(dialogo);
-        QCOMPARE(entradas(dialogo->campoUnidad()), unidades);
+        QCOMPARE(entradasCampo(dialogo->campoUnidad()), unidades);
         QVERIFY(dialogo->campoUnidad()->combo()->currentText().startsWith(u"H87 · "_s));
         QCOMPARE(dialogo->findChild<QWidget *>(u"sugerencias"_s) != nullptr, conChips);
         dialogo->botonGuardar()->click();
@@ -266,7 +266,7 @@ private slots:
         QTest::keyClick(dialogo, Qt::Key_Escape);
         QTRY_VERIFY(!dialogoVisible(s.pagina.get()));
         QVERIFY(esperarCalma()); // a cancelled dialog sends nothing
-        QCOMPARE(s.e.servidor.cuenta(kCatalogos, "GET"), 2);
+        QCOMPARE(s.e.servidor.cuenta(kRutaCatalogosFiscal, "GET"), 2);
         QCOMPARE(s.e.servidor.cuenta(kGuardar, "PUT"), 0);
         QCOMPARE(s.e.servidor.cuenta(kRutaFiscal, "GET"), 1);
         QVERIFY(!barraActual(s.pagina.get()));

@@ -31,9 +31,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const char *const kRuta = "/productos/e1";
+const char *const kRutaProductos = "/productos/e1";
 
-Json productos(const QList<Json> &lista)
+Json catalogoJson(const QList<Json> &lista)
 {
     Json arreglo = Json::array();
     for (const Json &p : lista)
@@ -74,7 +74,7 @@ QStringList pildoras(const ProductosPage &pagina)
     return lista;
 }
 
-bool muestraTexto(const QWidget *raiz, const QString &texto)
+bool muestraTextoVisible(const QWidget *raiz, const QString &texto)
 {
     const auto etiquetas = raiz->findChildren<QLabel *>();
     const auto tags = raiz->findChildren<MiniTag *>();
@@ -120,11 +120,10 @@ private slots:
     void cifrasYPildoras()
     {
         EntornoPagina e;
-        e.servidor.responder("GET", kRuta,
-                             Respuesta::json(productos({pieza(u"a"_s, u"Cero"_s, 0),
-                                                        pieza(u"b"_s, u"Cinco"_s, 5),
-                                                        pieza(u"c"_s, u"Seis"_s, 6),
-                                                        pieza(u"d"_s, u"Negativo"_s, -2)})));
+        e.servidor.responder("GET", kRutaProductos,
+                             Respuesta::json(catalogoJson(
+                                 {pieza(u"a"_s, u"Cero"_s, 0), pieza(u"b"_s, u"Cinco"_s, 5),
+                                  pieza(u"c"_s, u"Seis"_s, 6), pieza(u"d"_s, u"Negativo"_s, -2)})));
         ProductosPage pagina(u"e1"_s, u"Refaccionaria Centro"_s, true);
         abrir(pagina);
         QVERIFY(e.esperarCarga(pagina));
@@ -157,7 +156,7 @@ private slots:
     void catalogoVacio()
     {
         EntornoPagina e;
-        e.servidor.responder("GET", kRuta, Respuesta::json(Json::array()));
+        e.servidor.responder("GET", kRutaProductos, Respuesta::json(Json::array()));
         ProductosPage pagina(u"e1"_s, u"Refaccionaria Centro"_s, false);
         abrir(pagina);
         QVERIFY(e.esperarCarga(pagina));
@@ -183,7 +182,7 @@ private slots:
         lista << balata;
         for (int i = 1; i <= 41; ++i)
             lista << pieza(u"f%1"_s.arg(i), u"Filtro de aceite %1"_s.arg(i), 8);
-        e.servidor.responder("GET", kRuta, Respuesta::json(productos(lista)));
+        e.servidor.responder("GET", kRutaProductos, Respuesta::json(catalogoJson(lista)));
         ProductosPage pagina(u"e1"_s, u"Refaccionaria Centro"_s, true);
         abrir(pagina);
         QVERIFY(e.esperarCarga(pagina));
@@ -242,26 +241,26 @@ private slots:
     {
         QFETCH(bool, puedeEditar);
         EntornoPagina e;
-        e.servidor.responder("GET", kRuta,
-                             Respuesta::json(productos({kitJson(u"k"_s, u"a"_s, 2, u"x"_s, 2),
-                                                        pieza(u"a"_s, u"Bujía"_s, 4)})));
+        e.servidor.responder("GET", kRutaProductos,
+                             Respuesta::json(catalogoJson({kitJson(u"k"_s, u"a"_s, 2, u"x"_s, 2),
+                                                           pieza(u"a"_s, u"Bujía"_s, 4)})));
         ProductosPage pagina(u"e1"_s, u"Refaccionaria Centro"_s, puedeEditar);
         abrir(pagina);
         QVERIFY(e.esperarCarga(pagina));
         QWidget *kit = pagina.tarjetasVisibles().first();
         QCOMPARE(kit->findChild<QToolButton *>(u"eliminar"_s) != nullptr, puedeEditar);
         QCOMPARE(pagina.botonImportar() != nullptr, puedeEditar);
-        QCOMPARE(muestraTexto(kit, u"Compra: "_s), puedeEditar);
-        QVERIFY(muestraTexto(kit, u"Venta: $1,450.00"_s));
-        QVERIFY(muestraTexto(kit, u"Kit"_s));
+        QCOMPARE(muestraTextoVisible(kit, u"Compra: "_s), puedeEditar);
+        QVERIFY(muestraTextoVisible(kit, u"Venta: $1,450.00"_s));
+        QVERIFY(muestraTextoVisible(kit, u"Kit"_s));
 
         QDialog *dialogo = pagina.mostrarInfoProducto(pagina.productos().first());
         QVERIFY(dialogo);
-        QVERIFY(muestraTexto(dialogo, u"Kit de productos"_s));
-        QCOMPARE(muestraTexto(dialogo, u"Precio de compra"_s), puedeEditar);
-        QVERIFY(muestraTexto(dialogo, u"Bujía × 2"_s));
-        QVERIFY(muestraTexto(dialogo, u"Producto no encontrado × 2"_s));
-        QVERIFY(muestraTexto(dialogo, u"3 unidades"_s));
+        QVERIFY(muestraTextoVisible(dialogo, u"Kit de productos"_s));
+        QCOMPARE(muestraTextoVisible(dialogo, u"Precio de compra"_s), puedeEditar);
+        QVERIFY(muestraTextoVisible(dialogo, u"Bujía × 2"_s));
+        QVERIFY(muestraTextoVisible(dialogo, u"Producto no encontrado × 2"_s));
+        QVERIFY(muestraTextoVisible(dialogo, u"3 unidades"_s));
         dialogo->close();
     }
 
@@ -279,8 +278,8 @@ private slots:
         QFETCH(QString, accion);
         QFETCH(int, estado);
         EntornoPagina e;
-        e.servidor.responder("GET", kRuta,
-                             Respuesta::json(productos({pieza(u"p/1"_s, u"Bujía"_s, 4)})));
+        e.servidor.responder("GET", kRutaProductos,
+                             Respuesta::json(catalogoJson({pieza(u"p/1"_s, u"Bujía"_s, 4)})));
         e.servidor.responder("DELETE", "/productos/p%2F1",
                              estado == 204 ? Respuesta::vacia()
                                            : Respuesta::json(Json{{"detail", "En uso"}}, 409));
@@ -303,11 +302,11 @@ private slots:
         if (estado == 204) {
             QCOMPARE(barraActual(&pagina)->texto(), u"Producto eliminado"_s);
             QCOMPARE(barraActual(&pagina)->fondo(), QColor(colores::acentoVerde));
-            QCOMPARE(e.servidor.solicitudesA(kRuta, "GET").size(), 2);
+            QCOMPARE(e.servidor.solicitudesA(kRutaProductos, "GET").size(), 2);
         } else {
             QCOMPARE(barraActual(&pagina)->texto(), u"En uso"_s);
             QCOMPARE(barraActual(&pagina)->fondo(), QColor(colores::acentoRojo));
-            QCOMPARE(e.servidor.solicitudesA(kRuta, "GET").size(), 1);
+            QCOMPARE(e.servidor.solicitudesA(kRutaProductos, "GET").size(), 1);
         }
     }
 
@@ -340,7 +339,7 @@ private slots:
         QList<Json> lista;
         for (int i = 1; i <= 41; ++i)
             lista << pieza(u"f%1"_s.arg(i), u"Filtro %1"_s.arg(i), 8);
-        e.servidor.responder("GET", kRuta, Respuesta::json(productos(lista)));
+        e.servidor.responder("GET", kRutaProductos, Respuesta::json(catalogoJson(lista)));
         ProductosPage pagina(u"e1"_s, u"Refaccionaria Centro"_s, true);
         abrir(pagina);
         QVERIFY(e.esperarCarga(pagina));
@@ -361,7 +360,7 @@ private slots:
         QCOMPARE(barraActual(&pagina)->texto(), mensaje);
         QCOMPARE(barraActual(&pagina)->fondo(),
                  QColor(esError ? colores::acentoRojo : colores::acentoVerde));
-        QCOMPARE(e.servidor.cuenta(kRuta, "GET"), recarga ? 2 : 1);
+        QCOMPARE(e.servidor.cuenta(kRutaProductos, "GET"), recarga ? 2 : 1);
         QCOMPARE(pagina.paginacion()->textoRango(),
                  recarga ? u"1–20 de 41"_s : u"21–40 de 41"_s);
     }
@@ -381,8 +380,8 @@ private slots:
 
         // "Reintentar" loads again; this time the list comes.
         ApiService::establecerUrlBaseParaPruebas(e.servidor.url());
-        e.servidor.responder("GET", kRuta,
-                             Respuesta::json(productos({pieza(u"a"_s, u"Bujía"_s, 4)})));
+        e.servidor.responder("GET", kRutaProductos,
+                             Respuesta::json(catalogoJson({pieza(u"a"_s, u"Bujía"_s, 4)})));
         pagina.tarjetaError()->findChild<QPushButton *>(u"reintentar"_s)->click();
         QTRY_COMPARE(nombresVisibles(pagina), QStringList{u"Bujía"_s});
         QVERIFY(pagina.textoError().isEmpty());
@@ -391,14 +390,14 @@ private slots:
     void recargaFallidaConservaLasTarjetas()
     {
         EntornoPagina e;
-        e.servidor.responder("GET", kRuta,
-                             Respuesta::json(productos({pieza(u"a"_s, u"Bujía"_s, 4)})));
+        e.servidor.responder("GET", kRutaProductos,
+                             Respuesta::json(catalogoJson({pieza(u"a"_s, u"Bujía"_s, 4)})));
         ProductosPage pagina(u"e1"_s, u"Refaccionaria Centro"_s, true);
         abrir(pagina);
         QVERIFY(e.esperarCarga(pagina));
-        e.servidor.responder("GET", kRuta, Respuesta::error(500, u"x"_s));
+        e.servidor.responder("GET", kRutaProductos, Respuesta::error(500, u"x"_s));
         QTest::keyClick(&pagina, Qt::Key_F5);
-        QTRY_COMPARE(e.servidor.solicitudesA(kRuta, "GET").size(), 2);
+        QTRY_COMPARE(e.servidor.solicitudesA(kRutaProductos, "GET").size(), 2);
         QVERIFY(e.esperarCarga(pagina));
         QVERIFY(!pagina.textoError().isEmpty());
         QCOMPARE(nombresVisibles(pagina), QStringList{u"Bujía"_s});
@@ -408,19 +407,19 @@ private slots:
     void laCargaMasNuevaGana()
     {
         EntornoPagina e;
-        e.servidor.encolar("GET", kRuta,
-                           Respuesta::json(productos({pieza(u"a"_s, u"Vieja"_s, 4)}))
-                               .conDemora(800ms));
-        e.servidor.encolar("GET", kRuta,
-                           Respuesta::json(productos({pieza(u"b"_s, u"Nueva"_s, 4)})));
+        e.servidor.encolar(
+            "GET", kRutaProductos,
+            Respuesta::json(catalogoJson({pieza(u"a"_s, u"Vieja"_s, 4)})).conDemora(800ms));
+        e.servidor.encolar("GET", kRutaProductos,
+                           Respuesta::json(catalogoJson({pieza(u"b"_s, u"Nueva"_s, 4)})));
         ProductosPage pagina(u"e1"_s, u"Refaccionaria Centro"_s, true);
         abrir(pagina);
-        QTRY_COMPARE(e.servidor.solicitudesA(kRuta, "GET").size(), 1);
+        QTRY_COMPARE(e.servidor.solicitudesA(kRutaProductos, "GET").size(), 1);
         e.enviarUnaEscritura(); // the reload cannot take the load in flight
         pagina.recargar();
         QTRY_COMPARE(nombresVisibles(pagina), QStringList{u"Nueva"_s});
         // The old answer arrives and changes nothing.
-        QVERIFY(esperarQueLlegue(e.servidor, kRuta, 2));
+        QVERIFY(esperarQueLlegue(e.servidor, kRutaProductos, 2));
         QCOMPARE(nombresVisibles(pagina), QStringList{u"Nueva"_s});
         QVERIFY(!pagina.cargando());
     }
@@ -428,7 +427,7 @@ private slots:
     void ayuda()
     {
         EntornoPagina e;
-        e.servidor.responder("GET", kRuta, Respuesta::json(Json::array()));
+        e.servidor.responder("GET", kRutaProductos, Respuesta::json(Json::array()));
         ProductosPage pagina(u"e1"_s, u"Refaccionaria Centro"_s, true);
         abrir(pagina);
         auto *botonAyuda = pagina.findChild<QToolButton *>(u"botonAyuda"_s);

@@ -138,7 +138,7 @@ QStringList textos(QWidget *raiz, const QString &contenedor, const QString &nomb
     return r;
 }
 
-QString textoBarra(QWidget *w)
+QString textoBarraReportes(QWidget *w)
 {
     BarraMensaje *barra = barraActual(w);
     return barra ? barra->texto() : QString();
@@ -400,9 +400,9 @@ private slots:
         CorteCajaTab *tab = _pagina->corteCaja();
         _compartir->falla = u"disco lleno"_s;
         lanzarYEsperar(tab, 2);
-        QCOMPARE(textoBarra(tab), u"Error al compartir: disco lleno"_s);
+        QCOMPARE(textoBarraReportes(tab), u"Error al compartir: disco lleno"_s);
         lanzarYEsperar(tab, 0);
-        QCOMPARE(textoBarra(tab),
+        QCOMPARE(textoBarraReportes(tab),
                  u"No se pudo exportar: Ocurrió un error inesperado. Intenta de nuevo."_s);
         // The menu stays usable.
         QVERIFY(tab->botonExportar()->boton()->isEnabled());

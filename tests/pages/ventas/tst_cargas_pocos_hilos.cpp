@@ -19,7 +19,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Past the sizes at which decoding, search texts and the search itself are split in parts.
-constexpr int kProductos = 17000;
+constexpr int kProductosPocosHilos = 17000;
 constexpr int kClientes = 3000;
 
 struct Tienda
@@ -31,7 +31,7 @@ struct Tienda
 
     Tienda()
     {
-        for (int i = 0; i < kProductos; ++i) {
+        for (int i = 0; i < kProductosPocosHilos; ++i) {
             const bool bujia = i % 97 == 0;
             const QString id = u"p%1"_s.arg(i);
             if (bujia)
@@ -84,7 +84,7 @@ private slots:
         VentasPage &p = m.abrir(1366, 768);
         // A sanitizer build on one thread takes a while over this many products.
         QVERIFY(QTest::qWaitFor([&p] { return !p.cargasEnCurso(); }, 120000));
-        QCOMPARE(p.productosFiltrados().size(), kProductos);
+        QCOMPARE(p.productosFiltrados().size(), kProductosPocosHilos);
         QVERIFY(!p.grab().isNull());
         p.campoBusqueda()->setText(u"bujia"_s);
         p.buscarAhora();

@@ -24,7 +24,7 @@ NivelPrecio nivel(const QString &id, const QString &nombre, double pct)
     return NivelPrecio{id, nombre, pct};
 }
 
-Cliente cliente(const QString &id, std::optional<QString> idNivel)
+Cliente clienteDe(const QString &id, std::optional<QString> idNivel)
 {
     Cliente c;
     c.idCliente = id;
@@ -146,15 +146,15 @@ void TstCarrito::clienteYNivel()
     c.agregar(producto(u"b"_s, 200));
     c.establecerPrecioManual(u"b"_s, 150.0);
 
-    c.elegirCliente(cliente(u"c1"_s, u"n2"_s), niveles);
+    c.elegirCliente(clienteDe(u"c1"_s, u"n2"_s), niveles);
     QCOMPARE(c.cliente()->idCliente, u"c1"_s);
     QCOMPARE(c.nivel()->nombre, u"Taller"_s);
     QCOMPARE(c.subtotal(), 235.0); // the manual price ignores the level
 
     // No level, a level not loaded, or no customer at all: the level stays.
-    c.elegirCliente(cliente(u"c2"_s, std::nullopt), niveles);
+    c.elegirCliente(clienteDe(u"c2"_s, std::nullopt), niveles);
     QCOMPARE(c.nivel()->idNivel, u"n2"_s);
-    c.elegirCliente(cliente(u"c3"_s, u"n9"_s), niveles);
+    c.elegirCliente(clienteDe(u"c3"_s, u"n9"_s), niveles);
     QCOMPARE(c.nivel()->idNivel, u"n2"_s);
     c.elegirCliente(std::nullopt, niveles);
     QVERIFY(!c.cliente());
@@ -205,7 +205,7 @@ void TstCarrito::vaciarYCopiar()
     Carrito c;
     c.agregar(producto(u"a"_s, 100));
     c.elegirNivel(nivel(u"n1"_s, u"Mayoreo"_s, 10));
-    c.elegirCliente(cliente(u"c1"_s, std::nullopt), {});
+    c.elegirCliente(clienteDe(u"c1"_s, std::nullopt), {});
     c.establecerTextoDescuento(u"5"_s);
 
     // A copy is what a checkout keeps: later changes to the cart do not reach it.

@@ -35,7 +35,7 @@ Cliente clienteRosa()
     return cliente;
 }
 
-void escribir(QLineEdit *campo, const QString &texto)
+void escribirCampo(QLineEdit *campo, const QString &texto)
 {
     QVERIFY(campo);
     campo->clear();
@@ -132,7 +132,7 @@ private slots:
         QFETCH(std::optional<double>, montoRecibido);
         QFETCH(QString, error);
         DialogoPago dialogo(100, std::nullopt);
-        escribir(dialogo.campoRecibido(0), recibido);
+        escribirCampo(dialogo.campoRecibido(0), recibido);
         if (cambio > 0) {
             QCOMPARE(dialogo.cambioTotal(), cambio);
             QVERIFY(dialogo.textoCambioLinea(0));
@@ -175,13 +175,13 @@ private slots:
         const QPoint antes = dialogo->botonConfirmar()->mapTo(dialogo, QPoint());
         const QSize tamano = dialogo->size();
         for (const QString &texto : {u"5"_s, u"50"_s, u"500"_s, u"50"_s, u"abc"_s, u"100"_s}) {
-            escribir(dialogo->campoRecibido(0), texto);
+            escribirCampo(dialogo->campoRecibido(0), texto);
             QCoreApplication::processEvents();
             QCOMPARE(dialogo->botonConfirmar()->mapTo(dialogo, QPoint()), antes);
             QCOMPARE(dialogo->size(), tamano);
             QVERIFY(dialogo->botonConfirmar()->isVisible());
         }
-        escribir(dialogo->campoRecibido(0), u"500"_s);
+        escribirCampo(dialogo->campoRecibido(0), u"500"_s);
         QCoreApplication::processEvents();
         QVERIFY(dialogo->filaCambio()->isVisible());
         // The change row lies wholly inside the visible part of the dialog.
@@ -251,7 +251,7 @@ private slots:
         auto *dialogo = new DialogoPago(1234.5, std::nullopt, &ventana);
         dialogo->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialogo));
-        escribir(dialogo->campoRecibido(0), u"1500"_s);
+        escribirCampo(dialogo->campoRecibido(0), u"1500"_s);
         dialogo->resize(dialogo->width(), std::min(dialogo->height(), 544 - 40));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::processEvents();
@@ -311,7 +311,7 @@ private slots:
         QFETCH(QString, cantidad);
         QFETCH(bool, enAlerta);
         DialogoPago dialogo(100, std::nullopt);
-        escribir(dialogo.campoMonto(0), monto);
+        escribirCampo(dialogo.campoMonto(0), monto);
         QCOMPARE(dialogo.botonConfirmar()->isEnabled(), puede);
         QCOMPARE(dialogo.filaFaltante()->etiqueta(), etiqueta);
         QCOMPARE(dialogo.filaFaltante()->textoMonto(), cantidad);
@@ -337,7 +337,7 @@ private slots:
         QCOMPARE(dialogo.resultado()->pagos[0].metodoPago, u"efectivo"_s);
 
         // What is missing goes to the new line; a fourth line is cash again.
-        escribir(dialogo.campoMonto(0), u"60"_s);
+        escribirCampo(dialogo.campoMonto(0), u"60"_s);
         dialogo.botonAgregar()->click();
         QCOMPARE(dialogo.metodoLinea(2), u"transferencia"_s);
         QCOMPARE(dialogo.campoMonto(2)->text(), u"40.00"_s);
@@ -346,10 +346,10 @@ private slots:
         QCOMPARE(dialogo.campoMonto(3)->text(), u"0.00"_s);
 
         // Two cash lines, each with its own change.
-        escribir(dialogo.campoMonto(2), u"0"_s);
-        escribir(dialogo.campoMonto(3), u"40"_s);
-        escribir(dialogo.campoRecibido(0), u"100"_s);
-        escribir(dialogo.campoRecibido(3), u"50"_s);
+        escribirCampo(dialogo.campoMonto(2), u"0"_s);
+        escribirCampo(dialogo.campoMonto(3), u"40"_s);
+        escribirCampo(dialogo.campoRecibido(0), u"100"_s);
+        escribirCampo(dialogo.campoRecibido(3), u"50"_s);
         QCOMPARE(dialogo.textoCambioLinea(0)->text(), u"Cambio de esta línea: $40.00"_s);
         QCOMPARE(dialogo.textoCambioLinea(3)->text(), u"Cambio de esta línea: $10.00"_s);
         QCOMPARE(dialogo.filaCambio()->textoMonto(), u"$50.00"_s);
@@ -369,14 +369,14 @@ private slots:
     void cambiarMetodoConservaTextos()
     {
         DialogoPago dialogo(100, std::nullopt);
-        escribir(dialogo.campoMonto(0), u"70"_s);
+        escribirCampo(dialogo.campoMonto(0), u"70"_s);
         dialogo.botonAgregar()->click(); // tarjeta, "30.00" in both fields
         QComboBox *metodo = dialogo.campoMetodo(1);
         QCOMPARE(metodo->count(), 3);
         QCOMPARE(metodo->itemText(0), u"Efectivo"_s);
         QCOMPARE(metodo->itemText(1), u"Tarjeta"_s);
         QCOMPARE(metodo->itemText(2), u"Transferencia"_s);
-        escribir(dialogo.campoMonto(1), u"30"_s);
+        escribirCampo(dialogo.campoMonto(1), u"30"_s);
         dialogo.cambiarMetodo(1, u"efectivo"_s);
         QCOMPARE(dialogo.metodoLinea(1), u"efectivo"_s);
         QCOMPARE(dialogo.campoMonto(1)->text(), u"30"_s);
@@ -443,9 +443,9 @@ private slots:
         QFETCH(std::optional<qint64>, esperado);
         DialogoPago dialogo(100, clienteRosa());
         dialogo.casillaCredito()->click();
-        escribir(dialogo.campoMonto(0), u"40"_s);
+        escribirCampo(dialogo.campoMonto(0), u"40"_s);
         QVERIFY(dialogo.campoDias()->lineEdit());
-        escribir(dialogo.campoDias()->lineEdit(), dias);
+        escribirCampo(dialogo.campoDias()->lineEdit(), dias);
         dialogo.botonConfirmar()->click();
         if (esperado) {
             QVERIFY(dialogo.resultado());
@@ -459,7 +459,7 @@ private slots:
                      dias.isEmpty() ? CampoTexto::textoObligatorio()
                                     : u"Escribe un número de días válido."_s);
             // Corrected, it goes through.
-            escribir(dialogo.campoDias()->lineEdit(), u"10"_s);
+            escribirCampo(dialogo.campoDias()->lineEdit(), u"10"_s);
             dialogo.botonConfirmar()->click();
             QVERIFY(dialogo.resultado());
             QCOMPARE(dialogo.resultado()->diasCredito, std::optional<qint64>(10));
@@ -474,7 +474,7 @@ private slots:
         // Several lines: only the flag changes.
         QCOMPARE(dialogo.campoMonto(0)->text(), u"100.00"_s);
         // Covered in full: no receivable, whatever the days say.
-        escribir(dialogo.campoDias()->lineEdit(), u"0"_s);
+        escribirCampo(dialogo.campoDias()->lineEdit(), u"0"_s);
         dialogo.confirmar();
         QVERIFY(dialogo.resultado());
         QVERIFY(!dialogo.resultado()->diasCredito);
@@ -484,11 +484,11 @@ private slots:
     {
         DialogoPago dialogo(100, clienteRosa());
         dialogo.casillaCredito()->click();
-        escribir(dialogo.campoMonto(0), u"100.02"_s);
+        escribirCampo(dialogo.campoMonto(0), u"100.02"_s);
         QCOMPARE(dialogo.filaFaltante()->etiqueta(), u"Cubierto de más"_s);
         QCOMPARE(dialogo.filaFaltante()->color(), alerta());
         QVERIFY(!dialogo.botonConfirmar()->isEnabled());
-        escribir(dialogo.campoMonto(0), u"100.01"_s); // within the tolerance
+        escribirCampo(dialogo.campoMonto(0), u"100.01"_s); // within the tolerance
         QVERIFY(dialogo.botonConfirmar()->isEnabled());
     }
 
@@ -496,9 +496,9 @@ private slots:
     void montoNegativoSeRechaza()
     {
         DialogoPago dialogo(100, std::nullopt);
-        escribir(dialogo.campoMonto(0), u"150"_s);
+        escribirCampo(dialogo.campoMonto(0), u"150"_s);
         dialogo.botonAgregar()->click();
-        escribir(dialogo.campoMonto(1), u"-50"_s);
+        escribirCampo(dialogo.campoMonto(1), u"-50"_s);
         QVERIFY(dialogo.cubierto());
         QVERIFY(!dialogo.botonConfirmar()->isEnabled());
         QVERIFY(!dialogo.textoError()->isHidden());
@@ -506,9 +506,9 @@ private slots:
         dialogo.confirmar();
         QVERIFY(!dialogo.resultado());
 
-        escribir(dialogo.campoMonto(1), u"-0"_s); // zero with a sign is no negative amount
+        escribirCampo(dialogo.campoMonto(1), u"-0"_s); // zero with a sign is no negative amount
         QVERIFY(dialogo.textoError()->isHidden());
-        escribir(dialogo.campoMonto(0), u"100"_s);
+        escribirCampo(dialogo.campoMonto(0), u"100"_s);
         QVERIFY(dialogo.botonConfirmar()->isEnabled());
         dialogo.confirmar();
         QVERIFY(dialogo.resultado());
@@ -552,7 +552,7 @@ private slots:
         QPointer<DialogoPago> dialogo;
         QTRY_VERIFY((dialogo = ventana.findChild<DialogoPago *>()) && dialogo->isVisible());
         // Enter in the amount confirms, as the button does; the result comes once.
-        escribir(dialogo->campoRecibido(0), u"100"_s);
+        escribirCampo(dialogo->campoRecibido(0), u"100"_s);
         QTest::keyClick(dialogo->campoRecibido(0), Qt::Key_Return);
         QTRY_VERIFY(destino->resultado.has_value());
         QVERIFY(destino->resultado->has_value());

@@ -23,7 +23,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-template <typename D> D *dialogoAbierto(QWidget *padre)
+template <typename D> D *dialogoCarrito(QWidget *padre)
 {
     D *dialogo = nullptr;
     [[maybe_unused]] const bool abierto = QTest::qWaitFor(
@@ -136,7 +136,7 @@ void TstMostradorCarrito::clienteYNivel()
 
     // The chooser: filtered on every keystroke by name, e-mail or phone.
     p.botonElegirCliente()->click();
-    auto *dialogo = dialogoAbierto<DialogoElegirCliente>(&p);
+    auto *dialogo = dialogoCarrito<DialogoElegirCliente>(&p);
     QVERIFY(dialogo);
     QCOMPARE(dialogo->visibles().size(), 3);
     QTest::keyClicks(dialogo->campoBusqueda(), u"551234"_s);
@@ -220,7 +220,7 @@ void TstMostradorCarrito::precioManual()
     p.elegirNivel(p.niveles().at(0));
 
     p.tarjetasCarrito().at(0)->botonEditarPrecio()->click();
-    auto *dialogo = dialogoAbierto<DialogoPrecioManual>(&p);
+    auto *dialogo = dialogoCarrito<DialogoPrecioManual>(&p);
     QVERIFY(dialogo);
     QCOMPARE(dialogo->windowTitle(), u"Precio para Bujía"_s);
     QCOMPARE(dialogo->campo()->text(), u"90.00"_s); // the line's unit price now
@@ -258,7 +258,7 @@ void TstMostradorCarrito::quitarPrecioManual()
     QCOMPARE(p.tarjetasCarrito().at(0)->textoPrecioLista(), u"$200.00"_s);
 
     p.tarjetasCarrito().at(0)->botonEditarPrecio()->click();
-    auto *dialogo = dialogoAbierto<DialogoPrecioManual>(&p);
+    auto *dialogo = dialogoCarrito<DialogoPrecioManual>(&p);
     QVERIFY(dialogo && dialogo->botonQuitar());
     QCOMPARE(dialogo->campo()->text(), u"0.00"_s);
     dialogo->botonQuitar()->click();
@@ -295,7 +295,7 @@ void TstMostradorCarrito::cantidadEscrita()
     QToolButton *numero = p.tarjetasCarrito().at(0)->botonCantidad();
     QCOMPARE(numero->toolTip(), u"Escribir cantidad"_s);
     numero->click();
-    auto *dialogo = dialogoAbierto<DialogoCantidad>(&p);
+    auto *dialogo = dialogoCarrito<DialogoCantidad>(&p);
     QVERIFY(dialogo);
     QCOMPARE(dialogo->windowTitle(), u"Cantidad de Bujía"_s);
     QCOMPARE(dialogo->campo()->text(), u"2"_s);
@@ -414,10 +414,10 @@ void TstMostradorCarrito::cerrarConDialogoAbierto()
     QVERIFY(!p.cargasEnCurso());
     p.tarjetasProductos().at(0)->botonAgregar()->click();
     p.tarjetasCarrito().at(0)->botonCantidad()->click();
-    QVERIFY(dialogoAbierto<DialogoCantidad>(&p));
+    QVERIFY(dialogoCarrito<DialogoCantidad>(&p));
     p.tarjetasCarrito().at(0)->botonEditarPrecio()->click();
     p.botonElegirCliente()->click();
-    QVERIFY(dialogoAbierto<DialogoElegirCliente>(&p));
+    QVERIFY(dialogoCarrito<DialogoElegirCliente>(&p));
     // The page goes with its dialogs; the waiting steps end without touching it.
     m.pagina.reset();
     QVERIFY(esperarCalma()); // the waiting steps end in it: a touch of the gone page would show

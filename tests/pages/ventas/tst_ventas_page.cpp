@@ -59,8 +59,9 @@ QString textoDe(const VentasPage &pagina, const QString &nombreObjeto)
 
 const QString kAviso = u"Mostrando datos guardados de la última vez que hubo conexión — puede que "
                        u"no estén al día."_s;
-const QString kSinConexion = u"No se pudo conectar con el servidor. Verifica que el servidor esté "
-                             u"encendido e intenta de nuevo."_s;
+const QString kSinConexionVentas =
+    u"No se pudo conectar con el servidor. Verifica que el servidor esté "
+    u"encendido e intenta de nuevo."_s;
 
 Json productos(std::initializer_list<ProductoPrueba> lista)
 {
@@ -260,9 +261,9 @@ void TstVentasPage::sinConexionNiCopia()
     VentasPage &p = m.abrir();
     QVERIFY(!p.cargasEnCurso());
 
-    QCOMPARE(p.mensajeError(), kSinConexion);
+    QCOMPARE(p.mensajeError(), kSinConexionVentas);
     QVERIFY(visibleEn(p, u"textoError"_s));
-    QCOMPARE(textoDe(p, u"textoError"_s), kSinConexion);
+    QCOMPARE(textoDe(p, u"textoError"_s), kSinConexionVentas);
     auto *reintentar = [&]() -> QPushButton * {
         for (auto *b : p.findChildren<QPushButton *>())
             if (b->text() == u"Reintentar"_s)
