@@ -22,7 +22,7 @@ namespace tvx {
 
 namespace {
 
-const QString kFormatoFecha = u"dd/MM/yyyy"_s;
+const QString kFormatoFechaReporte = u"dd/MM/yyyy"_s;
 const QString kFormatoFechaArchivo = u"yyyy-MM-dd"_s;
 constexpr qsizetype kMaximoCelda = 32767;
 
@@ -86,100 +86,105 @@ std::string masUno(std::string digitos)
 }
 
 // A cell of a report row: the CSV writes its text, the workbook its kind.
-struct Celda
+struct CeldaHoja
 {
     enum class Tipo { texto, entero, monto };
     Tipo tipo = Tipo::texto;
     QString texto;
     double numero = 0;
 };
-using Fila = QList<Celda>;
+using FilaHoja = QList<CeldaHoja>;
 
-Celda texto(const QString &t)
+CeldaHoja celdaTexto(const QString &t)
 {
-    return {Celda::Tipo::texto, t, 0};
+    return {CeldaHoja::Tipo::texto, t, 0};
 }
 
-Celda entero(qint64 n)
+CeldaHoja celdaEntero(qint64 n)
 {
-    return {Celda::Tipo::entero, QString::number(n), double(n)};
+    return {CeldaHoja::Tipo::entero, QString::number(n), double(n)};
 }
 
-Celda monto(double m)
+CeldaHoja celdaMonto(double m)
 {
-    return {Celda::Tipo::monto, ReporteExportador::textoMonto(m), m};
+    return {CeldaHoja::Tipo::monto, ReporteExportador::textoMonto(m), m};
 }
 
-Fila textos(std::initializer_list<QString> lista)
+FilaHoja celdasTexto(std::initializer_list<QString> lista)
 {
-    Fila fila;
+    FilaHoja fila;
     for (const QString &t : lista)
-        fila.append(texto(t));
+        fila.append(celdaTexto(t));
     return fila;
 }
 
-QList<Fila> filasCorte(const CorteCaja &corte, const QString &empresa, const QString &zona)
+QList<FilaHoja> filasCorte(const CorteCaja &corte, const QString &empresa, const QString &zona)
 {
-    QList<Fila> filas;
+    QList<FilaHoja> filas;
     filas.reserve(12 + corte.desgloseMetodoPago.size() + corte.ventas.size());
-    filas << textos({u"Corte de caja"_s, empresa})
-          << textos({u"Fecha"_s, corte.fecha.toString(kFormatoFecha)}) << Fila()
-          << textos({u"Ventas"_s, u"Ingresos"_s, u"Efectivo esperado"_s})
-          << Fila{entero(corte.ventasCount), monto(corte.ingresosTotal),
-                  monto(corte.efectivoEsperado)}
-          << Fila()
-          << textos({u"Desglose por método de pago"_s})
+    filas << celdasTexto({u"Corte de caja"_s, empresa})
+          << celdasTexto({u"Fecha"_s, corte.fecha.toString(kFormatoFechaReporte)}) << FilaHoja()
+          << celdasTexto({u"Ventas"_s, u"Ingresos"_s, u"Efectivo esperado"_s})
+          << FilaHoja{celdaEntero(corte.ventasCount), celdaMonto(corte.ingresosTotal),
+                      celdaMonto(corte.efectivoEsperado)}
+          << FilaHoja()
+          << celdasTexto({u"Desglose por método de pago"_s})
           // The rows count sales, payments on accounts or refunds: "Operaciones" fits them all.
-          << textos({u"Método"_s, u"Operaciones"_s, u"Monto"_s});
+          << celdasTexto({u"Método"_s, u"Operaciones"_s, u"Monto"_s});
     for (const DesglosePago &d : corte.desgloseMetodoPago)
-        filas << Fila{texto(etiquetaMetodoPago(d.metodoPago)), entero(d.cantidad), monto(d.monto)};
-    filas << Fila() << textos({u"Detalle de ventas"_s})
-          << textos({u"Hora"_s, u"Folio"_s, u"Productos"_s, u"Cliente"_s, u"Vendedor"_s,
-                     u"Métodos de pago"_s, u"Estado"_s, u"Total"_s});
+        filas << FilaHoja{celdaTexto(etiquetaMetodoPago(d.metodoPago)), celdaEntero(d.cantidad),
+                          celdaMonto(d.monto)};
+    filas << FilaHoja() << celdasTexto({u"Detalle de ventas"_s})
+          << celdasTexto({u"Hora"_s, u"Folio"_s, u"Productos"_s, u"Cliente"_s, u"Vendedor"_s,
+                          u"Métodos de pago"_s, u"Estado"_s, u"Total"_s});
     for (const VentaResumenCorte &v : corte.ventas)
-        filas << Fila{texto(enZona(v.hora, zona).toString(u"HH:mm"_s)),
-                      texto(v.folioDisplay),
-                      texto(ReporteExportador::_formatearProductos(v.productos)),
-                      texto(v.nombreCliente.value_or(u"Mostrador"_s)),
-                      texto(v.nombreUsuario),
-                      texto(v.metodosPago.join(u" + "_s)),
-                      texto(v.estado),
-                      monto(v.total)};
+        filas << FilaHoja{celdaTexto(enZona(v.hora, zona).toString(u"HH:mm"_s)),
+                          celdaTexto(v.folioDisplay),
+                          celdaTexto(ReporteExportador::_formatearProductos(v.productos)),
+                          celdaTexto(v.nombreCliente.value_or(u"Mostrador"_s)),
+                          celdaTexto(v.nombreUsuario),
+                          celdaTexto(v.metodosPago.join(u" + "_s)),
+                          celdaTexto(v.estado),
+                          celdaMonto(v.total)};
     return filas;
 }
 
-QList<Fila> filasUtilidad(const ReporteUtilidad &r, const QList<ProductoTop> &productos,
-                          const QString &empresa)
+QList<FilaHoja> filasUtilidad(const ReporteUtilidad &r, const QList<ProductoTop> &productos,
+                              const QString &empresa)
 {
-    QList<Fila> filas;
+    QList<FilaHoja> filas;
     filas.reserve(12 + r.desgloseDiario.size() + productos.size());
-    filas << textos({u"Reporte de utilidad"_s, empresa})
-          << textos({u"Del"_s, r.fechaInicio.toString(kFormatoFecha), u"al"_s,
-                     r.fechaFin.toString(kFormatoFecha)})
-          << Fila() << textos({u"Ingresos"_s, u"Costo"_s, u"Utilidad"_s, u"Margen %"_s, u"Ventas"_s})
-          << Fila{monto(r.ingresosTotales), monto(r.costoTotal), monto(r.utilidadBruta),
-                  texto(ReporteExportador::textoMargen(r.margenPct)), entero(r.ventasCount)}
-          << Fila() << textos({u"Tendencia diaria"_s})
-          << textos({u"Fecha"_s, u"Ingresos"_s, u"Utilidad"_s, u"Ventas"_s});
+    filas << celdasTexto({u"Reporte de utilidad"_s, empresa})
+          << celdasTexto({u"Del"_s, r.fechaInicio.toString(kFormatoFechaReporte), u"al"_s,
+                          r.fechaFin.toString(kFormatoFechaReporte)})
+          << FilaHoja()
+          << celdasTexto({u"Ingresos"_s, u"Costo"_s, u"Utilidad"_s, u"Margen %"_s, u"Ventas"_s})
+          << FilaHoja{celdaMonto(r.ingresosTotales), celdaMonto(r.costoTotal),
+                      celdaMonto(r.utilidadBruta),
+                      celdaTexto(ReporteExportador::textoMargen(r.margenPct)),
+                      celdaEntero(r.ventasCount)}
+          << FilaHoja() << celdasTexto({u"Tendencia diaria"_s})
+          << celdasTexto({u"Fecha"_s, u"Ingresos"_s, u"Utilidad"_s, u"Ventas"_s});
     for (const UtilidadDia &d : r.desgloseDiario)
-        filas << Fila{texto(d.fecha.toString(kFormatoFecha)), monto(d.ingresos),
-                      monto(d.utilidad), entero(d.ventasCount)};
-    filas << Fila() << textos({u"Productos más vendidos"_s})
-          << textos({u"Producto"_s, u"SKU"_s, u"Cantidad vendida"_s, u"Ingresos"_s});
+        filas << FilaHoja{celdaTexto(d.fecha.toString(kFormatoFechaReporte)),
+                          celdaMonto(d.ingresos), celdaMonto(d.utilidad),
+                          celdaEntero(d.ventasCount)};
+    filas << FilaHoja() << celdasTexto({u"Productos más vendidos"_s})
+          << celdasTexto({u"Producto"_s, u"SKU"_s, u"Cantidad vendida"_s, u"Ingresos"_s});
     for (const ProductoTop &p : productos)
-        filas << Fila{texto(p.nombreProducto), texto(p.sku.value_or(QString())),
-                      entero(p.cantidadVendida), monto(p.ingresos)};
+        filas << FilaHoja{celdaTexto(p.nombreProducto), celdaTexto(p.sku.value_or(QString())),
+                          celdaEntero(p.cantidadVendida), celdaMonto(p.ingresos)};
     return filas;
 }
 
-QString aCsv(const QList<Fila> &filas)
+QString aCsv(const QList<FilaHoja> &filas)
 {
     QStringList lineas;
     lineas.reserve(filas.size());
     QStringList campos;
-    for (const Fila &fila : filas) {
+    for (const FilaHoja &fila : filas) {
         campos.clear();
-        for (const Celda &c : fila)
+        for (const CeldaHoja &c : fila)
             campos.append(c.texto);
         lineas.append(csvFila(campos));
     }
@@ -224,7 +229,7 @@ void revisar(lxw_error error, const char *paso)
         throw std::runtime_error(std::string(paso) + ": " + lxw_strerror(error));
 }
 
-QByteArray aXlsx(const QString &nombreHoja, const QList<Fila> &filas)
+QByteArray aXlsx(const QString &nombreHoja, const QList<FilaHoja> &filas)
 {
     // The writer only writes to files, and its own scratch files would go to the drive's root on
     // Windows, which a shop's PC may not let it write: both go to a folder of our own.
@@ -252,12 +257,12 @@ QByteArray aXlsx(const QString &nombreHoja, const QList<Fila> &filas)
     }
     try {
         for (qsizetype r = 0; r < filas.size(); ++r) {
-            const Fila &fila = filas.at(r);
+            const FilaHoja &fila = filas.at(r);
             for (qsizetype c = 0; c < fila.size(); ++c) {
-                const Celda &celda = fila.at(c);
+                const CeldaHoja &celda = fila.at(c);
                 const auto renglon = lxw_row_t(r);
                 const auto columna = lxw_col_t(c);
-                if (celda.tipo == Celda::Tipo::texto) {
+                if (celda.tipo == CeldaHoja::Tipo::texto) {
                     if (celda.texto.isEmpty())
                         continue; // an empty text is an empty cell, as in the CSV
                     // A cell holds at most 32,767 characters; the writer refuses more.

@@ -37,7 +37,7 @@ struct Campo
     }
 };
 
-QString texto(element valor)
+QString textoSimd(element valor)
 {
     std::string_view vista;
     if (valor.get_string().get(vista))
@@ -47,22 +47,22 @@ QString texto(element valor)
 
 std::optional<QString> textoOpcional(const Campo &campo)
 {
-    return campo.hay ? std::optional<QString>(texto(campo.valor)) : std::nullopt;
+    return campo.hay ? std::optional<QString>(textoSimd(campo.valor)) : std::nullopt;
 }
 
 QString textoO(const Campo &campo, const QString &porDefecto)
 {
-    return campo.hay ? texto(campo.valor) : porDefecto;
+    return campo.hay ? textoSimd(campo.valor) : porDefecto;
 }
 
 QString textoRequerido(const Campo &campo)
 {
     if (!campo.hay)
         throw Inusual{};
-    return texto(campo.valor);
+    return textoSimd(campo.valor);
 }
 
-std::optional<qint64> entero(element valor)
+std::optional<qint64> enteroSimd(element valor)
 {
     switch (valor.type()) {
     case element_type::INT64:
@@ -83,7 +83,7 @@ qint64 enteroRequerido(const Campo &campo)
 {
     if (!campo.hay)
         throw Inusual{};
-    const auto valor = entero(campo.valor);
+    const auto valor = enteroSimd(campo.valor);
     if (!valor)
         throw Inusual{};
     return *valor;
@@ -91,7 +91,7 @@ qint64 enteroRequerido(const Campo &campo)
 
 qint64 enteroTolerante(const Campo &campo, qint64 porDefecto)
 {
-    return campo.hay ? entero(campo.valor).value_or(porDefecto) : porDefecto;
+    return campo.hay ? enteroSimd(campo.valor).value_or(porDefecto) : porDefecto;
 }
 
 double decimalRequerido(const Campo &campo)
@@ -111,7 +111,7 @@ double decimalRequerido(const Campo &campo)
         return numero;
     }
     case element_type::STRING: {
-        const auto numero = parsearDecimal(texto(valor));
+        const auto numero = parsearDecimal(textoSimd(valor));
         if (!numero)
             throw Inusual{};
         return *numero;
@@ -200,8 +200,8 @@ ComponenteKit componente(simdjson::dom::object objeto)
 
 // The keys Producto::fromJson reads, by their place in kNombresClaves.
 enum Clave {
-    kId,
-    kNombre,
+    kClaveId,
+    kClaveNombre,
     kSku,
     kCodigoBarras,
     kOem,
@@ -237,8 +237,8 @@ Producto producto(simdjson::dom::object objeto)
 {
     const std::array<Campo, kClaves> c = camposDe(objeto, kNombresClaves);
     Producto p;
-    p.idProducto = textoRequerido(c[kId]);
-    p.nombre = textoO(c[kNombre], {});
+    p.idProducto = textoRequerido(c[kClaveId]);
+    p.nombre = textoO(c[kClaveNombre], {});
     p.sku = textoOpcional(c[kSku]);
     p.codigoBarras = textoOpcional(c[kCodigoBarras]);
     p.numeroParteOem = textoOpcional(c[kOem]);

@@ -28,9 +28,9 @@ namespace {
 const QColor kAmbar = QColor::fromRgba(colores::aviso);
 const QColor kNaranjaError = QColor::fromRgba(colores::naranjaClaro);
 const QColor kGris = QColor::fromRgba(colores::gris);
-constexpr int kIcono = 16;
-constexpr int kSeparacion = 8;
-constexpr int kMargen = 16;
+constexpr int kIconoBanner = 16;
+constexpr int kSeparacionBanner = 8;
+constexpr int kMargenBanner = 16;
 constexpr int kAnchoDialogo = 480;
 constexpr int kAltoListaMaximo = 320;
 
@@ -63,7 +63,7 @@ void pintarIconoError(QPainter &p, const QRectF &caja, const QColor &color)
 
 QPixmap lienzo(qreal escala)
 {
-    QPixmap pixmap(QSize(kIcono, kIcono) * escala);
+    QPixmap pixmap(QSize(kIconoBanner, kIconoBanner) * escala);
     pixmap.setDevicePixelRatio(escala);
     pixmap.fill(Qt::transparent);
     return pixmap;
@@ -91,7 +91,7 @@ QPixmap iconoRefrescar(const QColor &color, qreal escala)
 
 QPixmap iconoGiro(const QColor &color, int angulo, qreal escala)
 {
-    return fotogramaGiro(color, angulo, kIcono, escala);
+    return fotogramaGiro(color, angulo, kIconoBanner, escala);
 }
 
 QLabel *etiqueta(const QString &texto, const QFont &f, const QColor &color, QWidget *padre)
@@ -179,16 +179,17 @@ void VentasErrorBanner::paintEvent(QPaintEvent *)
 
     const QFont f = fuente(12, QFont::DemiBold);
     const QFontMetrics medidas(f);
-    const int disponible = qMax(0, width() - 2 * kMargen - kIcono - kSeparacion);
+    const int disponible = qMax(0, width() - 2 * kMargenBanner - kIconoBanner - kSeparacionBanner);
     const QString linea = medidas.elidedText(texto(), Qt::ElideRight, disponible);
     const int anchoTexto = medidas.horizontalAdvance(linea);
-    const double x = (width() - (kIcono + kSeparacion + anchoTexto)) / 2.0;
+    const double x = (width() - (kIconoBanner + kSeparacionBanner + anchoTexto)) / 2.0;
     const double centroY = height() / 2.0;
-    pintarIconoError(p, QRectF(x, centroY - kIcono / 2.0, kIcono, kIcono), QColor(colores::blanco));
+    pintarIconoError(p, QRectF(x, centroY - kIconoBanner / 2.0, kIconoBanner, kIconoBanner),
+                     QColor(colores::blanco));
     p.setFont(f);
     p.setPen(QColor(colores::blanco));
-    p.drawText(QRectF(x + kIcono + kSeparacion, centroY - medidas.height() / 2.0, anchoTexto + 1,
-                      medidas.height()),
+    p.drawText(QRectF(x + kIconoBanner + kSeparacionBanner, centroY - medidas.height() / 2.0,
+                      anchoTexto + 1, medidas.height()),
                Qt::AlignLeft | Qt::AlignVCenter, linea);
 }
 
@@ -243,7 +244,7 @@ DialogoVentasConError::DialogoVentasConError(QWidget *parent)
     _cerrar = crearBoton(QStringLiteral("Cerrar"), VarianteBoton::texto, this);
     _reintentar =
         crearBoton(QStringLiteral("Reintentar sincronización"), VarianteBoton::lleno, this);
-    _reintentar->setIconSize(QSize(kIcono, kIcono));
+    _reintentar->setIconSize(QSize(kIconoBanner, kIconoBanner));
     for (QPushButton *boton : {_cerrar, _reintentar})
         boton->setAutoDefault(false);
     botones->addWidget(_cerrar);

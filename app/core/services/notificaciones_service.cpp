@@ -20,7 +20,7 @@ namespace {
 std::chrono::milliseconds g_esperaReintento = std::chrono::seconds(5);
 
 // Any JSON kind in its text form; absent or null is "".
-QString textoDe(const Json &objeto, std::string_view clave)
+QString textoDeNotificacion(const Json &objeto, std::string_view clave)
 {
     const Json *valor = opcional(objeto, clave);
     if (!valor)
@@ -44,8 +44,9 @@ std::optional<NotificacionTiempoReal> NotificacionTiempoReal::desdeMensaje(const
         return std::nullopt;
     if (const Json *datos = opcional(valor, "datos"); datos && !datos->is_object())
         return std::nullopt;
-    return NotificacionTiempoReal{textoDe(valor, "tipo"), textoDe(valor, "titulo"),
-                                  textoDe(valor, "detalle")};
+    return NotificacionTiempoReal{textoDeNotificacion(valor, "tipo"),
+                                  textoDeNotificacion(valor, "titulo"),
+                                  textoDeNotificacion(valor, "detalle")};
 }
 
 NotificacionesService::NotificacionesService(QObject *parent, LectorToken leerToken)

@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::optional<QString> opcional(const CampoTexto *campo)
+std::optional<QString> textoOpcional(const CampoTexto *campo)
 {
     const QString texto = campo->texto().trimmed();
     return texto.isEmpty() ? std::nullopt : std::optional(texto);
@@ -54,9 +54,10 @@ CamposContacto::CamposContacto(const DatosContacto &inicial, QWidget *padre) : Q
 
 DatosContacto CamposContacto::datos() const
 {
-    return {_campos.at(0)->texto().trimmed(), opcional(_campos.at(1)), opcional(_campos.at(2)),
-            opcional(_campos.at(3)),          opcional(_campos.at(4)), opcional(_campos.at(5)),
-            opcional(_campos.at(6))};
+    return {_campos.at(0)->texto().trimmed(), textoOpcional(_campos.at(1)),
+            textoOpcional(_campos.at(2)),     textoOpcional(_campos.at(3)),
+            textoOpcional(_campos.at(4)),     textoOpcional(_campos.at(5)),
+            textoOpcional(_campos.at(6))};
 }
 
 } // namespace tvx

@@ -62,7 +62,7 @@ bool puertoValido(const std::optional<int> &puerto)
     return puerto && *puerto >= 1 && *puerto <= 65535;
 }
 
-QLabel *textoGris(const QString &texto, int tamano = tema::textoPequeno)
+QLabel *textoGrisConfiguracion(const QString &texto, int tamano = tema::textoPequeno)
 {
     QLabel *etiqueta = crearEtiqueta(texto);
     etiqueta->setFont(fuente(tamano));
@@ -101,8 +101,9 @@ ConfiguracionPage::ConfiguracionPage(QString companyName, std::function<void()> 
     textoTitulo->setFont(fuente(tema::textoGrande, QFont::Bold));
     titulo->addWidget(textoTitulo, 1);
     impresora->addLayout(titulo);
-    impresora->addWidget(textoGris(u"Esta configuración es solo de este dispositivo — cada caja "
-                                   u"puede tener su propia impresora."_s));
+    impresora->addWidget(
+        textoGrisConfiguracion(u"Esta configuración es solo de este dispositivo — cada caja "
+                               u"puede tener su propia impresora."_s));
 
     auto *modos = new QHBoxLayout;
     auto *grupoModo = new QButtonGroup(this);
@@ -118,7 +119,7 @@ ConfiguracionPage::ConfiguracionPage(QString companyName, std::function<void()> 
     modos->addWidget(red);
     modos->addStretch(1);
     impresora->addLayout(modos);
-    _descripcionModo = textoGris(QString());
+    _descripcionModo = textoGrisConfiguracion(QString());
     impresora->addWidget(_descripcionModo);
     connect(sistema, &QAbstractButton::clicked, this, [this] {
         _ajustes.modo = ModoImpresion::sistemaOperativo;
@@ -181,7 +182,8 @@ ConfiguracionPage::ConfiguracionPage(QString companyName, std::function<void()> 
     filaCajon->setSpacing(2);
     _cajon = new QCheckBox(u"Abrir cajón de dinero al cobrar"_s);
     filaCajon->addWidget(_cajon);
-    filaCajon->addWidget(textoGris(u"Solo si tu impresora tiene un cajón conectado"_s));
+    filaCajon->addWidget(
+        textoGrisConfiguracion(u"Solo si tu impresora tiene un cajón conectado"_s));
     impresora->addWidget(_filaCajon);
     connect(_cajon, &QCheckBox::toggled, this,
             [this](bool activo) { _ajustes.abrirCajonAlCobrar = activo; });

@@ -51,15 +51,15 @@ constexpr int kAnchoMinimoMetrica = 260;
 constexpr int kEspacio = 16;
 
 // A request's answer or its failure, so that requests sent together are all awaited.
-template <typename T> struct Resultado
+template <typename T> struct ResultadoPedido
 {
     std::optional<T> valor;
     std::exception_ptr falla;
 };
 
-template <typename T> QCoro::Task<Resultado<T>> resultadoDe(QCoro::Task<T> pedido)
+template <typename T> QCoro::Task<ResultadoPedido<T>> resultadoPedido(QCoro::Task<T> pedido)
 {
-    Resultado<T> resultado;
+    ResultadoPedido<T> resultado;
     try {
         resultado.valor = co_await std::move(pedido);
     } catch (...) {
@@ -224,14 +224,14 @@ QCoro::Task<> DashboardPage::cargar()
     ClienteService clienteService;
     ProveedorService proveedorService;
     UsuarioService usuarioService;
-    auto tareaProductos = resultadoDe(resumenDeProductos(_companyId, this));
-    auto tareaClientes = resultadoDe(clienteService.obtenerClientes(_companyId));
-    auto tareaProveedores = resultadoDe(proveedorService.obtenerProveedores(_companyId));
-    auto tareaUsuarios = resultadoDe(usuarioService.obtenerUsuarios(_companyId));
-    Resultado<ResumenStock> productos = co_await std::move(tareaProductos);
-    Resultado<QList<Cliente>> clientes = co_await std::move(tareaClientes);
-    Resultado<QList<Proveedor>> proveedores = co_await std::move(tareaProveedores);
-    Resultado<QList<Usuario>> usuarios = co_await std::move(tareaUsuarios);
+    auto tareaProductos = resultadoPedido(resumenDeProductos(_companyId, this));
+    auto tareaClientes = resultadoPedido(clienteService.obtenerClientes(_companyId));
+    auto tareaProveedores = resultadoPedido(proveedorService.obtenerProveedores(_companyId));
+    auto tareaUsuarios = resultadoPedido(usuarioService.obtenerUsuarios(_companyId));
+    ResultadoPedido<ResumenStock> productos = co_await std::move(tareaProductos);
+    ResultadoPedido<QList<Cliente>> clientes = co_await std::move(tareaClientes);
+    ResultadoPedido<QList<Proveedor>> proveedores = co_await std::move(tareaProveedores);
+    ResultadoPedido<QList<Usuario>> usuarios = co_await std::move(tareaUsuarios);
     if (!self || !guardia().vigente(numero))
         co_return;
 
@@ -258,8 +258,8 @@ QCoro::Task<> DashboardPage::cargar()
 
     // Then, one after the other, the three extras; each fails quietly and keeps its last value.
     ReportesService reportesService;
-    auto tareaResumen = resultadoDe(reportesService.obtenerDashboard(_companyId));
-    Resultado<DashboardResumen> resumen = co_await std::move(tareaResumen);
+    auto tareaResumen = resultadoPedido(reportesService.obtenerDashboard(_companyId));
+    ResultadoPedido<DashboardResumen> resumen = co_await std::move(tareaResumen);
     if (!self || !guardia().vigente(numero))
         co_return;
     if (resumen.valor)
@@ -269,8 +269,8 @@ QCoro::Task<> DashboardPage::cargar()
     _reconstruir();
 
     InventarioService inventarioService;
-    auto tareaAlertas = resultadoDe(inventarioService.obtenerAlertasStock(_companyId));
-    Resultado<ResultadoAlertas> alertas = co_await std::move(tareaAlertas);
+    auto tareaAlertas = resultadoPedido(inventarioService.obtenerAlertasStock(_companyId));
+    ResultadoPedido<ResultadoAlertas> alertas = co_await std::move(tareaAlertas);
     if (!self || !guardia().vigente(numero))
         co_return;
     if (alertas.valor)
@@ -280,8 +280,8 @@ QCoro::Task<> DashboardPage::cargar()
     _reconstruir();
 
     OnboardingService onboardingService;
-    auto tareaOnboarding = resultadoDe(onboardingService.obtenerEstado());
-    Resultado<EstadoOnboarding> onboarding = co_await std::move(tareaOnboarding);
+    auto tareaOnboarding = resultadoPedido(onboardingService.obtenerEstado());
+    ResultadoPedido<EstadoOnboarding> onboarding = co_await std::move(tareaOnboarding);
     if (!self || !guardia().terminar(numero))
         co_return;
     if (onboarding.valor)

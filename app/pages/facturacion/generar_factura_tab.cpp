@@ -37,10 +37,10 @@ namespace tvx {
 
 namespace {
 
-constexpr qint64 kDias = 30;
+constexpr qint64 kDiasFactura = 30;
 // A folio names one sale of any age: the widest window a server takes (ten years).
 constexpr qint64 kDiasSinVentana = 3650;
-constexpr qint64 kLimite = 50;
+constexpr qint64 kLimiteFactura = 50;
 
 std::optional<qint64> folioEntero(const QString &texto)
 {
@@ -142,21 +142,22 @@ QCoro::Task<> GenerarFacturaTab::cargar()
     filtros.folio = folioEntero(_folio->texto());
     // The server applies the window besides the filters: a sale older than the recent window
     // must still be found, or it could never be invoiced.
-    qint64 dias = kDias;
+    qint64 dias = kDiasFactura;
     // A folio names one sale: the range is not sent with it.
     if (filtros.folio) {
         dias = kDiasSinVentana;
     } else if (_rango) {
         filtros.fechaDesde = _rango->desde;
         filtros.fechaHasta = _rango->hasta;
-        dias = std::clamp(_rango->desde.daysTo(hoyEnZonaActiva()) + 1, kDias, kDiasSinVentana);
+        dias =
+            std::clamp(_rango->desde.daysTo(hoyEnZonaActiva()) + 1, kDiasFactura, kDiasSinVentana);
     }
     const bool filtrada = filtros.folio || _rango;
     std::optional<QList<VentaLookup>> ventas;
     std::exception_ptr falla;
     try {
-        ventas =
-            co_await _ventasServicio->obtenerVentas(_companyId, dias, kLimite, std::move(filtros));
+        ventas = co_await _ventasServicio->obtenerVentas(_companyId, dias, kLimiteFactura,
+                                                         std::move(filtros));
     } catch (...) {
         falla = std::current_exception();
     }

@@ -46,7 +46,7 @@ QString claveLinea(const VentaLookup &venta, const DetalleVentaLookup &linea)
                       linea.idDetalle.isEmpty() ? linea.idProducto : linea.idDetalle);
 }
 
-QLabel *etiquetaGris(const QString &texto)
+QLabel *etiquetaGrisCasco(const QString &texto)
 {
     auto *etiqueta = crearEtiqueta(texto);
     etiqueta->setFont(fuente(tema::textoPequeno));
@@ -295,7 +295,7 @@ TarjetaDesplegable *CobrarCascoView::_tarjeta(const VentaLookup &venta)
     titulo->setObjectName(u"titulo"_s);
     titulo->setFont(fuente(tema::textoNormal, QFont::Bold));
     textos->addWidget(titulo);
-    auto *fecha = etiquetaGris(fechaGarantias(venta.fechaVenta));
+    auto *fecha = etiquetaGrisCasco(fechaGarantias(venta.fechaVenta));
     fecha->setObjectName(u"fecha"_s);
     textos->addWidget(fecha);
     fila->addLayout(textos, 1);
@@ -330,8 +330,8 @@ TarjetaDesplegable *CobrarCascoView::_tarjeta(const VentaLookup &venta)
             arriba->addWidget(cobrado);
         }
         textosLinea->addLayout(arriba);
-        textosLinea->addWidget(etiquetaGris(formatearEntero(linea.cantidad) + u" × "_s +
-                                            fmtGarantias(linea.precioUnitario)));
+        textosLinea->addWidget(etiquetaGrisCasco(formatearEntero(linea.cantidad) + u" × "_s +
+                                                 fmtGarantias(linea.precioUnitario)));
         renglon->addLayout(textosLinea, 1);
         if (linea.requiereCasco && !linea.yaTieneCasco) {
             auto *boton = new QPushButton(u"Cobrar "_s + fmtGarantias(linea.montoCasco));

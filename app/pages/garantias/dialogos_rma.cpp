@@ -15,7 +15,7 @@ namespace tvx {
 
 namespace {
 
-constexpr int anchoDialogo = 460;
+constexpr int anchoDialogoRma = 460;
 
 void colorearAccion(QPushButton *boton, QRgb color)
 {
@@ -26,7 +26,7 @@ void colorearAccion(QPushButton *boton, QRgb color)
 
 DialogoDictamen::DialogoDictamen(bool aprobar, Envio enviar, QWidget *padre)
     : DialogoGuardado(aprobar ? u"Aprobar garantía"_s : u"Rechazar garantía"_s,
-                      aprobar ? u"Aprobar"_s : u"Rechazar"_s, anchoDialogo, padre)
+                      aprobar ? u"Aprobar"_s : u"Rechazar"_s, anchoDialogoRma, padre)
 {
     setModal(true);
     _dictamen = new CampoTexto({.etiqueta = u"Dictamen"_s,
@@ -43,7 +43,7 @@ DialogoDictamen::DialogoDictamen(bool aprobar, Envio enviar, QWidget *padre)
 }
 
 DialogoResolver::DialogoResolver(bool aprobada, Envio enviar, QWidget *padre)
-    : DialogoGuardado(u"Resolver garantía"_s, u"Confirmar resolución"_s, anchoDialogo, padre),
+    : DialogoGuardado(u"Resolver garantía"_s, u"Confirmar resolución"_s, anchoDialogoRma, padre),
       _tipo(aprobada ? u"reembolso"_s : u"rechazo_sin_accion"_s)
 {
     setModal(true);

@@ -30,7 +30,7 @@ QComboBox *crearCombo(QWidget *padre)
     return combo;
 }
 
-QWidget *conEtiqueta(const QString &texto, QWidget *campo, QWidget *padre)
+QWidget *conEtiquetaFiltro(const QString &texto, QWidget *campo, QWidget *padre)
 {
     auto *caja = new QWidget(padre);
     auto *columna = new QVBoxLayout(caja);
@@ -167,8 +167,8 @@ void PanelFiltrosProducto::_armar()
     _categoria->setObjectName(u"categoria"_s);
     auto *filaPieza = new QHBoxLayout;
     filaPieza->setSpacing(12);
-    filaPieza->addWidget(conEtiqueta(u"Marca de la pieza"_s, _marca, cuerpo));
-    filaPieza->addWidget(conEtiqueta(u"Categoría"_s, _categoria, cuerpo));
+    filaPieza->addWidget(conEtiquetaFiltro(u"Marca de la pieza"_s, _marca, cuerpo));
+    filaPieza->addWidget(conEtiquetaFiltro(u"Categoría"_s, _categoria, cuerpo));
     columna->addLayout(filaPieza);
 
     _precioMin = crearCampoPrecio(cuerpo);
@@ -183,9 +183,9 @@ void PanelFiltrosProducto::_armar()
         _stock->addItem(etiquetaEstadoStock(estado), static_cast<int>(estado));
     auto *filaPrecio = new QHBoxLayout;
     filaPrecio->setSpacing(12);
-    filaPrecio->addWidget(conEtiqueta(u"Precio mínimo"_s, _precioMin, cuerpo));
-    filaPrecio->addWidget(conEtiqueta(u"Precio máximo"_s, _precioMax, cuerpo));
-    filaPrecio->addWidget(conEtiqueta(u"Stock"_s, _stock, cuerpo));
+    filaPrecio->addWidget(conEtiquetaFiltro(u"Precio mínimo"_s, _precioMin, cuerpo));
+    filaPrecio->addWidget(conEtiquetaFiltro(u"Precio máximo"_s, _precioMax, cuerpo));
+    filaPrecio->addWidget(conEtiquetaFiltro(u"Stock"_s, _stock, cuerpo));
     columna->addLayout(filaPrecio);
 
     auto *vehiculo = new QLabel(u"Vehículo compatible"_s, cuerpo);
@@ -199,9 +199,9 @@ void PanelFiltrosProducto::_armar()
     _anioVehiculo->setObjectName(u"anioVehiculo"_s);
     auto *filaVehiculo = new QHBoxLayout;
     filaVehiculo->setSpacing(12);
-    filaVehiculo->addWidget(conEtiqueta(u"Marca"_s, _marcaVehiculo, cuerpo));
-    filaVehiculo->addWidget(conEtiqueta(u"Modelo"_s, _modeloVehiculo, cuerpo));
-    filaVehiculo->addWidget(conEtiqueta(u"Año"_s, _anioVehiculo, cuerpo));
+    filaVehiculo->addWidget(conEtiquetaFiltro(u"Marca"_s, _marcaVehiculo, cuerpo));
+    filaVehiculo->addWidget(conEtiquetaFiltro(u"Modelo"_s, _modeloVehiculo, cuerpo));
+    filaVehiculo->addWidget(conEtiquetaFiltro(u"Año"_s, _anioVehiculo, cuerpo));
     columna->addLayout(filaVehiculo);
 
     auto *botones = new QHBoxLayout;

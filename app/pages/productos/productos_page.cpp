@@ -66,7 +66,7 @@ NivelStock nivelStock(qint64 stock)
     return NivelStock::disponible;
 }
 
-bool conTexto(const std::optional<QString> &texto)
+bool conTextoProducto(const std::optional<QString> &texto)
 {
     return texto && !texto->trimmed().isEmpty();
 }
@@ -195,11 +195,11 @@ public:
         _nombre->establecerTexto(producto.nombre);
 
         QStringList identidad;
-        if (conTexto(producto.sku))
+        if (conTextoProducto(producto.sku))
             identidad << u"SKU: "_s + *producto.sku;
-        if (conTexto(producto.numeroParteOem))
+        if (conTextoProducto(producto.numeroParteOem))
             identidad << u"OEM: "_s + *producto.numeroParteOem;
-        if (conTexto(producto.marca))
+        if (conTextoProducto(producto.marca))
             identidad << u"Marca: "_s + *producto.marca;
         _identidad->establecerTexto(piezas(identidad));
 
@@ -209,11 +209,11 @@ public:
         _stock->establecerTexto(u"Stock: "_s + formatearEntero(producto.stockActual));
 
         QStringList ubicacion;
-        if (conTexto(producto.ubicacionPasillo))
+        if (conTextoProducto(producto.ubicacionPasillo))
             ubicacion << u"Pasillo "_s + *producto.ubicacionPasillo;
-        if (conTexto(producto.ubicacionAnaquel))
+        if (conTextoProducto(producto.ubicacionAnaquel))
             ubicacion << u"Anaquel "_s + *producto.ubicacionAnaquel;
-        if (conTexto(producto.ubicacionNivel))
+        if (conTextoProducto(producto.ubicacionNivel))
             ubicacion << u"Nivel "_s + *producto.ubicacionNivel;
         _ubicacion->establecerTexto(u"Ubicación: "_s + piezas(ubicacion));
         _ubicacion->setVisible(!ubicacion.isEmpty());

@@ -30,7 +30,7 @@ namespace tvx {
 
 namespace {
 
-constexpr int anchoDialogo = 480;
+constexpr int anchoDialogoUsuario = 480;
 
 QList<EntradaDropdown<QString>> entradasRol()
 {
@@ -187,7 +187,7 @@ DialogoNuevoUsuario::DialogoNuevoUsuario(Envio enviar,
     _guardia = new GuardiaReenvio(_crear, _error, this);
     connect(_guardia, &GuardiaReenvio::guardada, this, &QDialog::accept);
 
-    setFixedWidth(dialogMaxWidth(padre, anchoDialogo));
+    setFixedWidth(dialogMaxWidth(padre, anchoDialogoUsuario));
     _actualizarVisibles();
 }
 
@@ -324,7 +324,7 @@ DialogoEditarUsuario::DialogoEditarUsuario(const Usuario &usuario, QWidget *padr
     botones->addWidget(_guardar);
     connect(cancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(_guardar, &QPushButton::clicked, this, &QDialog::accept);
-    setFixedWidth(dialogMaxWidth(padre, anchoDialogo));
+    setFixedWidth(dialogMaxWidth(padre, anchoDialogoUsuario));
 }
 
 std::optional<CambiosUsuario> DialogoEditarUsuario::resultado() const
@@ -382,7 +382,7 @@ DialogoPinUsuario::DialogoPinUsuario(const Usuario &usuario, Envio enviar, QWidg
         if (!_enviando && !_pin->validar())
             lanzarSinEsperar(_enviar(false));
     });
-    setFixedWidth(dialogMaxWidth(padre, anchoDialogo));
+    setFixedWidth(dialogMaxWidth(padre, anchoDialogoUsuario));
 }
 
 std::optional<AccionPin> DialogoPinUsuario::resultado() const
@@ -473,7 +473,7 @@ DialogoResetearPassword::DialogoResetearPassword(const Usuario &usuario, QWidget
         if (!_password->validar())
             accept();
     });
-    setFixedWidth(dialogMaxWidth(padre, anchoDialogo));
+    setFixedWidth(dialogMaxWidth(padre, anchoDialogoUsuario));
 }
 
 std::optional<QString> DialogoResetearPassword::resultado() const

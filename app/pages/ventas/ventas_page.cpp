@@ -54,7 +54,7 @@ QLabel *tituloSeccion(const QString &texto, QWidget *padre, int tamano = tema::t
     return titulo;
 }
 
-QString etiquetaNivel(const NivelPrecio &nivel)
+QString etiquetaNivelVenta(const NivelPrecio &nivel)
 {
     return nivel.nombre + u" (-"_s + QString::number(std::llround(nivel.descuentoPct)) + u"%)"_s;
 }
@@ -1005,7 +1005,7 @@ void VentasPage::_redibujarNiveles()
             flujo->addWidget(publico);
         }
         for (const NivelPrecio &nivel : std::as_const(_niveles)) {
-            auto *chip = crearChipEleccion(etiquetaNivel(nivel), false, _chipsNivel);
+            auto *chip = crearChipEleccion(etiquetaNivelVenta(nivel), false, _chipsNivel);
             chip->setProperty("idNivel", nivel.idNivel);
             connect(chip, &QPushButton::clicked, this, [this, nivel] { elegirNivel(nivel); });
             flujo->addWidget(chip);
