@@ -6,6 +6,8 @@
 #include "core/widgets/pagina_maestra.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -27,6 +29,22 @@ QDialog *dialogoVisible(const QWidget *raiz)
         if (d->isVisible())
             return d;
     return nullptr;
+}
+
+QDialog *dialogoNombrado(const QString &nombre)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible() && d->objectName() == nombre)
+            return d;
+    return nullptr;
+}
+
+QStringList textosCombo(const QComboBox *combo)
+{
+    QStringList textos;
+    for (int i = 0; i < combo->count(); ++i)
+        textos << combo->itemText(i);
+    return textos;
 }
 
 QPushButton *botonConTexto(const QWidget *raiz, const QString &texto)

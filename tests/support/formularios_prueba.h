@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class QAbstractScrollArea;
+class QComboBox;
 class QDialog;
 class QPushButton;
 class QWidget;
@@ -19,6 +20,10 @@ namespace tvx::test {
 
 // The first visible dialog among the widget's children.
 QDialog *dialogoVisible(const QWidget *raiz);
+// The visible top-level dialog of that object name.
+QDialog *dialogoNombrado(const QString &nombre);
+// The entries of a combo box, in order.
+QStringList textosCombo(const QComboBox *combo);
 QPushButton *botonConTexto(const QWidget *raiz, const QString &texto);
 // Whether the whole widget lies in the part of the box's content that shows.
 bool enVistaEn(const QAbstractScrollArea *area, const QWidget *widget);

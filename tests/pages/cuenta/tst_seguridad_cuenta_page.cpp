@@ -16,9 +16,10 @@
 #include "entorno_acceso.h"
 #include "esperar_tarea.h"
 #include "esperas.h"
+#include "formularios_prueba.h"
+#include "registro_pruebas.h"
 #include "sesion_de_prueba.h"
 #include "tokens_falsos.h"
-#include "registro_pruebas.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -61,14 +62,6 @@ Json sesion(const char *id, std::optional<const char *> agente, std::optional<co
     s["user_agent"] = agente ? Json(*agente) : Json();
     s["ip_address"] = ip ? Json(*ip) : Json();
     return s;
-}
-
-QDialog *dialogoAbierto(const QString &nombre)
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible() && d->objectName() == nombre)
-            return d;
-    return nullptr;
 }
 
 // Shown, or about to be: a widget just added to a shown layout is shown on the next turn of the
@@ -221,7 +214,7 @@ private slots:
         QVERIFY(pagina);
         visible<QPushButton>(pagina, u"botonCambiarPin"_s)->click();
         QDialog *dialogo = nullptr;
-        QTRY_VERIFY((dialogo = dialogoAbierto(u"DialogoCambiarPin"_s)));
+        QTRY_VERIFY((dialogo = dialogoNombrado(u"DialogoCambiarPin"_s)));
         auto *guardar = visible<QPushButton>(dialogo, u"botonPrimario"_s);
 
         // Neither a missing password nor a short PIN sends anything or says anything.
@@ -250,7 +243,7 @@ private slots:
 
         _tokens->proteger("POST", "/auth/cambiar-pin", Respuesta::json(Json::object()));
         guardar->click();
-        QTRY_VERIFY(!dialogoAbierto(u"DialogoCambiarPin"_s));
+        QTRY_VERIFY(!dialogoNombrado(u"DialogoCambiarPin"_s));
         const QList<Solicitud> envios = _acceso->solicitudesA("/auth/cambiar-pin", "POST");
         QCOMPARE(envios.size(), 2);
         QVERIFY(envios.last().json ==
@@ -303,7 +296,7 @@ private slots:
                           Respuesta::error(400, u"Código incorrecto"_s));
         visible<QPushButton>(pagina, u"botonActivarApp"_s)->click();
         QDialog *dialogo = nullptr;
-        QTRY_VERIFY((dialogo = dialogoAbierto(u"DialogoActivar2FA"_s)));
+        QTRY_VERIFY((dialogo = dialogoNombrado(u"DialogoActivar2FA"_s)));
         // The start is asked at once; an undecodable QR leaves the key, the field and "Confirmar".
         QTRY_VERIFY(visible<QLabel>(dialogo, u"clave"_s));
         QCOMPARE(_acceso->cuenta("/auth/2fa/iniciar-activacion", "POST"), 1);
@@ -345,10 +338,10 @@ private slots:
         QVERIFY(!visible<QPushButton>(dialogo, u"botonCancelar"_s));
         QTest::keyClick(dialogo, Qt::Key_Escape);
         dialogo->close();
-        QVERIFY(dialogoAbierto(u"DialogoActivar2FA"_s));
+        QVERIFY(dialogoNombrado(u"DialogoActivar2FA"_s));
 
         visible<QPushButton>(dialogo, u"botonListo"_s)->click();
-        QTRY_VERIFY(!dialogoAbierto(u"DialogoActivar2FA"_s));
+        QTRY_VERIFY(!dialogoNombrado(u"DialogoActivar2FA"_s));
         QTRY_COMPARE(_acceso->cuenta("/auth/me"), 2);
         QTRY_COMPARE(textoDe(visible<QLabel>(pagina, u"estado2FA"_s)),
                      u"Activada (app autenticadora)"_s);
@@ -398,7 +391,7 @@ private slots:
                           Respuesta::json(Json::object()));
         visible<QPushButton>(pagina, u"botonActivarCorreo"_s)->click();
         QDialog *dialogo = nullptr;
-        QTRY_VERIFY((dialogo = dialogoAbierto(u"DialogoActivar2FAEmail"_s)));
+        QTRY_VERIFY((dialogo = dialogoNombrado(u"DialogoActivar2FAEmail"_s)));
         QVERIFY(esperarCalma()); // opening the dialog sends nothing yet
         QCOMPARE(_acceso->cuenta("/auth/2fa/email/iniciar-activacion"), 0);
         auto *primario = visible<QPushButton>(dialogo, u"botonPrimario"_s);
@@ -414,7 +407,7 @@ private slots:
         QCOMPARE(visible<CampoTexto>(dialogo, u"campoCodigo"_s)->texto(), u" 654321 "_s);
 
         primario->click();
-        QTRY_VERIFY(!dialogoAbierto(u"DialogoActivar2FAEmail"_s));
+        QTRY_VERIFY(!dialogoNombrado(u"DialogoActivar2FAEmail"_s));
         const QList<Solicitud> confirmaciones =
             _acceso->solicitudesA("/auth/2fa/email/confirmar-activacion");
         QVERIFY(confirmaciones.constFirst().json == Json({{"codigo", "654321"}}));
@@ -443,7 +436,7 @@ private slots:
         QDialog *dialogo = nullptr;
         if (correo) {
             visible<QPushButton>(pagina, u"botonActivarCorreo"_s)->click();
-            QTRY_VERIFY((dialogo = dialogoAbierto(nombre)));
+            QTRY_VERIFY((dialogo = dialogoNombrado(nombre)));
             visible<QPushButton>(dialogo, u"botonPrimario"_s)->click();
             QTRY_VERIFY(visible<CampoTexto>(dialogo, u"campoCodigo"_s));
             _acceso->fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
@@ -451,7 +444,7 @@ private slots:
         } else {
             _acceso->fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
             visible<QPushButton>(pagina, u"botonActivarApp"_s)->click();
-            QTRY_VERIFY((dialogo = dialogoAbierto(nombre)));
+            QTRY_VERIFY((dialogo = dialogoNombrado(nombre)));
         }
         QTRY_VERIFY(visible<QLabel>(dialogo, u"textoError"_s));
         QLabel *error = visible<QLabel>(dialogo, u"textoError"_s);
@@ -464,7 +457,7 @@ private slots:
         _acceso->fijarEntrega(ServidorFalso::Entrega::normal);
         const int perfiles = _acceso->cuenta("/auth/me");
         visible<QPushButton>(dialogo, u"botonCancelar"_s)->click();
-        QTRY_VERIFY(!dialogoAbierto(nombre));
+        QTRY_VERIFY(!dialogoNombrado(nombre));
         QTRY_COMPARE(_acceso->cuenta("/auth/me"), perfiles + 1);
     }
 
@@ -475,13 +468,13 @@ private slots:
         _tokens->proteger("POST", "/auth/2fa/desactivar", Respuesta::json(Json::object()));
         visible<QPushButton>(pagina, u"botonDesactivar2FA"_s)->click();
         QDialog *dialogo = nullptr;
-        QTRY_VERIFY((dialogo = dialogoAbierto(u"DialogoDesactivar2FA"_s)));
+        QTRY_VERIFY((dialogo = dialogoNombrado(u"DialogoDesactivar2FA"_s)));
         visible<QPushButton>(dialogo, u"botonPrimario"_s)->click();
         QVERIFY(esperarCalma()); // a blank password sends nothing
         QCOMPARE(_acceso->cuenta("/auth/2fa/desactivar"), 0);
         escribir(dialogo, u"campoPassword"_s, u"   "_s);
         visible<QPushButton>(dialogo, u"botonPrimario"_s)->click();
-        QTRY_VERIFY(!dialogoAbierto(u"DialogoDesactivar2FA"_s));
+        QTRY_VERIFY(!dialogoNombrado(u"DialogoDesactivar2FA"_s));
         const QList<Solicitud> envios = _acceso->solicitudesA("/auth/2fa/desactivar");
         QVERIFY(envios.constFirst().json == Json({{"password", "   "}}));
         QTRY_COMPARE(_acceso->cuenta("/auth/me"), 2);
@@ -496,7 +489,7 @@ private slots:
                           Respuesta::error(400, u"Contraseña incorrecta"_s));
         visible<QPushButton>(pagina, u"botonDesactivar2FA"_s)->click();
         QDialog *dialogo = nullptr;
-        QTRY_VERIFY((dialogo = dialogoAbierto(u"DialogoDesactivar2FA"_s)));
+        QTRY_VERIFY((dialogo = dialogoNombrado(u"DialogoDesactivar2FA"_s)));
         auto *campo = visible<CampoTexto>(dialogo, u"campoPassword"_s);
         QCOMPARE(campo->textoPista(), u"Campo obligatorio."_s);
         escribir(dialogo, u"campoPassword"_s, u"clave-equivocada"_s);
@@ -555,7 +548,7 @@ private slots:
                                  u"botonCerrarSesion"_s)
                 ->click();
             QDialog *confirmar = nullptr;
-            [&] { QTRY_VERIFY((confirmar = dialogoAbierto(u"tvxConfirmarAccion"_s))); }();
+            [&] { QTRY_VERIFY((confirmar = dialogoNombrado(u"tvxConfirmarAccion"_s))); }();
             return confirmar;
         };
         // Esc answers no: nothing is sent.
@@ -564,7 +557,7 @@ private slots:
         QCOMPARE(visible<QLabel>(confirmar, u"mensaje"_s)->text(),
                  u"¿Cerrar la sesión de Android? Ese dispositivo tendrá que iniciar sesión de nuevo."_s);
         QTest::keyClick(confirmar, Qt::Key_Escape);
-        QTRY_VERIFY(!dialogoAbierto(u"tvxConfirmarAccion"_s));
+        QTRY_VERIFY(!dialogoNombrado(u"tvxConfirmarAccion"_s));
         QVERIFY(esperarCalma()); // a dismissed question sends nothing
         QCOMPARE(_acceso->cuenta(Ruta::prefijo("/auth/sesiones/"), "DELETE"), 0);
 

@@ -19,6 +19,7 @@
 #include "escena_demo.h"
 #include "esperar_tarea.h"
 #include "esperas.h"
+#include "formularios_prueba.h"
 #include "registro_pruebas.h"
 #include "servidor_falso.h"
 #include "tokens_falsos.h"
@@ -59,14 +60,6 @@ Json veintiuno()
         lista.push_back(dispositivo(i == 21 ? u"8"_s : QString::number(100 + i),
                                     u"Caja %1"_s.arg(i)));
     return lista;
-}
-
-QDialog *dialogoDispositivos(const QString &nombre)
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible() && d->objectName() == nombre)
-            return d;
-    return nullptr;
 }
 
 QString mensajeDispositivos(QWidget *pagina)
@@ -243,7 +236,7 @@ private slots:
 
         hijo<QPushButton>(dialogo, u"botonEmparejar"_s)->click();
         QDialog *pregunta = nullptr;
-        QTRY_VERIFY((pregunta = dialogoDispositivos(u"tvxConfirmarAccion"_s)));
+        QTRY_VERIFY((pregunta = dialogoNombrado(u"tvxConfirmarAccion"_s)));
         hijo<QPushButton>(pregunta, u"botonConfirmar"_s)->click();
         QTRY_VERIFY_WITH_TIMEOUT(dialogo->datos().has_value(), 10000);
         const QList<Solicitud> pedidos = servidor().solicitudesA("/dispositivos/emparejar");
@@ -326,7 +319,7 @@ private slots:
         QTRY_COMPARE(pagina->tarjetas().size(), 1);
         hijo<TarjetaDispositivo>(pagina, u"dispositivo_8"_s)->botonRevocar()->click();
         QDialog *confirmar = nullptr;
-        QTRY_VERIFY((confirmar = dialogoDispositivos(u"tvxConfirmarAccion"_s)));
+        QTRY_VERIFY((confirmar = dialogoNombrado(u"tvxConfirmarAccion"_s)));
         QCOMPARE(hijo<QLabel>(confirmar, u"titulo"_s)->text(), u"Revocar dispositivo"_s);
         QVERIFY(hijo<QLabel>(confirmar, u"mensaje"_s)->text().startsWith(u"¿Revocar \"Caja 21\"?"_s));
 
@@ -335,7 +328,7 @@ private slots:
                 QTest::keyClick(confirmar, Qt::Key_Escape);
             else
                 hijo<QPushButton>(confirmar, u"botonCancelar"_s)->click();
-            QTRY_VERIFY(!dialogoDispositivos(u"tvxConfirmarAccion"_s));
+            QTRY_VERIFY(!dialogoNombrado(u"tvxConfirmarAccion"_s));
             QVERIFY(esperarCalma()); // a dismissed question sends nothing
             QCOMPARE(servidor().cuenta("/dispositivos/8/revocar"), 0);
             return;

@@ -5,6 +5,7 @@
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
 #include "esperas.h"
+#include "formularios_prueba.h"
 #include "garantias_prueba.h"
 #include "registro_pruebas.h"
 
@@ -41,14 +42,6 @@ void escribir(QLineEdit *campo, const QString &texto)
 {
     campo->clear();
     QTest::keyClicks(campo, texto);
-}
-
-QStringList textosCombo(const QComboBox *combo)
-{
-    QStringList textos;
-    for (int i = 0; i < combo->count(); ++i)
-        textos << combo->itemText(i);
-    return textos;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "core/utils/json.h"
 #include "core/widgets/lista_buscable.h"
 #include "core/widgets/tarjeta_desplegable.h"
+#include "formularios_prueba.h"
 #include "pages/productos/filtros_producto.h"
 #include "pages/productos/panel_filtros_producto.h"
 #include "registro_pruebas.h"
@@ -15,6 +16,7 @@
 #include <limits>
 
 using namespace tvx;
+using tvx::test::textosCombo;
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(tvx::FiltrosProducto)
@@ -63,14 +65,6 @@ FiltrosProducto vehiculo(std::optional<QString> marca, std::optional<QString> mo
     f.modeloVehiculo = std::move(modelo);
     f.anioVehiculo = anio;
     return f;
-}
-
-QStringList textosDelCombo(const QComboBox *combo)
-{
-    QStringList textos;
-    for (int i = 0; i < combo->count(); ++i)
-        textos << combo->itemText(i);
-    return textos;
 }
 
 // Clicks on the header row of the panel's card.
@@ -277,19 +271,19 @@ private slots:
         QVERIFY(panel.expandido());
         QVERIFY(panel.botonFiltrar()->isVisible());
 
-        QCOMPARE(textosDelCombo(panel.comboMarca()),
+        QCOMPARE(textosCombo(panel.comboMarca()),
                  (QStringList{u"Todas"_s, u"Bosch"_s, u"Zeta"_s, u"acdelco"_s, u"Éxito"_s}));
-        QCOMPARE(textosDelCombo(panel.comboStock()),
+        QCOMPARE(textosCombo(panel.comboStock()),
                  (QStringList{u"Todos"_s, u"Con stock"_s, u"Sin stock"_s, u"Stock bajo"_s}));
-        QCOMPARE(textosDelCombo(panel.comboModeloVehiculo()).first(), u"Todos"_s);
-        QCOMPARE(textosDelCombo(panel.comboAnioVehiculo()).first(), u"Todos"_s);
+        QCOMPARE(textosCombo(panel.comboModeloVehiculo()).first(), u"Todos"_s);
+        QCOMPARE(textosCombo(panel.comboAnioVehiculo()).first(), u"Todos"_s);
 
         // Choosing applies nothing.
         panel.comboMarca()->setCurrentIndex(1);
         panel.comboStock()->setCurrentIndex(3);
         panel.comboMarcaVehiculo()->setCurrentText(u"Nissan"_s);
         panel.comboModeloVehiculo()->setCurrentText(u"Versa"_s);
-        QCOMPARE(textosDelCombo(panel.comboAnioVehiculo()),
+        QCOMPARE(textosCombo(panel.comboAnioVehiculo()),
                  (QStringList{u"Todos"_s, u"2015"_s, u"2016"_s}));
         panel.comboAnioVehiculo()->setCurrentText(u"2016"_s);
         panel.campoPrecioMin()->setText(u"150,5"_s);
@@ -313,8 +307,8 @@ private slots:
         // Another make clears the model and the year.
         panel.comboMarcaVehiculo()->setCurrentText(u"Chevrolet"_s);
         QCOMPARE(panel.comboModeloVehiculo()->currentText(), u"Todos"_s);
-        QCOMPARE(textosDelCombo(panel.comboModeloVehiculo()), (QStringList{u"Todos"_s, u"Aveo"_s}));
-        QCOMPARE(textosDelCombo(panel.comboAnioVehiculo()), QStringList{u"Todos"_s});
+        QCOMPARE(textosCombo(panel.comboModeloVehiculo()), (QStringList{u"Todos"_s, u"Aveo"_s}));
+        QCOMPARE(textosCombo(panel.comboAnioVehiculo()), QStringList{u"Todos"_s});
 
         panel.botonLimpiar()->click();
         QCOMPARE(aplicados.size(), 2);
@@ -346,7 +340,7 @@ private slots:
 
         // A new list: options follow it, the selections stay.
         panel.establecerProductos({producto(1, 1, u"Nueva"_s, {})});
-        QCOMPARE(textosDelCombo(panel.comboMarca()),
+        QCOMPARE(textosCombo(panel.comboMarca()),
                  (QStringList{u"Todas"_s, u"Nueva"_s, u"Marca retirada"_s}));
         QCOMPARE(panel.comboMarcaVehiculo()->currentText(), u"Nissan"_s);
     }
@@ -357,9 +351,9 @@ private slots:
         panel.establecerExpandido(true);
         for (QComboBox *combo : {panel.comboMarca(), panel.comboCategoria(),
                                  panel.comboMarcaVehiculo()})
-            QCOMPARE(textosDelCombo(combo), QStringList{u"Todas"_s});
-        QCOMPARE(textosDelCombo(panel.comboModeloVehiculo()), QStringList{u"Todos"_s});
-        QCOMPARE(textosDelCombo(panel.comboAnioVehiculo()), QStringList{u"Todos"_s});
+            QCOMPARE(textosCombo(combo), QStringList{u"Todas"_s});
+        QCOMPARE(textosCombo(panel.comboModeloVehiculo()), QStringList{u"Todos"_s});
+        QCOMPARE(textosCombo(panel.comboAnioVehiculo()), QStringList{u"Todos"_s});
         QCOMPARE(panel.comboStock()->count(), 4);
     }
 };
