@@ -9,7 +9,7 @@ export DEBIAN_FRONTEND=noninteractive
 # The app and the demo server: the toolchain, Qt and the libraries they link, the fonts the app
 # draws with and the keyring its sessions are kept in.
 paquetes_app=(
-    build-essential cmake ninja-build mold pkg-config git ca-certificates
+    build-essential cmake ninja-build mold pkg-config git ca-certificates python3
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-qpa-plugins libgl-dev
     qt6-websockets-dev qt6-multimedia-dev qt6-svg-dev qt6-translations-l10n
     qcoro-qt6-dev nlohmann-json3-dev qtkeychain-qt6-dev libxlsxwriter-dev libzip-dev

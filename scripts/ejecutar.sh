@@ -20,8 +20,8 @@ preparar() {
         return
     fi
     decir "Configurando $dir para $url"
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVARAL_BUILD_TESTS=OFF \
-        -DTOVARAL_BUILD_RENDER=OFF -DTOVARAL_API_BASE_URL="$url" "$@" >/dev/null
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVARAL_UNITY=ON \
+        -DTOVARAL_BUILD_TESTS=OFF -DTOVARAL_BUILD_RENDER=OFF -DTOVARAL_API_BASE_URL="$url" "$@" >/dev/null
 }
 
 compilar() {

@@ -19,7 +19,9 @@ JOBS=$(nproc)
 export JOBS
 build_and_test() {
     local dir=$1; shift
-    etapa configurar cmake -S . -B "$dir" -G Ninja "$@"
+    # Fixed units (cmake/unidades.cmake): the same build on every machine, and a clean build
+    # compiles less than one file at a time.
+    etapa configurar cmake -S . -B "$dir" -G Ninja -DTOVARAL_UNITY=ON "$@"
     etapa compilar cmake --build "$dir" --parallel "$JOBS"
     local aparte=()
     if [ "${CI:-}" = "true" ]; then
