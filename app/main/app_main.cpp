@@ -64,8 +64,7 @@ void cargarTraduccionesQt(QApplication &aplicacion)
 
 } // namespace
 
-AplicacionTovaral::AplicacionTovaral(int &argc, char **argv)
-    : QApplication(argc, argv)
+AplicacionTovaral::AplicacionTovaral(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Tovaral"));
     setOrganizationName(QStringLiteral("Tovaral"));
@@ -301,15 +300,22 @@ void traerDatosAnteriores(CandadoInstancia &instancia, const QString &anterior)
                       .arg(QDir::toNativeSeparators(anterior), mudanza.motivo);
     }
     for (const QString &archivo : mudanza.conservadas) {
-        qWarning().noquote() << "No se movió, ya hay otro en" << carpeta << ":" << archivo;
-        if (QFileInfo(archivo).fileName().startsWith(ColaVentasService::nombreCaja()))
+        if (!QFileInfo(archivo).fileName().startsWith(ColaVentasService::nombreCaja())) {
+            qWarning().noquote() << "No se movió, ya hay otro en" << carpeta << ":" << archivo;
+            continue;
+        }
+        // Its sales join the queue in use, still under the older lock, so that no older copy
+        // writes to the file meanwhile.
+        try {
+            ColaVentasService::fusionarColaAnterior(archivo);
+        } catch (const ErrorCaja &e) {
             avisos << QStringLiteral("En la carpeta donde Tovaral guardaba sus datos quedó un "
-                                     "archivo de ventas sin enviar que no se movió, porque la "
-                                     "carpeta nueva ya tiene uno:\n%1\n\nTovaral usa el de la "
-                                     "carpeta nueva; las ventas que esperaban en el otro no se "
-                                     "enviarán desde él. Revisa que las ventas cobradas sin "
-                                     "conexión hayan llegado al servidor.")
-                          .arg(QDir::toNativeSeparators(archivo));
+                                     "archivo de ventas sin enviar cuyas ventas no se pudieron "
+                                     "agregar a la cola de esta PC:\n%1\n\nSiguen en ese "
+                                     "archivo, sin enviarse; Tovaral lo volverá a intentar la "
+                                     "próxima vez que abra.\n\nDetalle: %2")
+                          .arg(QDir::toNativeSeparators(archivo), e.motivo());
+        }
     }
     avisoMudanza() = avisos.join(QStringLiteral("\n\n"));
 }

@@ -45,9 +45,10 @@ struct CandadoInstancia
 CandadoInstancia bloquearInstancia(const QString &carpeta);
 // With the lock held: the working files older versions kept in `anterior` (the queue with its
 // log first, then the catalog copy) move to the boxes' folder, under the older lock so that no
-// older copy runs meanwhile. A file already there is never replaced. When the queue cannot
-// move, everything stays where it was and this run keeps using that folder; either way the
-// person is told (tomarAvisosDeArranque). An older copy still running ends the lock, as
+// older copy runs meanwhile. A box already there is never replaced: an older queue's sales join
+// the queue there (which opens) and its file is set aside. When the queue cannot move,
+// everything stays where it was and this run keeps using that folder; either way the person is
+// told (tomarAvisosDeArranque). An older copy still running ends the lock, as
 // another running copy does.
 void traerDatosAnteriores(CandadoInstancia &instancia, const QString &anterior);
 QString textoYaAbierta();

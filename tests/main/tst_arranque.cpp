@@ -38,10 +38,7 @@ namespace {
 class ErrorDePrueba : public std::runtime_error
 {
 public:
-    ErrorDePrueba()
-        : std::runtime_error("falla de prueba")
-    {
-    }
+    ErrorDePrueba() : std::runtime_error("falla de prueba") {}
 };
 
 QByteArray leerArchivo(const QString &ruta)
@@ -192,14 +189,18 @@ private slots:
 
         // An exception thrown in a slot: one report, and the loop goes on.
         QTimer::singleShot(0, qApp, [] { throw ErrorDePrueba(); });
-        QTRY_COMPARE_WITH_TIMEOUT(servidor.cuenta(QStringLiteral("/errores/reportar-cliente")), 1, 10000);
-        QCOMPARE(servidor.ultima().json->at("tipo_excepcion"), Json("(anonymous namespace)::ErrorDePrueba"));
+        QTRY_COMPARE_WITH_TIMEOUT(servidor.cuenta(QStringLiteral("/errores/reportar-cliente")), 1,
+                                  10000);
+        QCOMPARE(servidor.ultima().json->at("tipo_excepcion"),
+                 Json("(anonymous namespace)::ErrorDePrueba"));
         QCOMPARE(servidor.ultima().json->at("mensaje"), Json("falla de prueba"));
 
         // An exception of a coroutine nobody awaits: one more report.
         lanzarSinEsperar(tareaQueFalla());
-        QTRY_COMPARE_WITH_TIMEOUT(servidor.cuenta(QStringLiteral("/errores/reportar-cliente")), 2, 10000);
-        QCOMPARE(servidor.ultima().json->at("tipo_excepcion"), Json("(anonymous namespace)::ErrorDePrueba"));
+        QTRY_COMPARE_WITH_TIMEOUT(servidor.cuenta(QStringLiteral("/errores/reportar-cliente")), 2,
+                                  10000);
+        QCOMPARE(servidor.ultima().json->at("tipo_excepcion"),
+                 Json("(anonymous namespace)::ErrorDePrueba"));
 
         bool sigueVivo = false;
         QTimer::singleShot(0, qApp, [&] { sigueVivo = true; });
@@ -283,36 +284,89 @@ private slots:
         QCOMPARE(servidor.cuenta(u"/ventas"_s, "POST"), 2);
     }
 
-    // A queue already in the new folder is never replaced: the older one stays where it was and
-    // the person is told. A move that fails leaves every file where it was, says so, and the
-    // app keeps using them until a later start moves them.
-    void mudanzaQueNoReemplazaNiPierde_data()
+    // A queue already in the new folder is never replaced: the older queue's sales join it,
+    // each under its own local id (the one already there as it stands), and are sent once each;
+    // the older file is set aside as it was, and nothing comes back at the next start.
+    void colaAnteriorSeFusiona()
     {
-        QTest::addColumn<bool>("yaHayCola");
-        QTest::newRow("cola más nueva en la carpeta nueva") << true;
-        QTest::newRow("disco lleno al mover") << false;
+        ServidorFalso servidor;
+        QVERIFY(servidor.iniciar());
+        EntornoAislado entorno(servidor.url());
+        const CarpetasDeMudanza carpetas;
+        QVERIFY(carpetas.validas());
+        const QString cola = ColaVentasService::nombreCaja() + u".sqlite"_s;
+        const QByteArray base = leerArchivo(carpetas.enAnterior(cola));
+        const QByteArray diario = leerArchivo(carpetas.enAnterior(cola + u"-wal"_s));
+        const QString venta = u"3c7d5d1e-0000-4000-8000-00000000000c"_s;
+        CajaClaveValor::establecerCarpetaParaPruebas(carpetas.nueva.path());
+        ColaVentasService::inicializar();
+        ColaVentasService::encolar(test::ventaDePrueba(venta));
+        // One of the older queue's sales, already here in a newer state.
+        ColaVentasService::encolar(test::ventaDePrueba(kVentaAnterior, 999.0));
+        ColaVentasService::cerrar();
+
+        CajaClaveValor::establecerCarpetaParaPruebas(carpetas.nueva.path(),
+                                                     carpetas.anterior.path());
+        CandadoInstancia instancia = bloquearInstancia(CajaClaveValor::carpeta());
+        traerDatosAnteriores(instancia, CajaClaveValor::carpetaAnterior());
+        QVERIFY2(instancia.candado, qPrintable(instancia.falla));
+        QCOMPARE(CajaClaveValor::carpeta(), carpetas.nueva.path());
+        const QStringList avisos = tomarAvisosDeArranque();
+        QCOMPARE(avisos.size(), 1);
+        QVERIFY2(avisos[0].contains(u"Se agregó 1 venta de ese archivo"_s), qPrintable(avisos[0]));
+        QVERIFY(avisos[0].contains(QDir::toNativeSeparators(carpetas.enAnterior(cola))));
+
+        // The older file and its log, set aside unchanged where they were.
+        QVERIFY(!QFileInfo::exists(carpetas.enAnterior(cola)));
+        const QStringList apartados =
+            QDir(carpetas.anterior.path())
+                .entryList({ColaVentasService::nombreCaja() + u".fusionada-*.sqlite"_s});
+        QCOMPARE(apartados.size(), 1);
+        QCOMPARE(leerArchivo(carpetas.enAnterior(apartados[0])), base);
+        QCOMPARE(leerArchivo(carpetas.enAnterior(apartados[0] + u"-wal"_s)), diario);
+        QVERIFY(avisos[0].contains(QDir::toNativeSeparators(carpetas.enAnterior(apartados[0]))));
+        QVERIFY(
+            QFileInfo::exists(carpetas.enNueva(CatalogoCacheService::nombreCaja() + u".sqlite"_s)));
+
+        auto raiz = prepararApp(*qApp);
+        QVERIFY(tomarAvisosDeArranque().isEmpty());
+        QCOMPARE(idsEnCola(), (QStringList{kVentaAnterior, kOtraVentaAnterior, venta}));
+        for (const VentaPendiente &pendiente : ColaVentasService::obtenerPendientes())
+            QCOMPARE(pendiente.payload["pagos"][0]["monto"].get<double>(),
+                     pendiente.idVentaLocal == kVentaAnterior ? 999.0 : 150.5);
+        servidor.responder("POST", "/ventas", Respuesta::json(test::ventaCreadaDePrueba(), 201));
+        QCOMPARE(esperar(syncManager().sincronizarPendientes()), 3);
+        QStringList enviadas;
+        for (const Solicitud &solicitud : servidor.solicitudesA(u"/ventas"_s, "POST"))
+            enviadas << QString::fromStdString(
+                solicitud.json->at("id_venta_local").get<std::string>());
+        enviadas.sort();
+        QCOMPARE(enviadas, (QStringList{kVentaAnterior, kOtraVentaAnterior, venta}));
+        raiz.reset();
+        ColaVentasService::cerrar();
+        CatalogoCacheService::cerrar();
+
+        // Merged once: nothing to say or send at the next start.
+        instancia = {};
+        instancia = bloquearInstancia(CajaClaveValor::carpeta());
+        traerDatosAnteriores(instancia, CajaClaveValor::carpetaAnterior());
+        raiz = prepararApp(*qApp);
+        QVERIFY(tomarAvisosDeArranque().isEmpty());
+        QCOMPARE(ColaVentasService::cantidadPendientes(), 0);
+        QCOMPARE(servidor.cuenta(u"/ventas"_s, "POST"), 3);
     }
 
-    void mudanzaQueNoReemplazaNiPierde()
+    // A move that fails leaves every file where it was, says so, and the app keeps using them
+    // until a later start moves them.
+    void mudanzaFallidaNoPierde()
     {
-        QFETCH(bool, yaHayCola);
 #if !defined(Q_OS_UNIX)
-        if (!yaHayCola)
-            QSKIP("needs a process file-size limit");
-#endif
+        QSKIP("needs a process file-size limit");
+#else
         const CarpetasDeMudanza carpetas;
         QVERIFY(carpetas.validas());
         const QTemporaryDir &anterior = carpetas.anterior;
         const QTemporaryDir &nueva = carpetas.nueva;
-        const QString venta = u"3c7d5d1e-0000-4000-8000-00000000000c"_s;
-        if (yaHayCola) {
-            CajaClaveValor::establecerCarpetaParaPruebas(nueva.path());
-            ColaVentasService::inicializar();
-            ColaVentasService::encolar(test::ventaDePrueba(venta));
-            ColaVentasService::cerrar();
-        }
-        const QString cola = ColaVentasService::nombreCaja() + u".sqlite"_s;
-        const QByteArray colaNueva = leerArchivo(carpetas.enNueva(cola));
         const QStringList antes = QDir(anterior.path()).entryList(QDir::Files);
         QMap<QString, QByteArray> contenidoAntes;
         for (const QString &archivo : antes)
@@ -321,39 +375,18 @@ private slots:
         CajaClaveValor::establecerCarpetaParaPruebas(nueva.path(), anterior.path());
         CandadoInstancia instancia = bloquearInstancia(CajaClaveValor::carpeta());
         QVERIFY(instancia.candado);
-        if (yaHayCola) {
-            traerDatosAnteriores(instancia, CajaClaveValor::carpetaAnterior());
-        } else {
-#if defined(Q_OS_UNIX)
+        {
             const SinEscribirArchivos sinEscribir;
             traerDatosAnteriores(instancia, CajaClaveValor::carpetaAnterior());
-#endif
         }
         QVERIFY(instancia.candado);
         const QString aviso = tomarAvisosDeArranque().join(u"\n"_s);
-        if (yaHayCola) {
-            // The newer queue as it was, the older one where it was; the catalog copy moved.
-            QCOMPARE(CajaClaveValor::carpeta(), nueva.path());
-            QCOMPARE(leerArchivo(carpetas.enNueva(cola)), colaNueva);
-            for (const QString &archivo : QStringList{cola, cola + u"-wal"_s})
-                QCOMPARE(leerArchivo(carpetas.enAnterior(archivo)),
-                         contenidoAntes.value(archivo));
-            QVERIFY(QFileInfo::exists(
-                carpetas.enNueva(CatalogoCacheService::nombreCaja() + u".sqlite"_s)));
-            QVERIFY2(aviso.contains(u"quedó un archivo de ventas sin enviar"_s), qPrintable(aviso));
-            QVERIFY2(aviso.contains(QDir::toNativeSeparators(carpetas.enAnterior(cola))),
-                     qPrintable(aviso));
-            ColaVentasService::inicializar();
-            QCOMPARE(idsEnCola(), QStringList{venta});
-            return;
-        }
 
         // Nothing moved, nothing lost: every file as it was, and the app runs on them.
         QCOMPARE(CajaClaveValor::carpeta(), anterior.path());
         QCOMPARE(QDir(anterior.path()).entryList(QDir::Files), antes);
         for (const QString &archivo : antes)
-            QCOMPARE(leerArchivo(carpetas.enAnterior(archivo)),
-                     contenidoAntes.value(archivo));
+            QCOMPARE(leerArchivo(carpetas.enAnterior(archivo)), contenidoAntes.value(archivo));
         QCOMPARE(QDir(nueva.path()).entryList(QDir::Files), QStringList{u"tovaral.lock"_s});
         QVERIFY2(aviso.contains(u"No pudo moverlos ahí"_s), qPrintable(aviso));
         QVERIFY2(aviso.contains(QDir::toNativeSeparators(anterior.path())), qPrintable(aviso));
@@ -370,6 +403,69 @@ private slots:
         QCOMPARE(CajaClaveValor::carpeta(), nueva.path());
         ColaVentasService::inicializar();
         QCOMPARE(idsEnCola(), (QStringList{kVentaAnterior, kOtraVentaAnterior}));
+#endif
+    }
+
+    // What a move cut short left in the new folder (an older version's copy of the log under
+    // its own name, or this one's temporary copies) is no queue: after a move that fails and
+    // a day on the old folder, a later start moves the queue with every sale, and the leftovers
+    // are gone.
+    void restoDeMudanzaCortada_data()
+    {
+        QTest::addColumn<bool>("temporales");
+        QTest::newRow("copia del diario de una versión anterior") << false;
+        QTest::newRow("copias temporales") << true;
+    }
+
+    void restoDeMudanzaCortada()
+    {
+        QFETCH(bool, temporales);
+#if !defined(Q_OS_UNIX)
+        QSKIP("needs a process file-size limit");
+#else
+        const CarpetasDeMudanza carpetas;
+        QVERIFY(carpetas.validas());
+        const QString cola = ColaVentasService::nombreCaja() + u".sqlite"_s;
+        const QByteArray diario = leerArchivo(carpetas.enAnterior(cola + u"-wal"_s));
+        if (temporales) {
+            escribirArchivo(carpetas.enNueva(cola + u"-wal.mudando"_s), diario);
+            escribirArchivo(carpetas.enNueva(cola + u".mudando"_s),
+                            leerArchivo(carpetas.enAnterior(cola)).first(1000));
+        } else {
+            escribirArchivo(carpetas.enNueva(cola + u"-wal"_s), diario);
+        }
+
+        CajaClaveValor::establecerCarpetaParaPruebas(carpetas.nueva.path(),
+                                                     carpetas.anterior.path());
+        CandadoInstancia instancia = bloquearInstancia(CajaClaveValor::carpeta());
+        QVERIFY(instancia.candado);
+        {
+            const SinEscribirArchivos sinEscribir;
+            traerDatosAnteriores(instancia, CajaClaveValor::carpetaAnterior());
+        }
+        QCOMPARE(CajaClaveValor::carpeta(), carpetas.anterior.path());
+        QVERIFY(tomarAvisosDeArranque().join(u"\n"_s).contains(u"No pudo moverlos ahí"_s));
+        // The day goes on in the old folder.
+        const QString otraVenta = u"4d7d5d1e-0000-4000-8000-00000000000d"_s;
+        ColaVentasService::inicializar();
+        ColaVentasService::encolar(test::ventaDePrueba(otraVenta));
+        ColaVentasService::cerrar();
+        CatalogoCacheService::cerrar();
+
+        instancia = {};
+        CajaClaveValor::establecerCarpetaParaPruebas(carpetas.nueva.path(),
+                                                     carpetas.anterior.path());
+        instancia = bloquearInstancia(CajaClaveValor::carpeta());
+        traerDatosAnteriores(instancia, CajaClaveValor::carpetaAnterior());
+        const QString aviso = tomarAvisosDeArranque().join(u"\n"_s);
+        QVERIFY2(aviso.isEmpty(), qPrintable(aviso));
+        QCOMPARE(CajaClaveValor::carpeta(), carpetas.nueva.path());
+        QVERIFY(!QFileInfo::exists(carpetas.enAnterior(cola)));
+        QCOMPARE(QDir(carpetas.nueva.path()).entryList({u"*.mudando*"_s}, QDir::Files),
+                 QStringList());
+        ColaVentasService::inicializar();
+        QCOMPARE(idsEnCola(), (QStringList{kVentaAnterior, kOtraVentaAnterior, otraVenta}));
+#endif
     }
 
     // Only a running copy's lock says the app is open; any other failure says what failed.

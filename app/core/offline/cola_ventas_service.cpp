@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace tvx {
@@ -85,34 +86,101 @@ QString textoRescate(qsizetype recuperadas, const std::optional<QStringList> &pe
     return partes.join(QStringLiteral("\n\n"));
 }
 
+// A sale that can be sent as it stands, under the key it is kept by.
+bool ventaLegible(const QString &clave, const QByteArray &valor)
+{
+    try {
+        const VentaPendiente venta = VentaPendiente::fromJson(parsearJson(valor));
+        return venta.idVentaLocal == clave &&
+               leerCadenaEstricta(venta.payload, "id_venta_local") == clave;
+    } catch (const ErrorDecodificacion &) {
+        return false;
+    }
+}
+
+// The first readable sale of each key, in the order read.
+QList<QPair<QString, QByteArray>> ventasLegibles(const RescateCaja &leido)
+{
+    QSet<QString> vistas;
+    QList<QPair<QString, QByteArray>> legibles;
+    for (const auto &[clave, valor] : leido.entradas) {
+        if (!vistas.contains(clave) && ventaLegible(clave, valor)) {
+            vistas.insert(clave);
+            legibles.append({clave, valor});
+        }
+    }
+    return legibles;
+}
+
+// The keys listed that gave no readable sale; none known when the list itself was lost.
+std::optional<QStringList> ventasPerdidas(const RescateCaja &leido,
+                                          const QList<QPair<QString, QByteArray>> &legibles)
+{
+    if (!leido.claves)
+        return std::nullopt;
+    QSet<QString> leidas;
+    for (const auto &venta : legibles)
+        leidas.insert(venta.first);
+    QStringList perdidas;
+    for (const QString &clave : *leido.claves)
+        if (!leidas.contains(clave))
+            perdidas.append(clave);
+    return perdidas;
+}
+
 // The sales that can still be read go into a fresh box; each keeps its own local id, which the
 // server knows it by, so one the server already took is not made twice when it is sent again.
 QString rescatarCola()
 {
     const QString nombre = ColaVentasService::nombreCaja();
     const RescateCaja rescate = CajaClaveValor::rescatar(nombre);
+    const QList<QPair<QString, QByteArray>> lista = ventasLegibles(rescate);
     QHash<QString, QByteArray> legibles;
-    for (const auto &[clave, valor] : rescate.entradas) {
-        if (legibles.contains(clave))
-            continue;
-        try {
-            const VentaPendiente venta = VentaPendiente::fromJson(parsearJson(valor));
-            if (venta.idVentaLocal == clave &&
-                leerCadenaEstricta(venta.payload, "id_venta_local") == clave)
-                legibles.insert(clave, valor);
-        } catch (const ErrorDecodificacion &) {
-            // Not a sale, or not one that can be sent as it stands.
-        }
-    }
+    for (const auto &[clave, valor] : lista)
+        legibles.insert(clave, valor);
     const QString aparte = CajaClaveValor::reemplazar(nombre, legibles, Durabilidad::completa);
-    std::optional<QStringList> perdidas;
-    if (rescate.claves) {
-        perdidas.emplace();
-        for (const QString &clave : *rescate.claves)
-            if (!legibles.contains(clave))
-                perdidas->append(clave);
-    }
-    return textoRescate(legibles.size(), perdidas, aparte);
+    return textoRescate(legibles.size(), ventasPerdidas(rescate, lista), aparte);
+}
+
+QString textoFusion(const QString &archivo, qsizetype agregadas,
+                    const std::optional<QStringList> &perdidas, const QString &aparte,
+                    const QString &sinApartar)
+{
+    QStringList partes{QStringLiteral("En la carpeta donde Tovaral guardaba sus datos quedó un "
+                                      "archivo de ventas sin enviar:\n%1")
+                           .arg(QDir::toNativeSeparators(archivo))};
+    if (agregadas == 0)
+        partes << QStringLiteral("Ninguna de sus ventas faltaba en la cola de esta PC.");
+    else if (agregadas == 1)
+        partes << QStringLiteral("Se agregó 1 venta de ese archivo a la cola de esta PC; se "
+                                 "enviará al servidor cuando haya conexión.");
+    else
+        partes << QStringLiteral("Se agregaron %1 ventas de ese archivo a la cola de esta PC; se "
+                                 "enviarán al servidor cuando haya conexión.")
+                      .arg(agregadas);
+    if (!perdidas)
+        partes << QStringLiteral("El archivo estaba dañado y puede faltar alguna venta que no se "
+                                 "pudo leer: revisa que las ventas cobradas sin conexión hayan "
+                                 "llegado al servidor.");
+    else if (perdidas->size() == 1)
+        partes << QStringLiteral("No se pudo leer 1 venta de ese archivo (identificador %1): "
+                                 "revisa si llegó al servidor y, si no, vuelve a registrarla.")
+                      .arg(listaDeIds(*perdidas));
+    else if (perdidas->size() > 1)
+        partes << QStringLiteral("No se pudieron leer %1 ventas de ese archivo (identificadores "
+                                 "%2): revisa si llegaron al servidor y, si no, vuelve a "
+                                 "registrarlas.")
+                      .arg(perdidas->size())
+                      .arg(listaDeIds(*perdidas));
+    if (sinApartar.isEmpty())
+        partes << QStringLiteral("Ese archivo se guardó aparte, sin cambios:\n%1")
+                      .arg(QDir::toNativeSeparators(aparte));
+    else
+        partes << QStringLiteral("Ese archivo no se pudo guardar aparte y se revisará de nuevo la "
+                                 "próxima vez que abras Tovaral; una venta ya enviada no se "
+                                 "registra dos veces.\n\nDetalle: %1")
+                      .arg(sinApartar);
+    return partes.join(QStringLiteral("\n\n"));
 }
 
 CajaClaveValor &cajaParaEscribir()
@@ -139,6 +207,31 @@ void ColaVentasService::inicializar()
         qAddPostRoutine(&ColaVentasService::cerrar);
         rutinaInstalada = true;
     }
+}
+
+qsizetype ColaVentasService::fusionarColaAnterior(const QString &archivo)
+{
+    inicializar();
+    const RescateCaja leido = CajaClaveValor::leerArchivo(nombreCaja(), archivo);
+    const QList<QPair<QString, QByteArray>> legibles = ventasLegibles(leido);
+    const std::optional<QStringList> perdidas = ventasPerdidas(leido, legibles);
+    const QStringList agregadas = cajaParaEscribir().agregarFaltantes(legibles);
+    // Only once they are in the queue: a crash before leaves the old file to the next start,
+    // which finds the sales already there.
+    QString aparte;
+    QString sinApartar;
+    try {
+        aparte = CajaClaveValor::apartarArchivo(nombreCaja(), archivo, QStringLiteral("fusionada"));
+    } catch (const ErrorCaja &e) {
+        sinApartar = e.motivo();
+    }
+    qInfo().noquote() << "Cola anterior" << archivo << "fusionada:" << agregadas.size()
+                      << "ventas agregadas de" << legibles.size() << "; aparte:" << aparte;
+    if (!agregadas.isEmpty() || !sinApartar.isEmpty() || !perdidas || !perdidas->isEmpty()) {
+        const QString texto = textoFusion(archivo, agregadas.size(), perdidas, aparte, sinApartar);
+        avisoCola() = avisoCola().isEmpty() ? texto : avisoCola() + QStringLiteral("\n\n") + texto;
+    }
+    return agregadas.size();
 }
 
 void ColaVentasService::cerrar()

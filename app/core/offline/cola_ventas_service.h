@@ -18,6 +18,14 @@ public:
     // is never read as an empty one: the sales that can still be read go into a fresh box and the
     // damaged file is kept aside, with a notice for the person (tomarAviso).
     static void inicializar();
+    // An older queue file (`archivo`, in another folder) left while this one was in use: the
+    // sales it holds that this queue lacks join it, each under its own local id, which the server
+    // knows it by, so one sent before is not made twice. Then the old file is set aside in its
+    // folder ("<caja>.fusionada-<when>.sqlite"), so that it is merged once, and the person is
+    // told how many sales joined (tomarAviso). Opens the box first (inicializar). Throws
+    // ErrorCaja when the box cannot be opened or the old file read; the old file then stays.
+    // Gives how many sales joined.
+    static qsizetype fusionarColaAnterior(const QString &archivo);
     // What the person must be told about the last opening, once; empty when nothing happened.
     static QString tomarAviso();
     // Lets go of the box (at exit; tests reopen it).

@@ -19,6 +19,11 @@
 #include <filesystem>
 #include <system_error>
 
+#if defined(Q_OS_UNIX)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace tvx {
 
 namespace {
@@ -68,7 +73,8 @@ bool esDano(const QSqlError &error)
 
 ErrorCaja errorSql(const QString &caja, const QString &que, const QSqlError &error)
 {
-    return ErrorCaja(caja, que.isEmpty() ? error.text() : que + QStringLiteral(": ") + error.text(),
+    return ErrorCaja(caja,
+                     que.isEmpty() ? error.text() : QStringLiteral("%1: %2").arg(que, error.text()),
                      esDano(error));
 }
 
@@ -96,17 +102,47 @@ bool renombrar(const QString &origen, const QString &destino)
     return !error;
 }
 
-// A name beside the box's file that no other file has: "<caja>.danada-<when>.sqlite".
-QString rutaApartada(const QString &nombre)
+// A name in `carpeta` that no other file has: "<caja>.<etiqueta>-<when>.sqlite".
+QString rutaApartadaEn(const QString &carpeta, const QString &nombre, const QString &etiqueta)
 {
-    const QString base =
-        QDir(CajaClaveValor::carpeta())
-            .filePath(nombre + QStringLiteral(".danada-") +
-                      QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    const QString base = QDir(carpeta).filePath(
+        nombre + QLatin1Char('.') + etiqueta + QLatin1Char('-') +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
     QString ruta = base + QStringLiteral(".sqlite");
     for (int n = 2; QFileInfo::exists(ruta); ++n)
         ruta = base + QStringLiteral("-%1.sqlite").arg(n);
     return ruta;
+}
+
+// Beside the box's file: "<caja>.danada-<when>.sqlite".
+QString rutaApartada(const QString &nombre)
+{
+    return rutaApartadaEn(CajaClaveValor::carpeta(), nombre, QStringLiteral("danada"));
+}
+
+// Moves the file at `ruta` with its logs to `aparte`.
+void apartarEn(const QString &nombre, const QString &ruta, const QString &aparte)
+{
+    // The logs first: a log left behind would be replayed into the next file of that name.
+    for (const QString &sufijo : sufijosDiario())
+        if (QFileInfo::exists(ruta + sufijo) && !renombrar(ruta + sufijo, aparte + sufijo))
+            throw ErrorCaja(nombre, QStringLiteral("no se pudo apartar %1").arg(ruta + sufijo));
+    if (QFileInfo::exists(ruta) && !renombrar(ruta, aparte))
+        throw ErrorCaja(nombre, QStringLiteral("no se pudo apartar %1").arg(ruta));
+}
+
+// A move's copy keeps this name until every copy of its box is whole: never a box's own, so
+// that a copy cut short is never taken for part of one.
+QString enMudanza(const QString &archivo)
+{
+    return archivo + QStringLiteral(".mudando");
+}
+
+// The temporary copies a move cut short left in `hacia`, with those of their writer.
+QStringList restosDeMudanza(const QString &nombre, const QDir &hacia)
+{
+    return hacia.entryList({nombre + QStringLiteral(".sqlite*.mudando*")},
+                           QDir::Files | QDir::Hidden | QDir::System);
 }
 
 // The fresh file of a replacement while it is written, and once it is whole.
@@ -131,9 +167,9 @@ void terminarReemplazo(const QString &nombre)
     // The old file's logs must not be replayed into the fresh one.
     for (const QString &sufijo : sufijosDiario())
         if (QFileInfo::exists(ruta + sufijo) && !QFile::remove(ruta + sufijo))
-            throw ErrorCaja(nombre, QStringLiteral("no se pudo quitar ") + ruta + sufijo);
+            throw ErrorCaja(nombre, QStringLiteral("no se pudo quitar %1").arg(ruta + sufijo));
     if (!renombrar(lista, ruta))
-        throw ErrorCaja(nombre, QStringLiteral("no se pudo poner en su lugar ") + lista);
+        throw ErrorCaja(nombre, QStringLiteral("no se pudo poner en su lugar %1").arg(lista));
 }
 
 // A connection of its own to a box's file, removed when it goes.
@@ -186,12 +222,80 @@ private:
     QString _conexion;
 };
 
-QByteArray leerArchivo(const QString &ruta)
+QByteArray bytesDelArchivo(const QString &ruta)
 {
     QFile archivo(ruta);
     if (!archivo.open(QIODevice::ReadOnly))
         return {};
     return archivo.readAll();
+}
+
+// SQLite's own check of the file at `ruta`, as revisarIntegridad gives it.
+QString revisarEn(const QString &nombre, const QString &ruta)
+{
+    // Read only: what a check finds must not be written back into the file.
+    const Conexion conexion(nombre, ruta, true);
+    QSqlQuery consulta(conexion.bd());
+    consulta.setForwardOnly(true);
+    if (!consulta.exec(QStringLiteral("PRAGMA integrity_check"))) {
+        // "Not a database" too: a damaged first page hides the pages after it, not their rows.
+        const QSqlError error = consulta.lastError();
+        if (!esDano(error))
+            throw errorSql(nombre, QStringLiteral("revisar"), error);
+        return error.text();
+    }
+    QStringList hallazgos;
+    while (consulta.next())
+        hallazgos.append(consulta.value(0).toString());
+    if (consulta.lastError().isValid())
+        hallazgos.append(consulta.lastError().text());
+    if (hallazgos == QStringList{QStringLiteral("ok")})
+        return {};
+    return hallazgos.isEmpty() ? QStringLiteral("la revisión no dio resultado")
+                               : hallazgos.join(QLatin1Char('\n'));
+}
+
+// What rescatar reads, from the file at `ruta`.
+RescateCaja rescatarDe(const QString &nombre, const QString &ruta)
+{
+    RescateCaja rescate;
+    try {
+        const Conexion conexion(nombre, ruta, true);
+        // The keys alone live in the key index too: read from there, they say what was stored
+        // even when the table's own pages are gone.
+        QSqlQuery claves(conexion.bd());
+        claves.setForwardOnly(true);
+        if (claves.exec(QStringLiteral("SELECT clave FROM caja INDEXED BY sqlite_autoindex_caja_1 "
+                                       "ORDER BY clave"))) {
+            QStringList lista;
+            while (claves.next())
+                lista.append(claves.value(0).toString());
+            if (!claves.lastError().isValid())
+                rescate.claves = lista;
+        }
+        // Whatever SQLite can still reach, key by key, with the newest writes of the log.
+        if (rescate.claves) {
+            QSqlQuery valor(conexion.bd());
+            valor.setForwardOnly(true);
+            valor.prepare(QStringLiteral("SELECT valor FROM caja WHERE clave = ?"));
+            for (const QString &clave : std::as_const(*rescate.claves)) {
+                valor.addBindValue(clave);
+                if (valor.exec() && valor.next())
+                    rescate.entradas.append({clave, bytesDe(valor.value(0))});
+                valor.finish();
+            }
+        }
+    } catch (const ErrorCaja &e) {
+        // SQLite cannot read the file at all (its first page is gone): the pages may still.
+        if (!e.danada())
+            throw;
+    }
+    // The rest straight from the pages, past the broken ones.
+    const QByteArray base = bytesDelArchivo(ruta);
+    if (base.isEmpty() && QFileInfo(ruta).size() > 0)
+        throw ErrorCaja(nombre, QStringLiteral("no se pudo leer %1").arg(ruta));
+    rescate.entradas += filasEnPaginas(base, bytesDelArchivo(ruta + QStringLiteral("-wal")));
+    return rescate;
 }
 
 } // namespace
@@ -239,11 +343,14 @@ CajaClaveValor::CajaClaveValor(const QString &nombre, Durabilidad durabilidad)
 {
     const QString dir = carpeta();
     if (dir.isEmpty() || !QDir().mkpath(dir))
-        throw ErrorCaja(_nombre, QStringLiteral("no se pudo crear la carpeta ") + dir);
+        throw ErrorCaja(_nombre, QStringLiteral("no se pudo crear la carpeta %1").arg(dir));
     // Two handles on one box would each believe they own it.
     if (QSqlDatabase::contains(_conexion))
         throw ErrorCaja(_nombre, QStringLiteral("la caja ya está abierta"));
     terminarReemplazo(_nombre);
+    // A move cut short whose old files went meanwhile: its copies are no one's.
+    for (const QString &resto : restosDeMudanza(_nombre, QDir(dir)))
+        QFile::remove(QDir(dir).filePath(resto));
 
     _bd = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), _conexion);
     try {
@@ -251,8 +358,8 @@ CajaClaveValor::CajaClaveValor(const QString &nombre, Durabilidad durabilidad)
             throw ErrorCaja(_nombre, QStringLiteral("no hay controlador de SQLite"));
         // Sales and customers of the store: only this user may read them.
         if (!prepararArchivoPrivado(rutaDe(nombre)))
-            throw ErrorCaja(_nombre, QStringLiteral("no se pudo proteger el archivo ") +
-                                         rutaDe(nombre));
+            throw ErrorCaja(
+                _nombre, QStringLiteral("no se pudo proteger el archivo %1").arg(rutaDe(nombre)));
         _bd.setDatabaseName(rutaDe(nombre));
         if (!_bd.open())
             throw errorSql(_nombre, QString(), _bd.lastError());
@@ -332,7 +439,7 @@ QList<QPair<QString, QByteArray>> CajaClaveValor::entradas() const
     while (consulta.next())
         resultado.append({consulta.value(0).toString(), bytesDe(consulta.value(1))});
     if (consulta.lastError().isValid())
-        throw ErrorCaja(_nombre, QStringLiteral("listar: ") + consulta.lastError().text());
+        throw ErrorCaja(_nombre, QStringLiteral("listar: %1").arg(consulta.lastError().text()));
     return resultado;
 }
 
@@ -360,6 +467,29 @@ void CajaClaveValor::borrar(const QString &clave)
     ejecutar(consulta, QStringLiteral("borrar"));
 }
 
+QStringList CajaClaveValor::agregarFaltantes(const QList<QPair<QString, QByteArray>> &entradas)
+{
+    if (!_bd.transaction())
+        throw errorSql(_nombre, QStringLiteral("escribir"), _bd.lastError());
+    auto deshacer = qScopeGuard([this] { _bd.rollback(); });
+    QStringList escritas;
+    {
+        QSqlQuery consulta =
+            preparar(QStringLiteral("INSERT OR IGNORE INTO caja (clave, valor) VALUES (?, ?)"));
+        for (const auto &[clave, valor] : entradas) {
+            consulta.bindValue(0, clave);
+            consulta.bindValue(1, valor);
+            ejecutar(consulta, QStringLiteral("escribir"));
+            if (consulta.numRowsAffected() > 0)
+                escritas.append(clave);
+        }
+    }
+    if (!_bd.commit())
+        throw errorSql(_nombre, QStringLiteral("escribir"), _bd.lastError());
+    deshacer.dismiss();
+    return escritas;
+}
+
 namespace {
 
 // One connection for one read or write off the UI thread.
@@ -373,7 +503,7 @@ private:
     {
         const QString ruta = CajaClaveValor::rutaDe(nombre);
         if (!QFile::exists(ruta))
-            throw ErrorCaja(nombre, QStringLiteral("no existe el archivo ") + ruta);
+            throw ErrorCaja(nombre, QStringLiteral("no existe el archivo %1").arg(ruta));
         return ruta;
     }
 };
@@ -399,7 +529,8 @@ void CajaClaveValor::escribirAparte(const QString &nombre, const QString &clave,
     const ConexionAparte conexion(nombre);
     {
         QSqlQuery consulta(conexion.bd());
-        consulta.prepare(QStringLiteral("INSERT OR REPLACE INTO caja (clave, valor) VALUES (?, ?)"));
+        consulta.prepare(
+            QStringLiteral("INSERT OR REPLACE INTO caja (clave, valor) VALUES (?, ?)"));
         consulta.addBindValue(clave);
         consulta.addBindValue(valor);
         conexion.ejecutar(consulta, QStringLiteral("escribir"));
@@ -482,82 +613,50 @@ QString CajaClaveValor::revisarIntegridad(const QString &nombre)
     const QString ruta = rutaDe(nombre);
     if (!QFileInfo::exists(ruta))
         return {};
-    // Read only: what a check finds must not be written back into the file.
-    const Conexion conexion(nombre, ruta, true);
-    QSqlQuery consulta(conexion.bd());
-    consulta.setForwardOnly(true);
-    if (!consulta.exec(QStringLiteral("PRAGMA integrity_check"))) {
-        // "Not a database" too: a damaged first page hides the pages after it, not their rows.
-        const QSqlError error = consulta.lastError();
-        if (!esDano(error))
-            throw errorSql(nombre, QStringLiteral("revisar"), error);
-        return error.text();
-    }
-    QStringList hallazgos;
-    while (consulta.next())
-        hallazgos.append(consulta.value(0).toString());
-    if (consulta.lastError().isValid())
-        hallazgos.append(consulta.lastError().text());
-    if (hallazgos == QStringList{QStringLiteral("ok")})
-        return {};
-    return hallazgos.isEmpty() ? QStringLiteral("la revisión no dio resultado")
-                               : hallazgos.join(QLatin1Char('\n'));
+    return revisarEn(nombre, ruta);
 }
 
 QString CajaClaveValor::apartar(const QString &nombre)
 {
-    const QString ruta = rutaDe(nombre);
     const QString aparte = rutaApartada(nombre);
-    // The logs first: a log left behind would be replayed into the next file of that name.
-    for (const QString &sufijo : sufijosDiario())
-        if (QFileInfo::exists(ruta + sufijo) && !renombrar(ruta + sufijo, aparte + sufijo))
-            throw ErrorCaja(nombre, QStringLiteral("no se pudo apartar ") + ruta + sufijo);
-    if (QFileInfo::exists(ruta) && !renombrar(ruta, aparte))
-        throw ErrorCaja(nombre, QStringLiteral("no se pudo apartar ") + ruta);
+    apartarEn(nombre, rutaDe(nombre), aparte);
+    return aparte;
+}
+
+QString CajaClaveValor::apartarArchivo(const QString &nombre, const QString &ruta,
+                                       const QString &etiqueta)
+{
+    const QString aparte = rutaApartadaEn(QFileInfo(ruta).absolutePath(), nombre, etiqueta);
+    apartarEn(nombre, ruta, aparte);
     return aparte;
 }
 
 RescateCaja CajaClaveValor::rescatar(const QString &nombre)
 {
-    const QString ruta = rutaDe(nombre);
-    RescateCaja rescate;
-    try {
-        const Conexion conexion(nombre, ruta, true);
-        // The keys alone live in the key index too: read from there, they say what was stored
-        // even when the table's own pages are gone.
-        QSqlQuery claves(conexion.bd());
-        claves.setForwardOnly(true);
-        if (claves.exec(QStringLiteral("SELECT clave FROM caja INDEXED BY sqlite_autoindex_caja_1 "
-                                       "ORDER BY clave"))) {
-            QStringList lista;
-            while (claves.next())
-                lista.append(claves.value(0).toString());
-            if (!claves.lastError().isValid())
-                rescate.claves = lista;
-        }
-        // Whatever SQLite can still reach, key by key, with the newest writes of the log.
-        if (rescate.claves) {
-            QSqlQuery valor(conexion.bd());
-            valor.setForwardOnly(true);
-            valor.prepare(QStringLiteral("SELECT valor FROM caja WHERE clave = ?"));
-            for (const QString &clave : std::as_const(*rescate.claves)) {
-                valor.addBindValue(clave);
-                if (valor.exec() && valor.next())
-                    rescate.entradas.append({clave, bytesDe(valor.value(0))});
-                valor.finish();
-            }
-        }
-    } catch (const ErrorCaja &e) {
-        // SQLite cannot read the file at all (its first page is gone): the pages may still.
-        if (!e.danada())
-            throw;
+    return rescatarDe(nombre, rutaDe(nombre));
+}
+
+RescateCaja CajaClaveValor::leerArchivo(const QString &nombre, const QString &ruta)
+{
+    if (!QFileInfo::exists(ruta))
+        throw ErrorCaja(nombre, QStringLiteral("no existe el archivo %1").arg(ruta));
+    if (!revisarEn(nombre, ruta).isEmpty())
+        return rescatarDe(nombre, ruta);
+    const Conexion conexion(nombre, ruta, true);
+    QSqlQuery consulta(conexion.bd());
+    consulta.setForwardOnly(true);
+    if (!consulta.exec(QStringLiteral("SELECT clave, valor FROM caja ORDER BY clave")))
+        throw errorSql(nombre, QStringLiteral("leer"), consulta.lastError());
+    RescateCaja leido;
+    QStringList claves;
+    while (consulta.next()) {
+        claves.append(consulta.value(0).toString());
+        leido.entradas.append({claves.last(), bytesDe(consulta.value(1))});
     }
-    // The rest straight from the pages, past the broken ones.
-    const QByteArray base = leerArchivo(ruta);
-    if (base.isEmpty() && QFileInfo(ruta).size() > 0)
-        throw ErrorCaja(nombre, QStringLiteral("no se pudo leer ") + ruta);
-    rescate.entradas += filasEnPaginas(base, leerArchivo(ruta + QStringLiteral("-wal")));
-    return rescate;
+    if (consulta.lastError().isValid())
+        throw errorSql(nombre, QStringLiteral("leer"), consulta.lastError());
+    leido.claves = claves;
+    return leido;
 }
 
 QString CajaClaveValor::reemplazar(const QString &nombre,
@@ -571,7 +670,8 @@ QString CajaClaveValor::reemplazar(const QString &nombre,
     for (const QString &sufijo : {QString(), QStringLiteral("-wal")}) {
         if (QFileInfo::exists(ruta + sufijo) && !QFile::copy(ruta + sufijo, aparte + sufijo)) {
             borrarConDiarios(aparte);
-            throw ErrorCaja(nombre, QStringLiteral("no se pudo copiar aparte ") + ruta + sufijo);
+            throw ErrorCaja(nombre,
+                            QStringLiteral("no se pudo copiar aparte %1").arg(ruta + sufijo));
         }
     }
 
@@ -580,7 +680,7 @@ QString CajaClaveValor::reemplazar(const QString &nombre,
     borrarConDiarios(enCurso);
     try {
         if (!prepararArchivoPrivado(enCurso))
-            throw ErrorCaja(nombre, QStringLiteral("no se pudo crear ") + enCurso);
+            throw ErrorCaja(nombre, QStringLiteral("no se pudo crear %1").arg(enCurso));
         const Conexion conexion(nombre, enCurso, false);
         conexion.ejecutar(durabilidad == Durabilidad::completa
                               ? QStringLiteral("PRAGMA synchronous=FULL")
@@ -606,7 +706,7 @@ QString CajaClaveValor::reemplazar(const QString &nombre,
     }
     if (!renombrar(enCurso, rutaLista(nombre))) {
         borrarConDiarios(enCurso);
-        throw ErrorCaja(nombre, QStringLiteral("no se pudo preparar ") + rutaLista(nombre));
+        throw ErrorCaja(nombre, QStringLiteral("no se pudo preparar %1").arg(rutaLista(nombre)));
     }
     terminarReemplazo(nombre);
     return aparte;
@@ -639,62 +739,114 @@ void copiarEntero(const QString &nombre, const QString &origen, const QString &d
 {
     QFile entrada(origen);
     if (!entrada.open(QIODevice::ReadOnly))
-        throw ErrorCaja(nombre, QStringLiteral("no se pudo leer ") + origen);
+        throw ErrorCaja(nombre, QStringLiteral("no se pudo leer %1").arg(origen));
     QSaveFile salida(destino);
     if (!salida.open(QIODevice::WriteOnly))
-        throw ErrorCaja(nombre, QStringLiteral("no se pudo crear ") + destino);
+        throw ErrorCaja(nombre, QStringLiteral("no se pudo crear %1").arg(destino));
     while (!entrada.atEnd()) {
         const QByteArray bloque = entrada.read(1024 * 1024);
         if (entrada.error() != QFileDevice::NoError)
-            throw ErrorCaja(nombre, QStringLiteral("no se pudo leer ") + origen);
+            throw ErrorCaja(nombre, QStringLiteral("no se pudo leer %1").arg(origen));
         if (salida.write(bloque) != bloque.size())
-            throw ErrorCaja(nombre, QStringLiteral("no se pudo escribir ") + destino);
+            throw ErrorCaja(nombre, QStringLiteral("no se pudo escribir %1").arg(destino));
     }
     if (!salida.commit())
-        throw ErrorCaja(nombre, QStringLiteral("no se pudo escribir ") + destino);
+        throw ErrorCaja(nombre, QStringLiteral("no se pudo escribir %1").arg(destino));
     QFile::setPermissions(destino, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-// False when the new folder already holds other files of the box: they stay, and so do the old.
+// The folder's own entries (the names made, changed and removed in it) on disk. Windows' file
+// system keeps its folders in its own journal.
+bool sincronizarCarpeta(const QString &carpeta)
+{
+#if defined(Q_OS_UNIX)
+    const int descriptor = ::open(QFile::encodeName(carpeta).constData(), O_RDONLY);
+    if (descriptor < 0)
+        return false;
+    const bool sincronizada = ::fsync(descriptor) == 0;
+    ::close(descriptor);
+    return sincronizada;
+#else
+    Q_UNUSED(carpeta);
+    return true;
+#endif
+}
+
+void quitarDe(const QString &nombre, const QDir &carpeta, const QString &archivo)
+{
+    if (QFileInfo::exists(carpeta.filePath(archivo)) && !QFile::remove(carpeta.filePath(archivo)))
+        throw ErrorCaja(nombre,
+                        QStringLiteral("no se pudo quitar %1").arg(carpeta.filePath(archivo)));
+}
+
+// False when the new folder already holds the box: it stays, and so does the old one.
 bool moverCaja(const QString &nombre, const QDir &desde, const QDir &hacia)
 {
     const QStringList archivos = archivosDeCaja(nombre);
     const QString base = archivos.last();
+    const QStringList diarios = archivos.first(archivos.size() - 1);
+    for (const QString &resto : restosDeMudanza(nombre, hacia))
+        quitarDe(nombre, hacia, resto);
     if (!QFileInfo::exists(desde.filePath(base))) {
         // Logs without their file: a move cut short after the file itself was removed.
         for (const QString &archivo : archivos)
             QFile::remove(desde.filePath(archivo));
         return true;
     }
-    QStringList porCopiar;
-    for (const QString &archivo : archivos) {
-        const QString origen = desde.filePath(archivo);
-        const QString destino = hacia.filePath(archivo);
-        const bool hay = QFileInfo::exists(origen);
-        if (QFileInfo::exists(destino)) {
-            // The same bytes: copied by a move cut short.
-            if (!hay || !mismoContenido(origen, destino))
-                return false;
-        } else if (hay) {
-            porCopiar << archivo;
-        }
-    }
 
-    QStringList copiados;
-    try {
-        for (const QString &archivo : std::as_const(porCopiar)) {
-            copiarEntero(nombre, desde.filePath(archivo), hacia.filePath(archivo));
-            copiados << archivo;
+    QStringList nombrados; // copies that took their own name
+    const auto deshacer = [&] {
+        // The file first: logs left without it are no box, and go next time.
+        for (auto it = nombrados.crbegin(); it != nombrados.crend(); ++it)
+            QFile::remove(hacia.filePath(*it));
+        for (const QString &resto : restosDeMudanza(nombre, hacia))
+            QFile::remove(hacia.filePath(resto));
+    };
+    if (QFileInfo::exists(hacia.filePath(base))) {
+        // The same bytes: a move cut short after its copies took their names.
+        for (const QString &archivo : archivos) {
+            const bool aqui = QFileInfo::exists(desde.filePath(archivo));
+            if (aqui != QFileInfo::exists(hacia.filePath(archivo)) ||
+                (aqui && !mismoContenido(desde.filePath(archivo), hacia.filePath(archivo))))
+                return false;
         }
-        // The file first: a log left behind without it is no one's and goes next time.
-        if (!QFile::remove(desde.filePath(base)))
-            throw ErrorCaja(nombre, QStringLiteral("no se pudo quitar ") + desde.filePath(base));
-    } catch (...) {
-        for (const QString &archivo : std::as_const(copiados))
-            QFile::remove(hacia.filePath(archivo));
-        throw;
+    } else {
+        // Logs here without their file are no box's (an older version's move cut short copied
+        // them) and would be replayed into the file copied now.
+        for (const QString &diario : diarios)
+            quitarDe(nombre, hacia, diario);
+        try {
+            QStringList copiados;
+            for (const QString &archivo : archivos) {
+                if (!QFileInfo::exists(desde.filePath(archivo)))
+                    continue;
+                copiarEntero(nombre, desde.filePath(archivo), hacia.filePath(enMudanza(archivo)));
+                copiados << archivo;
+            }
+            // Every copy whole on disk before any takes its name; the file itself last.
+            const QString dir = hacia.absolutePath();
+            if (!sincronizarCarpeta(dir))
+                throw ErrorCaja(nombre, QStringLiteral("no se pudo guardar en disco %1").arg(dir));
+            for (const QString &archivo : std::as_const(copiados)) {
+                if (!renombrar(hacia.filePath(enMudanza(archivo)), hacia.filePath(archivo)))
+                    throw ErrorCaja(
+                        nombre,
+                        QStringLiteral("no se pudo nombrar %1").arg(hacia.filePath(archivo)));
+                nombrados << archivo;
+            }
+            if (!sincronizarCarpeta(dir))
+                throw ErrorCaja(nombre, QStringLiteral("no se pudo guardar en disco %1").arg(dir));
+        } catch (...) {
+            deshacer();
+            throw;
+        }
     }
-    for (const QString &archivo : archivos)
+    // The old file first: a log left behind without it is no one's and goes next time.
+    if (!QFile::remove(desde.filePath(base))) {
+        deshacer();
+        throw ErrorCaja(nombre, QStringLiteral("no se pudo quitar %1").arg(desde.filePath(base)));
+    }
+    for (const QString &archivo : diarios)
         if (QFileInfo::exists(desde.filePath(archivo)) && !QFile::remove(desde.filePath(archivo)))
             qWarning().noquote() << "No se pudo quitar" << desde.filePath(archivo);
     QFile::remove(desde.filePath(base + QStringLiteral("-shm")));
@@ -714,7 +866,7 @@ MudanzaCajas CajaClaveValor::mudar(const QStringList &nombres, const QString &an
     for (const QString &nombre : nombres) {
         try {
             if (!QDir().mkpath(dir))
-                throw ErrorCaja(nombre, QStringLiteral("no se pudo crear la carpeta ") + dir);
+                throw ErrorCaja(nombre, QStringLiteral("no se pudo crear la carpeta %1").arg(dir));
             if (!moverCaja(nombre, QDir(anterior), QDir(dir)))
                 mudanza.conservadas << QDir(anterior).filePath(archivosDeCaja(nombre).last());
         } catch (const ErrorCaja &e) {

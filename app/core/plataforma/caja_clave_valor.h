@@ -48,8 +48,8 @@ struct RescateCaja
 // What moving boxes from an older folder into the store's folder did.
 struct MudanzaCajas
 {
-    // Files of boxes left in the older folder because the store's folder already holds other
-    // files of theirs, which are never replaced.
+    // Files of boxes left in the older folder because the store's folder already holds that
+    // box, which is never replaced.
     QStringList conservadas;
     // The box that could not be moved, left whole where it was, and why; the boxes after it
     // were not tried.
@@ -86,10 +86,11 @@ public:
     static void usarCarpeta(const QString &carpeta);
     static QString rutaDe(const QString &nombre);
 
-    // Moves closed boxes, in order, each with its logs, from `anterior` into carpeta(): each
-    // file is copied whole and synced to disk, its log before it, and only then the old files
-    // are removed, so a crash or a failure at any moment leaves every box whole in one place
-    // (the next call finishes a move cut short). A box that fails stays whole where it was and
+    // Moves closed boxes, in order, each with its logs, from `anterior` into carpeta(): the
+    // files are copied under temporary names and synced to disk, then each takes its own name
+    // (the file itself last) and only then the old files are removed, so a crash or a failure
+    // at any moment leaves every box whole in one place (the next call clears the temporary
+    // copies and finishes a move cut short). A box that fails stays whole where it was and
     // stops the move.
     static MudanzaCajas mudar(const QStringList &nombres, const QString &anterior);
 
@@ -105,6 +106,14 @@ public:
     // Reads what it can from a closed, damaged box's file, whatever part of it is broken; the
     // file is not written. Throws ErrorCaja when the file cannot be read at all.
     static RescateCaja rescatar(const QString &nombre);
+    // Reads a closed box's file kept elsewhere (`ruta`), without writing to it: through SQLite
+    // when its check finds the file sound, else as rescatar reads a damaged one. Throws ErrorCaja
+    // when the file cannot be read at all.
+    static RescateCaja leerArchivo(const QString &nombre, const QString &ruta);
+    // Moves that file, with its logs, aside in its own folder as "<caja>.<etiqueta>-<when>.sqlite"
+    // and gives that name. Throws ErrorCaja when it cannot.
+    static QString apartarArchivo(const QString &nombre, const QString &ruta,
+                                  const QString &etiqueta);
     // Puts a fresh file with these entries in place of a closed box's file, whose own copy
     // (with its logs) is kept aside; gives where. A crash at any moment leaves either the old
     // file or the new one in place; the next opening of the box finishes the change.
@@ -120,6 +129,9 @@ public:
     // Replaces the entry with the same key. Committed when it returns.
     void escribir(const QString &clave, const QByteArray &valor);
     void borrar(const QString &clave);
+    // Writes, all in one commit, the entries whose keys the box does not hold yet (the first of a
+    // repeated key); those it holds stay as they are. Gives the keys written.
+    QStringList agregarFaltantes(const QList<QPair<QString, QByteArray>> &entradas);
 
     // The same read and write on a short-lived connection of their own, so that a worker thread
     // can move a large value while the box stays open on the UI thread. The box must exist.

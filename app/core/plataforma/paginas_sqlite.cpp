@@ -6,6 +6,8 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 
 namespace tvx {
 
@@ -132,9 +134,35 @@ struct Archivo
     QHash<quint32, QByteArrayView> paginas;
     quint32 tamano = 0; // of a page
     qint64 util = 0;    // of a page, without its reserved tail
+    // Overflow pages already walked in this reading: each belongs to one cell at most, so a
+    // forged file whose cells all lead down one chain gives its bytes once, not once a cell.
+    QSet<quint32> desbordesLeidos;
 };
 
-void leerHoja(const Archivo &archivo, quint32 numero, QByteArrayView pagina,
+// The record's header, read from the part of the cell on its page: where the two columns'
+// bytes start and how long each is. False unless its lengths add up to the whole record.
+bool leerCabeza(QByteArrayView local, quint64 largo, qsizetype &finCabeza, qint64 &largoClave,
+                qint64 &largoValor)
+{
+    qsizetype cabeza = 0;
+    quint64 largoCabeza = 0;
+    quint64 tipoClave = 0;
+    quint64 tipoValor = 0;
+    if (!leerVarint(local, local.size(), cabeza, largoCabeza) ||
+        largoCabeza > quint64(local.size()))
+        return false;
+    finCabeza = qsizetype(largoCabeza);
+    if (!leerVarint(local, finCabeza, cabeza, tipoClave) ||
+        !leerVarint(local, finCabeza, cabeza, tipoValor) || cabeza != finCabeza)
+        return false;
+    largoClave = tipoClave % 2 == 1 ? largoDeTexto(tipoClave) : -1;
+    largoValor = largoDeTexto(tipoValor);
+    const qint64 resto = qint64(largo) - finCabeza;
+    return largoClave >= 0 && largoValor >= 0 && largoClave <= resto &&
+           largoValor == resto - largoClave;
+}
+
+void leerHoja(Archivo &archivo, quint32 numero, QByteArrayView pagina,
               QList<QPair<QString, QByteArray>> &filas)
 {
     const qsizetype inicio = numero == 1 ? 100 : 0;
@@ -142,11 +170,21 @@ void leerHoja(const Archivo &archivo, quint32 numero, QByteArrayView pagina,
         return;
     const qint64 util = archivo.util;
     const quint32 celdas = entero(pagina, inicio + 3, 2);
+    // The bytes of the cells already read, by where each starts: cells never share bytes, so
+    // two pointers to one cell, or to cells that overlap, give its row once.
+    std::map<qsizetype, qsizetype> ocupadas;
+    const auto libre = [&ocupadas](qsizetype desde, qsizetype hasta) {
+        const auto siguiente = ocupadas.lower_bound(desde);
+        if (siguiente != ocupadas.end() && siguiente->first < hasta)
+            return false;
+        return siguiente == ocupadas.begin() || std::prev(siguiente)->second <= desde;
+    };
     for (quint32 i = 0; i < celdas; ++i) {
         const qsizetype puntero = inicio + 8 + 2 * qsizetype(i);
         if (puntero + 2 > util)
             break;
-        qsizetype pos = entero(pagina, puntero, 2);
+        const qsizetype celda = entero(pagina, puntero, 2);
+        qsizetype pos = celda;
         if (pos < inicio + 8 || pos >= util)
             continue;
         quint64 largo = 0;
@@ -164,43 +202,41 @@ void leerHoja(const Archivo &archivo, quint32 numero, QByteArrayView pagina,
             const qint64 k = minimo + ((qint64(largo) - minimo) % (util - 4));
             local = k <= maximo ? k : minimo;
         }
-        if (local > util - pos)
+        const bool desborda = local < qint64(largo);
+        const qsizetype fin = pos + local + (desborda ? 4 : 0);
+        if (fin > util || !libre(celda, fin))
             continue;
-        QByteArray carga = pagina.sliced(pos, local).toByteArray();
-        if (local < qint64(largo)) {
+
+        // The record: its header's size, the two columns' types, then their bytes, exactly.
+        // Checked on the page before any overflow page is walked.
+        qsizetype finCabeza = 0;
+        qint64 largoClave = 0;
+        qint64 largoValor = 0;
+        if (!leerCabeza(pagina.sliced(pos, local), largo, finCabeza, largoClave, largoValor))
+            continue;
+
+        QList<QByteArrayView> partes{pagina.sliced(pos, local)};
+        if (desborda) {
+            qint64 reunidos = local;
             quint32 siguiente = entero(pagina, pos + local, 4);
-            QSet<quint32> vistas;
-            while (carga.size() < qint64(largo) && siguiente != 0 && !vistas.contains(siguiente)) {
+            while (reunidos < qint64(largo) && siguiente != 0 &&
+                   !archivo.desbordesLeidos.contains(siguiente)) {
                 const auto it = archivo.paginas.constFind(siguiente);
                 if (it == archivo.paginas.cend())
                     break;
-                vistas.insert(siguiente);
-                carga += it->sliced(4, std::min<qint64>(qint64(largo) - carga.size(), util - 4));
+                archivo.desbordesLeidos.insert(siguiente);
+                partes << it->sliced(4, std::min<qint64>(qint64(largo) - reunidos, util - 4));
+                reunidos += partes.last().size();
                 siguiente = entero(*it, 0, 4);
             }
-            if (carga.size() < qint64(largo))
+            if (reunidos < qint64(largo))
                 continue;
         }
-
-        // The record: its header's size, the two columns' types, then their bytes, exactly.
-        // Every length is checked against what is left of the record before it is added.
-        qsizetype cabeza = 0;
-        quint64 largoCabeza = 0;
-        quint64 tipoClave = 0;
-        quint64 tipoValor = 0;
-        if (!leerVarint(carga, carga.size(), cabeza, largoCabeza) ||
-            largoCabeza > quint64(carga.size()))
-            continue;
-        const qsizetype finCabeza = qsizetype(largoCabeza);
-        if (!leerVarint(carga, finCabeza, cabeza, tipoClave) ||
-            !leerVarint(carga, finCabeza, cabeza, tipoValor) || cabeza != finCabeza)
-            continue;
-        const qint64 largoClave = tipoClave % 2 == 1 ? largoDeTexto(tipoClave) : -1;
-        const qint64 largoValor = largoDeTexto(tipoValor);
-        const qint64 resto = carga.size() - finCabeza;
-        if (largoClave < 0 || largoValor < 0 || largoClave > resto ||
-            largoValor != resto - largoClave)
-            continue;
+        ocupadas.emplace(celda, fin);
+        QByteArray carga;
+        carga.reserve(qsizetype(largo));
+        for (const QByteArrayView parte : std::as_const(partes))
+            carga.append(parte);
         filas.append({QString::fromUtf8(carga.sliced(finCabeza, largoClave)),
                       carga.sliced(finCabeza + largoClave, largoValor)});
     }

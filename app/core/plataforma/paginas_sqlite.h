@@ -17,7 +17,9 @@ namespace tvx {
 // else from the log's, else each size SQLite allows is tried and the one that reads most rows
 // wins. Pages on the free list are left out (when the first page still names it), so rows
 // deleted long ago do not come back. Damaged pages and cells are skipped; a row may appear more
-// than once. Any bytes at all may be given.
+// than once. Bytes of a page that two cell pointers share, and an overflow page that a second
+// chain leads to, are read once, so the rows never hold more than twice the bytes given. Any
+// bytes at all may be given.
 QList<QPair<QString, QByteArray>> filasEnPaginas(const QByteArray &base, const QByteArray &diario);
 
 } // namespace tvx

@@ -1,5 +1,7 @@
 // Child process of the queue's crash test: queues sales until it is killed and reports each sale
-// whose encolar returned, one id a line, only after it returned.
+// whose encolar returned, one id a line, only after it returned. Called as
+// "ayudante_cola mudar <anterior> <nueva>", it moves the queue from one folder to the other
+// instead, saying "listo" before and "hecho <milliseconds it took>" after.
 #include "core/offline/cola_ventas_service.h"
 #include "core/plataforma/caja_clave_valor.h"
 
@@ -13,6 +15,21 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "mudar") {
+        const QString anterior = QString::fromLocal8Bit(argv[2]);
+        tvx::CajaClaveValor::establecerCarpetaParaPruebas(QString::fromLocal8Bit(argv[3]),
+                                                          anterior);
+        std::puts("listo");
+        std::fflush(stdout);
+        QElapsedTimer reloj;
+        reloj.start();
+        const tvx::MudanzaCajas mudanza =
+            tvx::CajaClaveValor::mudar({tvx::ColaVentasService::nombreCaja()}, anterior);
+        std::printf("%s %lld\n", mudanza.fallida.isEmpty() ? "hecho" : "fallida",
+                    static_cast<long long>(reloj.elapsed()));
+        std::fflush(stdout);
+        return 0;
+    }
     if (argc != 3) {
         std::fprintf(stderr, "uso: ayudante_cola <carpeta> <prefijo>\n");
         return 2;

@@ -13,6 +13,7 @@
 #include <QtTest>
 
 using namespace tvx;
+using namespace tvx::test;
 
 namespace {
 const QString kProductos = QStringLiteral("productos");

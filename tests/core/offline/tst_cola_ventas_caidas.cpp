@@ -3,9 +3,10 @@
 #include "core/offline/cola_ventas_service.h"
 #include "core/plataforma/caja_clave_valor.h"
 
-#include "ventas_de_prueba.h"
 #include "registro_pruebas.h"
+#include "ventas_de_prueba.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
@@ -32,6 +33,18 @@ QString integridad(const QString &ruta)
     }
     QSqlDatabase::removeDatabase(nombre);
     return resultado;
+}
+
+QByteArray contenidoDe(const QString &ruta)
+{
+    QFile archivo(ruta);
+    return archivo.open(QIODevice::ReadOnly) ? archivo.readAll() : QByteArray();
+}
+
+bool escribirEn(const QString &ruta, const QByteArray &bytes)
+{
+    QFile archivo(ruta);
+    return archivo.open(QIODevice::WriteOnly) && archivo.write(bytes) == bytes.size();
 }
 
 } // namespace
@@ -129,6 +142,91 @@ private slots:
         // The kills must have landed while sales were being written, not only before.
         QVERIFY(rondasConVentas >= 40);
         qInfo() << reportadas.size() << "ventas reportadas en" << rondasConVentas << "rondas";
+    }
+
+    // The queue's move into the new folder killed at any moment: the next start finds every
+    // sale in one whole queue, and nothing the move left half done.
+    void mudanzaSobreviveAlKill()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString ayudante =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/ayudante_cola");
+        const QString nombre = ColaVentasService::nombreCaja();
+        // A queue of some size with its log, as a crash leaves it in the older folder.
+        QStringList ids;
+        QByteArray modelo;
+        QByteArray modeloDiario;
+        {
+            CajaClaveValor::establecerCarpetaParaPruebas(dir.filePath(QStringLiteral("modelo")));
+            CajaClaveValor caja(nombre, Durabilidad::normal);
+            for (int i = 0; i < 400; ++i) {
+                ids << QStringLiteral("m-%1").arg(i, 4, 10, QLatin1Char('0'));
+                caja.escribir(ids.last(), serializarJson(test::ventaDePrueba(ids.last()).toJson()) +
+                                              QByteArray(4000, ' '));
+            }
+            modelo = contenidoDe(CajaClaveValor::rutaDe(nombre));
+            modeloDiario = contenidoDe(CajaClaveValor::rutaDe(nombre) + QStringLiteral("-wal"));
+        }
+        QVERIFY(!modeloDiario.isEmpty());
+        CajaClaveValor::establecerCarpetaParaPruebas({});
+
+        const quint32 semilla = QRandomGenerator::global()->generate();
+        qInfo() << "semilla" << semilla;
+        QRandomGenerator azar(semilla);
+        int cortadas = 0;
+        long long duracion = 0;
+        for (int ronda = 0; ronda < 24; ++ronda) {
+            const QString anterior = dir.filePath(QStringLiteral("anterior%1").arg(ronda));
+            const QString nueva = dir.filePath(QStringLiteral("nueva%1").arg(ronda));
+            QVERIFY(QDir().mkpath(anterior));
+            const QString viejo = QDir(anterior).filePath(nombre + QStringLiteral(".sqlite"));
+            QVERIFY(escribirEn(viejo, modelo));
+            QVERIFY(escribirEn(viejo + QStringLiteral("-wal"), modeloDiario));
+
+            QProcess hijo;
+            hijo.start(ayudante, {QStringLiteral("mudar"), anterior, nueva});
+            QVERIFY2(hijo.waitForStarted(30000), qPrintable(hijo.errorString()));
+            QByteArray salida;
+            QVERIFY(QTest::qWaitFor(
+                [&] { return (salida += hijo.readAllStandardOutput()).contains("listo"); }, 30000));
+            if (ronda == 0) {
+                // Once whole, to learn how long a move takes here.
+                QVERIFY(hijo.state() == QProcess::NotRunning || hijo.waitForFinished(30000));
+                salida += hijo.readAllStandardOutput();
+                const qsizetype hecho = salida.indexOf("hecho ");
+                QVERIFY(hecho >= 0);
+                duracion = std::max(salida.mid(hecho + 6).trimmed().toLongLong(), 2LL);
+            } else {
+                QTest::qWait(int(azar.bounded(duracion + 1))); // a random crash moment, on purpose
+                hijo.kill();
+                // It may have ended by itself already.
+                QVERIFY(hijo.state() == QProcess::NotRunning || hijo.waitForFinished(30000));
+            }
+            salida += hijo.readAllStandardOutput();
+            QVERIFY(!salida.contains("fallida"));
+            if (!salida.contains("hecho"))
+                ++cortadas;
+
+            // The next start: the move is finished or done again, and the queue opens whole.
+            CajaClaveValor::establecerCarpetaParaPruebas(nueva, anterior);
+            const MudanzaCajas mudanza = CajaClaveValor::mudar({nombre}, anterior);
+            QVERIFY2(mudanza.fallida.isEmpty(), qPrintable(mudanza.motivo));
+            QCOMPARE(mudanza.conservadas, QStringList());
+            QCOMPARE(QDir(anterior).entryList(QDir::Files), QStringList());
+            QCOMPARE(QDir(nueva).entryList({QStringLiteral("*.mudando*")}, QDir::Files),
+                     QStringList());
+            ColaVentasService::inicializar();
+            QVERIFY(ColaVentasService::tomarAviso().isEmpty());
+            QStringList leidas;
+            for (const VentaPendiente &venta : ColaVentasService::obtenerPendientes())
+                leidas << venta.idVentaLocal;
+            QCOMPARE(leidas, ids);
+            ColaVentasService::cerrar();
+        }
+        qInfo() << cortadas << "mudanzas cortadas de 23; una entera tardó" << duracion << "ms";
+        // Some kills must have landed during the move, not only after it.
+        QVERIFY(cortadas >= 3);
     }
 };
 

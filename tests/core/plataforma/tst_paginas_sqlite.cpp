@@ -4,15 +4,19 @@
 #include "core/plataforma/paginas_sqlite.h"
 #include "registro_pruebas.h"
 
+#include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
 
 #include <memory>
+#include <utility>
 
 using namespace tvx;
 
@@ -149,6 +153,87 @@ void mutar(QRandomGenerator &azar, QByteArray &bytes, qsizetype tamano)
         break;
     }
     }
+}
+
+// SQLite's variable-length integer, as a record or a cell writes it (up to 2^56).
+QByteArray varintSqlite(quint64 valor)
+{
+    QByteArray bytes(1, char(valor & 0x7f));
+    for (valor >>= 7; valor != 0; valor >>= 7)
+        bytes.prepend(char(0x80 | (valor & 0x7f)));
+    return bytes;
+}
+
+// A forged file of `paginas` pages of `tamano` bytes: one table leaf (page 2) whose every cell
+// pointer names its one cell, whose row goes down an overflow chain through every page after it.
+QByteArray archivoForjado(int tamano, int paginas)
+{
+    QByteArray archivo(qsizetype(tamano) * paginas, '\0');
+    archivo.replace(0, 16, QByteArrayLiteral("SQLite format 3\0"));
+    archivo[16] = char(tamano >> 8);
+    archivo[17] = char(tamano & 0xff);
+    const qint64 util = tamano;
+    const qint64 minimo = ((util - 12) * 32 / 255) - 23;
+    // A size whose part on the leaf is the least, so the chain takes every page after it.
+    const quint64 largo = quint64(minimo + (util - 4) * (paginas - 2));
+    const QByteArray clave("k000");
+    const quint64 largoValor = largo - 5 - quint64(clave.size());
+    QByteArray registro =
+        char(5) + varintSqlite(2 * quint64(clave.size()) + 13) + varintSqlite(2 * largoValor + 12);
+    if (registro.size() != 5)
+        return {};
+    registro += clave;
+    registro += QByteArray(qsizetype(largo) - registro.size(), 'v');
+    QByteArray celda = varintSqlite(largo) + varintSqlite(1) + registro.first(minimo);
+    celda += QByteArray(4, '\0');
+    qToBigEndian<quint32>(3, celda.data() + celda.size() - 4);
+
+    const qsizetype hoja = tamano;
+    const qsizetype dondeCelda = tamano - celda.size();
+    const int punteros = int((dondeCelda - 8) / 2);
+    archivo[hoja] = 0x0d;
+    qToBigEndian<quint16>(quint16(punteros), archivo.data() + hoja + 3);
+    qToBigEndian<quint16>(quint16(dondeCelda), archivo.data() + hoja + 5);
+    for (int i = 0; i < punteros; ++i)
+        qToBigEndian<quint16>(quint16(dondeCelda), archivo.data() + hoja + 8 + 2 * i);
+    archivo.replace(hoja + dondeCelda, celda.size(), celda);
+    qsizetype resto = minimo;
+    for (int pagina = 3; pagina <= paginas; ++pagina) {
+        const qsizetype desde = qsizetype(pagina - 1) * tamano;
+        qToBigEndian<quint32>(pagina < paginas ? quint32(pagina + 1) : 0, archivo.data() + desde);
+        const qsizetype parte = std::min<qsizetype>(registro.size() - resto, tamano - 4);
+        archivo.replace(desde + 4, parte, registro.mid(resto, parte));
+        resto += parte;
+    }
+    return archivo;
+}
+
+// Every row SQLite itself reads in a copy of a database file and its log.
+QMap<QString, QByteArray> filasSegunSqliteDe(const QString &carpeta, const QByteArray &base,
+                                             const QByteArray &diario)
+{
+    const QString ruta = QDir(carpeta).filePath(QStringLiteral("copia.sqlite"));
+    for (const char *sufijo : {"", "-wal", "-shm"})
+        QFile::remove(ruta + QLatin1String(sufijo));
+    for (const auto &[sufijo, bytes] : {std::pair{"", base}, std::pair{"-wal", diario}}) {
+        QFile archivo(ruta + QLatin1String(sufijo));
+        if (!bytes.isEmpty() &&
+            (!archivo.open(QIODevice::WriteOnly) || archivo.write(bytes) != bytes.size()))
+            return {{QStringLiteral("no se pudo copiar"), {}}};
+    }
+    const QString nombre = QStringLiteral("prueba_paginas_oraculo");
+    QMap<QString, QByteArray> filas;
+    {
+        QSqlDatabase bd = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nombre);
+        bd.setDatabaseName(ruta);
+        QSqlQuery consulta(bd);
+        if (!bd.open() || !consulta.exec(QStringLiteral("SELECT clave, valor FROM caja")))
+            filas.insert(QStringLiteral("SQLite no leyó la copia"), {});
+        while (consulta.next())
+            filas.insert(consulta.value(0).toString(), consulta.value(1).toByteArray());
+    }
+    QSqlDatabase::removeDatabase(nombre);
+    return filas;
 }
 
 } // namespace
@@ -380,6 +465,117 @@ private slots:
             for (const auto &[clave, valor] : filas)
                 QVERIFY2(valor.size() <= base.size() + diario.size(), qPrintable(clave));
         }
+    }
+
+    // A forged file whose cell pointers all name one cell with a chain through the whole file:
+    // its row comes back once, and what is read stays within the file's own size.
+    void celdaRepetidaSeLeeUnaVez_data()
+    {
+        QTest::addColumn<int>("tamano");
+        QTest::newRow("512") << 512;
+        QTest::newRow("4096") << 4096;
+    }
+
+    void celdaRepetidaSeLeeUnaVez()
+    {
+        QFETCH(int, tamano);
+        const QByteArray forjado = archivoForjado(tamano, 128 * 1024 / tamano);
+        QCOMPARE(forjado.size(), 128 * 1024);
+        const QList<QPair<QString, QByteArray>> filas = filasEnPaginas(forjado, {});
+        qint64 leidos = 0;
+        for (const auto &[clave, valor] : filas)
+            leidos += clave.size() * 2 + valor.size();
+        QVERIFY2(leidos <= 2 * forjado.size(),
+                 qPrintable(QStringLiteral("%1 filas, %2 bytes").arg(filas.size()).arg(leidos)));
+        QCOMPARE(filas.size(), 1);
+        QCOMPARE(filas[0].first, QStringLiteral("k000"));
+        // Without its first page the sizes tried each read it once at most.
+        QByteArray sinCabecera = forjado;
+        sinCabecera.replace(0, 100, QByteArray(100, 'Z'));
+        QVERIFY(filasEnPaginas(sinCabecera, {}).size() <= 1);
+    }
+
+    // SQLite itself as the judge: after random writes, deletes, transactions and checkpoints
+    // (also those that start the log over), the file and its log copied while the database is
+    // open read the same rows with either.
+    void igualQueSqlite_data()
+    {
+        QTest::addColumn<int>("tamano");
+        for (const int tamano : {512, 1024, 2048, 4096})
+            QTest::newRow(qPrintable(QString::number(tamano))) << tamano;
+    }
+
+    void igualQueSqlite()
+    {
+        QFETCH(int, tamano);
+        const QString ruta = rutaCaja();
+        QRandomGenerator azar(quint32(tamano) * 31 + 7);
+        const auto clave = [](quint32 i) {
+            return QStringLiteral("v%1-ñ").arg(i, 2, 10, QLatin1Char('0'));
+        };
+        const auto valor = [&azar, tamano] {
+            const quint32 cual = azar.bounded(3);
+            const qsizetype largo = cual == 0   ? azar.bounded(200)
+                                    : cual == 1 ? azar.bounded(tamano / 2, tamano * 2)
+                                                : azar.bounded(tamano * 2, tamano * 6);
+            return QByteArray(largo, char('a' + azar.bounded(26)));
+        };
+        const QString conexion = QStringLiteral("prueba_paginas_azar");
+        int copias = 0;
+        {
+            QSqlDatabase bd = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conexion);
+            bd.setDatabaseName(ruta);
+            QVERIFY(bd.open());
+            QSqlQuery consulta(bd);
+            for (const QString &sql :
+                 {QStringLiteral("PRAGMA page_size=%1").arg(tamano),
+                  QStringLiteral("PRAGMA journal_mode=WAL"),
+                  QStringLiteral("PRAGMA wal_autocheckpoint=200"),
+                  QStringLiteral("CREATE TABLE caja (clave TEXT PRIMARY KEY NOT NULL, valor TEXT "
+                                 "NOT NULL)")})
+                QVERIFY2(consulta.exec(sql), qPrintable(consulta.lastError().text()));
+            const auto escribir = [&] {
+                QVERIFY(consulta.prepare(
+                    QStringLiteral("INSERT OR REPLACE INTO caja (clave, valor) VALUES (?, ?)")));
+                consulta.addBindValue(clave(azar.bounded(40)));
+                consulta.addBindValue(valor());
+                QVERIFY2(consulta.exec(), qPrintable(consulta.lastError().text()));
+            };
+            for (int paso = 0; paso < 160; ++paso) {
+                const quint32 que = azar.bounded(100);
+                if (que < 45) {
+                    escribir();
+                } else if (que < 65) {
+                    QVERIFY(consulta.prepare(QStringLiteral("DELETE FROM caja WHERE clave = ?")));
+                    consulta.addBindValue(clave(azar.bounded(40)));
+                    QVERIFY(consulta.exec());
+                } else if (que < 75) {
+                    QVERIFY(bd.transaction());
+                    for (int i = 0, n = azar.bounded(2, 6); i < n; ++i)
+                        escribir();
+                    QVERIFY(bd.commit());
+                } else if (que < 85) {
+                    static const char *const modos[] = {"PASSIVE", "FULL", "RESTART", "TRUNCATE"};
+                    QVERIFY(consulta.exec(QStringLiteral("PRAGMA wal_checkpoint(%1)")
+                                              .arg(QLatin1String(modos[azar.bounded(4)]))));
+                } else {
+                    const QByteArray base = contenido(ruta);
+                    const QByteArray diario = contenido(ruta + QStringLiteral("-wal"));
+                    const QMap<QString, QByteArray> esperadas =
+                        filasSegunSqliteDe(_carpeta->path(), base, diario);
+                    QMap<QString, QByteArray> leidas;
+                    for (const auto &[k, v] : filasEnPaginas(base, diario)) {
+                        QVERIFY2(!leidas.contains(k) || leidas.value(k) == v, qPrintable(k));
+                        leidas.insert(k, v);
+                    }
+                    QCOMPARE(leidas.keys(), esperadas.keys());
+                    QVERIFY2(leidas == esperadas, qPrintable(QStringLiteral("paso %1").arg(paso)));
+                    ++copias;
+                }
+            }
+        }
+        QSqlDatabase::removeDatabase(conexion);
+        QVERIFY(copias >= 10);
     }
 
     // Bytes that are no database give nothing, and never a crash.
