@@ -362,6 +362,11 @@ quint64 &escriturasEnviadasAhora()
     return cuantas;
 }
 
+bool pedidoCancelado(const OpcionesSolicitud &opciones)
+{
+    return opciones.cancelacion && opciones.cancelacion->cancelada();
+}
+
 void comoCancelada(ErrorHttp &falla)
 {
     falla.tipo = TipoFallaHttp::cancelado;
@@ -370,14 +375,12 @@ void comoCancelada(ErrorHttp &falla)
     falla.mensajeCliente = u"Operation canceled"_s;
 }
 
-} // namespace
-
-// One pass through the client's steps: header, send, then on failure the silent renewal or the
-// retries and the translation. Re-sent requests come through here again with their count.
-QCoro::Task<QByteArray> ApiClient::_intento(std::shared_ptr<const Solicitud> solicitud,
-                                            int intentos, bool sinRenovar, QDeadlineTimer plazo)
+// The request as it leaves: the JSON headers, the bearer token when one is stored, the caller's
+// own headers over them, and the body. `entregado` turns true once a reader took any of a 2xx
+// body.
+QCoro::Task<PeticionHttp> armarPeticion(std::shared_ptr<const ApiClient::Solicitud> solicitud,
+                                        std::shared_ptr<bool> entregado)
 {
-    const actividad::EnCurso enCurso;
     const OpcionesSolicitud &opciones = solicitud->opciones;
     PeticionHttp peticion;
     peticion.metodo = solicitud->metodo;
@@ -402,92 +405,156 @@ QCoro::Task<QByteArray> ApiClient::_intento(std::shared_ptr<const Solicitud> sol
     peticion.partes = solicitud->partes;
     peticion.cancelacion = opciones.cancelacion;
     peticion.limiteCuerpo = opciones.limiteRespuesta;
-    // Bytes a reader has taken cannot be taken back: such a request is not sent again.
-    auto entregado = std::make_shared<bool>(false);
     if (opciones.sumidero)
         peticion.sumidero = [entregado, sumidero = opciones.sumidero](QByteArrayView datos) {
             *entregado = true;
             return sumidero(datos);
         };
+    co_return peticion;
+}
+
+// The phases' time-outs, the caller's or the shared ones, and what is left of the deadline.
+TiemposEspera tiemposDe(const OpcionesSolicitud &opciones, const QDeadlineTimer &plazo)
+{
+    return {opciones.tiempoConexion.value_or(configuracion().conexion), opciones.tiempoEnvio,
+            opciones.tiempoRecepcion.value_or(configuracion().recepcion),
+            std::chrono::ceil<std::chrono::milliseconds>(
+                std::max(plazo.remainingTimeAsDuration(), 1ns))};
+}
+
+// The one send of this attempt. A 2xx is done; a write's answer too large to keep is read by
+// the write sites as an unreadable 2xx.
+QCoro::Task<QByteArray> enviarYLeer(PeticionHttp peticion, TiemposEspera tiempos)
+{
+    if (peticion.metodo != "GET")
+        ++escriturasEnviadasAhora();
+    const RespuestaHttp respuesta = co_await enviarUnaVez(std::move(peticion), tiempos);
+    connectionStatus().marcarConectado();
+    if (respuesta.cuerpoDescartado)
+        throw ErrorDecodificacion(u"respuesta"_s, u"más grande de lo que se lee"_s);
+    co_return respuesta.cuerpo;
+}
+
+// A 401 that the silent renewal may answer: not on the sign-in's own requests.
+bool pideRenovacion(const ErrorHttp &falla, const QString &ruta)
+{
+    return falla.tipo == TipoFallaHttp::respuestaError && falla.statusCode == 401 &&
+           !renovacionExenta(ruta);
+}
+
+// A GET may be sent again after a connection failure; any other method only when it surely
+// never left. Never one the deadline cut, nor one whose answer a reader began to take.
+bool reintentable(const ErrorHttp &falla, const QByteArray &metodo, bool entregado)
+{
+    const bool nuncaSalio = !falla.quizaLlego && (falla.tipo == TipoFallaHttp::errorConexion ||
+                                                  falla.tipo == TipoFallaHttp::tiempoConexion);
+    return !falla.porPlazoTotal && !entregado &&
+           (metodo == "GET" ? esFallaDeConexion(falla.tipo) : nuncaSalio);
+}
+
+// What the caller hears: the first attempt's failure, translated; a request the caller gave up
+// on meanwhile is cancelled.
+ErrorHttp fallaDelPedido(ErrorHttp falla, const OpcionesSolicitud &opciones)
+{
+    if (esFallaDeConexion(falla.tipo))
+        connectionStatus().marcarDesconectado();
+    if (pedidoCancelado(opciones))
+        comoCancelada(falla);
+    falla.causa = traducirFalla(falla);
+    return falla;
+}
+
+// The sign-in cannot be renewed: back to the e-mail sign-in, pairing kept. A store that keeps
+// the tokens reports it; the sign-in ends all the same. The request fails as the 401 it got.
+QCoro::Task<ErrorHttp> terminarSesion(ErrorHttp falla, std::optional<ErrorHttp> rechazo)
+{
+    co_await AuthSession().borrar();
+    cerrarSesion(motivoDeCierre(rechazo));
+    falla.causa.reset();
+    falla.sesionTerminada = true;
+    co_return falla;
+}
+
+} // namespace
+
+QCoro::Task<QByteArray> ApiClient::_intento(std::shared_ptr<const Solicitud> solicitud,
+                                            int intentos, bool sinRenovar, QDeadlineTimer plazo)
+{
+    const actividad::EnCurso enCurso;
+    // Bytes a reader has taken cannot be taken back: such a request is not sent again.
+    auto entregado = std::make_shared<bool>(false);
+    PeticionHttp peticion = co_await armarPeticion(solicitud, entregado);
     // The overall deadline runs from the first attempt and covers the retries.
     if (plazo.isForever())
-        plazo.setRemainingTime(opciones.tiempoTotal.value_or(configuracion().total));
-    const TiemposEspera tiempos{opciones.tiempoConexion.value_or(configuracion().conexion),
-                                opciones.tiempoEnvio,
-                                opciones.tiempoRecepcion.value_or(configuracion().recepcion),
-                                std::chrono::ceil<std::chrono::milliseconds>(
-                                    std::max(plazo.remainingTimeAsDuration(), 1ns))};
+        plazo.setRemainingTime(solicitud->opciones.tiempoTotal.value_or(configuracion().total));
+    const TiemposEspera tiempos = tiemposDe(solicitud->opciones, plazo);
 
-    const auto cancelada = [&opciones] {
-        return opciones.cancelacion && opciones.cancelacion->cancelada();
-    };
     std::optional<ErrorHttp> falla;
-    if (solicitud->metodo != "GET")
-        ++escriturasEnviadasAhora();
     try {
-        const RespuestaHttp respuesta = co_await enviarUnaVez(std::move(peticion), tiempos);
-        connectionStatus().marcarConectado();
-        if (respuesta.cuerpoDescartado) // done: the write sites read this as an unreadable 2xx
-            throw ErrorDecodificacion(u"respuesta"_s, u"más grande de lo que se lee"_s);
-        co_return respuesta.cuerpo;
+        co_return co_await enviarYLeer(std::move(peticion), tiempos);
     } catch (const ErrorHttp &error) {
         falla = error;
     }
+    if (!sinRenovar && pideRenovacion(*falla, solicitud->ruta))
+        co_return co_await _renovarYReenviar(solicitud, intentos, plazo, std::move(*falla));
+    co_return co_await _reintentarOFallar(solicitud, intentos, sinRenovar, plazo, *entregado,
+                                          std::move(*falla));
+}
 
-    if (!sinRenovar && falla->tipo == TipoFallaHttp::respuestaError && falla->statusCode == 401 &&
-        !renovacionExenta(solicitud->ruta)) {
-        const ResultadoRenovacion renovacion = co_await refrescarUnaVez();
-        if (renovacion.estado == Renovacion::fallida) {
-            if (renovacion.falla && esFallaDeConexion(renovacion.falla->tipo))
-                connectionStatus().marcarDesconectado();
-            throw fallaSinRenovar(*falla, renovacion);
-        }
-        if (renovacion.estado == Renovacion::hecha) {
-            std::optional<QByteArray> respuesta;
-            std::exception_ptr fallaReenvio;
-            bool reenvioSinSesion = false;
-            try {
-                respuesta = co_await _intento(solicitud, intentos, true, plazo);
-            } catch (const ErrorHttp &error) {
-                fallaReenvio = std::current_exception();
-                reenvioSinSesion =
-                    error.tipo == TipoFallaHttp::respuestaError && error.statusCode == 401;
-            } catch (...) {
-                fallaReenvio = std::current_exception();
-            }
-            if (respuesta) {
-                connectionStatus().marcarConectado();
-                co_return std::move(*respuesta);
-            }
-            if (cancelada()) {
-                // The caller gave up meanwhile: that ends the request, not the sign-in.
-                comoCancelada(*falla);
-                falla->causa = traducirFalla(*falla);
-                throw *falla;
-            }
-            // The sign-in was renewed: a re-sent request that fails for its own reasons (a 500,
-            // a refusal, no answer) is that failure, not an expired sign-in.
-            if (!reenvioSinSesion && fallaReenvio)
-                std::rethrow_exception(fallaReenvio);
-        }
-        // The sign-in cannot be renewed: back to the e-mail sign-in, pairing kept. A store that
-        // keeps the tokens reports it; the sign-in ends all the same.
-        co_await AuthSession().borrar();
-        cerrarSesion(motivoDeCierre(renovacion.estado == Renovacion::rechazada ? renovacion.falla
-                                                                               : std::nullopt));
-        falla->causa.reset();
-        falla->sesionTerminada = true;
-        throw *falla;
+QCoro::Task<QByteArray> ApiClient::_renovarYReenviar(std::shared_ptr<const Solicitud> solicitud,
+                                                     int intentos, QDeadlineTimer plazo,
+                                                     ErrorHttp falla)
+{
+    const ResultadoRenovacion renovacion = co_await refrescarUnaVez();
+    if (renovacion.estado == Renovacion::fallida) {
+        if (renovacion.falla && esFallaDeConexion(renovacion.falla->tipo))
+            connectionStatus().marcarDesconectado();
+        throw fallaSinRenovar(falla, renovacion);
     }
+    if (renovacion.estado == Renovacion::hecha) {
+        std::optional<QByteArray> respuesta;
+        std::exception_ptr fallaReenvio;
+        bool reenvioSinSesion = false;
+        try {
+            respuesta = co_await _intento(solicitud, intentos, true, plazo);
+        } catch (const ErrorHttp &error) {
+            fallaReenvio = std::current_exception();
+            reenvioSinSesion =
+                error.tipo == TipoFallaHttp::respuestaError && error.statusCode == 401;
+        } catch (...) {
+            fallaReenvio = std::current_exception();
+        }
+        if (respuesta) {
+            connectionStatus().marcarConectado();
+            co_return std::move(*respuesta);
+        }
+        if (pedidoCancelado(solicitud->opciones)) {
+            // The caller gave up meanwhile: that ends the request, not the sign-in.
+            comoCancelada(falla);
+            falla.causa = traducirFalla(falla);
+            throw falla;
+        }
+        // The sign-in was renewed: a re-sent request that fails for its own reasons (a 500, a
+        // refusal, no answer) is that failure, not an expired sign-in.
+        if (!reenvioSinSesion && fallaReenvio)
+            std::rethrow_exception(fallaReenvio);
+    }
+    std::optional<ErrorHttp> rechazo;
+    if (renovacion.estado == Renovacion::rechazada)
+        rechazo = renovacion.falla;
+    const ErrorHttp terminada = co_await terminarSesion(std::move(falla), std::move(rechazo));
+    throw terminada;
+}
 
-    const bool deConexion = esFallaDeConexion(falla->tipo);
-    // A GET may be sent again; any other method only when it surely never left.
-    const bool nuncaSalio = !falla->quizaLlego && (falla->tipo == TipoFallaHttp::errorConexion ||
-                                                   falla->tipo == TipoFallaHttp::tiempoConexion);
-    const bool reintentable = !falla->porPlazoTotal && !*entregado &&
-                              (solicitud->metodo == "GET" ? deConexion : nuncaSalio);
+QCoro::Task<QByteArray> ApiClient::_reintentarOFallar(std::shared_ptr<const Solicitud> solicitud,
+                                                      int intentos, bool sinRenovar,
+                                                      QDeadlineTimer plazo, bool entregado,
+                                                      ErrorHttp falla)
+{
+    const OpcionesSolicitud &opciones = solicitud->opciones;
     const std::chrono::milliseconds pausa = intentos == 0 ? 500ms : 1500ms;
-    if (reintentable && intentos < 2 && plazo.remainingTimeAsDuration() > pausa) {
+    if (reintentable(falla, solicitud->metodo, entregado) && intentos < 2 &&
+        plazo.remainingTimeAsDuration() > pausa) {
         if (co_await esperarSalvoCancelacion(pausa, opciones.cancelacion)) {
             std::optional<QByteArray> respuesta;
             try {
@@ -501,12 +568,7 @@ QCoro::Task<QByteArray> ApiClient::_intento(std::shared_ptr<const Solicitud> sol
             }
         }
     }
-    if (deConexion)
-        connectionStatus().marcarDesconectado();
-    if (cancelada())
-        comoCancelada(*falla); // cancelled while waiting to re-send: the caller asked to stop
-    falla->causa = traducirFalla(*falla);
-    throw *falla;
+    throw fallaDelPedido(std::move(falla), opciones);
 }
 
 QString segmento(const QString &valor)

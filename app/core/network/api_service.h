@@ -94,9 +94,19 @@ public:
 
 private:
     QCoro::Task<Json> _json(std::shared_ptr<const Solicitud> solicitud);
+    // One attempt: sent once, then on failure the silent renewal or the retries, and the
+    // translation. Re-sent requests come through here again with their count.
     QCoro::Task<QByteArray>
     _intento(std::shared_ptr<const Solicitud> solicitud, int intentos, bool sinRenovar,
              QDeadlineTimer plazo = QDeadlineTimer(QDeadlineTimer::Forever));
+    // After a 401: renews the sign-in once for everyone waiting, sends the request again, or
+    // ends the sign-in.
+    QCoro::Task<QByteArray> _renovarYReenviar(std::shared_ptr<const Solicitud> solicitud,
+                                              int intentos, QDeadlineTimer plazo, ErrorHttp falla);
+    // Sends again what may be sent again; otherwise, or when that fails too, throws `falla`.
+    QCoro::Task<QByteArray> _reintentarOFallar(std::shared_ptr<const Solicitud> solicitud,
+                                               int intentos, bool sinRenovar, QDeadlineTimer plazo,
+                                               bool entregado, ErrorHttp falla);
 };
 
 // An answer's body as JSON: null when empty, the text itself when it is not JSON (for the caller

@@ -13,6 +13,74 @@ const QString kSinConexion =
     u"No se pudo conectar con el servidor. Verifica que el servidor esté encendido e intenta de "
     u"nuevo."_s;
 
+const QString kRechazoProxy =
+    u"El proxy de la red rechazó la solicitud; no se envió nada al servidor. Revisa la "
+    u"configuración de red del equipo."_s;
+
+// The server's own error answers are JSON objects with a "detail"; a gateway's or a proxy's are
+// empty, a page of HTML or plain text.
+bool esRespuestaDelServidor(const QByteArray &cuerpo)
+{
+    const Json valor = Json::parse(cuerpo.constBegin(), cuerpo.constEnd(), nullptr, false);
+    return !valor.is_discarded() && valor.is_object() && valor.contains("detail");
+}
+
+// A write with no answer of the server's to read: the server may have kept it.
+NetworkException desenlaceIncierto(FaltaDeRespuesta causa, const ErrorHttp &falla)
+{
+    return {TipoErrorRed::resultadoDesconocido, mensajeResultadoDesconocido(causa),
+            falla.statusCode,
+            falla.statusCode ? std::nullopt : std::optional<QString>(falla.mensajeCliente)};
+}
+
+FaltaDeRespuesta causaSinRespuesta(const ErrorHttp &falla)
+{
+    if (falla.porPlazoTotal || falla.tipo == TipoFallaHttp::tiempoEnvio ||
+        falla.tipo == TipoFallaHttp::tiempoRecepcion)
+        return FaltaDeRespuesta::tiempo;
+    if (falla.tipo == TipoFallaHttp::respuestaIlegible ||
+        falla.tipo == TipoFallaHttp::cuerpoExcesivo)
+        return FaltaDeRespuesta::ilegible;
+    return FaltaDeRespuesta::corte;
+}
+
+// An answer outside 200-299. The statuses of the server's own answers are read in this order:
+// 502, then 500 and above, then 403, then the rest.
+NetworkException traducirRespuesta(const ErrorHttp &falla)
+{
+    const int status = falla.statusCode.value_or(0);
+    const bool delServidor = esRespuestaDelServidor(falla.cuerpoRespuesta);
+    // 407 is only ever a proxy's; a 403 without the server's detail is a proxy's or a filter's.
+    // Either way the request went no further, so no status of the server's is given.
+    if (status == 407 || (status == 403 && !delServidor))
+        return {status == 403 ? TipoErrorRed::noAutorizado : TipoErrorRed::errorValidacion,
+                kRechazoProxy};
+    // A gateway gave up on the server or lost it: a write may have been done all the same.
+    if (ResultadoEscritura::puedeGuardar(falla.metodo, falla.ruta)) {
+        if (status == 504)
+            return desenlaceIncierto(FaltaDeRespuesta::tiempo, falla);
+        if ((status == 502 || status == 503) && !delServidor)
+            return desenlaceIncierto(FaltaDeRespuesta::intermediario, falla);
+    }
+    const std::optional<QString> texto = textoDelServidor(falla.cuerpoRespuesta);
+    if (status == 502)
+        return {TipoErrorRed::errorValidacion,
+                texto.value_or(u"Un proveedor externo rechazó la operación. Intenta de nuevo."_s),
+                status};
+    if (status >= 500)
+        return {TipoErrorRed::servidorCaido,
+                u"El servidor no está disponible en este momento. Intenta más tarde."_s, status};
+    if (status < 400) // a redirect or another answer this client never asks a write for
+        return {TipoErrorRed::desconocido, textoRespuestaInesperada(), status};
+    if (status == 403)
+        return {TipoErrorRed::noAutorizado,
+                texto.value_or(u"No tienes permiso para realizar esta acción."_s), status};
+    return {TipoErrorRed::errorValidacion,
+            texto.value_or(
+                u"No se pudo completar la operación. Verifica los datos e intenta de nuevo."_s),
+            status};
+}
+
 QString nombreFalla(TipoFallaHttp tipo)
 {
     switch (tipo) {
@@ -34,6 +102,8 @@ QString nombreFalla(TipoFallaHttp tipo)
         return u"respuesta con error"_s;
     case TipoFallaHttp::cuerpoExcesivo:
         return u"respuesta demasiado grande"_s;
+    case TipoFallaHttp::respuestaIlegible:
+        return u"respuesta ilegible"_s;
     case TipoFallaHttp::desconocido:
         break;
     }
@@ -79,7 +149,7 @@ const char *ErrorHttp::what() const noexcept
     // Method, path, kind and status only: bodies, headers and queries may carry secrets.
     QString texto = metodo + u' ' + ruta + u": "_s + nombreFalla(tipo);
     if (statusCode)
-        texto += u" (HTTP "_s + QString::number(*statusCode) + u')';
+        texto += u" (HTTP %1)"_s.arg(QString::number(*statusCode));
     if (causa)
         texto += u" — "_s + causa->toString();
     _what = texto.toStdString();
@@ -113,13 +183,10 @@ std::optional<QString> textoDelServidor(const QByteArray &cuerpo)
 
 NetworkException traducirFalla(const ErrorHttp &falla)
 {
-    if (ResultadoEscritura::puedeGuardar(falla.metodo, falla.ruta) && falla.quizaLlego &&
-        falla.tipo != TipoFallaHttp::respuestaError) {
-        const bool porTiempo = falla.porPlazoTotal || falla.tipo == TipoFallaHttp::tiempoEnvio ||
-                               falla.tipo == TipoFallaHttp::tiempoRecepcion;
-        return {TipoErrorRed::resultadoDesconocido, mensajeResultadoDesconocido(porTiempo),
-                std::nullopt, falla.mensajeCliente};
-    }
+    if (falla.tipo == TipoFallaHttp::respuestaError)
+        return traducirRespuesta(falla);
+    if (ResultadoEscritura::puedeGuardar(falla.metodo, falla.ruta) && falla.quizaLlego)
+        return desenlaceIncierto(causaSinRespuesta(falla), falla);
     switch (falla.tipo) {
     case TipoFallaHttp::tiempoConexion:
     case TipoFallaHttp::tiempoEnvio:
@@ -131,36 +198,25 @@ NetworkException traducirFalla(const ErrorHttp &falla)
     case TipoFallaHttp::cancelado:
         return {TipoErrorRed::desconocido, u"La operación se canceló."_s};
     case TipoFallaHttp::errorConexion:
+        if (falla.estadoProxy)
+            return {TipoErrorRed::sinConexion, kRechazoProxy, std::nullopt, falla.mensajeCliente};
+        [[fallthrough]];
     case TipoFallaHttp::conexionCortada: // a read lost with its connection: nothing to report
         return {TipoErrorRed::sinConexion, kSinConexion, std::nullopt, falla.mensajeCliente};
     case TipoFallaHttp::desconocido:
         return {TipoErrorRed::servidorCaido, kSinConexion, std::nullopt, falla.mensajeCliente};
+    case TipoFallaHttp::respuestaIlegible:
+        return {TipoErrorRed::servidorCaido,
+                u"El servidor respondió, pero su respuesta no se pudo leer. Intenta de nuevo."_s,
+                std::nullopt, falla.mensajeCliente};
     case TipoFallaHttp::cuerpoExcesivo:
         return {TipoErrorRed::servidorCaido,
-                u"La respuesta del servidor es demasiado grande y no se leyó."_s,
-                std::nullopt, falla.mensajeCliente};
+                u"La respuesta del servidor es demasiado grande y no se leyó."_s, std::nullopt,
+                falla.mensajeCliente};
     case TipoFallaHttp::respuestaError:
         break;
     }
-    const int status = falla.statusCode.value_or(0);
-    const std::optional<QString> delServidor = textoDelServidor(falla.cuerpoRespuesta);
-    if (status == 502)
-        return {
-            TipoErrorRed::errorValidacion,
-            delServidor.value_or(u"Un proveedor externo rechazó la operación. Intenta de nuevo."_s),
-            status};
-    if (status >= 500)
-        return {TipoErrorRed::servidorCaido,
-                u"El servidor no está disponible en este momento. Intenta más tarde."_s, status};
-    if (status < 400) // a redirect or another answer this client never asks a write for
-        return {TipoErrorRed::desconocido, textoRespuestaInesperada(), status};
-    if (status == 403)
-        return {TipoErrorRed::noAutorizado,
-                delServidor.value_or(u"No tienes permiso para realizar esta acción."_s), status};
-    return {TipoErrorRed::errorValidacion,
-            delServidor.value_or(
-                u"No se pudo completar la operación. Verifica los datos e intenta de nuevo."_s),
-            status};
+    return traducirRespuesta(falla);
 }
 
 std::optional<NetworkException> networkExceptionDe(const std::exception_ptr &error)

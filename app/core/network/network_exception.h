@@ -53,6 +53,9 @@ enum class TipoFallaHttp {
     conexionCortada, // closed or reset after the request started to leave, before its answer
     respuestaError,  // an answer with a status outside 200-299
     cuerpoExcesivo,  // an answer larger than the client reads
+    // The server answered, but not in a form we read: an ambiguous length, a folded or oversized
+    // head, a status line libcurl refuses. Whatever it said of a write is lost with it.
+    respuestaIlegible,
     desconocido,
 };
 
@@ -74,6 +77,9 @@ public:
     bool porPlazoTotal = false;
     // Refused because the sign-in ended (401, and no renewal could help): nothing was done.
     bool sesionTerminada = false;
+    // The status with which the network's proxy refused the tunnel to the server (403 or 407),
+    // on a connection error: the request itself never left.
+    std::optional<int> estadoProxy;
 
     const char *what() const noexcept override;
 
@@ -85,7 +91,10 @@ private:
 // "msg" of the first item when "detail" is a list.
 std::optional<QString> textoDelServidor(const QByteArray &cuerpo);
 
-// The Spanish reading of a failure of the HTTP client.
+// The Spanish reading of a failure of the HTTP client. What a gateway or proxy answered in the
+// server's place (no {"detail"} of the server in it) is read for what it is: a proxy's refusal
+// (407, or a 403 without the server's detail) sent nothing on, and no status is given for it; a
+// 504, or a 502 or 503 without the server's detail, leaves a write's outcome unknown.
 NetworkException traducirFalla(const ErrorHttp &falla);
 
 // True only for an ErrorHttp whose cause is sinConexion, tiempoAgotado or resultadoDesconocido.

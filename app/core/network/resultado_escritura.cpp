@@ -8,14 +8,26 @@ using namespace Qt::StringLiterals;
 
 namespace tvx {
 
-QString mensajeResultadoDesconocido(bool porTiempo)
+QString mensajeResultadoDesconocido(FaltaDeRespuesta causa)
 {
-    const QString queOcurrio =
-        porTiempo ? u"El servidor tardó demasiado en responder y el cambio pudo haberse aplicado."_s
-                  : u"La conexión se cortó antes de la respuesta del servidor y el cambio pudo "
-                    u"haberse aplicado."_s;
-    return u"No sabemos si se guardó… "_s + queOcurrio +
-           u" Revisa la información actualizada antes de repetirlo."_s;
+    switch (causa) {
+    case FaltaDeRespuesta::tiempo:
+        return u"No sabemos si se guardó… El servidor tardó demasiado en responder y el cambio "
+               u"pudo haberse aplicado. Revisa la información actualizada antes de repetirlo."_s;
+    case FaltaDeRespuesta::intermediario:
+        return u"No sabemos si se guardó… Un proxy de la red respondió con un error en lugar del "
+               u"servidor y el cambio pudo haberse aplicado. Revisa la información actualizada "
+               u"antes de repetirlo."_s;
+    case FaltaDeRespuesta::ilegible:
+        return u"No sabemos si se guardó… El servidor respondió, pero su respuesta no se pudo "
+               u"leer y el cambio pudo haberse aplicado. Revisa la información actualizada antes "
+               u"de repetirlo."_s;
+    case FaltaDeRespuesta::corte:
+        break;
+    }
+    return u"No sabemos si se guardó… La conexión se cortó antes de la respuesta del servidor y "
+           u"el cambio pudo haberse aplicado. Revisa la información actualizada antes de "
+           u"repetirlo."_s;
 }
 
 bool ResultadoEscritura::puedeGuardar(const QString &metodo, const QString &ruta)
@@ -41,13 +53,15 @@ ResultadoEscritura ResultadoEscritura::de(const std::exception_ptr &falla)
     } catch (const ErrorHttp &error) {
         const NetworkException traducida = error.causa.value_or(traducirFalla(error));
         resultado.mensaje = traducida.mensaje;
-        if (error.tipo == TipoFallaHttp::respuestaError) {
+        // First: a gateway's error answer to a write is no refusal of the server's.
+        if (traducida.tipo == TipoErrorRed::resultadoDesconocido) {
+            resultado.desenlace = DesenlaceEscritura::desconocida;
+            resultado.statusCode = error.statusCode;
+        } else if (error.tipo == TipoFallaHttp::respuestaError) {
             resultado.desenlace = DesenlaceEscritura::rechazada;
             resultado.statusCode = error.statusCode;
             if (error.sesionTerminada)
                 resultado.mensaje = textoSesionTerminada();
-        } else if (traducida.tipo == TipoErrorRed::resultadoDesconocido) {
-            resultado.desenlace = DesenlaceEscritura::desconocida;
         } else {
             resultado.desenlace = DesenlaceEscritura::noEnviada;
         }

@@ -17,7 +17,7 @@ enum class DesenlaceEscritura {
     hecha,
     hechaIlegible, // 2xx, but its answer could not be read; reported
     rechazada,     // an error answer (or a check before sending); mensaje says why
-    desconocida,   // sent, then no answer: it may have been applied
+    desconocida,   // sent, then no answer of the server's: it may have been applied
     noEnviada,     // surely never left: refused, unreachable, cancelled before sending
 };
 
@@ -25,7 +25,7 @@ struct ResultadoEscritura
 {
     DesenlaceEscritura desenlace = DesenlaceEscritura::hecha;
     std::exception_ptr falla;      // null when done and read
-    std::optional<int> statusCode; // of a refusal
+    std::optional<int> statusCode; // of a refusal, or of a gateway's answer to a write
     QString mensaje;               // what a person reads; empty when done
 
     bool hecha() const
@@ -59,9 +59,21 @@ struct ResultadoEscritura
     static bool puedeGuardar(const QString &metodo, const QString &ruta);
 };
 
-// "No sabemos si se guardó…", with what happened and what to do about it: the server took too
-// long (a time-out), or the connection was cut.
-QString mensajeResultadoDesconocido(bool porTiempo = false);
+// What left a write without an answer to read.
+enum class FaltaDeRespuesta {
+    corte,         // the connection was cut
+    tiempo,        // the server, or a gateway waiting for it, took too long
+    intermediario, // a gateway answered in the server's place
+    ilegible,      // the server answered, but its answer could not be read
+};
+
+// "No sabemos si se guardó…", with what happened and what to do about it.
+QString mensajeResultadoDesconocido(FaltaDeRespuesta causa);
+inline QString mensajeResultadoDesconocido(bool porTiempo = false)
+{
+    return mensajeResultadoDesconocido(porTiempo ? FaltaDeRespuesta::tiempo
+                                                 : FaltaDeRespuesta::corte);
+}
 
 // Whether a failure is a write that went out without an answer (see ResultadoEscritura::de).
 bool esResultadoDesconocido(const std::exception_ptr &falla);

@@ -285,6 +285,20 @@ public:
             _terminar();
             return;
         }
+        if (!_prerequisito) {
+            // A proxy that refuses the tunnel (its authentication, or its own rules) was told
+            // where to go, never the request.
+            long estadoProxy = 0;
+            curl_easy_getinfo(_easy, CURLINFO_HTTP_CONNECTCODE, &estadoProxy);
+            if (estadoProxy == 403 || estadoProxy == 407) {
+                ErrorHttp e = _error(TipoFallaHttp::errorConexion, texto);
+                e.quizaLlego = false;
+                e.estadoProxy = int(estadoProxy);
+                _falla = std::move(e);
+                _terminar();
+                return;
+            }
+        }
         switch (resultado) {
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_INVALIDCERTSTATUS:
@@ -298,6 +312,15 @@ public:
         case CURLE_OPERATION_TIMEDOUT:
             _fallar(_conectada ? TipoFallaHttp::tiempoRecepcion : TipoFallaHttp::tiempoConexion,
                     texto);
+            return;
+        case CURLE_UNSUPPORTED_PROTOCOL: // a status line libcurl refuses
+        case CURLE_WEIRD_SERVER_REPLY:
+        case CURLE_BAD_CONTENT_ENCODING:
+            if (_quizaLlego) {
+                _fallar(TipoFallaHttp::respuestaIlegible, texto);
+                return;
+            }
+            _fallar(TipoFallaHttp::errorConexion, texto);
             return;
         case CURLE_SEND_ERROR:
         case CURLE_RECV_ERROR:
@@ -576,7 +599,8 @@ private:
             _enSumidero = true;
             const bool sigue = _peticion.sumidero(datos);
             _enSumidero = false;
-            return sigue ? !_motivo : _rehusar(u"Answer refused by its reader"_s);
+            return sigue ? !_motivo
+                         : _rehusar(u"Answer refused by its reader"_s, TipoFallaHttp::desconocido);
         }
         if (_cuerpo.isEmpty() && _largoAnunciado && *_largoAnunciado <= _limite)
             _cuerpo.reserve(qsizetype(*_largoAnunciado));
@@ -584,10 +608,13 @@ private:
         return true;
     }
 
-    bool _rehusar(const QString &mensaje)
+    // An answer we will not read: the server's (or, before the tunnel is up, the proxy's, which
+    // the request never passed).
+    bool _rehusar(const QString &mensaje, std::optional<TipoFallaHttp> tipo = std::nullopt)
     {
         if (!_motivo) {
-            _motivo = TipoFallaHttp::desconocido;
+            _motivo = tipo.value_or(_prerequisito ? TipoFallaHttp::respuestaIlegible
+                                                  : TipoFallaHttp::errorConexion);
             _mensajeMotivo = mensaje;
         }
         return false;

@@ -136,74 +136,134 @@ void TstApiService::sinTokenNoEnviaAutorizacion()
 
 void TstApiService::traduceRespuestasDeError_data()
 {
+    QTest::addColumn<QByteArray>("metodo");
     QTest::addColumn<QString>("ruta");
     QTest::addColumn<int>("estado");
     QTest::addColumn<QByteArray>("cuerpo");
     QTest::addColumn<TipoErrorRed>("tipo");
     QTest::addColumn<QString>("mensaje");
+    QTest::addColumn<int>("desenlace");    // a DesenlaceEscritura
+    QTest::addColumn<bool>("delServidor"); // the status is the server's word
 
     const QString validacion =
         u"No se pudo completar la operación. Verifica los datos e intenta de nuevo."_s;
     const QString caido = u"El servidor no está disponible en este momento. Intenta más tarde."_s;
-    const auto fila = [](const char *nombre, const char *ruta, int estado, const char *cuerpo,
-                         TipoErrorRed tipo, const QString &mensaje) {
-        QTest::newRow(nombre) << QString::fromUtf8(ruta) << estado << QByteArray(cuerpo) << tipo
-                              << mensaje;
+    const QString proveedor = u"Un proveedor externo rechazó la operación. Intenta de nuevo."_s;
+    const QString proxy = u"El proxy de la red rechazó la solicitud; no se envió nada al servidor. "
+                          u"Revisa la configuración de red del equipo."_s;
+    const QString tarde = u"No sabemos si se guardó… El servidor tardó demasiado en responder y el "
+                          u"cambio pudo haberse aplicado. Revisa la información actualizada antes "
+                          u"de repetirlo."_s;
+    const QString intermediario =
+        u"No sabemos si se guardó… Un proxy de la red respondió con un error en lugar del servidor "
+        u"y el cambio pudo haberse aplicado. Revisa la información actualizada antes de "
+        u"repetirlo."_s;
+    const QByteArray pagina = "<html><body><h1>502 Bad Gateway</h1></body></html>";
+    const auto rechazada = DesenlaceEscritura::rechazada;
+    const auto desconocida = DesenlaceEscritura::desconocida;
+    const auto desconocido = TipoErrorRed::resultadoDesconocido;
+    const auto fila = [](const char *nombre, const char *metodo, const char *ruta, int estado,
+                         const QByteArray &cuerpo, TipoErrorRed tipo, const QString &mensaje,
+                         DesenlaceEscritura desenlace, bool delServidor = true) {
+        QTest::newRow(nombre) << QByteArray(metodo) << QString::fromUtf8(ruta) << estado << cuerpo
+                              << tipo << mensaje << int(desenlace) << delServidor;
     };
-    fila("500 con detail", "/ventas", 500, R"({"detail":"Traceback interno"})",
-         TipoErrorRed::servidorCaido, caido);
-    fila("503 sin cuerpo", "/ventas", 503, "", TipoErrorRed::servidorCaido, caido);
-    fila("502 con detail", "/ventas", 502, R"({"detail":"El PAC rechazó el CFDI"})",
-         TipoErrorRed::errorValidacion, u"El PAC rechazó el CFDI"_s);
-    fila("502 sin cuerpo", "/ventas", 502, "", TipoErrorRed::errorValidacion,
-         u"Un proveedor externo rechazó la operación. Intenta de nuevo."_s);
-    fila("422 lista", "/ventas", 422,
+    fila("500 con detail", "POST", "/ventas", 500, R"({"detail":"Traceback interno"})",
+         TipoErrorRed::servidorCaido, caido, rechazada);
+    // The server's own 503 says it did not take the request; one without its detail may be a
+    // gateway's, which may have passed the write on before it gave up.
+    fila("503 con detail", "POST", "/ventas", 503, R"({"detail":"En mantenimiento"})",
+         TipoErrorRed::servidorCaido, caido, rechazada);
+    fila("503 sin cuerpo", "POST", "/ventas", 503, "", desconocido, intermediario, desconocida);
+    fila("503 sin cuerpo a una lectura", "GET", "/ventas", 503, "", TipoErrorRed::servidorCaido,
+         caido, rechazada);
+    fila("502 con detail", "POST", "/ventas", 502, R"({"detail":"El PAC rechazó el CFDI"})",
+         TipoErrorRed::errorValidacion, u"El PAC rechazó el CFDI"_s, rechazada);
+    fila("502 con detail en blanco", "POST", "/ventas", 502, R"({"detail":" "})",
+         TipoErrorRed::errorValidacion, proveedor, rechazada);
+    fila("502 sin cuerpo", "POST", "/ventas", 502, "", desconocido, intermediario, desconocida);
+    fila("502 de la pasarela", "PATCH", "/ventas/1", 502, pagina, desconocido, intermediario,
+         desconocida);
+    fila("502 sin cuerpo a una lectura", "GET", "/ventas", 502, "", TipoErrorRed::errorValidacion,
+         proveedor, rechazada);
+    fila("504 sin cuerpo", "POST", "/ventas", 504, "", desconocido, tarde, desconocida);
+    fila("504 con detail", "DELETE", "/ventas/1", 504, R"({"detail":"Tiempo agotado"})",
+         desconocido, tarde, desconocida);
+    fila("504 a una lectura", "GET", "/ventas", 504, "", TipoErrorRed::servidorCaido, caido,
+         rechazada);
+    // The sign-in keeps nothing: losing its answer is a plain failure.
+    fila("504 al iniciar sesión", "POST", "/auth/login", 504, "", TipoErrorRed::servidorCaido,
+         caido, rechazada);
+    // A proxy's refusal: the request went no further, and the status is none of the server's.
+    fila("407 del proxy", "POST", "/ventas", 407, "", TipoErrorRed::errorValidacion, proxy,
+         rechazada, false);
+    fila("407 a una lectura", "GET", "/ventas", 407, "<html>auth</html>",
+         TipoErrorRed::errorValidacion, proxy, rechazada, false);
+    fila("403 sin cuerpo", "POST", "/ventas", 403, "", TipoErrorRed::noAutorizado, proxy, rechazada,
+         false);
+    fila("403 de un filtro", "GET", "/ventas", 403, "<html>Acceso bloqueado</html>",
+         TipoErrorRed::noAutorizado, proxy, rechazada, false);
+    fila("403 con detail", "POST", "/ventas", 403, R"({"detail":"Solo administradores"})",
+         TipoErrorRed::noAutorizado, u"Solo administradores"_s, rechazada);
+    fila("403 con detail en blanco", "POST", "/ventas", 403, R"({"detail":""})",
+         TipoErrorRed::noAutorizado, u"No tienes permiso para realizar esta acción."_s, rechazada);
+    fila("422 lista", "POST", "/ventas", 422,
          R"({"detail":[{"loc":["body","total"],"msg":"Campo requerido"},{"msg":"otro"}]})",
-         TipoErrorRed::errorValidacion, u"Campo requerido"_s);
-    fila("422 lista sin msg", "/ventas", 422, R"({"detail":[{"loc":[]}]})",
-         TipoErrorRed::errorValidacion, validacion);
-    fila("422 detail en blanco", "/ventas", 422, R"({"detail":"   "})",
-         TipoErrorRed::errorValidacion, validacion);
-    fila("400 detail sin recortar", "/ventas", 400, R"({"detail":" Stock insuficiente "})",
-         TipoErrorRed::errorValidacion, u" Stock insuficiente "_s);
-    fila("404 no JSON", "/ventas", 404, "<html>no</html>", TipoErrorRed::errorValidacion,
-         validacion);
-    fila("403 sin cuerpo", "/ventas", 403, "", TipoErrorRed::noAutorizado,
-         u"No tienes permiso para realizar esta acción."_s);
-    fila("403 con detail", "/ventas", 403, R"({"detail":"Solo administradores"})",
-         TipoErrorRed::noAutorizado, u"Solo administradores"_s);
-    fila("401 en el inicio de sesión", "/auth/login", 401, R"({"detail":"Credenciales inválidas"})",
-         TipoErrorRed::errorValidacion, u"Credenciales inválidas"_s);
+         TipoErrorRed::errorValidacion, u"Campo requerido"_s, rechazada);
+    fila("422 lista sin msg", "POST", "/ventas", 422, R"({"detail":[{"loc":[]}]})",
+         TipoErrorRed::errorValidacion, validacion, rechazada);
+    fila("422 detail en blanco", "POST", "/ventas", 422, R"({"detail":"   "})",
+         TipoErrorRed::errorValidacion, validacion, rechazada);
+    fila("400 detail sin recortar", "POST", "/ventas", 400, R"({"detail":" Stock insuficiente "})",
+         TipoErrorRed::errorValidacion, u" Stock insuficiente "_s, rechazada);
+    fila("404 no JSON", "POST", "/ventas", 404, "<html>no</html>", TipoErrorRed::errorValidacion,
+         validacion, rechazada);
+    fila("401 en el inicio de sesión", "POST", "/auth/login", 401,
+         R"({"detail":"Credenciales inválidas"})", TipoErrorRed::errorValidacion,
+         u"Credenciales inválidas"_s, rechazada);
 }
 
 // An error answer is never re-sent, leaves the connection status alone and reaches the caller
-// with the status and no technical detail.
+// with no technical detail. A write a gateway answered for the server is an unknown outcome;
+// everything else is the answer's refusal.
 void TstApiService::traduceRespuestasDeError()
 {
+    QFETCH(QByteArray, metodo);
     QFETCH(QString, ruta);
     QFETCH(int, estado);
     QFETCH(QByteArray, cuerpo);
     QFETCH(TipoErrorRed, tipo);
     QFETCH(QString, mensaje);
+    QFETCH(int, desenlace);
+    QFETCH(bool, delServidor);
 
     ServidorFalso servidor;
     QVERIFY(servidor.iniciar());
     EntornoAislado entorno(servidor.url());
     esperar(entorno.secretos().escribir(u"auth_refresh_token"_s, u"r-1"_s));
     connectionStatus().marcarDesconectado();
-    servidor.responder("POST", ruta, Respuesta::cruda(cuerpo, "application/json", estado));
+    servidor.responder(metodo, ruta, Respuesta::cruda(cuerpo, "application/json", estado));
 
-    const Resultado r = ejecutar(ApiService::client().post(ruta, Json{{"a", 1}}));
+    ApiClient &cliente = ApiService::client();
+    const Json datos{{"a", 1}};
+    const Resultado r = ejecutar(metodo == "GET"      ? cliente.get(ruta)
+                                 : metodo == "PATCH"  ? cliente.patch(ruta, datos)
+                                 : metodo == "DELETE" ? cliente.del(ruta)
+                                                      : cliente.post(ruta, datos));
     QVERIFY(r.error);
     const auto excepcion = networkExceptionDe(r.error);
     QVERIFY(excepcion);
     QCOMPARE(excepcion->tipo, tipo);
     QCOMPARE(excepcion->mensaje, mensaje);
-    QCOMPARE(excepcion->statusCode, std::optional<int>(estado));
+    QCOMPARE(excepcion->statusCode, delServidor ? std::optional<int>(estado) : std::nullopt);
     QVERIFY(!excepcion->detalle);
     QCOMPARE(mensajeDeError(r.error), mensaje);
-    QVERIFY(!esProblemaDeConexion(r.error));
+    // An unknown outcome is the network's doing, not reported; a refusal is the page's to show.
+    QCOMPARE(esProblemaDeConexion(r.error), tipo == TipoErrorRed::resultadoDesconocido);
     QCOMPARE(r.falla().statusCode, std::optional<int>(estado));
+    const ResultadoEscritura resultado = ResultadoEscritura::de(r.error);
+    QCOMPARE(int(resultado.desenlace), desenlace);
+    QCOMPARE(resultado.mensaje, mensaje);
     QCOMPARE(servidor.total(), 1); // neither re-sent nor renewed
     QVERIFY(!connectionStatus().conectado());
 }

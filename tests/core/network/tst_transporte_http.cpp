@@ -233,7 +233,7 @@ private:
 class ProxyQueRehusa : public QObject
 {
 public:
-    ProxyQueRehusa()
+    explicit ProxyQueRehusa(const QByteArray &respuesta) : _respuesta(respuesta)
     {
         _escucha.listen(QHostAddress::LocalHost);
         connect(&_escucha, &QTcpServer::newConnection, this, [this] {
@@ -242,7 +242,7 @@ public:
                 const QByteArray llegado = socket->readAll();
                 recibido += llegado;
                 if (llegado.contains("\r\n\r\n")) {
-                    socket->write("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
+                    socket->write(_respuesta);
                     socket->disconnectFromHost();
                 }
             });
@@ -254,8 +254,27 @@ public:
     QByteArray recibido;
 
 private:
+    QByteArray _respuesta;
     QTcpServer _escucha;
 };
+
+const QString kTextoRechazoProxy =
+    u"El proxy de la red rechazó la solicitud; no se envió nada al servidor. Revisa la "
+    u"configuración de red del equipo."_s;
+
+// What a proxy answers when it will not pass a request on.
+void filasDeRechazoDelProxy()
+{
+    QTest::addColumn<QByteArray>("respuesta");
+    QTest::newRow("407, pide autenticación")
+        << QByteArray("HTTP/1.1 407 Proxy Authentication Required\r\n"
+                      "Proxy-Authenticate: Basic realm=\"tienda\"\r\nContent-Length: 0\r\n\r\n");
+    QTest::newRow("403 sin cuerpo")
+        << QByteArray("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
+    QTest::newRow("403 con la página del filtro")
+        << QByteArray("HTTP/1.1 403 Forbidden\r\nContent-Type: text/html\r\n"
+                      "Content-Length: 28\r\n\r\n<html>Sitio bloqueado</html>");
+}
 
 } // namespace
 
@@ -271,7 +290,12 @@ private slots:
     void escrituraSaleUnaVez_data();
     void escrituraSaleUnaVez();
     void llevaElAgenteDeUsuario();
+    void lecturaIlegible_data();
+    void lecturaIlegible();
     void usaElProxyDelEntorno();
+    void proxyQueRehusaLaSolicitud_data() { filasDeRechazoDelProxy(); }
+    void proxyQueRehusaLaSolicitud();
+    void proxyQueRehusaElTunel_data() { filasDeRechazoDelProxy(); }
     void proxyQueRehusaElTunel();
     void sumideroRecibeElCuerpo();
     void certificadoNoVerificadoEnUnaEscritura();
@@ -282,8 +306,9 @@ void TstTransporteHttp::leeLaRespuesta_data()
 {
     QTest::addColumn<Guion>("guion");
     QTest::addColumn<DesenlaceEscritura>("desenlace");
-    QTest::addColumn<QByteArray>("valor"); // the answer as JSON text, or the refusal's message
-    QTest::addColumn<int>("cotaMiB");      // how far the process's peak memory may rise
+    // The answer as JSON text, or what a person reads of a refusal or an unknown outcome.
+    QTest::addColumn<QByteArray>("valor");
+    QTest::addColumn<int>("cotaMiB"); // how far the process's peak memory may rise
 
     const auto hecha = DesenlaceEscritura::hecha;
     const auto desconocida = DesenlaceEscritura::desconocida;
@@ -314,42 +339,48 @@ void TstTransporteHttp::leeLaRespuesta_data()
          "HTTP/1.1 307 Temporary Redirect\r\nLocation: /otra\r\nContent-Length: 0\r\n\r\n",
          DesenlaceEscritura::rechazada);
 
-    // Hostile or broken answers: the sale went out, what became of it is not known.
+    // Hostile or broken answers: the sale went out, what became of it is not known. Those the
+    // server sent whole but we cannot read say so, not that the connection failed.
+    const QByteArray sinLeer = mensajeResultadoDesconocido(FaltaDeRespuesta::ilegible).toUtf8();
     fila("cortada a media respuesta", "HTTP/1.1 200 OK\r\nContent-Length: 50\r\n\r\n{\"a\"",
-         desconocida);
-    fila("cabecera ilegible", "basura\r\n\r\n", desconocida);
+         desconocida, mensajeResultadoDesconocido(FaltaDeRespuesta::corte).toUtf8());
+    fila("cabecera ilegible", "basura\r\n\r\n", desconocida, sinLeer);
     fila("dos largos, el largo primero",
          "HTTP/1.1 201 Created\r\nContent-Length: 7\r\nContent-Length: 2\r\n\r\n{\"a\":1}",
-         desconocida);
+         desconocida, sinLeer);
     fila("dos largos, el corto primero",
          "HTTP/1.1 201 Created\r\nContent-Length: 2\r\nContent-Length: 7\r\n\r\n{\"a\":1}",
-         desconocida);
+         desconocida, sinLeer);
     fila("largo en lista", "HTTP/1.1 201 Created\r\nContent-Length: 7, 7\r\n\r\n{\"a\":1}",
-         desconocida);
+         desconocida, sinLeer);
     fila("largo y troceada",
          "HTTP/1.1 200 OK\r\nContent-Length: 7\r\nTransfer-Encoding: chunked\r\n\r\n"
          "7\r\n{\"a\":1}\r\n0\r\n\r\n",
-         desconocida);
+         desconocida, sinLeer);
     fila("codificación desconocida",
          "HTTP/1.1 200 OK\r\nTransfer-Encoding: notchunked\r\n\r\n7\r\n{\"a\":1}\r\n0\r\n\r\n",
-         desconocida);
+         desconocida, sinLeer);
     fila("línea plegada",
-         "HTTP/1.1 201 Created\r\nContent-Length: 7\r\nX-A: b\r\n c\r\n\r\n{\"a\":1}", desconocida);
+         "HTTP/1.1 201 Created\r\nContent-Length: 7\r\nX-A: b\r\n c\r\n\r\n{\"a\":1}", desconocida,
+         sinLeer);
     fila("tamaño de trozo de 1 MiB sin fin de línea",
          "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + QByteArray(1024 * 1024, '1'),
          desconocida);
     fila("trozo sin su CRLF",
          "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4\r\n{\"a\"XX3\r\n:1}\r\n0\r\n\r\n",
          desconocida);
-    fila("cabeza completa de 70 KiB", cabezaLarga(70 * 1024), desconocida);
-    fila("estado 0", "HTTP/1.1 0 OK\r\nContent-Length: 7\r\n\r\n{\"a\":1}", desconocida);
-    fila("estado 1000", "HTTP/1.1 1000 OK\r\nContent-Length: 7\r\n\r\n{\"a\":1}", desconocida);
-    fila("HTTP/2 en HTTP/1.1", "HTTP/2 200\r\nContent-Length: 7\r\n\r\n{\"a\":1}", desconocida);
+    fila("cabeza completa de 70 KiB", cabezaLarga(70 * 1024), desconocida, sinLeer);
+    fila("estado 0", "HTTP/1.1 0 OK\r\nContent-Length: 7\r\n\r\n{\"a\":1}", desconocida, sinLeer);
+    fila("estado 1000", "HTTP/1.1 1000 OK\r\nContent-Length: 7\r\n\r\n{\"a\":1}", desconocida,
+         sinLeer);
+    fila("HTTP/2 en HTTP/1.1", "HTTP/2 200\r\nContent-Length: 7\r\n\r\n{\"a\":1}", desconocida,
+         sinLeer);
     QByteArray continuaciones;
     for (int i = 0; i < 10000; ++i)
         continuaciones += "HTTP/1.1 100 Continue\r\n\r\n";
     fila("10.000 respuestas 100",
-         continuaciones + "HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\n{\"a\":1}", desconocida);
+         continuaciones + "HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\n{\"a\":1}", desconocida,
+         sinLeer);
 
     // Against the 4 MiB a write's answer may take: the 2xx says the write was done, and only
     // its answer is left unread.
@@ -405,7 +436,7 @@ void TstTransporteHttp::leeLaRespuesta()
     QCOMPARE(r.resultado.desenlace, desenlace);
     if (desenlace == DesenlaceEscritura::hecha)
         QCOMPARE(QByteArray::fromStdString(r.valor->dump()), valor);
-    else if (desenlace == DesenlaceEscritura::rechazada && !valor.isEmpty())
+    else if (!valor.isEmpty())
         QCOMPARE(r.resultado.mensaje, QString::fromUtf8(valor));
     if (midePicos && antes > 0 && pico > 0)
         QVERIFY2(pico - antes < cotaMiB * 1024,
@@ -492,6 +523,44 @@ void TstTransporteHttp::llevaElAgenteDeUsuario()
     QCOMPARE(solicitudes[2].parte(u"f"_s)->datos, QByteArray("pdf"));
 }
 
+void TstTransporteHttp::lecturaIlegible_data()
+{
+    QTest::addColumn<QByteArray>("respuesta");
+    QTest::newRow("dos largos") << QByteArray(
+        "HTTP/1.1 200 OK\r\nContent-Length: 7\r\nContent-Length: 2\r\n\r\n[1,2,3]");
+    QTest::newRow("largo y troceada")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 7\r\nTransfer-Encoding: chunked\r\n\r\n"
+                      "7\r\n[1,2,3]\r\n0\r\n\r\n");
+    QTest::newRow("línea plegada")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 7\r\nX-A: b\r\n c\r\n\r\n[1,2,3]");
+    QTest::newRow("cabeza de 70 KiB") << cabezaLarga(70 * 1024);
+    QTest::newRow("línea de estado rota")
+        << QByteArray("HTTP/1.1 abc OK\r\nContent-Length: 7\r\n\r\n[1,2,3]");
+    QTest::newRow("sin línea de estado") << QByteArray("basura\r\n\r\n");
+}
+
+// The server answered, in a form we do not read: a read fails saying so, once, and the server
+// is not taken for unreachable.
+void TstTransporteHttp::lecturaIlegible()
+{
+    QFETCH(QByteArray, respuesta);
+    ServidorCrudo servidor(respuesta);
+    EntornoAislado entorno(servidor.url());
+    std::exception_ptr falla;
+    try {
+        esperar(ApiService::client().get(u"/ventas"_s));
+    } catch (...) {
+        falla = std::current_exception();
+    }
+    const std::optional<NetworkException> excepcion = networkExceptionDe(falla);
+    QVERIFY(excepcion);
+    QCOMPARE(excepcion->mensaje,
+             u"El servidor respondió, pero su respuesta no se pudo leer. Intenta de nuevo."_s);
+    QCOMPARE(excepcion->tipo, TipoErrorRed::servidorCaido);
+    QVERIFY(!esProblemaDeConexion(falla));
+    QCOMPARE(servidor.recibido.count("GET /ventas HTTP/1.1\r\n"), 1);
+}
+
 // A store's network may only reach the server through a proxy named in the environment.
 void TstTransporteHttp::usaElProxyDelEntorno()
 {
@@ -505,16 +574,36 @@ void TstTransporteHttp::usaElProxyDelEntorno()
              proxy.recibido.left(80).constData());
 }
 
+// A proxy that refuses to pass a plain request on answered in the server's place: the server got
+// nothing, and the person reads that the network's proxy refused it.
+void TstTransporteHttp::proxyQueRehusaLaSolicitud()
+{
+    QFETCH(QByteArray, respuesta);
+    EntornoProxy guarda;
+    ServidorCrudo proxy(respuesta);
+    EntornoAislado entorno(QUrl(u"http://tienda.invalid"_s));
+    qputenv("http_proxy", proxy.url().toEncoded());
+    const DesenlaceCrudo r = esperar(escribirCrudo());
+    QCOMPARE(r.resultado.desenlace, DesenlaceEscritura::rechazada);
+    QVERIFY(r.resultado.rechazadaSinEfecto());
+    QCOMPARE(r.resultado.mensaje, kTextoRechazoProxy);
+    // No status of the server's: no page takes it for the server refusing this user or device.
+    QVERIFY(!networkExceptionDe(r.resultado.falla)->statusCode);
+    QVERIFY(proxy.recibido.startsWith("POST http://tienda.invalid/ventas HTTP/1.1\r\n"));
+}
+
 // A proxy that refuses the tunnel to the server was told where to go, never the request: the
 // write surely did not leave, whatever the client retried.
 void TstTransporteHttp::proxyQueRehusaElTunel()
 {
+    QFETCH(QByteArray, respuesta);
     EntornoProxy guarda;
-    ProxyQueRehusa proxy;
+    ProxyQueRehusa proxy(respuesta);
     EntornoAislado entorno(QUrl(u"https://tienda.invalid"_s));
     qputenv("https_proxy", proxy.url().toEncoded());
     const DesenlaceCrudo r = esperar(escribirCrudo());
     QCOMPARE(r.resultado.desenlace, DesenlaceEscritura::noEnviada);
+    QCOMPARE(r.resultado.mensaje, kTextoRechazoProxy);
     QVERIFY2(proxy.recibido.startsWith("CONNECT tienda.invalid:443 HTTP/1.1\r\n"),
              proxy.recibido.left(80).constData());
     QVERIFY(!proxy.recibido.contains("POST"));

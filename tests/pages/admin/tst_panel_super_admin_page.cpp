@@ -226,8 +226,14 @@ private slots:
         QTest::addColumn<int>("estado");
         QTest::addColumn<QByteArray>("cuerpo");
         QTest::addColumn<QString>("mensaje");
-        QTest::newRow("403 sin cuerpo") << QByteArray("/superadmin/errores") << 403 << QByteArray()
-                                        << u"No tienes permiso para realizar esta acción."_s;
+        QTest::newRow("403 sin texto del servidor")
+            << QByteArray("/superadmin/errores") << 403 << QByteArray(R"({"detail":null})")
+            << u"No tienes permiso para realizar esta acción."_s;
+        // Without the server's JSON, a 403 is a proxy's refusal.
+        QTest::newRow("403 sin cuerpo")
+            << QByteArray("/superadmin/errores") << 403 << QByteArray()
+            << u"El proxy de la red rechazó la solicitud; no se envió nada al servidor. Revisa la "
+               u"configuración de red del equipo."_s;
         QTest::newRow("respuesta ilegible")
             << QByteArray("/superadmin/empresas") << 200
             << QByteArray(R"([{"nombre":"A","numero_usuarios":"5"}])")
