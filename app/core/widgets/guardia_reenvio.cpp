@@ -2,6 +2,7 @@
 
 #include "core/network/resultado_escritura.h"
 #include "core/utils/lanzar_sin_esperar.h"
+#include "core/utils/reloj.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/dialogos.h"
@@ -25,22 +26,20 @@ namespace {
 std::chrono::milliseconds esperaOtraMiradaActual{std::chrono::seconds(5)};
 // An amber bar stays until the guard has something else to say.
 constexpr std::chrono::minutes kAmbarEnBarra{30};
+// A server may round its timestamps to the second, and a PC's clock may lag the server's a
+// little: a record stamped within this of a write's leaving may be older than the write.
+constexpr std::chrono::seconds kHolguraCreacion{2};
 } // namespace
 
 DudasPendientes::DudasPendientes(QObject *dueno) : QObject(dueno) {}
 
-DudasPendientes *DudasPendientes::de(QObject *desde)
+DudasPendientes *DudasPendientes::de(const QObject *desde)
 {
-    DudasPendientes *halladas = nullptr;
-    QObject *cima = desde;
-    for (QObject *o = desde; o; o = o->parent()) {
+    // Never made here: one on the window would carry doubts across sign-ins and companies.
+    for (const QObject *o = desde; o; o = o->parent())
         if (auto *d = o->findChild<DudasPendientes *>(QString(), Qt::FindDirectChildrenOnly))
-            halladas = d;
-        cima = o;
-    }
-    if (!halladas && cima)
-        halladas = new DudasPendientes(cima);
-    return halladas;
+            return d;
+    return nullptr;
 }
 
 void DudasPendientes::anotar(const QString &clave, int veces)
@@ -87,42 +86,61 @@ void GuardiaReenvio::recordarEn(const QString &clave)
     recordarEn([clave] { return clave; });
 }
 
-void GuardiaReenvio::_heredar()
+QString GuardiaReenvio::_claveAhora() const
 {
-    if (!_claveDe)
-        return;
-    _clave = _claveDe();
-    DudasPendientes *dudas = DudasPendientes::de(this);
-    const int veces = dudas ? dudas->veces(_clave) : 0;
-    if (veces <= 0)
-        return;
-    _dudosa = true;
-    _veces = veces;
-    _heredadas = veces;
-    _heredada = true;
-    _reconocer = {};
-    _textoDuda = mensajeResultadoDesconocido();
+    return _claveDe ? _claveDe() : QString();
 }
 
-void GuardiaReenvio::_anotar()
+bool GuardiaReenvio::dudosa(const QString &clave) const
 {
-    if (_clave.isEmpty())
+    if (_dudas.contains(clave))
+        return true;
+    const DudasPendientes *dudas =
+        _claveDe && !clave.isEmpty() ? DudasPendientes::de(this) : nullptr;
+    return dudas && dudas->veces(clave) > 0;
+}
+
+void GuardiaReenvio::_heredar(const QString &clave)
+{
+    if (!_claveDe || clave.isEmpty())
+        return;
+    DudasPendientes *dudas = DudasPendientes::de(this);
+    const int veces = dudas ? dudas->veces(clave) : 0;
+    if (veces <= 0)
+        return;
+    Duda duda;
+    duda.veces = veces;
+    duda.heredadas = veces;
+    duda.heredada = true;
+    duda.texto = mensajeResultadoDesconocido();
+    _dudas.insert(clave, std::move(duda));
+}
+
+void GuardiaReenvio::_anotar(const QString &clave)
+{
+    if (!_claveDe || clave.isEmpty())
         return;
     if (DudasPendientes *dudas = DudasPendientes::de(this))
-        dudas->anotar(_clave, _dudosa ? _veces : 0);
+        dudas->anotar(clave, _dudas.value(clave).veces);
 }
 
 QString GuardiaReenvio::textoGuardada(const QString &que)
 {
     if (que.isEmpty())
         return u"Sí se guardó: la información actualizada ya lo incluye."_s;
-    return u"Sí se guardó: la información actualizada ya incluye "_s + que + u'.';
+    return u"Sí se guardó: la información actualizada ya incluye %1."_s.arg(que);
 }
 
 QString GuardiaReenvio::textoTodaviaNo()
 {
     return u"Todavía no aparece en la información actualizada; puede que el servidor aún lo esté "
            u"guardando."_s;
+}
+
+QString GuardiaReenvio::textoParecida()
+{
+    return u"Aparece un registro igual, pero puede que no sea este; revisa la lista antes de "
+           u"registrarlo de nuevo."_s;
 }
 
 QString GuardiaReenvio::textoPregunta()
@@ -154,9 +172,11 @@ QCoro::Task<bool> GuardiaReenvio::admitirEnvio()
 {
     if (!admiteClic())
         co_return false;
-    if (!_dudosa)
-        _heredar();
-    if (_dudosa) {
+    // Only a doubt about this very write asks; another write goes as a new one.
+    const QString clave = _claveAhora();
+    if (!_dudas.contains(clave))
+        _heredar(clave);
+    if (_dudas.contains(clave)) {
         QPointer<GuardiaReenvio> self(this);
         _preguntando = true;
         QWidget *contexto = _boton ? _boton->window() : qobject_cast<QWidget *>(parent());
@@ -171,40 +191,47 @@ QCoro::Task<bool> GuardiaReenvio::admitirEnvio()
         if (!si || _recargando)
             co_return false;
     }
-    notarEnvio();
+    _notar(clave);
     co_return true;
 }
 
 void GuardiaReenvio::notarEnvio()
 {
+    _notar(_claveAhora());
+}
+
+void GuardiaReenvio::_notar(const QString &clave)
+{
+    // The later look belonged to the write before; a send of it takes another anyway.
     _otraMirada->stop();
     _queSeGuardo.clear();
     _porRevision = false;
     _mostrar(QString(), false);
+    _actual = clave;
+    _enCurso = {};
     // A send after the question keeps the first send's reading (none, when there was none):
     // only what the form showed before any of them left can prove one. A doubt left by a gone
     // guard has none here: this send's reading counts that guard's sends too.
-    if (!_dudosa && _claveDe)
-        _clave = _claveDe();
-    if (!_dudosa || _heredada)
-        _reconocer = _alEnviar ? _alEnviar() : Reconocer();
-    _heredada = false;
+    auto duda = _dudas.find(clave);
+    if (duda == _dudas.end())
+        _enCurso = _alEnviar ? _alEnviar() : Reconocer();
+    else if (duda->heredada) {
+        duda->reconocer = _alEnviar ? _alEnviar() : Reconocer();
+        duda->heredada = false;
+    }
 }
 
-void GuardiaReenvio::_resolver()
+void GuardiaReenvio::_resolver(const QString &clave)
 {
-    _dudosa = false;
-    _heredada = false;
-    _heredadas = 0;
-    _veces = 0;
-    _reconocer = {};
-    _otraMirada->stop();
-    _anotar();
+    _dudas.remove(clave);
+    if (clave == _actual)
+        _otraMirada->stop();
+    _anotar(clave);
 }
 
 void GuardiaReenvio::olvidar()
 {
-    _resolver();
+    _resolver(_actual);
 }
 
 void GuardiaReenvio::limpiarAviso()
@@ -229,17 +256,24 @@ void GuardiaReenvio::mirarOtraVez()
 void GuardiaReenvio::terminar(const ResultadoEscritura &resultado)
 {
     if (resultado.hecha()) {
-        _resolver();
+        _enCurso = {};
+        _resolver(_actual);
         return;
     }
     _pausa->start(pausaMs());
     if (!resultado.desconocida())
         return;
-    _dudosa = true;
-    ++_veces;
-    _anotar();
-    _textoDuda = resultado.mensaje.isEmpty() ? mensajeResultadoDesconocido() : resultado.mensaje;
-    _mostrar(_textoDuda, false);
+    auto duda = _dudas.find(_actual);
+    if (duda == _dudas.end()) {
+        Duda nueva;
+        nueva.reconocer = std::move(_enCurso);
+        duda = _dudas.insert(_actual, std::move(nueva));
+    }
+    _enCurso = {};
+    ++duda->veces;
+    duda->texto = resultado.mensaje.isEmpty() ? mensajeResultadoDesconocido() : resultado.mensaje;
+    _anotar(_actual);
+    _mostrar(duda->texto, false);
     lanzarSinEsperar(_revisar(true));
 }
 
@@ -274,24 +308,33 @@ QCoro::Task<> GuardiaReenvio::_revisar(bool primera)
         if (!self)
             co_return;
     }
+    // The write looked at is the last one sent; a doubt of another write stays as it is.
+    const QString clave = _actual;
+    const auto duda = _dudas.constFind(clave);
+    const QString textoDuda = duda != _dudas.cend() ? duda->texto : mensajeResultadoDesconocido();
     Reconocimiento visto = Reconocimiento::incierta;
-    // What a gone guard sent is not known here (its figures, its amounts): a reading cannot
-    // account for it, so only an answer settles such a doubt.
-    if (recarga.fresca)
-        visto = _heredadas == 0 && _reconocer &&
-                        _reconocer(std::max(_veces, 1)) == Reconocimiento::guardada
-                    ? Reconocimiento::guardada
-                    : Reconocimiento::noAparece;
+    if (recarga.fresca) {
+        visto = Reconocimiento::noAparece;
+        // What a gone guard sent is not known here (its figures, its amounts): a reading cannot
+        // account for it, so only an answer settles such a doubt.
+        if (duda != _dudas.cend() && duda->heredadas == 0 && duda->reconocer) {
+            Reconocer reconocer = duda->reconocer;
+            visto = reconocer(std::max(duda->veces, 1));
+        }
+    }
     _recargando = false;
     _habilitar(true);
     if (visto == Reconocimiento::guardada) {
-        _resolver();
+        _resolver(clave);
         _porRevision = true;
         _mostrar(textoGuardada(_queSeGuardo), true);
     } else {
-        // Absence proves nothing: the amber warning stays, and the next send asks.
-        const QString segunda = recarga.fresca ? textoTodaviaNo() : recarga.error;
-        _mostrar(segunda.isEmpty() ? _textoDuda : _textoDuda + u'\n' + segunda, false);
+        // Absence proves nothing, nor does a record like it: the amber warning stays, and the
+        // next send of this write asks.
+        const QString segunda = !recarga.fresca                     ? recarga.error
+                                : visto == Reconocimiento::parecida ? textoParecida()
+                                                                    : textoTodaviaNo();
+        _mostrar(segunda.isEmpty() ? textoDuda : textoDuda + u'\n' + segunda, false);
         if (primera && _recargar)
             _otraMirada->start(esperaOtraMirada());
     }
@@ -395,6 +438,24 @@ GuardiaReenvio *guardiaPorClave(QHash<QString, GuardiaReenvio *> &guardias, QObj
     guardia->recordarEn(tipo + u'\n' + clave);
     creada = true;
     return guardia;
+}
+
+QDateTime instanteDeSalida()
+{
+    return ahoraUtc();
+}
+
+bool creadoTrasSalida(const std::optional<QDateTime> &creadoEn, const QDateTime &salida)
+{
+    return creadoEn && creadoEn->isValid() && salida.isValid() &&
+           *creadoEn > salida.addSecs(kHolguraCreacion.count());
+}
+
+Reconocimiento veredictoDeAltas(int probadas, int parecidas, int veces)
+{
+    if (probadas >= std::max(veces, 1))
+        return Reconocimiento::guardada;
+    return probadas + parecidas > 0 ? Reconocimiento::parecida : Reconocimiento::noAparece;
 }
 
 GuardiaReenvio::AlEnviar reconocerCambio(std::function<std::optional<QString>()> huella,

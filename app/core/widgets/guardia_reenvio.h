@@ -1,19 +1,11 @@
-// What keeps a save dialog or form from writing the same thing twice. After any failure its
-// button ignores clicks for the system's double-click interval, so the second click of a double
-// click that lands once the button is back sends nothing. After a write whose outcome is unknown
-// it says so in amber and keeps the button off while the page reloads; then the form's own
-// reading of the reload decides. Only evidence counts: "Sí se guardó" when the reload shows the
-// write (the owner closes); otherwise the amber warning stays, a second line says that it does
-// not appear yet (or why the reload failed), a new send asks first, and one more look is taken
-// after a short wait, since the server may still be saving it.
-//
-// The reading compares the reload with what the form showed before its first send of this write,
-// and keeps that comparison across sends made after the question: a record already there is
-// never taken for this write. When the write went out more than once, the reload proves it only
-// by as many new records as sends that may have landed, since identical records cannot tell an
-// earlier send's from a later one's.
+// What keeps a save dialog or form from writing the same thing twice, one write at a time: the
+// write is what was sent (its key), its doubt stays with it until its own evidence or its own
+// answered send, and a reload proves it only with a record that cannot have been there before it
+// left. The whole life cycle is told in docs/arquitectura.md, "Writes" ("The guard's life
+// cycle"): read it before changing anything here.
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -43,9 +35,9 @@ class DudasPendientes : public QObject
     Q_OBJECT
 public:
     explicit DudasPendientes(QObject *dueno);
-    // Those of the outermost ancestor of `desde` that holds some; when none does (a page shown
-    // on its own), new ones held by the topmost ancestor.
-    static DudasPendientes *de(QObject *desde);
+    // Those held by the nearest ancestor of `desde` (or `desde` itself); none when no ancestor
+    // holds any (a page shown on its own): then a doubt stays on its guard.
+    static DudasPendientes *de(const QObject *desde);
     // How many sends of the write `clave` may have landed with nothing telling whether they did.
     int veces(const QString &clave) const { return _veces.value(clave); }
     void anotar(const QString &clave, int veces);
@@ -58,6 +50,7 @@ private:
 enum class Reconocimiento {
     guardada,  // the reload shows it
     noAparece, // a fresh reload does not show it (or cannot): it proves nothing
+    parecida,  // it shows a record like it that may have been there before it left: nothing proven
     incierta,  // the reload failed or was overtaken: nothing was read
 };
 
@@ -96,7 +89,7 @@ public:
     // it. `veces`: how many sends of it may have landed since the reading was made.
     using Reconocer = std::function<Reconocimiento(int veces)>;
     // Called as the first send of a write leaves: notes what the form shows now and gives the
-    // reading for later. Sends after the question keep the first one's reading.
+    // reading for later. Sends of the same write after the question keep the first one's.
     using AlEnviar = std::function<Reconocer()>;
 
     // `boton` sends (none for a form that rebuilds its button: it asks `admiteClic` and keeps
@@ -110,22 +103,28 @@ public:
     // Whether a click may go on at all: not right after a failure, nor while the reload runs or
     // the question is open.
     bool admiteClic() const;
-    // Checks a send just before it leaves: false drops it. When an earlier send of this form may
-    // have landed, asks first ("Puede que ya se haya registrado…"). Then as notarEnvio.
+    // Checks a send just before it leaves: false drops it. When an earlier send of the same
+    // write (the same key) may have landed, asks first ("Puede que ya se haya registrado…");
+    // another write goes without asking. Then as notarEnvio.
     QCoro::Task<bool> admitirEnvio();
     // A send leaves without the question (a write that cannot double, such as a delete): the
-    // verdict of the one before goes, and the reading is noted.
+    // verdict of the one before goes, and the reading of this write is noted unless its doubt
+    // already has one.
     void notarEnvio();
-    // How the send ended (call it after the form has shown the failure).
+    // How the last send ended (call it after the form has shown the failure): a success clears
+    // that write's doubt only.
     void terminar(const ResultadoEscritura &resultado);
-    // The form now holds another write: nothing sent earlier is in doubt for it.
+    // The doubt of the write last sent goes: the owner settled it otherwise (a pairing revoked),
+    // or, for a guard without a key, the form now holds another write.
     void olvidar();
     // The verdict on screen goes (the form's tab changed); the doubt stays.
     void limpiarAviso();
-    // The doubt outlives this guard: `clave`, asked as the first send of a write leaves, names
-    // the write ("factura\nV7"), and a guard of the same key made later (the form or tab built
-    // again) asks before its first send too. A reload cannot prove the earlier guard's sends
-    // (what they carried is gone with it): only an answer to a later send settles that doubt.
+    // Names each write by what it sends: `clave`, asked as each send leaves ("factura\nV7", or
+    // the record, target and amount typed), keys its doubt. A send of another key is another
+    // write, and the holder of the session (`DudasPendientes`) keeps each doubt so that a guard of
+    // the same key made later (the form or tab built again) asks before its first send too. A
+    // reload cannot prove the earlier guard's sends (what they carried is gone with it): only an
+    // answer to a later send settles that doubt.
     void recordarEn(std::function<QString()> clave);
     void recordarEn(const QString &clave);
     // Called by a reading that recognised the write: what the reload showed ("la factura A-7"),
@@ -133,8 +132,10 @@ public:
     void nombrarGuardado(const QString &que) { _queSeGuardo = que; }
 
     bool recargando() const { return _recargando; }
-    // An earlier send may have landed and nothing has told whether it did.
-    bool dudosa() const { return _dudosa; }
+    // A send of the write last sent may have landed and nothing has told whether it did.
+    bool dudosa() const { return _dudas.contains(_actual); }
+    // The same for the write `clave` (kept here or by the session).
+    bool dudosa(const QString &clave) const;
     // The later look at the data is waiting for its time; mirarOtraVez takes it now (or as soon
     // as the question or reload in course ends).
     bool otraMiradaPendiente() const;
@@ -145,6 +146,7 @@ public:
 
     static QString textoGuardada(const QString &que = {});
     static QString textoTodaviaNo();
+    static QString textoParecida();
     static QString textoPregunta();
     // How long after a reload that did not show the write it is looked for once more.
     static std::chrono::milliseconds esperaOtraMirada();
@@ -164,15 +166,27 @@ signals:
     void avisoCambiado(const QString &texto, bool exito);
 
 private:
+    // One write whose outcome is unknown.
+    struct Duda
+    {
+        int veces = 0;         // its sends that may have landed
+        int heredadas = 0;     // of them, sent by gone guards: no reading can account for them
+        bool heredada = false; // taken from the session: no reading of its own yet
+        Reconocer reconocer;   // noted as its first send here left
+        QString texto;         // what the amber warning says
+    };
+
     QCoro::Task<> _revisar(bool primera);
     void _mirar();
     void _habilitar(bool habilitado);
     void _mostrar(const QString &texto, bool exito);
-    void _resolver();
-    // Takes the doubt a gone guard of the same write left.
-    void _heredar();
-    // Keeps this guard's doubt where a later guard of the same write finds it.
-    void _anotar();
+    QString _claveAhora() const;
+    void _notar(const QString &clave);
+    void _resolver(const QString &clave);
+    // Takes the doubt a gone guard of the write `clave` left.
+    void _heredar(const QString &clave);
+    // Keeps the doubt of `clave` where a later guard of the same write finds it.
+    void _anotar(const QString &clave);
 
     QPointer<QPushButton> _boton;
     QPointer<CajaAviso> _aviso;
@@ -180,19 +194,15 @@ private:
     QTimer *_otraMirada;
     Recargar _recargar;
     AlEnviar _alEnviar;
-    Reconocer _reconocer;
-    QString _textoDuda;
+    Reconocer _enCurso; // the reading of the send in course, kept if its outcome is unknown
     QString _queSeGuardo;
     std::function<QString()> _claveDe;
-    QString _clave; // the write in doubt, as recordarEn names it
-    int _veces = 0;
+    QHash<QString, Duda> _dudas; // by key ("" for a guard without one)
+    QString _actual;             // the key of the last send
     bool _recargando = false;
     bool _preguntando = false;
     bool _mirarPronto = false; // mirarOtraVez: as soon as the form is free, not a wait later
-    bool _dudosa = false;
     bool _porRevision = false;
-    bool _heredada = false; // the doubt came from another guard: no reading of its own yet
-    int _heredadas = 0;     // sends of gone guards in the doubt
 };
 
 class BarraMensaje;
@@ -237,32 +247,55 @@ GuardiaReenvio *guardiaDeEscrituraSuelta(QPointer<GuardiaReenvio> &guardia, QWid
 GuardiaReenvio *guardiaPorClave(QHash<QString, GuardiaReenvio *> &guardias, QObject *dueno,
                                 const QString &tipo, const QString &clave, bool &creada);
 
+// The instant a write leaves, by the app's clock.
+QDateTime instanteDeSalida();
+
 // The reading of a write that changes one record: it landed when `huella`, read from the
 // reloaded record (none while it is out of view), is not what it was as the write first left
 // and, given `buscada`, is that one; without `buscada`, only a change from a record then in view.
 GuardiaReenvio::AlEnviar reconocerCambio(std::function<std::optional<QString>()> huella,
                                          std::optional<QString> buscada = std::nullopt);
 
-// The reading of a write that adds a record to a list that shows every record of its kind: it
-// landed when the reloaded list holds, among the records that were not there as it first left,
-// as many that `firma`'s test (made then, from what is typed) takes for it as sends that may
-// have landed.
+// A record that matches a write adding one proves it only when it cannot have been on the
+// server before the write left: created after `salida` (the app's clock as it left) by more than
+// the rounding of a server's timestamp. None (no creation time) proves nothing.
+bool creadoTrasSalida(const std::optional<QDateTime> &creadoEn, const QDateTime &salida);
+// What a reload says of a write that adds a record: `probadas` matching records created after it
+// left, `parecidas` matching ones that may be older (new to the list since it was loaded, or with
+// no usable creation time). Proven only by as many records as sends that may have landed.
+Reconocimiento veredictoDeAltas(int probadas, int parecidas, int veces);
+
+// The reading of a write that adds a record to a list that shows every record of its kind: the
+// reloaded list's records that were not there as it first left and that `firma`'s test (made
+// then, from what is typed) takes for it prove it when `creadoEn` says they were created after
+// it left, one for each send that may have landed; without `creadoEn` they are only "parecida"
+// (another PC may have added the same record between the list's load and the send).
 template <typename T, typename Id>
-GuardiaReenvio::AlEnviar reconocerAlta(std::function<const QList<T> &()> lista, Id id,
-                                       std::function<std::function<bool(const T &)>()> firma)
+GuardiaReenvio::AlEnviar
+reconocerAlta(std::function<const QList<T> &()> lista, Id id,
+              std::function<std::function<bool(const T &)>()> firma,
+              std::function<std::optional<QDateTime>(const T &)> creadoEn = {})
 {
-    return [lista, id, firma] {
+    return [lista, id, firma, creadoEn] {
         QSet<QString> antes;
         for (const T &item : lista())
             antes.insert(id(item));
         std::function<bool(const T &)> esLaMisma = firma();
-        return GuardiaReenvio::Reconocer([lista, id, antes, esLaMisma](int veces) {
-            int nuevas = 0;
-            for (const T &item : lista())
-                if (!antes.contains(id(item)) && esLaMisma(item))
-                    ++nuevas;
-            return nuevas >= veces ? Reconocimiento::guardada : Reconocimiento::noAparece;
-        });
+        const QDateTime salida = instanteDeSalida();
+        return GuardiaReenvio::Reconocer(
+            [lista, id, antes, esLaMisma, creadoEn, salida](int veces) {
+                int probadas = 0;
+                int parecidas = 0;
+                for (const T &item : lista()) {
+                    if (antes.contains(id(item)) || !esLaMisma(item))
+                        continue;
+                    if (creadoEn && creadoTrasSalida(creadoEn(item), salida))
+                        ++probadas;
+                    else
+                        ++parecidas;
+                }
+                return veredictoDeAltas(probadas, parecidas, veces);
+            });
     };
 }
 

@@ -76,23 +76,31 @@ ComprasPage::ComprasPage(QString companyId, QWidget *parent)
     GuardiaReenvio::Recargar recargar =
         GuardiaReenvio::recargaDe(this, &ComprasPage::_recargarParaRevisar);
     // A purchase landed when the history holds a new one of the same supplier, reference and
-    // lines; the history lists the newest, so a purchase just made is always in it.
+    // lines, registered after it left (another PC may have registered the same one meanwhile);
+    // the history lists the newest, so a purchase just made is always in it.
     GuardiaReenvio::AlEnviar alEnviar = [this] {
         QSet<QString> antes;
         for (const Compra &c : std::as_const(_compras))
             antes.insert(c.idCompra);
         const std::optional<QString> proveedor = _nueva->idProveedor();
-        const std::optional<QString> referencia = _nueva->referencia();
+        const QString referencia = _nueva->referencia().value_or(QString());
         LineasCompra lineas;
         for (const CompraLine &l : _nueva->lineas())
             lineas.append({l.producto().idProducto, l.cantidad()});
         lineas = ordenarLineas(std::move(lineas));
-        return GuardiaReenvio::Reconocer([this, antes, proveedor, referencia, lineas](int veces) {
-            return comprasNuevas(_compras, antes, proveedor, referencia.value_or(QString()),
-                                 lineas) >= veces
-                       ? Reconocimiento::guardada
-                       : Reconocimiento::noAparece;
-        });
+        const QDateTime salida = instanteDeSalida();
+        return GuardiaReenvio::Reconocer(
+            [this, antes, proveedor, referencia, lineas, salida](int veces) {
+                int probadas = 0;
+                int parecidas = 0;
+                for (const Compra &c : std::as_const(_compras)) {
+                    if (antes.contains(c.idCompra) || c.idProveedor != proveedor ||
+                        c.referencia.value_or(QString()) != referencia || lineasDe(c) != lineas)
+                        continue;
+                    ++(creadoTrasSalida(c.fechaCompra, salida) ? probadas : parecidas);
+                }
+                return veredictoDeAltas(probadas, parecidas, veces);
+            });
     };
     _guardiaCompra->establecerRevision(std::move(recargar), std::move(alEnviar));
     // The page is built anew each time it is opened: the same purchase typed again asks first.

@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QSet>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -39,16 +38,15 @@ namespace tvx {
 
 namespace {
 
-
 // "Cerrar" or "Cancelar orden"; true only for the latter.
 QCoro::Task<bool> confirmarCancelacion(QWidget *contexto, QString folio)
 {
     QPointer<QDialog> dialogo = new QDialog(contexto);
     dialogo->setObjectName(u"confirmarCancelacion"_s);
     QVBoxLayout *columna = armarDialogo(dialogo, u"Cancelar orden de compra"_s);
-    auto *texto = crearEtiqueta(u"¿Seguro que deseas cancelar la orden "_s + folio +
-                                    u"? Esto no se puede deshacer."_s,
-                                dialogo);
+    auto *texto = crearEtiqueta(
+        u"¿Seguro que deseas cancelar la orden %1? Esto no se puede deshacer."_s.arg(folio),
+        dialogo);
     texto->setObjectName(u"mensaje"_s);
     texto->setFixedWidth(dialogMaxWidth(contexto, 420));
     columna->addWidget(texto);
@@ -71,6 +69,39 @@ QCoro::Task<bool> confirmarCancelacion(QWidget *contexto, QString folio)
 }
 
 constexpr qint64 kLimiteOrdenes = 50;
+
+// An order as what it asks for: supplier, reference, and its lines as product, quantity and
+// cost in any order. The key of the new-order write, and how a reload finds it.
+QString firmaDeOrden(const std::optional<QString> &proveedor, const QString &referencia,
+                     QStringList lineas)
+{
+    lineas.sort();
+    lineas.prepend(referencia);
+    lineas.prepend(proveedor.value_or(QString()));
+    return lineas.join(u'\n');
+}
+
+QString lineaDeFirma(const QString &idProducto, qint64 cantidad, double costo)
+{
+    return idProducto + u' ' + QString::number(cantidad) + u' ' + QString::number(costo, 'f', 2);
+}
+
+QString firmaDeOrden(const Compra &orden)
+{
+    QStringList lineas;
+    for (const DetalleCompra &d : orden.detalles)
+        lineas.append(lineaDeFirma(d.idProducto, d.cantidad, d.costoUnitario));
+    return firmaDeOrden(orden.idProveedor, orden.referencia.value_or(QString()), lineas);
+}
+
+QString firmaDeOrden(const DialogoNuevaOrden &dialogo)
+{
+    QStringList lineas;
+    for (const CompraLine &l : dialogo.lineas())
+        lineas.append(lineaDeFirma(l.producto().idProducto, l.cantidad(), l.costoUnitario()));
+    return firmaDeOrden(dialogo.proveedor()->valor(), dialogo.campoReferencia()->texto().trimmed(),
+                        lineas);
+}
 
 } // namespace
 
@@ -194,7 +225,7 @@ QString OrdenesTab::nombreProveedor(const std::optional<QString> &idProveedor) c
 
 void OrdenesTab::_pintar()
 {
-    _encabezado->setText(formatearEntero(_ordenes.size()) + u" orden(es) pendiente(s)"_s);
+    _encabezado->setText(u"%1 orden(es) pendiente(s)"_s.arg(formatearEntero(_ordenes.size())));
     _indicador->setVisible(cargando());
     _tarjetas =
         _lista->mostrarPagina(_ordenes, [this](const Compra &orden) { return _tarjeta(orden); });
@@ -225,7 +256,8 @@ QWidget *OrdenesTab::_tarjeta(const Compra &orden)
     textos->addWidget(proveedor);
     arriba->addLayout(textos, 1);
     const bool parcial = orden.estado == Compra::estadoParcial();
-    auto *estado = new EtiquetaInsignia(orden.estado.toUpper(), parcial ? colores::informacion : colores::aviso);
+    auto *estado = new EtiquetaInsignia(orden.estado.toUpper(),
+                                        parcial ? colores::informacion : colores::aviso);
     estado->setProperty("color", QColor(parcial ? colores::informacion : colores::aviso));
     arriba->addWidget(estado, 0, Qt::AlignTop);
     columna->addLayout(arriba);
@@ -236,8 +268,8 @@ QWidget *OrdenesTab::_tarjeta(const Compra &orden)
         pedidas += d.cantidad;
         recibidas += d.cantidadRecibida;
     }
-    auto *avance = crearEtiqueta(formatearEntero(recibidas) + u" de "_s + formatearEntero(pedidas) +
-                                 u" piezas recibidas · Total: "_s + formatearMoneda(orden.total));
+    auto *avance = crearEtiqueta(u"%1 de %2 piezas recibidas · Total: %3"_s.arg(
+        formatearEntero(recibidas), formatearEntero(pedidas), formatearMoneda(orden.total)));
     avance->setObjectName(u"avance"_s);
     columna->addWidget(avance);
 
@@ -265,22 +297,29 @@ QCoro::Task<> OrdenesTab::nuevaOrden()
 {
     QPointer<OrdenesTab> self(this);
     auto *dialogo = new DialogoNuevaOrden(_companyId, _servicio, _catalogo, _proveedores, this);
-    // Landed when new orders of the same supplier, reference and lines are listed, one for each
-    // send that may have landed: every open order is, so one made now always is.
-    auto reconocer = [dialogo](const QList<Compra> &antes, const QList<Compra> &ahora, int veces) {
-        QSet<QString> previas;
-        for (const Compra &c : antes)
-            previas.insert(c.idCompra);
-        const std::optional<QString> proveedor = dialogo->proveedor()->valor();
-        const QString referencia = dialogo->campoReferencia()->texto().trimmed();
-        LineasCompra lineas;
-        for (const CompraLine &l : dialogo->lineas())
-            lineas.append({l.producto().idProducto, l.cantidad()});
-        return comprasNuevas(ahora, previas, proveedor, referencia, ordenarLineas(lineas)) >= veces
-                   ? Reconocimiento::guardada
-                   : Reconocimiento::noAparece;
+    // Landed when orders like the one sent are listed, one for each send that may have landed,
+    // that the server made after the first send left (every open order is listed, so one made
+    // then always is). One new to the list but maybe older (another PC's, an earlier send's
+    // landing late) proves nothing.
+    std::function<const QList<Compra> &()> lista = [this]() -> const QList<Compra> & {
+        return _ordenes;
     };
-    _revisarConRecarga(dialogo, std::move(reconocer));
+    const auto id = [](const Compra &c) { return c.idCompra; };
+    std::function<std::function<bool(const Compra &)>()> firma = [dialogo] {
+        const QString enviada = firmaDeOrden(*dialogo);
+        return std::function<bool(const Compra &)>(
+            [enviada](const Compra &c) { return firmaDeOrden(c) == enviada; });
+    };
+    std::function<std::optional<QDateTime>(const Compra &)> creadaEn = [](const Compra &c) {
+        return c.fechaCompra;
+    };
+    GuardiaReenvio::AlEnviar alEnviar =
+        reconocerAlta(std::move(lista), id, std::move(firma), std::move(creadaEn));
+    dialogo->guardia()->establecerRevision(
+        GuardiaReenvio::recargaDe(this, &OrdenesTab::_recargarParaRevisar), std::move(alEnviar));
+    // The dialog and the tab are built anew: the same order typed again asks first.
+    dialogo->guardia()->recordarEn(
+        [dialogo]() -> QString { return u"orden\n"_s + firmaDeOrden(*dialogo); });
     const Guardado creada = co_await esperarGuardado(dialogo);
     if (!self || !creada)
         co_return;

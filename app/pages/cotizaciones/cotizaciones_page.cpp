@@ -69,10 +69,10 @@ public:
     {
         setObjectName(u"dialogoCancelarCotizacion"_s);
         QVBoxLayout *columna = armarDialogo(this, u"Cancelar cotización"_s);
-        auto *texto = crearEtiqueta(u"¿Seguro que deseas cancelar la cotización "_s +
-                                        cotizacion.folio.value_or(QString()) +
-                                        u"? Esto no se puede deshacer."_s,
-                                    this);
+        auto *texto = crearEtiqueta(
+            u"¿Seguro que deseas cancelar la cotización %1? Esto no se puede deshacer."_s.arg(
+                cotizacion.folio.value_or(QString())),
+            this);
         texto->setObjectName(u"texto"_s);
         texto->setFixedWidth(dialogMaxWidth(padre, 420));
         columna->addWidget(texto);
@@ -211,24 +211,30 @@ void CotizacionesPage::_prepararGuardiaCreacion()
         for (const LineaCotizacion &l : enviadas)
             lineas.append({l.producto.nombre, l.cantidad});
         std::sort(lineas.begin(), lineas.end());
-        return GuardiaReenvio::Reconocer([this, antes, cliente, enviadas, lineas](int veces) {
-            if (_filtro && *_filtro != u"abierta"_s)
-                return Reconocimiento::noAparece;
-            int nuevas = 0;
-            for (const Cotizacion &c : std::as_const(_cotizaciones)) {
-                if (antes.contains(c.idCotizacion) || c.idCliente != cliente)
-                    continue;
-                QList<QPair<QString, qint64>> suyas;
-                for (const DetalleCotizacionItem &d : c.detalles)
-                    suyas.append({d.nombreProducto, d.cantidad});
-                std::sort(suyas.begin(), suyas.end());
-                nuevas += suyas == lineas ? 1 : 0;
-            }
-            if (nuevas < veces)
-                return Reconocimiento::noAparece;
-            _editor->quitarEnviadas(enviadas);
-            return Reconocimiento::guardada;
-        });
+        const QDateTime salida = instanteDeSalida();
+        return GuardiaReenvio::Reconocer(
+            [this, antes, cliente, enviadas, lineas, salida](int veces) {
+                if (_filtro && *_filtro != u"abierta"_s)
+                    return Reconocimiento::noAparece;
+                // Only a quote made after this one left proves it: another PC may have made the
+                // same one meanwhile.
+                int probadas = 0;
+                int parecidas = 0;
+                for (const Cotizacion &c : std::as_const(_cotizaciones)) {
+                    if (antes.contains(c.idCotizacion) || c.idCliente != cliente)
+                        continue;
+                    QList<QPair<QString, qint64>> suyas;
+                    for (const DetalleCotizacionItem &d : c.detalles)
+                        suyas.append({d.nombreProducto, d.cantidad});
+                    std::sort(suyas.begin(), suyas.end());
+                    if (suyas == lineas)
+                        ++(creadoTrasSalida(c.fechaCotizacion, salida) ? probadas : parecidas);
+                }
+                const Reconocimiento visto = veredictoDeAltas(probadas, parecidas, veces);
+                if (visto == Reconocimiento::guardada)
+                    _editor->quitarEnviadas(enviadas);
+                return visto;
+            });
     };
     _guardiaCreacion->establecerRevision(std::move(recargar), std::move(alEnviar));
     // The page is built anew each time it is opened: the same quote typed again asks first.
@@ -311,7 +317,7 @@ GuardiaReenvio *CotizacionesPage::_guardiaDe(const QString &idCotizacion, Accion
                     if (ahora - vendidas.value(it.key()) < it.value())
                         return Reconocimiento::noAparece;
                 }
-                guardia->nombrarGuardado(u"la venta de la cotización "_s + folio);
+                guardia->nombrarGuardado(u"la venta de la cotización %1"_s.arg(folio));
                 return Reconocimiento::guardada;
             });
         };
@@ -797,7 +803,7 @@ void CotizacionesPage::_renombrarClientes()
 void CotizacionesPage::_pintarCotizaciones()
 {
     _cotizacionesPendientes = false;
-    _encontradas->setText(formatearEntero(_cotizaciones.size()) + u" encontradas"_s);
+    _encontradas->setText(u"%1 encontradas"_s.arg(formatearEntero(_cotizaciones.size())));
     vaciarLayout(_lista);
     _tarjetas.clear();
     _tandas->detener();

@@ -116,20 +116,29 @@ QCoro::Task<> DispositivosPage::_emparejar()
     QPointer<DispositivosPage> self(this);
     QPointer<DialogoEmparejar> dialogo = new DialogoEmparejar(this);
     // A pairing without an answer reloads the list; it landed when a PC of that name shows that
-    // was not there before. Its secret never reached this PC, so the dialog offers to revoke it.
+    // was not there before and was paired after it left (one paired elsewhere meanwhile is not
+    // this one, and must not be offered for revoking). Its secret never reached this PC, so the
+    // dialog offers to revoke it.
     GuardiaReenvio::AlEnviar alEnviar = [this, dialogo] {
         QSet<QString> antes;
         for (const DispositivoInfo &d : std::as_const(_dispositivos))
             antes.insert(d.idDispositivo);
         const QString nombre = dialogo ? dialogo->nombre() : QString();
-        return GuardiaReenvio::Reconocer([this, dialogo, antes, nombre](int) {
+        const QDateTime salida = instanteDeSalida();
+        return GuardiaReenvio::Reconocer([this, dialogo, antes, nombre, salida](int) {
             QList<DispositivoInfo> nuevos;
-            for (const DispositivoInfo &d : std::as_const(_dispositivos))
-                if (!antes.contains(d.idDispositivo) && d.nombre == nombre && !d.revocado())
+            int parecidos = 0;
+            for (const DispositivoInfo &d : std::as_const(_dispositivos)) {
+                if (antes.contains(d.idDispositivo) || d.nombre != nombre || d.revocado())
+                    continue;
+                if (creadoTrasSalida(d.creadoEn, salida))
                     nuevos.append(d);
+                else
+                    ++parecidos;
+            }
             // Each new one lacks its code here, however many sends went out.
             if (nuevos.isEmpty() || !dialogo)
-                return Reconocimiento::noAparece;
+                return veredictoDeAltas(0, parecidos, 1);
             dialogo->guardia()->nombrarGuardado(QStringLiteral("\"") + nombre +
                                                 QStringLiteral("\""));
             dialogo->anotarEmparejadosSinCodigo(std::move(nuevos));
@@ -158,10 +167,10 @@ QCoro::Task<> DispositivosPage::_revocar(DispositivoInfo dispositivo)
     QPointer<DispositivosPage> self(this);
     const bool si = co_await confirmarAccion(
         this, QStringLiteral("Revocar dispositivo"),
-        QStringLiteral("¿Revocar \"") + dispositivo.nombre +
-            QStringLiteral("\"? Nadie podrá volver a entrar por PIN desde ese equipo hasta que se "
-                           "empareje de nuevo. Si el equipo se perdió o ya no es de confianza, "
-                           "esto es justo lo que quieres hacer."),
+        QStringLiteral("¿Revocar \"%1\"? Nadie podrá volver a entrar por PIN desde ese equipo "
+                       "hasta que se empareje de nuevo. Si el equipo se perdió o ya no es de "
+                       "confianza, esto es justo lo que quieres hacer.")
+            .arg(dispositivo.nombre),
         QStringLiteral("Revocar"));
     if (!self || !si)
         co_return;

@@ -82,7 +82,7 @@ DialogoAsignarRepartidor::DialogoAsignarRepartidor(const Entrega &entrega,
         QString texto = r.nombre;
         if (r.esRepartidor)
             texto += u" ★"_s;
-        texto += u"  ("_s + formatearEntero(r.entregasActivas) + u" activas)"_s;
+        texto += u"  (%1 activas)"_s.arg(formatearEntero(r.entregasActivas));
         _lista->addItem(texto, r.idUsuario);
         if (elegido < 0 && entrega.idRepartidor && r.idUsuario == *entrega.idRepartidor)
             elegido = int(i);
@@ -146,7 +146,7 @@ DialogoConfirmarCobro::DialogoConfirmarCobro(const Entrega &entrega, QWidget *pa
     setMinimumWidth(dialogMaxWidth(padre, 320));
     const double esperado = entrega.montoACobrar.value_or(0);
 
-    auto *esperadoTexto = new QLabel(u"Se esperaba cobrar: "_s + formatearMoneda(esperado));
+    auto *esperadoTexto = new QLabel(u"Se esperaba cobrar: %1"_s.arg(formatearMoneda(esperado)));
     esperadoTexto->setFont(fuente(tema::textoPequeno));
     colorearTexto(esperadoTexto, QColor(colores::gris));
     columna->addWidget(esperadoTexto);

@@ -181,32 +181,95 @@ QCoro::Task<> EntregasPage::cargarTodo()
     indicarCarga(false);
 }
 
+QString huellaRepartidor(const std::optional<QString> &idRepartidor,
+                         const std::optional<QString> &nombreExterno)
+{
+    if (idRepartidor)
+        return u"usuario\n"_s + *idRepartidor;
+    if (nombreExterno)
+        return u"externo\n"_s + *nombreExterno;
+    return {};
+}
+
+QString huellaCobro(const QString &metodo, double monto)
+{
+    return metodo + u'\n' + QString::number(monto, 'f', 2);
+}
+
+namespace {
+
+// What the action `accion` has left on the delivery, as huellaRepartidor, huellaCobro or the
+// state give it.
+QString huellaDeAccion(const Entrega &e, const QString &accion)
+{
+    if (accion == u"asignar")
+        return huellaRepartidor(e.idRepartidor, e.idRepartidor ? std::nullopt : e.nombreRepartidor);
+    if (accion == u"cobro")
+        return e.cobrado
+                   ? huellaCobro(e.metodoCobro.value_or(QString()), e.montoCobrado.value_or(0))
+                   : QString();
+    return e.estado;
+}
+
+// How "Sí se guardó" names the write a reload showed: several writes of one delivery may speak in
+// the page's bar.
+QString textoDeAccionGuardada(const Entrega &e, const QString &accion)
+{
+    const QString folio = e.folio.value_or(u"sin folio"_s);
+    if (accion == u"asignar")
+        return u"la asignación de %1 a la entrega %2"_s.arg(e.nombreRepartidor.value_or(u"—"_s),
+                                                            folio);
+    if (accion == u"cobro")
+        return u"el cobro de %1 de la entrega %2"_s.arg(formatearMoneda(e.montoCobrado.value_or(0)),
+                                                        folio);
+    if (e.estado == estado_entrega::enCamino)
+        return u"la entrega %1 en camino"_s.arg(folio);
+    if (e.estado == estado_entrega::entregado)
+        return u"la entrega %1 como entregada"_s.arg(folio);
+    if (e.estado == estado_entrega::cancelada)
+        return u"la cancelación de la entrega %1"_s.arg(folio);
+    return {};
+}
+
+} // namespace
+
 // Only a board loaded after the write, and not overtaken, says whether the delivery is there.
-// Landed when the reloaded delivery shows what the action changes, and did not as it first
-// left: another state, another driver, or the collection recorded.
-GuardiaReenvio *EntregasPage::guardiaAccion(const QString &idEntrega, const QString &accion)
+// Landed when the reloaded delivery shows the value sent, and did not as it first left: another
+// driver, amount or state (set from another PC, or by an earlier send of another value) proves
+// nothing.
+GuardiaReenvio *EntregasPage::guardiaAccion(const QString &idEntrega, const QString &accion,
+                                            const QString &buscada)
 {
     bool creada = false;
-    GuardiaReenvio *guardia =
-        guardiaPorClave(_guardiasAccion, this, u"entrega"_s, idEntrega + u'\n' + accion, creada);
+    GuardiaReenvio *guardia = guardiaPorClave(_guardiasAccion, this, u"entrega"_s,
+                                              idEntrega + u'\n' + accion + u'\n' + buscada, creada);
     if (!creada)
         return guardia;
-    const auto huella = [accion](const Entrega &e) -> QString {
-        if (accion == u"asignar")
-            return e.idRepartidor.value_or(QString()) + u'\n' + e.nombreRepartidor.value_or(QString());
-        if (accion == u"cobro")
-            return e.cobrado ? u"cobrado"_s : QString();
-        return e.estado;
-    };
-    const auto buscar = [this, idEntrega, huella]() -> std::optional<QString> {
+    const auto entrega = [this, idEntrega]() -> const Entrega * {
         for (const Entrega &e : std::as_const(_entregas))
             if (e.idEntrega == idEntrega)
-                return huella(e);
+                return &e;
+        return nullptr;
+    };
+    std::function<std::optional<QString>()> huella = [entrega, accion]() -> std::optional<QString> {
+        if (const Entrega *e = entrega())
+            return huellaDeAccion(*e, accion);
         return std::nullopt;
     };
+    const GuardiaReenvio::AlEnviar leer = reconocerCambio(std::move(huella), buscada);
+    QPointer<GuardiaReenvio> vigilada(guardia);
+    GuardiaReenvio::AlEnviar alEnviar = [leer, vigilada, entrega, accion] {
+        const GuardiaReenvio::Reconocer reconocer = leer();
+        return GuardiaReenvio::Reconocer([reconocer, vigilada, entrega, accion](int veces) {
+            const Reconocimiento visto = reconocer(veces);
+            const Entrega *e = entrega();
+            if (visto == Reconocimiento::guardada && vigilada && e)
+                vigilada->nombrarGuardado(textoDeAccionGuardada(*e, accion));
+            return visto;
+        });
+    };
     guardia->establecerRevision(
-        GuardiaReenvio::recargaDe(this, &EntregasPage::_recargarParaRevisar),
-        reconocerCambio(buscar));
+        GuardiaReenvio::recargaDe(this, &EntregasPage::_recargarParaRevisar), std::move(alEnviar));
     avisarEnBarra(guardia, this);
     return guardia;
 }
@@ -301,7 +364,7 @@ void EntregasPage::_pintarChips()
         QString etiqueta = c.nombre;
         if (c.esExterno)
             etiqueta += u" (externo)"_s;
-        etiqueta += u" · "_s + formatearEntero(c.cantidadEntregas) + u" por cobrar"_s;
+        etiqueta += u" · %1 por cobrar"_s.arg(formatearEntero(c.cantidadEntregas));
         _filaChips->addWidget(
             chip(formatearMoneda(c.montoTotal), etiqueta, colores::naranja, _chips));
     }

@@ -30,6 +30,12 @@ class VentaService;
 // The colour of a state, for its column and the driver icon of its cards.
 QColor colorEstadoEntrega(const QString &estado);
 
+// What a card's write leaves on a delivery, as a reload shows it: a user's id or an outside
+// person's name for the driver, the method and the amount (in cents) for a collection.
+QString huellaRepartidor(const std::optional<QString> &idRepartidor,
+                         const std::optional<QString> &nombreExterno);
+QString huellaCobro(const QString &metodo, double monto);
+
 // The three columns of the board: what is shown of a list of deliveries, in the order received.
 struct ColumnasEntregas
 {
@@ -62,7 +68,6 @@ public:
     const QList<Entrega> &entregas() const { return _entregas; }
     const QList<RepartidorInfo> &repartidores() const { return _repartidores; }
     const std::optional<ResumenEntregas> &resumen() const { return _resumen; }
-    const QList<CobroPendienteRepartidor> &cobrosPendientes() const { return _cobros; }
     bool cargando() const { return _cargando; }
     // At least 900 logical pixels of window: the columns stand side by side.
     bool anchoAmplio() const;
@@ -74,9 +79,12 @@ public:
     QCoro::Task<> refrescarTablero();
     // The refresh button and F5.
     void recargar();
-    // The guard of a card's action on a delivery ("entregado", "asignar", "cobro"…): kept by
-    // the page, since the board redraws its cards on every reload.
-    GuardiaReenvio *guardiaAccion(const QString &idEntrega, const QString &accion);
+    // The guard of a card's write on a delivery: the action ("entregado", "asignar", "cobro"…)
+    // and `buscada`, what it sets (the state, huellaRepartidor, huellaCobro). Each value is a
+    // write of its own, proven only by a reload that shows that value. Kept by the page, since
+    // the board redraws its cards on every reload.
+    GuardiaReenvio *guardiaAccion(const QString &idEntrega, const QString &accion,
+                                  const QString &buscada);
 
 private:
     void _guardar(QList<RepartidorInfo> repartidores, QList<Entrega> entregas,

@@ -63,9 +63,9 @@ public:
                                              + venta.nombreCliente.value_or(u"Mostrador"_s));
         titulo->setObjectName(u"tituloVenta"_s);
         textos->addWidget(titulo);
-        QLabel *detalle = crearEtiqueta(
-            formatearInstante(venta.fechaVenta.value_or(QDateTime()), u"dd/MM HH:mm"_s)
-            + u" · "_s + formatearEntero(venta.detalles.size()) + u" producto(s)"_s);
+        QLabel *detalle = crearEtiqueta(u"%1 · %2 producto(s)"_s.arg(
+            formatearInstante(venta.fechaVenta.value_or(QDateTime()), u"dd/MM HH:mm"_s),
+            formatearEntero(venta.detalles.size())));
         detalle->setObjectName(u"detalleVenta"_s);
         detalle->setFont(fuente(tema::textoPequeno));
         colorearEtiqueta(detalle, QColor(colores::gris));
@@ -221,6 +221,7 @@ NuevaEntregaView::NuevaEntregaView(QString companyId, EntregasService *entregas,
     _crear = crearBoton(u"Crear entrega"_s);
     _crear->setObjectName(u"crearEntrega"_s);
     _crear->setIcon(icono(Icono::camion, QColor(colores::blanco)));
+    marcarSinTapar(_crear); // the amber word on a send in doubt leaves the button to press
     connect(_crear, &QPushButton::clicked, this, [this] { lanzarSinEsperar(crear()); });
     _guardiaReenvio = new GuardiaReenvio(_crear, nullptr, this);
     // Told on this form; "Sí se guardó" on the page, since the board it shows next replaces the
@@ -332,7 +333,8 @@ void NuevaEntregaView::_reiniciar()
 }
 
 // A delivery landed when the reloaded board, which holds the store's whole history, has a new
-// one for the same sale and address.
+// one for the same sale and address. A delivery carries no time of its making ("fecha_asignacion"
+// moves with its driver): such a one only shows that one like it appears.
 void NuevaEntregaView::establecerRevision(GuardiaReenvio::Recargar recargar,
                                           std::function<const QList<Entrega> &()> lista)
 {

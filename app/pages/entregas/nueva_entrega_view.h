@@ -61,7 +61,6 @@ public:
     // what it loaded.
     void establecerRevision(GuardiaReenvio::Recargar recargar,
                             std::function<const QList<Entrega> &()> lista);
-    QWidget *filaCobro() const { return _filaCobro; }
 
 private:
     void _pintarVentas();

@@ -48,8 +48,8 @@ QLabel *icono16(Icono cual, const QColor &color)
 QLabel *chipCod(const Entrega &e)
 {
     const bool cobrado = e.cobrado;
-    const QString texto = cobrado ? u"Cobrado "_s + formatearMoneda(e.montoCobrado.value_or(0))
-                                  : u"COD "_s + formatearMoneda(e.montoACobrar.value_or(0));
+    const QString texto = cobrado ? u"Cobrado %1"_s.arg(formatearMoneda(e.montoCobrado.value_or(0)))
+                                  : u"COD %1"_s.arg(formatearMoneda(e.montoACobrar.value_or(0)));
     QLabel *chip = crearEtiqueta(texto);
     chip->setObjectName(u"chipCod"_s);
     chip->setProperty("estado", cobrado ? u"cobrado"_s : u"pendiente"_s);
@@ -293,14 +293,15 @@ TarjetaEntrega::TarjetaEntrega(EntregasPage *pagina, Entrega entrega, QWidget *p
     auto *flujo = new FlujoLayout(acciones, 6, 6);
     flujo->setContentsMargins(0, 0, 0, 0);
     const QString id = e.idEntrega;
-    const auto accion = [this, id](const QString &clave,
+    // `estado`: the state the action leaves, which alone proves it landed.
+    const auto accion = [this, id](const QString &clave, const QString &estado,
                                    QCoro::Task<Entrega> (EntregasService::*metodo)(QString)) {
-        return [this, id, clave, metodo] {
+        return [this, id, clave, estado, metodo] {
             std::function<QCoro::Task<Entrega>()> enviar = [this, id,
                                                             metodo]() -> QCoro::Task<Entrega> {
                 return (_pagina->servicio()->*metodo)(id);
             };
-            lanzarSinEsperar(ejecutar(clave, enviar));
+            lanzarSinEsperar(ejecutar(clave, estado, enviar));
         };
     };
     if (e.puedeAsignar())
@@ -308,14 +309,17 @@ TarjetaEntrega::TarjetaEntrega(EntregasPage *pagina, Entrega entrega, QWidget *p
                                   Icono::persona, TonoAccion::morado,
                                   [this] { lanzarSinEsperar(dialogoAsignar()); }));
     if (e.puedeIniciar())
-        flujo->addWidget(_miniBtn(u"En camino"_s, Icono::camion, TonoAccion::informacion,
-                                  accion(u"en camino"_s, &EntregasService::marcarEnCamino)));
+        flujo->addWidget(_miniBtn(
+            u"En camino"_s, Icono::camion, TonoAccion::informacion,
+            accion(u"en camino"_s, estado_entrega::enCamino, &EntregasService::marcarEnCamino)));
     if (e.puedeEntregar())
-        flujo->addWidget(_miniBtn(u"Entregado"_s, Icono::exito, TonoAccion::exito,
-                                  accion(u"entregado"_s, &EntregasService::marcarEntregado)));
+        flujo->addWidget(_miniBtn(
+            u"Entregado"_s, Icono::exito, TonoAccion::exito,
+            accion(u"entregado"_s, estado_entrega::entregado, &EntregasService::marcarEntregado)));
     if (e.puedeAsignar())
-        flujo->addWidget(_miniBtn(u"Cancelar"_s, Icono::cerrar, TonoAccion::error,
-                                  accion(u"cancelar"_s, &EntregasService::cancelar)));
+        flujo->addWidget(
+            _miniBtn(u"Cancelar"_s, Icono::cerrar, TonoAccion::error,
+                     accion(u"cancelar"_s, estado_entrega::cancelada, &EntregasService::cancelar)));
     if (e.puedeConfirmarCobro())
         flujo->addWidget(_miniBtn(u"Confirmar cobro"_s, Icono::pagos, TonoAccion::exito,
                                   [this] { lanzarSinEsperar(dialogoConfirmarCobro()); }));
@@ -360,13 +364,14 @@ void TarjetaEntrega::_error(const QString &texto)
         mostrarMensajeAcento(_pagina, texto, TipoMensaje::error);
 }
 
-QCoro::Task<> TarjetaEntrega::ejecutar(QString clave, std::function<QCoro::Task<Entrega>()> accion)
+QCoro::Task<> TarjetaEntrega::ejecutar(QString clave, QString buscada,
+                                       std::function<QCoro::Task<Entrega>()> accion)
 {
     if (_ocupado || !_pagina)
         co_return;
     QPointer<TarjetaEntrega> self(this);
     QPointer<EntregasPage> pagina = _pagina;
-    QPointer<GuardiaReenvio> guardia = pagina->guardiaAccion(_entrega.idEntrega, clave);
+    QPointer<GuardiaReenvio> guardia = pagina->guardiaAccion(_entrega.idEntrega, clave, buscada);
     if (!guardia->admiteClic())
         co_return;
     _ocupar(true);
@@ -416,7 +421,9 @@ QCoro::Task<> TarjetaEntrega::dialogoAsignar()
     std::function<QCoro::Task<Entrega>()> asignar = [this, id, a] {
         return _pagina->servicio()->asignarRepartidor(id, a.idRepartidor, a.nombreExterno);
     };
-    co_await ejecutar(u"asignar"_s, std::move(asignar));
+    const QString clave = u"asignar"_s;
+    const QString buscada = huellaRepartidor(a.idRepartidor, a.nombreExterno);
+    co_await ejecutar(clave, buscada, std::move(asignar));
 }
 
 QCoro::Task<> TarjetaEntrega::dialogoConfirmarCobro()
@@ -435,7 +442,9 @@ QCoro::Task<> TarjetaEntrega::dialogoConfirmarCobro()
     std::function<QCoro::Task<Entrega>()> confirmar = [this, id, c] {
         return _pagina->servicio()->confirmarCobro(id, c.metodo, c.monto);
     };
-    co_await ejecutar(u"cobro"_s, std::move(confirmar));
+    const QString clave = u"cobro"_s;
+    const QString buscada = huellaCobro(c.metodo, c.monto);
+    co_await ejecutar(clave, buscada, std::move(confirmar));
 }
 
 QCoro::Task<> TarjetaEntrega::imprimirComprobante()

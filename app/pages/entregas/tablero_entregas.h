@@ -72,9 +72,11 @@ public:
 
     // Runs one write for the card's delivery; on success the page reloads. The card's buttons
     // stay off until the request ends, so a double click sends one.
-    // `clave`: the kind of write ("entregado", "asignar", "cobro"…); its guard asks before
-    // sending it again after one with no answer.
-    QCoro::Task<> ejecutar(QString clave, std::function<QCoro::Task<Entrega>()> accion);
+    // `clave`: the kind of write ("entregado", "asignar", "cobro"…) and `buscada`, what it sets
+    // (see EntregasPage::guardiaAccion); its guard asks before sending the same again after one
+    // with no answer.
+    QCoro::Task<> ejecutar(QString clave, QString buscada,
+                           std::function<QCoro::Task<Entrega>()> accion);
     QCoro::Task<> dialogoAsignar();
     QCoro::Task<> dialogoConfirmarCobro();
     QCoro::Task<> imprimirComprobante();

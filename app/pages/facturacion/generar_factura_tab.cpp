@@ -245,30 +245,33 @@ GuardiaReenvio *GenerarFacturaTab::_guardiaDe(const QString &idVenta)
         }
         if (!self)
             co_return ResultadoRecarga();
-        if (facturas)
+        if (facturas) {
             self->_facturas = std::move(*facturas);
+            for (const Factura &f : std::as_const(self->_facturas))
+                self->_facturasVistas.insert(f.idFactura);
+        }
         co_await self->cargar();
         if (!self)
             co_return ResultadoRecarga();
         co_return facturas ? ResultadoRecarga(true) : ResultadoRecarga::fallida(error);
     };
-    // Invoiced when the reload holds invoices of that sale that were not there before its
-    // first "Facturar", one for each request that may have landed.
+    // Invoiced when the reload holds a live invoice of that sale that this tab had not seen as
+    // the first "Facturar" left. One is enough however many sends may have landed: the server
+    // keeps a single live invoice per sale, and refuses another while that one stands.
     GuardiaReenvio::AlEnviar alEnviar = [self, idVenta, guardia]() -> GuardiaReenvio::Reconocer {
-        if (!self || !self->_facturasAntes)
+        if (!self)
             return {};
-        const QSet<QString> antes = *self->_facturasAntes;
-        return [self, idVenta, guardia, antes](int veces) {
+        const QSet<QString> antes = self->_facturasVistas;
+        return [self, idVenta, guardia, antes](int) {
             if (!self)
                 return Reconocimiento::noAparece;
-            QList<Factura> nuevas;
-            for (const Factura &f : self->_facturasDe(idVenta, self->_facturas))
-                if (!antes.contains(f.idFactura))
-                    nuevas.append(f);
-            if (nuevas.size() < veces)
-                return Reconocimiento::noAparece;
-            guardia->nombrarGuardado(u"la factura "_s + nuevas.constLast().folioDisplay());
-            return Reconocimiento::guardada;
+            for (const Factura &f : self->_facturasDe(idVenta, self->_facturas)) {
+                if (antes.contains(f.idFactura) || f.estado == u"cancelada"_s)
+                    continue;
+                guardia->nombrarGuardado(u"la factura %1"_s.arg(f.folioDisplay()));
+                return Reconocimiento::guardada;
+            }
+            return Reconocimiento::noAparece;
         };
     };
     guardia->establecerRevision(std::move(recargar), std::move(alEnviar));
@@ -296,25 +299,6 @@ QCoro::Task<> GenerarFacturaTab::generarPara(QString idVenta)
     QPointer<GenerarFacturaTab> self(this);
     _facturando = true;
     _pintar();
-    if (!guardia->dudosa()) {
-        // What invoices there are before this sale's first request: only a new one proves it.
-        FacturacionService *servicio = _servicio;
-        const QString empresa = _companyId;
-        _facturasAntes.reset();
-        try {
-            const QList<Factura> facturas = co_await servicio->listar(empresa);
-            if (self) {
-                QSet<QString> ids;
-                for (const Factura &f : _facturasDe(idVenta, facturas))
-                    ids.insert(f.idFactura);
-                _facturasAntes = std::move(ids);
-            }
-        } catch (...) {
-            // Sent all the same; a reload then cannot prove it, and the next request asks.
-        }
-        if (!self || !guardia)
-            co_return;
-    }
     // In doubt from an earlier request: asks first.
     const bool admitido = co_await guardia->admitirEnvio();
     if (!self || !guardia)
@@ -335,14 +319,15 @@ QCoro::Task<> GenerarFacturaTab::generarPara(QString idVenta)
     if (!self || !guardia)
         co_return;
     if (factura) {
+        _facturasVistas.insert(factura->idFactura);
         if (factura->estado == u"timbrada"_s)
             mostrarMensaje(this,
-                           u"Factura "_s + factura->folioDisplay() + u" timbrada correctamente"_s,
+                           u"Factura %1 timbrada correctamente"_s.arg(factura->folioDisplay()),
                            TipoMensaje::exito);
         else
             mostrarMensaje(this,
-                           u"La factura se guardó pero no se pudo timbrar: "_s +
-                               factura->mensajeError.value_or(QString()),
+                           u"La factura se guardó pero no se pudo timbrar: %1"_s.arg(
+                               factura->mensajeError.value_or(QString())),
                            TipoMensaje::error);
     } else if (resultado.desenlace == DesenlaceEscritura::hechaIlegible) {
         // The server took the request and may have stamped it: a retry could stamp twice.
@@ -415,8 +400,8 @@ GenerarFacturaTab::TarjetaVista GenerarFacturaTab::_tarjeta(const VentaLookup &v
 
     auto *textos = new QVBoxLayout;
     textos->setSpacing(4);
-    vista.titulo = crearEtiqueta(venta.folioDisplay + u" · "_s +
-                                 venta.nombreCliente.value_or(u"Mostrador"_s));
+    vista.titulo =
+        crearEtiqueta(venta.folioDisplay + u" · "_s + venta.nombreCliente.value_or(u"Mostrador"_s));
     vista.titulo->setObjectName(u"titulo"_s);
     vista.titulo->setFont(fuente(tema::textoNormal, QFont::Bold));
     vista.titulo->setMaximumHeight(vista.titulo->fontMetrics().lineSpacing() * 2 + 2);

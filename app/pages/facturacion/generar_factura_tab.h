@@ -94,10 +94,10 @@ private:
     bool _facturando = false;
     std::optional<RangoFechas> _rango;
     QHash<QString, GuardiaReenvio *> _guardiasFactura;
-    // The invoices as last loaded for a revision, and the ids there before a sale's first
-    // "Facturar" (none when they could not be loaded: then nothing can prove the invoice).
+    // The invoices as last loaded for a revision, and the ids of every invoice this tab has
+    // had in hand (loaded, or named in an answer): none of them can prove a later "Facturar".
     QList<Factura> _facturas;
-    std::optional<QSet<QString>> _facturasAntes;
+    QSet<QString> _facturasVistas;
 
     CampoTexto *_folio;
     QPushButton *_botonRango;

@@ -358,7 +358,7 @@ void NuevoRmaView::_pintarVenta()
         entradas.append({v.idVenta, textoVenta(v)});
     _venta = new CampoDropdown<QString>(
         _idVenta.value_or(QString()), buscando ? u"Buscando ventas..."_s : u"Venta relacionada"_s,
-        false, buscando ? QString() : formatearEntero(_ventas.size()) + u" encontradas."_s,
+        false, buscando ? QString() : u"%1 encontradas."_s.arg(formatearEntero(_ventas.size())),
         entradas, [this](const std::optional<QString> &valor) {
             const QString id = valor.value_or(QString());
             _idVenta = id.isEmpty() ? std::nullopt : std::optional(id);
@@ -376,7 +376,7 @@ void NuevoRmaView::_marcarGuardando(bool guardando)
 }
 
 // A claim landed when the reloaded list holds a new one for the same product, quantity,
-// customer and sale; the list holds every claim of the company.
+// customer and sale, received after it left; the list holds every claim of the company.
 void NuevoRmaView::establecerRevision(GuardiaReenvio::Recargar recargar,
                                       std::function<const QList<RMA> &()> lista)
 {
@@ -391,8 +391,11 @@ void NuevoRmaView::establecerRevision(GuardiaReenvio::Recargar recargar,
         });
     };
     std::function<QString(const RMA &)> id = [](const RMA &r) { return r.idRma; };
+    std::function<std::optional<QDateTime>(const RMA &)> creada = [](const RMA &r) {
+        return r.fechaRecepcion;
+    };
     _guardiaReenvio->establecerRevision(std::move(recargar),
-                                        reconocerAlta<RMA>(std::move(lista), id, firma));
+                                        reconocerAlta<RMA>(std::move(lista), id, firma, creada));
     // The form is built anew each time its tab is shown: the same claim typed again there asks
     // first.
     _guardiaReenvio->recordarEn([this]() -> QString {

@@ -11,6 +11,7 @@
 #include "core/widgets/dialogos.h"
 #include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/pestanas_frescas.h"
+#include "dudas_de_sesion.h"
 #include "entorno_pagina.h"
 #include "esperar_tarea.h"
 #include "esperas.h"
@@ -23,6 +24,7 @@
 #include "registro_pruebas.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -30,6 +32,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStyleHints>
 #include <QTabBar>
 #include <QUrlQuery>
@@ -59,11 +62,11 @@ Json lineasTipicas()
 // Pending: OC-1 (1 May) and OC-3 (no date); partial: OC-2 (3 May).
 void responderOrdenes(ServidorFalso &servidor, std::chrono::milliseconds demoraPendientes = 0ms)
 {
-    const Json pendientes = Json::array(
-        {orden(u"1"_s, u"pendiente"_s, "2024-05-01T10:00:00Z", "pr1", lineasTipicas()),
-         orden(u"3"_s, u"pendiente"_s, nullptr, nullptr, lineasTipicas())});
-    const Json parciales = Json::array(
-        {orden(u"2"_s, u"parcial"_s, "2024-05-03T10:00:00Z", "zz", lineasTipicas())});
+    const Json pendientes =
+        Json::array({orden(u"1"_s, u"pendiente"_s, "2024-05-01T10:00:00Z", "pr1", lineasTipicas()),
+                     orden(u"3"_s, u"pendiente"_s, nullptr, nullptr, lineasTipicas())});
+    const Json parciales =
+        Json::array({orden(u"2"_s, u"parcial"_s, "2024-05-03T10:00:00Z", "zz", lineasTipicas())});
     servidor.responderCon("GET", "/compras/e1", [=](const Solicitud &s) {
         if (s.consultaCruda.contains("estado=pendiente"))
             return Respuesta::json(pendientes).conDemora(demoraPendientes);
@@ -106,6 +109,67 @@ QWidget *tarjeta(OrdenesTab *tab, const QString &folio)
         if (textosDe(t, u"folio"_s).value(0) == folio)
             return t;
     return nullptr;
+}
+
+// The open orders as the server holds them (only pending ones are listed); a new order is made
+// of what was sent. The server is a slow one: it stamps an order as it commits it, half a minute
+// after the request came.
+std::shared_ptr<Json> ordenesVivas(ServidorFalso &servidor)
+{
+    auto ordenes = std::make_shared<Json>(Json::array());
+    servidor.responderCon("GET", "/compras/e1", [ordenes](const Solicitud &s) {
+        return Respuesta::json(s.consultaCruda.contains("estado=pendiente") ? *ordenes
+                                                                            : Json::array());
+    });
+    servidor.responderCon("POST", "/compras/orden", [ordenes](const Solicitud &s) {
+        const QString id = u"n%1"_s.arg(ordenes->size() + 1);
+        Json detalles = Json::array();
+        for (const Json &d : s.json->at("detalles"))
+            detalles.push_back(detalleCompraJson(
+                id + u"d"_s, deStd(d.at("id_producto").get<std::string>()), u"Pieza"_s,
+                d.at("cantidad").get<qint64>(), d.at("costo_unitario").get<double>(), 0));
+        Json o = orden(id, u"pendiente"_s,
+                       aStd(QDateTime::currentDateTimeUtc().addSecs(30).toString(Qt::ISODate)),
+                       s.json->at("id_proveedor"), detalles);
+        o["referencia"] = s.json->value("referencia", Json());
+        ordenes->push_back(o);
+        return Respuesta::json(o, 201);
+    });
+    return ordenes;
+}
+
+// Opens "Nueva orden" and fills it: the first supplier and one unit of "Pieza 3".
+DialogoNuevaOrden *llenarOrden(OrdenesTab *tab)
+{
+    tab->botonNueva()->click();
+    DialogoNuevaOrden *dialogo = nullptr;
+    if (!QTest::qWaitFor([&] {
+            for (auto *d : tab->findChildren<DialogoNuevaOrden *>())
+                if (d->isVisible())
+                    dialogo = d;
+            return dialogo != nullptr;
+        }))
+        return nullptr;
+    elegir(dialogo->proveedor(), 0);
+    teclear(dialogo->busqueda(), u"pieza 3"_s);
+    if (dialogo->resultados().isEmpty())
+        return nullptr;
+    QTest::mouseClick(dialogo->resultados().at(0), Qt::LeftButton, {}, QPoint(8, 8));
+    return dialogo->lineas().size() == 1 ? dialogo : nullptr;
+}
+
+// The question before sending again, once it shows over `dialogo`; null when the send went
+// without it.
+QDialog *preguntaSobre(QPointer<DialogoNuevaOrden> dialogo, const ServidorFalso &servidor,
+                       int escrituras)
+{
+    QDialog *duda = nullptr;
+    (void)QTest::qWaitFor([&] {
+        duda = dialogo ? dialogo->findChild<QDialog *>(u"tvxConfirmarAccion"_s) : nullptr;
+        return (duda && duda->isVisible()) ||
+               servidor.cuenta("/compras/orden", "POST") > escrituras;
+    });
+    return duda && duda->isVisible() ? duda : nullptr;
 }
 
 template <class T> T *esperarDialogo(QWidget *raiz)
@@ -335,8 +399,8 @@ private slots:
         QStringList ids;
         for (TarjetaProductoCompra *r : dialogo->resultados())
             ids << r->idProducto();
-        QCOMPARE(ids, QStringList({u"p11"_s, u"p10"_s, u"p9"_s, u"p8"_s, u"p7"_s, u"p6"_s,
-                                   u"p5"_s, u"p4"_s}));
+        QCOMPARE(ids, QStringList({u"p11"_s, u"p10"_s, u"p9"_s, u"p8"_s, u"p7"_s, u"p6"_s, u"p5"_s,
+                                   u"p4"_s}));
         QTest::mouseClick(dialogo->resultados().at(0), Qt::LeftButton, {}, QPoint(8, 8));
         QCOMPARE(dialogo->busqueda()->text(), QString());
         QTRY_VERIFY(dialogo->resultados().isEmpty());
@@ -373,6 +437,128 @@ private slots:
         // An answer that does not decode still created the order: the dialog closes.
         QTRY_VERIFY(!vigilado || !vigilado->isVisible());
         QTRY_COMPARE(e.servidor.cuenta("/compras/e1", "GET"), cargasAntes + 2);
+    }
+
+    // An order in doubt stays so when its dialog is cancelled and the tab is built again, before
+    // or after it lands: the same order typed again asks first, and "no" sends nothing.
+    void ordenEnDudaTrasCambiarDePestana_data()
+    {
+        QTest::addColumn<bool>("llega");
+        QTest::newRow("sin llegar") << false;
+        QTest::newRow("ya llegó") << true;
+    }
+    void ordenEnDudaTrasCambiarDePestana()
+    {
+        QFETCH(bool, llega);
+        EntornoPagina e;
+        responderCargas(e.servidor, catalogoOrdenes(), proveedoresTienda());
+        ordenesVivas(e.servidor);
+        ComprasPage pagina(u"e1"_s);
+        sesionDeDudas(&pagina);
+        QVERIFY(abrirPagina(pagina));
+        QPointer<OrdenesTab> tab = abrirOrdenes(pagina);
+        QVERIFY(tab);
+        QPointer<DialogoNuevaOrden> dialogo = llenarOrden(tab);
+        QVERIFY(dialogo);
+        QSignalSpy revisada(dialogo->guardia(), &GuardiaReenvio::revisada);
+        e.servidor.fijarEntrega(ServidorFalso::Entrega::aplicarDespues);
+        dialogo->botonAceptar()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(revisada.count(), 1, 20000);
+        e.servidor.fijarEntrega(ServidorFalso::Entrega::normal);
+        QVERIFY(dialogo->avisoError()->texto().startsWith(u"No sabemos si se guardó"_s));
+        QTRY_VERIFY(dialogo->botonCancelar()->isEnabled());
+        dialogo->botonCancelar()->click();
+        QTRY_VERIFY(!dialogo || !dialogo->isVisible());
+        if (llega)
+            QCOMPARE(e.servidor.aplicarAplazadas(), 1);
+
+        pagina.pestanas()->mostrarPestana(ComprasPage::nuevaCompra);
+        QTRY_VERIFY(!tab);
+        tab = abrirOrdenes(pagina);
+        QVERIFY(tab);
+        QCOMPARE(tab->ordenes().size(), llega ? 1 : 0);
+        dialogo = llenarOrden(tab);
+        QVERIFY(dialogo);
+        QTRY_VERIFY(dialogo->guardia()->admiteClic());
+        dialogo->botonAceptar()->click();
+        QDialog *duda = preguntaSobre(dialogo, e.servidor, 1);
+        QVERIFY2(duda, "enviada de nuevo sin preguntar");
+        QCOMPARE(duda->findChild<QLabel *>(u"mensaje"_s)->text(), GuardiaReenvio::textoPregunta());
+        duda->findChild<QPushButton *>(u"botonCancelar"_s)->click();
+        QVERIFY(esperarCalma());
+        QCOMPARE(e.servidor.cuenta("/compras/orden", "POST"), 1);
+        QVERIFY(dialogo && dialogo->isVisible());
+        dialogo->reject();
+    }
+
+    // The reload proves the order only with an order like it that the server made after the send
+    // left: one listed since the tab loaded but older (another PC's) or of unknown age is not
+    // taken for it; the dialog stays open with the doubt, and the next send asks.
+    void ordenParecidaNoPrueba_data()
+    {
+        QTest::addColumn<QString>("fechaOtra"); // another PC's identical order; empty for none
+        QTest::addColumn<bool>("guardada");
+        QTest::newRow("otra PC, hace un minuto") << u"-60"_s << false;
+        QTest::newRow("otra PC, sin fecha") << u"null"_s << false;
+        QTest::newRow("solo la propia, al llegar") << QString() << true;
+    }
+    void ordenParecidaNoPrueba()
+    {
+        QFETCH(QString, fechaOtra);
+        QFETCH(bool, guardada);
+        EntornoPagina e;
+        responderCargas(e.servidor, catalogoOrdenes(), proveedoresTienda());
+        std::shared_ptr<Json> ordenes = ordenesVivas(e.servidor);
+        ComprasPage pagina(u"e1"_s);
+        QVERIFY(abrirPagina(pagina));
+        OrdenesTab *tab = abrirOrdenes(pagina);
+        QVERIFY(tab);
+        QPointer<DialogoNuevaOrden> dialogo = llenarOrden(tab);
+        QVERIFY(dialogo);
+        if (!fechaOtra.isEmpty()) {
+            // Made from another PC after the tab loaded, before this send.
+            const CompraLine &l = dialogo->lineas().at(0);
+            const Json fecha = fechaOtra == u"null" ? Json()
+                                                    : Json(aStd(QDateTime::currentDateTimeUtc()
+                                                                    .addSecs(fechaOtra.toInt())
+                                                                    .toString(Qt::ISODate)));
+            Json otra =
+                orden(u"x1"_s, u"pendiente"_s, fecha, aStd(*dialogo->proveedor()->valor()),
+                      Json::array({detalleCompraJson(u"xd"_s, l.producto().idProducto, u"Pieza 3"_s,
+                                                     l.cantidad(), l.costoUnitario(), 0)}));
+            otra["referencia"] = nullptr;
+            ordenes->push_back(otra);
+        }
+        GuardiaReenvio *guardia = dialogo->guardia();
+        QSignalSpy revisada(guardia, &GuardiaReenvio::revisada);
+        e.servidor.fijarEntrega(ServidorFalso::Entrega::aplicarDespues);
+        dialogo->botonAceptar()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(revisada.count(), 1, 20000);
+        e.servidor.fijarEntrega(ServidorFalso::Entrega::normal);
+        QCOMPARE(tab->ordenes().size(), fechaOtra.isEmpty() ? 0 : 1);
+        QVERIFY(revisada.at(0).at(0).value<Reconocimiento>() != Reconocimiento::guardada);
+        QVERIFY(dialogo && dialogo->isVisible());
+        QVERIFY(guardia->dudosa());
+        QVERIFY2(!dialogo->avisoError()->texto().contains(u"Sí se guardó"_s),
+                 qPrintable(dialogo->avisoError()->texto()));
+        if (!guardada) {
+            QTRY_VERIFY(guardia->admiteClic());
+            dialogo->botonAceptar()->click();
+            QDialog *duda = preguntaSobre(dialogo, e.servidor, 1);
+            QVERIFY2(duda, "enviada de nuevo sin preguntar");
+            duda->findChild<QPushButton *>(u"botonCancelar"_s)->click();
+            QVERIFY(esperarCalma());
+            QCOMPARE(e.servidor.cuenta("/compras/orden", "POST"), 1);
+            dialogo->reject();
+            return;
+        }
+        // This send's own order, stamped as the server makes it, proves it.
+        QCOMPARE(e.servidor.aplicarAplazadas(), 1);
+        guardia->mirarOtraVez();
+        QTRY_COMPARE_WITH_TIMEOUT(revisada.count(), 2, 20000);
+        QCOMPARE(revisada.at(1).at(0).value<Reconocimiento>(), Reconocimiento::guardada);
+        QTRY_VERIFY(!dialogo || !dialogo->isVisible());
+        QCOMPARE(e.servidor.cuenta("/compras/orden", "POST"), 1);
     }
 
     // The checks bring the first failing field into view; a refusal stays on screen through a

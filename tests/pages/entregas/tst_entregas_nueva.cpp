@@ -1,7 +1,9 @@
 // The new-delivery tab against the fake server: the recent sales, the form's checks, the body it
 // sends, and what success and failure leave behind.
+#include "core/utils/colores.h"
 #include "core/utils/fechas.h"
 #include "core/utils/json.h"
+#include "core/widgets/barra_mensaje.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/etiqueta_recortada.h"
 #include "core/widgets/pestanas_frescas.h"
@@ -12,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -221,6 +224,50 @@ private slots:
         QTRY_COMPARE(p.lecturas(), antes + 1);
         QVERIFY(esperarCalma()); // no second reload may follow
         QCOMPARE(p.lecturas(), antes + 1);
+    }
+
+    // What becomes of a "Crear entrega", told in a bar at the foot of the form, leaves the
+    // button to press, in the page of a 1280 by 720 window at 125 %.
+    void elAvisoNoTapaCrear_data()
+    {
+        QTest::addColumn<bool>("sinRespuesta");
+        QTest::newRow("rechazo") << false;
+        QTest::newRow("sin respuesta") << true;
+    }
+    void elAvisoNoTapaCrear()
+    {
+        QFETCH(bool, sinRespuesta);
+        PaginaEntregas p;
+        Formulario f(p);
+        p.pagina->resize(926, 441);
+        p.e.servidor.responder("POST", "/entregas",
+                               Respuesta::error(400, u"La venta ya tiene entrega"_s));
+        f.elegir("V2");
+        f.v->direccion()->establecerTexto(u"Calle 1"_s);
+        f.v->costo()->establecerTexto(u"30"_s);
+        QPushButton *crear = f.v->botonCrear();
+        // Scrolled to it, as the person who presses it.
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+        for (auto *caja : f.v->findChildren<QScrollArea *>())
+            if (caja->widget() && caja->widget()->isAncestorOf(crear))
+                caja->ensureWidgetVisible(crear);
+        QCoreApplication::processEvents();
+        if (sinRespuesta) {
+            p.e.servidor.responder("POST", "/entregas", Respuesta::json(Json::object(), 201));
+            p.e.servidor.fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
+        }
+        crear->click();
+        QTRY_VERIFY(barraActual(f.v) && crear->isEnabled());
+        p.e.servidor.fijarEntrega(ServidorFalso::Entrega::normal);
+        const BarraMensaje *barra = barraActual(f.v);
+        QCOMPARE(barra->fondo(), sinRespuesta ? colorDeMensaje(TipoMensaje::aviso)
+                                              : QColor(colores::acentoRojo));
+        const QRect boton(crear->mapTo(f.v, QPoint(0, 0)), crear->size());
+        QVERIFY(f.v->rect().contains(boton));
+        QVERIFY(!QRect(barra->mapTo(f.v, QPoint(0, 0)), barra->size()).intersects(boton));
     }
 
     void fallaConservaLoEscrito()

@@ -4,6 +4,7 @@
 #include "core/plataforma/dialogo_impresion.h"
 #include "core/utils/fechas.h"
 #include "core/utils/json.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "entregas_prueba.h"
 #include "esperas.h"
 #include "herramientas_pdf.h"
@@ -13,8 +14,10 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QToolButton>
 
 using namespace tvx;
@@ -54,10 +57,11 @@ private slots:
         Json rara = entregaJson("X1", "en_bodega");
         PaginaEntregas p(unir({varias(70, "por_surtir"), varias(30, "entregado"),
                                varias(2, "cancelada"), Json::array({rara})}),
-                         Json::array({Json{{"nombre", "Juan"}, {"es_externo", true},
-                                           {"cantidad_entregas", 2}, {"monto_total", "120.5"}}}));
-        p.e.servidor.responder("GET", "/entregas/resumen/12",
-                               Respuesta::json(resumenJson(70)));
+                         Json::array({Json{{"nombre", "Juan"},
+                                           {"es_externo", true},
+                                           {"cantidad_entregas", 2},
+                                           {"monto_total", "120.5"}}}));
+        p.e.servidor.responder("GET", "/entregas/resumen/12", Respuesta::json(resumenJson(70)));
         p.abrir();
         QCOMPARE(p.textos(u"tituloColumna"_s),
                  (QStringList{u"Por surtir (50)"_s, u"En camino (0)"_s,
@@ -113,8 +117,8 @@ private slots:
         QTest::addColumn<QString>("aviso");
         QTest::newRow("400") << 400 << u"Sin base"_s;
         // A 5xx is not re-sent; its own wording replaces the server's text.
-        QTest::newRow("500") << 500
-                             << u"El servidor no está disponible en este momento. Intenta más tarde."_s;
+        QTest::newRow("500")
+            << 500 << u"El servidor no está disponible en este momento. Intenta más tarde."_s;
     }
 
     // An empty board with one red bar; the refresh button then fills it.
@@ -255,12 +259,13 @@ private slots:
         entregado["requiere_cobro"] = true;
         entregado["cobrado"] = false;
         entregado["monto_a_cobrar"] = 150.5;
-        PaginaEntregas p(Json::array({entregaJson("D1", "por_surtir"),
-                                      entregaJson("D2", "en_camino"), entregado}));
+        PaginaEntregas p(Json::array(
+            {entregaJson("D1", "por_surtir"), entregaJson("D2", "en_camino"), entregado}));
         p.abrir();
 
         // Success: the two bytes "{}" and one reload.
-        p.e.servidor.responder("PUT", "/entregas/D1/en-camino", Respuesta::json(entregaJson("D1", "en_camino")));
+        p.e.servidor.responder("PUT", "/entregas/D1/en-camino",
+                               Respuesta::json(entregaJson("D1", "en_camino")));
         int antes = p.lecturas();
         const int cobros = p.ultimasLecturas();
         p.tarjeta(u"D1"_s)->boton(u"En camino"_s)->click();
@@ -284,7 +289,8 @@ private slots:
         antes = p.lecturas();
         const int cobrosAntes = p.ultimasLecturas();
         // Right after a refusal a click is dropped for a double-click's time.
-        QTRY_VERIFY(p.pagina->guardiaAccion(u"D2"_s, u"cancelar"_s)->admiteClic());
+        QTRY_VERIFY(p.pagina->guardiaAccion(u"D2"_s, u"cancelar"_s, estado_entrega::cancelada)
+                        ->admiteClic());
         p.tarjeta(u"D2"_s)->boton(u"Cancelar"_s)->click();
         QTRY_VERIFY2(p.textoBarra().startsWith(u"No sabemos si se guardó…"_s),
                      qPrintable(p.textoBarra()));
@@ -295,7 +301,8 @@ private slots:
         QVERIFY(p.textoBarra().startsWith(u"No sabemos si se guardó…"_s));
         p.e.servidor.fijarEntrega(ServidorFalso::Entrega::normal);
         // The board does not show it cancelled: the next press asks first; "no" sends nothing.
-        QTRY_VERIFY(p.pagina->guardiaAccion(u"D2"_s, u"cancelar"_s)->admiteClic());
+        QTRY_VERIFY(p.pagina->guardiaAccion(u"D2"_s, u"cancelar"_s, estado_entrega::cancelada)
+                        ->admiteClic());
         p.tarjeta(u"D2"_s)->boton(u"Cancelar"_s)->click();
         QDialog *duda = nullptr;
         QTRY_VERIFY((duda = p.pagina->findChild<QDialog *>(u"tvxConfirmarAccion"_s)) &&
@@ -304,7 +311,8 @@ private slots:
         QVERIFY(esperarCalma());
         QCOMPARE(p.e.servidor.cuenta("/entregas/D2/cancelar", "PUT"), 2);
         // Its later look at the board, taken now.
-        QPointer<GuardiaReenvio> cancelar = p.pagina->guardiaAccion(u"D2"_s, u"cancelar"_s);
+        QPointer<GuardiaReenvio> cancelar =
+            p.pagina->guardiaAccion(u"D2"_s, u"cancelar"_s, estado_entrega::cancelada);
         QSignalSpy revisada(cancelar.data(), &GuardiaReenvio::revisada);
         QVERIFY(cancelar->otraMiradaPendiente());
         cancelar->mirarOtraVez();
@@ -349,6 +357,159 @@ private slots:
         QCOMPARE(p.e.servidor.cuenta("/entregas/D1/en-camino", "PUT"), 1);
         QCOMPARE(p.e.servidor.cuenta("/entregas/D1/cancelar", "PUT"), 0);
         QCOMPARE(p.textoBarra(), QString());
+    }
+
+    // A card's write sent again with another value (driver, amount) is a write of its own: a
+    // reload showing the first value, whether an earlier send of the page landed late or another
+    // PC set it, proves nothing of it, and its doubt stays.
+    void otroValorNoPrueba_data()
+    {
+        QTest::addColumn<QString>("accion");
+        QTest::addColumn<bool>("otraPc");
+        QTest::newRow("otro repartidor; el primero llega tarde") << u"asignar"_s << false;
+        QTest::newRow("otro monto; el primero llega tarde") << u"cobro"_s << false;
+        QTest::newRow("repartidor puesto desde otra PC") << u"asignar"_s << true;
+        QTest::newRow("cobro registrado desde otra PC") << u"cobro"_s << true;
+    }
+    void otroValorNoPrueba()
+    {
+        QFETCH(QString, accion);
+        QFETCH(bool, otraPc);
+        const bool asignar = accion == u"asignar";
+        const std::chrono::milliseconds espera = GuardiaReenvio::esperaOtraMirada();
+        GuardiaReenvio::fijarEsperaOtraMirada(10min); // the later looks are taken by hand
+        const auto restaurar =
+            qScopeGuard([espera] { GuardiaReenvio::fijarEsperaOtraMirada(espera); });
+
+        // D1 as the server holds it. The first value (Ana; $150.50 in cash) is applied when its
+        // write runs; the second (Luis; $120 by transfer) is lost: the server never commits it.
+        auto d1 = std::make_shared<Json>(entregaJson("D1", asignar ? "por_surtir" : "entregado"));
+        if (!asignar) {
+            (*d1)["requiere_cobro"] = true;
+            (*d1)["monto_a_cobrar"] = 150.5;
+            (*d1)["cobrado"] = false;
+        }
+        const auto aplicarPrimero = [d1, asignar] {
+            if (asignar) {
+                (*d1)["id_repartidor"] = "U5";
+                (*d1)["nombre_repartidor"] = "Ana";
+            } else {
+                (*d1)["cobrado"] = true;
+                (*d1)["monto_cobrado"] = 150.5;
+                (*d1)["metodo_cobro"] = "efectivo";
+            }
+        };
+        PaginaEntregas p;
+        p.e.servidor.responderCon("GET", "/entregas/12", [d1](const Solicitud &) {
+            return Respuesta::json(Json::array({*d1}));
+        });
+        const QString ruta =
+            asignar ? u"/entregas/D1/asignar"_s : u"/entregas/D1/confirmar-cobro"_s;
+        p.e.servidor.responderCon("PUT", ruta, [d1, asignar, aplicarPrimero](const Solicitud &s) {
+            const Json cuerpo = s.json.value_or(Json::object());
+            if (asignar ? cuerpo.value("id_repartidor", std::string()) == "U5"
+                        : cuerpo.value("monto_cobrado", 0.0) == 150.5)
+                aplicarPrimero();
+            return Respuesta::json(*d1);
+        });
+        p.abrir();
+
+        // Through the card's dialog, as a person would.
+        const auto enviar = [&](bool primero) {
+            TarjetaEntrega *t = p.tarjeta(u"D1"_s);
+            if (!t)
+                return false;
+            if (asignar) {
+                QPushButton *b =
+                    t->boton(u"Asignar"_s) ? t->boton(u"Asignar"_s) : t->boton(u"Reasignar"_s);
+                if (!b)
+                    return false;
+                b->click();
+                auto *d = p.dialogo<DialogoAsignarRepartidor>();
+                if (!d)
+                    return false;
+                d->lista()->setCurrentIndex(d->lista()->findData(primero ? u"U5"_s : u"U7"_s));
+                d->asignar()->click();
+                return true;
+            }
+            QPushButton *b = t->boton(u"Confirmar cobro"_s);
+            if (!b)
+                return false;
+            b->click();
+            auto *d = p.dialogo<DialogoConfirmarCobro>();
+            if (!d)
+                return false;
+            d->monto()->setText(primero ? u"150.50"_s : u"120"_s);
+            d->metodo()->setCurrentIndex(
+                d->metodo()->findData(primero ? u"efectivo"_s : u"transferencia"_s));
+            d->confirmar()->click();
+            return true;
+        };
+        QPointer<GuardiaReenvio> primera = p.pagina->guardiaAccion(
+            u"D1"_s, accion,
+            asignar ? huellaRepartidor(u"U5"_s, std::nullopt) : huellaCobro(u"efectivo"_s, 150.5));
+        QPointer<GuardiaReenvio> segunda =
+            p.pagina->guardiaAccion(u"D1"_s, accion,
+                                    asignar ? huellaRepartidor(u"U7"_s, std::nullopt)
+                                            : huellaCobro(u"transferencia"_s, 120));
+        QSignalSpy revisadaPrimera(primera.data(), &GuardiaReenvio::revisada);
+        QSignalSpy revisadaSegunda(segunda.data(), &GuardiaReenvio::revisada);
+
+        p.e.servidor.fijarEntrega(ServidorFalso::Entrega::aplicarDespues);
+        if (!otraPc) {
+            QVERIFY(enviar(true));
+            QTRY_COMPARE_WITH_TIMEOUT(revisadaPrimera.count(), 1, 20000);
+            QCOMPARE(revisadaPrimera.at(0).at(0).value<Reconocimiento>(),
+                     Reconocimiento::noAparece);
+            QTRY_VERIFY(primera->admiteClic()); // past the pause after a failure
+        }
+        // Another value is another write: it leaves at once, with no question.
+        QVERIFY(enviar(false));
+        QTRY_COMPARE_WITH_TIMEOUT(revisadaSegunda.count(), 1, 20000);
+        QCOMPARE(p.e.servidor.cuenta(ruta, "PUT"), otraPc ? 1 : 2);
+        QCOMPARE(revisadaSegunda.at(0).at(0).value<Reconocimiento>(), Reconocimiento::noAparece);
+        p.e.servidor.fijarEntrega(ServidorFalso::Entrega::normal);
+
+        // The first value lands (the earlier send, late, or another PC's write); the reload
+        // shows it, which is not what the second sent.
+        if (otraPc)
+            aplicarPrimero();
+        else
+            QCOMPARE(p.e.servidor.aplicarAplazadas(), 2);
+        QVERIFY(segunda->otraMiradaPendiente());
+        segunda->mirarOtraVez();
+        QTRY_COMPARE_WITH_TIMEOUT(revisadaSegunda.count(), 2, 20000);
+        QVERIFY(revisadaSegunda.at(1).at(0).value<Reconocimiento>() != Reconocimiento::guardada);
+        QVERIFY(segunda->dudosa());
+        QVERIFY2(p.textoBarra().startsWith(u"No sabemos si se guardó"_s),
+                 qPrintable(p.textoBarra()));
+        QVERIFY2(!p.textoBarra().contains(u"Sí se guardó"_s), qPrintable(p.textoBarra()));
+        if (asignar)
+            QCOMPARE(p.textos(u"repartidor"_s), QStringList{u"Ana"_s});
+        else
+            QCOMPARE(p.textos(u"chipCod"_s), QStringList{u"Cobrado $150.50"_s});
+
+        if (!otraPc) {
+            // The first send's own look proves it, names it, and leaves the second's doubt.
+            primera->mirarOtraVez();
+            QTRY_COMPARE_WITH_TIMEOUT(revisadaPrimera.count(), 2, 20000);
+            QCOMPARE(revisadaPrimera.at(1).at(0).value<Reconocimiento>(), Reconocimiento::guardada);
+            QCOMPARE(p.textoBarra(), GuardiaReenvio::textoGuardada(
+                                         asignar ? u"la asignación de Ana a la entrega F-D1"_s
+                                                 : u"el cobro de $150.50 de la entrega F-D1"_s));
+            QVERIFY(segunda->dudosa());
+        }
+        if (asignar) {
+            // Luis again: his write is still in doubt, so the card asks; "no" sends nothing.
+            QTRY_VERIFY(segunda->admiteClic());
+            QVERIFY(enviar(false));
+            QDialog *duda = nullptr;
+            QTRY_VERIFY((duda = p.pagina->findChild<QDialog *>(u"tvxConfirmarAccion"_s)) &&
+                        duda->isVisible());
+            duda->findChild<QPushButton *>(u"botonCancelar"_s)->click();
+            QVERIFY(esperarCalma());
+            QCOMPARE(p.e.servidor.cuenta(ruta, "PUT"), otraPc ? 1 : 2);
+        }
     }
 
     void confirmarCobro_data()

@@ -234,9 +234,13 @@ private slots:
                                Respuesta::cruda(respuesta, "application/json", estado));
         // The refetch is slow, so the buttons can be seen off through it.
         p.e.servidor.responder("GET", kVentas, Respuesta::json(ventas(7)).conDemora(300ms));
+        const qsizetype previas = p.e.servidor.solicitudes().size();
         tab->tarjetas()[6].facturar->click();
         QVERIFY(tab->facturando());
         QTRY_COMPARE(p.e.servidor.cuenta("/facturacion/generar", "POST"), 1);
+        // The invoice request is the first to leave: nothing is read first to prove it later.
+        const Solicitud primera = p.e.servidor.solicitudes().at(previas);
+        QCOMPARE(primera.metodo + ' ' + primera.ruta.toUtf8(), "POST /facturacion/generar"_ba);
         QCOMPARE(p.e.servidor.solicitudesA("/facturacion/generar").constFirst().cuerpo,
                  R"({"id_empresa":"12","id_venta":"V7"})"_ba);
         QTRY_COMPARE(PaginaFacturacion::textoBarra(tab), mensaje);
@@ -248,6 +252,7 @@ private slots:
             tab->tarjetas()[0].facturar->click(); // disabled: nothing is sent
         }
         QTRY_VERIFY(!tab->facturando());
+        QCOMPARE(p.e.servidor.cuenta(kRutaFacturas, "GET"), 0);
         QCOMPARE(p.e.servidor.cuenta(kVentas), recarga ? 2 : 1);
         QCOMPARE(p.e.servidor.cuenta("/facturacion/generar", "POST"), 1);
         for (const auto &t : tab->tarjetas())
