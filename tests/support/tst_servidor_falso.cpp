@@ -471,8 +471,8 @@ private slots:
         QCOMPARE(enviar(servidor, "POST", u"/ventas"_s, Json::array()).estado, 422);
     }
 
-    // The whole-sale discount in centavos by the lines' subtotals, the last line taking what
-    // rounding left; the units of a line then bring back its net amount, never more.
+    // The whole-sale discount in centavos by the lines' subtotals, the centavos left to the
+    // largest remainders; the units of a line then bring back its net amount, never more.
     void descuentoRepartido_data()
     {
         QTest::addColumn<QList<double>>("subtotales");
@@ -480,8 +480,8 @@ private slots:
         QTest::addColumn<QList<double>>("partes");
         QTest::newRow("proporcional") << QList<double>{663, 100} << 100.0
                                       << QList<double>{86.89, 13.11};
-        QTest::newRow("la última toma el resto") << QList<double>{10, 10, 10} << 0.1
-                                                 << QList<double>{0.03, 0.03, 0.04};
+        QTest::newRow("empate: la última primero")
+            << QList<double>{10, 10, 10} << 0.1 << QList<double>{0.03, 0.03, 0.04};
         QTest::newRow("mayor que el subtotal") << QList<double>{50} << 80.0 << QList<double>{50};
         QTest::newRow("sin descuento") << QList<double>{20, 30} << 0.0 << QList<double>{0, 0};
     }

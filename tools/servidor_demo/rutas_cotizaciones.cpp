@@ -44,7 +44,9 @@ Json armarCotizacion(const QString &id, const QString &folio, const QString &est
     double subtotal = 0;
     int n = 1;
     for (const LineaNueva &l : lineas) {
-        const double precio = redondear(l.precio * (1.0 - descuentoPct / 100.0));
+        // As the counter and the quote editor price a level: the list price times what is
+        // left of 100 %, to the centavo.
+        const double precio = std::round(l.precio * (100.0 - descuentoPct)) / 100.0;
         detalles.push_back(Json{{"id_detalle_cot", aStd(id + u"-"_s + QString::number(n++))},
                                 {"id_producto", aStd(l.idProducto)},
                                 {"nombre_producto", aStd(l.nombre)},

@@ -51,22 +51,37 @@ qint64 proporcion(qint64 a, qint64 b, qint64 c)
 
 QList<double> repartirDescuento(const QList<double> &subtotales, double descuento)
 {
-    QList<double> partes;
-    partes.reserve(subtotales.size());
+    QList<qint64> centavosLinea;
+    centavosLinea.reserve(subtotales.size());
     qint64 suma = 0;
-    for (const double s : subtotales)
-        suma += std::max<qint64>(0, aCentavos(s));
-    const qint64 total = std::clamp<qint64>(aCentavos(descuento), 0, suma);
-    qint64 repartido = 0;
-    for (qsizetype i = 0; i < subtotales.size(); ++i) {
-        const qint64 parte = i + 1 == subtotales.size()
-                                 ? total - repartido
-                                 : proporcion(total, std::max<qint64>(0, aCentavos(subtotales[i])),
-                                              std::max<qint64>(1, suma));
-        repartido += parte;
-        partes.append(double(parte) / 100.0);
+    for (const double s : subtotales) {
+        centavosLinea.append(std::max<qint64>(0, aCentavos(s)));
+        suma += centavosLinea.last();
     }
-    return partes;
+    const qint64 total = std::clamp<qint64>(aCentavos(descuento), 0, suma);
+    // Largest remainder: each line first takes the whole centavos of its exact share, then the
+    // centavos left go one each to the lines with the largest fractions (a later line first on
+    // a tie). No share is ever below 0 or above its line, and together they make the discount.
+    QList<qint64> partes(centavosLinea.size(), 0);
+    QList<qint64> restos(centavosLinea.size(), 0);
+    qint64 repartido = 0;
+    for (qsizetype i = 0; suma > 0 && i < centavosLinea.size(); ++i) {
+        partes[i] = total * centavosLinea[i] / suma;
+        restos[i] = total * centavosLinea[i] % suma;
+        repartido += partes[i];
+    }
+    QList<qsizetype> orden;
+    for (qsizetype i = centavosLinea.size() - 1; i >= 0; --i)
+        orden.append(i);
+    std::stable_sort(orden.begin(), orden.end(),
+                     [&](qsizetype a, qsizetype b) { return restos[a] > restos[b]; });
+    for (qsizetype k = 0; k < orden.size() && repartido < total; ++k, ++repartido)
+        ++partes[orden[k]];
+    QList<double> resultado;
+    resultado.reserve(partes.size());
+    for (const qint64 parte : std::as_const(partes))
+        resultado.append(double(parte) / 100.0);
+    return resultado;
 }
 
 QList<double> importesNetos(const Json &venta)

@@ -44,9 +44,9 @@ Json crearVentaDesdeCuerpo(const Json &cuerpo, int orden,
 // The 422 answer for a body that is not a sale (not an object, no list "detalles"), if any.
 std::optional<Respuesta> rechazoDeCuerpoVenta(const Solicitud &solicitud);
 
-// The whole-sale discount shared out over the lines in proportion to their subtotals, in
-// centavos (halves up); the last line takes what rounding left, so the shares add up to the
-// discount. A created sale carries each line's share as "descuento".
+// The whole-sale discount shared out over the lines in proportion to their subtotals, in whole
+// centavos by largest remainder: each share lies between 0 and its line's subtotal and the
+// shares add up to the discount. A created sale carries each line's share as "descuento".
 QList<double> repartirDescuento(const QList<double> &subtotales, double descuento);
 // What each line of a sale brought in: its "subtotal" less its share of "descuento_total".
 QList<double> importesNetos(const Json &venta);

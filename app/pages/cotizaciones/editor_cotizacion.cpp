@@ -100,8 +100,8 @@ public:
     void enlazar(const Producto &producto)
     {
         _nombre->establecerTexto(producto.nombre);
-        _detalle->setText(u"Venta: "_s + formatearMoneda(producto.precioVenta) +
-                          u" · Stock: "_s + formatearEntero(producto.stockActual));
+        _detalle->setText(u"Venta: %1 · Stock: %2"_s.arg(formatearMoneda(producto.precioVenta),
+                                                         formatearEntero(producto.stockActual)));
     }
 
 private:
@@ -117,6 +117,13 @@ QString etiquetaNivel(const NivelPrecio &nivel)
         return nivel.nombre;
     return nivel.nombre + u" (-"_s + QString::number(std::floor(nivel.descuentoPct + 0.5), 'f', 0) +
            u"%)"_s;
+}
+
+double precioCotizado(const Producto &producto, const std::optional<NivelPrecio> &nivel)
+{
+    if (!nivel)
+        return producto.precioVenta;
+    return std::round(producto.precioVenta * (100.0 - nivel->descuentoPct)) / 100.0;
 }
 
 EditorCotizacion::EditorCotizacion(QAbstractScrollArea *desplazable, QWidget *padre)
@@ -233,7 +240,11 @@ EditorCotizacion::EditorCotizacion(QAbstractScrollArea *desplazable, QWidget *pa
     columnaCarrito->setContentsMargins(0, 0, 0, 0);
     columnaCarrito->setSpacing(10);
     auto *cabezaCarrito = new QHBoxLayout;
-    cabezaCarrito->addWidget(etiquetaNegrita(u"Carrito"_s, 16), 1);
+    cabezaCarrito->addWidget(etiquetaNegrita(u"Carrito"_s, 16));
+    _pildoraNivel = crearPildora(QString(), carrito);
+    _pildoraNivel->setObjectName(u"pildoraNivel"_s);
+    cabezaCarrito->addWidget(_pildoraNivel);
+    cabezaCarrito->addStretch(1);
     _total = etiquetaNegrita(QString(), 15);
     _total->setObjectName(u"totalCarrito"_s);
     cabezaCarrito->addWidget(_total);
@@ -294,6 +305,7 @@ void EditorCotizacion::establecerNiveles(QList<NivelPrecio> niveles)
     _niveles = std::move(niveles);
     _nivel = _niveles.isEmpty() ? std::nullopt : std::optional(_niveles.constFirst());
     _pintarNiveles();
+    _pintarCarrito();
 }
 
 void EditorCotizacion::establecerCargando(bool productos, bool clientes, bool niveles)
@@ -355,12 +367,18 @@ void EditorCotizacion::quitarEnviadas(const QList<LineaCotizacion> &enviadas)
     _pintarCarrito();
 }
 
+double EditorCotizacion::subtotalLinea(const LineaCotizacion &linea) const
+{
+    return precioCotizado(linea.producto, _nivel) * double(linea.cantidad);
+}
+
 double EditorCotizacion::total() const
 {
-    double suma = 0;
+    // In centavos: the sum of the lines as the server adds them up.
+    qint64 suma = 0;
     for (const LineaCotizacion &linea : _carrito)
-        suma += linea.producto.precioVenta * double(linea.cantidad);
-    return suma;
+        suma += std::llround(subtotalLinea(linea) * 100.0);
+    return double(suma) / 100.0;
 }
 
 void EditorCotizacion::buscarAhora()
@@ -424,9 +442,11 @@ void EditorCotizacion::_pintarNiveles()
     for (const NivelPrecio &nivel : std::as_const(_niveles)) {
         const bool elegido = _nivel && _nivel->idNivel == nivel.idNivel;
         auto *chip = crearChipEleccion(etiquetaNivel(nivel), elegido, _chipsNiveles);
+        // The cart follows the chip at once: what it shows is what the server will store.
         connect(chip, &QPushButton::clicked, this, [this, nivel] {
             _nivel = nivel;
             _pintarNiveles();
+            _pintarCarrito();
         });
         _flujoNiveles->addWidget(chip);
     }
@@ -447,7 +467,7 @@ void EditorCotizacion::_pintarCatalogo()
     const QList<qsizetype> filtrados = _catalogo.indicesFiltrados();
     const PaginaVisible<Producto> pagina =
         itemsDePagina(_catalogo.lote().paginar(filtrados), _catalogo.items());
-    _visibles->setText(formatearEntero(filtrados.size()) + u" visibles"_s);
+    _visibles->setText(u"%1 visibles"_s.arg(formatearEntero(filtrados.size())));
     const QString vacio = _catalogo.items().isEmpty()
                               ? u"Carga productos para comenzar."_s
                               : u"No hay productos que coincidan con la búsqueda."_s;
@@ -508,7 +528,9 @@ QWidget *EditorCotizacion::_crearFilaProducto(int lugar)
 
 void EditorCotizacion::_pintarCarrito()
 {
-    _total->setText(u"Total: "_s + formatearMoneda(total()));
+    _total->setText(u"Total: %1"_s.arg(formatearMoneda(total())));
+    _pildoraNivel->setText(_nivel ? _nivel->nombre : QString());
+    _pildoraNivel->setVisible(_nivel.has_value());
     vaciarLayout(_filasCarrito);
     if (_carrito.isEmpty())
         _filasCarrito->addWidget(new EmptyStateCard(u"Todavía no agregas productos."_s));
@@ -529,8 +551,7 @@ void EditorCotizacion::_pintarCarrito()
         arriba->addWidget(quitar);
         columna->addLayout(arriba);
         auto *abajo = new QHBoxLayout;
-        auto *subtotal = etiquetaGris(
-            u"Subtotal: "_s + formatearMoneda(linea.producto.precioVenta * double(linea.cantidad)));
+        auto *subtotal = etiquetaGris(u"Subtotal: %1"_s.arg(formatearMoneda(subtotalLinea(linea))));
         subtotal->setObjectName(u"subtotalLinea"_s);
         abajo->addWidget(subtotal, 1);
         auto *menos = botonSigno(u"−"_s, u"Quitar una unidad"_s, bloque);

@@ -43,6 +43,10 @@ struct LineaCotizacion
 // A level as its chip reads: "Mayoreo (-13%)" for 12.5 %, the bare name without a discount.
 QString etiquetaNivel(const NivelPrecio &nivel);
 
+// A product's price in a quote under the level (none: the list price): the list price less the
+// level's percentage, to the centavo, as the server stores the quote's unit price.
+double precioCotizado(const Producto &producto, const std::optional<NivelPrecio> &nivel);
+
 class EditorCotizacion : public QFrame
 {
     Q_OBJECT
@@ -67,6 +71,8 @@ public:
     void quitarDelCarrito(const QString &idProducto);
     // After a create: drops the sent lines that nobody changed while it ran.
     void quitarEnviadas(const QList<LineaCotizacion> &enviadas);
+    // The lines at the chosen level's prices: what the server will store for this cart.
+    double subtotalLinea(const LineaCotizacion &linea) const;
     double total() const;
 
     const QList<LineaCotizacion> &carrito() const { return _carrito; }
@@ -79,10 +85,10 @@ public:
     QLineEdit *campoBusqueda() const { return _busqueda; }
     ControlPaginacion *paginacion() const { return _paginacion; }
     QPushButton *botonCrear() const { return _crear; }
-    QPushButton *botonCliente() const { return _botonCliente; }
-    QPushButton *chipPublicoGeneral() const { return _chipPublico; }
     QList<QPushButton *> chipsNivel() const;
     QString textoTotal() const;
+    // The chosen level's name beside "Carrito"; hidden without a level.
+    QLabel *pildoraNivel() const { return _pildoraNivel; }
     // The rows of the cart and of the catalogue page, as drawn.
     QWidget *panelCarrito() const { return _panelCarrito; }
     QWidget *panelCatalogo() const { return _panelCatalogo; }
@@ -144,6 +150,7 @@ private:
     Debounceador *_debounce;
     QWidget *_panelCarrito;
     QLabel *_total;
+    QLabel *_pildoraNivel;
     QVBoxLayout *_filasCarrito;
     QPushButton *_crear;
 };

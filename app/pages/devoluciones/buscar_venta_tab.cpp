@@ -12,6 +12,7 @@
 #include "core/utils/json.h"
 #include "core/utils/lanzar_sin_esperar.h"
 #include "core/utils/reportar_excepcion.h"
+#include "core/widgets/caja_aviso.h"
 #include "core/widgets/dialogo_guardado.h"
 #include "core/widgets/dialogos.h"
 #include "core/widgets/etiqueta_recortada.h"
@@ -35,6 +36,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -162,16 +164,16 @@ QString resumenCancelacion(const VentaLookup &venta, const std::optional<CuentaC
     if (devuelto <= 0 && d.aCuenta <= 0)
         return venta.folioDisplay + u" · "_s + fmtDevoluciones(venta.total);
     QString resumen =
-        venta.folioDisplay + u" · "_s + fmtDevoluciones(d.reembolso) + u" por reembolsar"_s;
+        u"%1 · %2 por reembolsar"_s.arg(venta.folioDisplay, fmtDevoluciones(d.reembolso));
     const bool seSabeComo = !venta.pagos.isEmpty() || (cuenta && !cuenta->pagos.isEmpty());
     if (cuenta && d.reembolso > 0 && seSabeComo)
         resumen += u' ' + textoMetodos(reembolsoPorMetodo(venta, &*cuenta, d.reembolso));
     if (d.aCuenta > 0)
-        resumen += u"\nSe cancela lo que el cliente aún debe de esta venta: "_s +
-                   fmtDevoluciones(d.aCuenta);
+        resumen += u"\nSe cancela lo que el cliente aún debe de esta venta: %1"_s.arg(
+            fmtDevoluciones(d.aCuenta));
     if (devuelto > 0)
-        resumen += u"\n(ya se devolvieron "_s + fmtDevoluciones(devuelto) + u" de "_s +
-                   fmtDevoluciones(venta.total) + u')';
+        resumen += u"\n(ya se devolvieron %1 de %2)"_s.arg(fmtDevoluciones(devuelto),
+                                                           fmtDevoluciones(venta.total));
     return resumen;
 }
 
@@ -251,6 +253,7 @@ void BuscarVentaTab::abrirVenta(const VentaLookup &venta)
 {
     _abierta = venta;
     _cantidades.clear();
+    _textoAvisoMonto.clear();
     _pintar();
 }
 
@@ -260,6 +263,7 @@ void BuscarVentaTab::cerrarVenta()
         return;
     _abierta.reset();
     _cantidades.clear();
+    _textoAvisoMonto.clear();
     _pintar();
 }
 
@@ -292,6 +296,7 @@ void BuscarVentaTab::_pintar()
     _reimprimir = nullptr;
     _devolver = nullptr;
     _cancelar = nullptr;
+    _avisoMonto = nullptr;
     _zona->addWidget(_abierta ? _detalleVenta(*_abierta) : _busqueda());
     _zona->addStretch(1);
 }
@@ -399,8 +404,13 @@ QWidget *BuscarVentaTab::_detalleVenta(const VentaLookup &venta)
     }
     columna->addLayout(cabecera);
 
+    if (!_textoAvisoMonto.isEmpty()) {
+        _avisoMonto = new CajaAviso(CajaAviso::Tipo::aviso);
+        _avisoMonto->mostrar(_textoAvisoMonto);
+        columna->addWidget(_avisoMonto);
+    }
     columna->addWidget(
-        etiqueta(u"Total: "_s + fmtDevoluciones(venta.total), tema::textoGrande, QFont::Bold));
+        etiqueta(u"Total: %1"_s.arg(fmtDevoluciones(venta.total)), tema::textoGrande, QFont::Bold));
     columna->addWidget(etiqueta(u"Líneas de la venta"_s, tema::textoNormal, QFont::DemiBold));
     for (const DetalleVentaLookup &linea : venta.detalles)
         columna->addWidget(_filaDetalle(venta, linea));
@@ -440,7 +450,7 @@ QWidget *BuscarVentaTab::_filaDetalle(const VentaLookup &venta, const DetalleVen
                       fmtDevoluciones(linea.precioUnitario) + u" = "_s +
                       fmtDevoluciones(linea.subtotal);
     if (linea.cantidadDevuelta > 0)
-        detalle += u"  ·  ya devueltos: "_s + formatearEntero(linea.cantidadDevuelta);
+        detalle += u"  ·  ya devueltos: %1"_s.arg(formatearEntero(linea.cantidadDevuelta));
     f.detalle = atenuada(detalle);
     columna->addWidget(f.detalle);
 
@@ -467,7 +477,7 @@ QWidget *BuscarVentaTab::_filaDetalle(const VentaLookup &venta, const DetalleVen
         f.mas = botonPaso(u"+"_s);
         f.mas->setToolTip(u"Uno más"_s);
         f.mas->setEnabled(elegida < disponible && !_ocupado);
-        f.disponibles = atenuada(u"de "_s + formatearEntero(disponible) + u" disponibles"_s);
+        f.disponibles = atenuada(u"de %1 disponibles"_s.arg(formatearEntero(disponible)));
         const QString id = linea.idDetalle;
         connect(f.menos, &QToolButton::clicked, this, [this, id] {
             const qint64 actual = cantidadElegida(id);
@@ -504,6 +514,7 @@ QCoro::Task<> BuscarVentaTab::procesarDevolucion()
     }
     QPointer<BuscarVentaTab> self(this);
     _ocupado = true;
+    _textoAvisoMonto.clear();
     _pintar();
     const VentaLookup venta = *_abierta;
     const QString idVenta = venta.idVenta;
@@ -511,9 +522,9 @@ QCoro::Task<> BuscarVentaTab::procesarDevolucion()
     const CuentaDeVenta leida = co_await leerCuentaDeVenta(_companyId, venta);
     if (!self)
         co_return;
-    const DesgloseReembolso desglose =
-        desglosar(montoDevolucion(venta, lineas),
-                  leida.cuenta ? std::optional(leida.cuenta->saldo) : std::nullopt);
+    const std::optional<double> saldo =
+        leida.cuenta ? std::optional(leida.cuenta->saldo) : std::nullopt;
+    const DesgloseReembolso desglose = desglosar(montoDevolucion(venta, lineas), saldo);
     auto *dialogo = new DialogoDevolucion(
         desglose, leida.aviso,
         [self, lineas, idVenta](QString metodo, QString motivo) -> QCoro::Task<> {
@@ -545,7 +556,7 @@ QCoro::Task<> BuscarVentaTab::procesarDevolucion()
     if (!self)
         co_return;
     if (hecho) {
-        _mensaje(hecho.mensaje(u"Devolución registrada correctamente."_s));
+        _informarDevolucion(hecho.porRevision, desglose, saldo);
         co_await recargarVentaActual();
         if (!self)
             co_return;
@@ -560,8 +571,25 @@ QCoro::Task<> BuscarVentaTab::_registrarDevolucion(QList<QPair<QString, qint64>>
     QList<DetalleDevolucionPayload> detalles;
     for (const auto &[id, cantidad] : std::as_const(lineas))
         detalles.append(DetalleDevolucionPayload{id, cantidad});
-    co_await escrituraHecha(_servicioDevoluciones->crear(
-        std::move(detalles), _companyId, std::move(idVenta), std::move(metodo), std::move(motivo)));
+    QPointer<BuscarVentaTab> self(this);
+    _montoRegistrado.reset();
+    _metodoRegistrado.clear();
+    std::optional<Devolucion> registrada;
+    std::exception_ptr falla;
+    try {
+        registrada = co_await _servicioDevoluciones->crear(std::move(detalles), _companyId,
+                                                           std::move(idVenta), std::move(metodo),
+                                                           std::move(motivo));
+    } catch (...) {
+        falla = std::current_exception();
+    }
+    if (self && registrada) {
+        _montoRegistrado = registrada->montoTotal;
+        _metodoRegistrado = registrada->metodoReembolso;
+    }
+    // A 2xx is done even when its answer cannot be read: then there is no figure to state.
+    if (!ResultadoEscritura::deReportando(falla).hecha())
+        std::rethrow_exception(falla);
 }
 
 QCoro::Task<> BuscarVentaTab::cancelarVentaCompleta()
@@ -570,6 +598,7 @@ QCoro::Task<> BuscarVentaTab::cancelarVentaCompleta()
         co_return;
     QPointer<BuscarVentaTab> self(this);
     _ocupado = true;
+    _textoAvisoMonto.clear();
     _pintar();
     const VentaLookup venta = *_abierta;
     const QString idVenta = venta.idVenta;
@@ -595,10 +624,11 @@ QCoro::Task<> BuscarVentaTab::cancelarVentaCompleta()
     if (!self)
         co_return;
     if (hecho) {
-        _mensaje(hecho.mensaje(u"Venta cancelada. El stock ya se restauró."_s));
-        co_await recargarVentaActual();
+        // The sale as the server now has it says what the cancellation gives back.
+        const bool recargada = co_await _recargarVenta(false);
         if (!self)
             co_return;
+        _informarCancelacion(hecho.porRevision, recargada, venta, leida.cuenta);
         co_await buscar();
         if (!self)
             co_return;
@@ -609,7 +639,97 @@ QCoro::Task<> BuscarVentaTab::cancelarVentaCompleta()
 
 QCoro::Task<> BuscarVentaTab::_registrarCancelacion(QString idVenta, QString motivo)
 {
-    co_await escrituraHecha(_servicioVentas->cancelarVenta(std::move(idVenta), std::move(motivo)));
+    QPointer<BuscarVentaTab> self(this);
+    _totalCancelado.reset();
+    std::optional<double> total;
+    std::exception_ptr falla;
+    try {
+        const VentaCreada cancelada =
+            co_await _servicioVentas->cancelarVenta(std::move(idVenta), std::move(motivo));
+        total = cancelada.total;
+    } catch (...) {
+        falla = std::current_exception();
+    }
+    if (self)
+        _totalCancelado = total;
+    if (!ResultadoEscritura::deReportando(falla).hecha())
+        std::rethrow_exception(falla);
+}
+
+void BuscarVentaTab::_informarDevolucion(bool porRevision, const DesgloseReembolso &estimado,
+                                         std::optional<double> saldoAbierto)
+{
+    // Without the answer (unreadable, or only the reload showed the return) there is no figure
+    // to pay back: "Historial" has it.
+    if (porRevision || !_montoRegistrado) {
+        _mensaje(porRevision ? GuardiaReenvio::textoGuardada()
+                             : u"Devolución registrada correctamente."_s);
+        _textoAvisoMonto = u"No se pudo leer cuánto registró el servidor por esta devolución: "
+                           u"revisa el monto en \"Historial\" antes de reembolsar."_s;
+        _pintar();
+        return;
+    }
+    const DesgloseReembolso registrado = desglosar(*_montoRegistrado, saldoAbierto);
+    const QString metodo = textoMetodos({{_metodoRegistrado, registrado.reembolso}});
+    QString cuanto;
+    if (registrado.reembolso <= 0)
+        cuanto = u"No se entrega dinero: se descuentan %1 de lo que el cliente debe."_s.arg(
+            fmtDevoluciones(registrado.aCuenta));
+    else if (registrado.aCuenta > 0)
+        cuanto = u"Reembolsa %1 %2 y se descuentan %3 de lo que el cliente debe."_s.arg(
+            fmtDevoluciones(registrado.reembolso), metodo, fmtDevoluciones(registrado.aCuenta));
+    else
+        cuanto = u"Reembolsa %1 %2."_s.arg(fmtDevoluciones(registrado.reembolso), metodo);
+    _mensaje(u"Devolución registrada correctamente. %1"_s.arg(cuanto));
+    if (std::llround(registrado.monto * 100) != std::llround(estimado.monto * 100)) {
+        _textoAvisoMonto = u"El servidor registró %1, no %2 como se calculó; reembolsa %3."_s.arg(
+            fmtDevoluciones(registrado.monto), fmtDevoluciones(estimado.monto),
+            fmtDevoluciones(registrado.reembolso));
+        _pintar();
+    }
+}
+
+void BuscarVentaTab::_informarCancelacion(bool porRevision, bool recargada,
+                                          const VentaLookup &antes,
+                                          const std::optional<CuentaCobrar> &cuenta)
+{
+    const std::optional<double> saldo = cuenta ? std::optional(cuenta->saldo) : std::nullopt;
+    const DesgloseReembolso estimado = desgloseCancelacion(antes, saldo);
+    // The fresh copy, else the sale as it was with the total the answer gave.
+    std::optional<VentaLookup> registrada;
+    if (recargada && _abierta)
+        registrada = *_abierta;
+    else if (_totalCancelado && !porRevision) {
+        registrada = antes;
+        registrada->total = *_totalCancelado;
+    }
+    const QString hecha = porRevision ? GuardiaReenvio::textoGuardada()
+                                      : u"Venta cancelada. El stock ya se restauró."_s;
+    if (!registrada) {
+        _mensaje(hecha);
+        _textoAvisoMonto = u"No se pudo leer cuánto registró el servidor por esta cancelación: "
+                           u"recarga la lista y abre la venta antes de reembolsar."_s;
+        _pintar();
+        return;
+    }
+    const DesgloseReembolso registrado = desgloseCancelacion(*registrada, saldo);
+    const bool seSabeComo = !registrada->pagos.isEmpty() || (cuenta && !cuenta->pagos.isEmpty());
+    QString cuanto;
+    if (registrado.reembolso <= 0)
+        cuanto = u"No hay dinero que reembolsar."_s;
+    else if (seSabeComo)
+        cuanto = u"Reembolsa %1 %2."_s.arg(
+            fmtDevoluciones(registrado.reembolso),
+            textoMetodos(reembolsoPorMetodo(*registrada, cuenta ? &*cuenta : nullptr,
+                                            registrado.reembolso)));
+    else
+        cuanto = u"Reembolsa %1."_s.arg(fmtDevoluciones(registrado.reembolso));
+    _mensaje(hecha + u' ' + cuanto);
+    if (std::llround(registrado.reembolso * 100) != std::llround(estimado.reembolso * 100)) {
+        _textoAvisoMonto = u"El servidor registró %1, no %2 como se calculó; reembolsa %1."_s.arg(
+            fmtDevoluciones(registrado.reembolso), fmtDevoluciones(estimado.reembolso));
+        _pintar();
+    }
 }
 
 void BuscarVentaTab::_revisarConRecarga(
@@ -713,6 +833,10 @@ QCoro::Task<> BuscarVentaTab::reimprimirTicket()
     }
     _reimprimiendo = false;
     _pintar();
+}
+CajaAviso *BuscarVentaTab::avisoMonto() const
+{
+    return _avisoMonto;
 }
 
 // Out of line: a QPointer gives its raw pointer only where the widget's type is complete.

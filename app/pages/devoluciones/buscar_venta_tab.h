@@ -2,9 +2,11 @@
 // a stepper each, returns the chosen units, cancels the whole sale or prints its ticket again.
 #pragma once
 
+#include "core/models/datos_cuenta.h"
 #include "core/models/venta_lookup.h"
 #include "core/printing/impresion_service.h"
 #include "core/widgets/guardia_carga.h"
+#include "pages/devoluciones/desglose_reembolso.h"
 
 #include <QList>
 #include <QPair>
@@ -24,6 +26,7 @@ class QVBoxLayout;
 
 namespace tvx {
 
+class CajaAviso;
 class DevolucionesService;
 class DialogoMotivo;
 enum class Reconocimiento;
@@ -79,6 +82,9 @@ public:
     QToolButton *botonReimprimir() const;
     QPushButton *botonDevolver() const;
     QPushButton *botonCancelarVenta() const;
+    // Amber, over the open sale after a return or a cancellation: what the server recorded when
+    // it differs from what the dialog worked out, or that it could not be read.
+    CajaAviso *avisoMonto() const;
 
     QCoro::Task<> buscar();
     void abrirVenta(const VentaLookup &venta);
@@ -108,6 +114,12 @@ private:
     QCoro::Task<> _registrarDevolucion(QList<QPair<QString, qint64>> lineas, QString idVenta,
                                        QString metodo, QString motivo);
     QCoro::Task<> _registrarCancelacion(QString idVenta, QString motivo);
+    // After a return or a cancellation went through: what the server recorded, said in the
+    // message bar, and in amber over the sale when it is not what the dialog promised.
+    void _informarDevolucion(bool porRevision, const DesgloseReembolso &estimado,
+                             std::optional<double> saldoAbierto);
+    void _informarCancelacion(bool porRevision, bool recargada, const VentaLookup &antes,
+                              const std::optional<CuentaCobrar> &cuenta);
 
     QString _companyId;
     VentaService *_servicioVentas;
@@ -120,6 +132,12 @@ private:
     GuardiaCarga _guardia;
     bool _reimprimiendo = false;
     bool _ocupado = false;
+    // What the last return's answer recorded: its "monto_total" and its method.
+    std::optional<double> _montoRegistrado;
+    QString _metodoRegistrado;
+    // The "total" of the last cancellation's answer.
+    std::optional<double> _totalCancelado;
+    QString _textoAvisoMonto;
 
     QVBoxLayout *_zona;
     QList<TarjetaVista> _tarjetas;
@@ -133,6 +151,7 @@ private:
     QPointer<QToolButton> _reimprimir;
     QPointer<QPushButton> _devolver;
     QPointer<QPushButton> _cancelar;
+    QPointer<CajaAviso> _avisoMonto;
 };
 
 } // namespace tvx

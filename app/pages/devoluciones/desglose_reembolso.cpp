@@ -51,24 +51,48 @@ void sumarA(QList<QPair<QString, double>> &filas, const QString &metodo, double 
 
 } // namespace
 
+QList<qint64> repartirDescuentoCentavos(const QList<qint64> &subtotales, qint64 descuento)
+{
+    qint64 suma = 0;
+    for (const qint64 s : subtotales)
+        suma += std::max<qint64>(0, s);
+    const qint64 total = std::clamp<qint64>(descuento, 0, suma);
+    QList<qint64> partes(subtotales.size(), 0);
+    QList<qint64> restos(subtotales.size(), 0);
+    qint64 repartido = 0;
+    for (qsizetype i = 0; suma > 0 && i < subtotales.size(); ++i) {
+        const qint64 s = std::max<qint64>(0, subtotales[i]);
+        partes[i] = total * s / suma;
+        restos[i] = total * s % suma;
+        repartido += partes[i];
+    }
+    // Fewer centavos are left than lines with a remainder, so none goes to a line whose share
+    // was already exact, and none takes a line past its subtotal.
+    QList<qsizetype> orden;
+    for (qsizetype i = subtotales.size() - 1; i >= 0; --i)
+        orden.append(i);
+    std::stable_sort(orden.begin(), orden.end(),
+                     [&](qsizetype a, qsizetype b) { return restos[a] > restos[b]; });
+    for (qsizetype k = 0; k < orden.size() && repartido < total; ++k, ++repartido)
+        ++partes[orden[k]];
+    return partes;
+}
+
 QList<double> netosPorLinea(const VentaLookup &venta)
 {
+    QList<qint64> subtotales;
     qint64 subtotal = 0;
-    for (const DetalleVentaLookup &linea : venta.detalles)
-        subtotal += std::max<qint64>(0, aCentavos(linea.subtotal));
-    const qint64 descuento = std::clamp<qint64>(
-        aCentavos(venta.descuentoTotal.value_or(double(subtotal) / 100.0 - venta.total)), 0,
-        subtotal);
-    QList<double> netos;
-    qint64 repartido = 0;
-    for (qsizetype i = 0; i < venta.detalles.size(); ++i) {
-        const qint64 sub = std::max<qint64>(0, aCentavos(venta.detalles[i].subtotal));
-        const bool ultima = i + 1 == venta.detalles.size();
-        const qint64 parte = ultima ? descuento - repartido
-                                    : proporcion(descuento, sub, std::max<qint64>(1, subtotal));
-        repartido += parte;
-        netos.append(double(std::max<qint64>(0, sub - parte)) / 100.0);
+    for (const DetalleVentaLookup &linea : venta.detalles) {
+        subtotales.append(std::max<qint64>(0, aCentavos(linea.subtotal)));
+        subtotal += subtotales.last();
     }
+    const qint64 descuento =
+        aCentavos(venta.descuentoTotal.value_or(double(subtotal) / 100.0 - venta.total));
+    const QList<qint64> partes = repartirDescuentoCentavos(subtotales, descuento);
+    QList<double> netos;
+    netos.reserve(subtotales.size());
+    for (qsizetype i = 0; i < subtotales.size(); ++i)
+        netos.append(double(subtotales[i] - partes[i]) / 100.0);
     return netos;
 }
 
@@ -158,7 +182,7 @@ QString textoMetodos(const QList<QPair<QString, double>> &porMetodo)
     if (porMetodo.isEmpty())
         return {};
     if (porMetodo.size() == 1)
-        return u"en "_s + etiquetaMetodoReembolso(porMetodo.first().first).toLower();
+        return u"en %1"_s.arg(etiquetaMetodoReembolso(porMetodo.first().first).toLower());
     QStringList partes;
     for (const auto &[metodo, monto] : porMetodo)
         partes.append(etiquetaMetodoReembolso(metodo) + u' ' + fmtDevoluciones(monto));

@@ -24,10 +24,15 @@ struct DesgloseReembolso
     double reembolso = 0;
 };
 
-// Each line's net, in the order of `detalles`: its subtotal less its share of the discount,
-// spread in proportion to the subtotals and rounded to the centavo, the last line taking what
-// the rounding left. A sale without "descuento_total" takes the difference between its lines
-// and its total.
+// A whole-sale discount spread over lines of these subtotals, all in centavos: in proportion to
+// the subtotals, whole centavos first and those left one each to the largest remainders (a
+// later line first on a tie). Each share lies between 0 and its line's subtotal (a negative
+// subtotal counts as 0) and the shares add up to the discount, clamped to the subtotals' sum.
+QList<qint64> repartirDescuentoCentavos(const QList<qint64> &subtotales, qint64 descuento);
+
+// Each line's net, in the order of `detalles`: its subtotal less its share of the discount
+// (repartirDescuentoCentavos). A sale without "descuento_total" takes the difference between
+// its lines and its total.
 QList<double> netosPorLinea(const VentaLookup &venta);
 
 // What the earlier returns of the sale gave back, priced the same way.

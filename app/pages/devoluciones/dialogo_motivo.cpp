@@ -141,15 +141,14 @@ DialogoDevolucion::DialogoDevolucion(DesgloseReembolso desglose, std::optional<Q
     : DialogoMotivo(u"Procesar devolución"_s, padre), _envio(std::move(enviar))
 {
     if (desglose.aCuenta > 0) {
-        _desglose =
-            crearEtiqueta(u"Monto de la devolución: "_s + fmtDevoluciones(desglose.monto) +
-                              u"\nSe descuenta de lo que el cliente debe de esta venta: "_s +
-                              fmtDevoluciones(desglose.aCuenta),
-                          this);
+        _desglose = crearEtiqueta(
+            u"Monto de la devolución: %1\nSe descuenta de lo que el cliente debe de esta venta: %2"_s
+                .arg(fmtDevoluciones(desglose.monto), fmtDevoluciones(desglose.aCuenta)),
+            this);
         _desglose->setObjectName(u"desgloseDevolucion"_s);
         columna()->addWidget(_desglose);
     }
-    _monto = negritas(u"Monto a reembolsar: "_s + fmtDevoluciones(desglose.reembolso), this);
+    _monto = negritas(u"Monto a reembolsar: %1"_s.arg(fmtDevoluciones(desglose.reembolso)), this);
     columna()->addWidget(_monto);
     if (aviso) {
         _avisoCuenta = new CajaAviso(CajaAviso::Tipo::aviso, this);

@@ -84,16 +84,16 @@ QCoro::Task<> HistorialTab::cargar()
         _lista->lote().reiniciar();
     } else {
         reportarSalvoConexion(falla);
-        mensajeDevoluciones(this, u"No se pudo cargar el historial: "_s + mensajeDeError(falla),
-                            true);
+        mensajeDevoluciones(
+            this, u"No se pudo cargar el historial: %1"_s.arg(mensajeDeError(falla)), true);
     }
     _pintar();
 }
 
 void HistorialTab::_pintar()
 {
-    _encabezado->establecerTexto(formatearEntero(_devoluciones.size()) +
-                                 u" devolución(es) registradas"_s);
+    _encabezado->establecerTexto(
+        u"%1 devolución(es) registradas"_s.arg(formatearEntero(_devoluciones.size())));
     _indicador->setVisible(cargando());
     _tarjetas.clear();
     if (_devoluciones.isEmpty()) {
@@ -139,7 +139,7 @@ TarjetaDesplegable *HistorialTab::tarjetaDevolucion(const Devolucion &d)
     auto *columna = new QVBoxLayout(cuerpo);
     columna->setContentsMargins(0, 0, 0, 0);
     columna->setSpacing(4);
-    auto *motivo = crearEtiqueta(u"Motivo: "_s + d.motivo);
+    auto *motivo = crearEtiqueta(u"Motivo: %1"_s.arg(d.motivo));
     motivo->setObjectName(u"motivo"_s);
     columna->addWidget(motivo);
     for (const DetalleDevolucion &linea : d.detalles) {

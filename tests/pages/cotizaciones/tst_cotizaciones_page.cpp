@@ -2,6 +2,7 @@
 // the editor and its create, the conversion with its payment, the two write mends, failures and
 // printing.
 #include "catalogo_prueba.h"
+#include "core/utils/formato.h"
 #include "core/utils/reloj.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/campo_dropdown.h"
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 using namespace tvx;
@@ -301,10 +303,18 @@ private slots:
         editor->agregarAlCarrito(balata);
         editor->agregarAlCarrito(balata);
         QCOMPARE(editor->carrito().size(), 1);
-        // List prices even with the 10 % level chosen.
+        // At the chosen level's prices, and again at once when another level is chosen.
         QCOMPARE(visible<QLabel>(editor->panelCarrito(), u"subtotalLinea"_s)->text(),
-                 u"Subtotal: $300.00"_s);
-        QCOMPARE(editor->textoTotal(), u"Total: $300.00"_s);
+                 u"Subtotal: $270.00"_s);
+        QCOMPARE(editor->textoTotal(), u"Total: $270.00"_s);
+        QCOMPARE(editor->pildoraNivel()->text(), u"Taller"_s);
+        editor->chipsNivel().at(1)->click();
+        QCOMPARE(editor->textoTotal(), u"Total: $262.50"_s);
+        QCOMPARE(visible<QLabel>(editor->panelCarrito(), u"subtotalLinea"_s)->text(),
+                 u"Subtotal: $262.50"_s);
+        QCOMPARE(editor->pildoraNivel()->text(), u"Mayoreo"_s);
+        editor->chipsNivel().at(0)->click();
+        QCOMPARE(editor->textoTotal(), u"Total: $270.00"_s);
         // "−" at 1 keeps the line; only the delete button drops it.
         editor->agregarAlCarrito(editor->productosFiltrados().at(1));
         editor->cambiarCantidad(u"p2"_s, 0);
@@ -335,6 +345,69 @@ private slots:
         editor->botonCrear()->click();
         QCOMPARE(pagina.lineaExito(), std::optional(u"Cotización creada correctamente"_s));
         QCOMPARE(s.e.servidor.cuenta("/cotizaciones", "POST"), 1);
+    }
+
+    // With a single price level, drawn as chosen: the cart prices at it, the request carries it,
+    // and the total shown before "Crear cotización" is the total the server saves.
+    void totalMostradoEsElGuardado_data()
+    {
+        QTest::addColumn<double>("pct"); // below 0: no level configured
+        QTest::addColumn<double>("precio");
+        QTest::addColumn<int>("cantidad");
+        QTest::addColumn<QString>("total");
+        QTest::newRow("mayoreo") << 10.0 << 189.5 << 1 << u"$170.55"_s;
+        QTest::newRow("otro producto") << 10.0 << 95.0 << 1 << u"$85.50"_s;
+        QTest::newRow("medio por ciento") << 12.5 << 150.0 << 2 << u"$262.50"_s;
+        QTest::newRow("centavo redondeado") << 7.5 << 89.5 << 3 << u"$248.37"_s;
+        QTest::newRow("sin niveles") << -1.0 << 189.5 << 1 << u"$189.50"_s;
+    }
+    void totalMostradoEsElGuardado()
+    {
+        QFETCH(double, pct);
+        QFETCH(double, precio);
+        QFETCH(int, cantidad);
+        QFETCH(QString, total);
+        EscenaCotizaciones s;
+        s.e.servidor.responder(
+            "GET", "/productos/12",
+            Respuesta::json(Json::array({productoJson({u"p1"_s, u"Balata"_s, {}, {}, precio})})));
+        s.e.servidor.responder(
+            "GET", "/niveles_precio/12",
+            Respuesta::json(pct < 0 ? Json::array()
+                                    : Json::array({nivelJson(u"n1"_s, u"Mayoreo"_s, pct)})));
+        // The server prices the quote: each unit at the list price less the level's
+        // percentage, to the centavo.
+        CotizacionesFalsas &guardadas = s.cotizaciones;
+        s.e.servidor.responderCon(
+            "POST", "/cotizaciones", [&guardadas, pct, precio](const Solicitud &pedido) {
+                const bool conNivel = pedido.json->at("id_nivel").is_string();
+                const double unitario =
+                    conNivel ? std::round(precio * (100.0 - pct)) / 100.0 : precio;
+                QList<LineaFalsa> lineas;
+                for (const Json &d : pedido.json->at("detalles"))
+                    lineas.append({u"d1"_s, u"Balata"_s, d.at("cantidad").get<qint64>(), unitario});
+                const Json creada = cotizacionJson(u"q9"_s, u"abierta"_s, lineas);
+                guardadas.agregar(creada);
+                return Respuesta::json(creada, 201);
+            });
+        CotizacionesPage &pagina = s.abrir();
+        EditorCotizacion *editor = pagina.editor();
+        QCOMPARE(editor->chipsNivel().size(), pct < 0 ? 0 : 1);
+        if (pct >= 0) {
+            QVERIFY(editor->chipsNivel().constFirst()->isChecked());
+            QCOMPARE(editor->pildoraNivel()->text(), u"Mayoreo"_s);
+        }
+        QCOMPARE(editor->pildoraNivel()->isVisibleTo(editor), pct >= 0);
+        for (int i = 0; i < cantidad; ++i)
+            editor->agregarAlCarrito(editor->productosFiltrados().constFirst());
+        QCOMPARE(editor->textoTotal(), u"Total: "_s + total);
+
+        editor->botonCrear()->click();
+        QTRY_COMPARE(pagina.lineaExito(), std::optional(u"Cotización creada correctamente"_s));
+        const Json enviado = *s.e.servidor.solicitudesA("/cotizaciones", "POST").constFirst().json;
+        QCOMPARE(enviado.at("id_nivel"), pct < 0 ? Json(nullptr) : Json("n1"));
+        QCOMPARE(formatearMoneda(s.cotizaciones.cotizacion(u"q9"_s)->at("total").get<double>()),
+                 total);
     }
 
     // A refusal shows the server's text in the error line; the cart stays for another try.

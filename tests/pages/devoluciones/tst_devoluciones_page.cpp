@@ -159,8 +159,9 @@ private slots:
         despues["detalles"][0]["cantidad_devuelta"] = 4;
         despues["detalles"][2]["cantidad_devuelta"] = 1;
         p.e.servidor.responder("GET", "/ventas/detalle/V1", Respuesta::json(despues));
-        p.e.servidor.responder("POST", "/devoluciones",
-                               Respuesta::json(devolucionJson(1, "tarjeta"), 201));
+        Json registrada = devolucionJson(1, "tarjeta");
+        registrada["monto_total"] = 380.5;
+        p.e.servidor.responder("POST", "/devoluciones", Respuesta::json(registrada, 201));
         p.abrir(u"V1"_s);
         p.pasos(u"d1"_s, 2);
         p.pasos(u"d3"_s, 1);
@@ -182,7 +183,7 @@ private slots:
         escribirMotivo(d, u"  Pieza equivocada "_s);
         d->botonConfirmar()->click();
         QTRY_COMPARE(PaginaDevoluciones::textoBarra(p.tab()),
-                     u"Devolución registrada correctamente."_s);
+                     u"Devolución registrada correctamente. Reembolsa $380.50 en tarjeta."_s);
         const Solicitud post = p.e.servidor.solicitudesA("/devoluciones", "POST").value(0);
         QCOMPARE(post.cuerpo,
                  R"({"id_empresa":"12","id_venta":"V1","motivo":"Pieza equivocada",)"
@@ -196,6 +197,7 @@ private slots:
         QCOMPARE(p.tab()->cantidadElegida(u"d1"_s), 0);
         QCOMPARE(p.e.servidor.cuenta(Ruta::regex("^/ventas/12$")), 1);
         QCOMPARE(PaginaDevoluciones::colorBarra(p.tab()), kVerde);
+        QVERIFY(!p.tab()->avisoMonto()); // the server recorded what the dialog said
 
         // Back and open again: the list's older copy until the list is refreshed.
         p.tab()->botonVolver()->click();
@@ -308,8 +310,9 @@ private slots:
         escribirMotivo(d, u"Error de captura"_s);
         d->botonConfirmar()->click();
         QTRY_COMPARE(PaginaDevoluciones::textoBarra(p.tab()),
-                     u"Venta cancelada. El stock ya se restauró."_s);
+                     u"Venta cancelada. El stock ya se restauró. Reembolsa $530.50."_s);
         QTRY_VERIFY(!p.tab()->ocupado());
+        QVERIFY(!p.tab()->avisoMonto());
         const QList<Solicitud> pedidos = p.e.servidor.solicitudes();
         QStringList orden;
         for (const Solicitud &s : pedidos)
@@ -321,6 +324,78 @@ private slots:
         QVERIFY(!p.tab()->botonCancelarVenta());
         p.tab()->botonVolver()->click();
         QVERIFY(p.tab()->tarjetas()[0].cancelada);
+    }
+
+    // The server owns the refund: when it records another amount than the dialog worked out
+    // (here it prices the units at their unit price, the discount aside; or another cashier
+    // returned a unit meanwhile), the confirmation states the recorded one and an amber note
+    // over the sale tells to pay that one back.
+    void registroDistintoDelCalculo_data()
+    {
+        QTest::addColumn<bool>("cancelar");
+        QTest::addColumn<QString>("barra");
+        QTest::addColumn<QString>("aviso");
+        QTest::newRow("devolución")
+            << false << u"Devolución registrada correctamente. Reembolsa $256.05 en efectivo."_s
+            << u"El servidor registró $256.05, no $249.75 como se calculó; reembolsa $256.05."_s;
+        QTest::newRow("cancelación")
+            << true << u"Venta cancelada. El stock ya se restauró. Reembolsa $249.75 en efectivo."_s
+            << u"El servidor registró $249.75, no $416.10 como se calculó; reembolsa $249.75."_s;
+    }
+    void registroDistintoDelCalculo()
+    {
+        QFETCH(bool, cancelar);
+        QFETCH(QString, barra);
+        QFETCH(QString, aviso);
+        // 2 × $170.55 and 1 × $85.50 with $10.50 off, paid in cash.
+        const Json venta{
+            {"id_venta", "V8"},
+            {"folio_display", "V-108"},
+            {"subtotal", 426.6},
+            {"descuento_total", 10.5},
+            {"total", 416.1},
+            {"fecha_venta", "2024-05-08T16:30:00Z"},
+            {"pagos", Json::array({Json{{"metodo_pago", "efectivo"}, {"monto", 416.1}}})},
+            {"detalles", Json::array({lineaVenta("m1", "Balata", 2, 170.55),
+                                      lineaVenta("m2", "Bujía", 1, 85.5)})}};
+        PaginaDevoluciones p(Json::array({venta}));
+        Json despues = venta;
+        despues["detalles"][0]["cantidad_devuelta"] = 1;
+        despues["detalles"][1]["cantidad_devuelta"] = cancelar ? 0 : 1;
+        if (cancelar)
+            despues["estado"] = "cancelada";
+        p.e.servidor.responder("GET", "/ventas/detalle/V8", Respuesta::json(despues));
+        Json registrada = devolucionJson(1);
+        registrada["monto_total"] = 256.05;
+        p.e.servidor.responder("POST", "/devoluciones", Respuesta::json(registrada, 201));
+        p.e.servidor.responder("PUT", "/ventas/V8/cancelar", Respuesta::json(despues));
+        p.abrir(u"V8"_s);
+        DialogoMotivo *d = nullptr;
+        if (cancelar) {
+            p.tab()->botonCancelarVenta()->click();
+            d = p.dialogo<DialogoCancelarVenta>();
+            QVERIFY(d);
+            QVERIFY(etiquetasDe(d).contains(u"V-108 · $416.10"_s));
+        } else {
+            p.pasos(u"m1"_s, 1);
+            p.pasos(u"m2"_s, 1);
+            p.tab()->botonDevolver()->click();
+            auto *dialogo = p.dialogo<DialogoDevolucion>();
+            QVERIFY(dialogo);
+            QCOMPARE(dialogo->etiquetaMonto()->text(), u"Monto a reembolsar: $249.75"_s);
+            d = dialogo;
+        }
+        escribirMotivo(d, u"No le quedó"_s);
+        d->botonConfirmar()->click();
+        QTRY_COMPARE(PaginaDevoluciones::textoBarra(p.tab()), barra);
+        QTRY_VERIFY(!p.tab()->ocupado());
+        QVERIFY(p.tab()->avisoMonto());
+        QCOMPARE(p.tab()->avisoMonto()->texto(), aviso);
+        QCOMPARE(p.tab()->avisoMonto()->tipo(), CajaAviso::Tipo::aviso);
+        // It stays over the sale until the cashier leaves it.
+        p.tab()->botonVolver()->click();
+        p.abrir(u"V8"_s);
+        QVERIFY(!p.tab()->avisoMonto());
     }
 
     // What the return dialog says is what the store pays back: each line's share of the sale
@@ -573,10 +648,17 @@ private slots:
         QVERIFY(d);
         escribirMotivo(d, u"Error de captura"_s);
         d->botonConfirmar()->click();
+        // No figure is made up: a cancellation states what the reloaded sale says, a return
+        // sends the cashier to "Historial".
         QTRY_COMPARE(PaginaDevoluciones::textoBarra(p.tab()),
-                     cancelar ? u"Venta cancelada. El stock ya se restauró."_s
+                     cancelar ? u"Venta cancelada. El stock ya se restauró. Reembolsa $530.50."_s
                               : u"Devolución registrada correctamente."_s);
         QTRY_VERIFY(!p.tab()->ocupado());
+        QCOMPARE(p.tab()->avisoMonto() != nullptr, !cancelar);
+        if (!cancelar)
+            QCOMPARE(p.tab()->avisoMonto()->texto(),
+                     u"No se pudo leer cuánto registró el servidor por esta devolución: revisa el "
+                     u"monto en \"Historial\" antes de reembolsar."_s);
         QCOMPARE(p.e.servidor.cuenta("/ventas/detalle/V1", "GET"), 1);
         QTRY_COMPARE(p.e.servidor.cuenta("/errores/reportar-cliente", "POST"), 1);
     }
