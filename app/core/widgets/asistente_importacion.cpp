@@ -211,8 +211,12 @@ AsistenteImportacion::AsistenteImportacion(TipoImportacion tipo, SeleccionarArch
                QString::fromLatin1(huella);
     });
     connect(_guardia, &GuardiaReenvio::revisada, this, [this] {
-        if (_estado == Estado::mapeo)
-            _redibujar();
+        if (_estado != Estado::mapeo)
+            return;
+        // The body is built anew from its top: what became of the upload, below the sample
+        // table, must not drop out of view.
+        _llevarFinSubidaALaVista = _avisoMapeo || _error;
+        _redibujar();
     });
     setModal(true);
     resize(dialogMaxWidth(padre, 560), dialogMaxHeight(padre, 640));
@@ -437,7 +441,7 @@ QCoro::Task<> AsistenteImportacion::descargarPlantilla()
     if (!self || !pagina)
         co_return;
     if (!falla.isEmpty())
-        mostrarMensajeAcento(pagina, u"No se pudo guardar la plantilla: "_s + falla,
+        mostrarMensajeAcento(pagina, u"No se pudo guardar la plantilla: %1"_s.arg(falla),
                              TipoMensaje::error);
     else if (ruta)
         mostrarMensajeAcento(pagina, u"Plantilla guardada correctamente"_s, TipoMensaje::exito,
@@ -570,8 +574,8 @@ void AsistenteImportacion::_vistaMapeo(QVBoxLayout *cuerpo)
             ? u"Reconocimos todas las columnas obligatorias solas. Revísalas y confirma."_s
             : u"No reconocimos algunas columnas obligatorias -- elige a mano a qué columna de tu "
               "archivo corresponde cada una."_s));
-    auto *total = crearEtiqueta(formatearEntero(vista.totalFilas) + u" filas con datos en \""_s +
-                                (_archivo ? _archivo->nombre : QString()) + u'"');
+    auto *total = crearEtiqueta(u"%1 filas con datos en \"%2\""_s.arg(
+        formatearEntero(vista.totalFilas), _archivo ? _archivo->nombre : QString()));
     total->setObjectName(u"totalFilas"_s);
     QFont cursiva = fuente(tema::textoPequeno);
     cursiva.setItalic(true);
@@ -637,14 +641,15 @@ void AsistenteImportacion::_vistaResultado(QVBoxLayout *cuerpo)
     auto *chips = new QWidget;
     auto *flujo = new FlujoLayout(chips);
     flujo->setContentsMargins(0, 0, 0, 0);
-    flujo->addWidget(chipResultado(Icono::agregar,
-                                   formatearEntero(cifras.creados) + _tipo.sufijoCreados, colores::exito));
+    flujo->addWidget(chipResultado(
+        Icono::agregar, _tipo.textoCreados.arg(formatearEntero(cifras.creados)), colores::exito));
     if (_tipo.conActualizados)
         flujo->addWidget(chipResultado(
-            Icono::refrescar, formatearEntero(cifras.actualizados) + u" actualizados"_s, kCeleste));
+            Icono::refrescar, u"%1 actualizados"_s.arg(formatearEntero(cifras.actualizados)),
+            kCeleste));
     if (cifras.conError > 0)
-        flujo->addWidget(chipResultado(Icono::error,
-                                       formatearEntero(cifras.conError) + u" con error"_s, kRojo));
+        flujo->addWidget(chipResultado(
+            Icono::error, u"%1 con error"_s.arg(formatearEntero(cifras.conError)), kRojo));
     cuerpo->addWidget(chips);
     if (cifras.errores.isEmpty())
         return;
@@ -662,13 +667,13 @@ void AsistenteImportacion::_vistaResultado(QVBoxLayout *cuerpo)
         QLabel *punto = etiquetaColor(u"●"_s, kRojo, u"punto"_s);
         punto->setContentsMargins(0, 0, 6, 0);
         capa->addWidget(punto, 0, Qt::AlignTop);
-        const QString numero = u"Fila "_s + QString::number(e.fila);
+        const QString numero = u"Fila %1"_s.arg(e.fila);
         auto *fuerte = crearEtiqueta(numero);
         fuerte->setWordWrap(false);
         fuerte->setFont(fuente(tema::textoNormal, QFont::Bold));
         capa->addWidget(fuerte, 0, Qt::AlignTop);
-        const QString resto =
-            (e.valorNombre ? u" ("_s + *e.valorNombre + u')' : QString()) + u": "_s + e.motivo;
+        const QString resto = (e.valorNombre ? u" (%1): %2"_s.arg(*e.valorNombre, e.motivo)
+                                             : u": %1"_s.arg(e.motivo));
         capa->addWidget(crearEtiqueta(resto), 1);
         fila->setProperty("texto", QString(numero + resto));
         cuerpo->addWidget(fila);

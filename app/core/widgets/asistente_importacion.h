@@ -80,7 +80,7 @@ struct TipoImportacion
     QList<QStringList> plantilla;
     // The balances create records only: no updated chip, and "creadas".
     bool conActualizados = true;
-    QString sufijoCreados;
+    QString textoCreados; // "%1 creados"
     std::function<QCoro::Task<PrevisualizacionImportacion>(QByteArray, QString)> previsualizar;
     std::function<QCoro::Task<CifrasImportacion>(QByteArray, QString, MapeoColumnas,
                                                  std::shared_ptr<Cancelacion>)>
@@ -96,8 +96,6 @@ public:
                      std::optional<qint64> indiceSeleccionado,
                      std::function<void(std::optional<qint64>)> onChanged,
                      QWidget *padre = nullptr);
-    QComboBox *selector() const { return _selector; }
-    QLabel *faltaAsignar() const { return _falta; }
 
 private:
     QComboBox *_selector;

@@ -132,13 +132,19 @@ void BarraMensaje::colocar()
     QRect lugar((pagina->width() - ancho) / 2, pagina->height() - alto - margenInferior, ancho,
                 alto);
     // Above whatever the page keeps in view for the person to press (the counter's pay button).
+    // Moved above one, it may meet another: again until it meets none (it only rises).
     const auto libres = pagina->findChildren<QWidget *>();
-    for (const QWidget *w : libres) {
-        if (!w->property(kSinTapar).toBool() || !w->isVisibleTo(pagina))
-            continue;
-        const QRect ocupado(w->mapTo(pagina, QPoint(0, 0)), w->size());
-        if (ocupado.intersects(lugar))
-            lugar.moveBottom(ocupado.top() - margenInferior);
+    for (bool movida = true; movida;) {
+        movida = false;
+        for (const QWidget *w : libres) {
+            if (!w->property(kSinTapar).toBool() || !w->isVisibleTo(pagina))
+                continue;
+            const QRect ocupado(w->mapTo(pagina, QPoint(0, 0)), w->size());
+            if (ocupado.intersects(lugar)) {
+                lugar.moveBottom(ocupado.top() - margenInferior);
+                movida = true;
+            }
+        }
     }
     setGeometry(lugar);
 }

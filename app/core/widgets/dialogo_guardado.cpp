@@ -28,7 +28,11 @@ DialogoGuardado::DialogoGuardado(const QString &titulo, const QString &textoAcep
 
     _formulario = new QWidget;
     _formulario->setFixedWidth(anchoContenido);
+    // The rows keep their places when a message under the form takes room from the dialog: they
+    // sit at the top rather than spread over spare height, and scroll rather than press together.
+    _formulario->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Minimum);
     _contenido = new QVBoxLayout(_formulario);
+    _contenido->setAlignment(Qt::AlignTop);
     _contenido->setContentsMargins(0, 0, 0, 0);
     _contenido->setSpacing(12);
     columna->addWidget(_formulario, 1);
@@ -88,6 +92,8 @@ QCoro::Task<> DialogoGuardado::enviar()
     if (!self || !admitido || _ocupado)
         co_return;
     _error->ocultar();
+    // A failure hands the focus back where it was: nothing moves under the person's eyes.
+    const QPointer<QWidget> foco = focusWidget();
     _marcarOcupado(true);
     std::exception_ptr falla;
     try {
@@ -102,6 +108,8 @@ QCoro::Task<> DialogoGuardado::enviar()
     _marcarOcupado(false);
     if (!resultado.hecha()) {
         _error->mostrarFalla(falla);
+        if (foco && foco->isEnabled() && focusWidget() != foco)
+            foco->setFocus(Qt::OtherFocusReason);
         _guardia->terminar(resultado);
         if (resultado.desconocida())
             emit sinDesenlace();

@@ -247,11 +247,9 @@ QCoro::Task<bool> preguntar(QWidget *contexto, const QString &titulo, const QStr
 
 } // namespace
 
-QCoro::Task<bool> confirmarEliminar(QWidget *contexto, const QString &tipo, const QString &nombre)
+QCoro::Task<bool> confirmarEliminar(QWidget *contexto, const QString &titulo, const QString &nombre)
 {
-    const QString titulo = QStringLiteral("Eliminar ") + tipo;
-    const QString pregunta =
-        QStringLiteral("¿Seguro que deseas eliminar \"") + nombre + QStringLiteral("\"?");
+    const QString pregunta = QStringLiteral("¿Seguro que deseas eliminar \"%1\"?").arg(nombre);
     co_return co_await preguntar(contexto, titulo, pregunta, QStringLiteral("Eliminar"),
                                  QStringLiteral("tvxConfirmarEliminar"), false);
 }
@@ -263,11 +261,28 @@ QCoro::Task<bool> confirmarAccion(QWidget *contexto, const QString &titulo, cons
                                  QStringLiteral("tvxConfirmarAccion"), true);
 }
 
+void habilitarSinMoverFoco(QWidget *boton, bool habilitado)
+{
+    const char *const foco = "tvxFocoAlDeshabilitar";
+    if (!habilitado && boton->window()->focusWidget() == boton) {
+        // Disabled with the focus, the button would pass it on to the next field and the scroll
+        // area around would follow it there: it lets go instead and takes it back when enabled.
+        boton->setProperty(foco, true);
+        boton->clearFocus();
+    }
+    boton->setEnabled(habilitado);
+    if (habilitado && boton->property(foco).toBool()) {
+        boton->setProperty(foco, QVariant());
+        if (!boton->window()->focusWidget())
+            boton->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void botonEnCurso(QPushButton *boton, bool ocupado, const QString &texto,
                   const QString &textoOcupado)
 {
     auto *giro = boton->findChild<GiroEnBoton *>(GiroEnBoton::nombre(), Qt::FindDirectChildrenOnly);
-    boton->setEnabled(!ocupado);
+    habilitarSinMoverFoco(boton, !ocupado);
     if (!ocupado) {
         if (giro)
             giro->terminar();
@@ -307,4 +322,3 @@ void desplazarArriba(QAbstractScrollArea *vista)
 }
 
 } // namespace tvx
-

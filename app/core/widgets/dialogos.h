@@ -69,9 +69,10 @@ QCoro::Task<std::optional<Resultado>> pedirDialogo(Dialogo *nuevo,
     co_return respuesta;
 }
 
-// Asks "¿Seguro que deseas eliminar "<nombre>"?" under the title "Eliminar <tipo>"; true only
-// when "Eliminar" was pressed.
-QCoro::Task<bool> confirmarEliminar(QWidget *contexto, const QString &tipo, const QString &nombre);
+// Asks "¿Seguro que deseas eliminar "<nombre>"?" under `titulo` ("Eliminar producto"); true
+// only when "Eliminar" was pressed.
+QCoro::Task<bool> confirmarEliminar(QWidget *contexto, const QString &titulo,
+                                    const QString &nombre);
 
 // Asks before an action that cannot be undone: "Cancelar" and the action's button in dark red.
 // True only when the action's button was pressed; Esc and the close button answer no.
@@ -79,6 +80,10 @@ inline constexpr unsigned int kRojoPeligro = colores::rojoOscuro;
 QCoro::Task<bool> confirmarAccion(QWidget *contexto, const QString &titulo, const QString &texto,
                                   const QString &textoBoton);
 
+// Enables or disables a button that may hold the focus: disabled, it lets the focus go rather
+// than hand it to the next field (which would scroll the view there), and takes it back when
+// enabled again if nothing else took it meanwhile.
+void habilitarSinMoverFoco(QWidget *boton, bool habilitado);
 // A request's button while it runs: disabled, with a small spinner in place of its label; with
 // `textoOcupado`, that label stays and the spinner takes the icon's place. Not busy: `texto` and
 // the button's own icon again.

@@ -116,9 +116,17 @@ void marcarFocoTeclado(QPushButton *boton, const QFocusEvent *evento)
     boton->update();
 }
 
-QSize tamanoDeseado(const QDialog *d)
+// The size the dialog asks for at `ancho` (its hint's width when none): its wrapped texts need
+// their height at the width the dialog will have. A hint can be wider than that (a page of
+// fixed width in a stack reports what its texts would like), and texts measured there get too
+// few lines: the dialog would stop short of its last ones.
+QSize tamanoDeseado(const QDialog *d, int ancho = -1)
 {
     QSize hint = d->sizeHint();
+    if (ancho > 0)
+        hint.setWidth(ancho);
+    const int tope = qMax(d->minimumWidth(), qMin(d->maximumWidth(), anchoMaximoDialogo(d)));
+    hint.setWidth(qBound(d->minimumWidth(), hint.width(), tope));
     if (const QLayout *layout = d->layout(); layout && layout->hasHeightForWidth())
         hint.setHeight(layout->totalHeightForWidth(hint.width()));
     return hint.expandedTo(d->minimumSize());
@@ -243,8 +251,9 @@ private:
                 return;
             // Only taller: a dialog that changed its width under the pointer would move its
             // buttons while the person types.
-            const int alto = qMin(qMax(dialogo->height(), tamanoDeseado(dialogo).height()),
-                                  altoMaximoDialogo(dialogo));
+            const int alto =
+                qMin(qMax(dialogo->height(), tamanoDeseado(dialogo, dialogo->width()).height()),
+                     altoMaximoDialogo(dialogo));
             const QSize tamano(dialogo->width(), alto);
             if (tamano == dialogo->size())
                 return;

@@ -38,8 +38,9 @@ QFrame *divisor()
 
 QString detalleProducto(const Producto &p)
 {
-    return p.marca.value_or(QString()) + u" · Stock: "_s + formatearEntero(p.stockActual) +
-           u" · Costo: "_s + formatearMoneda(p.precioCompra);
+    return u"%1 · Stock: %2 · Costo: %3"_s.arg(p.marca.value_or(QString()),
+                                               formatearEntero(p.stockActual),
+                                               formatearMoneda(p.precioCompra));
 }
 
 } // namespace
@@ -259,7 +260,8 @@ void NuevaCompraTab::_pintarLineas()
 void NuevaCompraTab::_actualizarTotales()
 {
     for (qsizetype i = 0; i < _subtotales.size() && i < _lineas.size(); ++i)
-        _subtotales.at(i)->setText(u"Subtotal: "_s + formatearMoneda(_lineas.at(i).subtotal()));
+        _subtotales.at(i)->setText(
+            u"Subtotal: %1"_s.arg(formatearMoneda(_lineas.at(i).subtotal())));
     _total->setText(formatearMoneda(totalLineas(_lineas)));
 }
 

@@ -125,9 +125,8 @@ DialogoNuevoUsuario::DialogoNuevoUsuario(Envio enviar,
     campos->setContentsMargins(0, 0, 0, 0);
     campos->setSpacing(14);
 
-    _nombre = new CampoTexto({.etiqueta = u"Nombre"_s,
-                              .requerido = true,
-                              .capitalizacion = Capitalizacion::palabras});
+    _nombre = new CampoTexto(
+        {.etiqueta = u"Nombre"_s, .requerido = true, .capitalizacion = Capitalizacion::palabras});
     enfocarAlAbrir(_nombre->lineEdit());
     campos->addWidget(_nombre);
 
@@ -243,6 +242,10 @@ void DialogoNuevoUsuario::_crearPulsado()
         _password->limpiarError();
     }
     if (primero) {
+        // The server's refusal was about what was sent then; the field's error is why nothing
+        // goes now. A doubt about a write in flight is another matter and stays.
+        if (_error->tipo() == CajaAviso::Tipo::error)
+            _error->ocultar();
         primero->setFocus(Qt::OtherFocusReason);
         llevarALaVista(primero);
         return;
@@ -308,7 +311,7 @@ DialogoEditarUsuario::DialogoEditarUsuario(const Usuario &usuario, QWidget *padr
     : QDialog(padre), _usuario(usuario)
 {
     setModal(true);
-    auto *columna = armarDialogo(this, u"Editar — "_s + usuario.nombre);
+    auto *columna = armarDialogo(this, u"Editar — %1"_s.arg(usuario.nombre));
     _rol = new CampoDropdown<QString>(usuario.rol, u"Rol"_s, true, QString(), entradasRol());
     columna->addWidget(_rol);
     _activo = new QCheckBox(u"Cuenta activa"_s);
@@ -345,7 +348,7 @@ DialogoPinUsuario::DialogoPinUsuario(const Usuario &usuario, Envio enviar, QWidg
     : QDialog(padre), _envio(std::move(enviar))
 {
     setModal(true);
-    auto *columna = armarDialogo(this, u"PIN de login rápido de "_s + usuario.nombre);
+    auto *columna = armarDialogo(this, u"PIN de login rápido de %1"_s.arg(usuario.nombre));
     columna->addWidget(nota(u"Este PIN (número de identificación personal) solo sirve desde un "
                             u"dispositivo ya emparejado (ver Dispositivos en el menú). Por sí "
                             u"solo nunca es suficiente para entrar."_s,
@@ -379,8 +382,14 @@ DialogoPinUsuario::DialogoPinUsuario(const Usuario &usuario, Envio enviar, QWidg
     connect(_quitar, &QPushButton::clicked, this, [this] { lanzarSinEsperar(_enviar(true)); });
     connect(_cancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(_guardar, &QPushButton::clicked, this, [this] {
-        if (!_enviando && !_pin->validar())
-            lanzarSinEsperar(_enviar(false));
+        if (_enviando)
+            return;
+        if (_pin->validar()) {
+            if (_error->tipo() == CajaAviso::Tipo::error)
+                _error->ocultar(); // the refusal was about what was sent then
+            return;
+        }
+        lanzarSinEsperar(_enviar(false));
     });
     setFixedWidth(dialogMaxWidth(padre, anchoDialogoUsuario));
 }
@@ -447,7 +456,7 @@ DialogoResetearPassword::DialogoResetearPassword(const Usuario &usuario, QWidget
     : QDialog(padre)
 {
     setModal(true);
-    auto *columna = armarDialogo(this, u"Resetear contraseña de "_s + usuario.nombre);
+    auto *columna = armarDialogo(this, u"Resetear contraseña de %1"_s.arg(usuario.nombre));
     columna->addWidget(nota(u"Le pondrás una contraseña nueva sin necesitar la actual. Cualquier "
                             u"sesión que tenga abierta se cerrará."_s,
                             this));

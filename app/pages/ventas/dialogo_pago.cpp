@@ -71,7 +71,7 @@ QWidget *conEtiqueta(const QString &etiqueta, QWidget *control, QWidget *padre)
     auto *contenedor = new QWidget(padre);
     auto *columna = new QVBoxLayout(contenedor);
     columna->setContentsMargins(0, 0, 0, 0);
-    columna->setSpacing(6);
+    columna->setSpacing(4);
     columna->addWidget(etiquetaCampo(etiqueta, contenedor));
     control->setParent(contenedor);
     columna->addWidget(control);
@@ -156,7 +156,7 @@ std::optional<QString> errorDeLinea(const QString &metodo, bool montoLegible, bo
 FilaResumenPago::FilaResumenPago(QWidget *padre) : QWidget(padre)
 {
     auto *fila = new QHBoxLayout(this);
-    fila->setContentsMargins(0, 2, 0, 2);
+    fila->setContentsMargins(0, 0, 0, 0);
     fila->setSpacing(12);
     _etiqueta = new QLabel(this);
     _etiqueta->setTextFormat(Qt::PlainText);
@@ -197,6 +197,9 @@ DialogoPago::DialogoPago(double total, std::optional<Cliente> cliente, QWidget *
     const int ancho = dialogMaxWidth(padre, 480);
 
     QVBoxLayout *columna = armarDialogo(this, u"Cobrar venta"_s);
+    // Two payment lines and every figure fit a 1280 by 720 screen at 125 % without scrolling:
+    // the frame and the body keep their gaps short.
+    layout()->setSpacing(12);
 
     // The dialog's own body scrolls only when the screen is shorter than the content: every
     // field is laid out at its height, whatever the method.
@@ -204,13 +207,13 @@ DialogoPago::DialogoPago(double total, std::optional<Cliente> cliente, QWidget *
     _contenido->setFixedWidth(ancho);
     auto *cuerpo = new QVBoxLayout(_contenido);
     cuerpo->setContentsMargins(0, 0, 0, 0);
-    cuerpo->setSpacing(14);
+    cuerpo->setSpacing(10);
 
     // 1. What is to be collected, in one row.
     auto *caja = new QFrame(_contenido);
     marcarVentas(caja, "tarjetaLinea");
     auto *filaTotal = new QHBoxLayout(caja);
-    filaTotal->setContentsMargins(18, 10, 18, 10);
+    filaTotal->setContentsMargins(18, 6, 18, 6);
     filaTotal->setSpacing(12);
     auto *rotulo = new QLabel(u"Total a cobrar"_s, caja);
     colorearTexto(rotulo, QColor(colores::textoSecundario));
@@ -230,10 +233,10 @@ DialogoPago::DialogoPago(double total, std::optional<Cliente> cliente, QWidget *
         _casillaCredito = new QCheckBox(u"Vender a crédito (fiado)"_s, bloque);
         _casillaCredito->setObjectName(u"credito"_s);
         _casillaCredito->setFont(fuente(tema::textoNormal, QFont::DemiBold));
-        auto *explicacion =
-            crearEtiqueta(u"El saldo que no se cobre hoy se registra como cuenta por cobrar de "_s +
-                              _cliente->nombre + u"."_s,
-                          bloque);
+        auto *explicacion = crearEtiqueta(
+            u"El saldo que no se cobre hoy se registra como cuenta por cobrar de %1."_s.arg(
+                _cliente->nombre),
+            bloque);
         colorearTexto(explicacion, QColor(colores::textoSecundario));
         explicacion->setContentsMargins(30, 0, 0, 0);
         columnaCredito->addWidget(_casillaCredito);
@@ -262,7 +265,7 @@ DialogoPago::DialogoPago(double total, std::optional<Cliente> cliente, QWidget *
     auto *lineas = new QWidget(_contenido);
     _columnaLineas = new QVBoxLayout(lineas);
     _columnaLineas->setContentsMargins(0, 0, 0, 0);
-    _columnaLineas->setSpacing(10);
+    _columnaLineas->setSpacing(8);
     cuerpo->addWidget(lineas);
 
     // 4. Another method.
@@ -273,8 +276,11 @@ DialogoPago::DialogoPago(double total, std::optional<Cliente> cliente, QWidget *
     connect(_agregar, &QPushButton::clicked, this, &DialogoPago::agregarLinea);
     cuerpo->addWidget(_agregar, 0, Qt::AlignLeft);
 
-    // 5. The summary.
-    cuerpo->addWidget(divisor(_contenido));
+    // 5. The summary, under its divider: what is covered and what is missing on the left, the
+    // change to hand over on the right, where it stands out.
+    auto *resumen = new QVBoxLayout;
+    resumen->setSpacing(6);
+    resumen->addWidget(divisor(_contenido));
     _filaCubierto = new FilaResumenPago(_contenido);
     _filaCubierto->setObjectName(u"resumenCubierto"_s);
     _filaFaltante = new FilaResumenPago(_contenido);
@@ -284,11 +290,16 @@ DialogoPago::DialogoPago(double total, std::optional<Cliente> cliente, QWidget *
     QSizePolicy politicaCambio = _filaCambio->sizePolicy();
     politicaCambio.setRetainSizeWhenHidden(true); // appears while typing: no jump
     _filaCambio->setSizePolicy(politicaCambio);
-    auto *resumen = new QVBoxLayout;
-    resumen->setSpacing(4);
-    resumen->addWidget(_filaCubierto);
-    resumen->addWidget(_filaFaltante);
-    resumen->addWidget(_filaCambio);
+    auto *cifras = new QGridLayout;
+    cifras->setContentsMargins(0, 0, 0, 0);
+    cifras->setHorizontalSpacing(24);
+    cifras->setVerticalSpacing(2);
+    cifras->addWidget(_filaCubierto, 0, 0);
+    cifras->addWidget(_filaFaltante, 1, 0);
+    cifras->addWidget(_filaCambio, 0, 1, Qt::AlignTop);
+    cifras->setColumnStretch(0, 1);
+    cifras->setColumnStretch(1, 1);
+    resumen->addLayout(cifras);
     cuerpo->addLayout(resumen);
     _error = crearEtiqueta(QString(), _contenido);
     _error->setObjectName(u"error"_s);
@@ -546,7 +557,7 @@ QWidget *DialogoPago::_filaLinea(qsizetype posicion)
     auto *tarjeta = new QFrame;
     marcarVentas(tarjeta, "tarjetaLinea");
     auto *columna = new QVBoxLayout(tarjeta);
-    columna->setContentsMargins(16, 12, 16, 8);
+    columna->setContentsMargins(14, 10, 14, 6);
     columna->setSpacing(4);
 
     auto *campos = new QHBoxLayout;
@@ -593,6 +604,21 @@ QWidget *DialogoPago::_filaLinea(qsizetype posicion)
     } else {
         campos->addWidget(new QWidget(tarjeta), 5);
     }
+    // "Quitar" closes the row of fields: the line's own row keeps no room for it.
+    auto *quitar = crearBoton(QString(), VarianteBoton::texto, tarjeta);
+    quitar->setObjectName(u"quitar"_s + sufijo);
+    quitar->setIcon(icono(Icono::cerrar, QColor(colores::primario)));
+    quitar->setToolTip(u"Quitar"_s);
+    quitar->setAccessibleName(u"Quitar"_s);
+    quitar->setAutoDefault(false);
+    connect(quitar, &QPushButton::clicked, this, [this, posicion] { quitarLinea(posicion); });
+    QSizePolicy politicaQuitar = quitar->sizePolicy();
+    politicaQuitar.setRetainSizeWhenHidden(true);
+    quitar->setSizePolicy(politicaQuitar);
+    // A single line cannot be removed: the button keeps its place, hidden.
+    quitar->setVisible(_lineas.size() >= 2);
+    linea.quitar = _lineas.size() >= 2 ? quitar : nullptr;
+    campos->addWidget(quitar, 0, Qt::AlignBottom);
     columna->addLayout(campos);
 
     const auto aviso = [&](const QString &nombre, int tamano, QRgb color) {
@@ -603,15 +629,13 @@ QWidget *DialogoPago::_filaLinea(qsizetype posicion)
         colorearTexto(etiqueta, QColor(color));
         return etiqueta;
     };
-    QLabel *cambio = aviso(u"cambio"_s, tema::textoNormal, FilaResumenPago::colorExito);
+    QLabel *cambio = aviso(u"cambio"_s, tema::textoPequeno, FilaResumenPago::colorExito);
     QLabel *error = aviso(u"errorLinea"_s, tema::textoPequeno, coloresVentas::rojoAcento);
     linea.cambio = cambio;
     linea.error = error;
 
     // The line's change and its error share one slot that keeps its room while empty, so the
     // summary and the buttons below stay put while the cashier types.
-    auto *pie = new QHBoxLayout;
-    pie->setSpacing(10);
     auto *avisos = new QGridLayout;
     avisos->setContentsMargins(0, 0, 0, 0);
     for (QLabel *etiqueta : {cambio, error}) {
@@ -621,20 +645,7 @@ QWidget *DialogoPago::_filaLinea(qsizetype posicion)
         etiqueta->hide();
         avisos->addWidget(etiqueta, 0, 0);
     }
-    pie->addLayout(avisos, 1);
-    auto *quitar = crearBoton(u"Quitar"_s, VarianteBoton::texto, tarjeta);
-    quitar->setObjectName(u"quitar"_s + sufijo);
-    quitar->setIcon(icono(Icono::cerrar, QColor(colores::primario)));
-    quitar->setAutoDefault(false);
-    connect(quitar, &QPushButton::clicked, this, [this, posicion] { quitarLinea(posicion); });
-    QSizePolicy politicaQuitar = quitar->sizePolicy();
-    politicaQuitar.setRetainSizeWhenHidden(true);
-    quitar->setSizePolicy(politicaQuitar);
-    // A single line cannot be removed: the button keeps its place, hidden.
-    quitar->setVisible(_lineas.size() >= 2);
-    linea.quitar = _lineas.size() >= 2 ? quitar : nullptr;
-    pie->addWidget(quitar, 0, Qt::AlignVCenter);
-    columna->addLayout(pie);
+    columna->addLayout(avisos);
     return tarjeta;
 }
 
@@ -653,10 +664,9 @@ void DialogoPago::_actualizarResumen()
             continue;
         const double cambio = linea->valorCambio();
         // The error stands in the change's place.
-        const bool mostrar =
-            !error && linea->metodo == metodoEfectivo() && cambio > centavoMedio;
+        const bool mostrar = !error && linea->metodo == metodoEfectivo() && cambio > centavoMedio;
         if (mostrar)
-            linea->cambio->setText(u"Cambio de esta línea: "_s + formatearMoneda(cambio));
+            linea->cambio->setText(u"Cambio de esta línea: %1"_s.arg(formatearMoneda(cambio)));
         linea->cambio->setVisible(mostrar);
     }
 

@@ -1,6 +1,7 @@
 #include "pages/ventas/panel_carrito.h"
 
 #include "core/widgets/desplazable_al_contenido.h"
+#include "core/widgets/dialogos.h"
 #include "core/widgets/empty_state_card.h"
 #include "core/widgets/flujo_layout.h"
 #include "core/widgets/iconos.h"
@@ -184,7 +185,8 @@ void PanelCarrito::establecerProcesando(bool procesando)
 {
     _procesando = procesando;
     _boton->setText(_procesando ? u"Procesando..."_s : _textoBoton);
-    _boton->setEnabled(!_procesando);
+    // Pressed with the mouse, it holds the focus: the page must not scroll to another field.
+    habilitarSinMoverFoco(_boton, !_procesando);
 }
 
 QList<CartItemCard *> PanelCarrito::tarjetas() const

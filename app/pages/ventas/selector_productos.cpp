@@ -1,6 +1,7 @@
 #include "pages/ventas/selector_productos.h"
 
 #include "core/utils/formato.h"
+#include "core/widgets/barra_mensaje.h"
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/debounceador.h"
 #include "core/widgets/desplazable_al_contenido.h"
@@ -126,6 +127,7 @@ SelectorProductos::SelectorProductos(QWidget *padre)
         this);
     // The column's spacing already sets it apart from the cards.
     _paginacion->layout()->setContentsMargins(0, 0, 0, 0);
+    marcarSinTapar(_paginacion); // the counter's messages float above it
     _columna->addWidget(_paginacion);
     _redibujar(true);
 }
@@ -240,7 +242,7 @@ void SelectorProductos::_redibujar(bool forzar)
     const PaginaVisible<qsizetype> pagina = _lista.lote().paginar(indices);
     _firma = Firma{consulta, _lista.lote().pagina(), _version};
 
-    _visibles->setText(formatearEntero(indices.size()) + u" visibles"_s);
+    _visibles->setText(u"%1 visibles"_s.arg(formatearEntero(indices.size())));
     // One card per place on the page, reused: a keystroke changes texts, not widgets.
     QList<Producto> enPagina;
     enPagina.reserve(pagina.items.size());

@@ -408,10 +408,11 @@ int VentasPage::_altoMinimoTrabajo() const
 void VentasPage::_mantenerEnZonaDeTrabajo()
 {
     // Only where the page went by itself, and while the person works there: a field above
-    // reached with the keyboard keeps the place the scroll area gave it.
+    // reached with the keyboard keeps the place the scroll area gave it. "Finalizar venta", in
+    // the strip under the scrolling page, is no field above.
     QWidget *foco = window()->focusWidget();
     if (!_enZonaDeTrabajo || _desplazadaPorLaPersona || !_amplio || _trabajoBajoEncabezado ||
-        (foco && isAncestorOf(foco) && !_cuerpo->isAncestorOf(foco)))
+        (foco && areaDesplazable()->widget()->isAncestorOf(foco) && !_cuerpo->isAncestorOf(foco)))
         return;
     areaDesplazable()->verticalScrollBar()->setValue(
         _inicioZonaDeTrabajo()->mapTo(areaDesplazable()->widget(), QPoint(0, 0)).y());
@@ -763,7 +764,8 @@ QCoro::Task<> VentasPage::_cargarSesion()
 void VentasPage::_mostrarRecibidos()
 {
     _productosRecibidos = _selector->cantidadProductos();
-    _selector->establecerAvance(u"Cargando catálogo… "_s + formatearEntero(_productosRecibidos));
+    _selector->establecerAvance(
+        u"Cargando catálogo… %1"_s.arg(formatearEntero(_productosRecibidos)));
     _redibujar();
     _aplicarTeclasPendientes();
 }
@@ -977,13 +979,13 @@ void VentasPage::_redibujarInfo()
 {
     const std::optional<Cliente> &cliente = _carrito.cliente();
     _chipProductos->establecerTexto(
-        formatearCantidad(_selector->cantidadProductos(), u"producto"_s, u"productos"_s));
+        formatearCantidad(_selector->cantidadProductos(), u"%1 producto"_s, u"%1 productos"_s));
     _chipPublicoGeneral->setChecked(!cliente);
     _elegirCliente->setText(cliente ? cliente->nombre : u"Elegir cliente"_s);
     _elegirCliente->setEnabled(!_cargandoClientes);
     _clienteSeleccionado->setVisible(cliente.has_value());
     if (cliente)
-        _clienteSeleccionado->setText(u"Cliente seleccionado: "_s + cliente->nombre);
+        _clienteSeleccionado->setText(u"Cliente seleccionado: %1"_s.arg(cliente->nombre));
     _redibujarNiveles();
     _redibujarTotales();
 }
@@ -1026,8 +1028,8 @@ void VentasPage::_redibujarCarrito()
 void VentasPage::_redibujarTotales()
 {
     _chipUnidades->establecerTexto(
-        formatearCantidad(_carrito.unidades(), u"unidad"_s, u"unidades"_s));
-    _chipTotal->establecerTexto(u"Total: "_s + textoMonto(_carrito.total()));
+        formatearCantidad(_carrito.unidades(), u"%1 unidad"_s, u"%1 unidades"_s));
+    _chipTotal->establecerTexto(u"Total: %1"_s.arg(textoMonto(_carrito.total())));
     _panel->mostrarTotales(_carrito);
     _panel->establecerProcesando(_procesando);
 }

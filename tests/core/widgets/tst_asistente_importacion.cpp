@@ -3,6 +3,7 @@
 #include "core/widgets/asistente_importacion.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/control_paginacion.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/indicador_circular.h"
 #include "core/widgets/tema.h"
 #include "esperar_tarea.h"
@@ -11,6 +12,7 @@
 #include "pages/cuentas/importacion_saldos.h"
 #include "pages/productos/importar_productos.h"
 #include "registro_pruebas.h"
+#include "vista_prueba.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -214,6 +216,34 @@ private slots:
         QCOMPARE(enviada.partes.at(1).datos, QByteArray(R"({"nombre":0,"precio_venta":0})"));
         dialogo->elegirOtroArchivo();
         QCOMPARE(dialogo->error(), std::optional(u"Columna precio inválida"_s));
+    }
+
+    // An upload with no answer: the reload after it rebuilds the body, and the interruption's
+    // warning, below the sample table, stays in view.
+    void interrupcionSigueALaVistaTrasRecargar()
+    {
+        auto dialogo = enMapeo();
+        dialogo->findChildren<QComboBox *>(u"selectorColumna"_s).at(1)->activated(2);
+        QTRY_VERIFY(dialogo->botonImportar() && dialogo->botonImportar()->isEnabled());
+        GuardiaReenvio::Recargar recargar = []() -> QCoro::Task<ResultadoRecarga> {
+            co_return ResultadoRecarga(true);
+        };
+        dialogo->guardia()->establecerRevision(std::move(recargar));
+        QSignalSpy revisada(dialogo->guardia(), &GuardiaReenvio::revisada);
+        _servidor->responder("POST", "/productos/e1/importar", Respuesta::json(Json::object()));
+        _servidor->fijarEntrega(ServidorFalso::Entrega::aplicarYCerrar);
+        dialogo->resize(560, 420);
+        dialogo->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialogo.get()));
+        esperar(dialogo->subirArchivo());
+        QTRY_COMPARE(revisada.count(), 1);
+        QCOMPARE(dialogo->avisoInterrumpida(),
+                 std::optional(AsistenteImportacion::textoInterrumpida()));
+        QScrollArea *area = dialogo->desplazable();
+        QVERIFY(area->verticalScrollBar()->maximum() > 0);
+        QTRY_VERIFY(area->widget()->findChild<QLabel *>(u"avisoInterrumpida"_s) &&
+                    textoEnteroEn(dialogo.get(),
+                                  area->widget()->findChild<QLabel *>(u"avisoInterrumpida"_s)));
     }
 
     // The summary of a write the server applied cannot be read: tell, never invite a retry.

@@ -111,7 +111,8 @@ private slots:
         pagina.show();
         std::optional<bool> resultado;
         guardar(
-            tvx::confirmarEliminar(&pagina, QStringLiteral("producto"), QStringLiteral("Bujía")),
+            tvx::confirmarEliminar(&pagina, QStringLiteral("Eliminar producto"),
+                                   QStringLiteral("Bujía")),
             &resultado);
         QDialog *dialogo = dialogoAbierto(&pagina);
         QVERIFY(dialogo);
@@ -145,7 +146,8 @@ private slots:
         auto *pagina = new QWidget;
         pagina->show();
         std::optional<bool> resultado;
-        guardar(tvx::confirmarEliminar(pagina, QStringLiteral("cliente"), QStringLiteral("Ana")),
+        guardar(tvx::confirmarEliminar(pagina, QStringLiteral("Eliminar cliente"),
+                                   QStringLiteral("Ana")),
                 &resultado);
         QVERIFY(dialogoAbierto(pagina));
         delete pagina;

@@ -25,6 +25,7 @@
 #include "registro_pruebas.h"
 #include "servidor_falso.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -381,6 +382,11 @@ private slots:
         asentar();
         caja->ensureWidgetVisible(boton);
         asentar();
+        // Pressed with the mouse, as the clerk does: the button holds the focus.
+        pagina.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&pagina));
+        boton->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(QApplication::focusWidget(), boton);
         const QPoint antes = boton->mapToGlobal(QPoint(0, 0));
         if (!rechazo)
             e.servidor.detener();
@@ -390,6 +396,7 @@ private slots:
         QTRY_VERIFY(!pagina.barraError()->isHidden());
         asentar();
         QCOMPARE(boton->mapToGlobal(QPoint(0, 0)), antes);
+        QCOMPARE(QApplication::focusWidget(), boton);
         const QRect error(pagina.barraError()->mapTo(&pagina, QPoint(0, 0)),
                           pagina.barraError()->size());
         QVERIFY(pagina.rect().contains(error));

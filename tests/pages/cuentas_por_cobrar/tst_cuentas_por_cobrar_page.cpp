@@ -13,6 +13,7 @@
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/dialogo_ayuda.h"
 #include "core/widgets/etiqueta_lineas.h"
+#include "core/widgets/guardia_reenvio.h"
 #include "core/widgets/indicador_circular.h"
 #include "core/widgets/tema.h"
 #include "cuentas_prueba.h"
@@ -491,6 +492,46 @@ private slots:
         QVERIFY(s.esperarCargas(2));
         QCOMPARE(s.posts().size(), 1);
         QCOMPARE(s.posts().constFirst().cuerpo, cuerpo);
+    }
+
+    // A refusal moves nothing: the fields keep their places on screen and the focus stays on the
+    // button pressed. A new field error then replaces the refusal.
+    void nuevaCuentaRechazada()
+    {
+        EscenaCxC s(kCxC);
+        QVERIFY(s.abrir(Json::array(), clientes(), resumen()));
+        const QString rechazo = u"El cliente tiene el crédito suspendido."_s;
+        s.e.servidor.responder("POST", "/cxc", Respuesta::error(400, rechazo));
+        QPointer<DialogoGuardado> d = s.abrirNueva();
+        QVERIFY(d);
+        d->findChild<CampoDropdown<QString> *>(u"parte"_s)->establecerValor(u"c2"_s);
+        campo(d, "monto")->establecerTexto(u"100"_s);
+        campo(d, "concepto")->establecerTexto(u"Llantas"_s);
+        const auto lugares = [&d] {
+            QList<QPoint> puntos;
+            for (const QString &nombre : {u"parte"_s, u"concepto"_s, u"monto"_s, u"dias"_s,
+                                          u"notas"_s, u"aceptar"_s})
+                puntos.append(d->findChild<QWidget *>(nombre)->mapToGlobal(QPoint(0, 0)));
+            return puntos;
+        };
+        const QList<QPoint> antes = lugares();
+        d->botonAceptar()->setFocus();
+        QTest::keyClick(d->botonAceptar(), Qt::Key_Space);
+        QVERIFY(QTest::qWaitFor([&] { return d->avisoError()->isVisible(); }, 20000));
+        QCOMPARE(d->avisoError()->texto(), rechazo);
+        QVERIFY(esperarCalma());
+        QCOMPARE(lugares(), antes);
+        QCOMPARE(d->focusWidget(), d->botonAceptar());
+        QCOMPARE(s.posts().size(), 1);
+
+        campo(d, "monto")->establecerTexto(u"0"_s);
+        QVERIFY(QTest::qWaitFor([&] { return d->guardia()->admiteClic(); })); // past a double click
+        d->botonAceptar()->click();
+        QCOMPARE(campo(d, "monto")->error(), u"Escribe un monto mayor a cero."_s);
+        QVERIFY(!d->avisoError()->isVisible());
+        QVERIFY(esperarCalma());
+        QCOMPARE(s.posts().size(), 1);
+        d->reject();
     }
 
     // An amount with a thousands comma fails the load: the general text in the band, the

@@ -279,6 +279,27 @@ private slots:
         QCOMPARE(p.e.servidor.cuenta("/usuarios", "POST"), 2);
     }
 
+    // A refusal explains the send it answered: a field error found later is the new reason why
+    // nothing goes, and the old text does not stay under it.
+    void errorDeCampoQuitaElRechazo()
+    {
+        PaginaUsuarios p(Json::array());
+        p.e.servidor.responder("POST", "/usuarios", Respuesta::error(409, u"El correo ya existe"_s));
+        p.pagina->botonNuevo()->click();
+        auto *d = p.dialogo<DialogoNuevoUsuario>();
+        QVERIFY(d);
+        escribir(d->campoNombre(), u"Ana"_s);
+        d->botonCrear()->click();
+        QTRY_VERIFY(d->avisoError()->isVisible());
+        QCOMPARE(d->avisoError()->tipo(), CajaAviso::Tipo::error);
+        QTRY_VERIFY(d->guardia()->admiteClic());
+        escribir(d->campoNombre(), QString());
+        d->botonCrear()->click();
+        QCOMPARE(d->campoNombre()->error(), u"Este campo es obligatorio."_s);
+        QVERIFY(!d->avisoError()->isVisible());
+        QCOMPARE(p.e.servidor.cuenta("/usuarios", "POST"), 1);
+    }
+
     void editarSinCambios()
     {
         PaginaUsuarios p(unaUsuaria());

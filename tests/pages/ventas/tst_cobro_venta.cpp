@@ -8,6 +8,7 @@
 #include "core/printing/printer_settings.h"
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/campo_texto.h"
+#include "core/widgets/control_paginacion.h"
 #include "esperar_tarea.h"
 #include "esperas.h"
 #include "herramientas_pdf.h"
@@ -21,6 +22,7 @@
 #include "sesion_de_prueba.h"
 #include "ventas_falsas.h"
 
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
@@ -741,6 +743,51 @@ private slots:
         // Once: not also as a card at the top, which would push the products and the cart down.
         QCOMPARE(pagina.mensajeError(), std::optional(u"Sin existencias"_s));
         QVERIFY(!pagina.findChild<QLabel *>(u"textoError"_s)->isVisibleTo(&pagina));
+    }
+
+    // The counter of a 1280 by 720 window at 125 % (the page 926 by 441 in the shell): a refused
+    // sale right after one that went through takes the "Venta realizada" banner away, and the
+    // pager and the foot of the cart stay in view, with the refusal floating above the pager.
+    void rechazoTrasVentaNoSacaNadaDeLaVista()
+    {
+        Cobro c;
+        c.impresoraDelSistema();
+        Json catalogo = productosCobro();
+        for (int i = 1; i <= 24; ++i)
+            catalogo.push_back(productoJson(
+                {u"x%1"_s.arg(i), u"Filtro de aire %1"_s.arg(i), {}, {}, 100.0 + i, 5}));
+        c.responderListas(catalogo, clientesCobro(),
+                          Json::array({nivelJson(u"n1"_s, u"Mayoreo"_s, 10)}));
+        VentasPage &pagina = c.abrir(926, 441);
+        QTRY_COMPARE(pagina.window()->focusWidget(), pagina.campoBusqueda());
+        c.llenarCarrito();
+        QVERIFY(c.cobrar(u"1000"_s));
+        QVERIFY(pagina.mensajeVenta());
+        QTRY_COMPARE(pagina.window()->focusWidget(), pagina.campoBusqueda());
+
+        c.servidor.encolar("POST", "/ventas", Respuesta::error(422, u"Sin existencias"_s));
+        pagina.agregarAlCarrito(c.producto(u"a2"_s));
+        pagina.botonFinalizar()->setFocus(Qt::MouseFocusReason); // pressed with the mouse
+        QVERIFY(c.cobrar());
+        QCOMPARE(c.textoBarra(), u"Sin existencias"_s);
+        QVERIFY(!pagina.mensajeVenta());
+
+        QWidget *vista = c.desplazable()->viewport();
+        auto *paginacion = pagina.findChild<ControlPaginacion *>();
+        auto *lineas = pagina.findChild<QAbstractScrollArea *>(u"zonaLineas"_s);
+        QVERIFY(paginacion && lineas);
+        const auto rectEn = [&pagina](const QWidget *w) {
+            return QRect(w->mapTo(&pagina, QPoint(0, 0)), w->size());
+        };
+        const auto enVista = [&](const QWidget *w) {
+            return w->isVisibleTo(&pagina) && rectEn(vista).contains(rectEn(w));
+        };
+        QTRY_VERIFY(enVista(paginacion) && enVista(lineas));
+        QVERIFY(esperarCalma());
+        QVERIFY(enVista(paginacion) && enVista(lineas));
+        const BarraMensaje *barra = barraActual(&pagina);
+        QVERIFY(barra);
+        QVERIFY(!rectEn(barra).intersects(rectEn(paginacion)));
     }
 
     // A line's units stop at the cap, so no count can overflow.
