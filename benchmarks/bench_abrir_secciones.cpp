@@ -1,9 +1,10 @@
-// Opening a section the way a click on the navigation rail does, in the shell at 1280x900, with a
-// store's lists answered on loopback: "Cotizaciones" with 5,000 quotes, 20,000 products and
-// 20,000 customers, "Clientes" with 20,000 customers, "Entregas" with 5,000 deliveries and
-// "Usuarios" with 2,000 users. A 2 ms probe on the GUI thread notes its longest gap from the click
-// until the page has loaded and a second more (its cards built and painted). Each section is opened
-// from the dashboard, five times. Goal: no freeze of 50 ms or more.
+// Opening a section with a click on the navigation rail, in the shell at 1280x900, with a store's
+// lists answered on loopback: "Cotizaciones" with 5,000 quotes, 20,000 products and 20,000
+// customers, "Clientes" with 20,000 customers, "Entregas" with 5,000 deliveries, "Usuarios" with
+// 2,000 users, "Catálogo" and "Inventario" with 20,000 products. A 2 ms probe on the GUI thread
+// notes its longest gap from the click until the page has loaded and a second more (its cards
+// built and painted). Each section is opened from the dashboard ten times; under an X server
+// (scripts/medir.sh) the clicks go through it. Goal: no pause of 50 ms or more in any opening.
 #include "core/network/api_service.h"
 #include "escena_bench.h"
 #include "listas_bench.h"
@@ -12,6 +13,9 @@
 #include "pages/cotizaciones/cotizaciones_page.h"
 #include "pages/cotizaciones/editor_cotizacion.h"
 #include "pages/entregas/entregas_page.h"
+#include "pages/inventario/buscar_productos_tab.h"
+#include "pages/inventario/inventario_page.h"
+#include "pages/productos/productos_page.h"
 #include "pages/usuarios/usuarios_page.h"
 #include "servidor_falso.h"
 #include "shell_bench.h"
@@ -39,6 +43,7 @@ constexpr int kClientes = 20000;
 constexpr int kCotizaciones = 5000;
 constexpr int kEntregas = 5000;
 constexpr int kUsuarios = 2000;
+constexpr int kAperturas = 10;
 
 Json clientes(int n)
 {
@@ -105,11 +110,15 @@ int main(int argc, char **argv)
         Qt::BlockingQueuedConnection);
     ApiService::establecerUrlBaseParaPruebas(servidor->url());
 
+    QTextStream out(stdout);
     // Signed in as the scene's administrator, in a window the size of a store's screen.
     auto *shell = new AppShell(QStringLiteral("12"), QStringLiteral("Refaccionaria"),
                                QStringLiteral("America/Mexico_City"));
     shell->resize(1280, 900);
     shell->show();
+    alFrente(shell);
+    out << "clics " << (entradaPorServidor() ? "por el servidor X" : "enviados a los widgets")
+        << ", plataforma " << QGuiApplication::platformName() << "\n";
     esperarMientras([shell] { return !shell->estadoLeido(); }, 10000);
 
     struct Caso
@@ -140,9 +149,19 @@ int main(int argc, char **argv)
              auto *p = qobject_cast<UsuariosPage *>(w);
              return p && !p->cargando() && p->usuarios().size() == kUsuarios;
          }},
+        {Seccion::catalogo, u"abrir \"Catálogo\": congelamiento"_s,
+         [](QWidget *w) {
+             auto *p = qobject_cast<ProductosPage *>(w);
+             return p && !p->cargando() && p->productos().size() == kProductos;
+         }},
+        {Seccion::inventario, u"abrir \"Inventario\": congelamiento"_s,
+         [](QWidget *w) {
+             auto *p = qobject_cast<InventarioPage *>(w);
+             const BuscarProductosTab *b = p ? p->buscarProductos() : nullptr;
+             return b && !b->cargando() && b->productos().size() == kProductos;
+         }},
     };
 
-    QTextStream out(stdout);
     Veredictos veredictos;
     // A word as the first argument opens only the sections whose figure holds it.
     const QString solo = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
@@ -151,11 +170,11 @@ int main(int argc, char **argv)
             continue;
         QList<double> huecos;
         bool medida = true;
-        for (int ronda = 0; ronda < 5 && medida; ++ronda) {
+        for (int ronda = 0; ronda < kAperturas && medida; ++ronda) {
             // From a dashboard that has settled, as a person comes back to it.
-            shell->seleccionarSeccion(Seccion::dashboard);
+            clicEnSeccion(*shell, Seccion::dashboard);
             peorHueco([] {}, [] { return true; }, 1500);
-            const qint64 hueco = peorHueco([&] { shell->seleccionarSeccion(caso.seccion); },
+            const qint64 hueco = peorHueco([&] { clicEnSeccion(*shell, caso.seccion); },
                                            [&] { return caso.cargada(paginaHecha(*shell)); }, 1000);
             medida = hueco >= 0;
             huecos.append(double(hueco));
@@ -166,11 +185,14 @@ int main(int argc, char **argv)
             veredictos.sinMedir(caso.figura);
             continue;
         }
+        const auto conPausa =
+            std::count_if(huecos.cbegin(), huecos.cend(), [](double ms) { return ms >= 50; });
         std::sort(huecos.begin(), huecos.end());
         out << caso.figura << ": mínimo " << huecos.first() << " ms, mediana " << mediana(huecos)
-            << " ms, peor " << huecos.last() << " ms\n";
+            << " ms, peor " << huecos.last() << " ms; con una pausa de 50 ms o más: " << conPausa
+            << " de " << kAperturas << "\n";
         out.flush();
-        veredictos.anotar(caso.figura, huecos.last(), 50, u"ms (peor de 5)"_s);
+        veredictos.anotar(caso.figura, huecos.last(), 50, u"ms (peor de %1)"_s.arg(kAperturas));
     }
     delete shell;
     QMetaObject::invokeMethod(

@@ -18,11 +18,12 @@ paquetes_app=(
     gnome-keyring dbus
 )
 # Only the tests: readers of what the app writes (PDF, XLSX, QR codes), the headless keyring and
-# display, the Windows host's cross-build and its run under wine, and the load of scripts/estres.sh.
+# display (with XTest for the benchmarks' clicks and keys), the Windows host's cross-build and
+# its run under wine, and the load of scripts/estres.sh and scripts/medir.sh.
 paquetes_pruebas=(
     poppler-utils python3-openpyxl libreoffice-calc-nogui
     dbus-x11 libsecret-tools
-    xvfb xauth
+    xvfb xauth libxtst-dev
     zbar-tools qrencode
     doctest-dev icoutils g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
     stress-ng

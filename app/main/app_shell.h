@@ -134,6 +134,8 @@ private:
     QWidget *_areaPagina = nullptr;
     QVBoxLayout *_capaPagina = nullptr;
     QPointer<QWidget> _pagina;
+    // The page left by the last switch, hidden until the new one is on screen.
+    QPointer<QWidget> _paginaSaliente;
     // The section's page is still to be built (see paginaActual()).
     bool _paginaPendiente = false;
     // The picture of the page that was left, until its fade starts.

@@ -29,6 +29,23 @@ BotonNav::BotonNav(const NavItem &item, Forma forma, bool actual, QWidget *padre
     setFont(fuente(tema::textoNormal, actual ? QFont::Bold : QFont::Normal));
 }
 
+void BotonNav::establecerActual(bool actual)
+{
+    if (actual == _actual)
+        return;
+    _actual = actual;
+    setChecked(actual && isCheckable());
+    // The label's width does not change the rail's: the bold one is elided like any other.
+    setFont(fuente(tema::textoNormal, actual ? QFont::Bold : QFont::Normal));
+    update();
+}
+
+bool BotonNav::muestra(const NavItem &item, Forma forma) const
+{
+    return forma == _forma && item.seccion == _item.seccion && item.etiqueta == _item.etiqueta &&
+           item.icono == _item.icono && item.color == _item.color;
+}
+
 QSize BotonNav::sizeHint() const
 {
     if (_forma == Forma::compacto)

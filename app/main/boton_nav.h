@@ -31,12 +31,18 @@ public:
     Seccion seccion() const { return _item.seccion; }
     QColor color() const { return _item.color; }
     bool actual() const { return _actual; }
+    // Marks it as the current destination or not; repaints only on a change.
+    void establecerActual(bool actual);
+    // Whether it already draws `item` in `forma`: then a switch needs no new button.
+    bool muestra(const NavItem &item, Forma forma) const;
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent *evento) override;
     void enterEvent(QEnterEvent *evento) override;
     void leaveEvent(QEvent *evento) override;
+    // A click asks for the section; the mark moves when the shell shows it, not before.
+    void nextCheckState() override {}
 
 private:
     NavItem _item;

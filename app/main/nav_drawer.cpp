@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tvx::shell {
 
 NavDrawer::NavDrawer(QWidget *shell) : QWidget(shell)
@@ -33,6 +35,16 @@ NavDrawer::NavDrawer(QWidget *shell) : QWidget(shell)
 
 void NavDrawer::establecer(const QList<NavItem> &items, int indiceActual)
 {
+    // A section switch keeps the same rows: only the mark moves.
+    const bool mismas = _filas.size() == items.size() &&
+                        std::ranges::equal(_filas, items, [](BotonNav *fila, const NavItem &item) {
+                            return fila->muestra(item, BotonNav::Forma::fila);
+                        });
+    if (mismas) {
+        for (int i = 0; i < _filas.size(); ++i)
+            _filas[i]->establecerActual(i == indiceActual);
+        return;
+    }
     vaciarLayout(_lista);
     _filas.clear();
     for (int i = 0; i < items.size(); ++i) {

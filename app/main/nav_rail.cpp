@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tvx::shell {
 
 NavRail::NavRail(QWidget *padre) : QWidget(padre)
@@ -35,6 +37,19 @@ NavRail::NavRail(QWidget *padre) : QWidget(padre)
 
 void NavRail::establecer(const QList<NavItem> &items, int actual, bool extendido)
 {
+    const auto forma = extendido ? BotonNav::Forma::extendido : BotonNav::Forma::compacto;
+    // A section switch keeps the same destinations: only the two buttons whose mark moved are
+    // repainted, instead of the whole rail built and laid out again on the click.
+    const bool mismos =
+        _botones.size() == items.size() &&
+        std::ranges::equal(_botones, items, [forma](BotonNav *boton, const NavItem &item) {
+            return boton->muestra(item, forma);
+        });
+    if (mismos) {
+        for (int i = 0; i < _botones.size(); ++i)
+            _botones[i]->establecerActual(i == actual);
+        return;
+    }
     _extendido = extendido;
     setFixedWidth(extendido ? kAnchoExtendido : kAnchoCompacto);
     vaciarLayout(_lista);

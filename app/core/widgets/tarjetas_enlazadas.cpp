@@ -10,7 +10,7 @@ ReservaTarjetas::ReservaTarjetas(Crear crear) : _crear(std::move(crear)) {}
 
 ReservaTarjetas::~ReservaTarjetas() = default;
 
-void ReservaTarjetas::preparar(QLayout *layout, int n)
+int ReservaTarjetas::preparar(QLayout *layout, int n)
 {
     // A card deleted with its container is built again.
     for (int i = 0; i < _tarjetas.size(); ++i)
@@ -20,11 +20,14 @@ void ReservaTarjetas::preparar(QLayout *layout, int n)
         }
     _layout = layout;
     _enUso = n;
-    const bool debidas = _construir(true, false);
-    for (int i = 0; i < _tarjetas.size(); ++i)
+    const int previas = int(_tarjetas.size());
+    for (int i = 0; i < previas; ++i)
         _tarjetas.at(i)->setVisible(i < n);
-    if (debidas)
+    // New cards are filled and shown inside the budget too: on a first page, binding and
+    // showing them cost more than building them, and the turn must stay short.
+    if (_construir(true))
         _programar();
+    return previas;
 }
 
 void ReservaTarjetas::_programar()
@@ -36,7 +39,7 @@ void ReservaTarjetas::_programar()
     });
 }
 
-bool ReservaTarjetas::_construir(bool conPresupuesto, bool mostrar)
+bool ReservaTarjetas::_construir(bool conPresupuesto)
 {
     QElapsedTimer reloj;
     reloj.start();
@@ -50,17 +53,15 @@ bool ReservaTarjetas::_construir(bool conPresupuesto, bool mostrar)
         _layout->addWidget(nueva);
         _tarjetas.append(nueva);
         // Filled and shown inside the budget: both cost as much as building it.
-        if (mostrar) {
-            alConstruirDespues(lugar);
-            nueva->show();
-        }
+        alConstruirDespues(lugar);
+        nueva->show();
     }
     return false;
 }
 
 void ReservaTarjetas::_continuar(bool conPresupuesto)
 {
-    if (_layout && _construir(conPresupuesto, true))
+    if (_layout && _construir(conPresupuesto))
         _programar();
 }
 

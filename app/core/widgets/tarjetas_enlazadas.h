@@ -26,13 +26,14 @@ public:
     explicit ReservaTarjetas(Crear crear);
     virtual ~ReservaTarjetas();
 
-    // The first `n` cards of `layout` shown (built when missing) and the rest hidden.
-    void preparar(QLayout *layout, int n);
+    // The first `n` cards of `layout` shown (built when missing) and the rest hidden. Cards
+    // built here are filled through alConstruirDespues(); returns how many were there before,
+    // which the caller fills itself.
+    int preparar(QLayout *layout, int n);
     // The cards showing an item, in order. Cards still owed are built first.
     QList<QWidget *> enUso() const;
     // The same without building those still owed: what is on screen now.
     QList<QWidget *> hechas() const;
-    int cantidadEnUso() const { return _enUso; }
     // With a budget, missing cards are built until it runs out (one at least) and the rest on
     // the next turns, shown as they come: costly cards never hold the window for long.
     void establecerPresupuesto(std::chrono::milliseconds presupuesto)
@@ -43,13 +44,13 @@ public:
 protected:
     QWidget *tarjeta(int lugar) const { return _tarjetas.at(lugar); }
     int construidas() const { return int(_tarjetas.size()); }
-    // A card built after preparar() returned, at `lugar`, before it is shown.
+    // A card just built at `lugar`, before it is shown.
     virtual void alConstruirDespues(int lugar) { Q_UNUSED(lugar) }
 
 private:
-    // Builds cards owed to the page until the budget runs out; true when some are still owed.
-    // `mostrar`: each is filled and shown as it comes (after preparar() returned).
-    bool _construir(bool conPresupuesto, bool mostrar);
+    // Builds cards owed to the page until the budget runs out, each filled and shown as it
+    // comes; true when some are still owed.
+    bool _construir(bool conPresupuesto);
     void _programar();
     void _continuar(bool conPresupuesto);
 
@@ -75,8 +76,8 @@ public:
     void enlazar(QLayout *layout, const QList<T> &items)
     {
         _items = items;
-        preparar(layout, int(items.size()));
-        for (int i = 0; i < std::min(int(items.size()), construidas()); ++i)
+        const int previas = preparar(layout, int(items.size()));
+        for (int i = 0; i < std::min(int(items.size()), previas); ++i)
             _enlazar(tarjeta(i), _items.at(i));
     }
     // What the card at `lugar` shows.

@@ -3,11 +3,13 @@
 #include "core/utils/en_segundo_plano.h"
 #include "core/widgets/etiqueta_ajustada.h"
 #include "core/widgets/guardias_formulario.h"
+#include "core/widgets/iconos.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStringList>
 #include <QStyle>
@@ -338,6 +340,23 @@ QPalette paleta()
     return p;
 }
 
+// Fusion with the app's own cross on a search field's clear button: the style's own asks the
+// desktop's icon theme for it, a walk of the theme's folders on every field built (tens of
+// milliseconds on each opening of the counter under X).
+class EstiloTovaral : public QProxyStyle
+{
+public:
+    explicit EstiloTovaral(QStyle *base) : QProxyStyle(base) {}
+
+    QIcon standardIcon(StandardPixmap cual, const QStyleOption *opcion,
+                       const QWidget *widget) const override
+    {
+        if (cual == SP_LineEditClearButton)
+            return icono(Icono::cerrar);
+        return QProxyStyle::standardIcon(cual, opcion, widget);
+    }
+};
+
 } // namespace
 
 QColor colorConOpacidad(QRgb color, double opacidad)
@@ -358,7 +377,7 @@ QFont fuente(int tamanoPx, QFont::Weight peso)
 void aplicarTema(QApplication &aplicacion)
 {
     if (QStyle *estilo = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(estilo);
+        QApplication::setStyle(new EstiloTovaral(estilo));
     QFont base;
     // Segoe UI on Windows; the free families elsewhere.
     base.setFamilies({QStringLiteral("Segoe UI"), QStringLiteral("Liberation Sans"),

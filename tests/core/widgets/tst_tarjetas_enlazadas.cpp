@@ -31,6 +31,7 @@ struct EscenaTarjetas
 {
     QStringList elegidos;
     int creadas = 0;
+    int llenadas = 0;
     ListaBuscable<QString> lista{[](const QString &s) { return QStringList{s}; }};
     TarjetasEnlazadas<QString> tarjetas{
         [this](int lugar) {
@@ -40,7 +41,8 @@ struct EscenaTarjetas
                              [this, lugar] { elegidos.append(tarjetas.item(lugar)); });
             return boton;
         },
-        [](QWidget *tarjeta, const QString &item) {
+        [this](QWidget *tarjeta, const QString &item) {
+            ++llenadas;
             static_cast<QPushButton *>(tarjeta)->setText(item);
         }};
     ListaPaginada vista{[this] { pintar(); }};
@@ -139,6 +141,8 @@ private slots:
         s.vista.show();
         s.pintar();
         QCOMPARE(s.creadas, 1);
+        QCOMPARE(s.llenadas, 1); // filled once, inside the turn's budget
+        QVERIFY(s.tarjetas.hechas().first()->isVisible());
         // What is on screen now, without building for the asking.
         QCOMPARE(s.tarjetas.hechas().size(), 1);
         QCOMPARE(s.creadas, 1);
