@@ -2,6 +2,7 @@
 
 #include "core/navigation/navegador.h"
 #include "core/network/auth_session.h"
+#include "core/network/catalogo_en_flujo.h"
 #include "core/network/company_session.h"
 #include "core/network/connectivity_banner.h"
 #include "core/network/dispositivo_session.h"
@@ -43,6 +44,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace tvx {
 
@@ -128,6 +130,8 @@ AppShell::AppShell(QString companyId, QString companyName, QString companyZonaHo
     setObjectName(QStringLiteral("appShell"));
     // A write in doubt stays in doubt across tabs and pages, not across sign-ins or companies.
     new DudasPendientes(this);
+    // Only this company's catalog is worth keeping in memory.
+    CatalogoCompartido::olvidarSalvo(_companyId);
 
     // 1. The company's zone drives every date shown from here on.
     establecerZonaHorariaActiva(_companyZonaHoraria);
@@ -314,10 +318,9 @@ QString AppShell::textoAccesoRestringido(Seccion seccion, std::optional<Rol> rol
             "un administrador normal puede entrar aquí.");
     const EntradaSeccion *datos = entradaSeccion(seccion);
     const QString titulo = datos ? datos->etiqueta : QStringLiteral("Dashboard");
-    return QStringLiteral("Tu cuenta (") + etiquetaRol(rol) +
-           QStringLiteral(") no tiene acceso a \"") + titulo +
-           QStringLiteral(
-               "\". Si necesitas entrar aquí, pide a un administrador que ajuste tu rol.");
+    return QStringLiteral("Tu cuenta (%1) no tiene acceso a \"%2\". Si necesitas entrar aquí, pide "
+                          "a un administrador que ajuste tu rol.")
+        .arg(etiquetaRol(rol), titulo);
 }
 
 QWidget *AppShell::_buildPage(Seccion seccion)
@@ -356,7 +359,12 @@ void AppShell::_mostrarPagina(bool conTransicion)
             anterior = imagenEnPantalla(_pagina);
         _capaPagina->removeWidget(_pagina);
         _pagina->hide();
-        _pagina->deleteLater();
+        // Taking a page down costs as much as building one: it goes on a turn of its own,
+        // after the new one is on screen. One left before its successor came goes now.
+        if (_paginaSaliente)
+            _paginaSaliente->deleteLater();
+        _paginaSaliente = _pagina;
+        _pagina = nullptr;
     }
     _paginaPermitida = tieneAcceso(_seccion);
 
@@ -404,6 +412,7 @@ void AppShell::_construirPaginaPendiente()
     _pagina->setProperty("seccion", int(_seccion));
     _capaPagina->addWidget(_pagina);
 
+    const QPointer<QWidget> saliente = std::exchange(_paginaSaliente, nullptr);
     // The fade starts with the new page under it.
     if (auto *velo = static_cast<VeloTransicion *>(_velo.data())) {
         _velo = nullptr;
@@ -415,7 +424,14 @@ void AppShell::_construirPaginaPendiente()
         connect(animacion, &QVariantAnimation::valueChanged, velo,
                 [velo](const QVariant &valor) { velo->establecerOpacidad(valor.toReal()); });
         connect(animacion, &QVariantAnimation::finished, velo, &QObject::deleteLater);
+        // The page left goes once the fade is over, not on one of its frames.
+        connect(animacion, &QVariantAnimation::finished, velo, [saliente] {
+            if (saliente)
+                saliente->deleteLater();
+        });
         animacion->start();
+    } else if (saliente) {
+        enOtroTurno(saliente, [saliente] { saliente->deleteLater(); });
     }
 }
 
@@ -515,10 +531,10 @@ void AppShell::_alCambiarSincronizacion()
     const qint64 enviadas = _pendientesAlIniciar - ColaVentasService::cantidadPendientes();
     if (enviadas <= 0 || !isVisible())
         return;
-    const QString texto = enviadas == 1
-                              ? QStringLiteral("Se sincronizó 1 venta que estaba pendiente.")
-                              : QStringLiteral("Se sincronizaron ") + QString::number(enviadas) +
-                                    QStringLiteral(" ventas que estaban pendientes.");
+    const QString texto =
+        enviadas == 1
+            ? QStringLiteral("Se sincronizó 1 venta que estaba pendiente.")
+            : QStringLiteral("Se sincronizaron %1 ventas que estaban pendientes.").arg(enviadas);
     mostrarMensaje(this, texto, TipoMensaje::exito, kDuracionSincronizacion);
 }
 
@@ -621,6 +637,7 @@ QCoro::Task<> AppShell::_logout()
         reportarExcepcionActual();
     }
 
+    CatalogoCompartido::olvidar();
     if (!self)
         co_return;
     _detenerServicios();

@@ -2,6 +2,7 @@
 #include "con_servidor.h"
 #include "core/navigation/navegador.h"
 #include "core/network/auth_session.h"
+#include "core/network/catalogo_en_flujo.h"
 #include "core/network/company_session.h"
 #include "core/network/connection_status.h"
 #include "core/network/dispositivo_session.h"
@@ -768,6 +769,25 @@ private slots:
         QVERIFY(cerrada.wait(10000));
         QCOMPARE(_servidor->cuenta("/auth/logout"), 0);
         QVERIFY(!esperar(AuthSession().cargar()));
+    }
+
+    // A shell keeps no other company's catalog in memory, and a sign-out drops its own.
+    void catalogoSoloDeLaSesion()
+    {
+        guardar({});
+        const auto catalogo = std::make_shared<const InstantaneaCatalogo>();
+        CatalogoCompartido::fijar(QStringLiteral("otra"), catalogo);
+        CatalogoCompartido::fijar(QStringLiteral("e1"), catalogo);
+        AppShell *shell = abrir();
+        QVERIFY(!CatalogoCompartido::de(QStringLiteral("otra")));
+        QCOMPARE(CatalogoCompartido::de(QStringLiteral("e1")), catalogo);
+        QSignalSpy cerrada(shell, &AppShell::sesionCerrada);
+        shell->confirmarCerrarSesion();
+        QDialog *dialogo = dialogoAbierto(shell, QStringLiteral("confirmarCerrarSesion"));
+        QVERIFY(dialogo);
+        dialogo->findChild<QPushButton *>(QStringLiteral("confirmar"))->click();
+        QVERIFY(cerrada.wait(10000));
+        QVERIFY(!CatalogoCompartido::de(QStringLiteral("e1")));
     }
 
     // The sign-out goes on when the server cannot be reached.

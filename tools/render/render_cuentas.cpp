@@ -131,7 +131,7 @@ CuentasPorPagarPage *cxp(QWidget *ventana, bool conFalla = false)
                                         "/proveedores/12", "/cxp/resumen/12", conFalla);
 }
 
-QDialog *pago(PaginaCuentasBase *pagina)
+QDialog *pago(PaginaCuentas *pagina)
 {
     pagina->tarjetas().constFirst()->findChild<QPushButton *>(u"botonPago"_s)->click();
     QDialog *d = nullptr;
@@ -141,7 +141,7 @@ QDialog *pago(PaginaCuentasBase *pagina)
     return d;
 }
 
-QDialog *nueva(PaginaCuentasBase *pagina)
+QDialog *nueva(PaginaCuentas *pagina)
 {
     pagina->botonNuevaCuenta()->click();
     QDialog *d = nullptr;

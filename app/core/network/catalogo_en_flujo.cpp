@@ -694,6 +694,14 @@ void CatalogoCompartido::olvidar()
     liberarAparte(std::exchange(catalogosCompartidos(), {}));
 }
 
+void CatalogoCompartido::olvidarSalvo(const QString &idEmpresa)
+{
+    std::shared_ptr<const InstantaneaCatalogo> propio = catalogosCompartidos().take(idEmpresa);
+    olvidar();
+    if (propio)
+        catalogosCompartidos().insert(idEmpresa, std::move(propio));
+}
+
 QCoro::Task<QList<QString>> textosDelCatalogo(QString idEmpresa, QList<Producto> productos,
                                               CamposProducto campos)
 {

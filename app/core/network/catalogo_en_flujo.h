@@ -49,6 +49,8 @@ public:
                       std::shared_ptr<const InstantaneaCatalogo> catalogo);
     // Drops every kept catalog (sign-out, tests).
     static void olvidar();
+    // Drops every other company's (a shell opened for the company).
+    static void olvidarSalvo(const QString &idEmpresa);
 };
 
 // How a page searches products (camposBusquedaMostrador, camposBusquedaCatalogo).

@@ -10,28 +10,25 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// `Servicio` is the ledger's accounts service. `parte` is who owes or is owed, and the
-// template's first column ("cliente"); `modulo` the section that lists them ("Clientes");
-// `sigla` names the template's file and `libro` its save dialog ("por cobrar"); `ejemplos` are
-// the template's rows under its header.
+// `Servicio` is the ledger's accounts service. `parte` is who owes or is owed, the template's
+// first column ("cliente"); `sigla` names the template's file; `ejemplos` are the template's rows
+// under its header.
 template <class Servicio>
 TipoImportacion tipoSaldos(QString companyId,
                            std::shared_ptr<std::optional<ResumenImportacionSaldos>> destino,
-                           const QString &parte, const QString &modulo, const QString &sigla,
-                           const QString &libro, const QList<QStringList> &ejemplos)
+                           const QString &parte, const QString &sigla, QString introduccion,
+                           QString tituloGuardarPlantilla, const QList<QStringList> &ejemplos)
 {
     TipoImportacion tipo;
     tipo.titulo = u"Importar saldos iniciales"_s;
-    tipo.introduccion = u"El %1 debe existir ya en el sistema (impórtalo primero en %2 si hace "
-                        "falta). Cada fila crea un cargo nuevo -- no vuelvas a subir el mismo "
-                        "archivo o duplicarás los saldos."_s.arg(parte, modulo);
+    tipo.introduccion = std::move(introduccion);
     tipo.tituloSubida = u"Importando saldos"_s;
     tipo.textoSubida = u"Importando saldos, puede tardar unos segundos con archivos grandes..."_s;
     // The balances create records only: no updated chip, and "creadas".
     tipo.conActualizados = false;
-    tipo.sufijoCreados = u" creadas"_s;
+    tipo.textoCreados = u"%1 creadas"_s;
     tipo.nombrePlantilla = u"plantilla_saldos_%1.csv"_s.arg(sigla);
-    tipo.tituloGuardarPlantilla = u"Guardar plantilla de saldos "_s + libro;
+    tipo.tituloGuardarPlantilla = std::move(tituloGuardarPlantilla);
     tipo.plantilla = {{parte, u"monto"_s, u"concepto"_s, u"dias_credito"_s, u"notas"_s}};
     tipo.plantilla.append(ejemplos);
     tipo.previsualizar = [companyId](QByteArray bytes, QString nombre) {
@@ -56,8 +53,11 @@ TipoImportacion tipoSaldos(QString companyId,
 TipoImportacion ImportarSaldosCxCDialog::tipo(QString companyId, Destino destino)
 {
     return tipoSaldos<CxCService>(
-        std::move(companyId), std::move(destino), u"cliente"_s, u"Clientes"_s, u"cxc"_s,
-        u"por cobrar"_s,
+        std::move(companyId), std::move(destino), u"cliente"_s, u"cxc"_s,
+        u"El cliente debe existir ya en el sistema (impórtalo primero en Clientes si hace falta). "
+        "Cada fila crea un cargo nuevo -- no vuelvas a subir el mismo archivo o duplicarás los "
+        "saldos."_s,
+        u"Guardar plantilla de saldos por cobrar"_s,
         {{u"Mecánica Ejemplo"_s, u"500"_s, u"Saldo antes del sistema"_s, u"15"_s, QString()},
          {u"contacto@mecanicaejemplo.mx"_s, u"1200"_s, QString(), u"30"_s, u"Paga los días 15"_s}});
 }
@@ -65,8 +65,11 @@ TipoImportacion ImportarSaldosCxCDialog::tipo(QString companyId, Destino destino
 TipoImportacion ImportarSaldosCxPDialog::tipo(QString companyId, Destino destino)
 {
     return tipoSaldos<CxPService>(
-        std::move(companyId), std::move(destino), u"proveedor"_s, u"Proveedores"_s, u"cxp"_s,
-        u"por pagar"_s,
+        std::move(companyId), std::move(destino), u"proveedor"_s, u"cxp"_s,
+        u"El proveedor debe existir ya en el sistema (impórtalo primero en Proveedores si hace "
+        "falta). Cada fila crea un cargo nuevo -- no vuelvas a subir el mismo archivo o duplicarás "
+        "los saldos."_s,
+        u"Guardar plantilla de saldos por pagar"_s,
         {{u"Autopartes Ejemplo"_s, u"3000"_s, u"Saldo antes del sistema"_s, u"30"_s, QString()},
          {u"ventas@autopartesejemplo.mx"_s, u"1500"_s, QString(), u"15"_s,
           u"Pagar antes de fin de mes"_s}});

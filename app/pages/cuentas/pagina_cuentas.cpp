@@ -1,7 +1,11 @@
 #include "pages/cuentas/pagina_cuentas.h"
 
 #include "core/network/network_exception.h"
+#include "core/network/reporte_errores.h"
 #include "core/network/resultado_escritura.h"
+#include "core/network/user_session.h"
+#include "core/services/usuario_service.h"
+#include "core/utils/desenlace.h"
 #include "core/utils/formato.h"
 #include "core/utils/json.h"
 #include "core/utils/lanzar_sin_esperar.h"
@@ -9,6 +13,7 @@
 #include "core/widgets/barra_mensaje.h"
 #include "core/widgets/caja_aviso.h"
 #include "core/widgets/campo_dropdown.h"
+#include "core/widgets/campo_formulario.h"
 #include "core/widgets/campo_texto.h"
 #include "core/widgets/control_paginacion.h"
 #include "core/widgets/dialogo_ayuda.h"
@@ -30,8 +35,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <exception>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -99,11 +108,20 @@ QLabel *textoFijo(const QString &texto, const QString &nombre, int tamano = tema
 
 } // namespace
 
-PaginaCuentasBase::PaginaCuentasBase(QString companyId, TextosCuentas textos, QWidget *padre)
-    : PaginaSeccion(textos.titulo, QString(), QString(), padre), _companyId(std::move(companyId)),
-      _textos(std::move(textos))
+struct PaginaCuentas::Estado
 {
-    setObjectName(_textos.nombreObjeto);
+    UsuarioService usuarios;
+    UserSession sesion;
+    QList<CuentaEnLibro> cuentas;
+    QList<ParteLibro> partes;
+    std::optional<QList<FiguraResumen>> figuras;
+};
+
+PaginaCuentas::PaginaCuentas(QString companyId, LibroCuentas libro, QWidget *padre)
+    : PaginaSeccion(libro.titulo, QString(), QString(), padre), _companyId(std::move(companyId)),
+      _libro(std::move(libro)), _estado(std::make_unique<Estado>())
+{
+    setObjectName(_libro.nombreObjeto);
     _indicador = new IndicadorCircular(18);
     _indicador->setObjectName(u"indicadorCarga"_s);
     _indicador->hide();
@@ -114,7 +132,7 @@ PaginaCuentasBase::PaginaCuentasBase(QString companyId, TextosCuentas textos, QW
     connect(_botonImportar, &QPushButton::clicked, this,
             [this] { lanzarSinEsperar(abrirImportacionSaldos()); });
     agregarAccion(_botonImportar);
-    _botonNueva = crearBoton(_textos.botonNueva, VarianteBoton::lleno);
+    _botonNueva = crearBoton(_libro.botonNueva, VarianteBoton::lleno);
     _botonNueva->setObjectName(u"nuevaCuenta"_s);
     _botonNueva->setIcon(icono(Icono::agregar, QColor(colores::sobrePrimario)));
     connect(_botonNueva, &QPushButton::clicked, this,
@@ -158,7 +176,7 @@ PaginaCuentasBase::PaginaCuentasBase(QString companyId, TextosCuentas textos, QW
     colorearEtiqueta(_contador, QColor(colores::textoSecundario));
     fila->addWidget(_contador);
     columna->addLayout(fila);
-    _vacio = crearEtiqueta(_textos.vacio);
+    _vacio = crearEtiqueta(_libro.vacio);
     _vacio->setObjectName(u"vacio"_s);
     _vacio->setAlignment(Qt::AlignCenter);
     _vacio->setMinimumHeight(160);
@@ -186,8 +204,8 @@ PaginaCuentasBase::PaginaCuentasBase(QString companyId, TextosCuentas textos, QW
     auto *columnaFiguras = new QVBoxLayout(_figuras);
     columnaFiguras->setContentsMargins(0, 0, 0, 0);
     columnaFiguras->setSpacing(12);
-    _tituloResumen = textoFijo(_textos.tituloResumen, u"tituloResumen"_s, tema::textoGrande,
-                               QFont::Bold);
+    _tituloResumen =
+        textoFijo(_libro.tituloResumen, u"tituloResumen"_s, tema::textoGrande, QFont::Bold);
     columnaFiguras->addWidget(_tituloResumen);
     auto *filaFiguras = new QHBoxLayout;
     filaFiguras->setSpacing(12);
@@ -199,9 +217,17 @@ PaginaCuentasBase::PaginaCuentasBase(QString companyId, TextosCuentas textos, QW
 
     agregar(_pestanas, 1);
     pintarCuentas({}, 0, 0, 0, false, false);
+    pintarResumen(std::nullopt);
 }
 
-QRgb PaginaCuentasBase::colorEstado(const QString &estado)
+PaginaCuentas::~PaginaCuentas() = default;
+
+qsizetype PaginaCuentas::cantidadCuentas() const
+{
+    return _estado->cuentas.size();
+}
+
+QRgb PaginaCuentas::colorEstado(const QString &estado)
 {
     if (estado == u"pagada"_s)
         return colores::exito;
@@ -214,14 +240,14 @@ QRgb PaginaCuentasBase::colorEstado(const QString &estado)
     return colores::aviso;
 }
 
-QString PaginaCuentasBase::tituloAbono(const QString &concepto)
+QString PaginaCuentas::tituloAbono(const QString &concepto)
 {
     const QString texto =
         concepto.size() > kLargoTituloAbono ? concepto.left(kLargoTituloAbono) + u"…"_s : concepto;
-    return u"Abonar a: "_s + texto;
+    return u"Abonar a: %1"_s.arg(texto);
 }
 
-void PaginaCuentasBase::aplicarCarga(std::optional<QString> idActivo, QList<Usuario> usuarios)
+void PaginaCuentas::aplicarCarga(std::optional<QString> idActivo, QList<Usuario> usuarios)
 {
     // Only the signed-in user may be credited; without a match nobody is.
     _usuarioActual.reset();
@@ -235,7 +261,7 @@ void PaginaCuentasBase::aplicarCarga(std::optional<QString> idActivo, QList<Usua
     }
 }
 
-void PaginaCuentasBase::establecerError(std::optional<QString> error, bool enAmbar)
+void PaginaCuentas::establecerError(std::optional<QString> error, bool enAmbar)
 {
     QPalette paleta = _banda->palette();
     paleta.setColor(QPalette::Window,
@@ -246,15 +272,15 @@ void PaginaCuentasBase::establecerError(std::optional<QString> error, bool enAmb
     _banda->setVisible(_error.has_value());
 }
 
-void PaginaCuentasBase::_marcarAccion(bool enCurso)
+void PaginaCuentas::_marcarAccion(bool enCurso)
 {
     _acciones += enCurso ? 1 : -1;
     actualizarIndicador();
 }
 
-QCoro::Task<> PaginaCuentasBase::enAccion(QCoro::Task<> pedido)
+QCoro::Task<> PaginaCuentas::enAccion(QCoro::Task<> pedido)
 {
-    QPointer<PaginaCuentasBase> self(this);
+    QPointer<PaginaCuentas> self(this);
     _marcarAccion(true);
     std::exception_ptr falla;
     try {
@@ -268,12 +294,12 @@ QCoro::Task<> PaginaCuentasBase::enAccion(QCoro::Task<> pedido)
         std::rethrow_exception(falla);
 }
 
-void PaginaCuentasBase::actualizarIndicador()
+void PaginaCuentas::actualizarIndicador()
 {
     _indicador->setVisible(ocupada());
 }
 
-void PaginaCuentasBase::_mover(bool adelante)
+void PaginaCuentas::_mover(bool adelante)
 {
     if (adelante)
         _lote.avanzar();
@@ -283,10 +309,10 @@ void PaginaCuentasBase::_mover(bool adelante)
     desplazarArriba(areaDesplazable());
 }
 
-void PaginaCuentasBase::pintarCuentas(const QList<TarjetaDesplegable *> &tarjetas, int total,
-                                      int desde, int hasta, bool hayAnterior, bool haySiguiente)
+void PaginaCuentas::pintarCuentas(const QList<TarjetaDesplegable *> &tarjetas, int total, int desde,
+                                  int hasta, bool hayAnterior, bool haySiguiente)
 {
-    _contador->setText(formatearEntero(total) + u" cuenta(s)"_s);
+    _contador->setText(u"%1 cuenta(s)"_s.arg(formatearEntero(total)));
     vaciarLayout(_lista);
     _tarjetas = tarjetas;
     for (TarjetaDesplegable *t : tarjetas)
@@ -295,7 +321,7 @@ void PaginaCuentasBase::pintarCuentas(const QList<TarjetaDesplegable *> &tarjeta
     _paginacion->actualizar(desde, hasta, total, hayAnterior, haySiguiente);
 }
 
-void PaginaCuentasBase::pintarResumen(const std::optional<QList<FiguraResumen>> &figuras)
+void PaginaCuentas::pintarResumen(const std::optional<QList<FiguraResumen>> &figuras)
 {
     _esperaResumen->setVisible(!figuras);
     _figuras->setVisible(figuras.has_value());
@@ -320,11 +346,10 @@ void PaginaCuentasBase::pintarResumen(const std::optional<QList<FiguraResumen>> 
     }
 }
 
-PaginaCuentasBase::PiezasTarjeta
-PaginaCuentasBase::armarTarjeta(const QString &titulo, const QString &concepto,
-                                const std::optional<QDateTime> &vence, bool vencida,
-                                const QString &estado, double saldo, double original,
-                                double pagado)
+PaginaCuentas::PiezasTarjeta
+PaginaCuentas::armarTarjeta(const QString &titulo, const QString &concepto,
+                            const std::optional<QDateTime> &vence, bool vencida,
+                            const QString &estado, double saldo, double original, double pagado)
 {
     const QRgb color = colorEstado(estado);
     auto *encabezado = new QWidget;
@@ -352,7 +377,7 @@ PaginaCuentasBase::armarTarjeta(const QString &titulo, const QString &concepto,
     colorearEtiqueta(subtitulo, QColor(colores::textoSecundario));
     textos->addWidget(subtitulo);
     if (vence) {
-        QLabel *fecha = textoFijo(u"Vence: "_s + formatearInstante(*vence, u"dd/MM/yy"_s),
+        QLabel *fecha = textoFijo(u"Vence: %1"_s.arg(formatearInstante(*vence, u"dd/MM/yy"_s)),
                                   u"vence"_s, tema::textoPequeno);
         colorearEtiqueta(fecha, vencida ? QColor(colorVencida) : QColor(colores::gris));
         textos->addWidget(fecha);
@@ -373,13 +398,13 @@ PaginaCuentasBase::armarTarjeta(const QString &titulo, const QString &concepto,
     auto *columna = new QVBoxLayout(cuerpo);
     columna->setContentsMargins(0, 0, 0, 0);
     columna->setSpacing(4);
-    columna->addWidget(textoFijo(u"Original: "_s + formatearMoneda(original), u"original"_s));
-    columna->addWidget(textoFijo(u"Pagado: "_s + formatearMoneda(pagado), u"pagado"_s));
+    columna->addWidget(textoFijo(u"Original: %1"_s.arg(formatearMoneda(original)), u"original"_s));
+    columna->addWidget(textoFijo(u"Pagado: %1"_s.arg(formatearMoneda(pagado)), u"pagado"_s));
     return {new TarjetaDesplegable(encabezado, cuerpo), columna};
 }
 
-void PaginaCuentasBase::agregarPago(QVBoxLayout *cuerpo, const std::optional<QDateTime> &fecha,
-                                    const QString &metodo, double monto)
+void PaginaCuentas::agregarPago(QVBoxLayout *cuerpo, const std::optional<QDateTime> &fecha,
+                                const QString &metodo, double monto)
 {
     auto *fila = new QWidget;
     fila->setObjectName(u"pago"_s);
@@ -398,35 +423,210 @@ void PaginaCuentasBase::agregarPago(QVBoxLayout *cuerpo, const std::optional<QDa
     cuerpo->addWidget(fila);
 }
 
-std::optional<QString> PaginaCuentasBase::montoValido(const QString &texto)
+QCoro::Task<> PaginaCuentas::cargar()
+{
+    QPointer<PaginaCuentas> self(this);
+    const int numero = guardia().iniciar();
+    establecerError(std::nullopt);
+    actualizarIndicador();
+
+    std::optional<QString> idActivo;
+    try {
+        if (const std::optional<UsuarioActivo> activo = co_await _estado->sesion.cargar())
+            idActivo = activo->id;
+    } catch (...) {
+        reportarSalvoConexion(std::current_exception());
+    }
+    if (!self || !guardia().vigente(numero))
+        co_return;
+
+    // The four start together; each is awaited, so none outlives its answer unread.
+    const QString empresa = _companyId;
+    auto tareaCuentas = capturar(_libro.listarCuentas(empresa, _soloPendientes));
+    auto tareaPartes = capturar(_libro.listarPartes(empresa));
+    auto tareaUsuarios = capturar(_estado->usuarios.obtenerUsuarios(empresa));
+    auto tareaFiguras = capturar(_libro.obtenerFiguras(empresa));
+    auto cuentas = co_await std::move(tareaCuentas);
+    auto partes = co_await std::move(tareaPartes);
+    auto usuarios = co_await std::move(tareaUsuarios);
+    auto figuras = co_await std::move(tareaFiguras);
+    if (!self || !guardia().terminar(numero))
+        co_return;
+
+    std::exception_ptr falla = cuentas.falla;
+    for (const std::exception_ptr &otra : {partes.falla, usuarios.falla, figuras.falla}) {
+        if (!falla)
+            falla = otra;
+    }
+    if (falla) {
+        reportarSalvoConexion(falla);
+        establecerError(mensajeDeError(falla));
+    } else {
+        _estado->cuentas = std::move(*cuentas.valor);
+        _estado->partes = std::move(*partes.valor);
+        _estado->figuras = std::move(*figuras.valor);
+        aplicarCarga(idActivo, std::move(*usuarios.valor));
+    }
+    _lote.reiniciar();
+    repintarCuentas();
+    pintarResumen(_estado->figuras);
+    actualizarIndicador();
+}
+
+void PaginaCuentas::repintarCuentas()
+{
+    const Estado &e = *_estado;
+    const PaginaVisible<CuentaEnLibro> pagina = _lote.paginar(e.cuentas);
+    QList<TarjetaDesplegable *> tarjetas;
+    for (const CuentaEnLibro &c : pagina.items) {
+        QString titulo = c.idParte.left(8);
+        for (const ParteLibro &p : e.partes) {
+            if (p.id == c.idParte) {
+                titulo = p.nombre;
+                break;
+            }
+        }
+        PiezasTarjeta piezas = armarTarjeta(titulo, c.concepto, c.fechaVencimiento, c.estaVencida(),
+                                            c.estado, c.saldo, c.montoOriginal, c.montoPagado);
+        if (c.lineaExtra) {
+            QLabel *extra = crearEtiqueta(*c.lineaExtra);
+            extra->setObjectName(u"lineaExtra"_s);
+            piezas.cuerpo->addWidget(extra);
+        }
+        if (!c.pagos.isEmpty()) {
+            QLabel *encabezado = crearEtiqueta(_libro.encabezadoPagos);
+            encabezado->setObjectName(u"encabezadoPagos"_s);
+            encabezado->setFont(fuente(tema::textoNormal, QFont::Bold));
+            piezas.cuerpo->addWidget(encabezado);
+            for (const DatosPago &pago : c.pagos)
+                agregarPago(piezas.cuerpo, pago.fechaPago, pago.metodoPago, pago.monto);
+        }
+        if (c.admitePagos()) {
+            QPushButton *boton = crearBoton(_libro.botonPago, VarianteBoton::tonal);
+            boton->setObjectName(u"botonPago"_s);
+            connect(boton, &QPushButton::clicked, this,
+                    [this, id = c.id, titulo = c.tituloPago, saldo = c.saldo] {
+                        lanzarSinEsperar(_abrirPago(id, titulo, saldo));
+                    });
+            piezas.cuerpo->addWidget(boton);
+        }
+        tarjetas.append(piezas.tarjeta);
+    }
+    pintarCuentas(tarjetas, static_cast<int>(e.cuentas.size()), pagina.desde, pagina.hasta,
+                  pagina.hayAnterior, pagina.haySiguiente);
+}
+
+QCoro::Task<> PaginaCuentas::_abrirPago(QString idCuenta, QString titulo, double saldo)
+{
+    const FormularioPago f = armarDialogoPago(titulo, saldo);
+    enviarSolo(f.dialogo, [this, f] {
+        if (usuarioActual())
+            return true;
+        f.dialogo->avisoError()->mostrar(
+            u"No se pudo identificar al usuario que registra el pago. Vuelve a iniciar sesión."_s);
+        return false;
+    });
+    f.dialogo->establecerGuardar([this, f, idCuenta] {
+        // A 2xx whose answer does not decode is done, and reported.
+        return enAccion(escrituraHecha(_libro.registrarPago(
+            idCuenta, usuarioActual()->idUsuario, f.metodo->valor().value_or(QString()),
+            textoOpcional(f.referencia->texto()), *leerMonto(f.monto->texto()))));
+    });
+    // The dialog is opened anew for the next try: a payment to this account in doubt asks first.
+    f.dialogo->guardia()->recordarEn(QStringLiteral("pago\n") + _libro.tituloNueva + u'\n' +
+                                     idCuenta);
+    // A payment landed when the reloaded balance fell by its amount, once for each send that
+    // may have landed; an account paid off may have left the list of pending ones. The balance
+    // shown is the reloaded one.
+    std::function<GuardiaReenvio::Reconocer()> alEnviar = [this, f, idCuenta, saldo] {
+        const double antes = saldo;
+        const double monto = leerMonto(f.monto->texto()).value_or(0.0);
+        return GuardiaReenvio::Reconocer([this, f, idCuenta, antes, monto](int veces) {
+            const auto igual = [](double a, double b) { return std::abs(a - b) < 0.005; };
+            const double esperado = antes - monto * veces;
+            for (const CuentaEnLibro &c : std::as_const(_estado->cuentas)) {
+                if (c.id != idCuenta)
+                    continue;
+                f.saldo->setText(textoSaldo(c.saldo));
+                return igual(c.saldo, esperado) ? Reconocimiento::guardada
+                                                : Reconocimiento::noAparece;
+            }
+            return soloPendientes() && igual(esperado, 0) ? Reconocimiento::guardada
+                                                          : Reconocimiento::noAparece;
+        });
+    };
+    co_await terminarConDialogo(f.dialogo, std::move(alEnviar));
+}
+
+QCoro::Task<> PaginaCuentas::abrirNuevaCuenta()
+{
+    const FormularioNueva f = armarDialogoNueva();
+    f.dialogo->establecerGuardar([this, f] {
+        return enAccion(escrituraHecha(
+            _libro.crearCuenta(_companyId, *f.parte->valor(), f.concepto->texto().trimmed(),
+                               *leerMonto(f.monto->texto()), leerDiasCredito(f.dias->texto()),
+                               textoOpcional(f.notas->texto()))));
+    });
+    // The same account typed again in a new dialog asks first while one may have landed.
+    f.dialogo->guardia()->recordarEn([f, clase = _libro.tituloNueva]() -> QString {
+        return QStringList{clase, f.parte->valor().value_or(QString()),
+                           f.concepto->texto().trimmed(), f.monto->texto().trimmed()}
+            .join(u'\n');
+    });
+    // A new account carries no time of its making: new ones for the same party, concept and
+    // amount in the reload may be another PC's, so they only show that one like it appears.
+    std::function<GuardiaReenvio::Reconocer()> alEnviar = [this, f] {
+        QSet<QString> antes;
+        for (const CuentaEnLibro &c : std::as_const(_estado->cuentas))
+            antes.insert(c.id);
+        const QString parte = f.parte->valor().value_or(QString());
+        const QString concepto = f.concepto->texto().trimmed();
+        const double monto = leerMonto(f.monto->texto()).value_or(0.0);
+        return GuardiaReenvio::Reconocer([this, f, antes, parte, concepto, monto](int veces) {
+            // The parties it offers are the reloaded ones; the chosen one stays chosen.
+            QList<EntradaDropdown<QString>> entradas;
+            for (const ParteLibro &p : std::as_const(_estado->partes))
+                entradas.append({p.id, p.nombre});
+            f.parte->establecerEntradas(std::move(entradas));
+            int nuevas = 0;
+            for (const CuentaEnLibro &c : std::as_const(_estado->cuentas))
+                if (!antes.contains(c.id) && c.idParte == parte && c.concepto == concepto &&
+                    std::abs(c.montoOriginal - monto) < 0.005)
+                    ++nuevas;
+            return veredictoDeAltas(0, nuevas, veces);
+        });
+    };
+    co_await terminarConDialogo(f.dialogo, std::move(alEnviar));
+}
+
+std::optional<QString> PaginaCuentas::montoValido(const QString &texto)
 {
     if (leerMonto(texto))
         return std::nullopt;
     return u"Escribe un monto mayor a cero."_s;
 }
 
-std::optional<QString> PaginaCuentasBase::diasValidos(const QString &texto)
+std::optional<QString> PaginaCuentas::diasValidos(const QString &texto)
 {
     if (leerDiasCredito(texto) >= 0)
         return std::nullopt;
     return u"Escribe un número de días válido."_s;
 }
 
-PaginaCuentasBase::FormularioPago PaginaCuentasBase::armarDialogoPago(const QString &titulo,
-                                                                      double saldo)
+PaginaCuentas::FormularioPago PaginaCuentas::armarDialogoPago(const QString &titulo, double saldo)
 {
     FormularioPago f;
-    f.dialogo = new DialogoGuardado(titulo, _textos.botonPago, 420, this);
+    f.dialogo = new DialogoGuardado(titulo, _libro.botonPago, 420, this);
     f.dialogo->setObjectName(u"dialogoPago"_s);
     QVBoxLayout *col = f.dialogo->contenido();
     f.saldo = textoFijo(textoSaldo(saldo), u"saldoPendiente"_s);
     col->addWidget(f.saldo);
-    f.monto = campo(_textos.etiquetaMonto, {}, Qt::ImhFormattedNumbersOnly, true, montoValido);
+    f.monto = campo(_libro.etiquetaMonto, {}, Qt::ImhFormattedNumbersOnly, true, montoValido);
     f.monto->setObjectName(u"monto"_s);
     ponerPrefijoPeso(f.monto);
     col->addWidget(f.monto);
-    f.metodo = new CampoDropdown<QString>(u"efectivo"_s, u"Método de pago"_s, true, {},
-                                          metodosPago());
+    f.metodo =
+        new CampoDropdown<QString>(u"efectivo"_s, u"Método de pago"_s, true, {}, metodosPago());
     f.metodo->setObjectName(u"metodo"_s);
     col->addWidget(f.metodo);
     f.referencia = campo(u"Referencia (opcional)"_s);
@@ -436,17 +636,16 @@ PaginaCuentasBase::FormularioPago PaginaCuentasBase::armarDialogoPago(const QStr
     return f;
 }
 
-PaginaCuentasBase::FormularioNueva
-PaginaCuentasBase::armarDialogoNueva(const QList<QPair<QString, QString>> &partes)
+PaginaCuentas::FormularioNueva PaginaCuentas::armarDialogoNueva()
 {
     FormularioNueva f;
-    f.dialogo = new DialogoGuardado(_textos.tituloNueva, u"Crear cuenta"_s, 420, this);
+    f.dialogo = new DialogoGuardado(_libro.tituloNueva, u"Crear cuenta"_s, 420, this);
     f.dialogo->setObjectName(u"dialogoNueva"_s);
     QVBoxLayout *col = f.dialogo->contenido();
     QList<EntradaDropdown<QString>> entradas;
-    for (const auto &[id, nombre] : partes)
-        entradas.append({id, nombre});
-    f.parte = new CampoDropdown<QString>(std::nullopt, _textos.etiquetaParte, true, {},
+    for (const ParteLibro &p : std::as_const(_estado->partes))
+        entradas.append({p.id, p.nombre});
+    f.parte = new CampoDropdown<QString>(std::nullopt, _libro.etiquetaParte, true, {},
                                          std::move(entradas));
     f.parte->setObjectName(u"parte"_s);
     col->addWidget(f.parte);
@@ -464,23 +663,26 @@ PaginaCuentasBase::armarDialogoNueva(const QList<QPair<QString, QString>> &parte
     f.dias->setObjectName(u"dias"_s);
     fila->addWidget(f.dias, 1);
     col->addLayout(fila);
-    f.notas = campo(_textos.etiquetaNotas);
+    f.notas = campo(_libro.etiquetaNotas);
     f.notas->setObjectName(u"notas"_s);
     col->addWidget(f.notas);
     return f;
 }
 
-void PaginaCuentasBase::enviarSolo(DialogoGuardado *dialogo, std::function<bool()> listo)
+void PaginaCuentas::enviarSolo(DialogoGuardado *dialogo, std::function<bool()> listo)
 {
     QPushButton *aceptar = dialogo->botonAceptar();
     QObject::disconnect(aceptar, &QPushButton::clicked, dialogo, nullptr);
     QObject::connect(aceptar, &QPushButton::clicked, dialogo, [dialogo, listo = std::move(listo)] {
-        if (!dialogo->ocupado() && listo())
+        if (dialogo->ocupado())
+            return;
+        // The fields' refusals come first: the dialog shows them and drops an earlier refusal.
+        if (!validarFormulario(dialogo) || listo())
             lanzarSinEsperar(dialogo->enviar());
     });
 }
 
-std::optional<double> PaginaCuentasBase::leerMonto(const QString &texto)
+std::optional<double> PaginaCuentas::leerMonto(const QString &texto)
 {
     const std::optional<double> monto = parsearDecimal(texto.trimmed());
     if (!monto || !(*monto > 0))
@@ -488,29 +690,29 @@ std::optional<double> PaginaCuentasBase::leerMonto(const QString &texto)
     return monto;
 }
 
-qint64 PaginaCuentasBase::leerDiasCredito(const QString &texto)
+qint64 PaginaCuentas::leerDiasCredito(const QString &texto)
 {
     bool ok = false;
     const qint64 dias = texto.trimmed().toLongLong(&ok);
     return ok ? dias : kDiasCreditoPorDefecto;
 }
 
-std::optional<QString> PaginaCuentasBase::textoOpcional(const QString &texto)
+std::optional<QString> PaginaCuentas::textoOpcional(const QString &texto)
 {
     const QString limpio = texto.trimmed();
     return limpio.isEmpty() ? std::nullopt : std::optional<QString>(limpio);
 }
 
-QString PaginaCuentasBase::textoSaldo(double saldo)
+QString PaginaCuentas::textoSaldo(double saldo)
 {
-    return u"Saldo pendiente: "_s + formatearMoneda(saldo);
+    return u"Saldo pendiente: %1"_s.arg(formatearMoneda(saldo));
 }
 
 QCoro::Task<>
-PaginaCuentasBase::terminarConDialogo(DialogoGuardado *dialogo,
-                                      std::function<std::function<Reconocimiento(int)>()> alEnviar)
+PaginaCuentas::terminarConDialogo(DialogoGuardado *dialogo,
+                                  std::function<std::function<Reconocimiento(int)>()> alEnviar)
 {
-    QPointer<PaginaCuentasBase> self(this);
+    QPointer<PaginaCuentas> self(this);
     revisarEnPagina(
         dialogo->guardia(), this, [this] { return error().value_or(QString()); },
         std::move(alEnviar));
@@ -524,15 +726,15 @@ PaginaCuentasBase::terminarConDialogo(DialogoGuardado *dialogo,
     emit accionTerminada();
 }
 
-QCoro::Task<> PaginaCuentasBase::abrirImportacionSaldos()
+QCoro::Task<> PaginaCuentas::abrirImportacionSaldos()
 {
-    QPointer<PaginaCuentasBase> self(this);
+    QPointer<PaginaCuentas> self(this);
     // Named locals: GCC 12 can corrupt a temporary handed to a coroutine inside co_await.
     std::function<QCoro::Task<>()> recargar = [self]() -> QCoro::Task<> {
         if (self)
             co_await self->cargar();
     };
-    AsistenteImportacion *dialogo = crearImportacion();
+    AsistenteImportacion *dialogo = _libro.crearImportacion(_companyId, this);
     co_await importarDesdePagina(this, dialogo, false, std::move(recargar));
 }
 

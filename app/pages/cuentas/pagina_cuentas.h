@@ -1,9 +1,10 @@
 // The receivables and payables pages: the header with its actions, the red band that shows every
 // failure over the last loaded data, the tabs "Cuentas" and "Resumen", and the payment and
-// new-account dialogs. Each page is PaginaCuentas<Rasgos> with its ledger's traits struct; both
-// ledgers' traits are defined in libros_cuentas.cpp.
+// new-account dialogs. One page serves both ledgers; a LibroCuentas, built once for each in its
+// page's source, gives it its texts and its requests.
 #pragma once
 
+#include "core/models/datos_cuenta.h"
 #include "core/models/usuario.h"
 #include "core/utils/colores.h"
 #include "core/widgets/lote_visible.h"
@@ -11,7 +12,6 @@
 
 #include <QDateTime>
 #include <QList>
-#include <QPair>
 #include <QRgb>
 #include <QString>
 
@@ -36,8 +36,35 @@ class IndicadorCircular;
 class TarjetaDesplegable;
 template <typename T> class CampoDropdown;
 
-// The texts in which the two pages differ, and the page's object name.
-struct TextosCuentas
+// One figure of the summary tab.
+struct FiguraResumen
+{
+    QString titulo;
+    QString valor;
+    QRgb color;
+};
+
+// An account as the page shows it, whichever ledger it is from.
+struct CuentaEnLibro : DatosCuenta
+{
+    QString id;
+    QString idParte; // the customer or the supplier
+    QList<DatosPago> pagos;
+    // The payment dialog's title, and the card's extra line when the ledger gives one.
+    QString tituloPago;
+    std::optional<QString> lineaExtra;
+};
+
+// Who an account belongs to: a customer or a supplier.
+struct ParteLibro
+{
+    QString id;
+    QString nombre;
+};
+
+// What makes the page one ledger's: its texts, each whole, and its requests. A request's failure
+// is thrown; a write's answer is not read (a 2xx is done).
+struct LibroCuentas
 {
     QString nombreObjeto;
     QString titulo;
@@ -50,25 +77,33 @@ struct TextosCuentas
     QString botonPago;
     QString encabezadoPagos;
     QString tituloResumen;
+
+    std::function<QCoro::Task<QList<CuentaEnLibro>>(QString idEmpresa, bool soloPendientes)>
+        listarCuentas;
+    std::function<QCoro::Task<QList<ParteLibro>>(QString idEmpresa)> listarPartes;
+    std::function<QCoro::Task<QList<FiguraResumen>>(QString idEmpresa)> obtenerFiguras;
+    std::function<QCoro::Task<>(QString idEmpresa, QString idParte, QString concepto, double monto,
+                                qint64 diasCredito, std::optional<QString> notas)>
+        crearCuenta;
+    std::function<QCoro::Task<>(QString idCuenta, QString idUsuario, QString metodoPago,
+                                std::optional<QString> referencia, double monto)>
+        registrarPago;
+    // The opening-balance import, a dialog over `padre`.
+    std::function<AsistenteImportacion *(QString idEmpresa, QWidget *padre)> crearImportacion;
 };
 
-// One figure of the summary tab.
-struct FiguraResumen
-{
-    QString titulo;
-    QString valor;
-    QRgb color;
-};
-
-class PaginaCuentasBase : public PaginaSeccion
+class PaginaCuentas : public PaginaSeccion
 {
     Q_OBJECT
 public:
+    PaginaCuentas(QString companyId, LibroCuentas libro, QWidget *padre = nullptr);
+    ~PaginaCuentas() override;
+
     static constexpr QRgb colorBanda = colores::rojoProfundo;
     static constexpr QRgb colorVencida = colores::rojo;
 
     const QString &companyId() const { return _companyId; }
-    const TextosCuentas &textos() const { return _textos; }
+    qsizetype cantidadCuentas() const;
 
     // The state colour of a chip and of the card's leading bar.
     static QRgb colorEstado(const QString &estado);
@@ -91,7 +126,6 @@ public:
     QCoro::Task<> abrirImportacionSaldos();
     QTabWidget *pestanas() const { return _pestanas; }
     QCheckBox *casillaPendientes() const { return _casilla; }
-    QLabel *contador() const { return _contador; }
     QLabel *textoVacio() const { return _vacio; }
     ControlPaginacion *paginacion() const { return _paginacion; }
     const QList<TarjetaDesplegable *> &tarjetas() const { return _tarjetas; }
@@ -104,7 +138,8 @@ signals:
     void accionTerminada();
 
 protected:
-    PaginaCuentasBase(QString companyId, TextosCuentas textos, QWidget *padre);
+    // The accounts, parties, users and summary, loaded together.
+    QCoro::Task<> cargar() override;
 
     // The newest load's outcome: the paying user from the stored id, the band and the pager.
     void aplicarCarga(std::optional<QString> idActivo, QList<Usuario> usuarios);
@@ -117,6 +152,7 @@ protected:
     void actualizarIndicador();
 
     // Rebuilds the list tab from the current page of accounts.
+    void repintarCuentas();
     void pintarCuentas(const QList<TarjetaDesplegable *> &tarjetas, int total, int desde, int hasta,
                        bool hayAnterior, bool haySiguiente);
     void pintarResumen(const std::optional<QList<FiguraResumen>> &figuras);
@@ -130,8 +166,7 @@ protected:
     };
     PiezasTarjeta armarTarjeta(const QString &titulo, const QString &concepto,
                                const std::optional<QDateTime> &vence, bool vencida,
-                               const QString &estado, double saldo, double original,
-                               double pagado);
+                               const QString &estado, double saldo, double original, double pagado);
     void agregarPago(QVBoxLayout *cuerpo, const std::optional<QDateTime> &fecha,
                      const QString &metodo, double monto);
 
@@ -154,7 +189,7 @@ protected:
         CampoTexto *dias;
         CampoTexto *notas;
     };
-    FormularioNueva armarDialogoNueva(const QList<QPair<QString, QString>> &partes);
+    FormularioNueva armarDialogoNueva();
     // Waits for a payment or new-account dialog to close: the list reloads after a save, and
     // after a write whose outcome is unknown (the dialog's guard runs that reload and reads it
     // with `alEnviar`'s reading); then `accionTerminada`.
@@ -162,7 +197,7 @@ protected:
                                      std::function<std::function<Reconocimiento(int)>()> alEnviar);
     // The payment dialog's balance line.
     static QString textoSaldo(double saldo);
-    // Sends through the dialog only when `listo` says so; otherwise nothing happens.
+    // Sends through the dialog once its fields pass and `listo` says so; otherwise nothing is sent.
     static void enviarSolo(DialogoGuardado *dialogo, std::function<bool()> listo);
 
     // "150,5" and "150.5" read 150.5; none for anything else, zero or less included.
@@ -176,19 +211,18 @@ protected:
     static std::optional<QString> diasValidos(const QString &texto);
     static std::optional<QString> textoOpcional(const QString &texto);
 
-    // The list tab moves a page; its owner repaints.
-    virtual void repintarCuentas() = 0;
-    virtual QCoro::Task<> abrirNuevaCuenta() = 0;
-    virtual AsistenteImportacion *crearImportacion() = 0;
-
-    LoteVisible &lote() { return _lote; }
+    QCoro::Task<> abrirNuevaCuenta();
 
 private:
+    struct Estado;
+
+    QCoro::Task<> _abrirPago(QString idCuenta, QString titulo, double saldo);
     void _mover(bool adelante);
     void _marcarAccion(bool enCurso);
 
     QString _companyId;
-    TextosCuentas _textos;
+    LibroCuentas _libro;
+    std::unique_ptr<Estado> _estado;
     std::optional<Usuario> _usuarioActual;
     std::optional<QString> _error;
     bool _soloPendientes = true;
@@ -210,32 +244,6 @@ private:
     QWidget *_figuras;
     QLabel *_tituloResumen;
     QList<QWidget *> _tarjetasResumen;
-};
-
-// The ledger's part: its accounts, parties and summary, loaded together with the users.
-template <class Rasgos> class PaginaCuentas : public PaginaCuentasBase
-{
-public:
-    explicit PaginaCuentas(QString companyId, QWidget *padre = nullptr);
-    ~PaginaCuentas() override;
-
-    qsizetype cantidadCuentas() const;
-
-protected:
-    QCoro::Task<> cargar() override;
-    void repintarCuentas() override;
-    QCoro::Task<> abrirNuevaCuenta() override;
-    AsistenteImportacion *crearImportacion() override;
-
-private:
-    QCoro::Task<> _abrirPago(QString idCuenta, QString titulo, double saldo);
-    QCoro::Task<> _pagar(QString idCuenta, QString idUsuario, QString metodo,
-                         std::optional<QString> referencia, double monto);
-    QCoro::Task<> _crear(QString idParte, QString concepto, double monto, qint64 dias,
-                         std::optional<QString> notas);
-
-    struct Estado;
-    std::unique_ptr<Estado> _estado;
 };
 
 } // namespace tvx

@@ -6,8 +6,10 @@
 
 namespace tvx {
 
-// The ledger's traits, defined with the payables' in pages/cuentas/libros_cuentas.cpp.
-struct RasgosPaginaCxC;
-using CuentasPorCobrarPage = PaginaCuentas<RasgosPaginaCxC>;
+class CuentasPorCobrarPage : public PaginaCuentas
+{
+public:
+    explicit CuentasPorCobrarPage(QString companyId, QWidget *padre = nullptr);
+};
 
 } // namespace tvx

@@ -6,8 +6,10 @@
 
 namespace tvx {
 
-// The ledger's traits, defined with the receivables' in pages/cuentas/libros_cuentas.cpp.
-struct RasgosPaginaCxP;
-using CuentasPorPagarPage = PaginaCuentas<RasgosPaginaCxP>;
+class CuentasPorPagarPage : public PaginaCuentas
+{
+public:
+    explicit CuentasPorPagarPage(QString companyId, QWidget *padre = nullptr);
+};
 
 } // namespace tvx

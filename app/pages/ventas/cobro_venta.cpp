@@ -14,10 +14,10 @@
 #include "core/plataforma/caja_clave_valor.h"
 #include "core/plataforma/memoria_libre.h"
 #include "core/printing/empresa_ticket_info.h"
-#include "core/printing/printer_service.h"
-#include "core/printing/pdf_builder.h"
-#include "core/printing/printer_settings.h"
 #include "core/printing/impresion_service.h"
+#include "core/printing/pdf_builder.h"
+#include "core/printing/printer_service.h"
+#include "core/printing/printer_settings.h"
 #include "core/utils/en_segundo_plano.h"
 #include "core/utils/esperar_dialogo.h"
 #include "core/utils/formato.h"
@@ -75,9 +75,10 @@ QCoro::Task<> imprimir(QPointer<VentasPage> pagina, EmpresaTicketInfo empresa, R
                                                          std::move(recibo));
     const ResultadoImpresion resultado = co_await std::move(impresion);
     if (pagina && !resultado.ok)
-        mostrarMensaje(pagina,
-                       u"No se pudo imprimir el ticket: "_s + resultado.mensaje.value_or(QString()),
-                       TipoMensaje::aviso, 5s);
+        mostrarMensaje(
+            pagina,
+            u"No se pudo imprimir el ticket: %1"_s.arg(resultado.mensaje.value_or(QString())),
+            TipoMensaje::aviso, 5s);
 }
 
 void avisarTicketFallido(QPointer<VentasPage> pagina)
@@ -335,8 +336,8 @@ QString CobroVenta::textoVentasInterrumpidas(int cantidad)
 {
     if (cantidad == 1)
         return u"Se envió al servidor la venta que estaba en curso cuando se cerró el programa."_s;
-    return u"Se enviaron al servidor "_s + QString::number(cantidad) +
-           u" ventas que estaban en curso cuando se cerró el programa."_s;
+    return u"Se enviaron al servidor %1 ventas que estaban en curso cuando se cerró el programa."_s
+        .arg(cantidad);
 }
 
 void CobroVenta::_avisarVentasInterrumpidas()
@@ -374,19 +375,67 @@ void CobroVenta::recuperarCarrito(const QString &idUsuario)
 
 QString CobroVenta::mensajeExito(const VentaCreada &venta)
 {
-    const QString sufijo = venta.idCuentaCobrar
-                               ? QString(u" · Se generó una cuenta por cobrar de "_s +
-                                         formatearMoneda(venta.montoACredito))
-                               : QString();
+    const QString total = formatearMoneda(venta.total);
+    const QString cambio = formatearMoneda(venta.cambioTotal);
+    if (venta.idCuentaCobrar) {
+        const QString credito = formatearMoneda(venta.montoACredito);
+        if (venta.cambioTotal > 0)
+            return u"Venta realizada. Total %1 · Cambio a entregar: %2 · Se generó una cuenta por "
+                   "cobrar de %3"_s.arg(total, cambio, credito);
+        return u"Venta realizada correctamente. Total %1 · Se generó una cuenta por cobrar de %2"_s
+            .arg(total, credito);
+    }
     if (venta.cambioTotal > 0)
-        return u"Venta realizada. Total "_s + formatearMoneda(venta.total) +
-               u" · Cambio a entregar: "_s + formatearMoneda(venta.cambioTotal) + sufijo;
-    return u"Venta realizada correctamente. Total "_s + formatearMoneda(venta.total) + sufijo;
+        return u"Venta realizada. Total %1 · Cambio a entregar: %2"_s.arg(total, cambio);
+    return u"Venta realizada correctamente. Total %1"_s.arg(total);
 }
 
 QString CobroVenta::folioPendiente(const QString &idVentaLocal)
 {
-    return u"VTA-"_s + idVentaLocal.left(8).toUpper() + u" (pendiente)"_s;
+    return u"VTA-%1 (pendiente)"_s.arg(idVentaLocal.left(8).toUpper());
+}
+
+std::optional<QString> CobroVenta::_rechazoDelCarrito(const Carrito &carrito)
+{
+    if (carrito.isEmpty())
+        return textoCarritoVacio();
+    // An unreadable discount must not pass as no discount at all.
+    if (!carrito.descuentoLegible())
+        return textoDescuentoIlegible();
+    // A negative discount would silently raise the total above the prices.
+    if (carrito.descuento() < 0)
+        return textoDescuentoNegativo();
+    if (carrito.descuento() > carrito.subtotal())
+        return textoDescuentoMayor();
+    return std::nullopt;
+}
+
+CobroVenta::Envio CobroVenta::_armarEnvio(const VentaACobrar &pedido,
+                                          const ResultadoDialogoPago &pago)
+{
+    const Carrito &carrito = pedido.carrito;
+    Envio envio;
+    envio.pagos = pago.pagos;
+    envio.credito = pago.diasCredito.has_value();
+    for (const CarritoItem &item : carrito.lineas())
+        envio.detalles.append({item.producto.idProducto, item.cantidad, item.precioManual});
+    const auto construir = [&](const QString &idLocal) {
+        return VentaService::construirPayload(
+            pedido.idEmpresa,
+            carrito.cliente() ? std::optional(carrito.cliente()->idCliente) : std::nullopt,
+            carrito.nivel() ? std::optional(carrito.nivel()->idNivel) : std::nullopt,
+            carrito.descuento(), envio.detalles, pago.pagos, idLocal, envio.credito,
+            pago.diasCredito);
+    };
+    const Json firma = firmaCarrito(construir(QString()));
+    const bool mismoCarrito = _idSinDesenlace && _firmaSinDesenlace == firma;
+    envio.idVentaLocal =
+        mismoCarrito ? *_idSinDesenlace : QUuid::createUuid().toString(QUuid::WithoutBraces);
+    envio.payload = construir(envio.idVentaLocal);
+    // Until the outcome is known, a retry of this cart is this same sale.
+    _idSinDesenlace = envio.idVentaLocal;
+    _firmaSinDesenlace = firma;
+    return envio;
 }
 
 QCoro::Task<> CobroVenta::finalizarVenta(VentaACobrar pedido)
@@ -395,27 +444,12 @@ QCoro::Task<> CobroVenta::finalizarVenta(VentaACobrar pedido)
     QPointer<CobroVenta> self(this);
     if (!pagina)
         co_return;
-
-    if (pedido.carrito.isEmpty()) {
-        pagina->establecerMensajeError(textoCarritoVacio());
+    if (const std::optional<QString> rechazo = _rechazoDelCarrito(pedido.carrito)) {
+        pagina->establecerMensajeError(*rechazo);
         co_return;
     }
+
     const Carrito &carrito = pedido.carrito;
-    // An unreadable discount must not pass as no discount at all.
-    if (!carrito.descuentoLegible()) {
-        pagina->establecerMensajeError(textoDescuentoIlegible());
-        co_return;
-    }
-    // A negative discount would silently raise the total above the prices.
-    if (carrito.descuento() < 0) {
-        pagina->establecerMensajeError(textoDescuentoNegativo());
-        co_return;
-    }
-    if (carrito.descuento() > carrito.subtotal()) {
-        pagina->establecerMensajeError(textoDescuentoMayor());
-        co_return;
-    }
-
     auto dialogo = DialogoPago::pedir(pagina, carrito.total(), carrito.cliente());
     const std::optional<ResultadoDialogoPago> pago = co_await std::move(dialogo);
     if (!pago || !pagina || !self)
@@ -427,32 +461,13 @@ QCoro::Task<> CobroVenta::finalizarVenta(VentaACobrar pedido)
     _idEnCola.reset();
     _ultimaVenta.reset();
     _clienteUltimaVenta.reset();
-
-    QList<DetalleVentaPayload> detalles;
-    for (const CarritoItem &item : carrito.lineas())
-        detalles.append({item.producto.idProducto, item.cantidad, item.precioManual});
-    const auto construir = [&](const QString &idLocal) {
-        return VentaService::construirPayload(
-            pedido.idEmpresa,
-            carrito.cliente() ? std::optional(carrito.cliente()->idCliente) : std::nullopt,
-            carrito.nivel() ? std::optional(carrito.nivel()->idNivel) : std::nullopt,
-            carrito.descuento(), detalles, pago->pagos, idLocal, pago->diasCredito.has_value(),
-            pago->diasCredito);
-    };
-    const Json firma = firmaCarrito(construir(QString()));
-    const bool mismoCarrito = _idSinDesenlace && _firmaSinDesenlace == firma;
-    const QString idVentaLocal =
-        mismoCarrito ? *_idSinDesenlace : QUuid::createUuid().toString(QUuid::WithoutBraces);
-    const Json payload = construir(idVentaLocal);
-    // Until the outcome is known, a retry of this cart is this same sale.
-    _idSinDesenlace = idVentaLocal;
-    _firmaSinDesenlace = firma;
+    const Envio envio = _armarEnvio(pedido, *pago);
 
     // On disk before it leaves: a crash while it is on its way leaves it to the next start.
     std::optional<VentaEnVuelo> enVuelo;
     if (ColaVentasService::abierta()) {
         try {
-            enVuelo.emplace(ventaEnCola(payload));
+            enVuelo.emplace(ventaEnCola(envio.payload));
         } catch (const ErrorCaja &) {
             // The server still gets it; only the trace for a crash is missing.
             reportarExcepcionActual();
@@ -465,8 +480,8 @@ QCoro::Task<> CobroVenta::finalizarVenta(VentaACobrar pedido)
     std::exception_ptr falla;
     try {
         VentaService ventas;
-        auto envio = ventas.crearVentaDesdePayload(payload);
-        venta = co_await std::move(envio);
+        auto pedidoVenta = ventas.crearVentaDesdePayload(envio.payload);
+        venta = co_await std::move(pedidoVenta);
     } catch (...) {
         falla = std::current_exception();
     }
@@ -475,9 +490,6 @@ QCoro::Task<> CobroVenta::finalizarVenta(VentaACobrar pedido)
     // The queue was closed meanwhile (the app is ending): the record waits for the next start.
     if (enVuelo && !enVuelo->vigente())
         co_return;
-    // A refusal (4xx) surely kept nothing; after a 5xx or no answer the sale may be stored, so a
-    // retry of the cart stays this same sale.
-    const bool rechazadaSinGuardar = resultado.rechazadaSinEfecto();
     // An answer that says nothing of the sale (a redirect) leaves it to the replay too, under
     // the same local id: the server keeps one sale per id, so sending it again is safe.
     const bool aLaCola =
@@ -487,75 +499,26 @@ QCoro::Task<> CobroVenta::finalizarVenta(VentaACobrar pedido)
         enVuelo.reset(); // the hand-off below rewrites the record as pending, for the replay
     else if (enVuelo)
         enVuelo->saldar(); // answered: done, or the cart stays on screen with the error
-
-    if (self && (resultado.hecha() || rechazadaSinGuardar))
+    // A refusal (4xx) surely kept nothing; after a 5xx or no answer the sale may be stored, so a
+    // retry of the cart stays this same sale.
+    if (self && (resultado.hecha() || resultado.rechazadaSinEfecto()))
         _idSinDesenlace.reset();
 
     if (!venta && resultado.hecha()) {
         // Stored by the server: a failure here would invite a second charge of the same cart.
         if (!pagina || !self)
             co_return;
-        _ventaSinRespuesta(pagina, payload, pago->pagos, pago->diasCredito.has_value(), pedido);
+        _ventaSinRespuesta(pagina, envio.payload, envio.pagos, envio.credito, pedido);
     } else if (venta) {
         if (!pagina || !self)
             co_return;
-        pagina->vaciarCarrito();
-        pagina->establecerMensajeVenta(mensajeExito(*venta), true);
-        _ultimaVenta = venta;
-        _clienteUltimaVenta = carrito.cliente();
-        _empresaUltimaVenta = pedido.idEmpresa;
-        _cajeroUltimaVenta = pedido.cajero;
-        lanzarSinEsperar(imprimirTicket(pagina, pedido.idEmpresa, *venta,
-                                        carrito.cliente() ? std::optional(carrito.cliente()->nombre)
-                                                          : std::nullopt,
-                                        nombreCajero(pedido.cajero)));
-        lanzarSinEsperar(refrescarStockSilencioso(pagina, pedido.idEmpresa));
+        _mostrarVentaHecha(pagina, *venta, pedido);
     } else if (aLaCola) {
-        // A broken answer says nothing to the connection status; without this the queue would
-        // wait for a going-offline that never came before it replays. The queue replays it
-        // under the same local id, which the server knows.
-        if (resultado.desconocida())
-            connectionStatus().marcarDesconectado();
-        const QString linea = resultado.respuestaInesperada() ? textoRespuestaInesperada()
-                                                              : textoGuardadaSinConexion();
-        _idEnCola = idVentaLocal;
-        _lineaEnCola = linea;
-        try {
-            auto encolado =
-                _encolarVentaSinConexion(pagina, payload, detalles, pago->pagos, pedido, linea);
-            co_await std::move(encolado);
-            if (self) {
-                _idSinDesenlace.reset(); // the queue holds it under its id now
-                // A replay may have taken it while the stock copy was written.
-                if (!_idEnCola && pagina && pagina->mensajeVenta() == linea)
-                    pagina->establecerMensajeVenta(textoEnviadaDesdeCola(), false);
-            }
-            syncManager().vigilarCola(); // sent by itself as soon as the server answers
-        } catch (...) {
-            if (self)
-                _idEnCola.reset();
-            // The cashier must not take the sale for kept: the cart stays for another try.
-            if (pagina) {
-                pagina->establecerMensajeError(textoNoGuardada());
-                pagina->establecerProcesando(false);
-                _avisarAlCajero(pagina);
-            }
-            throw;
-        }
+        auto encolado = _pasarALaCola(pagina, envio, pedido, resultado);
+        co_await std::move(encolado);
     } else if (esSesionTerminada(falla)) {
-        // Neither made nor queued: the cart stays in view with the reason, and only then the
-        // sign-in page opens. The server refused it, so it was not made: the cart waits for the
-        // same person's next sign-in, to be rung again as a new sale.
-        const bool retenido = pedido.idUsuario && !pedido.idUsuario->isEmpty();
-        if (retenido)
-            carritoRetenido() = CarritoRetenido{*pedido.idUsuario, pedido.idEmpresa, carrito};
-        const QString motivo = retenido ? textoSesionTerminada() : textoSesionTerminadaSinCarrito();
-        if (pagina) {
-            pagina->establecerMensajeError(motivo);
-            pagina->establecerProcesando(false);
-            _avisarAlCajero(pagina);
-            co_await avisarSesionTerminada(pagina, motivo);
-        }
+        auto aviso = _alTerminarSesion(pagina, pedido);
+        co_await std::move(aviso);
         co_return;
     } else if (pagina) {
         pagina->establecerMensajeError(mensajeDeError(falla));
@@ -564,6 +527,76 @@ QCoro::Task<> CobroVenta::finalizarVenta(VentaACobrar pedido)
         pagina->establecerProcesando(false);
         _avisarAlCajero(pagina);
     }
+}
+
+void CobroVenta::_mostrarVentaHecha(QPointer<VentasPage> pagina, const VentaCreada &venta,
+                                    const VentaACobrar &pedido)
+{
+    const std::optional<Cliente> &cliente = pedido.carrito.cliente();
+    pagina->vaciarCarrito();
+    pagina->establecerMensajeVenta(mensajeExito(venta), true);
+    _ultimaVenta = venta;
+    _clienteUltimaVenta = cliente;
+    _empresaUltimaVenta = pedido.idEmpresa;
+    _cajeroUltimaVenta = pedido.cajero;
+    lanzarSinEsperar(imprimirTicket(pagina, pedido.idEmpresa, venta,
+                                    cliente ? std::optional(cliente->nombre) : std::nullopt,
+                                    nombreCajero(pedido.cajero)));
+    lanzarSinEsperar(refrescarStockSilencioso(pagina, pedido.idEmpresa));
+}
+
+QCoro::Task<> CobroVenta::_pasarALaCola(QPointer<VentasPage> pagina, Envio envio,
+                                        VentaACobrar pedido, ResultadoEscritura resultado)
+{
+    QPointer<CobroVenta> self(this);
+    // A broken answer says nothing to the connection status; without this the queue would
+    // wait for a going-offline that never came before it replays. The queue replays it
+    // under the same local id, which the server knows.
+    if (resultado.desconocida())
+        connectionStatus().marcarDesconectado();
+    const QString linea =
+        resultado.respuestaInesperada() ? textoRespuestaInesperada() : textoGuardadaSinConexion();
+    _idEnCola = envio.idVentaLocal;
+    _lineaEnCola = linea;
+    try {
+        auto encolado = _encolarVentaSinConexion(pagina, envio.payload, envio.detalles, envio.pagos,
+                                                 pedido, linea);
+        co_await std::move(encolado);
+        if (self) {
+            _idSinDesenlace.reset(); // the queue holds it under its id now
+            // A replay may have taken it while the stock copy was written.
+            if (!_idEnCola && pagina && pagina->mensajeVenta() == linea)
+                pagina->establecerMensajeVenta(textoEnviadaDesdeCola(), false);
+        }
+        syncManager().vigilarCola(); // sent by itself as soon as the server answers
+    } catch (...) {
+        if (self)
+            _idEnCola.reset();
+        // The cashier must not take the sale for kept: the cart stays for another try.
+        if (pagina) {
+            pagina->establecerMensajeError(textoNoGuardada());
+            pagina->establecerProcesando(false);
+            _avisarAlCajero(pagina);
+        }
+        throw;
+    }
+}
+
+QCoro::Task<> CobroVenta::_alTerminarSesion(QPointer<VentasPage> pagina, VentaACobrar pedido)
+{
+    // Neither made nor queued: the cart stays in view with the reason, and only then the
+    // sign-in page opens. The server refused it, so it was not made: the cart waits for the
+    // same person's next sign-in, to be rung again as a new sale.
+    const bool retenido = pedido.idUsuario && !pedido.idUsuario->isEmpty();
+    if (retenido)
+        carritoRetenido() = CarritoRetenido{*pedido.idUsuario, pedido.idEmpresa, pedido.carrito};
+    const QString motivo = retenido ? textoSesionTerminada() : textoSesionTerminadaSinCarrito();
+    if (!pagina)
+        co_return;
+    pagina->establecerMensajeError(motivo);
+    pagina->establecerProcesando(false);
+    _avisarAlCajero(pagina);
+    co_await avisarSesionTerminada(pagina, motivo);
 }
 
 void CobroVenta::_avisarAlCajero(QPointer<VentasPage> pagina)
@@ -680,8 +713,8 @@ QCoro::Task<> CobroVenta::enviarReciboPorCorreo()
     if (_reciboSinDesenlace == recibo) {
         const bool otraVez = co_await confirmarAccion(
             pagina, u"¿Enviar el recibo otra vez?"_s,
-            u"Puede que el recibo ya haya llegado a "_s + *correo +
-                u": la conexión se perdió antes de la respuesta del servidor. ¿Enviarlo otra vez?"_s,
+            u"Puede que el recibo ya haya llegado a %1: la conexión se perdió antes de la respuesta del servidor. ¿Enviarlo otra vez?"_s
+                .arg(*correo),
             u"Enviar otra vez"_s);
         if (!otraVez || !pagina || !self)
             co_return;
@@ -708,17 +741,18 @@ QCoro::Task<> CobroVenta::enviarReciboPorCorreo()
     if (envio && envio->hecha()) {
         if (self)
             _reciboSinDesenlace.reset();
-        mostrarMensaje(pagina, u"Recibo enviado a "_s + *correo, TipoMensaje::exito);
+        mostrarMensaje(pagina, u"Recibo enviado a %1"_s.arg(*correo), TipoMensaje::exito);
     } else if (envio) {
         if (self && envio->desconocida())
             _reciboSinDesenlace = recibo;
         const QString motivo = envio->mensaje.isEmpty() ? mensajeErrorGeneral() : envio->mensaje;
         mostrarMensaje(pagina,
-                       envio->desconocida() ? motivo : u"No se pudo enviar el recibo: "_s + motivo,
+                       envio->desconocida() ? motivo
+                                            : u"No se pudo enviar el recibo: %1"_s.arg(motivo),
                        TipoMensaje::aviso, 8s);
     } else {
         reportarSalvoConexion(falla);
-        mostrarMensaje(pagina, u"No se pudo enviar el recibo: "_s + mensajeDeError(falla),
+        mostrarMensaje(pagina, u"No se pudo enviar el recibo: %1"_s.arg(mensajeDeError(falla)),
                        TipoMensaje::aviso, 5s);
     }
     pagina->establecerEnviandoCorreo(false);

@@ -20,6 +20,8 @@
 
 namespace tvx {
 
+struct ResultadoEscritura;
+struct ResultadoDialogoPago;
 class VentasPage;
 
 // What the counter hands over when "Finalizar venta" is pressed: the sale as it stands, taken
@@ -116,6 +118,29 @@ public:
     static QString folioPendiente(const QString &idVentaLocal);
 
 private:
+    // The sale as it leaves: its lines and payments, its local id and the body sent.
+    struct Envio
+    {
+        QList<DetalleVentaPayload> detalles;
+        QList<PagoPayload> pagos;
+        bool credito = false;
+        QString idVentaLocal;
+        Json payload;
+    };
+
+    // Why the cart cannot be charged as it stands, if it cannot.
+    static std::optional<QString> _rechazoDelCarrito(const Carrito &carrito);
+    // The body to send; the cart in doubt since the last try keeps that try's local id.
+    Envio _armarEnvio(const VentaACobrar &pedido, const ResultadoDialogoPago &pago);
+    // The sale made: the cart empties, the change shows, the ticket prints.
+    void _mostrarVentaHecha(QPointer<VentasPage> pagina, const VentaCreada &venta,
+                            const VentaACobrar &pedido);
+    // The server could not be reached or said nothing of the sale: the offline queue takes it.
+    QCoro::Task<> _pasarALaCola(QPointer<VentasPage> pagina, Envio envio, VentaACobrar pedido,
+                                ResultadoEscritura resultado);
+    // The sign-in ended on this sale: not made; the cart waits for the same person.
+    QCoro::Task<> _alTerminarSesion(QPointer<VentasPage> pagina, VentaACobrar pedido);
+
     // Stores the sale in the offline queue and lowers the cached stock, whether the page is
     // still open or not; throws when the queue could not keep the sale.
     static QCoro::Task<> _encolarVentaSinConexion(QPointer<VentasPage> pagina, Json payload,
