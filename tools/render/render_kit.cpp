@@ -215,7 +215,7 @@ TVX_RENDER(kit_mensajes)
 
 TVX_RENDER(kit_confirmar_eliminar)
 {
-    confirmarEliminar(ventana, QStringLiteral("producto"), QStringLiteral("Bujía"));
+    confirmarEliminar(ventana, QStringLiteral("Eliminar producto"), QStringLiteral("Bujía"));
     return ventana->findChild<QDialog *>();
 }
 

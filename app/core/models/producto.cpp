@@ -119,11 +119,11 @@ std::optional<QString> ubicacionCompleta(const std::optional<QString> &pasillo,
 {
     QStringList partes;
     if (pasillo)
-        partes.append(u"Pasillo "_s + *pasillo);
+        partes.append(u"Pasillo %1"_s.arg(*pasillo));
     if (anaquel)
-        partes.append(u"Anaquel "_s + *anaquel);
+        partes.append(u"Anaquel %1"_s.arg(*anaquel));
     if (nivel)
-        partes.append(u"Nivel "_s + *nivel);
+        partes.append(u"Nivel %1"_s.arg(*nivel));
     if (partes.isEmpty())
         return std::nullopt;
     return partes.join(u" / "_s);

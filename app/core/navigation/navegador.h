@@ -23,7 +23,6 @@ public:
 
     // The container that hosts the pages; the navigator never owns it.
     void establecerContenedor(QStackedWidget *contenedor);
-    QStackedWidget *contenedor() const { return _contenedor; }
     bool activo() const { return !_contenedor.isNull(); }
 
     void registrarRuta(const QString &nombre, FabricaPagina fabrica);

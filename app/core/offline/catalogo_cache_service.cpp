@@ -154,12 +154,13 @@ void CatalogoCacheService::inicializar()
         qWarning().noquote() << "Copia del catálogo dañada, se aparta:" << e.what();
         const QString aparte = CajaClaveValor::apartar(nombreCaja());
         cajaCatalogo() = std::make_unique<CajaClaveValor>(nombreCaja(), Durabilidad::normal);
-        avisoCatalogo() = QStringLiteral(
-                      "La copia del catálogo guardada en esta PC estaba dañada. Tovaral empezó "
-                      "con una copia vacía, que se vuelve a llenar desde el servidor conforme "
-                      "cargas productos, clientes y niveles de precio.\n\n"
-                      "El archivo dañado se guardó aparte:\n%1")
-                      .arg(QDir::toNativeSeparators(aparte));
+        avisoCatalogo() =
+            QStringLiteral(
+                "La copia del catálogo guardada en esta PC estaba dañada. Tovaral empezó "
+                "con una copia vacía, que se vuelve a llenar desde el servidor conforme "
+                "cargas productos, clientes y niveles de precio.\n\n"
+                "El archivo dañado se guardó aparte:\n%1")
+                .arg(QDir::toNativeSeparators(aparte));
     }
     static bool rutinaInstalada = false;
     if (!rutinaInstalada && QCoreApplication::instance()) {
@@ -268,7 +269,7 @@ std::optional<QByteArray> CatalogoCacheService::leerAparte(const QString &espaci
     qsizetype largo = 2;
     for (const auto &corrida : std::as_const(corridas)) {
         if (!corrida)
-            throw ErrorCaja(nombreCaja(), QStringLiteral("falta una parte de ") + nombre);
+            throw ErrorCaja(nombreCaja(), QStringLiteral("falta una parte de %1").arg(nombre));
         largo += corrida->size() + 1;
     }
     QByteArray lista;

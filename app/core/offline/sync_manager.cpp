@@ -214,7 +214,7 @@ QString SyncManager::textoDeFalla(const std::exception_ptr &falla)
         sinCausa.causa.reset();
         QString texto = QString::fromUtf8(sinCausa.what());
         if (error.causa)
-            texto += QStringLiteral("\nError: ") + error.causa->toString();
+            texto += QStringLiteral("\nError: %1").arg(error.causa->toString());
         return texto;
     } catch (const NetworkException &error) {
         return error.toString();

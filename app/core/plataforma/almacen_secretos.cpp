@@ -34,7 +34,7 @@ std::unique_ptr<Trabajo, BorrarDespues> nuevoTrabajo(const QString &servicio, co
 } // namespace
 
 ErrorAlmacenSecretos::ErrorAlmacenSecretos(const QString &motivo)
-    : std::runtime_error(QString(u"Almacén protegido: "_s + motivo).toStdString())
+    : std::runtime_error(u"Almacén protegido: %1"_s.arg(motivo).toStdString())
 {}
 
 AlmacenSecretos &almacenSecretos()

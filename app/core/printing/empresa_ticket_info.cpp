@@ -43,7 +43,7 @@ QString EmpresaTicketInfo::direccionCompleta() const
         if (conContenido(*parte))
             partes << **parte;
     if (conContenido(codigoPostal))
-        partes << QString(QStringLiteral("CP ") + *codigoPostal);
+        partes << QStringLiteral("CP %1").arg(*codigoPostal);
     return partes.join(QStringLiteral(", "));
 }
 

@@ -214,20 +214,20 @@ QByteArray EscPosBuilder::construirTicketVenta(bool abrirCajonAlFinal,
     if (!direccion.isEmpty())
         envuelto(direccion);
     if (presente(empresa.rfc))
-        linea(QString(QStringLiteral("RFC: ") + *empresa.rfc));
+        linea(QStringLiteral("RFC: %1").arg(*empresa.rfc));
     if (presente(empresa.telefono))
-        linea(QString(QStringLiteral("Tel: ") + *empresa.telefono));
+        linea(QStringLiteral("Tel: %1").arg(*empresa.telefono));
 
     linea();
     alinear(0);
 
     linea(recibo.folio);
     linea(_fechaLegible(recibo.fecha));
-    linea(QString(QStringLiteral("Atiende: ") + recibo.atiende));
+    linea(QStringLiteral("Atiende: %1").arg(recibo.atiende));
     if (presente(recibo.cliente))
-        linea(QString(QStringLiteral("Cliente: ") + *recibo.cliente));
+        linea(QStringLiteral("Cliente: %1").arg(*recibo.cliente));
     if (recibo.nivelPrecio)
-        linea(QString(QStringLiteral("Precio: ") + *recibo.nivelPrecio));
+        linea(QStringLiteral("Precio: %1").arg(*recibo.nivelPrecio));
 
     linea(_separador());
     for (const ReciboLinea &l : recibo.lineas) {

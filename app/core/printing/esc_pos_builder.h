@@ -20,7 +20,6 @@ public:
                            CodificacionTexto codificacion = CodificacionTexto::asciiSeguro);
 
     AnchoPapel ancho() const { return _ancho; }
-    CodificacionTexto codificacion() const { return _codificacion; }
     const QByteArray &bytes() const { return _bytes; }
 
     void inicializar();

@@ -49,16 +49,16 @@ DocumentoPdf PdfBuilder::ticketVenta(const EmpresaTicketInfo &empresa, const Rec
     if (!direccion.isEmpty())
         m.texto(direccion, estilo(8), Qt::AlignHCenter);
     if (empresa.rfc)
-        m.texto(QString(QStringLiteral("RFC: ") + *empresa.rfc), estilo(8), Qt::AlignHCenter);
+        m.texto(QStringLiteral("RFC: %1").arg(*empresa.rfc), estilo(8), Qt::AlignHCenter);
     if (empresa.telefono)
-        m.texto(QString(QStringLiteral("Tel: ") + *empresa.telefono), estilo(8), Qt::AlignHCenter);
+        m.texto(QStringLiteral("Tel: %1").arg(*empresa.telefono), estilo(8), Qt::AlignHCenter);
     m.espacio(6);
 
     m.texto(recibo.folio, estilo(9));
     m.texto(fechaCompleta(recibo.fecha), estilo(9));
-    m.texto(QString(QStringLiteral("Atiende: ") + recibo.atiende), estilo(9));
+    m.texto(QStringLiteral("Atiende: %1").arg(recibo.atiende), estilo(9));
     if (recibo.cliente)
-        m.texto(QString(QStringLiteral("Cliente: ") + *recibo.cliente), estilo(9));
+        m.texto(QStringLiteral("Cliente: %1").arg(*recibo.cliente), estilo(9));
     m.regla();
 
     for (const ReciboLinea &l : recibo.lineas) {
@@ -111,18 +111,18 @@ DocumentoPdf PdfBuilder::cotizacion(const EmpresaTicketInfo &empresa, const QDat
     if (!direccion.isEmpty())
         compania.agregar(direccion, estilo(10));
     if (empresa.rfc)
-        compania.agregar(QString(QStringLiteral("RFC: ") + *empresa.rfc), estilo(10));
+        compania.agregar(QStringLiteral("RFC: %1").arg(*empresa.rfc), estilo(10));
     if (empresa.telefono)
-        compania.agregar(QString(QStringLiteral("Tel: ") + *empresa.telefono), estilo(10));
+        compania.agregar(QStringLiteral("Tel: %1").arg(*empresa.telefono), estilo(10));
     m.bloquesLadoALado(compania, titulo);
     m.espacio(20);
 
     if (vigencia)
-        m._filaTotal(QString(QStringLiteral("Fecha: ") + fechaCompleta(fecha)),
-                     QString(QStringLiteral("Vigencia: ") + fechaCompleta(*vigencia)), false, 12);
+        m._filaTotal(QStringLiteral("Fecha: %1").arg(fechaCompleta(fecha)),
+                     QStringLiteral("Vigencia: %1").arg(fechaCompleta(*vigencia)), false, 12);
     else
-        m.texto(QString(QStringLiteral("Fecha: ") + fechaCompleta(fecha)), estilo(12));
-    m.texto(QString(QStringLiteral("Cliente: ") + cliente), estilo(12));
+        m.texto(QStringLiteral("Fecha: %1").arg(fechaCompleta(fecha)), estilo(12));
+    m.texto(QStringLiteral("Cliente: %1").arg(cliente), estilo(12));
     m.espacio(16);
 
     QList<QList<Celda>> filas;
@@ -184,18 +184,18 @@ DocumentoPdf PdfBuilder::comprobanteEntrega(const std::optional<QString> &direcc
     m.texto(folio, estilo(12));
     m.espacio(20);
 
-    m.texto(QString(QStringLiteral("Fecha: ") + fechaCompleta(fecha)), estilo(12));
+    m.texto(QStringLiteral("Fecha: %1").arg(fechaCompleta(fecha)), estilo(12));
     if (cliente)
-        m.texto(QString(QStringLiteral("Cliente: ") + *cliente), estilo(12));
+        m.texto(QStringLiteral("Cliente: %1").arg(*cliente), estilo(12));
     if (direccion)
-        m.texto(QString(QStringLiteral("Dirección de entrega: ") + *direccion), estilo(12));
+        m.texto(QStringLiteral("Dirección de entrega: %1").arg(*direccion), estilo(12));
     if (repartidor)
-        m.texto(QString(QStringLiteral("Repartidor: ") + *repartidor), estilo(12));
+        m.texto(QStringLiteral("Repartidor: %1").arg(*repartidor), estilo(12));
     m.espacio(10);
-    m.texto(QString(QStringLiteral("Total de la venta: ") + moneda(totalVenta)), estilo(12, true));
+    m.texto(QStringLiteral("Total de la venta: %1").arg(moneda(totalVenta)), estilo(12, true));
     if (conTexto(notas)) {
         m.espacio(10);
-        m.texto(QString(QStringLiteral("Notas: ") + *notas), estilo(12));
+        m.texto(QStringLiteral("Notas: %1").arg(*notas), estilo(12));
     }
 
     const Estilo leyenda = estilo(12);

@@ -66,10 +66,10 @@ QString textoDe(const std::exception &error)
 
 QString sinConexion(const QString &ip, int puerto, const QString &motivo)
 {
-    return QStringLiteral("No se pudo conectar a la impresora en ") + ip + QLatin1Char(':') +
-           QString::number(puerto) +
-           QStringLiteral(". Verifica que esté encendida y en la misma red. (") + motivo +
-           QLatin1Char(')');
+    return QStringLiteral(
+               "No se pudo conectar a la impresora en %1:%2. Verifica que esté encendida "
+               "y en la misma red. (%3)")
+        .arg(ip, QString::number(puerto), motivo);
 }
 
 } // namespace
@@ -109,7 +109,8 @@ QCoro::Task<ResultadoImpresion> PrinterService::imprimirConSistema(DocumentoPdf 
             co_return ResultadoImpresion::fallo(QStringLiteral("Se canceló la impresión"));
         co_return ResultadoImpresion::exito();
     } catch (const std::exception &error) {
-        co_return ResultadoImpresion::fallo(QStringLiteral("Error al imprimir: ") + textoDe(error));
+        co_return ResultadoImpresion::fallo(
+            QStringLiteral("Error al imprimir: %1").arg(textoDe(error)));
     }
 }
 
@@ -118,8 +119,8 @@ QCoro::Task<ResultadoImpresion> PrinterService::enviarPorRed(QByteArray bytes, Q
                                                              std::chrono::milliseconds limiteConexion)
 {
     if (puerto < 1 || puerto > 65535)
-        co_return ResultadoImpresion::fallo(QStringLiteral("Error al imprimir: puerto inválido ") +
-                                            QString::number(puerto));
+        co_return ResultadoImpresion::fallo(
+            QStringLiteral("Error al imprimir: puerto inválido %1").arg(puerto));
 
     QTcpSocket socket;
     EsperaSocket espera(&socket);
@@ -173,8 +174,8 @@ QCoro::Task<ResultadoImpresion> PrinterService::compartirPdfBytes(QByteArray pdf
         co_await std::move(entrega);
         co_return ResultadoImpresion::exito();
     } catch (const std::exception &error) {
-        co_return ResultadoImpresion::fallo(QStringLiteral("Error al compartir: ") +
-                                            textoDe(error));
+        co_return ResultadoImpresion::fallo(
+            QStringLiteral("Error al compartir: %1").arg(textoDe(error)));
     }
 }
 

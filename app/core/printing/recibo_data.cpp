@@ -10,7 +10,7 @@ ReciboData ReciboData::desdeVentaCreada(const VentaCreada &venta,
                                         const QString &atiende)
 {
     ReciboData r;
-    r.folio = venta.folio ? QString(QStringLiteral("Venta #") + QString::number(*venta.folio))
+    r.folio = venta.folio ? QString(QStringLiteral("Venta #%1").arg(QString::number(*venta.folio)))
                           : QString(QStringLiteral("VTA-") + venta.idVenta.left(8).toUpper());
     r.fecha = venta.fechaVenta;
     r.cliente = cliente;

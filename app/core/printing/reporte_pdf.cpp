@@ -52,10 +52,10 @@ void seccion(Maquetador &m, const QString &titulo, const QStringList &columnas,
 DocumentoPdf corteCaja(const CorteCaja &corte, const QString &empresa, const QString &zona)
 {
     Maquetador m(kHojaCarta, kMargen, false);
-    titulos(m, empresa, u"Corte de caja — "_s + corte.fecha.toString(kFormatoFecha));
-    m.repartidos({u"Ventas: "_s + QString::number(corte.ventasCount),
-                  u"Ingresos: "_s + formatearMoneda(corte.ingresosTotal),
-                  u"Efectivo esperado: "_s + formatearMoneda(corte.efectivoEsperado)},
+    titulos(m, empresa, u"Corte de caja — %1"_s.arg(corte.fecha.toString(kFormatoFecha)));
+    m.repartidos({u"Ventas: %1"_s.arg(corte.ventasCount),
+                  u"Ingresos: %1"_s.arg(formatearMoneda(corte.ingresosTotal)),
+                  u"Efectivo esperado: %1"_s.arg(formatearMoneda(corte.efectivoEsperado))},
                  estilo(kCuerpo));
     m.espacio(16);
 
@@ -75,13 +75,13 @@ DocumentoPdf corteCaja(const CorteCaja &corte, const QString &empresa, const QSt
         // The document prints no state column: a sale that did not stand says so by its folio.
         const QString nota = v.notaDeEstado();
         const QString folio =
-            nota.isEmpty() ? v.folioDisplay : v.folioDisplay + u" ("_s + nota.toLower() + u')';
+            nota.isEmpty() ? v.folioDisplay : u"%1 (%2)"_s.arg(v.folioDisplay, nota.toLower());
         filas.append({Celda{enZona(v.hora, zona).toString(u"HH:mm"_s)}, Celda{folio},
                       Celda{ReporteExportador::_formatearProductos(v.productos)},
                       Celda{v.nombreCliente.value_or(u"Mostrador"_s)}, Celda{v.nombreUsuario},
                       Celda{v.metodosPago.join(u" + "_s)}, Celda{formatearMoneda(v.total)}});
     }
-    seccion(m, u"Detalle de ventas ("_s + formatearEntero(corte.ventas.size()) + u')',
+    seccion(m, u"Detalle de ventas (%1)"_s.arg(formatearEntero(corte.ventas.size())),
             {u"Hora"_s, u"Folio"_s, u"Productos"_s, u"Cliente"_s, u"Vendedor"_s, u"Métodos"_s,
              u"Total"_s},
             filas);
@@ -93,13 +93,13 @@ DocumentoPdf utilidad(const ReporteUtilidad &r, const QList<ProductoTop> &produc
 {
     Maquetador m(kHojaCarta, kMargen, false);
     titulos(m, empresa,
-            u"Reporte de utilidad — "_s + r.fechaInicio.toString(kFormatoFecha) + u" al "_s +
-                r.fechaFin.toString(kFormatoFecha));
-    QStringList cifras{u"Ingresos: "_s + formatearMoneda(r.ingresosTotales),
-                       u"Costo: "_s + formatearMoneda(r.costoTotal),
-                       u"Utilidad: "_s + formatearMoneda(r.utilidadBruta)};
+            u"Reporte de utilidad — %1 al %2"_s.arg(r.fechaInicio.toString(kFormatoFecha),
+                                                    r.fechaFin.toString(kFormatoFecha)));
+    QStringList cifras{u"Ingresos: %1"_s.arg(formatearMoneda(r.ingresosTotales)),
+                       u"Costo: %1"_s.arg(formatearMoneda(r.costoTotal)),
+                       u"Utilidad: %1"_s.arg(formatearMoneda(r.utilidadBruta))};
     if (r.margenPct)
-        cifras.append(u"Margen: "_s + ReporteExportador::textoMargen(r.margenPct) + u'%');
+        cifras.append(u"Margen: %1%"_s.arg(ReporteExportador::textoMargen(r.margenPct)));
     m.repartidos(cifras, estilo(kCuerpo));
     m.espacio(16);
 

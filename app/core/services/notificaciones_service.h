@@ -47,7 +47,6 @@ public:
     // Stops for good: the service never connects or notifies again.
     void dispose();
 
-    bool detenido() const { return _detenido; }
     bool conectado() const;
     bool reintentoPendiente() const;
 

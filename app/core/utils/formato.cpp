@@ -36,7 +36,7 @@ QString formatearEntero(qint64 n)
 
 QString formatearCantidad(qint64 n, const QString &singular, const QString &plural)
 {
-    return formatearEntero(n) + u' ' + (n == 1 ? singular : plural);
+    return (n == 1 ? singular : plural).arg(formatearEntero(n));
 }
 
 QString formatearMoneda(double monto)

@@ -7,7 +7,7 @@ namespace tvx {
 
 // es_MX integer grouping: 1,234,567 and -1,234.
 QString formatearEntero(qint64 n);
-// "1 producto", "0 productos", "1,250 productos": the count and the noun that agrees with it.
+// The text that agrees with n, its %1 the grouped count: "1 producto", "1,250 productos".
 QString formatearCantidad(qint64 n, const QString &singular, const QString &plural);
 // The app's one money format: "$1,234.50", "-$50.00" (minus first), two decimals.
 QString formatearMoneda(double monto);

@@ -31,11 +31,10 @@ QString tipoDe(const Json &valor)
 } // namespace
 
 ErrorDecodificacion::ErrorDecodificacion(const QString &clave, const QString &motivo)
-    : std::runtime_error(QString(QStringLiteral("Respuesta ilegible en \"") + clave
-                                 + QStringLiteral("\": ") + motivo)
-                             .toStdString())
-    , _clave(clave)
-    , _motivo(motivo)
+    : std::runtime_error(
+          QString(QStringLiteral("Respuesta ilegible en \"%1\": %2").arg(clave, motivo))
+              .toStdString()),
+      _clave(clave), _motivo(motivo)
 {
 }
 
@@ -185,7 +184,7 @@ std::optional<double> decimalReporteDe(const Json &valor)
 const Json &requerido(const Json &objeto, std::string_view clave)
 {
     if (!objeto.is_object())
-        fallar(clave, QStringLiteral("se esperaba un objeto, llegó ") + tipoDe(objeto));
+        fallar(clave, QStringLiteral("se esperaba un objeto, llegó %1").arg(tipoDe(objeto)));
     auto it = objeto.find(clave);
     if (it == objeto.end())
         fallar(clave, QStringLiteral("falta la clave"));
@@ -197,7 +196,7 @@ const Json &requerido(const Json &objeto, std::string_view clave)
 const Json *opcional(const Json &objeto, std::string_view clave)
 {
     if (!objeto.is_object())
-        fallar(clave, QStringLiteral("se esperaba un objeto, llegó ") + tipoDe(objeto));
+        fallar(clave, QStringLiteral("se esperaba un objeto, llegó %1").arg(tipoDe(objeto)));
     auto it = objeto.find(clave);
     if (it == objeto.end() || it->is_null())
         return nullptr;
@@ -211,8 +210,8 @@ T leerCon(const Json &valor, std::string_view clave, F convertir, const char *es
 {
     auto resultado = convertir(valor);
     if (!resultado)
-        fallar(clave, QStringLiteral("se esperaba ") + QString::fromUtf8(esperado)
-                          + QStringLiteral(", llegó ") + tipoDe(valor));
+        fallar(clave, QStringLiteral("se esperaba %1, llegó %2")
+                          .arg(QString::fromUtf8(esperado), tipoDe(valor)));
     return *resultado;
 }
 
@@ -286,7 +285,7 @@ bool leerBandera(const Json &objeto, std::string_view clave)
 bool leerBanderaO(const Json &objeto, std::string_view clave, bool siFalta)
 {
     if (!objeto.is_object())
-        fallar(clave, QStringLiteral("se esperaba un objeto, llegó ") + tipoDe(objeto));
+        fallar(clave, QStringLiteral("se esperaba un objeto, llegó %1").arg(tipoDe(objeto)));
     if (!objeto.contains(clave))
         return siFalta;
     return leerBandera(objeto, clave);
@@ -296,7 +295,7 @@ QString leerCadenaEstricta(const Json &objeto, std::string_view clave)
 {
     const Json &valor = requerido(objeto, clave);
     if (!valor.is_string())
-        fallar(clave, QStringLiteral("se esperaba un texto, llegó ") + tipoDe(valor));
+        fallar(clave, QStringLiteral("se esperaba un texto, llegó %1").arg(tipoDe(valor)));
     return QString::fromStdString(valor.get_ref<const std::string &>());
 }
 
@@ -311,7 +310,7 @@ qint64 leerEnteroEstricto(const Json &objeto, std::string_view clave)
 {
     const Json &valor = requerido(objeto, clave);
     if (!valor.is_number_integer())
-        fallar(clave, QStringLiteral("se esperaba un entero, llegó ") + tipoDe(valor));
+        fallar(clave, QStringLiteral("se esperaba un entero, llegó %1").arg(tipoDe(valor)));
     auto entero = enteroDe(valor);
     if (!entero)
         fallar(clave, QStringLiteral("entero fuera de rango"));
@@ -329,7 +328,7 @@ bool leerBooleanoEstricto(const Json &objeto, std::string_view clave)
 {
     const Json &valor = requerido(objeto, clave);
     if (!valor.is_boolean())
-        fallar(clave, QStringLiteral("se esperaba true o false, llegó ") + tipoDe(valor));
+        fallar(clave, QStringLiteral("se esperaba true o false, llegó %1").arg(tipoDe(valor)));
     return valor.get<bool>();
 }
 
@@ -344,7 +343,7 @@ double leerNumeroEstricto(const Json &objeto, std::string_view clave)
 {
     const Json &valor = requerido(objeto, clave);
     if (!valor.is_number())
-        fallar(clave, QStringLiteral("se esperaba un número, llegó ") + tipoDe(valor));
+        fallar(clave, QStringLiteral("se esperaba un número, llegó %1").arg(tipoDe(valor)));
     return valor.get<double>();
 }
 
@@ -359,7 +358,7 @@ const Json &leerListaEstricta(const Json &objeto, std::string_view clave)
 {
     const Json &valor = requerido(objeto, clave);
     if (!valor.is_array())
-        fallar(clave, QStringLiteral("se esperaba una lista, llegó ") + tipoDe(valor));
+        fallar(clave, QStringLiteral("se esperaba una lista, llegó %1").arg(tipoDe(valor)));
     return valor;
 }
 
@@ -367,21 +366,21 @@ const Json &leerObjetoEstricto(const Json &objeto, std::string_view clave)
 {
     const Json &valor = requerido(objeto, clave);
     if (!valor.is_object())
-        fallar(clave, QStringLiteral("se esperaba un objeto, llegó ") + tipoDe(valor));
+        fallar(clave, QStringLiteral("se esperaba un objeto, llegó %1").arg(tipoDe(valor)));
     return valor;
 }
 
 const Json &comoObjeto(const Json &valor, std::string_view contexto)
 {
     if (!valor.is_object())
-        fallar(contexto, QStringLiteral("se esperaba un objeto, llegó ") + tipoDe(valor));
+        fallar(contexto, QStringLiteral("se esperaba un objeto, llegó %1").arg(tipoDe(valor)));
     return valor;
 }
 
 const Json &comoLista(const Json &valor, std::string_view contexto)
 {
     if (!valor.is_array())
-        fallar(contexto, QStringLiteral("se esperaba una lista, llegó ") + tipoDe(valor));
+        fallar(contexto, QStringLiteral("se esperaba una lista, llegó %1").arg(tipoDe(valor)));
     return valor;
 }
 

@@ -24,7 +24,7 @@ ActiveCompanyBanner::ActiveCompanyBanner(const QString &nombreEmpresa, QWidget *
     imagen->setPixmap(
         pixmapIcono(Icono::negocio, 20, QColor(colores::primario), devicePixelRatioF()));
     fila->addWidget(imagen, 0, Qt::AlignVCenter);
-    _texto = crearEtiqueta(QStringLiteral("Empresa activa: ") + nombreEmpresa, this);
+    _texto = crearEtiqueta(QStringLiteral("Empresa activa: %1").arg(nombreEmpresa), this);
     _texto->setFont(fuente(tema::textoNormal, QFont::DemiBold));
     fila->addWidget(_texto, 1);
 }

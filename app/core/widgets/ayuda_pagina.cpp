@@ -46,7 +46,7 @@ QToolButton *botonAyuda(const QString &ayuda, const QString &titulo, QWidget *pa
     boton->setIconSize(QSize(20, 20));
     boton->setAutoRaise(true);
     boton->setCursor(Qt::PointingHandCursor);
-    boton->setToolTip(u"Ayuda sobre "_s + titulo);
+    boton->setToolTip(u"Ayuda sobre %1"_s.arg(titulo));
     QObject::connect(boton, &QToolButton::clicked, boton, [boton, ayuda, titulo] {
         mostrarAyudaPagina(boton->window(), ayuda, titulo);
     });

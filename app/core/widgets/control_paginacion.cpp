@@ -60,8 +60,8 @@ void ControlPaginacion::actualizar(int desde, int hasta, int total, bool hayAnte
 {
     _anterior->setEnabled(hayAnterior);
     _siguiente->setEnabled(haySiguiente);
-    _rango->setText(agrupado(desde) + u'\u2013' + agrupado(hasta) + QStringLiteral(" de ") +
-                    agrupado(total));
+    _rango->setText(
+        QStringLiteral("%1\u2013%2 de %3").arg(agrupado(desde), agrupado(hasta), agrupado(total)));
     // Only undo our own hiding: showing a pager that has no parent yet would open a window.
     if (total <= LoteVisible::tamanoPagina) {
         _ocultoPorTotal = true;

@@ -1,7 +1,7 @@
 // The frame of the customers' and suppliers' pages, on PaginaMaestraDe: contact cards (name,
-// phone and e-mail; information, edit and delete), the counts "<n> <plural>" and "<n> visibles",
-// "Nuevo <tipo>", the form's outcome, the detail dialog with the contact rows and the delete. The
-// pages differ in their nouns and icons, their requests and their form; the customers add what
+// phone and e-mail; information, edit and delete), the counts "<n> clientes" and "<n> visibles",
+// "Nuevo cliente", the form's outcome, the detail dialog with the contact rows and the delete. The
+// pages differ in their texts and icons, their requests and their form; the customers add what
 // they own (tax data, price levels, import) on their page. The members are defined in
 // pagina_contactos_impl.h.
 #pragma once
@@ -24,13 +24,25 @@ class DialogoGuardado;
 class InfoChip;
 struct CampoInfo;
 
-// The page's nouns, from which its texts are made ("Nuevo cliente", "No hay clientes que…"),
-// and its icons.
+// The page's texts, each whole, and its icons.
 struct AspectoContactos
 {
-    QString tipo;   // "cliente"
-    QString plural; // "clientes"
-    Icono icono;    // a card's and its detail's
+    QString nombreObjeto;     // "clientesPage"
+    QString titulo;           // "Clientes"
+    QString subtitulo;        // "Administra clientes de la empresa activa."
+    QString etiquetaBusqueda; // "Buscar cliente"
+    QString botonNuevo;       // "Nuevo cliente"
+    QString nombreBotonNuevo; // "nuevoCliente"
+    QString sinRegistros;     // "Todavía no hay clientes para mostrar."
+    QString sinCoincidencias; // "No hay clientes que coincidan con la búsqueda."
+    QString conteo;           // "%1 clientes"
+    QString verInformacion;   // a card's information button
+    QString creado;           // "Cliente creado"
+    QString actualizado;      // "Cliente actualizado"
+    QString tituloEliminar;   // "Eliminar cliente"
+    QString eliminado;        // "Cliente eliminado"
+    QString claveDuda;        // "cliente": a new one in doubt is remembered under it
+    Icono icono;              // a card's and its detail's
     Icono iconoLista;
     Icono iconoNuevo;
 };
@@ -55,7 +67,7 @@ protected:
                     RegistrosMaestros<T> registros, std::function<QCoro::Task<>(QString id)> borrar,
                     QWidget *padre);
 
-    // "Nuevo <tipo>" after the header's actions already there.
+    // "Nuevo cliente" after the header's actions already there.
     void agregarBotonNuevo();
     // The save form, empty or with the record; its fields are a CamposContacto.
     virtual DialogoGuardado *crearFormulario(const std::optional<T> &registro) = 0;
@@ -67,9 +79,6 @@ protected:
     void enlazarTarjeta(QWidget *tarjeta, const T &registro) override;
 
 private:
-    // "Cliente": the start of "Cliente creado".
-    QString _tipoAlInicio() const;
-
     AspectoContactos _aspecto;
     std::function<QCoro::Task<>(QString)> _borrar;
     QList<InfoChip *> _chips;

@@ -23,13 +23,12 @@ template <typename T>
 PaginaContactos<T>::PaginaContactos(AspectoContactos aspecto, QString companyId,
                                     QString companyName, RegistrosMaestros<T> registros,
                                     std::function<QCoro::Task<>(QString id)> borrar, QWidget *padre)
-    : PaginaMaestraDe<T>(aspecto.plural.left(1).toUpper() + aspecto.plural.mid(1),
-                         QStringLiteral("Administra %1 de la empresa activa.").arg(aspecto.plural),
-                         std::move(companyId), std::move(companyName),
-                         QStringLiteral("Buscar ") + aspecto.tipo, std::move(registros), padre),
+    : PaginaMaestraDe<T>(aspecto.titulo, aspecto.subtitulo, std::move(companyId),
+                         std::move(companyName), aspecto.etiquetaBusqueda, std::move(registros),
+                         padre),
       _aspecto(std::move(aspecto)), _borrar(std::move(borrar))
 {
-    this->setObjectName(_aspecto.plural + QStringLiteral("Page"));
+    this->setObjectName(_aspecto.nombreObjeto);
     this->establecerAnchosTarjeta(420, 500);
     _chips = {this->agregarChip(_aspecto.iconoLista, QString()),
               this->agregarChip(Icono::buscar, QString())};
@@ -38,15 +37,10 @@ PaginaContactos<T>::PaginaContactos(AspectoContactos aspecto, QString companyId,
 
 template <typename T> PaginaContactos<T>::~PaginaContactos() = default;
 
-template <typename T> QString PaginaContactos<T>::_tipoAlInicio() const
-{
-    return _aspecto.tipo.left(1).toUpper() + _aspecto.tipo.mid(1);
-}
-
 template <typename T> void PaginaContactos<T>::agregarBotonNuevo()
 {
-    _nuevo = crearBoton(QStringLiteral("Nuevo ") + _aspecto.tipo, VarianteBoton::lleno);
-    _nuevo->setObjectName(QStringLiteral("nuevo") + _tipoAlInicio());
+    _nuevo = crearBoton(_aspecto.botonNuevo, VarianteBoton::lleno);
+    _nuevo->setObjectName(_aspecto.nombreBotonNuevo);
     _nuevo->setIcon(icono(_aspecto.iconoNuevo, QColor(colores::sobrePrimario)));
     QObject::connect(_nuevo, &QPushButton::clicked, this,
                      [this] { lanzarSinEsperar(abrirFormulario()); });
@@ -57,22 +51,16 @@ template <typename T> void PaginaContactos<T>::redibujar()
 {
     ListaBuscable<T> &lista = this->lista();
     const qsizetype filtrados = lista.cantidadFiltrados();
-    const QString &plural = _aspecto.plural;
-    this->mostrarPagina(
-        this->tarjetas(), lista.paginaVisible(), filtrados,
-        lista.items().isEmpty()
-            ? QStringLiteral("Todavía no hay %1 para mostrar.").arg(plural)
-            : QStringLiteral("No hay %1 que coincidan con la búsqueda.").arg(plural),
-        _aspecto.iconoLista);
-    _chips.at(0)->establecerTexto(formatearEntero(lista.items().size()) + u' ' + plural);
-    _chips.at(1)->establecerTexto(formatearEntero(filtrados) + QStringLiteral(" visibles"));
+    this->mostrarPagina(this->tarjetas(), lista.paginaVisible(), filtrados,
+                        lista.items().isEmpty() ? _aspecto.sinRegistros : _aspecto.sinCoincidencias,
+                        _aspecto.iconoLista);
+    _chips.at(0)->establecerTexto(_aspecto.conteo.arg(formatearEntero(lista.items().size())));
+    _chips.at(1)->establecerTexto(QStringLiteral("%1 visibles").arg(formatearEntero(filtrados)));
 }
 
 template <typename T> QWidget *PaginaContactos<T>::crearTarjeta(int lugar)
 {
-    auto *tarjeta =
-        new TarjetaContacto(_aspecto.icono, {}, {}, {},
-                            QStringLiteral("Ver información completa del ") + _aspecto.tipo);
+    auto *tarjeta = new TarjetaContacto(_aspecto.icono, {}, {}, {}, _aspecto.verInformacion);
     // The card is bound again as the list changes: each action reads what it shows now.
     QObject::connect(tarjeta, &TarjetaContacto::informacionPedida, this,
                      [this, lugar] { mostrarInfo(this->tarjetas().item(lugar)); });
@@ -107,16 +95,15 @@ template <typename T> QCoro::Task<> PaginaContactos<T>::abrirFormulario(std::opt
             });
         };
         // The same one typed in a new dialog asks first while one may have landed.
-        dialogo->guardia()->recordarEn([campos, tipo = _aspecto.tipo]() -> QString {
-            return tipo + u'\n' + campos->datos().nombre;
+        dialogo->guardia()->recordarEn([campos, clave = _aspecto.claveDuda]() -> QString {
+            return clave + u'\n' + campos->datos().nombre;
         });
     }
     this->revisarGuardado(dialogo->guardia(), std::move(firma));
     const Guardado guardado = co_await esperarGuardado(dialogo);
     if (!self || !guardado)
         co_return;
-    const QString mensaje = guardado.mensaje(
-        _tipoAlInicio() + (editando ? QStringLiteral(" actualizado") : QStringLiteral(" creado")));
+    const QString mensaje = guardado.mensaje(editando ? _aspecto.actualizado : _aspecto.creado);
     co_await this->recargarConMensaje(mensaje);
 }
 
@@ -144,8 +131,7 @@ template <typename T> QDialog *PaginaContactos<T>::mostrarInfo(const T &registro
 
 template <typename T> QCoro::Task<> PaginaContactos<T>::eliminar(T registro)
 {
-    return this->eliminarRegistro(registro, _aspecto.tipo, _borrar,
-                                  _tipoAlInicio() + QStringLiteral(" eliminado"));
+    return this->eliminarRegistro(registro, _aspecto.tituloEliminar, _borrar, _aspecto.eliminado);
 }
 
 } // namespace tvx

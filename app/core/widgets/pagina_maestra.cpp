@@ -205,7 +205,8 @@ void PaginaMaestra::terminarCarga(const QString &error)
 
 void PaginaMaestra::_prepararRejilla()
 {
-    static_cast<CuadriculaLayout *>(_rejilla->layout())->establecerAnchoMinimo(anchoMinimoTarjeta());
+    static_cast<CuadriculaLayout *>(_rejilla->layout())
+        ->establecerAnchoMinimo(anchoMinimoTarjeta());
 }
 
 QLayout *PaginaMaestra::_rejillaLayout() const
@@ -281,13 +282,13 @@ QCoro::Task<> PaginaMaestra::mostrarResultadoEscritura(ResultadoEscritura result
                          TipoMensaje::error);
 }
 
-QCoro::Task<> PaginaMaestra::eliminarConfirmado(QString tipo, QString nombre,
+QCoro::Task<> PaginaMaestra::eliminarConfirmado(QString titulo, QString nombre,
                                                 std::function<QCoro::Task<>()> eliminar,
                                                 QString mensajeExito,
                                                 std::function<bool()> sigueEnLista)
 {
     QPointer<PaginaMaestra> self(this);
-    const bool confirmado = co_await confirmarEliminar(this, tipo, nombre);
+    const bool confirmado = co_await confirmarEliminar(this, titulo, nombre);
     if (!self || !confirmado)
         co_return;
     std::function<bool()> eliminado = [sigueEnLista] { return !sigueEnLista(); };

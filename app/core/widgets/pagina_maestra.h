@@ -50,7 +50,6 @@ public:
     QCoro::Task<> mostrarResultadoEscritura(ResultadoEscritura resultado);
     QPushButton *botonRecargarBusqueda() const { return _recargarBusqueda; }
     ControlPaginacion *paginacion() const { return _paginacion; }
-    QWidget *tarjetaProgreso() const { return _progreso; }
     QWidget *tarjetaError() const { return _error; }
     // The failure of the last load, on screen; empty when it loaded.
     QString textoError() const;
@@ -95,11 +94,11 @@ protected:
     // Reloads the list, waits for it, then shows `mensaje` in green (a failed reload shows in
     // the error card and the message still follows).
     QCoro::Task<> recargarConMensaje(QString mensaje);
-    // Asks "Eliminar <tipo>" about `nombre`; on confirmation runs `eliminar`. Success reloads and
-    // shows `mensajeExito`; a refusal shows in red. With no answer it says so in amber, reloads,
-    // and says "Sí se guardó…" once `sigueEnLista` (asked of the reloaded list) says the record
-    // is gone.
-    QCoro::Task<> eliminarConfirmado(QString tipo, QString nombre,
+    // Asks under `titulo` ("Eliminar producto") about `nombre`; on confirmation runs `eliminar`.
+    // Success reloads and shows `mensajeExito`; a refusal shows in red. With no answer it says so
+    // in amber, reloads, and says "Sí se guardó…" once `sigueEnLista` (asked of the reloaded list)
+    // says the record is gone.
+    QCoro::Task<> eliminarConfirmado(QString titulo, QString nombre,
                                      std::function<QCoro::Task<>()> eliminar, QString mensajeExito,
                                      std::function<bool()> sigueEnLista);
 

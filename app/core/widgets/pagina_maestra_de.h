@@ -57,9 +57,10 @@ protected:
     virtual QWidget *crearTarjeta(int lugar) = 0;
     virtual void enlazarTarjeta(QWidget *tarjeta, const T &registro) = 0;
 
-    // Asks "Eliminar <tipo>" about the record's name, deletes it with `borrar` (given its id) and
-    // reloads; a delete with no answer is proven by the record missing from the reloaded list.
-    QCoro::Task<> eliminarRegistro(const T &registro, QString tipo,
+    // Asks under `titulo` ("Eliminar producto") about the record's name, deletes it with `borrar`
+    // (given its id) and reloads; a delete with no answer is proven by the record missing from the
+    // reloaded list.
+    QCoro::Task<> eliminarRegistro(const T &registro, QString titulo,
                                    std::function<QCoro::Task<>(QString id)> borrar,
                                    QString mensajeExito);
     // A save dialog's revision: the page reloads after a write with no answer. A new record

@@ -83,7 +83,7 @@ template <typename T> void PaginaMaestraDe<T>::alCambiarPagina(bool siguiente)
 }
 
 template <typename T>
-QCoro::Task<> PaginaMaestraDe<T>::eliminarRegistro(const T &registro, QString tipo,
+QCoro::Task<> PaginaMaestraDe<T>::eliminarRegistro(const T &registro, QString titulo,
                                                    std::function<QCoro::Task<>(QString id)> borrar,
                                                    QString mensajeExito)
 {
@@ -93,7 +93,7 @@ QCoro::Task<> PaginaMaestraDe<T>::eliminarRegistro(const T &registro, QString ti
                            [this, &id](const T &r) { return _lista.clave()(r) == id; });
     };
     std::function<QCoro::Task<>()> pedido = [borrar = std::move(borrar), id] { return borrar(id); };
-    return eliminarConfirmado(std::move(tipo), registro.nombre, std::move(pedido),
+    return eliminarConfirmado(std::move(titulo), registro.nombre, std::move(pedido),
                               std::move(mensajeExito), std::move(sigue));
 }
 

@@ -26,7 +26,6 @@ public:
     PestanasFrescas *pestanas() const { return _pestanas; }
     // Null unless the page asked for one (`agregarRecargar`).
     QAbstractButton *botonRecargar() const { return _recargar; }
-    IndicadorCircular *indicadorCarga() const { return _indicador; }
 
 protected:
     PaginaPestanas(Icono simbolo, const QString &titulo, QWidget *padre = nullptr);

@@ -239,15 +239,17 @@ AvisoRespaldos AvisoRespaldos::de(const EstadoRespaldos &estado)
     const double horas = *estado.horasDesdeUltimoExitoso;
     const auto entero = [](double x) { return QString::number(qint64(std::floor(x))); };
     if (horas > 30)
-        return {u"El último respaldo exitoso fue hace "_s + entero(horas / 24) +
-                    u" día(s) — revisa que el respaldo automático siga corriendo."_s,
-                colores::error, Icono::error};
+        return {
+            u"El último respaldo exitoso fue hace %1 día(s) — revisa que el respaldo automático siga corriendo."_s
+                .arg(entero(horas / 24)),
+            colores::error, Icono::error};
     if (horas > 26)
-        return {u"El último respaldo exitoso fue hace "_s + entero(horas) +
-                    u" horas — un poco más tarde de lo esperado."_s,
-                colores::aviso, Icono::advertencia};
-    return {u"Respaldos al día. Último exitoso hace "_s + entero(horas) + u" hora(s)."_s, colores::exito,
-            Icono::exito};
+        return {
+            u"El último respaldo exitoso fue hace %1 horas — un poco más tarde de lo esperado."_s
+                .arg(entero(horas)),
+            colores::aviso, Icono::advertencia};
+    return {u"Respaldos al día. Último exitoso hace %1 hora(s)."_s.arg(entero(horas)),
+            colores::exito, Icono::exito};
 }
 
 PanelSuperAdminPage::PanelSuperAdminPage(bool esSuperAdmin, QWidget *parent)
@@ -488,8 +490,7 @@ void PanelSuperAdminPage::_pintarContenido()
     _tarjetaRespaldos->findChild<QLabel *>(u"mensajeRespaldos"_s)->setText(aviso.mensaje);
 
     _seccionErrores->setVisible(!_errores.isEmpty());
-    _tituloErrores->setText(u"Errores sin resolver ("_s + formatearEntero(_errores.size()) +
-                            u")"_s);
+    _tituloErrores->setText(u"Errores sin resolver (%1)"_s.arg(formatearEntero(_errores.size())));
     static_cast<ModeloErrores *>(_listaErrores->model())->establecer(_errores);
     // Short lists show whole; long ones scroll inside their box.
     _listaErrores->setFixedHeight(int(qMin<qsizetype>(_errores.size(), 6)) * DelegadoError::alto +

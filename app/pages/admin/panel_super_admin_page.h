@@ -58,7 +58,6 @@ public:
     QTableWidget *tablaEmpresas() const { return _tabla; }
     QLabel *sinEmpresas() const { return _sinEmpresas; }
     ControlPaginacion *paginacion() const { return _paginacion; }
-    QScrollArea *areaContenido() const { return _scroll; }
 
 signals:
     // A load has ended (also for tests that wait on the page).

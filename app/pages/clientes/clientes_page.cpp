@@ -35,15 +35,35 @@ namespace {
 
 const QString kPrecioPublico = u"Precio público (sin nivel)"_s;
 
+AspectoContactos aspectoClientes()
+{
+    return {.nombreObjeto = u"clientesPage"_s,
+            .titulo = u"Clientes"_s,
+            .subtitulo = u"Administra clientes de la empresa activa."_s,
+            .etiquetaBusqueda = u"Buscar cliente"_s,
+            .botonNuevo = u"Nuevo cliente"_s,
+            .nombreBotonNuevo = u"nuevoCliente"_s,
+            .sinRegistros = u"Todavía no hay clientes para mostrar."_s,
+            .sinCoincidencias = u"No hay clientes que coincidan con la búsqueda."_s,
+            .conteo = u"%1 clientes"_s,
+            .verInformacion = u"Ver información completa del cliente"_s,
+            .creado = u"Cliente creado"_s,
+            .actualizado = u"Cliente actualizado"_s,
+            .tituloEliminar = u"Eliminar cliente"_s,
+            .eliminado = u"Cliente eliminado"_s,
+            .claveDuda = u"cliente"_s,
+            .icono = Icono::persona,
+            .iconoLista = Icono::personas,
+            .iconoNuevo = Icono::agregarPersona};
+}
+
 } // namespace
 
 ClientesPage::ClientesPage(QString companyId, QString companyName, QWidget *parent)
-    : PaginaContactos(
-          {u"cliente"_s, u"clientes"_s, Icono::persona, Icono::personas, Icono::agregarPersona},
-          std::move(companyId), std::move(companyName),
-          {llamadaServicio<&ClienteService::obtenerClientes>, &ClientesPage::camposBusqueda,
-           [](const Cliente &c) { return c.idCliente; }},
-          llamadaServicio<&ClienteService::eliminarCliente>, parent)
+    : PaginaContactos(aspectoClientes(), std::move(companyId), std::move(companyName),
+                      {llamadaServicio<&ClienteService::obtenerClientes>,
+                       &ClientesPage::camposBusqueda, [](const Cliente &c) { return c.idCliente; }},
+                      llamadaServicio<&ClienteService::eliminarCliente>, parent)
 {
     _importar = crearBoton(u"Importar clientes"_s, VarianteBoton::contorno);
     _importar->setObjectName(u"importarClientes"_s);
@@ -93,8 +113,8 @@ QCoro::Task<> ClientesPage::_cargarNiveles()
 QWidget *ClientesPage::crearTarjeta(int lugar)
 {
     auto *tarjeta = static_cast<TarjetaContacto *>(PaginaContactos::crearTarjeta(lugar));
-    QToolButton *fiscales = tarjeta->agregarBoton(Icono::recibo, QColor(colores::textoSecundario),
-                                                  QString());
+    QToolButton *fiscales =
+        tarjeta->agregarBoton(Icono::recibo, QColor(colores::textoSecundario), QString());
     fiscales->setObjectName(u"datosFiscales"_s);
     connect(fiscales, &QToolButton::clicked, this,
             [this, lugar] { lanzarSinEsperar(abrirDatosFiscales(tarjetas().item(lugar))); });
@@ -158,10 +178,10 @@ QList<CampoInfo> ClientesPage::filasExtra(const Cliente &cliente) const
     };
     QString aviso = u"Todavía no"_s;
     if (cliente.datosInformadosEn)
-        aviso =
-            u"Sí, el "_s + (cliente.datosInformadosEn->isValid()
-                                ? formatearFechaSinCeros(enZonaActiva(*cliente.datosInformadosEn))
-                                : u"—"_s);
+        aviso = u"Sí, el %1"_s.arg(
+            cliente.datosInformadosEn->isValid()
+                ? formatearFechaSinCeros(enZonaActiva(*cliente.datosInformadosEn))
+                : u"—"_s);
     return {
         {u"Nivel de precio"_s, _textoNivel(cliente.idNivelPrecio)},
         {u"RFC (Registro Federal de Contribuyentes)"_s, texto(cliente.rfc)},

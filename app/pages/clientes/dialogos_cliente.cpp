@@ -155,7 +155,7 @@ DialogoGuardado *crearDialogoDatosFiscales(QWidget *padre, const Cliente &client
                                            const EntradasCatalogo &usos)
 {
     auto *dialogo =
-        new DialogoGuardado(u"Datos fiscales de "_s + cliente.nombre, u"Guardar"_s, 420, padre);
+        new DialogoGuardado(u"Datos fiscales de %1"_s.arg(cliente.nombre), u"Guardar"_s, 420, padre);
     dialogo->setObjectName(u"dialogoDatosFiscales"_s);
     auto *nota = crearEtiqueta(
         u"Se necesitan para poder facturarle a su nombre con un CFDI (Comprobante Fiscal Digital "

@@ -25,7 +25,7 @@ TipoImportacion ImportarClientesDialog::tipo(QString companyId, Destino destino)
         {u"Cliente Ejemplo"_s, u"5598765432"_s, QString(), u"Calle 5 de Mayo 45"_s, u"Puebla"_s,
          u"Puebla"_s, u"72000"_s},
     };
-    tipo.sufijoCreados = u" creados"_s;
+    tipo.textoCreados = u"%1 creados"_s;
     tipo.previsualizar = [companyId](QByteArray bytes, QString nombre) {
         return ClienteService().previsualizarImportacionClientes(companyId, std::move(bytes),
                                                                  std::move(nombre));

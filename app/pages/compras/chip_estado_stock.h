@@ -12,7 +12,6 @@ class ChipEstadoStock : public EtiquetaInsignia
 public:
     explicit ChipEstadoStock(bool sinStock, QWidget *padre = nullptr);
 
-    bool sinStock() const { return _sinStock; }
 
 private:
     bool _sinStock;

@@ -64,8 +64,8 @@ DialogoNuevaOrden::DialogoNuevaOrden(QString companyId, ComprasService *servicio
           },
           [](QWidget *fila, const Producto &p) {
               static_cast<TarjetaProductoCompra *>(fila)->establecer(
-                  p, u"Stock: "_s + formatearEntero(p.stockActual) + u" · Costo actual: "_s +
-                         formatearMoneda(p.precioCompra));
+                  p, u"Stock: %1 · Costo actual: %2"_s.arg(formatearEntero(p.stockActual),
+                                                           formatearMoneda(p.precioCompra)));
           })
 {
     setObjectName(u"dialogoNuevaOrden"_s);
@@ -169,7 +169,7 @@ void DialogoNuevaOrden::_pintarLineas()
 
 void DialogoNuevaOrden::_actualizarTotal()
 {
-    _total->setText(u"Total: "_s + formatearMoneda(totalLineas(_lineas)));
+    _total->setText(u"Total: %1"_s.arg(formatearMoneda(totalLineas(_lineas))));
 }
 
 QWidget *DialogoNuevaOrden::_tarjetaLinea(qsizetype indice)

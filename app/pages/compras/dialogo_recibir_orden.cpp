@@ -28,14 +28,14 @@ QCoro::Task<> enviarRecepcion(ComprasService *servicio, QString idCompra,
 
 QString textoPendiente(const DetalleCompra &d)
 {
-    return u"Pendiente: "_s + formatearEntero(d.cantidadPendiente()) + u" de "_s +
-           formatearEntero(d.cantidad);
+    return u"Pendiente: %1 de %2"_s.arg(formatearEntero(d.cantidadPendiente()),
+                                        formatearEntero(d.cantidad));
 }
 
 } // namespace
 
 DialogoRecibirOrden::DialogoRecibirOrden(ComprasService *servicio, Compra orden, QWidget *padre)
-    : DialogoGuardado(u"Recibir orden "_s + orden.folio.value_or(QString()),
+    : DialogoGuardado(u"Recibir orden %1"_s.arg(orden.folio.value_or(QString())),
                       u"Confirmar recepción"_s, 460, padre),
       _servicio(servicio), _orden(std::move(orden))
 {
@@ -93,9 +93,8 @@ void DialogoRecibirOrden::confirmar()
         if (!ok || cantidad < 1)
             continue;
         if (cantidad > d.cantidadPendiente()) {
-            avisoError()->mostrar(u"No puedes recibir más de "_s +
-                                  formatearEntero(d.cantidadPendiente()) + u" de \""_s +
-                                  d.nombreProducto + u"\""_s);
+            avisoError()->mostrar(u"No puedes recibir más de %1 de \"%2\""_s.arg(
+                formatearEntero(d.cantidadPendiente()), d.nombreProducto));
             return;
         }
         lineas.append(LineaRecibida{d.idDetalleCompra, cantidad});

@@ -92,7 +92,7 @@ TarjetaDesplegable *HistorialCompras::tarjetaCompra(const Compra &compra)
     columna->setContentsMargins(0, 0, 0, 0);
     columna->setSpacing(6);
     if (compra.referencia) {
-        auto *referencia = crearEtiqueta(u"Ref: "_s + *compra.referencia);
+        auto *referencia = crearEtiqueta(u"Ref: %1"_s.arg(*compra.referencia));
         referencia->setObjectName(u"referencia"_s);
         columna->addWidget(referencia);
     }

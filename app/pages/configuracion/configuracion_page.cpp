@@ -248,11 +248,11 @@ void ConfiguracionPage::_pintar()
     (enRed ? _modoRed : _modoSistema)->setChecked(true);
     (_ajustes.anchoPapel == AnchoPapel::mm58 ? _ancho58 : _ancho80)->setChecked(true);
     _descripcionModo->setText(
-        enRed ? u"Envía los comandos ESC/POS directo a una impresora térmica conectada por red "
-                u"(Ethernet/WiFi), sin pasar por un driver."_s
-              : u"Manda el ticket al diálogo de impresión "_s + duenoDialogoImpresion() +
-                    u" — funciona con cualquier impresora ya instalada, incluida la mayoría de "
-                    u"térmicas USB (Bus Universal en Serie)."_s);
+        enRed
+            ? u"Envía los comandos ESC/POS directo a una impresora térmica conectada por red "
+              u"(Ethernet/WiFi), sin pasar por un driver."_s
+            : u"Manda el ticket al diálogo de impresión %1 — funciona con cualquier impresora ya instalada, incluida la mayoría de térmicas USB (Bus Universal en Serie)."_s
+                  .arg(duenoDialogoImpresion()));
     _filaRed->setVisible(enRed);
     _filaCajon->setVisible(enRed);
     _pintarBotones();

@@ -36,7 +36,6 @@ public:
     // loaded or saved.
     const PrinterSettings &ajustes() const { return _ajustes; }
     bool guardando() const { return _guardando; }
-    bool imprimiendo() const { return _imprimiendo; }
 
     QAbstractButton *botonModoSistema() const { return _modoSistema; }
     QAbstractButton *botonModoRed() const { return _modoRed; }

@@ -106,8 +106,9 @@ CotizacionCard::CotizacionCard(const Cotizacion &cotizacion, const QString &nomb
     columna->addLayout(arriba);
 
     auto *total = crearEtiqueta(
-        u"Total: "_s + formatearMoneda(cotizacion.total) + u" · "_s +
-            formatearCantidad(cotizacion.detalles.size(), u"producto"_s, u"productos"_s),
+        u"Total: %1 · %2"_s.arg(
+            formatearMoneda(cotizacion.total),
+            formatearCantidad(cotizacion.detalles.size(), u"%1 producto"_s, u"%1 productos"_s)),
         this);
     total->setObjectName(u"total"_s);
     columna->addWidget(total);
@@ -115,11 +116,11 @@ CotizacionCard::CotizacionCard(const Cotizacion &cotizacion, const QString &nomb
     const QString &estado = cotizacion.estado;
     if (cotizacion.fechaVencimiento && en(estado, {u"abierta", u"apartada"})) {
         const bool vencida = cotizacion.estaVencida();
-        _vigencia = crearEtiqueta(
-            vencida ? u"Vencida"_s
-                    : u"Vence: "_s +
-                          formatearInstante(*cotizacion.fechaVencimiento, u"yyyy-MM-dd HH:mm:ss"_s),
-            this);
+        _vigencia =
+            crearEtiqueta(vencida ? u"Vencida"_s
+                                  : u"Vence: %1"_s.arg(formatearInstante(
+                                        *cotizacion.fechaVencimiento, u"yyyy-MM-dd HH:mm:ss"_s)),
+                          this);
         _vigencia->setObjectName(u"vigencia"_s);
         _vigencia->setFont(fuente(tema::textoPequeno));
         colorearTexto(_vigencia,

@@ -27,8 +27,8 @@ DialogoCobrar::DialogoCobrar(qint64 centavos, QWidget *padre) : QDialog(padre), 
     QVBoxLayout *columna = armarDialogo(this, u"Cobrar"_s);
     const int ancho = dialogMaxWidth(padre, 380);
 
-    auto *total = crearEtiqueta(u"Total a cobrar: "_s + formatearMoneda(double(centavos) / 100.0),
-                                this);
+    auto *total =
+        crearEtiqueta(u"Total a cobrar: %1"_s.arg(formatearMoneda(double(centavos) / 100.0)), this);
     total->setObjectName(u"totalACobrar"_s);
     total->setFont(fuente(16, QFont::Bold));
     total->setFixedWidth(ancho);
@@ -100,8 +100,9 @@ void DialogoCobrar::_redibujar()
     _recibido->setVisible(efectivo);
     const std::optional<qint64> recibido = _recibidoCentavos();
     const bool conCambio = efectivo && recibido && *recibido > _centavos;
-    _cambio->setText(conCambio ? u"Cambio: "_s + formatearMoneda(double(*recibido - _centavos) / 100.0)
-                               : QString());
+    _cambio->setText(
+        conCambio ? u"Cambio: %1"_s.arg(formatearMoneda(double(*recibido - _centavos) / 100.0))
+                  : QString());
     _cambio->setVisible(conCambio);
     ajustarAlContenido(this);
 }

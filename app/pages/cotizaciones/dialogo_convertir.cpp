@@ -43,7 +43,7 @@ DialogoConvertir::DialogoConvertir(const Cotizacion &cotizacion, QWidget *padre)
 {
     setObjectName(u"dialogoConvertir"_s);
     QVBoxLayout *columna =
-        armarDialogo(this, u"Convertir "_s + cotizacion.folio.value_or(QString()) + u" a venta"_s);
+        armarDialogo(this, u"Convertir %1 a venta"_s.arg(cotizacion.folio.value_or(QString())));
     const int ancho = dialogMaxWidth(padre, 480);
 
     auto *lista = new QWidget;
@@ -63,8 +63,8 @@ DialogoConvertir::DialogoConvertir(const Cotizacion &cotizacion, QWidget *padre)
         nombre->setFont(fuente(tema::textoNormal, QFont::Bold));
         textos->addWidget(nombre);
         auto *pendiente =
-            crearEtiqueta(u"Pendiente: "_s + formatearEntero(item.cantidad) + u" · "_s +
-                              formatearMoneda(item.precioUnitario) + u" c/u"_s,
+            crearEtiqueta(u"Pendiente: %1 · %2 c/u"_s.arg(formatearEntero(item.cantidad),
+                                                          formatearMoneda(item.precioUnitario)),
                           lista);
         pendiente->setFont(fuente(tema::textoPequeno));
         colorearTexto(pendiente, QColor(colores::textoSecundario));

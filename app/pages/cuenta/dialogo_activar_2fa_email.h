@@ -21,7 +21,6 @@ public:
     explicit DialogoActivar2FAEmail(QWidget *padre = nullptr);
 
     bool codigoEnviado() const { return _codigoEnviado; }
-    bool reenviando() const { return _reenviando; }
     const std::optional<QString> &aviso() const { return _aviso; }
 
     QCoro::Task<> _enviarCodigo();

@@ -20,7 +20,6 @@ public:
     static QString textoBanner();
 
     bool cargando() const { return _cargando; }
-    bool verificado() const { return _verificado; }
 
     // Opens the code dialog, as a click on the bar does.
     void abrirDialogo();

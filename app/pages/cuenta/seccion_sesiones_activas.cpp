@@ -91,8 +91,9 @@ Icono SeccionSesionesActivas::_iconoDispositivo(const SesionActiva &sesion)
 
 QString SeccionSesionesActivas::subtitulo(const SesionActiva &sesion)
 {
-    return sesion.ipAddress.value_or(QStringLiteral("IP desconocida")) + QStringLiteral(" · desde ") +
-           formatearInstante(sesion.creadoEn, QStringLiteral("dd/MM/yyyy HH:mm"));
+    return QStringLiteral("%1 · desde %2")
+        .arg(sesion.ipAddress.value_or(QStringLiteral("IP desconocida")),
+             formatearInstante(sesion.creadoEn, QStringLiteral("dd/MM/yyyy HH:mm")));
 }
 
 QWidget *SeccionSesionesActivas::_fila(const SesionActiva &sesion, bool cerrando)

@@ -129,13 +129,16 @@ QCoro::Task<> SeguridadCuentaPage::_cerrarSesion(SesionActiva sesion)
 {
     QPointer<SeguridadCuentaPage> self(this);
     const QString etiqueta = sesion.etiquetaDispositivo();
-    const QString direccion =
-        sesion.ipAddress ? QStringLiteral(" (") + *sesion.ipAddress + QLatin1Char(')') : QString();
-    const bool si = co_await confirmarAccion(
-        this, QStringLiteral("Cerrar sesión"),
-        QStringLiteral("¿Cerrar la sesión de ") + etiqueta + direccion +
-            QStringLiteral("? Ese dispositivo tendrá que iniciar sesión de nuevo."),
-        QStringLiteral("Cerrar sesión"));
+    const QString pregunta =
+        sesion.ipAddress
+            ? QStringLiteral("¿Cerrar la sesión de %1 (%2)? Ese dispositivo tendrá que iniciar "
+                             "sesión de nuevo.")
+                  .arg(etiqueta, *sesion.ipAddress)
+            : QStringLiteral("¿Cerrar la sesión de %1? Ese dispositivo tendrá que iniciar sesión "
+                             "de nuevo.")
+                  .arg(etiqueta);
+    const bool si = co_await confirmarAccion(this, QStringLiteral("Cerrar sesión"), pregunta,
+                                             QStringLiteral("Cerrar sesión"));
     if (!self || !si)
         co_return;
     const QString idToken = sesion.idToken;
@@ -150,7 +153,8 @@ QCoro::Task<> SeguridadCuentaPage::_cerrarSesion(SesionActiva sesion)
         _sesiones.removeIf([&idToken](const SesionActiva &s) { return s.idToken == idToken; });
     } else {
         mostrarMensajeEnColor(
-            this, QStringLiteral("No se pudo cerrar la sesión: ") + mensajeDeError(resultado.falla),
+            this,
+            QStringLiteral("No se pudo cerrar la sesión: %1").arg(mensajeDeError(resultado.falla)),
             QColor::fromRgba(kNaranjaFalla));
     }
     _cerrandoIdToken.reset();

@@ -26,12 +26,9 @@ public:
     explicit SeguridadCuentaPage(QWidget *parent = nullptr);
 
     bool cargando() const { return _cargando; }
-    bool totpHabilitado() const { return _totpHabilitado; }
-    bool email2faHabilitado() const { return _email2faHabilitado; }
     const std::optional<Rol> &rol() const { return _rol; }
     const std::optional<QString> &error() const { return _error; }
     bool cargandoSesiones() const { return _cargandoSesiones; }
-    const std::optional<QString> &errorSesiones() const { return _errorSesiones; }
     const QList<SesionActiva> &sesiones() const { return _sesiones; }
     const std::optional<QString> &cerrandoIdToken() const { return _cerrandoIdToken; }
 

@@ -92,7 +92,7 @@ CifrasDashboard calcularCifras(const ResumenStock &stock, const QList<Cliente> &
     c.operationalCoverage = double(conDatos) / double(cargadas);
 
     if (c.stockBajoTotal > 0)
-        c.alerts << formatearEntero(c.stockBajoTotal) + u" productos con stock bajo."_s;
+        c.alerts << u"%1 productos con stock bajo."_s.arg(formatearEntero(c.stockBajoTotal));
     if (c.clientesTotal == 0)
         c.alerts << u"Aún no hay clientes registrados."_s;
     if (c.proveedoresTotal == 0)

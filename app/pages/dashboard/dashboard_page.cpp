@@ -428,7 +428,7 @@ QWidget *DashboardPage::_crearEncabezado()
     titulo->setFont(fuente(tema::textoTitulo, QFont::ExtraBold));
     textos->addWidget(titulo);
     QLabel *subtitulo =
-        crearEtiqueta(u"Vista general de la operación de "_s + _companyName + u'.', tarjeta);
+        crearEtiqueta(u"Vista general de la operación de %1."_s.arg(_companyName), tarjeta);
     subtitulo->setObjectName(u"subtituloDashboard"_s);
     colorearEtiqueta(subtitulo, colorConOpacidad(colores::texto, 0.72));
     textos->addWidget(subtitulo);

@@ -257,18 +257,18 @@ void BannerAlertasStock::paintEvent(QPaintEvent *)
 
 QString BannerAlertasStock::titulo(const ResumenAlertas &resumen)
 {
-    return formatearEntero(resumen.totalAlertas) + u" producto(s) con stock bajo"_s;
+    return u"%1 producto(s) con stock bajo"_s.arg(formatearEntero(resumen.totalAlertas));
 }
 
 QString BannerAlertasStock::contadores(const ResumenAlertas &resumen)
 {
     QStringList partes;
     if (resumen.sinStock > 0)
-        partes << formatearEntero(resumen.sinStock) + u" sin stock"_s;
+        partes << u"%1 sin stock"_s.arg(formatearEntero(resumen.sinStock));
     if (resumen.critico > 0)
-        partes << formatearEntero(resumen.critico) + u" en nivel crítico"_s;
+        partes << u"%1 en nivel crítico"_s.arg(formatearEntero(resumen.critico));
     if (resumen.bajo > 0)
-        partes << formatearEntero(resumen.bajo) + u" bajo"_s;
+        partes << u"%1 bajo"_s.arg(formatearEntero(resumen.bajo));
     return partes.join(u" · "_s);
 }
 
@@ -323,7 +323,7 @@ ResumenVentasHoyCard::ResumenVentasHoyCard(const DashboardResumen &resumen,
         fila->setSpacing(6);
         fila->addWidget(imagenIcono(alza ? Icono::tendenciaAlza : Icono::tendenciaBaja, 18,
                                     QColor::fromRgba(color), tendencia));
-        QLabel *texto = crearEtiqueta(textoVariacion(variacion) + u"% vs. ayer"_s, tendencia);
+        QLabel *texto = crearEtiqueta(u"%1% vs. ayer"_s.arg(textoVariacion(variacion)), tendencia);
         texto->setObjectName(u"textoTendencia"_s);
         texto->setFont(fuente(tema::textoNormal, QFont::DemiBold));
         colorearEtiqueta(texto, QColor::fromRgba(color));
@@ -332,9 +332,8 @@ ResumenVentasHoyCard::ResumenVentasHoyCard(const DashboardResumen &resumen,
     }
 
     if (resumen.lineasSinCostoHoy > 0) {
-        QLabel *nota = textoGris(u"Utilidad calculada sin "_s +
-                                     formatearEntero(resumen.lineasSinCostoHoy) +
-                                     u" línea(s) sin costo registrado."_s,
+        QLabel *nota = textoGris(u"Utilidad calculada sin %1 línea(s) sin costo registrado."_s.arg(
+                                     formatearEntero(resumen.lineasSinCostoHoy)),
                                  tema::textoPequeno, this);
         nota->setObjectName(u"notaSinCosto"_s);
         columna->addWidget(nota);
@@ -380,7 +379,7 @@ ResumenVentasHoyCard::ResumenVentasHoyCard(const DashboardResumen &resumen,
             nombre->setObjectName(u"nombreTop"_s);
             linea->addWidget(nombre, 1);
             QLabel *unidades =
-                crearEtiqueta(formatearEntero(top.cantidadVendida) + u" uds."_s, fila);
+                crearEtiqueta(u"%1 uds."_s.arg(formatearEntero(top.cantidadVendida)), fila);
             unidades->setObjectName(u"unidadesTop"_s);
             unidades->setWordWrap(false);
             unidades->setFont(fuente(tema::textoNormal, QFont::DemiBold));
@@ -550,10 +549,10 @@ CriticalProductsList::CriticalProductsList(const QList<Producto> &productos, QWi
         nombre->setObjectName(u"nombreCritico"_s);
         nombre->setFont(fuente(tema::textoNormal, QFont::Bold));
         textos->addWidget(nombre);
-        auto *detalle = new EtiquetaRecortada(u"Stock: "_s + formatearEntero(producto.stockActual) +
-                                                  u" · Venta: "_s +
-                                                  formatearMoneda(producto.precioVenta),
-                                              fila);
+        auto *detalle = new EtiquetaRecortada(
+            u"Stock: %1 · Venta: %2"_s.arg(formatearEntero(producto.stockActual),
+                                           formatearMoneda(producto.precioVenta)),
+            fila);
         detalle->setObjectName(u"detalleCritico"_s);
         colorearEtiqueta(detalle, QColor(colores::textoSecundario));
         textos->addWidget(detalle);

@@ -85,10 +85,11 @@ QCoro::Task<> DialogoEmparejar::revocarYEmparejar()
     if (_sinCodigo.isEmpty() || _revocando || _ocupado)
         co_return;
     QPointer<DialogoEmparejar> self(this);
-    const QString texto = QStringLiteral("¿Revocar \"") + _sinCodigo.constFirst().nombre +
-                          QStringLiteral("\" y emparejarlo de nuevo? Quedó emparejado sin que su "
-                                         "código llegara a esta PC: nadie podrá entrar por PIN con "
-                                         "él. Después se empareja otra vez con un código nuevo.");
+    const QString texto =
+        QStringLiteral("¿Revocar \"%1\" y emparejarlo de nuevo? Quedó emparejado sin que su código "
+                       "llegara a esta PC: nadie podrá entrar por PIN con él. Después se empareja "
+                       "otra vez con un código nuevo.")
+            .arg(_sinCodigo.constFirst().nombre);
     const bool si = co_await confirmarAccion(this, QStringLiteral("Revocar y emparejar de nuevo"),
                                              texto, QStringLiteral("Revocar y emparejar"));
     if (!self || !si || _revocando || _sinCodigo.isEmpty())
@@ -111,7 +112,7 @@ QCoro::Task<> DialogoEmparejar::revocarYEmparejar()
     }
     _revocando = false;
     if (fallido) {
-        _error = QStringLiteral("No se pudo revocar: ") + fallido->mensaje;
+        _error = QStringLiteral("No se pudo revocar: %1").arg(fallido->mensaje);
         _errorSinDesenlace = fallido->desconocida();
         _pintar();
         co_return;
@@ -336,8 +337,8 @@ QCoro::Task<> DialogoEmparejar::_guardarEnEsteDispositivo()
         const std::exception_ptr error = std::current_exception();
         reportarExcepcion(error);
         if (self)
-            _errorGuardar = QStringLiteral("No se pudo guardar en este equipo: ") +
-                            mensajeDeExcepcion(error);
+            _errorGuardar = QStringLiteral("No se pudo guardar en este equipo: %1")
+                                .arg(mensajeDeExcepcion(error));
     }
     if (!self)
         co_return;

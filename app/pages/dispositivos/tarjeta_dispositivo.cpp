@@ -63,18 +63,19 @@ TarjetaDispositivo::TarjetaDispositivo(DispositivoInfo dispositivo, std::functio
     }
     col->addLayout(fila);
 
-    auto *estado = crearEtiqueta(revocado ? QStringLiteral("Revocado el ") +
-                                                fecha(_dispositivo.revocadoEn)
-                                          : QStringLiteral("Emparejado"),
-                                 this);
+    auto *estado = crearEtiqueta(
+        revocado ? QStringLiteral("Revocado el %1").arg(fecha(_dispositivo.revocadoEn))
+                 : QStringLiteral("Emparejado"),
+        this);
     estado->setObjectName(QStringLiteral("estado"));
     colorearEtiqueta(estado, QColor(revocado ? colores::acentoRojo : colores::exito));
     col->addWidget(estado);
 
-    auto *uso = crearEtiqueta(_dispositivo.ultimoUsoEn
-                                  ? QStringLiteral("Último uso: ") + fecha(_dispositivo.ultimoUsoEn)
-                                  : QStringLiteral("Sin usar todavía"),
-                              this);
+    auto *uso =
+        crearEtiqueta(_dispositivo.ultimoUsoEn
+                          ? QStringLiteral("Último uso: %1").arg(fecha(_dispositivo.ultimoUsoEn))
+                          : QStringLiteral("Sin usar todavía"),
+                      this);
     uso->setObjectName(QStringLiteral("uso"));
     uso->setFont(fuente(tema::textoPequeno));
     colorearEtiqueta(uso, QColor(colores::gris));

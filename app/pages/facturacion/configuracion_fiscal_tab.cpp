@@ -296,7 +296,7 @@ void ConfiguracionFiscalTab::_pintarProveedor()
                                 u"Administración Tributaria)."_s);
         colorearEtiqueta(_notaProveedor, QColor(colores::aviso));
     } else {
-        _notaProveedor->setText(u"Timbrado real vía "_s + _idProveedor + u"."_s);
+        _notaProveedor->setText(u"Timbrado real vía %1."_s.arg(_idProveedor));
         colorearEtiqueta(_notaProveedor, QColor(colores::gris));
     }
 
@@ -314,7 +314,7 @@ void ConfiguracionFiscalTab::_pintarProveedor()
     const bool hayCredencial = _config && _config->pacTieneApiKey;
     _credencial = new CampoTexto(
         {.texto = _textoCredencial,
-         .etiqueta = u"Usuario:contraseña de tu cuenta de "_s + _idProveedor,
+         .etiqueta = u"Usuario:contraseña de tu cuenta de %1"_s.arg(_idProveedor),
          .ayuda = hayCredencial ? u"Ya hay una credencial guardada; escribe algo aquí solo si "
                                   u"quieres reemplazarla."_s
                                 : u"Formato: usuario:contraseña."_s,
@@ -343,8 +343,8 @@ void ConfiguracionFiscalTab::_pintar()
     _aviso->setVisible(_config && !_config->datosCompletos);
     _siguienteFolio->setVisible(_config.has_value());
     if (_config)
-        _siguienteFolio->setText(u"Siguiente folio: "_s + _serie->texto() + u"-"_s +
-                                 QString::number(_config->folioFacturaActual + 1));
+        _siguienteFolio->setText(u"Siguiente folio: %1-%2"_s.arg(
+            _serie->texto(), QString::number(_config->folioFacturaActual + 1)));
     // Until a stored configuration is on screen, a save would overwrite it with the defaults.
     _reintentar->setVisible(!_config && !cargando());
     botonEnCurso(_guardar, _guardando, u"Guardar configuración"_s, u"Guardando..."_s);

@@ -46,16 +46,12 @@ public:
     double tasa() const { return _tasa; }
 
     CampoTexto *campoRfc() const { return _rfc; }
-    CampoTexto *campoRazonSocial() const { return _razonSocial; }
     CampoTexto *campoCodigoPostal() const { return _codigoPostal; }
-    CampoTexto *campoTelefono() const { return _telefono; }
-    CampoTexto *campoSerie() const { return _serie; }
     CampoTexto *campoTasa() const { return _tasaIva; }
     CampoTexto *campoCredencial() const { return _credencial; } // null with the simulator
     CampoDropdown<QString> *campoZona() const { return _zona; }
     CampoDropdown<QString> *campoRegimen() const { return _regimen; }
     CampoDropdown<QString> *campoProveedor() const { return _proveedor; }
-    QCheckBox *interruptorPruebas() const { return _pruebas; }
     CajaAviso *avisoIncompleto() const { return _aviso; }
     QLabel *siguienteFolio() const { return _siguienteFolio; }
     QLabel *notaProveedor() const { return _notaProveedor; }

@@ -45,7 +45,7 @@ DialogoCancelarFactura::DialogoCancelarFactura(const QString &folio, QWidget *pa
     : QDialog(padre)
 {
     setObjectName(u"dialogoCancelarFactura"_s);
-    QVBoxLayout *columna = armarDialogo(this, u"Cancelar factura "_s + folio);
+    QVBoxLayout *columna = armarDialogo(this, u"Cancelar factura %1"_s.arg(folio));
     _campo = new CampoDropdown<QString>(
         _motivo, u"Motivo SAT (Servicio de Administración Tributaria)"_s, true, QString(),
         {{u"02"_s, u"02 - Errores sin relación"_s},
@@ -63,11 +63,8 @@ DialogoConfirmarNoTimbrada::DialogoConfirmarNoTimbrada(const QString &folio, QWi
     setObjectName(u"dialogoConfirmarNoTimbrada"_s);
     QVBoxLayout *columna = armarDialogo(this, u"Confirmar que no se timbró"_s);
     auto *texto = crearEtiqueta(
-        u"Antes de continuar, verifica en tu panel de Facturama (o el PAC que uses) que la "
-        u"factura "_s +
-            folio +
-            u" de verdad NO se timbró. Si ya se timbró ahí, NO confirmes esto -- reintentar "
-            u"crearía un CFDI duplicado ante el SAT."_s,
+        u"Antes de continuar, verifica en tu panel de Facturama (o el PAC que uses) que la factura %1 de verdad NO se timbró. Si ya se timbró ahí, NO confirmes esto -- reintentar crearía un CFDI duplicado ante el SAT."_s
+            .arg(folio),
         this);
     texto->setObjectName(u"mensaje"_s);
     texto->setFixedWidth(dialogMaxWidth(padre, 420));

@@ -203,11 +203,11 @@ QCoro::Task<> HistorialFacturasTab::_ejecutar(Factura factura, Accion accion, QS
             mostrarMensaje(this, textoEnviadaSinRespuesta(), TipoMensaje::aviso);
     } else if (accion == Accion::cancelar) {
         if (cancelacionPendiente(*respuesta))
-            mostrarMensaje(this,
-                           u"Cancelación enviada -- el PAC la reporta como \""_s +
-                               *respuesta->estadoCancelacionPac +
-                               u"\", todavía no es definitiva"_s,
-                           TipoMensaje::aviso);
+            mostrarMensaje(
+                this,
+                u"Cancelación enviada -- el PAC la reporta como \"%1\", todavía no es definitiva"_s
+                    .arg(*respuesta->estadoCancelacionPac),
+                TipoMensaje::aviso);
         else
             mostrarMensaje(this, u"Factura cancelada"_s, TipoMensaje::exito);
     } else if (accion == Accion::verificar) {
@@ -232,7 +232,7 @@ QCoro::Task<> HistorialFacturasTab::_ejecutar(Factura factura, Accion accion, QS
 
 void HistorialFacturasTab::_pintar()
 {
-    _encabezado->setText(formatearEntero(_facturas.size()) + u" factura(s)"_s);
+    _encabezado->setText(u"%1 factura(s)"_s.arg(formatearEntero(_facturas.size())));
     _indicador->setVisible(cargando());
     for (const TarjetaVista &t : std::as_const(_tarjetas)) {
         if (t.tarjeta->expandida())
@@ -297,16 +297,16 @@ HistorialFacturasTab::TarjetaVista HistorialFacturasTab::_tarjeta(const Factura 
     auto *columna = new QVBoxLayout(cuerpo);
     columna->setContentsMargins(0, 0, 0, 0);
     columna->setSpacing(6);
-    auto *rfc = crearEtiqueta(u"RFC receptor: "_s + f.rfcReceptor);
+    auto *rfc = crearEtiqueta(u"RFC receptor: %1"_s.arg(f.rfcReceptor));
     rfc->setObjectName(u"rfc"_s);
     columna->addWidget(rfc);
     if (f.uuidFiscal) {
-        QLabel *uuid = nota(u"UUID: "_s + *f.uuidFiscal, colores::gris, u"uuid"_s);
+        QLabel *uuid = nota(u"UUID: %1"_s.arg(*f.uuidFiscal), colores::gris, u"uuid"_s);
         uuid->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         columna->addWidget(uuid);
     }
     if (f.mensajeError)
-        columna->addWidget(nota(u"Error: "_s + *f.mensajeError, colores::error, u"error"_s));
+        columna->addWidget(nota(u"Error: %1"_s.arg(*f.mensajeError), colores::error, u"error"_s));
     const bool ocupadaAhora = ocupada(f.idFactura);
     if (f.esErrorAmbiguo) {
         columna->addWidget(nota(u"Resultado incierto: puede que sí se haya timbrado del lado del "
@@ -322,9 +322,10 @@ HistorialFacturasTab::TarjetaVista HistorialFacturasTab::_tarjeta(const Factura 
         }
     }
     if (ofreceVerificar(f)) {
-        columna->addWidget(nota(u"Cancelación pendiente de aceptación por el receptor (PAC: \""_s +
-                                    *f.estadoCancelacionPac + u"\")."_s,
-                                colores::aviso, u"notaCancelacion"_s));
+        columna->addWidget(
+            nota(u"Cancelación pendiente de aceptación por el receptor (PAC: \"%1\")."_s.arg(
+                     *f.estadoCancelacionPac),
+                 colores::aviso, u"notaCancelacion"_s));
         vista.verificar = botonColor(u"Verificar estado"_s, colores::aviso);
         vista.verificar->setObjectName(u"botonVerificar"_s);
         vista.verificar->setEnabled(!ocupadaAhora);
@@ -332,9 +333,8 @@ HistorialFacturasTab::TarjetaVista HistorialFacturasTab::_tarjeta(const Factura 
                 [this, f] { lanzarSinEsperar(verificarCancelacion(f)); });
         columna->addWidget(vista.verificar, 0, Qt::AlignLeft);
     }
-    auto *totales = crearEtiqueta(u"Subtotal: "_s + formatearMoneda(f.subtotal) +
-                                  u"   ·   IVA: "_s + formatearMoneda(f.totalIva) +
-                                  u"   ·   Total: "_s + formatearMoneda(f.total));
+    auto *totales = crearEtiqueta(u"Subtotal: %1   ·   IVA: %2   ·   Total: %3"_s.arg(
+        formatearMoneda(f.subtotal), formatearMoneda(f.totalIva), formatearMoneda(f.total)));
     totales->setObjectName(u"totales"_s);
     columna->addWidget(totales);
     if (ofreceCancelar(f)) {

@@ -257,8 +257,8 @@ QCoro::Task<> CobrarCascoView::cobrar(VentaLookup venta, DetalleVentaLookup line
     guardia->terminar(resultado);
     lanzarSinEsperar(_alCobrar());
     lanzarSinEsperar(buscar());
-    exitoGarantias(_superficie, u"Casco de "_s + fmtGarantias(monto) + u" cobrado sobre "_s +
-                                    venta.folioDisplay);
+    exitoGarantias(_superficie,
+                   u"Casco de %1 cobrado sobre %2"_s.arg(fmtGarantias(monto), venta.folioDisplay));
 }
 
 void CobrarCascoView::_pintar()
@@ -334,7 +334,7 @@ TarjetaDesplegable *CobrarCascoView::_tarjeta(const VentaLookup &venta)
                                                  fmtGarantias(linea.precioUnitario)));
         renglon->addLayout(textosLinea, 1);
         if (linea.requiereCasco && !linea.yaTieneCasco) {
-            auto *boton = new QPushButton(u"Cobrar "_s + fmtGarantias(linea.montoCasco));
+            auto *boton = new QPushButton(u"Cobrar %1"_s.arg(fmtGarantias(linea.montoCasco)));
             boton->setObjectName(u"cobrar"_s);
             QColor apagado(colores::aviso);
             apagado.setAlphaF(0.4);

@@ -87,17 +87,17 @@ TarjetaRma::TarjetaRma(RMA rma, GarantiasService *servicio,
     auto *columna = new QVBoxLayout(cuerpo());
     columna->setContentsMargins(0, 0, 0, 0);
     columna->setSpacing(6);
-    auto *motivo = crearEtiqueta(u"Motivo: "_s + _rma.motivo);
+    auto *motivo = crearEtiqueta(u"Motivo: %1"_s.arg(_rma.motivo));
     motivo->setObjectName(u"motivo"_s);
     columna->addWidget(motivo);
     if (_rma.nombreProveedor) {
-        auto *proveedor = crearEtiqueta(u"Proveedor: "_s + *_rma.nombreProveedor);
+        auto *proveedor = crearEtiqueta(u"Proveedor: %1"_s.arg(*_rma.nombreProveedor));
         proveedor->setObjectName(u"proveedor"_s);
         colorearEtiqueta(proveedor, QColor(colores::textoSecundario));
         columna->addWidget(proveedor);
     }
     if (_rma.dictamen) {
-        auto *dictamen = crearEtiqueta(u"Dictamen: "_s + *_rma.dictamen);
+        auto *dictamen = crearEtiqueta(u"Dictamen: %1"_s.arg(*_rma.dictamen));
         dictamen->setObjectName(u"dictamen"_s);
         QFont cursiva = dictamen->font();
         cursiva.setItalic(true);
@@ -105,7 +105,7 @@ TarjetaRma::TarjetaRma(RMA rma, GarantiasService *servicio,
         columna->addWidget(dictamen);
     }
     if (_rma.tipoResolucion) {
-        QString texto = u"Resolución: "_s + *_rma.tipoResolucion;
+        QString texto = u"Resolución: %1"_s.arg(*_rma.tipoResolucion);
         if (_rma.montoReembolso)
             texto += u" — "_s + fmtGarantias(*_rma.montoReembolso);
         auto *resolucion = crearEtiqueta(texto);

@@ -59,7 +59,7 @@ void mostrarInfoAlerta(QWidget *contexto, const AlertaStock &a)
         {u"Categoría"_s, texto(a.categoria)},
         {u"Ubicación"_s, texto(a.ubicacionCompleta())},
         {u"Precio de venta"_s, formatearMoneda(a.precioVenta)},
-        {u"Stock actual"_s, formatearEntero(a.stockActual) + u" unidades"_s},
+        {u"Stock actual"_s, u"%1 unidades"_s.arg(formatearEntero(a.stockActual))},
         {u"Umbral de alerta"_s, u"5 unidades (el mismo para todos los productos)"_s},
         {u"Unidades faltantes"_s, formatearEntero(a.unidadesFaltantes)},
     };
@@ -199,8 +199,8 @@ QWidget *AlertasStockTab::tarjetaAlerta(const AlertaStock &a)
     nombre->setMaximumHeight(nombre->fontMetrics().lineSpacing() * 2 + 2);
     centro->addWidget(nombre);
     if (a.sku) {
-        auto *sku = crearEtiqueta(u"SKU: "_s + *a.sku + u"  "_s + a.marca.value_or(QString()),
-                                  tarjeta);
+        auto *sku =
+            crearEtiqueta(u"SKU: %1  %2"_s.arg(*a.sku, a.marca.value_or(QString())), tarjeta);
         sku->setObjectName(u"sku"_s);
         sku->setFont(fuente(tema::textoPequeno));
         colorearEtiqueta(sku, QColor(colores::gris));
@@ -216,11 +216,11 @@ QWidget *AlertasStockTab::tarjetaAlerta(const AlertaStock &a)
     auto *nivel = new EtiquetaInsignia(etiquetaNivel(a.nivelAlerta), color, tarjeta);
     derecha->addWidget(nivel, 0, Qt::AlignRight);
     auto *disponibles =
-        crearEtiqueta(formatearEntero(a.stockActual) + u" disponibles"_s, tarjeta);
+        crearEtiqueta(u"%1 disponibles"_s.arg(formatearEntero(a.stockActual)), tarjeta);
     disponibles->setObjectName(u"disponibles"_s);
     disponibles->setAlignment(Qt::AlignRight);
     derecha->addWidget(disponibles);
-    auto *faltan = crearEtiqueta(u"Faltan "_s + formatearEntero(a.unidadesFaltantes), tarjeta);
+    auto *faltan = crearEtiqueta(u"Faltan %1"_s.arg(formatearEntero(a.unidadesFaltantes)), tarjeta);
     faltan->setObjectName(u"faltan"_s);
     faltan->setAlignment(Qt::AlignRight);
     colorearEtiqueta(faltan, QColor(color));

@@ -120,7 +120,7 @@ public:
         _precio->setText(formatearMoneda(p.precioVenta));
         const QRgb color = BuscarProductosTab::colorStock(p.stockActual);
         _stock->setText(p.stockActual <= 0 ? u"Sin stock"_s
-                                           : formatearEntero(p.stockActual) + u" en stock"_s);
+                                           : u"%1 en stock"_s.arg(formatearEntero(p.stockActual)));
         // The colour is a style sheet: parsed again only when the level changes.
         if (color != _colorStock) {
             _iconoStock->setPixmap(pixmapIcono(p.stockActual <= 0 ? Icono::error : Icono::caja, 14,
@@ -131,8 +131,8 @@ public:
 
         const std::optional<QString> chips[] = {
             p.marca,
-            p.sku ? std::optional(u"SKU: "_s + *p.sku) : std::nullopt,
-            p.numeroParteOem ? std::optional(u"OEM: "_s + *p.numeroParteOem) : std::nullopt,
+            p.sku ? std::optional(u"SKU: %1"_s.arg(*p.sku)) : std::nullopt,
+            p.numeroParteOem ? std::optional(u"OEM: %1"_s.arg(*p.numeroParteOem)) : std::nullopt,
             p.categoria,
         };
         bool algunChip = false;
@@ -346,8 +346,8 @@ void BuscarProductosTab::pintar()
     // Positions only: the products of the current page are the only ones copied.
     const QList<qsizetype> filtrados = _recordados.filtrar(_filtros, _lista);
     _conteo->setVisible(!filtrados.isEmpty());
-    _conteo->setText(formatearEntero(filtrados.size()) + u" de "_s +
-                     formatearEntero(productos().size()) + u" producto(s)"_s);
+    _conteo->setText(u"%1 de %2 producto(s)"_s.arg(formatearEntero(filtrados.size()),
+                                                   formatearEntero(productos().size())));
     QString vacio;
     if (cargando())
         vacio = u"Cargando productos..."_s;
@@ -376,9 +376,9 @@ QDialog *BuscarProductosTab::mostrarInfo(const Producto &p)
         {u"Categoría"_s, texto(p.categoria)},
         {u"Ubicación"_s, texto(p.ubicacionCompleta())},
         {u"Precio de venta"_s, formatearMoneda(p.precioVenta)},
-        {u"Stock actual"_s, formatearEntero(p.stockActual) + u" unidades"_s},
+        {u"Stock actual"_s, u"%1 unidades"_s.arg(formatearEntero(p.stockActual))},
         {u"Stock mínimo"_s,
-         p.stockMinimo >= 1 ? formatearEntero(p.stockMinimo) + u" unidades"_s : QString()},
+         p.stockMinimo >= 1 ? u"%1 unidades"_s.arg(formatearEntero(p.stockMinimo)) : QString()},
         {u"Observaciones"_s, texto(p.observaciones)},
     };
     OpcionesInfoDetalle opciones;

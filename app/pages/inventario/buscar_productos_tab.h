@@ -44,7 +44,6 @@ public:
     // Applies the search text now, without the pause in typing.
     void buscarAhora();
     PanelFiltrosProducto *panelFiltros() const { return _panel; }
-    QProgressBar *barraProgreso() const { return _progreso; }
     QPushButton *botonReintentar() const { return _reintentar; }
     // "<n> de <total> producto(s)".
     QLabel *textoConteo() const { return _conteo; }

@@ -275,8 +275,8 @@ void DialogoAjusteInventario::_pintar()
     _lista->clear();
     if (!_elegido) {
         for (const Producto &p : resultados())
-            _lista->addItem(p.nombre + u'\n' + p.sku.value_or(u"Sin SKU"_s) +
-                            u" · Stock actual: "_s + formatearEntero(p.stockActual));
+            _lista->addItem(u"%1\n%2 · Stock actual: %3"_s.arg(
+                p.nombre, p.sku.value_or(u"Sin SKU"_s), formatearEntero(p.stockActual)));
     }
     _lista->setVisible(_lista->count() > 0);
 
@@ -284,7 +284,7 @@ void DialogoAjusteInventario::_pintar()
     _formulario->setVisible(_elegido.has_value());
     if (_elegido) {
         _nombreElegido->setText(_elegido->nombre);
-        _stockElegido->setText(u"Stock actual: "_s + formatearEntero(_elegido->stockActual));
+        _stockElegido->setText(u"Stock actual: %1"_s.arg(formatearEntero(_elegido->stockActual)));
     }
     if (!ocupado() && !guardia()->recargando())
         botonAceptar()->setEnabled(_elegido.has_value());

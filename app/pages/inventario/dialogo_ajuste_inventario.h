@@ -46,8 +46,6 @@ public:
     CampoTexto *campoBusqueda() const { return _busqueda; }
     QLabel *notaBusqueda() const { return _nota; }
     QListWidget *listaResultados() const { return _lista; }
-    QWidget *tarjetaElegido() const { return _tarjetaElegido; }
-    QLabel *nombreElegido() const { return _nombreElegido; }
     QLabel *stockElegido() const { return _stockElegido; }
     QToolButton *botonCambiar() const { return _cambiar; }
     CampoTexto *campoConteo() const { return _conteo; }

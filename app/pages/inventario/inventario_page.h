@@ -32,7 +32,6 @@ public:
     SinMovimientoTab *sinMovimiento() const;
     MovimientosTab *movimientosTab() const;
 
-    const std::optional<FiltroProductoMovimientos> &filtroMovimientos() const { return _filtro; }
     // Shows the movements of one product.
     void verMovimientosDe(const QString &idProducto, const QString &nombre);
     void quitarFiltroProductoMovimientos();

@@ -173,7 +173,7 @@ MovimientosTab::MovimientosTab(QString companyId, InventarioService *inventario,
 void MovimientosTab::_mostrarChip()
 {
     _chip->setVisible(_filtro.has_value());
-    const QString texto = _filtro ? u"Producto: "_s + _filtro->nombre : QString();
+    const QString texto = _filtro ? u"Producto: %1"_s.arg(_filtro->nombre) : QString();
     _textoChip->establecerTexto(texto);
     // Its whole text up to the chip's limit; longer names are cut with an ellipsis.
     _textoChip->setMinimumWidth(qMin(_textoChip->fontMetrics().horizontalAdvance(texto) + 4,
@@ -247,7 +247,7 @@ QCoro::Task<> MovimientosTab::abrirDialogoAjuste()
 void MovimientosTab::pintar()
 {
     _cantidad->setVisible(!_movimientos.isEmpty());
-    _cantidad->setText(formatearEntero(_movimientos.size()) + u" movimiento(s)"_s);
+    _cantidad->setText(u"%1 movimiento(s)"_s.arg(formatearEntero(_movimientos.size())));
     pintarLista<MovimientoInventario>(_error, _movimientos, &MovimientosTab::_tarjeta,
                                       cargando() ? u"Cargando..."_s
                                                  : u"Sin movimientos en este periodo"_s);

@@ -110,13 +110,13 @@ void SinMovimientoTab::pintar()
 {
     const bool conLista = !_productos.isEmpty();
     _cantidad->parentWidget()->setVisible(conLista);
-    _cantidad->setText(formatearCantidad(_productos.size(), u"producto"_s, u"productos"_s));
-    _valor->setText(u"Valor inmovilizado: "_s + formatearMoneda(_valorTotal));
+    _cantidad->setText(formatearCantidad(_productos.size(), u"%1 producto"_s, u"%1 productos"_s));
+    _valor->setText(u"Valor inmovilizado: %1"_s.arg(formatearMoneda(_valorTotal)));
     pintarLista<ProductoSinMovimiento>(
         _error, _productos, [this](const ProductoSinMovimiento &p) { return _tarjeta(p); },
-        cargando() ? u"Cargando..."_s
-                   : u"No hay inventario sin movimiento en "_s + QString::number(_dias) +
-                         u" días 🎉"_s);
+        cargando()
+            ? u"Cargando..."_s
+            : u"No hay inventario sin movimiento en %1 días 🎉"_s.arg(QString::number(_dias)));
 }
 
 QWidget *SinMovimientoTab::_tarjeta(const ProductoSinMovimiento &p)
@@ -139,7 +139,7 @@ QWidget *SinMovimientoTab::_tarjeta(const ProductoSinMovimiento &p)
     izquierda->addWidget(nombre);
     QStringList partes;
     if (p.sku)
-        partes << u"SKU: "_s + *p.sku;
+        partes << u"SKU: %1"_s.arg(*p.sku);
     if (p.marca)
         partes << *p.marca;
     if (p.categoria)
@@ -160,17 +160,17 @@ QWidget *SinMovimientoTab::_tarjeta(const ProductoSinMovimiento &p)
     valor->setAlignment(Qt::AlignRight);
     derecha->addWidget(valor);
     auto *existencias =
-        crearEtiqueta(formatearEntero(p.stockActual) + u" uds · "_s +
-                          QString::number(p.diasSinMovimiento) + u" días"_s,
+        crearEtiqueta(u"%1 uds · %2 días"_s.arg(formatearEntero(p.stockActual),
+                                                QString::number(p.diasSinMovimiento)),
                       tarjeta);
     existencias->setObjectName(u"existencias"_s);
     existencias->setAlignment(Qt::AlignRight);
     existencias->setFont(fuente(tema::textoPequeno));
     derecha->addWidget(existencias);
-    auto *ultima = crearEtiqueta(p.ultimaVenta ? u"Última: "_s +
-                                                     formatearInstante(*p.ultimaVenta, u"dd/MM/yy"_s)
-                                               : u"Sin ventas registradas"_s,
-                                 tarjeta);
+    auto *ultima = crearEtiqueta(
+        p.ultimaVenta ? u"Última: %1"_s.arg(formatearInstante(*p.ultimaVenta, u"dd/MM/yy"_s))
+                      : u"Sin ventas registradas"_s,
+        tarjeta);
     ultima->setObjectName(u"ultimaVenta"_s);
     ultima->setAlignment(Qt::AlignRight);
     ultima->setFont(fuente(tema::textoPequeno));

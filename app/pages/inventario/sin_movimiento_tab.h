@@ -28,7 +28,6 @@ public:
 
     qint64 dias() const { return _dias; }
     const QList<ProductoSinMovimiento> &productos() const { return _productos; }
-    double valorTotal() const { return _valorTotal; }
     QComboBox *comboPeriodo() const { return _periodo; }
     // "<n> productos" and "Valor inmovilizado: <total>", shown while the list is not empty.
     QLabel *textoCantidad() const { return _cantidad; }

@@ -41,8 +41,9 @@ DocumentoLegalView::DocumentoLegalView(const DocumentoLegal &documento, bool sin
     columna->setSpacing(0);
     if (!sinEncabezado) {
         columna->addWidget(textoLegal(documento.titulo, 22, QFont::ExtraBold, this));
-        columna->addWidget(textoLegal(QStringLiteral("Vigente desde el ") + documento.fechaVigencia,
-                                      tema::textoPequeno, QFont::Normal, this, colores::gris));
+        columna->addWidget(
+            textoLegal(QStringLiteral("Vigente desde el %1").arg(documento.fechaVigencia),
+                       tema::textoPequeno, QFont::Normal, this, colores::gris));
         columna->addSpacing(20);
     }
     for (const SeccionLegal &seccion : documento.secciones) {

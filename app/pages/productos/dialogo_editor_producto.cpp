@@ -438,7 +438,7 @@ DialogoEditorProducto::DialogoEditorProducto(QString idEmpresa, std::optional<Pr
         _candidatos.indices.insert(p.idProducto, int(_candidatos.ids.size()));
         _candidatos.ids.append(p.idProducto);
         const QString sku = p.sku.value_or(QString());
-        textos.append(sku.trimmed().isEmpty() ? p.nombre : p.nombre + u" · SKU: "_s + sku);
+        textos.append(sku.trimmed().isEmpty() ? p.nombre : u"%1 · SKU: %2"_s.arg(p.nombre, sku));
     }
     _candidatos.modelo = new QStringListModel(std::move(textos), this);
 

@@ -53,7 +53,6 @@ public:
                           const QList<Producto> &catalogo, QWidget *pagina);
     ~DialogoEditorProducto() override;
 
-    bool editando() const { return _producto.has_value(); }
     // The name and SKU as typed (trimmed; no SKU when blank).
     QString nombreTecleado() const;
     std::optional<QString> skuTecleado() const;

@@ -45,7 +45,7 @@ DialogoFiscalProducto::DialogoFiscalProducto(const Producto &producto, const Cat
     : QDialog(pagina)
 {
     setObjectName(u"dialogoFiscalProducto"_s);
-    const QString titulo = u"Configuración fiscal: "_s + producto.nombre;
+    const QString titulo = u"Configuración fiscal: %1"_s.arg(producto.nombre);
     QVBoxLayout *columna = armarDialogo(this, titulo);
     // One line, cut when long, beside the help button.
     delete findChild<QLabel *>(u"titulo"_s);
@@ -99,7 +99,7 @@ DialogoFiscalProducto::DialogoFiscalProducto(const Producto &producto, const Cat
         conPropia = conPropia || clave == producto.claveUnidad;
     }
     if (!conPorDefecto)
-        entradas.prepend({porDefecto, porDefecto + u" · (sin descripción)"_s});
+        entradas.prepend({porDefecto, u"%1 · (sin descripción)"_s.arg(porDefecto)});
     _unidad = new CampoDropdown<QString>(conPropia ? producto.claveUnidad : porDefecto,
                                          u"Clave de unidad (SAT)"_s, true, QString(),
                                          std::move(entradas), {}, formulario);

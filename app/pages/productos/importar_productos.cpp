@@ -26,7 +26,7 @@ TipoImportacion ImportarProductosDialog::tipo(QString companyId, Destino destino
         {u"Filtro de aceite"_s, u"FIL-002"_s, QString(), u"Fram"_s, u"Filtros"_s, u"65"_s, u"120"_s,
          u"30"_s},
     };
-    tipo.sufijoCreados = u" creados"_s;
+    tipo.textoCreados = u"%1 creados"_s;
     tipo.previsualizar = [companyId](QByteArray bytes, QString nombre) {
         return ProductoService().previsualizarImportacionProductos(companyId, std::move(bytes),
                                                                    std::move(nombre));

@@ -179,8 +179,7 @@ public:
         if (!insignia) {
             static const QRgb coloresNivel[] = {colores::acentoRojo, colores::acentoNaranja,
                                                 colores::acentoVerdeClaro};
-            static const QString textosNivel[] = {u"Sin stock"_s, u"Stock bajo"_s,
-                                                  u"Disponible"_s};
+            static const QString textosNivel[] = {u"Sin stock"_s, u"Stock bajo"_s, u"Disponible"_s};
             insignia = new EtiquetaInsignia(textosNivel[int(nivel)], coloresNivel[int(nivel)]);
             insignia->hide();
             _arriba->addWidget(insignia);
@@ -196,34 +195,35 @@ public:
 
         QStringList identidad;
         if (conTextoProducto(producto.sku))
-            identidad << u"SKU: "_s + *producto.sku;
+            identidad << u"SKU: %1"_s.arg(*producto.sku);
         if (conTextoProducto(producto.numeroParteOem))
-            identidad << u"OEM: "_s + *producto.numeroParteOem;
+            identidad << u"OEM: %1"_s.arg(*producto.numeroParteOem);
         if (conTextoProducto(producto.marca))
-            identidad << u"Marca: "_s + *producto.marca;
+            identidad << u"Marca: %1"_s.arg(*producto.marca);
         _identidad->establecerTexto(piezas(identidad));
 
         if (_compra)
-            _compra->establecerTexto(u"Compra: "_s + formatearMoneda(producto.precioCompra));
-        _venta->establecerTexto(u"Venta: "_s + formatearMoneda(producto.precioVenta));
-        _stock->establecerTexto(u"Stock: "_s + formatearEntero(producto.stockActual));
+            _compra->establecerTexto(u"Compra: %1"_s.arg(formatearMoneda(producto.precioCompra)));
+        _venta->establecerTexto(u"Venta: %1"_s.arg(formatearMoneda(producto.precioVenta)));
+        _stock->establecerTexto(u"Stock: %1"_s.arg(formatearEntero(producto.stockActual)));
 
         QStringList ubicacion;
         if (conTextoProducto(producto.ubicacionPasillo))
-            ubicacion << u"Pasillo "_s + *producto.ubicacionPasillo;
+            ubicacion << u"Pasillo %1"_s.arg(*producto.ubicacionPasillo);
         if (conTextoProducto(producto.ubicacionAnaquel))
-            ubicacion << u"Anaquel "_s + *producto.ubicacionAnaquel;
+            ubicacion << u"Anaquel %1"_s.arg(*producto.ubicacionAnaquel);
         if (conTextoProducto(producto.ubicacionNivel))
-            ubicacion << u"Nivel "_s + *producto.ubicacionNivel;
-        _ubicacion->establecerTexto(u"Ubicación: "_s + piezas(ubicacion));
+            ubicacion << u"Nivel %1"_s.arg(*producto.ubicacionNivel);
+        _ubicacion->establecerTexto(u"Ubicación: %1"_s.arg(piezas(ubicacion)));
         _ubicacion->setVisible(!ubicacion.isEmpty());
 
         const qsizetype compatibilidades = producto.compatibilidades.size();
         const qsizetype equivalencias = producto.equivalencias.size();
-        _compatibilidades->establecerTexto(formatearEntero(compatibilidades) +
-                                           u" compatibilidad(es)"_s);
+        _compatibilidades->establecerTexto(
+            u"%1 compatibilidad(es)"_s.arg(formatearEntero(compatibilidades)));
         _compatibilidades->setVisible(compatibilidades > 0);
-        _equivalencias->establecerTexto(formatearEntero(equivalencias) + u" equivalencia(s)"_s);
+        _equivalencias->establecerTexto(
+            u"%1 equivalencia(s)"_s.arg(formatearEntero(equivalencias)));
         _equivalencias->setVisible(equivalencias > 0);
         _kit->setVisible(producto.esKit);
         _extras->setVisible(compatibilidades > 0 || equivalencias > 0 || producto.esKit);
@@ -245,13 +245,12 @@ protected:
             pintor->setRenderHint(QPainter::Antialiasing);
             const QRect area(QPoint(0, 0), tamano);
             QLinearGradient degradado(area.topLeft(), area.bottomRight());
-            degradado.setColorAt(0, disponible
-                                        ? colorConOpacidad(colores::contenedorPrimario, 0.55)
-                                        : colorConOpacidad(colores::acentoRojo, 0.22));
+            degradado.setColorAt(0, disponible ? colorConOpacidad(colores::contenedorPrimario, 0.55)
+                                               : colorConOpacidad(colores::acentoRojo, 0.22));
             degradado.setColorAt(1, QColor(colores::fondoImagen));
             QPainterPath camino;
-            camino.addRoundedRect(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5),
-                                  tema::radioTarjeta, tema::radioTarjeta);
+            camino.addRoundedRect(QRectF(area).adjusted(0.5, 0.5, -0.5, -0.5), tema::radioTarjeta,
+                                  tema::radioTarjeta);
             pintor->fillPath(camino, QColor(colores::fondoImagen));
             pintor->fillPath(camino, degradado);
             pintor->setPen(QPen(QColor(colores::contornoSuave), 1));
@@ -301,8 +300,7 @@ ProductosPage::ProductosPage(QString companyId, QString companyName, bool puedeE
                       "ubicación o vehículo compatible"_s,
                       // Shares the catalog load in flight with the other sections.
                       {[this](QString idEmpresa) { return productosDelCatalogo(idEmpresa, this); },
-                       &camposBusquedaCatalogo,
-                       [](const Producto &p) { return p.idProducto; }},
+                       &camposBusquedaCatalogo, [](const Producto &p) { return p.idProducto; }},
                       parent),
       _puedeEditar(puedeEditar)
 {
@@ -383,10 +381,10 @@ void ProductosPage::_actualizarCifras()
         valor += double(p.stockActual) * p.precioVenta;
     }
     _chips.at(0)->establecerTexto(
-        formatearCantidad(productos().size(), u"producto"_s, u"productos"_s));
-    _chips.at(1)->establecerTexto(formatearEntero(bajo) + u" con stock bajo"_s);
-    _chips.at(2)->establecerTexto(formatearEntero(sinStock) + u" sin stock"_s);
-    _chips.at(3)->establecerTexto(u"Valor: "_s + formatearMoneda(valor));
+        formatearCantidad(productos().size(), u"%1 producto"_s, u"%1 productos"_s));
+    _chips.at(1)->establecerTexto(u"%1 con stock bajo"_s.arg(formatearEntero(bajo)));
+    _chips.at(2)->establecerTexto(u"%1 sin stock"_s.arg(formatearEntero(sinStock)));
+    _chips.at(3)->establecerTexto(u"Valor: %1"_s.arg(formatearMoneda(valor)));
 }
 
 void ProductosPage::aplicarLista(QList<Producto> productos, QList<QString> textos)
@@ -425,11 +423,10 @@ void ProductosPage::redibujar()
             equivalentes += !p.equivalencias.isEmpty();
             kits += p.esKit;
         }
-        _chipsResumen.at(0)->establecerTexto(QString::number(compatibles) +
-                                             u" con compatibilidades"_s);
-        _chipsResumen.at(1)->establecerTexto(QString::number(equivalentes) +
-                                             u" con equivalencias"_s);
-        _chipsResumen.at(2)->establecerTexto(QString::number(kits) + u" marcados como kit"_s);
+        _chipsResumen.at(0)->establecerTexto(
+            u"%1 con compatibilidades"_s.arg(QString::number(compatibles)));
+        _chipsResumen.at(1)->establecerTexto(u"%1 con equivalencias"_s.arg(equivalentes));
+        _chipsResumen.at(2)->establecerTexto(u"%1 marcados como kit"_s.arg(kits));
     }
     _resumen->setVisible(conResumen);
 }
@@ -453,8 +450,8 @@ QWidget *ProductosPage::crearTarjeta(int lugar)
     connect(editar, &QPushButton::clicked, this,
             [this, lugar] { lanzarSinEsperar(abrirFormularioProducto(tarjetas().item(lugar))); });
     acciones->addWidget(editar, 1);
-    const auto botonIcono = [&](const QString &nombre, const QString &ayuda, Icono cual,
-                                QRgb color, std::function<QCoro::Task<>()> accion) {
+    const auto botonIcono = [&](const QString &nombre, const QString &ayuda, Icono cual, QRgb color,
+                                std::function<QCoro::Task<>()> accion) {
         auto *boton = new QToolButton(tarjeta);
         boton->setObjectName(nombre);
         boton->setToolTip(ayuda);
@@ -490,10 +487,11 @@ QDialog *ProductosPage::mostrarInfoProducto(const Producto &producto)
     if (_puedeEditar)
         filas.append({u"Precio de compra"_s, formatearMoneda(producto.precioCompra)});
     filas.append({u"Precio de venta"_s, formatearMoneda(producto.precioVenta)});
-    filas.append({u"Stock actual"_s, formatearEntero(producto.stockActual) + u" unidades"_s});
-    filas.append({u"Stock mínimo"_s, producto.stockMinimo >= 1
-                                         ? formatearEntero(producto.stockMinimo) + u" unidades"_s
-                                         : QString()});
+    filas.append({u"Stock actual"_s, u"%1 unidades"_s.arg(formatearEntero(producto.stockActual))});
+    filas.append(
+        {u"Stock mínimo"_s, producto.stockMinimo >= 1
+                                ? u"%1 unidades"_s.arg(formatearEntero(producto.stockMinimo))
+                                : QString()});
     filas.append({u"Observaciones"_s, texto(producto.observaciones)});
 
     OpcionesInfoDetalle opciones;
@@ -535,7 +533,7 @@ QDialog *ProductosPage::mostrarInfoProducto(const Producto &producto)
 
 QCoro::Task<> ProductosPage::eliminarProducto(Producto producto)
 {
-    return eliminarRegistro(producto, u"producto"_s,
+    return eliminarRegistro(producto, u"Eliminar producto"_s,
                             llamadaServicio<&ProductoService::eliminarProducto>,
                             u"Producto eliminado"_s);
 }
@@ -577,9 +575,9 @@ QCoro::Task<> ProductosPage::abrirFormularioProducto(std::optional<Producto> pro
                       : edita     ? u"Producto actualizado"_s
                                   : u"Producto creado"_s;
     if (omitidas > 0)
-        mensaje += u". Se omitieron "_s + QString::number(omitidas) +
-                   u" fila(s) incompleta(s) de compatibilidad, equivalencia o kit (les faltaban "
-                   "campos obligatorios de esa fila)."_s;
+        mensaje = u"%1. Se omitieron %2 fila(s) incompleta(s) de compatibilidad, equivalencia o "
+                  "kit (les faltaban campos obligatorios de esa fila)."_s.arg(
+                      mensaje, QString::number(omitidas));
     co_await recargarConMensaje(mensaje);
 }
 

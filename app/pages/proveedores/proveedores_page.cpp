@@ -34,15 +34,35 @@ QStringList camposProveedor(const Proveedor &p)
     return {p.nombre, p.email.value_or(QString()), p.telefono.value_or(QString())};
 }
 
+AspectoContactos aspectoProveedores()
+{
+    return {.nombreObjeto = u"proveedoresPage"_s,
+            .titulo = u"Proveedores"_s,
+            .subtitulo = u"Administra proveedores de la empresa activa."_s,
+            .etiquetaBusqueda = u"Buscar proveedor"_s,
+            .botonNuevo = u"Nuevo proveedor"_s,
+            .nombreBotonNuevo = u"nuevoProveedor"_s,
+            .sinRegistros = u"Todavía no hay proveedores para mostrar."_s,
+            .sinCoincidencias = u"No hay proveedores que coincidan con la búsqueda."_s,
+            .conteo = u"%1 proveedores"_s,
+            .verInformacion = u"Ver información completa del proveedor"_s,
+            .creado = u"Proveedor creado"_s,
+            .actualizado = u"Proveedor actualizado"_s,
+            .tituloEliminar = u"Eliminar proveedor"_s,
+            .eliminado = u"Proveedor eliminado"_s,
+            .claveDuda = u"proveedor"_s,
+            .icono = Icono::camion,
+            .iconoLista = Icono::camion,
+            .iconoNuevo = Icono::camion};
+}
+
 } // namespace
 
 ProveedoresPage::ProveedoresPage(QString companyId, QString companyName, QWidget *parent)
-    : PaginaContactos(
-          {u"proveedor"_s, u"proveedores"_s, Icono::camion, Icono::camion, Icono::camion},
-          std::move(companyId), std::move(companyName),
-          {llamadaServicio<&ProveedorService::obtenerProveedores>, &camposProveedor,
-           [](const Proveedor &p) { return p.idProveedor; }},
-          llamadaServicio<&ProveedorService::eliminarProveedor>, parent)
+    : PaginaContactos(aspectoProveedores(), std::move(companyId), std::move(companyName),
+                      {llamadaServicio<&ProveedorService::obtenerProveedores>, &camposProveedor,
+                       [](const Proveedor &p) { return p.idProveedor; }},
+                      llamadaServicio<&ProveedorService::eliminarProveedor>, parent)
 {
     agregarBotonNuevo();
 }

@@ -332,7 +332,7 @@ void CorteCajaTab::_pintarContenido()
     QFrame *ventas = tarjetaReporte(&col);
     ventas->setObjectName(u"ventasDelDia"_s);
     QLabel *titulo =
-        tituloTarjetaReporte(u"Ventas del día ("_s + formatearEntero(c.ventas.size()) + u")"_s);
+        tituloTarjetaReporte(u"Ventas del día (%1)"_s.arg(formatearEntero(c.ventas.size())));
     titulo->setObjectName(u"tituloVentas"_s);
     col->addWidget(titulo);
     if (c.ventas.isEmpty()) {

@@ -45,7 +45,7 @@ QCoro::Task<> exportarReporte(QWidget *tab, QString formato, FuentesExportacion 
     if (falla) {
         if (!networkExceptionDe(falla))
             reportarExcepcion(falla);
-        avisoReporte(tab, u"No se pudo exportar: "_s + mensajeDeError(falla), true);
+        avisoReporte(tab, u"No se pudo exportar: %1"_s.arg(mensajeDeError(falla)), true);
     } else if (fallaCompartir) {
         avisoReporte(tab, *fallaCompartir, true);
     }

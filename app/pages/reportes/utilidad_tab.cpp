@@ -245,12 +245,12 @@ void UtilidadTab::_pintarContenido()
         simbolo->setPixmap(
             pixmapIcono(Icono::tendenciaAlza, 22, QColor(colores::primario), devicePixelRatioF()));
         fila->addWidget(simbolo);
-        QLabel *texto = crearEtiqueta(u"Margen de utilidad: "_s +
-                                      ReporteExportador::textoMargen(r.margenPct) + u"%"_s);
+        QLabel *texto = crearEtiqueta(
+            u"Margen de utilidad: %1%"_s.arg(ReporteExportador::textoMargen(r.margenPct)));
         texto->setObjectName(u"margen"_s);
         texto->setFont(fuente(tema::textoNormal, QFont::Bold));
         fila->addWidget(texto, 1);
-        QLabel *ventas = crearEtiqueta(formatearEntero(r.ventasCount) + u" venta(s)"_s);
+        QLabel *ventas = crearEtiqueta(u"%1 venta(s)"_s.arg(formatearEntero(r.ventasCount)));
         ventas->setObjectName(u"ventasCount"_s);
         fila->addWidget(ventas);
         col->addLayout(fila);
@@ -260,10 +260,9 @@ void UtilidadTab::_pintarContenido()
     if (r.lineasSinCosto > 0) {
         auto *aviso = new CajaAviso(CajaAviso::Tipo::aviso);
         aviso->setObjectName(u"avisoSinCosto"_s);
-        aviso->mostrar(formatearEntero(r.lineasSinCosto) +
-                       u" línea(s) de venta en este rango no tienen costo registrado (ventas de "
-                       u"antes de esta actualización) y no entraron al cálculo de utilidad. Los "
-                       u"ingresos sí las incluyen."_s);
+        aviso->mostrar(
+            u"%1 línea(s) de venta en este rango no tienen costo registrado (ventas de antes de esta actualización) y no entraron al cálculo de utilidad. Los ingresos sí las incluyen."_s
+                .arg(formatearEntero(r.lineasSinCosto)));
         _columnaContenido->addWidget(aviso);
     }
 
@@ -301,7 +300,7 @@ void UtilidadTab::_pintarContenido()
             nombre->setFont(fuente(tema::textoNormal, QFont::DemiBold));
             // The SKU tells apart products that share a name.
             QLabel *unidades = crearEtiqueta(
-                (p.sku ? u"SKU "_s + *p.sku + u" · "_s : QString()) +
+                (p.sku ? u"SKU %1 · "_s.arg(*p.sku) : QString()) +
                 formatearEntero(p.cantidadVendida) +
                 (p.cantidadVendida == 1 ? u" unidad vendida"_s : u" unidades vendidas"_s));
             unidades->setObjectName(u"unidades"_s);

@@ -36,9 +36,7 @@ public:
     UtilidadTab(QString companyId, QString companyName, QString zona, QWidget *padre = nullptr);
     ~UtilidadTab() override;
 
-    RangoPreset preset() const { return _preset; }
     QDate inicio() const { return _inicio; }
-    QDate fin() const { return _fin; }
     bool cargando() const { return _guardia.cargando(); }
     bool exportando() const { return _exportando; }
     const std::optional<ReporteUtilidad> &reporte() const { return _reporte; }

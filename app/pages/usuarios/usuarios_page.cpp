@@ -201,8 +201,8 @@ void UsuariosPage::_pintar()
 {
     const qsizetype filtrados = _lista.cantidadFiltrados();
     const PaginaVisible<Usuario> pagina = _lista.paginaVisible();
-    _chipTotal->establecerTexto(formatearEntero(_lista.size()) + u" usuarios"_s);
-    _chipVisibles->establecerTexto(formatearEntero(filtrados) + u" visibles"_s);
+    _chipTotal->establecerTexto(u"%1 usuarios"_s.arg(formatearEntero(_lista.size())));
+    _chipVisibles->establecerTexto(u"%1 visibles"_s.arg(formatearEntero(filtrados)));
 
     _anchoMinimo = _anchoMinimoParaVentana();
     static_cast<CuadriculaLayout *>(_cuadricula->layout())->establecerAnchoMinimo(_anchoMinimo);
@@ -375,9 +375,10 @@ QCoro::Task<> UsuariosPage::configurarPin(Usuario usuario)
     if (!self || resultado != QDialog::Accepted || !accion)
         co_return;
     mostrarMensaje(this,
-                   porRevision ? GuardiaReenvio::textoGuardada()
-                               : u"PIN de "_s + usuario.nombre +
-                                     (accion->quitar ? u" eliminado"_s : u" guardado"_s),
+                   porRevision
+                       ? GuardiaReenvio::textoGuardada()
+                       : (accion->quitar ? u"PIN de %1 eliminado"_s : u"PIN de %1 guardado"_s)
+                             .arg(usuario.nombre),
                    TipoMensaje::exito);
 }
 
@@ -395,14 +396,14 @@ QCoro::Task<> UsuariosPage::resetearPasswordUsuario(Usuario usuario)
     if (!resultado.hecha())
         _mensajeFalla(resultado.falla);
     else
-        mostrarMensaje(this, u"Contraseña de "_s + usuario.nombre + u" restablecida"_s,
+        mostrarMensaje(this, u"Contraseña de %1 restablecida"_s.arg(usuario.nombre),
                        TipoMensaje::exito);
 }
 
 QCoro::Task<> UsuariosPage::eliminarUsuario(Usuario usuario)
 {
     QPointer<UsuariosPage> self(this);
-    const bool confirmado = co_await confirmarEliminar(this, u"usuario"_s, usuario.nombre);
+    const bool confirmado = co_await confirmarEliminar(this, u"Eliminar usuario"_s, usuario.nombre);
     if (!self || !confirmado)
         co_return;
     const QString id = usuario.idUsuario;
@@ -445,7 +446,8 @@ QCoro::Task<> UsuariosPage::desactivarRapido(Usuario usuario)
 {
     CambiosUsuario cambios;
     cambios.activo = false;
-    co_await _actualizarYRecargar(usuario.idUsuario, cambios, usuario.nombre + u" desactivado"_s);
+    co_await _actualizarYRecargar(usuario.idUsuario, cambios,
+                                  u"%1 desactivado"_s.arg(usuario.nombre));
 }
 
 } // namespace tvx

@@ -40,8 +40,6 @@ public:
 
     // Every loaded user, in the server's order.
     const QList<Usuario> &usuarios() const { return _lista.items(); }
-    // Those that match the search, in the server's order.
-    QList<Usuario> usuariosFiltrados() const { return _lista.filtrados(); }
     int paginaActual() const { return _lista.lote().pagina(); }
     // The cards on screen, in order.
     QList<TarjetaUsuario *> tarjetas() const;

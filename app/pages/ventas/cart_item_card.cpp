@@ -83,7 +83,7 @@ CartItemCard::CartItemCard(const CarritoItem &linea, const std::optional<NivelPr
     precios->setSpacing(8);
     _precio = new QLabel(this);
     _precio->setTextFormat(Qt::PlainText);
-    _precio->setText(formatearMoneda(linea.precioUnitario(nivel)) + u" c/u"_s);
+    _precio->setText(u"%1 c/u"_s.arg(formatearMoneda(linea.precioUnitario(nivel))));
     if (conDescuento) {
         _precio->setFont(fuente(13, QFont::Bold));
         colorearTexto(_precio, QColor(coloresVentas::verdeClaroAcento));
@@ -117,7 +117,7 @@ CartItemCard::CartItemCard(const CarritoItem &linea, const std::optional<NivelPr
     pie->setSpacing(6);
     _subtotal = new QLabel(this);
     _subtotal->setTextFormat(Qt::PlainText);
-    _subtotal->setText(u"Subtotal: "_s + formatearMoneda(linea.subtotal(nivel)));
+    _subtotal->setText(u"Subtotal: %1"_s.arg(formatearMoneda(linea.subtotal(nivel))));
     _subtotal->setFont(fuente(13, QFont::DemiBold));
     pie->addWidget(_subtotal);
     pie->addStretch(1);

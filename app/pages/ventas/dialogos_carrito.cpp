@@ -27,7 +27,7 @@ DialogoCantidad::DialogoCantidad(const QString &nombreProducto, qint64 cantidadA
     : QDialog(padre)
 {
     setObjectName(u"dialogoCantidad"_s);
-    QVBoxLayout *columna = armarDialogo(this, u"Cantidad de "_s + nombreProducto);
+    QVBoxLayout *columna = armarDialogo(this, u"Cantidad de %1"_s.arg(nombreProducto));
     _campo = new QLineEdit(QString::number(cantidadActual));
     _campo->setInputMethodHints(Qt::ImhDigitsOnly);
     _campo->setMinimumWidth(dialogMaxWidth(padre, 320));
@@ -52,8 +52,8 @@ void DialogoCantidad::_intentarAplicar()
     bool ok = false;
     const qint64 valor = _campo->text().trimmed().toLongLong(&ok);
     if (!ok || valor <= 0 || valor > Carrito::cantidadMaxima) {
-        _error->setText(u"Escribe una cantidad entera de 1 a "_s +
-                        formatearEntero(Carrito::cantidadMaxima));
+        _error->setText(u"Escribe una cantidad entera de 1 a %1"_s.arg(
+            formatearEntero(Carrito::cantidadMaxima)));
         _error->show();
         return;
     }
@@ -76,8 +76,8 @@ DialogoPrecioManual::DialogoPrecioManual(const QString &nombreProducto, double p
     : QDialog(padre)
 {
     setObjectName(u"dialogoPrecio"_s);
-    QVBoxLayout *columna = armarDialogo(this, u"Precio para "_s + nombreProducto);
-    auto *lista = new QLabel(u"Precio de lista: "_s + formatearMoneda(precioLista), this);
+    QVBoxLayout *columna = armarDialogo(this, u"Precio para %1"_s.arg(nombreProducto));
+    auto *lista = new QLabel(u"Precio de lista: %1"_s.arg(formatearMoneda(precioLista)), this);
     lista->setObjectName(u"precioLista"_s);
     colorearTexto(lista, QColor(colores::textoSecundario));
     columna->addWidget(lista);

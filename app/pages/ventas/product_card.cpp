@@ -92,8 +92,8 @@ void ProductCard::establecerProducto(const Producto &producto)
 {
     _producto = producto;
     _nombre->establecerTexto(producto.nombre);
-    _precio->setText(u"Venta: "_s + formatearMoneda(producto.precioVenta));
-    _stock->setText(u"Stock: "_s + formatearEntero(producto.stockActual));
+    _precio->setText(u"Venta: %1"_s.arg(formatearMoneda(producto.precioVenta)));
+    _stock->setText(u"Stock: %1"_s.arg(formatearEntero(producto.stockActual)));
     _marcarStock();
 }
 
