@@ -37,7 +37,7 @@ Json entradas(int n)
     return lista;
 }
 
-QString textoDe(QWidget *fila, const QString &nombre)
+QString textoDeFila(QWidget *fila, const QString &nombre)
 {
     auto *l = fila->findChild<QLabel *>(nombre);
     return l ? l->text() : QString();
@@ -109,17 +109,17 @@ private slots:
 
         QList<QWidget *> filas = pagina.filas();
         QCOMPARE(filas.size(), 20);
-        QCOMPARE(textoDe(filas.at(0), u"etiqueta"_s), u"Rol cambiado"_s);
-        QCOMPARE(textoDe(filas.at(0), u"detalle"_s), u"Ana: cajero → almacenista"_s);
-        QCOMPARE(textoDe(filas.at(0), u"pie"_s), u"Dora · 01/05/2024 12:30"_s);
+        QCOMPARE(textoDeFila(filas.at(0), u"etiqueta"_s), u"Rol cambiado"_s);
+        QCOMPARE(textoDeFila(filas.at(0), u"detalle"_s), u"Ana: cajero → almacenista"_s);
+        QCOMPARE(textoDeFila(filas.at(0), u"pie"_s), u"Dora · 01/05/2024 12:30"_s);
         QVERIFY(!filas.at(1)->findChild<QLabel *>(u"detalle"_s));
-        QCOMPARE(textoDe(filas.at(2), u"pie"_s), u"— · 01/05/2024 12:02"_s);
+        QCOMPARE(textoDeFila(filas.at(2), u"pie"_s), u"— · 01/05/2024 12:02"_s);
         QCOMPARE(pagina.paginacion()->textoRango(), u"1–20 de 25"_s);
 
         pagina.paginacion()->botonSiguiente()->click();
         filas = pagina.filas();
         QCOMPARE(filas.size(), 5);
-        QCOMPARE(textoDe(filas.at(0), u"pie"_s), u"Dora · 01/05/2024 12:20"_s);
+        QCOMPARE(textoDeFila(filas.at(0), u"pie"_s), u"Dora · 01/05/2024 12:20"_s);
         QCOMPARE(pagina.paginacion()->textoRango(), u"21–25 de 25"_s);
 
         // A failed refresh: its card in place of the list, the pager of the 25 held.
