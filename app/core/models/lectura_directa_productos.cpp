@@ -152,12 +152,16 @@ std::array<Campo, N> camposDe(simdjson::dom::object objeto,
                               const std::array<std::string_view, N> &nombres)
 {
     std::array<Campo, N> campos;
+    // The server writes the keys in one order: the one after the last found is tried first.
+    std::size_t siguiente = 0;
     for (const auto campo : objeto) {
-        for (std::size_t i = 0; i < N; ++i) {
-            if (nombres[i] == campo.key) {
-                campos[i].fijar(campo.value);
-                break;
-            }
+        std::size_t i = siguiente;
+        if (i == N || nombres[i] != campo.key)
+            for (i = 0; i < N && nombres[i] != campo.key;)
+                ++i;
+        if (i < N) {
+            campos[i].fijar(campo.value);
+            siguiente = i + 1;
         }
     }
     return campos;
@@ -276,12 +280,19 @@ bool conSustituto(QByteArrayView texto)
 
 namespace {
 
+// Texts up to this size are read in buffers a thread keeps (a run is a few hundred KB).
+constexpr std::size_t kLargoReutilizable = 4 * 1024 * 1024;
+
 // `datos` has simdjson's padding readable past `tamano`.
 std::optional<QList<Producto>> leerConHolgura(const char *datos, std::size_t tamano)
 {
     if (conSustituto(QByteArrayView(datos, qsizetype(tamano))))
         return std::nullopt;
-    simdjson::dom::parser parser;
+    // One per thread, kept for runs: its buffers are reused from run to run instead of faulted
+    // in anew. A long text gets its own, which does not keep its size for the thread's life.
+    thread_local simdjson::dom::parser reutilizable;
+    simdjson::dom::parser propio;
+    simdjson::dom::parser &parser = tamano <= kLargoReutilizable ? reutilizable : propio;
     element raiz;
     if (parser.parse(datos, tamano, false).get(raiz))
         return std::nullopt;
@@ -322,6 +333,22 @@ std::optional<QList<Producto>> leerProductosDirecto(const QByteArray &lista)
     if (lista.capacity() - lista.size() < kHolguraLecturaDirecta)
         return leerProductosDirecto(QByteArrayView(lista));
     return leerConHolgura(lista.constData(), size_t(lista.size()));
+}
+
+std::optional<QList<Producto>> leerCorridaDirecto(QByteArrayView corrida)
+{
+    // Kept from run to run, like the parser: a fresh block of this size is paged in anew.
+    thread_local std::string reutilizable;
+    std::string propio;
+    const std::size_t largo = std::size_t(corrida.size()) + 2;
+    std::string &lista = largo <= kLargoReutilizable ? reutilizable : propio;
+    lista.clear();
+    lista.reserve(largo + simdjson::SIMDJSON_PADDING);
+    lista.push_back('[');
+    lista.append(corrida.data(), std::size_t(corrida.size()));
+    lista.push_back(']');
+    lista.append(simdjson::SIMDJSON_PADDING, ' ');
+    return leerConHolgura(lista.data(), largo);
 }
 
 QByteArray listaConHolgura(QByteArrayView corrida)

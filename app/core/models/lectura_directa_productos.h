@@ -23,6 +23,9 @@ std::optional<QList<Producto>> leerProductosDirecto(QByteArrayView lista);
 inline constexpr qsizetype kHolguraLecturaDirecta = 64;
 std::optional<QList<Producto>> leerProductosDirecto(const QByteArray &lista);
 
+// The products of "[" + `corrida` + "]", as leerProductosDirecto reads that list; the list is
+// put together in a buffer the calling thread keeps for its next run.
+std::optional<QList<Producto>> leerCorridaDirecto(QByteArrayView corrida);
 // "[" + `corrida` + "]", with the reader's room written after its end.
 QByteArray listaConHolgura(QByteArrayView corrida);
 

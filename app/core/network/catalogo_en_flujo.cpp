@@ -344,18 +344,17 @@ private:
                 if (conTextos && anterior->textos.size() != anterior->productos.size())
                     leida.productos = anterior->productos.mid(corrida.desde, corrida.cantidad);
             } else {
-                QByteArray lista = listaConHolgura(corrida.texto);
-                if (auto directos = leerProductosDirecto(lista)) {
+                if (auto directos = leerCorridaDirecto(corrida.texto)) {
                     leida.productos = std::move(*directos);
                 } else {
                     // Out of the usual shape: the tree reads it, and tells what is wrong.
+                    QByteArray lista = listaConHolgura(corrida.texto);
                     Json valor = Json::parse(lista.cbegin(), lista.cend(), nullptr, false);
                     if (valor.is_discarded())
                         throw ErrorDecodificacion(u"respuesta"_s,
                                                   u"un producto no es JSON válido"_s);
                     leida.productos = leerLista<Producto>(valor);
                 }
-                lista = QByteArray();
                 leida.cantidad = leida.productos.size();
                 // Makers, categories and vehicles repeat from run to run: one copy for all.
                 const QMutexLocker bloqueo(&estado->mutexTextos);

@@ -39,15 +39,46 @@ QString normalizarTexto(const QString &texto)
     return resultado;
 }
 
+namespace {
+
+// normalizarTexto of a trimmed text that is all ASCII, appended to `destino`; false (and
+// `destino` as it was) when a character is not ASCII.
+bool anexarAsciiNormalizado(QString &destino, QStringView recortado)
+{
+    const qsizetype inicio = destino.size();
+    destino.resize(inicio + recortado.size());
+    QChar *escrito = destino.data() + inicio;
+    for (const QChar c : recortado) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80) {
+            destino.truncate(inicio);
+            return false;
+        }
+        *escrito++ = QChar(u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u);
+    }
+    return true;
+}
+
+} // namespace
+
 QString calcularTextoBusqueda(const QStringList &campos)
 {
-    QStringList partes;
+    // Built in one string: a whole catalog's texts are made while it loads.
+    qsizetype largo = 0;
+    for (const QString &campo : campos)
+        largo += campo.size() + 3;
+    QString resultado;
+    resultado.reserve(largo);
     for (const QString &campo : campos) {
-        if (campo.isNull() || campo.trimmed().isEmpty())
+        const QStringView recortado = QStringView(campo).trimmed();
+        if (recortado.isEmpty())
             continue;
-        partes.append(normalizarTexto(campo));
+        if (!resultado.isEmpty())
+            resultado.append(u" | ");
+        if (!anexarAsciiNormalizado(resultado, recortado))
+            resultado.append(normalizarTexto(campo));
     }
-    return partes.join(QStringLiteral(" | "));
+    return resultado;
 }
 
 ConsultaBusqueda::ConsultaBusqueda(const QString &consulta)
@@ -139,6 +170,16 @@ QList<qsizetype> ConsultaBusqueda::coincidencias(const QList<QString> &textos,
         candidatas.size(), [&](qsizetype i) { return coincide(textos.at(candidatas.at(i))); });
     for (qsizetype &posicion : posiciones)
         posicion = candidatas.at(posicion);
+    return posiciones;
+}
+
+QList<qsizetype> ConsultaBusqueda::coincidencias(const QList<QString> &textos, qsizetype desde,
+                                                 qsizetype hasta) const
+{
+    QList<qsizetype> posiciones =
+        recorrer(hasta - desde, [&](qsizetype i) { return coincide(textos.at(desde + i)); });
+    for (qsizetype &posicion : posiciones)
+        posicion += desde;
     return posiciones;
 }
 

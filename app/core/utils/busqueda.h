@@ -31,6 +31,9 @@ public:
     QList<qsizetype> coincidencias(const QList<QString> &textos) const;
     QList<qsizetype> coincidencias(const QList<QString> &textos,
                                    const QList<qsizetype> &candidatas) const;
+    // Of the texts at [desde, hasta) only: a list that grew at its end.
+    QList<qsizetype> coincidencias(const QList<QString> &textos, qsizetype desde,
+                                   qsizetype hasta) const;
     bool vacia() const { return _palabras.isEmpty(); }
     // Every text this query matches is matched by `anterior` too (each of its words is inside
     // one of ours): a list can filter only the previous matches.

@@ -1,5 +1,7 @@
 #include "core/utils/cortador_arreglo_json.h"
 
+#include <cstring>
+
 namespace tvx {
 
 namespace {
@@ -7,6 +9,27 @@ namespace {
 bool blancoDeCortador(char c)
 {
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// The first place in [i, n) holding a quote or a backslash, or n. Eight bytes at a time: most of
+// a catalog's bytes are inside strings.
+qsizetype finDeTramoDeCadena(const char *p, qsizetype i, qsizetype n)
+{
+    constexpr quint64 kUnos = 0x0101010101010101ull;
+    constexpr quint64 kAltos = 0x8080808080808080ull;
+    constexpr quint64 kComillas = kUnos * quint64('"');
+    constexpr quint64 kBarras = kUnos * quint64('\\');
+    for (; i + 8 <= n; i += 8) {
+        quint64 palabra;
+        std::memcpy(&palabra, p + i, sizeof palabra);
+        const quint64 a = palabra ^ kComillas;
+        const quint64 b = palabra ^ kBarras;
+        if ((((a - kUnos) & ~a) | ((b - kUnos) & ~b)) & kAltos)
+            break;
+    }
+    while (i < n && p[i] != '"' && p[i] != '\\')
+        ++i;
+    return i;
 }
 
 // The UTF-8 byte-order mark, which the JSON library skips at the very start of a text (and only
@@ -72,11 +95,16 @@ void CortadorArreglo::alimentar(QByteArrayView datos, QList<CorridaArreglo> &cor
     for (; i < n; ++i) {
         const char c = p[i];
         if (_enCadena) {
-            if (_escape)
+            if (_escape) {
                 _escape = false;
-            else if (c == '\\')
+                continue;
+            }
+            i = finDeTramoDeCadena(p, i, n);
+            if (i == n)
+                break;
+            if (p[i] == '\\')
                 _escape = true;
-            else if (c == '"')
+            else
                 _enCadena = false;
             continue;
         }

@@ -133,7 +133,8 @@ public:
             _items.append(std::move(items));
             _textos.append(std::move(textos));
         }
-        _ultimo.reset();
+        // The last filtering stays: the positions it found are still right, and only the new
+        // items are looked through (a cashier who typed while a catalog arrives).
         ++_version;
     }
 
@@ -166,24 +167,32 @@ public:
 
     // The positions in items() of those that match the query, in order. A query that extends
     // the previous one (a cashier typing on) looks only through the previous matches.
+    // The items added at the end since the last filtering are the only ones looked through
+    // for the same query.
     QList<qsizetype> indicesFiltrados() const
     {
-        if (_ultimo && _ultimo->texto == _consulta)
+        const qsizetype total = size();
+        if (_ultimo && _ultimo->texto == _consulta && _ultimo->vistos == total)
             return _ultimo->indices;
-        const ConsultaBusqueda consulta(_consulta);
+        const bool previo = _ultimo && _ultimo->vistos <= total;
+        const ConsultaBusqueda consulta =
+            previo && _ultimo->texto == _consulta ? _ultimo->consulta : ConsultaBusqueda(_consulta);
         QList<qsizetype> indices;
+        qsizetype desde = 0;
         if (consulta.vacia()) {
-            indices.resize(size());
+            indices.resize(total);
             std::iota(indices.begin(), indices.end(), qsizetype(0));
-        } else if (_ultimo && !_ultimo->consulta.vacia() && consulta.restringe(_ultimo->consulta)) {
+            desde = total;
+        } else if (previo && _ultimo->texto == _consulta) {
+            indices = _ultimo->indices;
+            desde = _ultimo->vistos;
+        } else if (previo && !_ultimo->consulta.vacia() && consulta.restringe(_ultimo->consulta)) {
             indices = consulta.coincidencias(_textos, _ultimo->indices);
-        } else {
-            indices = consulta.coincidencias(_textos);
-            if (_limite >= 0) // in order: what lies past the part shown is at the end
-                indices.erase(std::lower_bound(indices.begin(), indices.end(), _limite),
-                              indices.end());
+            desde = _ultimo->vistos;
         }
-        _ultimo = Filtrado{_consulta, consulta, indices};
+        if (desde < total)
+            indices.append(consulta.coincidencias(_textos, desde, total));
+        _ultimo = Filtrado{_consulta, consulta, indices, total};
         return indices;
     }
 
@@ -234,6 +243,7 @@ private:
         QString texto;
         ConsultaBusqueda consulta;
         QList<qsizetype> indices;
+        qsizetype vistos = 0; // the items it looked through: the first ones
     };
     mutable std::optional<Filtrado> _ultimo;
     quint64 _version = 0;

@@ -253,6 +253,10 @@ private slots:
         QCOMPARE(directos.has_value(), directa);
         if (directos)
             QCOMPARE(*directos, parsearProductos(parsearJson(lista)));
+        // A run of the catalog, read in the buffer its thread keeps: twice, the second time
+        // over what the first left there.
+        for (int vez = 0; vez < 2; ++vez)
+            QCOMPARE(leerCorridaDirecto(QByteArray(producto + ",\n" + producto)), directos);
         for (const QByteArray &ajena : {"{}"_ba, "[1]"_ba, "[{"_ba, "[]x"_ba, ""_ba})
             QVERIFY(!leerProductosDirecto(ajena));
     }

@@ -18,6 +18,8 @@ namespace {
 // Texts that break a cutter that only follows quotes and brackets.
 const char *const kTextosCortador[] = {
     "", "a,b", "]", "[", "}", "{", "\\", "\"", "ñandú", "\\u00e9", "\\\"],[\\\"", "x\\\\",
+    // Long enough to be skipped eight bytes at a time, quotes and escapes at any offset.
+    "Amortiguador delantero izquierdo", "0123456",
 };
 
 Json valorCortador(QRandomGenerator &azar, int profundidad)

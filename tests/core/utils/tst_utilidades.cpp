@@ -171,11 +171,28 @@ private slots:
         QCOMPARE(ConsultaBusqueda(consulta).coincide(calcularTextoBusqueda(campos)), coincide);
     }
 
+    // The fields normalised one by one and joined: plain ASCII takes a quicker way that must
+    // give the same text as every other field.
+    void textoBusqueda_data()
+    {
+        QTest::addColumn<QStringList>("campos");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("acentos y vacios")
+            << QStringList{QStringLiteral(" Ábaco "), QString(), QStringLiteral(" "), QStringLiteral("Ñu")}
+            << QStringLiteral("abaco | nu");
+        QTest::newRow("ascii") << QStringList{QStringLiteral("\tBUJIA NGK-12\r\n"), QStringLiteral("Z@[`{")}
+                               << QStringLiteral("bujia ngk-12 | z@[`{");
+        QTest::newRow("espacio no separable") << QStringList{QStringLiteral("\u00a0AB\u00a0"), QStringLiteral("x")}
+                                              << QStringLiteral("ab | x");
+        QTest::newRow("mezcla") << QStringList{QStringLiteral("Amortiguador DELANTERO"), QStringLiteral("Ärger"), QStringLiteral("İZMİR")}
+                                << QStringLiteral("amortiguador delantero | ") + QStringLiteral("Ärger").toLower() + QStringLiteral(" | ") + QStringLiteral("İZMİR").toLower();
+        QTest::newRow("solo blancos") << QStringList{QStringLiteral("  "), QStringLiteral("\n")} << QString();
+    }
     void textoBusqueda()
     {
-        QCOMPARE(calcularTextoBusqueda({QStringLiteral(" Ábaco "), QString(), QStringLiteral(" "),
-                                        QStringLiteral("Ñu")}),
-                 QStringLiteral("abaco | nu"));
+        QFETCH(QStringList, campos);
+        QFETCH(QString, esperado);
+        QCOMPARE(calcularTextoBusqueda(campos), esperado);
     }
 };
 

@@ -166,29 +166,47 @@ private slots:
             << QStringList{u"bujia"_s, u"balata"_s, u"bal 3"_s, u"3 bal"_s, u"al 3"_s};
         QTest::newRow("palabra partida") << QStringList{u"ab"_s, u"a b"_s, u"ta 1"_s, u"ata 1"_s};
         QTest::newRow("cambio de items") << QStringList{u"bu"_s, u"*"_s, u"buj"_s};
+        // "+N": N more items arrive at the end, as a catalog's lots do while someone types.
+        QTest::newRow("lotes mientras se teclea")
+            << QStringList{u"bu"_s, u"+30"_s, u"buj"_s, u"+20000"_s, u"bujia 1"_s, u"+5"_s,
+                           u"b"_s, u"+7"_s, u"ab-3 bal"_s};
+        QTest::newRow("lote y luego otra palabra")
+            << QStringList{u"bal"_s, u"+40"_s, u"+40"_s, u"bujia"_s, u"+1"_s, QString()};
     }
 
     void consultasSeguidas()
     {
         QFETCH(QStringList, consultas);
         QList<Pieza> piezas;
+        const auto pieza = [](int i) {
+            return Pieza{QString::number(i),
+                         (i % 3 ? u"Bujía "_s : u"Balata "_s) + QString::number(i),
+                         u"AB-%1"_s.arg(i % 7), i};
+        };
         for (int i = 0; i < 60; ++i)
-            piezas.append({QString::number(i),
-                           (i % 3 ? u"Bujía "_s : u"Balata "_s) + QString::number(i),
-                           u"AB-%1"_s.arg(i % 7), i});
+            piezas.append(pieza(i));
         auto lista = nuevaLista();
         lista.establecer(piezas);
         for (const QString &consulta : std::as_const(consultas)) {
+            if (consulta.startsWith(u'+')) {
+                QList<Pieza> lote;
+                for (int i = 0; i < consulta.mid(1).toInt(); ++i)
+                    lote.append(pieza(int(piezas.size()) + i));
+                piezas.append(lote);
+                lista.agregar(lote);
+                QCOMPARE(lista.size(), piezas.size());
+            }
             if (consulta == u"*"_s) { // the items change: nothing of the last filter may stay
                 piezas.removeFirst();
                 piezas.append({u"99"_s, u"Bujía sola"_s, {}, 0});
                 lista.establecer(piezas);
                 continue;
             }
-            lista.establecerConsulta(consulta);
+            if (!consulta.startsWith(u'+'))
+                lista.establecerConsulta(consulta);
             auto nueva = nuevaLista();
             nueva.establecer(piezas);
-            nueva.establecerConsulta(consulta);
+            nueva.establecerConsulta(lista.consulta());
             QCOMPARE(ids(lista.filtrados()), ids(nueva.filtrados()));
             QCOMPARE(lista.indicesFiltrados(), nueva.indicesFiltrados());
         }
