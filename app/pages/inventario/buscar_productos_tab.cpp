@@ -223,6 +223,9 @@ BuscarProductosTab::BuscarProductosTab(QString companyId, QWidget *padre)
                  }),
       _debounce(new Debounceador(this))
 {
+    // A product's card is costly (chips, location, stock pill): a page of them is built over a
+    // few turns, so that opening the section never holds the window for long.
+    _enlazadas.establecerPresupuesto(std::chrono::milliseconds(8));
     setObjectName(u"buscarProductosTab"_s);
     auto *cabecera = new QWidget;
     auto *columna = new QVBoxLayout(cabecera);

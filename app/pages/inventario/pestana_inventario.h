@@ -40,7 +40,8 @@ public:
     // Shown only while the list is empty.
     QLabel *textoVacio() const { return _vacio; }
     ControlPaginacion *paginacion() const { return _lista->paginacion(); }
-    const QList<QWidget *> &tarjetas() const { return _tarjetas; }
+    // The cards on the page; those a budget still owes (pintarPagina) are built first.
+    QList<QWidget *> tarjetas() const { return _reserva ? _reserva->enUso() : _tarjetas; }
 
     // A thin line between a card's body and its actions.
     static QFrame *divisor(QWidget *padre);
@@ -71,6 +72,7 @@ protected:
     void pintarLista(const std::optional<QString> &error, const QList<T> &lista,
                      const std::function<QWidget *(const T &)> &tarjeta, const QString &vacio)
     {
+        _reserva = nullptr;
         _ponerLista(error, _lista->mostrarPagina(lista, tarjeta), vacio);
     }
     // The same with the cards of `tarjetas` bound again (for a list that changes as one types):
@@ -81,11 +83,14 @@ protected:
     {
         // An empty page folds the list, not its cards: the next match shows them at once.
         if (pagina.items.isEmpty()) {
+            _reserva = nullptr;
             _ponerLista(error, {}, vacio);
             return;
         }
         _lista->mostrarPagina(tarjetas, pagina, total);
-        _ponerLista(error, tarjetas.enUso(), vacio);
+        // Cards a budget still owes come on the next turns.
+        _reserva = &tarjetas;
+        _ponerLista(error, tarjetas.hechas(), vacio);
     }
     LoteVisible &lote() { return _lista->lote(); }
 
@@ -104,6 +109,7 @@ private:
     QLabel *_vacio;
     ListaPaginada *_lista;
     QList<QWidget *> _tarjetas;
+    ReservaTarjetas *_reserva = nullptr; // the tab's own, when the page came from one
     QList<IndicadorCircular *> _indicadores;
 };
 
