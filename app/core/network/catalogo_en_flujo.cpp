@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <exception>
 #include <utility>
 
@@ -65,11 +64,10 @@ constexpr qsizetype kEscrituraCajaFlujo = 4 * 1024 * 1024;
 // Blocks the cutter is done with wait for the next bytes: fresh memory costs a page fault per
 // page on the UI thread.
 constexpr qsizetype kBloquesLibres = 8;
-// After a load, before what it freed is given back.
-constexpr std::chrono::milliseconds kEsperaRecorte{250};
 // While a catalog arrives, what its way freed (answer blocks, parse buffers, slices a page took)
-// is given back after each this many products: the C library would keep it all until the end,
-// about as much again as the catalog itself, on a PC that may not have it.
+// is asked to be given back after each this many products: the C library would keep it all,
+// about as much again as the catalog itself. The trim waits for a calm moment (see
+// devolverMemoriaLibreAparte): on a slow line that is between two parts of the answer.
 constexpr qsizetype kProductosEntreRecortes = 16384;
 
 // One run once read.
@@ -751,10 +749,9 @@ QCoro::Task<ResultadoFlujoCatalogo> leerCatalogoEnFlujo(QString ruta, QString id
     resultado.catalogo = lectura->tomarCatalogo(resultado.sinCambios);
     if (resultado.catalogo)
         CatalogoCompartido::fijar(idEmpresa, resultado.catalogo);
-    // What the reading freed (answer pieces, parse trees) goes back to the system, once the
-    // page has taken the catalog: the trim holds the allocator's locks for a while, and the UI
-    // thread, freeing what the readers allocated while it takes the last lot, would wait on them.
-    QTimer::singleShot(kEsperaRecorte, QCoreApplication::instance(), &devolverMemoriaLibreAparte);
+    // What the reading freed (answer pieces, parse trees) goes back to the system once things
+    // calm down after the page has taken the catalog.
+    devolverMemoriaLibreAparte();
     co_return resultado;
 }
 

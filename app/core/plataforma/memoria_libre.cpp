@@ -2,7 +2,10 @@
 
 #include "core/utils/en_segundo_plano.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <atomic>
 
@@ -56,9 +59,43 @@ void devolverMemoriaLibre()
     // up, and trimming it from two threads at once sets it up twice and crashes.
 }
 
+namespace {
+std::atomic_int recortesIniciados = 0;
+} // namespace
+
+int recortesAparteIniciados()
+{
+    return recortesIniciados;
+}
+
 void devolverMemoriaLibreAparte()
 {
-    poolDeTrabajo().start([] { devolverMemoriaLibre(); });
+    // A trim holds the allocator's locks, each arena in turn, and the interface thread allocates
+    // on every turn: on a busy PC a trim in the middle of a load or a click held the window for
+    // over 100 ms. It waits until no request came for a while: loads and clicks in a row come
+    // first, and the memory goes back once things calm down.
+    constexpr int kCalmaAntesDeRecortar = 300; // ms
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app) {
+        poolDeTrabajo().start([] { devolverMemoriaLibre(); });
+        return;
+    }
+    QMetaObject::invokeMethod(
+        app,
+        [] {
+            static QPointer<QTimer> espera;
+            if (!espera) {
+                espera = new QTimer(QCoreApplication::instance());
+                espera->setSingleShot(true);
+                espera->setInterval(kCalmaAntesDeRecortar);
+                QObject::connect(espera, &QTimer::timeout, [] {
+                    ++recortesIniciados;
+                    poolDeTrabajo().start([] { devolverMemoriaLibre(); });
+                });
+            }
+            espera->start();
+        },
+        Qt::QueuedConnection);
 }
 
 LiberarAlSalir::~LiberarAlSalir()

@@ -10,7 +10,10 @@ namespace tvx {
 // returns it by itself.
 void devolverMemoriaLibre();
 // The same on poolDeTrabajo(): a trim of a large heap takes a while, never on the calling thread.
+// It runs once requests stop for a moment: a burst of them makes one trim, after it.
 void devolverMemoriaLibreAparte();
+// How many trims devolverMemoriaLibreAparte has started so far.
+int recortesAparteIniciados();
 
 // Empties `datos` when it goes and, when it was large, gives the freed memory back.
 class LiberarAlSalir

@@ -41,20 +41,45 @@ QString normalizarTexto(const QString &texto)
 
 namespace {
 
-// normalizarTexto of a trimmed text that is all ASCII, appended to `destino`; false (and
-// `destino` as it was) when a character is not ASCII.
-bool anexarAsciiNormalizado(QString &destino, QStringView recortado)
+// normalizarTexto of one Latin-1 character: its lower case (Latin-1's capitals are 0x20 below
+// their small letters, but for "×") without the accents the search ignores.
+char16_t normalizadoLatino(char16_t u)
+{
+    if ((u >= u'A' && u <= u'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7))
+        u = char16_t(u + 0x20);
+    switch (u) {
+    case u'á':
+        return u'a';
+    case u'é':
+        return u'e';
+    case u'í':
+        return u'i';
+    case u'ó':
+        return u'o';
+    case u'ú':
+    case u'ü':
+        return u'u';
+    case u'ñ':
+        return u'n';
+    default:
+        return u;
+    }
+}
+
+// normalizarTexto of a trimmed text that is all Latin-1 (a catalog's names and codes),
+// appended to `destino`; false (and `destino` as it was) when a character is not.
+bool anexarLatinoNormalizado(QString &destino, QStringView recortado)
 {
     const qsizetype inicio = destino.size();
     destino.resize(inicio + recortado.size());
     QChar *escrito = destino.data() + inicio;
     for (const QChar c : recortado) {
         const char16_t u = c.unicode();
-        if (u >= 0x80) {
+        if (u > 0xFF) {
             destino.truncate(inicio);
             return false;
         }
-        *escrito++ = QChar(u >= u'A' && u <= u'Z' ? char16_t(u + (u'a' - u'A')) : u);
+        *escrito++ = QChar(normalizadoLatino(u));
     }
     return true;
 }
@@ -75,7 +100,7 @@ QString calcularTextoBusqueda(const QStringList &campos)
             continue;
         if (!resultado.isEmpty())
             resultado.append(u" | ");
-        if (!anexarAsciiNormalizado(resultado, recortado))
+        if (!anexarLatinoNormalizado(resultado, recortado))
             resultado.append(normalizarTexto(campo));
     }
     return resultado;

@@ -44,6 +44,27 @@ private slots:
             trabajo[size_t(i)].join();
         devolverMemoriaLibre(); // and once more, alone, after the rest
     }
+
+    // A trim holds the allocator's locks that the interface thread needs: a burst of requests
+    // (loads and clicks in a row, from any thread) makes one trim, once they stop.
+    void rafagaHaceUnRecorte()
+    {
+        // A request left by an earlier test joins this burst instead of trimming inside it.
+        devolverMemoriaLibreAparte();
+        QCoreApplication::processEvents();
+        const int antes = recortesAparteIniciados();
+        std::vector<std::thread> pedidos;
+        for (int i = 0; i < 6; ++i)
+            pedidos.emplace_back([] { devolverMemoriaLibreAparte(); });
+        for (std::thread &pedido : pedidos)
+            pedido.join();
+        devolverMemoriaLibreAparte();
+        QCoreApplication::processEvents(); // every request taken: none has trimmed yet
+        QCOMPARE(recortesAparteIniciados(), antes);
+        QTRY_COMPARE(recortesAparteIniciados(), antes + 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(recortesAparteIniciados(), antes + 1);
+    }
 };
 
 TOVARAL_PRUEBA_SIN_GUI(TstMemoriaLibre)

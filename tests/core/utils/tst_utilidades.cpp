@@ -194,6 +194,15 @@ private slots:
         QFETCH(QString, esperado);
         QCOMPARE(calcularTextoBusqueda(campos), esperado);
     }
+
+    // Every Latin-1 character, which the quick way handles itself, as normalizarTexto does.
+    void textoBusquedaLatino()
+    {
+        for (char16_t u = 0; u <= 0xFF; ++u) {
+            const QString campo = QStringLiteral("a") + QChar(u) + QStringLiteral("Z");
+            QCOMPARE(calcularTextoBusqueda({campo}), normalizarTexto(campo));
+        }
+    }
 };
 
 TOVARAL_PRUEBA_SIN_GUI(TstUtilidades)
