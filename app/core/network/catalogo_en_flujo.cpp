@@ -64,11 +64,6 @@ constexpr qsizetype kEscrituraCajaFlujo = 4 * 1024 * 1024;
 // Blocks the cutter is done with wait for the next bytes: fresh memory costs a page fault per
 // page on the UI thread.
 constexpr qsizetype kBloquesLibres = 8;
-// While a catalog arrives, what its way freed (answer blocks, parse buffers, slices a page took)
-// is asked to be given back after each this many products: the C library would keep it all,
-// about as much again as the catalog itself. The trim waits for a calm moment (see
-// devolverMemoriaLibreAparte): on a slow line that is between two parts of the answer.
-constexpr qsizetype kProductosEntreRecortes = 16384;
 
 // One run once read.
 struct CorridaLeidaFlujo
@@ -443,7 +438,6 @@ private:
             }
             _copiarPrefijo();
             _completar(leida);
-            _recortarSiToca(leida.productos.size());
             _productos.append(std::move(leida.productos));
             _textos.append(std::move(leida.textos));
         }
@@ -510,12 +504,10 @@ private:
             return;
         _entregados += productos.size();
         _entregando = _cantidadPorEntregar > 0;
-        const qsizetype cantidad = productos.size();
         if (!_alLote.agregar(std::move(productos), std::move(textos))) {
             _reemplazada();
             return;
         }
-        _recortarSiToca(cantidad);
         if (_entregando)
             _entrega.start();
         else if (lista())
@@ -591,17 +583,6 @@ private:
         _avisarFin();
     }
 
-    // Counts the products handed on (to a page, or to the reading's own list); the trim itself
-    // runs on the pool, never on this thread.
-    void _recortarSiToca(qsizetype nuevos)
-    {
-        _desdeRecorte += nuevos;
-        if (_desdeRecorte < kProductosEntreRecortes)
-            return;
-        _desdeRecorte = 0;
-        devolverMemoriaLibreAparte();
-    }
-
     bool _todoLeido() const { return _fin && _siguiente == _totalCorridas; }
 
     // A second emission would reach an awaiter that is gone: the signal is queued.
@@ -636,6 +617,8 @@ private:
     std::shared_ptr<Estado> _estado;
     DestinoLotes _alLote;
     QByteArray _bloque;
+    // Freed memory goes back once the reading is over, never in the middle of it.
+    SinRecortesMientras _sinRecortes;
     bool _detenida = false;
     bool _avisada = false;
     bool _fin = false;
@@ -661,7 +644,6 @@ private:
     bool _todasReusadas = true;
     QList<QPair<quint64, QByteArray>> _paraCaja;
     qsizetype _bytesParaCaja = 0;
-    qsizetype _desdeRecorte = 0; // products handed on since the last trim
 };
 
 // The reading is let go of on a later turn: the load resumes from inside its signal.
@@ -749,8 +731,10 @@ QCoro::Task<ResultadoFlujoCatalogo> leerCatalogoEnFlujo(QString ruta, QString id
     resultado.catalogo = lectura->tomarCatalogo(resultado.sinCambios);
     if (resultado.catalogo)
         CatalogoCompartido::fijar(idEmpresa, resultado.catalogo);
-    // What the reading freed (answer pieces, parse trees) goes back to the system once things
-    // calm down after the page has taken the catalog.
+    // What the reading freed (answer pieces, parse trees, run texts written to the cache) goes
+    // back to the system once things calm down after the page has taken the catalog: the C
+    // library would keep it, about as much again as the catalog itself. Not while a reading
+    // runs (see _sinRecortes): the trim holds the allocator's locks, which the UI thread needs.
     devolverMemoriaLibreAparte();
     co_return resultado;
 }

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <utility>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -61,6 +62,8 @@ void devolverMemoriaLibre()
 
 namespace {
 std::atomic_int recortesIniciados = 0;
+int retenciones = 0; // SinRecortesMientras alive, on the application's thread
+bool pedidoRetenido = false;
 } // namespace
 
 int recortesAparteIniciados()
@@ -89,6 +92,10 @@ void devolverMemoriaLibreAparte()
                 espera->setSingleShot(true);
                 espera->setInterval(kCalmaAntesDeRecortar);
                 QObject::connect(espera, &QTimer::timeout, [] {
+                    if (retenciones > 0) {
+                        pedidoRetenido = true;
+                        return;
+                    }
                     ++recortesIniciados;
                     poolDeTrabajo().start([] { devolverMemoriaLibre(); });
                 });
@@ -96,6 +103,23 @@ void devolverMemoriaLibreAparte()
             espera->start();
         },
         Qt::QueuedConnection);
+}
+
+bool SinRecortesMientras::recorteRetenido()
+{
+    return pedidoRetenido;
+}
+
+SinRecortesMientras::SinRecortesMientras()
+{
+    ++retenciones;
+}
+
+SinRecortesMientras::~SinRecortesMientras()
+{
+    // The last one gone: a trim asked for meanwhile waits for its calm moment from now.
+    if (--retenciones == 0 && std::exchange(pedidoRetenido, false))
+        devolverMemoriaLibreAparte();
 }
 
 LiberarAlSalir::~LiberarAlSalir()

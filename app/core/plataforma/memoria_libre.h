@@ -15,6 +15,20 @@ void devolverMemoriaLibreAparte();
 // How many trims devolverMemoriaLibreAparte has started so far.
 int recortesAparteIniciados();
 
+// While one lives (on the application's thread), trims asked for apart wait: a large load holds
+// one, so that a slow stretch of its answer is not taken for a calm moment.
+class SinRecortesMientras
+{
+public:
+    // A trim came due and waits for the last of them to go.
+    static bool recorteRetenido();
+
+    SinRecortesMientras();
+    ~SinRecortesMientras();
+    SinRecortesMientras(const SinRecortesMientras &) = delete;
+    SinRecortesMientras &operator=(const SinRecortesMientras &) = delete;
+};
+
 // Empties `datos` when it goes and, when it was large, gives the freed memory back.
 class LiberarAlSalir
 {

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -64,6 +65,21 @@ private slots:
         QTRY_COMPARE(recortesAparteIniciados(), antes + 1);
         QCoreApplication::processEvents();
         QCOMPARE(recortesAparteIniciados(), antes + 1);
+    }
+
+    // A reading holds trims back however long its answer pauses; the trim asked for meanwhile
+    // comes after it.
+    void lecturaRetieneElRecorte()
+    {
+        const int antes = recortesAparteIniciados();
+        std::optional<SinRecortesMientras> lectura(std::in_place);
+        devolverMemoriaLibreAparte();
+        // Past the calm moment: the request waited for the timer, which found the reading.
+        QTRY_VERIFY(SinRecortesMientras::recorteRetenido());
+        QCOMPARE(recortesAparteIniciados(), antes);
+        lectura.reset();
+        QVERIFY(!SinRecortesMientras::recorteRetenido());
+        QTRY_COMPARE(recortesAparteIniciados(), antes + 1);
     }
 };
 
