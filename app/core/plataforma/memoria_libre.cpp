@@ -34,10 +34,11 @@ std::atomic_bool pedidoMientras = false;
 // freed, up to 32 MiB, so that after one large load every later buffer of a catalog's size (a
 // page's list as it grows, a slice of products on its way to the page) comes from the heap and
 // stays resident once freed, wedged between small texts that are kept. A fixed threshold gives
-// those back as soon as they are freed; below it (the answer's blocks and runs, reused many times
-// while a catalog arrives) the heap still serves, without a fresh mapping for each.
+// those back as soon as they are freed, also a catalog's run texts kept for its cache (a few
+// hundred KB each, about as much as the answer in all): trims wait until a reading is over, and
+// meanwhile they would pile up. Below it the heap serves, without a fresh mapping for each.
 [[maybe_unused]] const bool umbralFijo = [] {
-    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     return true;
 }();
 #endif
