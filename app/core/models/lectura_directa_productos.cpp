@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -314,52 +315,35 @@ std::optional<QList<Producto>> leerConHolgura(const char *datos, std::size_t tam
     }
 }
 
-} // namespace
-
-static_assert(kHolguraLecturaDirecta >= qsizetype(simdjson::SIMDJSON_PADDING));
-
-std::optional<QList<Producto>> leerProductosDirecto(QByteArrayView lista)
+// `partes` one after the other, with simdjson's padding after them, read as a list. The text
+// is put together in a buffer the calling thread keeps, like its parser: a fresh block of a
+// run's size is paged in anew on every run.
+std::optional<QList<Producto>> leerPartes(std::initializer_list<QByteArrayView> partes)
 {
-    std::string relleno;
-    relleno.reserve(size_t(lista.size()) + simdjson::SIMDJSON_PADDING);
-    relleno.assign(lista.data(), size_t(lista.size()));
-    relleno.resize(relleno.size() + simdjson::SIMDJSON_PADDING, ' ');
-    return leerConHolgura(relleno.data(), size_t(lista.size()));
-}
-
-std::optional<QList<Producto>> leerProductosDirecto(const QByteArray &lista)
-{
-    // The room must be written, not only allocated: listaConHolgura leaves it so.
-    if (lista.capacity() - lista.size() < kHolguraLecturaDirecta)
-        return leerProductosDirecto(QByteArrayView(lista));
-    return leerConHolgura(lista.constData(), size_t(lista.size()));
-}
-
-std::optional<QList<Producto>> leerCorridaDirecto(QByteArrayView corrida)
-{
-    // Kept from run to run, like the parser: a fresh block of this size is paged in anew.
+    std::size_t largo = 0;
+    for (const QByteArrayView parte : partes)
+        largo += std::size_t(parte.size());
     thread_local std::string reutilizable;
     std::string propio;
-    const std::size_t largo = std::size_t(corrida.size()) + 2;
     std::string &lista = largo <= kLargoReutilizable ? reutilizable : propio;
     lista.clear();
     lista.reserve(largo + simdjson::SIMDJSON_PADDING);
-    lista.push_back('[');
-    lista.append(corrida.data(), std::size_t(corrida.size()));
-    lista.push_back(']');
+    for (const QByteArrayView parte : partes)
+        lista.append(parte.data(), std::size_t(parte.size()));
     lista.append(simdjson::SIMDJSON_PADDING, ' ');
     return leerConHolgura(lista.data(), largo);
 }
 
-QByteArray listaConHolgura(QByteArrayView corrida)
+} // namespace
+
+std::optional<QList<Producto>> leerProductosDirecto(QByteArrayView lista)
 {
-    QByteArray lista;
-    lista.reserve(corrida.size() + 2 + kHolguraLecturaDirecta);
-    lista.append('[').append(corrida).append(']');
-    // Written, then cut off: the bytes stay there, inside the reserved block.
-    lista.append(kHolguraLecturaDirecta, ' ');
-    lista.chop(kHolguraLecturaDirecta);
-    return lista;
+    return leerPartes({lista});
+}
+
+std::optional<QList<Producto>> leerCorridaDirecto(QByteArrayView corrida)
+{
+    return leerPartes({"[", corrida, "]"});
 }
 
 } // namespace tvx

@@ -4,7 +4,6 @@
 
 #include "core/models/producto.h"
 
-#include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
 
@@ -18,15 +17,8 @@ namespace tvx {
 // the caller then reads it with parsearProductos, which decides what that means.
 std::optional<QList<Producto>> leerProductosDirecto(QByteArrayView lista);
 
-// Bytes the reader may read past a list's end. A QByteArray that has them written after its
-// size (see listaConHolgura) is read in place, without a padded copy.
-inline constexpr qsizetype kHolguraLecturaDirecta = 64;
-std::optional<QList<Producto>> leerProductosDirecto(const QByteArray &lista);
-
-// The products of "[" + `corrida` + "]", as leerProductosDirecto reads that list; the list is
-// put together in a buffer the calling thread keeps for its next run.
+// The products of "[" + `corrida` + "]" (a run of a catalog's answer), as leerProductosDirecto
+// reads that list.
 std::optional<QList<Producto>> leerCorridaDirecto(QByteArrayView corrida);
-// "[" + `corrida` + "]", with the reader's room written after its end.
-QByteArray listaConHolgura(QByteArrayView corrida);
 
 } // namespace tvx

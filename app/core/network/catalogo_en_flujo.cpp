@@ -341,7 +341,7 @@ private:
                     leida.productos = std::move(*directos);
                 } else {
                     // Out of the usual shape: the tree reads it, and tells what is wrong.
-                    QByteArray lista = listaConHolgura(corrida.texto);
+                    const QByteArray lista = '[' + corrida.texto + ']';
                     Json valor = Json::parse(lista.cbegin(), lista.cend(), nullptr, false);
                     if (valor.is_discarded())
                         throw ErrorDecodificacion(u"respuesta"_s,

@@ -8,45 +8,11 @@
 
 namespace tvx {
 
-QString normalizarTexto(const QString &texto)
-{
-    QString resultado = texto.trimmed().toLower();
-    for (QChar &c : resultado) {
-        switch (c.unicode()) {
-        case u'á':
-            c = u'a';
-            break;
-        case u'é':
-            c = u'e';
-            break;
-        case u'í':
-            c = u'i';
-            break;
-        case u'ó':
-            c = u'o';
-            break;
-        case u'ú':
-        case u'ü':
-            c = u'u';
-            break;
-        case u'ñ':
-            c = u'n';
-            break;
-        default:
-            break;
-        }
-    }
-    return resultado;
-}
-
 namespace {
 
-// normalizarTexto of one Latin-1 character: its lower case (Latin-1's capitals are 0x20 below
-// their small letters, but for "×") without the accents the search ignores.
-char16_t normalizadoLatino(char16_t u)
+// A small letter without the accent the search ignores.
+char16_t sinAcento(char16_t u)
 {
-    if ((u >= u'A' && u <= u'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7))
-        u = char16_t(u + 0x20);
     switch (u) {
     case u'á':
         return u'a';
@@ -64,6 +30,27 @@ char16_t normalizadoLatino(char16_t u)
     default:
         return u;
     }
+}
+
+} // namespace
+
+QString normalizarTexto(const QString &texto)
+{
+    QString resultado = texto.trimmed().toLower();
+    for (QChar &c : resultado)
+        c = QChar(sinAcento(c.unicode()));
+    return resultado;
+}
+
+namespace {
+
+// normalizarTexto of one Latin-1 character: its lower case (Latin-1's capitals are 0x20 below
+// their small letters, but for "×") without the accents the search ignores.
+char16_t normalizadoLatino(char16_t u)
+{
+    if ((u >= u'A' && u <= u'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7))
+        u = char16_t(u + 0x20);
+    return sinAcento(u);
 }
 
 // normalizarTexto of a trimmed text that is all Latin-1 (a catalog's names and codes),

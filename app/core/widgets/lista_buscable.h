@@ -166,24 +166,24 @@ public:
     quint64 version() const { return _version; }
 
     // The positions in items() of those that match the query, in order. A query that extends
-    // the previous one (a cashier typing on) looks only through the previous matches.
-    // The items added at the end since the last filtering are the only ones looked through
-    // for the same query.
+    // the previous one (a cashier typing on) looks only through the previous matches, and the
+    // same query only through the items added at the end since (a catalog's lots).
     QList<qsizetype> indicesFiltrados() const
     {
         const qsizetype total = size();
-        if (_ultimo && _ultimo->texto == _consulta && _ultimo->vistos == total)
-            return _ultimo->indices;
         const bool previo = _ultimo && _ultimo->vistos <= total;
+        const bool mismaConsulta = previo && _ultimo->texto == _consulta;
+        if (mismaConsulta && _ultimo->vistos == total)
+            return _ultimo->indices;
         const ConsultaBusqueda consulta =
-            previo && _ultimo->texto == _consulta ? _ultimo->consulta : ConsultaBusqueda(_consulta);
+            mismaConsulta ? _ultimo->consulta : ConsultaBusqueda(_consulta);
         QList<qsizetype> indices;
         qsizetype desde = 0;
         if (consulta.vacia()) {
             indices.resize(total);
             std::iota(indices.begin(), indices.end(), qsizetype(0));
             desde = total;
-        } else if (previo && _ultimo->texto == _consulta) {
+        } else if (mismaConsulta) {
             indices = _ultimo->indices;
             desde = _ultimo->vistos;
         } else if (previo && !_ultimo->consulta.vacia() && consulta.restringe(_ultimo->consulta)) {
