@@ -85,6 +85,8 @@ int main(int argc, char **argv)
     tab.establecerProductos(productos);
     app.processEvents();
     const double cargaPestana = milisegundos(reloj);
+    // The cards of the first page come over a few turns; the keystrokes go to a settled tab.
+    hastaQuieta();
     const QStringList consultas{u"b"_s,         u"ba"_s,           u"balata"_s, u"balata d"_s,
                                 u"balata del"_s, u"filtro bosch"_s, u"bujia ngk"_s, u"zz"_s};
     const QList<double> pasos = medirBusqueda(tab, consultas).paso;

@@ -133,13 +133,16 @@ inline Json usuariosJson(int n, const std::function<std::string(int)> &nombre)
 }
 
 // Shows the page at 1280x900 and runs the event loop until it loaded and holds `n` records
-// (`cuantos()`), for a minute at the most.
+// (`cuantos()`), for a minute at the most, and then until what the load left for the next turns
+// (cards built a few at a time) is done: the keystrokes are timed on a settled page, the
+// opening has a benchmark of its own.
 template <class Pagina, class Cuantos>
 void mostrarHastaCargar(Pagina &pagina, Cuantos cuantos, qsizetype n)
 {
     pagina.resize(1280, 900);
     pagina.show();
     esperarMientras([&] { return pagina.cargando() || cuantos() < n; }, 60000);
+    hastaQuieta();
 }
 
 // Five rounds of the queries typed into a search page: each timed from the search to the first

@@ -3,6 +3,7 @@
 // process.
 #pragma once
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -67,6 +68,20 @@ template <typename Condicion> void esperarMientras(Condicion seguir, int limiteM
         // What the application's own loop does between events: objects let go of (a page left
         // for another) are deleted, instead of piling up as they would outside any loop.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Runs the event loop until a pass finds nothing to do (timers due later wait), for ten seconds
+// at the most.
+inline void hastaQuieta()
+{
+    QElapsedTimer espera;
+    espera.start();
+    QAbstractEventDispatcher *despachador = QAbstractEventDispatcher::instance();
+    while (espera.elapsed() < 10000) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!despachador->processEvents(QEventLoop::AllEvents))
+            break;
     }
 }
 

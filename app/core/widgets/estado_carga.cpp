@@ -111,11 +111,16 @@ void EstadoCarga::mostrarError(const QString &mensaje)
 void EstadoCarga::mostrarVacio(const QString &mensaje, Icono icono)
 {
     _estado = Estado::vacio;
-    auto *nuevo = new EmptyStateCard(mensaje, icono, this);
-    // The item handed back is ours; the old widget goes by deleteLater.
-    delete _columna->replaceWidget(_vacio, nuevo);
-    _vacio->deleteLater();
-    _vacio = nuevo;
+    // A search typed on with no match shows the same card again: a new one on each keystroke
+    // would be built, styled and laid out for nothing.
+    if (_vacio->mensaje() != mensaje || _iconoVacio != icono) {
+        auto *nuevo = new EmptyStateCard(mensaje, icono, this);
+        // The item handed back is ours; the old widget goes by deleteLater.
+        delete _columna->replaceWidget(_vacio, nuevo);
+        _vacio->deleteLater();
+        _vacio = nuevo;
+        _iconoVacio = icono;
+    }
     _mostrarSolo({_vacio});
     // An empty answer is an answer: a later failure shows no older list under its error.
     _contenidoMostrado = false;

@@ -55,6 +55,7 @@ private:
     QWidget *_avisoError; // alone, or above the content
     QWidget *_pantallaCargando;
     EmptyStateCard *_vacio;
+    Icono _iconoVacio = Icono::bandejaVacia;
     QWidget *_contenido = nullptr;
     QLabel *_textoError;
     QPushButton *_reintentar;

@@ -162,21 +162,27 @@ void TarjetaUsuario::establecerUsuario(const Usuario &usuario)
     _usuario = usuario;
     _nombre->establecerTexto(usuario.nombre);
 
-    // An administrator has no PIN action.
+    // An administrator has no PIN action. A rebound card mostly keeps the same actions, and
+    // rebuilding the menu for each keystroke costs as much as the rest of the card.
     const bool conPin = rolDesdeServidor(usuario.rol) != Rol::administrador;
-    _menu->clear();
-    _botones.clear();
-    for (qsizetype i = 0; i < todasLasAcciones().size(); ++i) {
-        const Accion &accion = todasLasAcciones().at(i);
-        const bool mostrar = conPin || QLatin1StringView(accion.valor) != QLatin1StringView(configurarPin);
-        _todosLosBotones.at(i)->setVisible(mostrar);
-        if (!mostrar)
-            continue;
-        _botones.append(_todosLosBotones.at(i));
-        const QString valor = QString::fromLatin1(accion.valor);
-        QAction *entrada = _menu->addAction(accion.etiquetaMenu);
-        entrada->setData(valor);
-        connect(entrada, &QAction::triggered, this, [this, valor] { emit accionElegida(valor); });
+    if (_accionesConPin != conPin) {
+        _accionesConPin = conPin;
+        _menu->clear();
+        _botones.clear();
+        for (qsizetype i = 0; i < todasLasAcciones().size(); ++i) {
+            const Accion &accion = todasLasAcciones().at(i);
+            const bool mostrar =
+                conPin || QLatin1StringView(accion.valor) != QLatin1StringView(configurarPin);
+            _todosLosBotones.at(i)->setVisible(mostrar);
+            if (!mostrar)
+                continue;
+            _botones.append(_todosLosBotones.at(i));
+            const QString valor = QString::fromLatin1(accion.valor);
+            QAction *entrada = _menu->addAction(accion.etiquetaMenu);
+            entrada->setData(valor);
+            connect(entrada, &QAction::triggered, this,
+                    [this, valor] { emit accionElegida(valor); });
+        }
     }
 
     const std::optional<QString> textos[] = {

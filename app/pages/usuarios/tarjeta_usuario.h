@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QMenu;
 class QToolButton;
 
@@ -56,6 +58,8 @@ private:
     QList<QToolButton *> _todosLosBotones;
     // Those the user has, in order.
     QList<QToolButton *> _botones;
+    // Whether the menu and the buttons hold the PIN action; unset before the first user.
+    std::optional<bool> _accionesConPin;
 };
 
 } // namespace tvx

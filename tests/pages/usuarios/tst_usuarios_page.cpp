@@ -145,6 +145,14 @@ private slots:
         pagina.buscarAhora();
         QCOMPARE(pagina.tarjetas().size(), 0);
         QCOMPARE(mensajeVacio(pagina), u"No hay usuarios que coincidan con la búsqueda."_s);
+        // Typing on with no match keeps the message; clearing the search brings the cards back.
+        pagina.campoBusqueda()->setText(u"nadie mas"_s);
+        pagina.buscarAhora();
+        QCOMPARE(mensajeVacio(pagina), u"No hay usuarios que coincidan con la búsqueda."_s);
+        pagina.campoBusqueda()->clear();
+        pagina.buscarAhora();
+        QCOMPARE(pagina.tarjetas().size(), 20);
+        QCOMPARE(mensajeVacio(pagina), QString());
     }
 
     void empresaSinUsuarios()
@@ -244,6 +252,17 @@ private slots:
         QCOMPARE(valoresMenu(primera), QStringList({u"editar"_s, u"resetear_password"_s,
                                                     u"configurar_pin"_s, u"eliminar"_s}));
         QVERIFY(botonDe(primera, u"configurar_pin"_s));
+
+        // Back to the administrator and to the cashier again: the PIN action follows each time.
+        pagina.campoBusqueda()->setText(u"dora"_s);
+        pagina.buscarAhora();
+        QCOMPARE(primera->usuario().idUsuario, u"A1"_s);
+        QVERIFY(!botonDe(primera, u"configurar_pin"_s));
+        QVERIFY(!valoresMenu(primera).contains(u"configurar_pin"_s));
+        pagina.campoBusqueda()->setText(u"ana"_s);
+        pagina.buscarAhora();
+        QCOMPARE(valoresMenu(primera), QStringList({u"editar"_s, u"resetear_password"_s,
+                                                    u"configurar_pin"_s, u"eliminar"_s}));
 
         p.e.servidor.responder("DELETE", "/usuarios/C1", Respuesta::vacia());
         botonDe(primera, u"eliminar"_s)->click();
