@@ -84,6 +84,7 @@ int main(int argc, char **argv)
     vehiculo.marcaVehiculo = u"Nissan"_s;
     vehiculo.anioVehiculo = 2010;
     pagina.aplicarFiltros(vehiculo);
+    bench::hastaQuieta();
 
     const QStringList consultas{u"b"_s,          u"ba"_s,           u"balata"_s,    u"balata d"_s,
                                 u"balata del"_s, u"filtro bosch"_s, u"bujia ngk"_s, u"zz"_s};
