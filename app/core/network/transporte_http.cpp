@@ -1,5 +1,7 @@
 #include "core/network/transporte_http.h"
 
+#include "core/plataforma/memoria_libre.h"
+
 #include <QHash>
 #include <QNetworkProxyFactory>
 #include <QRandomGenerator>
@@ -817,6 +819,9 @@ QCoro::Task<RespuestaHttp> enviarUnaVez(PeticionHttp peticion, TiemposEspera tie
         error.mensajeCliente = u"Operation canceled"_s;
         throw error;
     }
+    // A trim holds the allocator's locks, and whoever waits for this answer allocates as it
+    // comes: under load a trim during a page's request held the window for 100 ms.
+    const SinRecortesMientras sinRecortes;
     Transferencia transferencia(std::move(peticion), tiempos);
     transferencia.iniciar();
     // `listo` is always posted, so it cannot pass before this wait starts.

@@ -63,8 +63,8 @@ void devolverMemoriaLibre()
 
 namespace {
 std::atomic_int recortesIniciados = 0;
-int retenciones = 0; // SinRecortesMientras alive, on the application's thread
-bool pedidoRetenido = false;
+std::atomic_int retenciones = 0; // SinRecortesMientras alive
+std::atomic_bool pedidoRetenido = false;
 } // namespace
 
 int recortesAparteIniciados()
@@ -119,7 +119,7 @@ SinRecortesMientras::SinRecortesMientras()
 SinRecortesMientras::~SinRecortesMientras()
 {
     // The last one gone: a trim asked for meanwhile waits for its calm moment from now.
-    if (--retenciones == 0 && std::exchange(pedidoRetenido, false))
+    if (--retenciones == 0 && pedidoRetenido.exchange(false))
         devolverMemoriaLibreAparte();
 }
 

@@ -15,8 +15,8 @@ void devolverMemoriaLibreAparte();
 // How many trims devolverMemoriaLibreAparte has started so far.
 int recortesAparteIniciados();
 
-// While one lives (on the application's thread), trims asked for apart wait: a large load holds
-// one, so that a slow stretch of its answer is not taken for a calm moment.
+// While one lives, trims asked for apart wait: a large load and every request in flight hold one,
+// so that a slow stretch of an answer is not taken for a calm moment.
 class SinRecortesMientras
 {
 public:

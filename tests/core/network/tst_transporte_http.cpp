@@ -5,6 +5,7 @@
 #include "core/network/network_exception.h"
 #include "core/network/resultado_escritura.h"
 #include "core/network/transporte_http.h"
+#include "core/plataforma/memoria_libre.h"
 #include "core/utils/json.h"
 #include "entorno_pruebas.h"
 #include "esperar_tarea.h"
@@ -300,6 +301,7 @@ private slots:
     void sumideroRecibeElCuerpo();
     void certificadoNoVerificadoEnUnaEscritura();
     void plazoTotalCubreLosReintentos();
+    void recorteEsperaLaSolicitud();
 };
 
 void TstTransporteHttp::leeLaRespuesta_data()
@@ -688,6 +690,39 @@ void TstTransporteHttp::plazoTotalCubreLosReintentos()
     QVERIFY(goteo.porPlazoTotal);
     QCOMPARE(goteo.tipo, TipoFallaHttp::tiempoRecepcion);
     QCOMPARE(servidor.cuenta("/goteo"), 1);
+}
+
+// A trim waits while a request is on its way: whoever waits for the answer allocates as it
+// comes, and a trim holds the allocator's locks.
+void TstTransporteHttp::recorteEsperaLaSolicitud()
+{
+    ServidorFalso servidor;
+    QVERIFY(servidor.iniciar());
+    EntornoAislado entorno(servidor.url());
+    servidor.responder("GET", "/lenta", Respuesta::json(Json::object()).conDemora(60s));
+    auto cancelacion = std::make_shared<Cancelacion>();
+    PeticionHttp peticion;
+    peticion.metodo = "GET";
+    peticion.ruta = u"/lenta"_s;
+    peticion.url = construirUrl(servidor.url(), peticion.ruta);
+    peticion.cancelacion = cancelacion;
+    QCoro::Task<RespuestaHttp> solicitud =
+        enviarUnaVez(std::move(peticion), TiemposEspera{5s, {}, 90s, 90s});
+    QVERIFY(servidor.esperarSolicitudes(1));
+
+    const int antes = recortesAparteIniciados();
+    devolverMemoriaLibreAparte();
+    QTRY_VERIFY(SinRecortesMientras::recorteRetenido());
+    QCOMPARE(recortesAparteIniciados(), antes);
+
+    cancelacion->cancelar();
+    try {
+        esperar(std::move(solicitud));
+        QFAIL("a cancelled request came back with an answer");
+    } catch (const ErrorHttp &e) {
+        QCOMPARE(e.tipo, TipoFallaHttp::cancelado);
+    }
+    QTRY_COMPARE(recortesAparteIniciados(), antes + 1);
 }
 
 TOVARAL_PRUEBA(TstTransporteHttp)
