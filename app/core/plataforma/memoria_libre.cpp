@@ -8,7 +8,6 @@
 #include <QTimer>
 
 #include <atomic>
-#include <utility>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
