@@ -206,7 +206,7 @@ private:
         if (!ultimo && _bloque.capacity() < kBloqueFlujo)
             _bloque.reserve(kBloqueFlujo);
         if (empezar)
-            poolDeTrabajo().start([estado = _estado] { cortar(estado); });
+            arrancarEnPool(poolDeTrabajo(), [estado = _estado] { cortar(estado); });
     }
 
     // One at a time: takes the queued blocks until none is left, and never waits for one.
@@ -479,7 +479,8 @@ private:
             return;
         }
         _juntando = true;
-        poolDeTrabajo().start(
+        arrancarEnPool(
+            poolDeTrabajo(),
             [estado = _estado, corridas = std::move(corridas), cantidad]() mutable {
                 QList<Producto> productos;
                 QList<QString> textos;

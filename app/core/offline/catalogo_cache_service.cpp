@@ -101,7 +101,7 @@ void encolarEscritura(const QString &nombre, std::function<void()> escritura)
         const QMutexLocker bloqueo(&mutexPendientes());
         ++pendientes()[nombre];
     }
-    colaGuardados().start([nombre, escritura = std::move(escritura)]() mutable {
+    arrancarEnPool(colaGuardados(), [nombre, escritura = std::move(escritura)]() mutable {
         auto terminar = qScopeGuard([&nombre, &escritura] {
             escritura = nullptr; // what it holds goes before the key stops counting
             const QMutexLocker bloqueo(&mutexPendientes());
@@ -357,7 +357,7 @@ void CatalogoCacheService::guardarAparteEnCola(const QString &espacio, const QSt
         const QMutexLocker bloqueo(&mutexPendientes());
         ++pendientes()[nombre];
     }
-    colaGuardados().start([nombre, cuerpo = std::move(cuerpo)]() mutable {
+    arrancarEnPool(colaGuardados(), [nombre, cuerpo = std::move(cuerpo)]() mutable {
         const LiberarAlSalir liberar(cuerpo);
         auto terminar = qScopeGuard([&nombre] {
             const QMutexLocker bloqueo(&mutexPendientes());

@@ -1,4 +1,5 @@
 #include "core/utils/en_segundo_plano.h"
+#include "core/plataforma/prioridad_hilo.h"
 #include "core/utils/liberar_aparte.h"
 
 #include <QCoreApplication>
@@ -57,6 +58,14 @@ QThreadPool &colaGuardados()
         return nuevo;
     }();
     return *cola;
+}
+
+void arrancarEnPool(QThreadPool &pool, std::function<void()> tarea)
+{
+    pool.start([tarea = std::move(tarea)] {
+        bajarPrioridadDelHilo();
+        tarea();
+    });
 }
 
 void limitarPoolGlobalAlPintado()
@@ -132,6 +141,7 @@ void repartir(qsizetype partes, const std::function<void(qsizetype)> &trabajo)
         // tryStart hands the task to a thread that is idle now, or does nothing: a helper is
         // never left waiting in the queue, so the wait below is only for parts being worked on.
         const bool empezo = pool.tryStart([reparto] {
+            bajarPrioridadDelHilo();
             reparto->tomarPartes();
             const QMutexLocker bloqueo(&reparto->mutex);
             if (--reparto->ayudando == 0)
@@ -154,14 +164,17 @@ void repartir(qsizetype partes, const std::function<void(qsizetype)> &trabajo)
 QCoro::Task<void> detalle::ejecutarEnPool(QThreadPool &pool, std::function<void()> trabajo)
 {
     // Its own statement: GCC 12 destroys the temporaries of a co_await expression twice.
-    QFuture<void> futuro = QtConcurrent::run(&pool, std::move(trabajo));
+    QFuture<void> futuro = QtConcurrent::run(&pool, [trabajo = std::move(trabajo)] {
+        bajarPrioridadDelHilo();
+        trabajo();
+    });
     co_await futuro;
 }
 
 void detalle::liberarAparte(std::shared_ptr<void> valor)
 {
     // The pool's copy is the last one: the value ends there once the task has run.
-    poolDeTrabajo().start([valor = std::move(valor)]() mutable { valor.reset(); });
+    arrancarEnPool(poolDeTrabajo(), [valor = std::move(valor)]() mutable { valor.reset(); });
 }
 
 } // namespace tvx

@@ -15,6 +15,10 @@
 // - QThreadPool::globalInstance(): Qt's painting helpers only, capped to one thread kept alive
 //   (limitarPoolGlobalAlPintado); nothing of the app's own runs there.
 //
+// Their tasks run below the UI thread's priority (bajarPrioridadDelHilo), so that a window on a
+// two-core PC is not kept waiting for a core by lists decoded in the background; a memory trim,
+// which holds the allocator's locks, keeps its thread's priority.
+//
 // Work split in parts (repartir) runs on the calling thread, helped only by threads that are free
 // at that moment: it never waits for work that is still queued.
 #pragma once
@@ -37,6 +41,8 @@ namespace tvx {
 QThreadPool &poolDeTrabajo();
 QThreadPool &poolDeLectores();
 QThreadPool &colaGuardados();
+// Starts `tarea` on `pool`, one of the three above, below the UI thread's priority.
+void arrancarEnPool(QThreadPool &pool, std::function<void()> tarea);
 // Caps Qt's global pool for painting (see above); once, with the theme.
 void limitarPoolGlobalAlPintado();
 // Whether the calling thread belongs to one of the pools above: a blocking wait for queued work

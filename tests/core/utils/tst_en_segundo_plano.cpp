@@ -1,5 +1,6 @@
 // Background work on few threads: split work run from pool tasks that fill the pool ends, with
-// every part run once, and a part's failure reaches the caller.
+// every part run once, and a part's failure reaches the caller; the pools' tasks run below the
+// calling thread's priority.
 #include "core/utils/en_segundo_plano.h"
 #include "esperar_tarea.h"
 #include "registro_pruebas.h"
@@ -12,8 +13,28 @@
 #include <stdexcept>
 #include <vector>
 
+#if defined(Q_OS_LINUX)
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 using namespace tvx;
 using namespace tvx::test;
+
+namespace {
+
+// The calling thread's nice value (higher runs later); 0 where there is none to read.
+int prioridadDelHilo()
+{
+#if defined(Q_OS_LINUX)
+    return getpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)));
+#else
+    return 0;
+#endif
+}
+
+} // namespace
 
 class TstEnSegundoPlano : public QObject
 {
@@ -56,6 +77,29 @@ private slots:
             terminadas += esperar(std::move(tarea));
         QCOMPARE(terminadas, tareas);
         QCOMPARE(corridas.load(), tareas * partes * subpartes);
+    }
+
+    // A window waiting for a core behind lists decoded in the background froze a two-core PC for
+    // 50 ms: every pool's tasks give way to the thread that started them.
+    void lasTareasCedenAlHiloQueLasArranca()
+    {
+#if !defined(Q_OS_LINUX)
+        QSKIP("the thread's priority is read here on Linux only");
+#endif
+        const int propia = prioridadDelHilo();
+        if (propia >= 19)
+            QSKIP("the test runs at the lowest priority already");
+        QVERIFY(esperar(enSegundoPlano([] { return prioridadDelHilo(); })) > propia);
+
+        std::atomic<int> enCola = propia;
+        std::atomic_bool corrio = false;
+        arrancarEnPool(colaGuardados(), [&] {
+            enCola = prioridadDelHilo();
+            corrio = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(corrio.load(), 60000);
+        QVERIFY(enCola.load() > propia);
+        QCOMPARE(prioridadDelHilo(), propia);
     }
 
     // The first failure comes back once every part that started has ended; the other parts of
