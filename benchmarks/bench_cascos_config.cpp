@@ -1,7 +1,8 @@
 // Core settings at scale: 20,000 product settings in "Configurar", one filter keystroke with
 // the rows on screen rebuilt, set beside a bare loop (a plain substring scan over the same
-// texts), and the resident memory the loaded list and its view take. Goal: half a frame (8 ms) a
-// keystroke at the 95th percentile.
+// texts), and the resident memory the loaded list and its view take. Goal: a keystroke at the 95th
+// percentile within twice its floor's in the same run (that scan over texts lower-cased
+// beforehand and a repaint of the view).
 #include "core/utils/json.h"
 #include "escena_bench.h"
 #include "medidas_bench.h"
@@ -70,7 +71,10 @@ int main(int argc, char **argv)
 
     const QString tecleado = QStringLiteral("acumulador 19998");
     QElapsedTimer reloj;
-    QList<double> teclas, lazo;
+    QStringList minusculas;
+    for (const QString &t : std::as_const(textos))
+        minusculas.append(t.toLower());
+    QList<double> teclas, lazo, pisos;
     for (int ronda = 0; ronda < 5; ++ronda) {
         vista.busqueda()->clear();
         for (int i = 1; i <= tecleado.size(); ++i) {
@@ -87,6 +91,13 @@ int main(int argc, char **argv)
             lazo.append(milisegundos(reloj));
             if (encontrados < 0)
                 return 1;
+
+            reloj.restart();
+            const QString buscado = texto.toLower();
+            encontrados = 0;
+            for (const QString &t : std::as_const(minusculas))
+                encontrados += t.contains(buscado);
+            pisos.append(milisegundos(reloj) + msRepintado(vista));
         }
     }
     const double mTecla = mediana(teclas), mLazo = mediana(lazo);
@@ -98,7 +109,6 @@ int main(int argc, char **argv)
         << " MiB\n";
     out.flush();
     Veredictos veredictos;
-    veredictos.anotar(QStringLiteral("cascos: tecla del filtro a sus filas"), percentil95(teclas),
-                      8, QStringLiteral("ms p95"));
+    veredictos.anotarTecla(QStringLiteral("cascos: tecla del filtro a sus filas"), teclas, pisos);
     return veredictos.codigo();
 }

@@ -1,8 +1,8 @@
 // The catalog's cost per keystroke with 20,000 products that carry fitments: from a two-word
 // query under a vehicle filter to the first page of 20 cards laid out, beside a bare loop of the
-// text match over the same search texts (the ratio shows what the page adds). Also the time to
-// build the filter panel's option lists and the resident memory once the list is loaded.
-// Goal: half a frame (8 ms) a keystroke at the 95th percentile, not only the median.
+// text match over the same search texts and a repaint of the page (its floor in the same run).
+// Also the time to build the filter panel's option lists and the resident memory once the list is
+// loaded. Goal: a keystroke at the 95th percentile within twice its floor's.
 #include "catalogo_bench.h"
 #include "core/utils/busqueda.h"
 #include "escena_bench.h"
@@ -88,29 +88,26 @@ int main(int argc, char **argv)
 
     const QStringList consultas{u"b"_s,          u"ba"_s,           u"balata"_s,    u"balata d"_s,
                                 u"balata del"_s, u"filtro bosch"_s, u"bujia ngk"_s, u"zz"_s};
-    int tarjetas = 0;
-    int conTarjetas = 0;
-    const QList<double> pasos = bench::medirBusqueda(pagina, consultas, {}, [&] {
-                                    tarjetas =
-                                        std::max(tarjetas, int(pagina.tarjetasVisibles().size()));
-                                    conTarjetas += pagina.tarjetasVisibles().isEmpty() ? 0 : 1;
-                                }).paso;
-
     QStringList textos;
     textos.reserve(n);
     for (const Producto &p : productos)
         textos.append(calcularTextoBusqueda(camposBusquedaCatalogo(p)));
-    QList<double> desnudo;
-    for (int ronda = 0; ronda < 5; ++ronda) {
-        for (const QString &consulta : consultas) {
-            reloj.restart();
+    int tarjetas = 0;
+    int conTarjetas = 0;
+    const bench::MedidaBusqueda medida = bench::medirBusqueda(
+        pagina, consultas,
+        [&textos](const QString &consulta) {
             int coincidencias = 0;
             for (const QString &texto : std::as_const(textos))
                 coincidencias += coincideBusquedaPrecalculada(consulta, texto) ? 1 : 0;
-            desnudo.append(double(reloj.nsecsElapsed()) / 1e6);
             Q_UNUSED(coincidencias);
-        }
-    }
+        },
+        [&] {
+            tarjetas = std::max(tarjetas, int(pagina.tarjetasVisibles().size()));
+            conTarjetas += pagina.tarjetasVisibles().isEmpty() ? 0 : 1;
+        });
+    const QList<double> &pasos = medida.paso;
+    const QList<double> &desnudo = medida.desnudo;
 
     const double paso = mediana(pasos);
     const double base = mediana(desnudo);
@@ -119,13 +116,13 @@ int main(int argc, char **argv)
         << "lista puesta en la página: " << carga << " ms; memoria residente: " << memoria << "\n"
         << "listas de opciones del panel: mediana " << mediana(opciones) << " ms\n"
         << "consulta con filtro de vehículo -> primera página de tarjetas: mediana " << paso
-        << " ms, peor " << *std::max_element(pasos.cbegin(), pasos.cend()) << " ms (meta < 8 ms)\n"
+        << " ms, peor " << *std::max_element(pasos.cbegin(), pasos.cend()) << " ms\n"
         << "coincideBusquedaPrecalculada sola sobre los mismos textos: mediana " << base
         << " ms (proporción " << (base > 0 ? paso / base : 0) << ")\n"
         << "tarjetas como máximo en una página: " << tarjetas << "; consultas con tarjetas: "
         << conTarjetas << " de " << pasos.size() << "\n";
     out.flush();
     bench::Veredictos veredictos;
-    veredictos.anotar(u"catálogo: tecla a primera página"_s, percentil95(pasos), 8, u"ms p95"_s);
+    veredictos.anotarTecla(u"catálogo: tecla a primera página"_s, pasos, medida.piso);
     return veredictos.codigo();
 }

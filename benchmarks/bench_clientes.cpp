@@ -1,7 +1,7 @@
 // The customers page with 20,000 customers: one search keystroke (the debounced step) through
 // the first page of 20 cards laid out, beside a bare loop of the same match over the same search
-// texts, and the resident memory the loaded list takes. Goal: half a frame (8 ms) a keystroke
-// at the 95th percentile.
+// texts and a repaint of the page (its floor), and the resident memory the loaded list takes.
+// Goal: a keystroke at the 95th percentile within twice its floor's.
 #include "core/utils/busqueda.h"
 #include "escena_bench.h"
 #include "listas_bench.h"
@@ -93,7 +93,6 @@ int main(int argc, char **argv)
     informarBusqueda(out, medida, u"bucle de búsqueda desnudo"_s, crecimientoKb(antes, despues));
     out.flush();
     Veredictos veredictos;
-    veredictos.anotar(u"clientes: tecla a primera página"_s, percentil95(medida.paso), 8,
-                      u"ms p95"_s);
+    veredictos.anotarTecla(u"clientes: tecla a primera página"_s, medida.paso, medida.piso);
     return veredictos.codigo();
 }

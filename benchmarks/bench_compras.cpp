@@ -1,7 +1,7 @@
 // The purchases page with 20,000 products: a keystroke in "Nueva compra" (filter, sort by stock
 // and the first page of 20 cards on screen) and in the new-order search (at most 8 rows), beside
-// a bare search loop over the same search texts. Goal: half a frame (8 ms) a keystroke at the 95th
-// percentile, in both.
+// its floor in the same run: a bare search loop over the same search texts and a repaint of what
+// shows the list. Goal: a keystroke at the 95th percentile within twice its floor's, in both.
 #include "core/models/producto.h"
 #include "core/utils/busqueda.h"
 #include "core/utils/json.h"
@@ -45,21 +45,35 @@ QList<Producto> productos(int n)
     return lista;
 }
 
-// The milliseconds of typing `consultas` in turn into `campo` (the field searches at every key),
-// each up to the changed list on screen.
-QList<double> teclear(QLineEdit *campo, const QStringList &consultas)
+// Typing `consultas` in turn into `campo` (the field searches at every key), each up to the changed
+// list on screen; after each, its floor: the bare loop over `textos` and a repaint of `vista`.
+struct Teclas
 {
-    QList<double> tiempos;
+    QList<double> pasos;
+    QList<double> pisos;
+};
+
+Teclas teclear(QLineEdit *campo, QWidget &vista, const QList<QString> &textos,
+               const QStringList &consultas)
+{
+    Teclas teclas;
     QElapsedTimer reloj;
+    qsizetype coincidencias = 0;
     for (int ronda = 0; ronda < 5; ++ronda) {
         for (const QString &consulta : consultas) {
             reloj.restart();
             campo->setText(consulta);
             hastaLaPantalla();
-            tiempos.append(milisegundos(reloj));
+            teclas.pasos.append(milisegundos(reloj));
+            reloj.restart();
+            const ConsultaBusqueda busqueda(consulta);
+            for (const QString &texto : textos)
+                coincidencias += busqueda.coincide(texto) ? 1 : 0;
+            teclas.pisos.append(milisegundos(reloj) + msRepintado(vista));
         }
     }
-    return tiempos;
+    Q_UNUSED(coincidencias);
+    return teclas;
 }
 
 } // namespace
@@ -80,50 +94,38 @@ int main(int argc, char **argv)
                                    QStringLiteral("bala 1"), QStringLiteral("brembo"),
                                    QStringLiteral("filtro fram"), QString()};
 
+    QList<QString> textos;
+    textos.reserve(n);
+    for (const Producto &p : lista)
+        textos.append(calcularTextoBusqueda(camposBusquedaMostrador(p)));
+
     NuevaCompraTab tab;
     tab.resize(1280, 800);
     tab.show();
     tab.establecerDatos(catalogo, {});
     app.processEvents();
-    const QList<double> nueva = teclear(tab.busqueda(), consultas);
-    const double mNueva = mediana(nueva);
+    const Teclas nueva = teclear(tab.busqueda(), tab, textos, consultas);
+    const double mNueva = mediana(nueva.pasos);
 
     auto *dialogo = new DialogoNuevaOrden(QStringLiteral("12"), nullptr, catalogo, {});
     dialogo->show();
     app.processEvents();
-    const QList<double> orden = teclear(dialogo->busqueda(), consultas);
-    const double mOrden = mediana(orden);
+    const Teclas orden = teclear(dialogo->busqueda(), *dialogo, textos, consultas);
+    const double mOrden = mediana(orden.pasos);
     delete dialogo;
-
-    QList<QString> textos;
-    textos.reserve(n);
-    for (const Producto &p : lista)
-        textos.append(calcularTextoBusqueda(camposBusquedaMostrador(p)));
-    QList<double> desnudo;
-    qsizetype coincidencias = 0;
-    for (int ronda = 0; ronda < 3; ++ronda) {
-        for (const QString &consulta : consultas) {
-            reloj.restart();
-            const ConsultaBusqueda busqueda(consulta);
-            for (const QString &texto : std::as_const(textos))
-                coincidencias += busqueda.coincide(texto) ? 1 : 0;
-            desnudo.append(milisegundos(reloj));
-        }
-    }
-    const double mDesnudo = mediana(desnudo);
 
     QTextStream out(stdout);
     out << "productos: " << n << " (textos de búsqueda armados en " << indexado << " ms)\n"
         << "tecla en \"Nueva compra\" (filtro, orden por stock, 20 tarjetas): mediana " << mNueva
         << " ms\n"
         << "tecla en la búsqueda de \"Nueva orden\" (hasta 8 filas): mediana " << mOrden << " ms\n"
-        << "solo el recorrido de búsqueda sobre los mismos textos: mediana " << mDesnudo
-        << " ms (" << coincidencias << " coincidencias)\n";
+        << "su piso (el recorrido de búsqueda sobre los mismos textos y un repintado): mediana "
+        << mediana(nueva.pisos) << " y " << mediana(orden.pisos) << " ms\n";
     out.flush();
     Veredictos veredictos;
-    veredictos.anotar(QStringLiteral("compras: tecla a primera página de \"Nueva compra\""),
-                      percentil95(nueva), 8, QStringLiteral("ms p95"));
-    veredictos.anotar(QStringLiteral("compras: tecla en la búsqueda de \"Nueva orden\""),
-                      percentil95(orden), 8, QStringLiteral("ms p95"));
+    veredictos.anotarTecla(QStringLiteral("compras: tecla a primera página de \"Nueva compra\""),
+                           nueva.pasos, nueva.pisos);
+    veredictos.anotarTecla(QStringLiteral("compras: tecla en la búsqueda de \"Nueva orden\""),
+                           orden.pasos, orden.pisos);
     return veredictos.codigo();
 }

@@ -1,8 +1,8 @@
 // The quotes page: with 20,000 products, one catalogue search (the debounced step) through the
-// first page of rows on screen, beside a bare substring scan of the same texts; and 5,000 quotes
-// decoded and shown (the list is not paged), with the resident memory they take.
-// Goals: half a frame (8 ms) a search at the 95th percentile; the page open with its first quotes
-// within 1 s.
+// first page of rows on screen, beside its floor (a bare substring scan of the same texts and a
+// repaint of the page); and 5,000 quotes decoded and shown (the list is not paged), with the
+// resident memory they take. Goals: a search at the 95th percentile within twice its floor's;
+// the page open with its first quotes within 1 s.
 #include "escena_bench.h"
 #include "listas_bench.h"
 #include "medidas_bench.h"
@@ -67,6 +67,7 @@ int main(int argc, char **argv)
                           .toLower());
     QList<double> paso;
     QList<double> escaneo;
+    QList<double> piso;
     QElapsedTimer reloj;
     int coincidencias = 0;
     for (int ronda = 0; ronda < 5; ++ronda) {
@@ -84,6 +85,7 @@ int main(int argc, char **argv)
                 if (texto.contains(q))
                     ++coincidencias;
             escaneo.append(milisegundos(reloj));
+            piso.append(escaneo.last() + msRepintado(pagina));
         }
     }
     // What building every card costs: scroll to the end until all of them are there.
@@ -100,7 +102,7 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     out << "productos: " << textos.size() << "\n"
         << "búsqueda -> primera página del catálogo: mediana " << mediana(paso)
-        << " ms (meta 8 ms)\n"
+        << " ms\n"
         << "escaneo simple de subcadenas: mediana " << mediana(escaneo) << " ms\n"
         << "cotizaciones: " << pagina.cotizaciones().size() << ", tarjetas al terminar la carga: "
         << tarjetasIniciales << "\n"
@@ -115,8 +117,7 @@ int main(int argc, char **argv)
         << " MiB\n";
     out.flush();
     Veredictos veredictos;
-    veredictos.anotar(u"cotizaciones: búsqueda a primera página"_s, percentil95(paso), 8,
-                      u"ms p95"_s);
+    veredictos.anotarTecla(u"cotizaciones: búsqueda a primera página"_s, paso, piso);
     veredictos.anotar(u"cotizaciones: abrir con 5,000"_s, msCarga, 1000, u"ms"_s);
     if (coincidencias < 0)
         veredictos.sinMedir(u"cotizaciones: escaneo"_s);

@@ -1,8 +1,10 @@
 // The counter's cost per keystroke: with 20,000 and with 100,000 products loaded, the time from a
 // query (what the search debouncer runs) to the first page of cards built and laid out on screen,
-// and beside it the filter alone. Goal: the 95th percentile under 8 ms for the whole step, half
-// a frame.
+// and beside it the filter alone and the step's floor in the same run (the bare match over the
+// same search texts and a repaint of the page). Goal: the whole step's 95th percentile within
+// twice its floor's.
 #include "core/plataforma/reproductor_audio.h"
+#include "core/utils/busqueda.h"
 #include "escena_bench.h"
 #include "medidas_bench.h"
 #include "pages/ventas/ventas_page.h"
@@ -88,6 +90,10 @@ int main(int argc, char **argv)
     tvx::bench::Veredictos veredictos;
     for (const int n : {20000, 100000}) {
         QList<Producto> productos = catalogo(n);
+        QList<QString> textos;
+        textos.reserve(n);
+        for (const Producto &p : std::as_const(productos))
+            textos.append(calcularTextoBusqueda(camposBusquedaMostrador(p)));
         QElapsedTimer reloj;
         reloj.start();
         pagina.establecerProductos(std::move(productos));
@@ -108,6 +114,8 @@ int main(int argc, char **argv)
         };
         QList<double> pasos;
         QList<double> construir;
+        QList<double> pisos;
+        qsizetype coincidencias = 0;
         int tarjetas = 0;
         for (int ronda = 0; ronda < 5; ++ronda) {
             for (const QString &consulta : consultas) {
@@ -119,22 +127,30 @@ int main(int argc, char **argv)
                 hastaLaPantalla();
                 pasos.append(double(reloj.nsecsElapsed()) / 1e6);
                 tarjetas = int(pagina.tarjetasProductos().size());
+
+                reloj.restart();
+                const ConsultaBusqueda busqueda(consulta);
+                for (const QString &texto : std::as_const(textos))
+                    coincidencias += busqueda.coincide(texto) ? 1 : 0;
+                pisos.append(bench::milisegundos(reloj) + bench::msRepintado(pagina));
             }
         }
+        Q_UNUSED(coincidencias);
         const Medida paso = resumir(pasos);
         const Medida armado = resumir(construir);
         out << "productos: " << n
             << ", la lista puesta en la página (textos de búsqueda y primera página): " << carga
             << " ms\n"
             << "consulta -> primera página de tarjetas: mediana " << paso.mediana << " ms, p95 "
-            << paso.p95 << " ms, peor " << paso.peor << " ms (meta: p95 < 8 ms)\n"
+            << paso.p95 << " ms, peor " << paso.peor << " ms; su piso: mediana "
+            << resumir(pisos).mediana << " ms\n"
             << "  de ello, filtrar y rellenar las tarjetas: mediana " << armado.mediana
             << " ms, p95 " << armado.p95 << " ms, peor " << armado.peor << " ms\n"
             << "tarjetas en la última página: " << tarjetas << "\n";
         out.flush();
-        veredictos.anotar(QStringLiteral("mostrador: tecla a primera página con %1 productos")
-                              .arg(n),
-                          paso.p95, 8, QStringLiteral("ms p95"));
+        veredictos.anotarTecla(
+            QStringLiteral("mostrador: tecla a primera página con %1 productos").arg(n), pasos,
+            pisos);
     }
     return veredictos.codigo();
 }

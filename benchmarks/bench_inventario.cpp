@@ -1,8 +1,9 @@
 // The inventory's cost per keystroke with 20,000 products. The adjustment dialog searches at
 // every key with no pause: its worst key is a query that matches nothing (the whole catalog is
 // scanned), shown beside a bare coincideBusquedaPrecalculada loop over the same texts. And the
-// stock search tab, from a settled query to its first page of cards.
-// Goal: half a frame (8 ms) a keystroke at the 95th percentile.
+// stock search tab, from a settled query to its first page of cards, beside its floor (that bare
+// loop and a repaint of the tab). Goals: half a frame (8 ms) a key of the dialog at the 95th
+// percentile; a key of the tab within twice its floor's.
 #include "catalogo_bench.h"
 #include "core/services/inventario_service.h"
 #include "core/utils/busqueda.h"
@@ -89,7 +90,13 @@ int main(int argc, char **argv)
     hastaQuieta();
     const QStringList consultas{u"b"_s,         u"ba"_s,           u"balata"_s, u"balata d"_s,
                                 u"balata del"_s, u"filtro bosch"_s, u"bujia ngk"_s, u"zz"_s};
-    const QList<double> pasos = medirBusqueda(tab, consultas).paso;
+    const MedidaBusqueda medida = medirBusqueda(tab, consultas, [&textos](const QString &consulta) {
+        int coincidencias = 0;
+        for (const QString &texto : std::as_const(textos))
+            coincidencias += coincideBusquedaPrecalculada(consulta, texto) ? 1 : 0;
+        Q_UNUSED(coincidencias);
+    });
+    const QList<double> &pasos = medida.paso;
 
     const double tecla = mediana(teclas);
     const double base = mediana(desnudo);
@@ -103,13 +110,14 @@ int main(int argc, char **argv)
         << " ms\n"
         << "pestaña de búsqueda: lista puesta " << cargaPestana << " ms; consulta -> primera "
         << "página: mediana " << paso << " ms, peor "
-        << *std::max_element(pasos.cbegin(), pasos.cend()) << " ms (meta < 8 ms)\n"
+        << *std::max_element(pasos.cbegin(), pasos.cend()) << " ms; su piso (la misma búsqueda "
+        << "desnuda y un repintado): mediana " << mediana(medida.piso) << " ms\n"
         << "memoria residente: " << memoriaResidenteKb() << " KiB\n";
     out.flush();
     Veredictos veredictos;
     veredictos.anotar(u"inventario: tecla del diálogo de ajuste"_s, percentil95(teclas), 8,
                       u"ms p95"_s);
-    veredictos.anotar(u"inventario: tecla a primera página de existencias"_s, percentil95(pasos),
-                      8, u"ms p95"_s);
+    veredictos.anotarTecla(u"inventario: tecla a primera página de existencias"_s, pasos,
+                           medida.piso);
     return veredictos.codigo();
 }

@@ -1,7 +1,7 @@
 // The users page with 20,000 users: one search keystroke (the debounced step) through the first
-// page of cards on screen, as a ratio to a plain substring scan of the same users, and the
-// resident memory the loaded list takes. Goal: half a frame (8 ms) a keystroke at the 95th
-// percentile.
+// page of cards on screen, against its floor in the same run (a plain substring scan of the same
+// users' texts, lower-cased beforehand, and a repaint of the page), and the resident memory the
+// loaded list takes. Goal: a keystroke at the 95th percentile within twice its floor's.
 #include "core/widgets/control_paginacion.h"
 #include "escena_bench.h"
 #include "listas_bench.h"
@@ -52,13 +52,15 @@ int main(int argc, char **argv)
         QStringLiteral("ana ruiz"), QStringLiteral("trevino"), QStringLiteral("almac"),
         QStringLiteral("usuario1"), QStringLiteral("zzzz"),    QString()};
     int coincidencias = 0;
-    // The plain scan: lower-case substring over the same three fields.
+    // The plain scan: lower-case substring over the same three fields, joined once.
+    QStringList textos;
+    for (const Usuario &u : pagina.usuarios())
+        textos.append(QStringList{u.nombre, u.email, u.rol}.join(u' ').toLower());
     const MedidaBusqueda medida = medirBusqueda(pagina, consultas, [&](const QString &consulta) {
         coincidencias = 0;
         const QString q = consulta.toLower();
-        for (const Usuario &u : pagina.usuarios())
-            if (u.nombre.toLower().contains(q) || u.email.toLower().contains(q) ||
-                u.rol.toLower().contains(q))
+        for (const QString &texto : std::as_const(textos))
+            if (texto.contains(q))
                 ++coincidencias;
     });
     QTextStream out(stdout);
@@ -66,7 +68,6 @@ int main(int argc, char **argv)
     informarBusqueda(out, medida, u"escaneo simple de subcadenas"_s, crecimientoKb(antes, despues));
     out.flush();
     Veredictos veredictos;
-    veredictos.anotar(u"usuarios: tecla a primera página"_s, percentil95(medida.paso), 8,
-                      u"ms p95"_s);
+    veredictos.anotarTecla(u"usuarios: tecla a primera página"_s, medida.paso, medida.piso);
     return veredictos.codigo();
 }

@@ -152,6 +152,8 @@ struct MedidaBusqueda
 {
     QList<double> paso;
     QList<double> desnudo;
+    // The bare match and then a repaint of the page: the keystroke's floor.
+    QList<double> piso;
 };
 
 template <class Pagina>
@@ -175,6 +177,7 @@ MedidaBusqueda medirBusqueda(Pagina &pagina, const QStringList &consultas,
             reloj.restart();
             desnudo(consulta);
             medida.desnudo.append(milisegundos(reloj));
+            medida.piso.append(medida.desnudo.last() + msRepintado(pagina));
         }
     }
     return medida;

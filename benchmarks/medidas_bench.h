@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstdio>
@@ -146,6 +147,19 @@ inline double milisegundos(const QElapsedTimer &reloj)
     return double(reloj.nsecsElapsed()) / 1e6;
 }
 
+// One repaint of `vista` as it shows now, to the screen: with the query matched over the same
+// texts, normalised beforehand, it is the least a keystroke costs in this run, the floor the
+// keystroke benchmarks judge it against. A fixed figure followed the machine instead: the same
+// bare loops took up to 60 % longer in one run than in the one before.
+inline double msRepintado(QWidget &vista)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    vista.update();
+    hastaLaPantalla();
+    return milisegundos(reloj);
+}
+
 // "12.3" MiB, or "?" where the memory could not be read.
 inline QString textoMiB(qint64 kb)
 {
@@ -193,6 +207,19 @@ public:
         std::fflush(stdout);
         return cumple;
     }
+    // A keystroke's 95th percentile, at most `veces` its floor's over the same keystrokes (the
+    // bare match and a repaint, msRepintado); the time itself is printed beside it.
+    bool anotarTecla(const QString &figura, const QList<double> &pasos, const QList<double> &pisos,
+                     double veces = kVecesPisoTecla)
+    {
+        const double paso = percentil95(pasos);
+        const double piso = percentil95(pisos);
+        referencia(figura + QStringLiteral(" (tiempo)"), paso, QStringLiteral("ms p95"));
+        referencia(figura + QStringLiteral(" (piso)"), piso, QStringLiteral("ms p95"));
+        return anotar(figura, piso > 0 ? paso / piso : 1e9, veces,
+                      QStringLiteral("veces el piso"));
+    }
+    static constexpr double kVecesPisoTecla = 2;
     // A figure with no goal of its own, printed beside those it is the yardstick of.
     void referencia(const QString &figura, double valor, const QString &unidad)
     {

@@ -80,7 +80,7 @@ void devolverMemoriaLibreAparte()
     constexpr int kCalmaAntesDeRecortar = 300; // ms
     QCoreApplication *app = QCoreApplication::instance();
     if (!app) {
-        poolDeTrabajo().start([] { devolverMemoriaLibre(); });
+        arrancarEnPool(poolDeTrabajo(), [] { devolverMemoriaLibre(); });
         return;
     }
     QMetaObject::invokeMethod(
@@ -97,7 +97,7 @@ void devolverMemoriaLibreAparte()
                         return;
                     }
                     ++recortesIniciados;
-                    poolDeTrabajo().start([] { devolverMemoriaLibre(); });
+                    arrancarEnPool(poolDeTrabajo(), [] { devolverMemoriaLibre(); });
                 });
             }
             espera->start();

@@ -15,9 +15,9 @@
 // - QThreadPool::globalInstance(): Qt's painting helpers only, capped to one thread kept alive
 //   (limitarPoolGlobalAlPintado); nothing of the app's own runs there.
 //
-// Their tasks run below the UI thread's priority (bajarPrioridadDelHilo), so that a window on a
-// two-core PC is not kept waiting for a core by lists decoded in the background; a memory trim,
-// which holds the allocator's locks, keeps its thread's priority.
+// Their tasks run below the UI thread's priority (bajarPrioridadDelHilo, which stays with the
+// thread), so that a window on a two-core PC is not kept waiting for a core by lists decoded in
+// the background.
 //
 // Work split in parts (repartir) runs on the calling thread, helped only by threads that are free
 // at that moment: it never waits for work that is still queued.

@@ -1,7 +1,7 @@
 #include "pages/compras/catalogo_compras.h"
 
 #include "core/utils/busqueda.h"
-#include "core/utils/textos_busqueda.h"
+#include "core/utils/en_segundo_plano.h"
 
 #include <algorithm>
 #include <numeric>
@@ -9,20 +9,34 @@
 namespace tvx {
 
 CatalogoCompras::CatalogoCompras(QList<Producto> productos)
-    : _productos(std::move(productos)),
-      _textos(textosBusquedaEnParalelo<Producto>(_productos, &camposBusquedaMostrador)),
-      _porStock(_productos.size())
+    : _productos(std::move(productos)), _porStock(_productos.size())
 {
     std::iota(_porStock.begin(), _porStock.end(), qsizetype(0));
     std::stable_sort(_porStock.begin(), _porStock.end(), [this](qsizetype a, qsizetype b) {
         return _productos.at(a).stockActual < _productos.at(b).stockActual;
+    });
+    // Built in the order a search walks them: read in the catalogue's order through the stock
+    // order, each text was a jump in memory (a keystroke took three times a plain scan).
+    constexpr qsizetype porTrozo = 512;
+    _textos.resize(_porStock.size());
+    repartir((_porStock.size() + porTrozo - 1) / porTrozo, [this](qsizetype trozo) {
+        const qsizetype desde = trozo * porTrozo;
+        const qsizetype hasta = std::min(_porStock.size(), desde + porTrozo);
+        for (qsizetype k = desde; k < hasta; ++k)
+            _textos[k] =
+                calcularTextoBusqueda(camposBusquedaMostrador(_productos.at(_porStock.at(k))));
     });
 }
 
 QList<qsizetype> CatalogoCompras::buscar(const QString &consulta) const
 {
     const ConsultaBusqueda busqueda(consulta);
-    return busqueda.vacia() ? _porStock : busqueda.coincidencias(_textos, _porStock);
+    if (busqueda.vacia())
+        return _porStock;
+    QList<qsizetype> posiciones = busqueda.coincidencias(_textos);
+    for (qsizetype &posicion : posiciones)
+        posicion = _porStock.at(posicion);
+    return posiciones;
 }
 
 } // namespace tvx

@@ -24,9 +24,9 @@ public:
 
 private:
     QList<Producto> _productos;
-    QList<QString> _textos; // lined up with _productos
     // Every position, lowest stock first: a search keeps this order without sorting.
     QList<qsizetype> _porStock;
+    QList<QString> _textos; // lined up with _porStock
 };
 
 } // namespace tvx

@@ -121,11 +121,12 @@ public:
         const QRgb color = BuscarProductosTab::colorStock(p.stockActual);
         _stock->setText(p.stockActual <= 0 ? u"Sin stock"_s
                                            : u"%1 en stock"_s.arg(formatearEntero(p.stockActual)));
-        // The colour is a style sheet: parsed again only when the level changes.
+        // Through the palette: a style sheet of its own was parsed and matched again whenever a
+        // keystroke bound the card to a product of another level (0.6 ms a keystroke).
         if (color != _colorStock) {
             _iconoStock->setPixmap(pixmapIcono(p.stockActual <= 0 ? Icono::error : Icono::caja, 14,
                                                QColor(color), devicePixelRatioF()));
-            colorearEtiqueta(_stock, QColor(color));
+            colorearTexto(_stock, QColor(color));
             _colorStock = color;
         }
 

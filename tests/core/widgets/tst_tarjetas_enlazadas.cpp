@@ -186,7 +186,7 @@ private slots:
         QFETCH(QString, anterior);
         QList<QString> textos;
         const QStringList tipos{u"freno"_s, u"filtro"_s, u"bujia"_s};
-        for (int i = 0; i < 50000; ++i)
+        for (int i = 0; i < 100000; ++i)
             textos.append(u"parte %1 %2"_s.arg(i).arg(tipos.at(i % 3)));
         const ConsultaBusqueda busqueda(consulta);
         QList<qsizetype> esperadas;
