@@ -237,6 +237,29 @@ QList<Producto> NuevoRmaView::coincidencias() const
     return lista;
 }
 
+namespace {
+
+// A row of the matches: the product's name and, under it, its brand when it has one.
+QWidget *celdaCoincidencia()
+{
+    auto *celda = new QWidget;
+    auto *textos = new QVBoxLayout(celda);
+    textos->setContentsMargins(10, 6, 10, 6);
+    textos->setSpacing(2);
+    auto *nombre = new EtiquetaRecortada(QString());
+    nombre->setObjectName(u"nombre"_s);
+    textos->addWidget(nombre);
+    auto *marca = new EtiquetaRecortada(QString());
+    marca->setObjectName(u"marca"_s);
+    marca->setFont(fuente(tema::textoPequeno));
+    colorearEtiqueta(marca, QColor(colores::textoSecundario));
+    marca->hide();
+    textos->addWidget(marca);
+    return celda;
+}
+
+} // namespace
+
 void NuevoRmaView::_pintarCoincidencias()
 {
     // Typing on narrows the last query: a text the last scan passed over without a match cannot
@@ -268,26 +291,25 @@ void NuevoRmaView::_pintarCoincidencias()
     // The same products listed again keep their rows.
     if (iguales)
         return;
-    _coincidencias->clear();
-    for (int i : _filas) {
-        const Producto &p = _productos.at(i);
-        auto *item = new QListWidgetItem(_coincidencias);
-        auto *celda = new QWidget;
-        auto *textos = new QVBoxLayout(celda);
-        textos->setContentsMargins(10, 6, 10, 6);
-        textos->setSpacing(2);
-        auto *nombre = new EtiquetaRecortada(p.nombre);
-        nombre->setObjectName(u"nombre"_s);
-        textos->addWidget(nombre);
-        if (p.marca && !p.marca->isEmpty()) {
-            auto *marca = new EtiquetaRecortada(*p.marca);
-            marca->setObjectName(u"marca"_s);
-            marca->setFont(fuente(tema::textoPequeno));
-            colorearEtiqueta(marca, QColor(colores::textoSecundario));
-            textos->addWidget(marca);
+    // The rows already there take the new products: building a row's widgets anew at every
+    // keystroke was most of its cost.
+    while (_coincidencias->count() > _filas.size())
+        delete _coincidencias->takeItem(_coincidencias->count() - 1);
+    for (int fila = 0; fila < _filas.size(); ++fila) {
+        const Producto &p = _productos.at(_filas.at(fila));
+        QListWidgetItem *item = _coincidencias->item(fila);
+        if (!item) {
+            item = new QListWidgetItem(_coincidencias);
+            _coincidencias->setItemWidget(item, celdaCoincidencia());
         }
+        QWidget *celda = _coincidencias->itemWidget(item);
+        celda->findChild<EtiquetaRecortada *>(u"nombre"_s)->establecerTexto(p.nombre);
+        auto *marca = celda->findChild<EtiquetaRecortada *>(u"marca"_s);
+        const bool conMarca = p.marca && !p.marca->isEmpty();
+        marca->setVisible(conMarca);
+        if (conMarca)
+            marca->establecerTexto(*p.marca);
         item->setSizeHint(celda->sizeHint());
-        _coincidencias->setItemWidget(item, celda);
     }
     _coincidencias->setVisible(!_filas.isEmpty());
 }

@@ -224,7 +224,9 @@ private slots:
                     tarjeta = t;
             QVERIFY2(tarjeta, qPrintable(nombre));
             QCOMPARE(textoDeTarjeta(tarjeta, u"stock"_s), texto);
-            QCOMPARE(colorDe(tarjeta->findChild<QLabel *>(u"stock"_s)), QColor(color));
+            // Through the palette (colorearTexto): cards rebound at every keystroke.
+            QCOMPARE(tarjeta->findChild<QLabel *>(u"stock"_s)->palette().color(QPalette::WindowText),
+                     QColor(color));
         }
 
         const QList<std::pair<QString, QStringList>> consultas{
