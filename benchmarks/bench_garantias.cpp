@@ -2,8 +2,9 @@
 // registration form's product matches over 20,000 products on every keystroke. Each is set
 // beside a bare loop (a plain substring scan over the same items), with the resident memory the
 // loaded lists take. Goal: a keystroke at the 95th percentile within twice its floor's in the same
-// run (that scan over names lower-cased beforehand and a repaint of the form).
+// run (the form's own match over the same search texts, up to eight, and a repaint of the form).
 #include "core/services/venta_service.h"
+#include "core/utils/busqueda.h"
 #include "core/utils/json.h"
 #include "escena_bench.h"
 #include "medidas_bench.h"
@@ -111,10 +112,10 @@ int main(int argc, char **argv)
     app.processEvents();
     // Rare words scan the whole catalog: the worst case of a scan that stops at eight.
     const QString tecleado = QStringLiteral("bomba 19999");
-    QStringList nombres;
-    nombres.reserve(catalogo.size());
+    QStringList textos;
+    textos.reserve(catalogo.size());
     for (const Producto &p : catalogo)
-        nombres.append(p.nombre.toLower());
+        textos.append(NuevoRmaView::textoBusqueda(p));
     QList<double> teclas, lazoTeclas, pisos;
     for (int ronda = 0; ronda < 5; ++ronda) {
         formulario.busqueda()->clear();
@@ -134,10 +135,10 @@ int main(int argc, char **argv)
             lazoTeclas.append(milisegundos(reloj));
 
             reloj.restart();
-            const QString buscado = texto.toLower();
+            const ConsultaBusqueda buscada(texto);
             encontrados = 0;
-            for (const QString &nombre : std::as_const(nombres)) {
-                if (nombre.contains(buscado) && ++encontrados == 8)
+            for (const QString &t : std::as_const(textos)) {
+                if (buscada.coincide(t) && ++encontrados == 8)
                     break;
             }
             pisos.append(milisegundos(reloj) + msRepintado(formulario));

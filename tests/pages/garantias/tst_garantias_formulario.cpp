@@ -4,6 +4,7 @@
 #include "core/utils/fechas.h"
 #include "core/widgets/campo_dropdown.h"
 #include "core/widgets/campo_texto.h"
+#include "core/widgets/etiqueta_recortada.h"
 #include "esperas.h"
 #include "formularios_prueba.h"
 #include "garantias_prueba.h"
@@ -66,6 +67,8 @@ private slots:
         QTest::newRow("dos palabras") << u"filtro 3"_s << QStringList{u"F3"_s};
         // Typed on after "filtro", whose eight matches end before F10.
         QTest::newRow("tras las ocho primeras") << u"filtro 1"_s << QStringList{u"F1"_s, u"F10"_s};
+        // "a" shows eight filters with their brands; "ag" leaves one pump without a brand.
+        QTest::newRow("de una marca a ninguna") << u"agua"_s << QStringList{u"O1"_s};
         QTest::newRow("nada") << u"escape"_s << QStringList{};
         QTest::newRow("espacios") << u"   "_s << QStringList{};
     }
@@ -80,6 +83,20 @@ private slots:
         QCOMPARE(nombres(f->coincidencias()), ids);
         QCOMPARE(f->listaCoincidencias()->count(), ids.size());
         QCOMPARE(f->listaCoincidencias()->isVisibleTo(f), !ids.isEmpty());
+        // Typed a letter at a time, the rows were bound to other products before: each shows
+        // its own product's name and brand, none left from an earlier one.
+        const QList<Producto> productos = f->coincidencias();
+        for (int i = 0; i < productos.size(); ++i) {
+            QWidget *celda = f->listaCoincidencias()->itemWidget(f->listaCoincidencias()->item(i));
+            QVERIFY(celda);
+            QCOMPARE(celda->findChild<EtiquetaRecortada *>(u"nombre"_s)->textoCompleto(),
+                     productos.at(i).nombre);
+            const auto *marca = celda->findChild<EtiquetaRecortada *>(u"marca"_s);
+            const QString esperada = productos.at(i).marca.value_or(QString());
+            QCOMPARE(!marca->isHidden(), !esperada.isEmpty());
+            if (!esperada.isEmpty())
+                QCOMPARE(marca->textoCompleto(), esperada);
+        }
     }
 
     // Deleting widens the search again: what the narrower query passed over comes back.
