@@ -1,6 +1,5 @@
 #include "core/plataforma/memoria_libre.h"
 
-#include "core/utils/en_segundo_plano.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -62,6 +61,23 @@ void devolverMemoriaLibre()
 
 namespace {
 std::atomic_int recortesIniciados = 0;
+
+// Trims run on a thread of their own, at the priority of the UI thread that starts it: a trim
+// holds the allocator's locks, which the UI thread waits for, and on a pool thread below the UI
+// (bajarPrioridadDelHilo) the X server and the lists being decoded kept it off the processor
+// meanwhile: a section opened with a 160 ms pause.
+QThreadPool &poolRecortes()
+{
+    static QThreadPool *pool = [] {
+        auto *nuevo = new QThreadPool;
+        nuevo->setObjectName(QStringLiteral("tvx-recortes"));
+        nuevo->setMaxThreadCount(1);
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { poolRecortes().waitForDone(); });
+        return nuevo;
+    }();
+    return *pool;
+}
 std::atomic_int retenciones = 0; // SinRecortesMientras alive
 std::atomic_bool pedidoRetenido = false;
 } // namespace
@@ -80,7 +96,7 @@ void devolverMemoriaLibreAparte()
     constexpr int kCalmaAntesDeRecortar = 300; // ms
     QCoreApplication *app = QCoreApplication::instance();
     if (!app) {
-        arrancarEnPool(poolDeTrabajo(), [] { devolverMemoriaLibre(); });
+        poolRecortes().start([] { devolverMemoriaLibre(); });
         return;
     }
     QMetaObject::invokeMethod(
@@ -97,7 +113,7 @@ void devolverMemoriaLibreAparte()
                         return;
                     }
                     ++recortesIniciados;
-                    arrancarEnPool(poolDeTrabajo(), [] { devolverMemoriaLibre(); });
+                    poolRecortes().start([] { devolverMemoriaLibre(); });
                 });
             }
             espera->start();

@@ -17,7 +17,8 @@
 //
 // Their tasks run below the UI thread's priority (bajarPrioridadDelHilo, which stays with the
 // thread), so that a window on a two-core PC is not kept waiting for a core by lists decoded in
-// the background.
+// the background. Memory trims, which hold the allocator's locks the UI thread waits for, run on
+// a thread of their own at its priority (memoria_libre.cpp).
 //
 // Work split in parts (repartir) runs on the calling thread, helped only by threads that are free
 // at that moment: it never waits for work that is still queued.
