@@ -1,5 +1,6 @@
 #include "core/plataforma/memoria_libre.h"
 
+#include "core/utils/en_segundo_plano.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -61,23 +62,6 @@ void devolverMemoriaLibre()
 
 namespace {
 std::atomic_int recortesIniciados = 0;
-
-// Trims run on a thread of their own, at the priority of the UI thread that starts it: a trim
-// holds the allocator's locks, which the UI thread waits for, and on a pool thread below the UI
-// (bajarPrioridadDelHilo) the X server and the lists being decoded kept it off the processor
-// meanwhile: a section opened with a 160 ms pause.
-QThreadPool &poolRecortes()
-{
-    static QThreadPool *pool = [] {
-        auto *nuevo = new QThreadPool;
-        nuevo->setObjectName(QStringLiteral("tvx-recortes"));
-        nuevo->setMaxThreadCount(1);
-        if (QCoreApplication::instance())
-            qAddPostRoutine([] { poolRecortes().waitForDone(); });
-        return nuevo;
-    }();
-    return *pool;
-}
 std::atomic_int retenciones = 0; // SinRecortesMientras alive
 std::atomic_bool pedidoRetenido = false;
 } // namespace

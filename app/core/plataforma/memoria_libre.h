@@ -9,7 +9,7 @@ namespace tvx {
 // which shows as a large resident size for the rest of the day. Does nothing where the library
 // returns it by itself.
 void devolverMemoriaLibre();
-// The same on a thread of its own: a trim of a large heap takes a while, never on the calling
+// The same on poolRecortes(): a trim of a large heap takes a while, never on the calling
 // thread.
 // It runs once requests stop for a moment: a burst of them makes one trim, after it.
 void devolverMemoriaLibreAparte();

@@ -60,6 +60,22 @@ QThreadPool &colaGuardados()
     return *cola;
 }
 
+QThreadPool &poolRecortes()
+{
+    // On a pool thread below the UI (bajarPrioridadDelHilo), a trim holding the allocator's locks
+    // was kept off the processor by the X server and the lists being decoded: a section opened
+    // with a 160 ms pause.
+    static QThreadPool *pool = [] {
+        auto *nuevo = new QThreadPool;
+        nuevo->setObjectName(QStringLiteral("tvx-recortes"));
+        nuevo->setMaxThreadCount(1);
+        if (QCoreApplication::instance())
+            qAddPostRoutine([] { poolRecortes().waitForDone(); });
+        return nuevo;
+    }();
+    return *pool;
+}
+
 void arrancarEnPool(QThreadPool &pool, std::function<void()> tarea)
 {
     pool.start([tarea = std::move(tarea)] {
@@ -87,7 +103,8 @@ bool enHiloDePool()
     // Qt's global pool is gone at exit, when the cache's last writes are awaited.
     const QThreadPool *global = QThreadPool::globalInstance();
     return poolDeTrabajo().contains(hilo) || poolDeLectores().contains(hilo) ||
-           colaGuardados().contains(hilo) || (global && global->contains(hilo));
+           colaGuardados().contains(hilo) || poolRecortes().contains(hilo) ||
+           (global && global->contains(hilo));
 }
 
 namespace {

@@ -6,19 +6,21 @@
 // Waits for queued work happen on the UI thread's coroutines only (co_await), never by blocking.
 //
 // - poolDeTrabajo(): the app's background work: enSegundoPlano tasks, the helpers of repartir,
-//   the catalog's cutter and the putting together of its lots, giving freed memory back.
+//   the catalog's cutter and the putting together of its lots, freeing large values apart.
 // - poolDeLectores(): the catalog's run readers, half the cores, below the UI thread's priority;
 //   each takes the runs queued for it and ends, waiting for none.
 // - colaGuardados(): the catalog cache's single writer thread: its writes one after another in
 //   the order queued, and the reads and stock updates that must see them (enColaGuardados); its
 //   tasks may use repartir, never wait for another pool.
+// - poolRecortes(): giving freed memory back (devolverMemoriaLibreAparte), one trim at a time,
+//   at the priority of the UI thread that starts its thread: a trim holds the allocator's locks,
+//   which the UI thread waits for.
 // - QThreadPool::globalInstance(): Qt's painting helpers only, capped to one thread kept alive
 //   (limitarPoolGlobalAlPintado); nothing of the app's own runs there.
 //
-// Their tasks run below the UI thread's priority (bajarPrioridadDelHilo, which stays with the
-// thread), so that a window on a two-core PC is not kept waiting for a core by lists decoded in
-// the background. Memory trims, which hold the allocator's locks the UI thread waits for, run on
-// a thread of their own at its priority (memoria_libre.cpp).
+// The tasks of the first three run below the UI thread's priority (bajarPrioridadDelHilo, which
+// stays with the thread), so that a window on a two-core PC is not kept waiting for a core by
+// lists decoded in the background.
 //
 // Work split in parts (repartir) runs on the calling thread, helped only by threads that are free
 // at that moment: it never waits for work that is still queued.
@@ -42,7 +44,8 @@ namespace tvx {
 QThreadPool &poolDeTrabajo();
 QThreadPool &poolDeLectores();
 QThreadPool &colaGuardados();
-// Starts `tarea` on `pool`, one of the three above, below the UI thread's priority.
+QThreadPool &poolRecortes();
+// Starts `tarea` on `pool`, one of the first three above, below the UI thread's priority.
 void arrancarEnPool(QThreadPool &pool, std::function<void()> tarea);
 // Caps Qt's global pool for painting (see above); once, with the theme.
 void limitarPoolGlobalAlPintado();

@@ -1,7 +1,7 @@
 #include "pages/compras/catalogo_compras.h"
 
 #include "core/utils/busqueda.h"
-#include "core/utils/en_segundo_plano.h"
+#include "core/utils/textos_busqueda.h"
 
 #include <algorithm>
 #include <numeric>
@@ -17,14 +17,8 @@ CatalogoCompras::CatalogoCompras(QList<Producto> productos)
     });
     // Built in the order a search walks them: read in the catalogue's order through the stock
     // order, each text was a jump in memory (a keystroke took three times a plain scan).
-    constexpr qsizetype porTrozo = 512;
-    _textos.resize(_porStock.size());
-    repartir((_porStock.size() + porTrozo - 1) / porTrozo, [this](qsizetype trozo) {
-        const qsizetype desde = trozo * porTrozo;
-        const qsizetype hasta = std::min(_porStock.size(), desde + porTrozo);
-        for (qsizetype k = desde; k < hasta; ++k)
-            _textos[k] =
-                calcularTextoBusqueda(camposBusquedaMostrador(_productos.at(_porStock.at(k))));
+    _textos = textosBusquedaEnParalelo<qsizetype>(_porStock, [this](const qsizetype &i) {
+        return camposBusquedaMostrador(_productos.at(i));
     });
 }
 
