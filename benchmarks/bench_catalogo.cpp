@@ -96,12 +96,7 @@ int main(int argc, char **argv)
     int conTarjetas = 0;
     const bench::MedidaBusqueda medida = bench::medirBusqueda(
         pagina, consultas,
-        [&textos](const QString &consulta) {
-            int coincidencias = 0;
-            for (const QString &texto : std::as_const(textos))
-                coincidencias += coincideBusquedaPrecalculada(consulta, texto) ? 1 : 0;
-            Q_UNUSED(coincidencias);
-        },
+        [&textos](const QString &consulta) { bench::coincidenciasDesnudas(textos, consulta); },
         [&] {
             tarjetas = std::max(tarjetas, int(pagina.tarjetasVisibles().size()));
             conTarjetas += pagina.tarjetasVisibles().isEmpty() ? 0 : 1;
@@ -117,7 +112,7 @@ int main(int argc, char **argv)
         << "listas de opciones del panel: mediana " << mediana(opciones) << " ms\n"
         << "consulta con filtro de vehículo -> primera página de tarjetas: mediana " << paso
         << " ms, peor " << *std::max_element(pasos.cbegin(), pasos.cend()) << " ms\n"
-        << "coincideBusquedaPrecalculada sola sobre los mismos textos: mediana " << base
+        << "la misma búsqueda sola sobre los mismos textos: mediana " << base
         << " ms (proporción " << (base > 0 ? paso / base : 0) << ")\n"
         << "tarjetas como máximo en una página: " << tarjetas << "; consultas con tarjetas: "
         << conTarjetas << " de " << pasos.size() << "\n";

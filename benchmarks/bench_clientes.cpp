@@ -78,14 +78,7 @@ int main(int argc, char **argv)
     int tarjetas = 0;
     const MedidaBusqueda medida = medirBusqueda(
         pagina, consultas,
-        [&textos](const QString &consulta) {
-            const ConsultaBusqueda q(consulta);
-            int coincidencias = 0;
-            for (const QString &texto : std::as_const(textos))
-                if (q.vacia() || q.coincide(texto))
-                    ++coincidencias;
-            Q_UNUSED(coincidencias);
-        },
+        [&textos](const QString &consulta) { coincidenciasDesnudas(textos, consulta); },
         [&] { tarjetas = std::max(tarjetas, int(pagina.tarjetasVisibles().size())); });
     QTextStream out(stdout);
     out << "clientes: " << pagina.clientes().size() << " (hasta " << tarjetas

@@ -6,6 +6,7 @@
 #include "core/utils/busqueda.h"
 #include "core/utils/json.h"
 #include "escena_bench.h"
+#include "listas_bench.h"
 #include "medidas_bench.h"
 #include "pages/compras/catalogo_compras.h"
 #include "pages/compras/dialogo_nueva_orden.h"
@@ -58,7 +59,6 @@ Teclas teclear(QLineEdit *campo, QWidget &vista, const QList<QString> &textos,
 {
     Teclas teclas;
     QElapsedTimer reloj;
-    qsizetype coincidencias = 0;
     for (int ronda = 0; ronda < 5; ++ronda) {
         for (const QString &consulta : consultas) {
             reloj.restart();
@@ -66,13 +66,10 @@ Teclas teclear(QLineEdit *campo, QWidget &vista, const QList<QString> &textos,
             hastaLaPantalla();
             teclas.pasos.append(milisegundos(reloj));
             reloj.restart();
-            const ConsultaBusqueda busqueda(consulta);
-            for (const QString &texto : textos)
-                coincidencias += busqueda.coincide(texto) ? 1 : 0;
+            coincidenciasDesnudas(textos, consulta);
             teclas.pisos.append(milisegundos(reloj) + msRepintado(vista));
         }
     }
-    Q_UNUSED(coincidencias);
     return teclas;
 }
 

@@ -6,6 +6,7 @@
 #include "core/plataforma/reproductor_audio.h"
 #include "core/utils/busqueda.h"
 #include "escena_bench.h"
+#include "listas_bench.h"
 #include "medidas_bench.h"
 #include "pages/ventas/ventas_page.h"
 
@@ -115,7 +116,6 @@ int main(int argc, char **argv)
         QList<double> pasos;
         QList<double> construir;
         QList<double> pisos;
-        qsizetype coincidencias = 0;
         int tarjetas = 0;
         for (int ronda = 0; ronda < 5; ++ronda) {
             for (const QString &consulta : consultas) {
@@ -129,13 +129,10 @@ int main(int argc, char **argv)
                 tarjetas = int(pagina.tarjetasProductos().size());
 
                 reloj.restart();
-                const ConsultaBusqueda busqueda(consulta);
-                for (const QString &texto : std::as_const(textos))
-                    coincidencias += busqueda.coincide(texto) ? 1 : 0;
+                bench::coincidenciasDesnudas(textos, consulta);
                 pisos.append(bench::milisegundos(reloj) + bench::msRepintado(pagina));
             }
         }
-        Q_UNUSED(coincidencias);
         const Medida paso = resumir(pasos);
         const Medida armado = resumir(construir);
         out << "productos: " << n

@@ -1,6 +1,6 @@
 // The inventory's cost per keystroke with 20,000 products. The adjustment dialog searches at
 // every key with no pause: its worst key is a query that matches nothing (the whole catalog is
-// scanned), shown beside a bare coincideBusquedaPrecalculada loop over the same texts. And the
+// scanned), shown beside a bare loop of the same match over the same texts. And the
 // stock search tab, from a settled query to its first page of cards, beside its floor (that bare
 // loop and a repaint of the tab). Goals: half a frame (8 ms) a key of the dialog at the 95th
 // percentile; a key of the tab within twice its floor's.
@@ -68,11 +68,8 @@ int main(int argc, char **argv)
     for (int ronda = 0; ronda < 5; ++ronda) {
         for (const QString &consulta : sinCoincidencia) {
             reloj.restart();
-            int coincidencias = 0;
-            for (const QString &texto : std::as_const(textos))
-                coincidencias += coincideBusquedaPrecalculada(consulta, texto) ? 1 : 0;
+            coincidenciasDesnudas(textos, consulta);
             desnudo.append(milisegundos(reloj));
-            Q_UNUSED(coincidencias);
         }
     }
     dialogo.hide();
@@ -90,12 +87,8 @@ int main(int argc, char **argv)
     hastaQuieta();
     const QStringList consultas{u"b"_s,         u"ba"_s,           u"balata"_s, u"balata d"_s,
                                 u"balata del"_s, u"filtro bosch"_s, u"bujia ngk"_s, u"zz"_s};
-    const MedidaBusqueda medida = medirBusqueda(tab, consultas, [&textos](const QString &consulta) {
-        int coincidencias = 0;
-        for (const QString &texto : std::as_const(textos))
-            coincidencias += coincideBusquedaPrecalculada(consulta, texto) ? 1 : 0;
-        Q_UNUSED(coincidencias);
-    });
+    const MedidaBusqueda medida = medirBusqueda(
+        tab, consultas, [&textos](const QString &consulta) { coincidenciasDesnudas(textos, consulta); });
     const QList<double> &pasos = medida.paso;
 
     const double tecla = mediana(teclas);
@@ -106,7 +99,7 @@ int main(int argc, char **argv)
         << "diálogo de ajuste: catálogo puesto (textos de búsqueda) " << cargaDialogo << " ms\n"
         << "diálogo de ajuste, tecla sin coincidencias: mediana " << tecla << " ms, peor "
         << *std::max_element(teclas.cbegin(), teclas.cend()) << " ms (meta < 8 ms)\n"
-        << "coincideBusquedaPrecalculada sola sobre los mismos textos: mediana " << base
+        << "la misma búsqueda sola sobre los mismos textos: mediana " << base
         << " ms\n"
         << "pestaña de búsqueda: lista puesta " << cargaPestana << " ms; consulta -> primera "
         << "página: mediana " << paso << " ms, peor "

@@ -4,6 +4,7 @@
 // bare parse of the same bytes.
 #pragma once
 
+#include "core/utils/busqueda.h"
 #include "core/utils/json.h"
 #include "core/widgets/control_paginacion.h"
 #include "medidas_bench.h"
@@ -155,6 +156,17 @@ struct MedidaBusqueda
     // The bare match and then a repaint of the page: the keystroke's floor.
     QList<double> piso;
 };
+
+// The bare match a keystroke's floor is made of: `consulta` over `textos`, normalised beforehand,
+// with the app's own test; how many match.
+inline qsizetype coincidenciasDesnudas(const QList<QString> &textos, const QString &consulta)
+{
+    const ConsultaBusqueda busqueda(consulta);
+    qsizetype coincidencias = 0;
+    for (const QString &texto : textos)
+        coincidencias += busqueda.coincide(texto) ? 1 : 0;
+    return coincidencias;
+}
 
 template <class Pagina>
 MedidaBusqueda medirBusqueda(Pagina &pagina, const QStringList &consultas,
