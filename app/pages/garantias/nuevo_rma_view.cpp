@@ -24,7 +24,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QPointer>
 #include <QScrollArea>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -37,6 +39,58 @@ constexpr int anchoMaximo = 640;
 constexpr int altoCoincidencias = 200;
 constexpr qint64 kDiasVentas = 180;
 constexpr qint64 kLimiteVentas = 20;
+
+// A row of the matches: the product's name and, under it, its brand when it has one.
+QWidget *celdaCoincidencia()
+{
+    auto *celda = new QWidget;
+    auto *textos = new QVBoxLayout(celda);
+    textos->setContentsMargins(10, 6, 10, 6);
+    textos->setSpacing(2);
+    auto *nombre = new EtiquetaRecortada(QString());
+    nombre->setObjectName(u"nombre"_s);
+    textos->addWidget(nombre);
+    auto *marca = new EtiquetaRecortada(QString());
+    marca->setObjectName(u"marca"_s);
+    marca->setFont(fuente(tema::textoPequeno));
+    colorearEtiqueta(marca, QColor(colores::textoSecundario));
+    marca->hide();
+    textos->addWidget(marca);
+    return celda;
+}
+
+// The list hands the widget of a row it drops to its delegate: kept here, it serves the next row
+// instead. Building a row's labels anew (each polished against the style sheet) was most of the
+// keystroke that brings the rows back after the field was cleared.
+class ReservaCeldas : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void destroyEditor(QWidget *editor, const QModelIndex &indice) const override
+    {
+        if (editor->property(marcaCelda).toBool()) {
+            editor->hide();
+            _libres.append(editor);
+            return;
+        }
+        QStyledItemDelegate::destroyEditor(editor, indice);
+    }
+
+    QWidget *celda() const
+    {
+        while (!_libres.isEmpty())
+            if (QWidget *libre = _libres.takeLast())
+                return libre;
+        QWidget *nueva = celdaCoincidencia();
+        nueva->setProperty(marcaCelda, true);
+        return nueva;
+    }
+
+private:
+    static constexpr const char *marcaCelda = "tvxCeldaCoincidencia";
+    mutable QList<QPointer<QWidget>> _libres;
+};
 
 std::optional<qint64> leerCantidad(const QString &texto)
 {
@@ -143,6 +197,7 @@ NuevoRmaView::NuevoRmaView(QString companyId, GarantiasService *garantias, Venta
     _coincidencias->setObjectName(u"coincidencias"_s);
     _coincidencias->setMaximumHeight(altoCoincidencias);
     _coincidencias->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _coincidencias->setItemDelegate(new ReservaCeldas(_coincidencias));
     connect(_coincidencias, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { elegirCoincidencia(_coincidencias->row(item)); });
     _coincidencias->hide();
@@ -237,28 +292,6 @@ QList<Producto> NuevoRmaView::coincidencias() const
     return lista;
 }
 
-namespace {
-
-// A row of the matches: the product's name and, under it, its brand when it has one.
-QWidget *celdaCoincidencia()
-{
-    auto *celda = new QWidget;
-    auto *textos = new QVBoxLayout(celda);
-    textos->setContentsMargins(10, 6, 10, 6);
-    textos->setSpacing(2);
-    auto *nombre = new EtiquetaRecortada(QString());
-    nombre->setObjectName(u"nombre"_s);
-    textos->addWidget(nombre);
-    auto *marca = new EtiquetaRecortada(QString());
-    marca->setObjectName(u"marca"_s);
-    marca->setFont(fuente(tema::textoPequeno));
-    colorearEtiqueta(marca, QColor(colores::textoSecundario));
-    marca->hide();
-    textos->addWidget(marca);
-    return celda;
-}
-
-} // namespace
 
 void NuevoRmaView::_pintarCoincidencias()
 {
@@ -300,7 +333,8 @@ void NuevoRmaView::_pintarCoincidencias()
         QListWidgetItem *item = _coincidencias->item(fila);
         if (!item) {
             item = new QListWidgetItem(_coincidencias);
-            _coincidencias->setItemWidget(item, celdaCoincidencia());
+            _coincidencias->setItemWidget(
+                item, static_cast<ReservaCeldas *>(_coincidencias->itemDelegate())->celda());
         }
         QWidget *celda = _coincidencias->itemWidget(item);
         celda->findChild<EtiquetaRecortada *>(u"nombre"_s)->establecerTexto(p.nombre);

@@ -45,6 +45,26 @@ void escribir(QLineEdit *campo, const QString &texto)
     QTest::keyClicks(campo, texto);
 }
 
+// Each row shows its own product's name and brand, none left from a product it showed before,
+// and it is on screen where the list puts it.
+void celdasDeSusProductos(NuevoRmaView *f)
+{
+    const QList<Producto> productos = f->coincidencias();
+    QListWidget *lista = f->listaCoincidencias();
+    for (int i = 0; i < productos.size(); ++i) {
+        QWidget *celda = lista->itemWidget(lista->item(i));
+        QVERIFY(celda);
+        QVERIFY(celda->isVisibleTo(lista));
+        QCOMPARE(celda->findChild<EtiquetaRecortada *>(u"nombre"_s)->textoCompleto(),
+                 productos.at(i).nombre);
+        const auto *marca = celda->findChild<EtiquetaRecortada *>(u"marca"_s);
+        const QString esperada = productos.at(i).marca.value_or(QString());
+        QCOMPARE(!marca->isHidden(), !esperada.isEmpty());
+        if (!esperada.isEmpty())
+            QCOMPARE(marca->textoCompleto(), esperada);
+    }
+}
+
 } // namespace
 
 class TstGarantiasFormulario : public QObject
@@ -83,20 +103,8 @@ private slots:
         QCOMPARE(nombres(f->coincidencias()), ids);
         QCOMPARE(f->listaCoincidencias()->count(), ids.size());
         QCOMPARE(f->listaCoincidencias()->isVisibleTo(f), !ids.isEmpty());
-        // Typed a letter at a time, the rows were bound to other products before: each shows
-        // its own product's name and brand, none left from an earlier one.
-        const QList<Producto> productos = f->coincidencias();
-        for (int i = 0; i < productos.size(); ++i) {
-            QWidget *celda = f->listaCoincidencias()->itemWidget(f->listaCoincidencias()->item(i));
-            QVERIFY(celda);
-            QCOMPARE(celda->findChild<EtiquetaRecortada *>(u"nombre"_s)->textoCompleto(),
-                     productos.at(i).nombre);
-            const auto *marca = celda->findChild<EtiquetaRecortada *>(u"marca"_s);
-            const QString esperada = productos.at(i).marca.value_or(QString());
-            QCOMPARE(!marca->isHidden(), !esperada.isEmpty());
-            if (!esperada.isEmpty())
-                QCOMPARE(marca->textoCompleto(), esperada);
-        }
+        // Typed a letter at a time, the rows were bound to other products before.
+        celdasDeSusProductos(f);
     }
 
     // Deleting widens the search again: what the narrower query passed over comes back.
@@ -110,6 +118,12 @@ private slots:
         QTest::keyClick(f->busqueda(), Qt::Key_Backspace);
         QCOMPARE(nombres(f->coincidencias()), (QStringList{u"F1"_s, u"F10"_s}));
         QCOMPARE(f->listaCoincidencias()->count(), 2);
+        // The row added back takes the widget of one dropped on the way in.
+        celdasDeSusProductos(f);
+        // Cleared and typed again, every row comes back shown and bound to its product.
+        escribir(f->busqueda(), u"filtro"_s);
+        QCOMPARE(f->listaCoincidencias()->count(), 8);
+        celdasDeSusProductos(f);
     }
 
     // A pick fills the field without counting as an edit; typing afterwards forgets it, and
