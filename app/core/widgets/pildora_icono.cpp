@@ -4,8 +4,12 @@
 #include "core/widgets/tema.h"
 
 #include <QEvent>
+#include <QFontMetrics>
+#include <QHash>
 #include <QPaintEvent>
 #include <QPainter>
+
+#include <optional>
 
 namespace tvx {
 
@@ -20,8 +24,6 @@ PildoraIcono::PildoraIcono(Icono cual, const Medidas &medidas, const QFont &fuen
     if (_medidas.anchoMaximo > 0)
         setMaximumWidth(_medidas.anchoMaximo);
     _icono = pixmapIcono(cual, _medidas.icono, QColor(colores::primario), devicePixelRatioF());
-    _texto.setTextFormat(Qt::PlainText);
-    _texto.setPerformanceHint(QStaticText::AggressiveCaching);
     _medir(texto);
 }
 
@@ -32,25 +34,61 @@ void PildoraIcono::establecerTexto(const QString &texto)
         _medir(texto);
 }
 
+namespace {
+
+struct TextoMedido
+{
+    QString visible;
+    int ancho = 0;
+    int alto = 0;
+    QStaticText texto;
+};
+
+// A list's cards show the same texts again and again ("Stock: 4", a brand, a price): each is
+// measured once per font and room, and the pills that show it share one layout of it, made when
+// the first of them is drawn.
+// `sitio`: the room for the text in a pill of bounded width, none for one as wide as its text.
+const TextoMedido &medirTexto(const QFont &letra, const QString &texto, std::optional<int> sitio)
+{
+    static QHash<QString, TextoMedido> medidos;
+    const QString clave =
+        letra.key() + QChar(0x1f) + (sitio ? QString::number(*sitio) : QString()) + QChar(0x1f) + texto;
+    if (const auto hallado = medidos.constFind(clave); hallado != medidos.cend())
+        return *hallado;
+    if (medidos.size() >= 4096)
+        medidos.clear();
+    TextoMedido medido;
+    const QFontMetrics medidas(letra);
+    medido.visible = texto;
+    medido.alto = medidas.height();
+    medido.ancho = medidas.horizontalAdvance(texto);
+    if (sitio && medido.ancho > *sitio) {
+        medido.visible = medidas.elidedText(texto, Qt::ElideRight, *sitio);
+        medido.ancho = medidas.horizontalAdvance(medido.visible);
+    }
+    medido.texto.setTextFormat(Qt::PlainText);
+    medido.texto.setPerformanceHint(QStaticText::AggressiveCaching);
+    medido.texto.setText(medido.visible);
+    return *medidos.insert(clave, medido);
+}
+
+} // namespace
+
 void PildoraIcono::_medir(const QString &texto)
 {
+    // Cut once, here: the pill keeps the width of its text, up to its limit.
+    std::optional<int> sitio;
+    if (_medidas.anchoMaximo > 0)
+        sitio = _medidas.anchoMaximo - _medidas.izquierda - _medidas.icono - _medidas.espacio -
+                _medidas.derecha;
+    const TextoMedido &medido = medirTexto(_letra(), texto, sitio);
     _completo = texto;
-    _visible = texto;
-    const QFontMetrics medidas(_letra());
-    _altoTexto = medidas.height();
-    _anchoTexto = medidas.horizontalAdvance(texto);
-    if (_medidas.anchoMaximo > 0) {
-        // Cut once, here: the pill keeps the width of its text, up to its limit.
-        const int sitio = _medidas.anchoMaximo - _medidas.izquierda - _medidas.icono -
-                          _medidas.espacio - _medidas.derecha;
-        if (_anchoTexto > sitio) {
-            _visible = medidas.elidedText(texto, Qt::ElideRight, sitio);
-            _anchoTexto = medidas.horizontalAdvance(_visible);
-        }
+    _visible = medido.visible;
+    _anchoTexto = medido.ancho;
+    _altoTexto = medido.alto;
+    _texto = medido.texto;
+    if (_medidas.anchoMaximo > 0)
         setToolTip(_visible != texto ? texto : QString());
-    }
-    // Laid out when first drawn: most cards of a page are out of view.
-    _texto.setText(_visible);
     setAccessibleName(texto);
     updateGeometry();
     update();
