@@ -1,5 +1,7 @@
 #include "core/widgets/etiqueta_ajustada.h"
 
+#include "core/widgets/medidas_recordadas.h"
+
 #include <QHash>
 
 namespace tvx {
@@ -14,9 +16,6 @@ size_t qHash(const FirmaEtiqueta &f, size_t semilla = 0)
 
 namespace {
 
-// Enough for the texts of a few pages of cards; past it the sizes are measured afresh.
-constexpr qsizetype tamanosRecordados = 4096;
-
 struct Tamanos
 {
     QSize sugerido;
@@ -26,24 +25,19 @@ struct Tamanos
 // The sizes of a one-line label's text, worked out once for every label with its signature.
 const Tamanos &tamanosDe(const QLabel &etiqueta)
 {
-    static QHash<FirmaEtiqueta, Tamanos> tamanos;
-    FirmaEtiqueta firma = FirmaEtiqueta::de(etiqueta);
-    const auto encontrado = tamanos.constFind(firma);
-    if (encontrado != tamanos.cend())
-        return *encontrado;
-    if (tamanos.size() >= tamanosRecordados)
-        tamanos.clear();
-    return *tamanos.insert(std::move(firma),
-                           {etiqueta.QLabel::sizeHint(), etiqueta.QLabel::minimumSizeHint()});
+    static MedidasRecordadas<FirmaEtiqueta, Tamanos> tamanos;
+    return tamanos.obtener(FirmaEtiqueta::de(etiqueta), [&etiqueta] {
+        return Tamanos{etiqueta.QLabel::sizeHint(), etiqueta.QLabel::minimumSizeHint()};
+    });
 }
 
 } // namespace
 
 FirmaEtiqueta FirmaEtiqueta::de(const QLabel &etiqueta)
 {
-    return {etiqueta.text(),        etiqueta.font(),      etiqueta.contentsMargins(),
-            etiqueta.frameWidth(),  etiqueta.margin(),    etiqueta.indent(),
-            etiqueta.alignment(),   etiqueta.textFormat(), etiqueta.wordWrap(),
+    return {etiqueta.text(),       etiqueta.font(),       etiqueta.contentsMargins(),
+            etiqueta.frameWidth(), etiqueta.margin(),     etiqueta.indent(),
+            etiqueta.alignment(),  etiqueta.textFormat(), etiqueta.wordWrap(),
             etiqueta.minimumSize()};
 }
 

@@ -1,15 +1,13 @@
 #include "core/widgets/pildora_icono.h"
 
 #include "core/widgets/caja_pintada.h"
+#include "core/widgets/medidas_recordadas.h"
 #include "core/widgets/tema.h"
 
 #include <QEvent>
 #include <QFontMetrics>
-#include <QHash>
 #include <QPaintEvent>
 #include <QPainter>
-
-#include <optional>
 
 namespace tvx {
 
@@ -36,6 +34,22 @@ void PildoraIcono::establecerTexto(const QString &texto)
 
 namespace {
 
+// What a pill's text depends on: its font and, in a pill of bounded width, the room for it.
+struct ClaveTexto
+{
+    QFont letra;
+    bool conLimite = false;
+    int sitio = 0;
+    QString texto;
+
+    bool operator==(const ClaveTexto &) const = default;
+};
+
+size_t qHash(const ClaveTexto &clave, size_t semilla = 0)
+{
+    return qHashMulti(semilla, clave.letra, clave.conLimite, clave.sitio, clave.texto);
+}
+
 struct TextoMedido
 {
     QString visible;
@@ -47,29 +61,24 @@ struct TextoMedido
 // A list's cards show the same texts again and again ("Stock: 4", a brand, a price): each is
 // measured once per font and room, and the pills that show it share one layout of it, made when
 // the first of them is drawn.
-// `sitio`: the room for the text in a pill of bounded width, none for one as wide as its text.
-const TextoMedido &medirTexto(const QFont &letra, const QString &texto, std::optional<int> sitio)
+const TextoMedido &medirTexto(const ClaveTexto &clave)
 {
-    static QHash<QString, TextoMedido> medidos;
-    const QString clave =
-        letra.key() + QChar(0x1f) + (sitio ? QString::number(*sitio) : QString()) + QChar(0x1f) + texto;
-    if (const auto hallado = medidos.constFind(clave); hallado != medidos.cend())
-        return *hallado;
-    if (medidos.size() >= 4096)
-        medidos.clear();
-    TextoMedido medido;
-    const QFontMetrics medidas(letra);
-    medido.visible = texto;
-    medido.alto = medidas.height();
-    medido.ancho = medidas.horizontalAdvance(texto);
-    if (sitio && medido.ancho > *sitio) {
-        medido.visible = medidas.elidedText(texto, Qt::ElideRight, *sitio);
-        medido.ancho = medidas.horizontalAdvance(medido.visible);
-    }
-    medido.texto.setTextFormat(Qt::PlainText);
-    medido.texto.setPerformanceHint(QStaticText::AggressiveCaching);
-    medido.texto.setText(medido.visible);
-    return *medidos.insert(clave, medido);
+    static MedidasRecordadas<ClaveTexto, TextoMedido> medidos;
+    return medidos.obtener(clave, [&clave] {
+        TextoMedido medido;
+        const QFontMetrics medidas(clave.letra);
+        medido.visible = clave.texto;
+        medido.alto = medidas.height();
+        medido.ancho = medidas.horizontalAdvance(clave.texto);
+        if (clave.conLimite && medido.ancho > clave.sitio) {
+            medido.visible = medidas.elidedText(clave.texto, Qt::ElideRight, clave.sitio);
+            medido.ancho = medidas.horizontalAdvance(medido.visible);
+        }
+        medido.texto.setTextFormat(Qt::PlainText);
+        medido.texto.setPerformanceHint(QStaticText::AggressiveCaching);
+        medido.texto.setText(medido.visible);
+        return medido;
+    });
 }
 
 } // namespace
@@ -77,11 +86,11 @@ const TextoMedido &medirTexto(const QFont &letra, const QString &texto, std::opt
 void PildoraIcono::_medir(const QString &texto)
 {
     // Cut once, here: the pill keeps the width of its text, up to its limit.
-    std::optional<int> sitio;
-    if (_medidas.anchoMaximo > 0)
-        sitio = _medidas.anchoMaximo - _medidas.izquierda - _medidas.icono - _medidas.espacio -
-                _medidas.derecha;
-    const TextoMedido &medido = medirTexto(_letra(), texto, sitio);
+    const bool conLimite = _medidas.anchoMaximo > 0;
+    const int sitio = conLimite ? _medidas.anchoMaximo - _medidas.izquierda - _medidas.icono -
+                                      _medidas.espacio - _medidas.derecha
+                                : 0;
+    const TextoMedido &medido = medirTexto({_letra(), conLimite, sitio, texto});
     _completo = texto;
     _visible = medido.visible;
     _anchoTexto = medido.ancho;
@@ -118,8 +127,8 @@ void PildoraIcono::paintEvent(QPaintEvent *evento)
     const int centro = area.top() + area.height() / 2;
     pintor.drawPixmap(area.left() + _medidas.izquierda, centro - _medidas.icono / 2, _icono);
     const int x = area.left() + _medidas.izquierda + _medidas.icono + _medidas.espacio;
-    pintor.setClipRect(QRect(x, area.top(), qMax(0, area.right() + 1 - x - _medidas.derecha),
-                             area.height()));
+    pintor.setClipRect(
+        QRect(x, area.top(), qMax(0, area.right() + 1 - x - _medidas.derecha), area.height()));
     pintor.setPen(palette().color(QPalette::WindowText));
     pintor.setFont(_letra());
     pintor.drawStaticText(QPointF(x, centro - _altoTexto / 2.0), _texto);

@@ -292,7 +292,6 @@ QList<Producto> NuevoRmaView::coincidencias() const
     return lista;
 }
 
-
 void NuevoRmaView::_pintarCoincidencias()
 {
     // Typing on narrows the last query: a text the last scan passed over without a match cannot
