@@ -190,7 +190,9 @@ public:
             indices = consulta.coincidencias(_textos, _ultimo->indices);
             desde = _ultimo->vistos;
         }
-        if (desde < total)
+        if (desde == 0)
+            indices = consulta.coincidencias(_textos, 0, total);
+        else if (desde < total)
             indices.append(consulta.coincidencias(_textos, desde, total));
         _ultimo = Filtrado{_consulta, consulta, indices, total};
         return indices;

@@ -35,6 +35,7 @@ PaginaMaestra::PaginaMaestra(const QString &titulo, const QString &subtitulo,
 {
     // "Recargar" lives in the search row here.
     botonRecargar()->hide();
+    reservarBarra();
     _debounce = new Debounceador(this);
 
     auto *contenidoBusqueda = new QWidget;

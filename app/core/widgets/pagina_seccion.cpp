@@ -11,11 +11,30 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace tvx {
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A scroll bar that draws nothing while there is nothing to scroll.
+class BarraConHueco : public QScrollBar
+{
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void paintEvent(QPaintEvent *evento) override
+    {
+        if (maximum() > minimum())
+            QScrollBar::paintEvent(evento);
+    }
+};
+
+} // namespace
 
 PaginaSeccion::PaginaSeccion(const QString &titulo, const QString &subtitulo,
                              const QString &nombreEmpresa, QWidget *padre)
@@ -30,6 +49,8 @@ PaginaSeccion::PaginaSeccion(const QString &titulo, const QString &subtitulo,
     raiz->addWidget(_scroll);
 
     auto *contenido = new QWidget;
+    // It draws nothing of its own: when a list grows or shrinks, only what moved is drawn.
+    contenido->setAttribute(Qt::WA_StaticContents);
     _columna = new QVBoxLayout(contenido);
     _columna->setContentsMargins(24, 24, 24, 24);
     _columna->setSpacing(16);
@@ -55,6 +76,12 @@ void PaginaSeccion::agregar(QWidget *widget, int estiramiento)
 {
     // Before the closing stretch, which keeps short pages at the top.
     _columna->insertWidget(_columna->count() - 1, widget, estiramiento);
+}
+
+void PaginaSeccion::reservarBarra()
+{
+    _scroll->setVerticalScrollBar(new BarraConHueco(Qt::Vertical, _scroll));
+    _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
 void PaginaSeccion::agregarAccion(QWidget *accion)

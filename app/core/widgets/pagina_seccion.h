@@ -53,6 +53,10 @@ protected:
 
     GuardiaCarga &guardia() { return _guardia; }
     QVBoxLayout *columna() const { return _columna; }
+    // The scroll bar keeps its room while there is nothing to scroll, for a page whose content
+    // grows and shrinks at each key: its width stays, so its cards do not jump sideways and it
+    // is not laid out and drawn again whole.
+    void reservarBarra();
 
     void showEvent(QShowEvent *evento) override;
     void keyPressEvent(QKeyEvent *evento) override;

@@ -65,6 +65,22 @@ void ReservaTarjetas::_continuar(bool conPresupuesto)
         _programar();
 }
 
+void ReservaTarjetas::enlazarEnBloque(int cuantas, const std::function<void(int)> &enlazarLugar)
+{
+    // A piece that a card shows makes Qt lay out there and then every visible ancestor with a
+    // layout: the whole page of cards again for each badge or tag that comes back. The cards'
+    // layout waits until all of them are filled and lays them out once, on the next pass.
+    QLayout *layout = _layout;
+    const bool enPausa = layout && layout->isEnabled();
+    if (enPausa)
+        layout->setEnabled(false);
+    for (int lugar = 0; lugar < cuantas; ++lugar)
+        enlazarLugar(lugar);
+    // A card that changed asked for its layout already; none did, none is needed.
+    if (enPausa)
+        layout->setEnabled(true);
+}
+
 QList<QWidget *> ReservaTarjetas::enUso() const
 {
     if (_tarjetas.size() < _enUso)

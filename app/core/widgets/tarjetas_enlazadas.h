@@ -46,6 +46,8 @@ protected:
     int construidas() const { return int(_tarjetas.size()); }
     // A card just built at `lugar`, before it is shown.
     virtual void alConstruirDespues(int lugar) { Q_UNUSED(lugar) }
+    // Fills the first `cuantas` cards, `enlazarLugar(lugar)` each, and lays the page out once.
+    void enlazarEnBloque(int cuantas, const std::function<void(int lugar)> &enlazarLugar);
 
 private:
     // Builds cards owed to the page until the budget runs out, each filled and shown as it
@@ -77,8 +79,8 @@ public:
     {
         _items = items;
         const int previas = preparar(layout, int(items.size()));
-        for (int i = 0; i < std::min(int(items.size()), previas); ++i)
-            _enlazar(tarjeta(i), _items.at(i));
+        enlazarEnBloque(std::min(int(items.size()), previas),
+                        [this](int lugar) { _enlazar(tarjeta(lugar), _items.at(lugar)); });
     }
     // What the card at `lugar` shows.
     const T &item(int lugar) const { return _items.at(lugar); }

@@ -11,8 +11,8 @@ namespace tvx {
 // them may be the sender of the click being handled.
 void vaciarLayout(QLayout *layout);
 
-// Folds a list a search empties to no height, its pieces disabled so neither keys nor clicks
-// reach them, or unfolds it. Hiding it instead and showing it at the next match would send each
+// Folds a list a search empties to no height, what Tab would reach in it disabled, so neither
+// keys nor clicks reach its pieces, or unfolds it. Hiding it instead and showing it at the next match would send each
 // card and every piece of it a show event and lay them all out afresh.
 void plegar(QWidget *lista, bool plegada);
 bool estaPlegada(const QWidget *lista);
