@@ -14,6 +14,8 @@ ListaPaginada::ListaPaginada(std::function<void()> redibujar, int espacio, QWidg
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     auto *contenido = new QWidget;
+    // It draws nothing of its own: when the column grows or shrinks, only what moved is drawn.
+    contenido->setAttribute(Qt::WA_StaticContents);
     auto *columna = new QVBoxLayout(contenido);
     columna->setContentsMargins(0, 0, 8, 0);
     columna->setSpacing(espacio);

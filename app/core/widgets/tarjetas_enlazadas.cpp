@@ -70,7 +70,9 @@ void ReservaTarjetas::enlazarEnBloque(int cuantas, const std::function<void(int)
     // A piece that a card shows makes Qt lay out there and then every visible ancestor with a
     // layout: the whole page of cards again for each badge or tag that comes back. The cards'
     // layout waits until all of them are filled and lays them out once, on the next pass.
-    QLayout *layout = _layout;
+    // The layout of the widget that holds them: a column of cards is a layout inside another.
+    QWidget *contenedor = _layout ? _layout->parentWidget() : nullptr;
+    QLayout *layout = contenedor ? contenedor->layout() : nullptr;
     const bool enPausa = layout && layout->isEnabled();
     if (enPausa)
         layout->setEnabled(false);
