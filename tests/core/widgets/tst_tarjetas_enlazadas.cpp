@@ -6,9 +6,12 @@
 #include "core/widgets/lista_buscable.h"
 #include "core/widgets/lista_paginada.h"
 #include "core/widgets/tarjetas_enlazadas.h"
+#include "core/widgets/utilidades_layout.h"
 #include "registro_pruebas.h"
 
+#include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <numeric>
@@ -166,6 +169,88 @@ private slots:
         QCOMPARE(s.creadas, 20);
         static_cast<QPushButton *>(s.tarjetas.enUso().at(19))->click();
         QCOMPARE(s.elegidos, QStringList{u"pieza 20"_s});
+    }
+
+    // Cards whose pieces come and go as they are filled grow and shrink, and the column lays
+    // them out again once they all are: none overlaps the next, none is cut.
+    void lasTarjetasQueCrecenSeAcomodan()
+    {
+        ListaPaginada vista{[] {}};
+        TarjetasEnlazadas<QString> tarjetas{
+            [](int) {
+                auto *tarjeta = new QWidget;
+                auto *columna = new QVBoxLayout(tarjeta);
+                columna->addWidget(new QLabel(tarjeta));
+                auto *extra = new QLabel(u"con uno"_s, tarjeta);
+                extra->setObjectName(u"extra"_s);
+                extra->setMinimumHeight(60);
+                columna->addWidget(extra);
+                return tarjeta;
+            },
+            [](QWidget *tarjeta, const QString &item) {
+                tarjeta->findChild<QLabel *>()->setText(item);
+                tarjeta->findChild<QLabel *>(u"extra"_s)->setVisible(item.contains(u'1'));
+            }};
+        vista.resize(400, 600);
+        vista.show();
+        const auto acomodadas = [&tarjetas] {
+            const QList<QWidget *> enUso = tarjetas.enUso();
+            for (qsizetype i = 0; i < enUso.size(); ++i) {
+                const QWidget *tarjeta = enUso.at(i);
+                if (tarjeta->height() < tarjeta->layout()->minimumSize().height())
+                    return false;
+                if (i + 1 < enUso.size() && enUso.at(i + 1)->y() <= tarjeta->geometry().bottom())
+                    return false;
+            }
+            return true;
+        };
+        const QStringList sinUno{u"a"_s, u"b"_s, u"c"_s, u"d"_s};
+        vista.mostrarPagina(tarjetas, sinUno);
+        QTRY_VERIFY(acomodadas());
+        const int alto = tarjetas.enUso().first()->height();
+        vista.mostrarPagina(tarjetas, QStringList{u"1"_s, u"b"_s, u"12"_s, u"d"_s});
+        QTRY_VERIFY(acomodadas());
+        QVERIFY(tarjetas.enUso().first()->height() >= alto + 60);
+        vista.mostrarPagina(tarjetas, sinUno);
+        QTRY_COMPARE(tarjetas.enUso().first()->height(), alto);
+        QVERIFY(acomodadas());
+    }
+
+    // A list folded away disables what Tab would reach in it and gives back only that: a
+    // button its page had disabled stays so, and one disabled with the whole page comes back.
+    void plegarDevuelveSoloLoQueDesactivo()
+    {
+        QWidget pagina;
+        auto *lista = new QWidget(&pagina);
+        auto *columna = new QVBoxLayout(lista);
+        auto *abrir = new QPushButton(u"Abrir"_s, lista);
+        auto *cerrado = new QPushButton(u"Cerrado"_s, lista);
+        auto *texto = new QLabel(u"Pieza"_s, lista);
+        columna->addWidget(abrir);
+        columna->addWidget(cerrado);
+        columna->addWidget(texto);
+        cerrado->setEnabled(false);
+
+        plegar(lista, true);
+        QVERIFY(estaPlegada(lista));
+        QVERIFY(!abrir->isEnabled());
+        QVERIFY(texto->isEnabled()); // out of Tab's reach, left alone
+        pagina.setEnabled(false);
+        pagina.setEnabled(true);
+        QVERIFY(!abrir->isEnabled());
+        plegar(lista, false);
+        QVERIFY(!estaPlegada(lista));
+        QVERIFY(abrir->isEnabled());
+        QVERIFY(!cerrado->isEnabled());
+
+        // Folded again while the whole page is disabled, as under a dialog.
+        pagina.setEnabled(false);
+        plegar(lista, true);
+        pagina.setEnabled(true);
+        QVERIFY(!abrir->isEnabled());
+        plegar(lista, false);
+        QVERIFY(abrir->isEnabled());
+        QVERIFY(!cerrado->isEnabled());
     }
 
     // Past the size where the scan is split into runs, the matches keep the list's order and
