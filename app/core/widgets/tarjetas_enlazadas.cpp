@@ -68,9 +68,9 @@ void ReservaTarjetas::_continuar(bool conPresupuesto)
 void ReservaTarjetas::enlazarEnBloque(int cuantas, const std::function<void(int)> &enlazarLugar)
 {
     // A piece that a card shows makes Qt lay out there and then every visible ancestor with a
-    // layout: the whole page of cards again for each badge or tag that comes back. The cards'
-    // layout waits until all of them are filled and lays them out once, on the next pass.
-    // The layout of the widget that holds them: a column of cards is a layout inside another.
+    // layout: the whole page of cards again for each badge or tag that comes back. The layout of
+    // the widget holding the cards (theirs may be nested in it, as a column's is) waits until
+    // all of them are filled; the cards that changed have asked for a layout, run once next.
     QWidget *contenedor = _layout ? _layout->parentWidget() : nullptr;
     QLayout *layout = contenedor ? contenedor->layout() : nullptr;
     const bool enPausa = layout && layout->isEnabled();
@@ -78,7 +78,6 @@ void ReservaTarjetas::enlazarEnBloque(int cuantas, const std::function<void(int)
         layout->setEnabled(false);
     for (int lugar = 0; lugar < cuantas; ++lugar)
         enlazarLugar(lugar);
-    // A card that changed asked for its layout already; none did, none is needed.
     if (enPausa)
         layout->setEnabled(true);
 }

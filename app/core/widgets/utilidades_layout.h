@@ -12,8 +12,8 @@ namespace tvx {
 void vaciarLayout(QLayout *layout);
 
 // Folds a list a search empties to no height, what Tab would reach in it disabled, so neither
-// keys nor clicks reach its pieces, or unfolds it. Hiding it instead and showing it at the next match would send each
-// card and every piece of it a show event and lay them all out afresh.
+// keys nor clicks reach its pieces, or unfolds it. Hiding it instead and showing it at the next
+// match would send each card and every piece of it a show event and lay them all out afresh.
 void plegar(QWidget *lista, bool plegada);
 bool estaPlegada(const QWidget *lista);
 
