@@ -5,6 +5,8 @@
 
 #include <simdjson.h>
 
+#include <QHash>
+
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -55,6 +57,37 @@ QString textoO(const Campo &campo, const QString &porDefecto)
 {
     return campo.hay ? textoSimd(campo.valor) : porDefecto;
 }
+
+// Brands, categories, shelves, SAT keys and fitments repeat from product to product: within one
+// list each is made once and shared, instead of a string allocated for every product (most of
+// the reading's time went to allocating). The views point into the parser's buffer, which
+// outlives the list's reading.
+class Repetidos
+{
+public:
+    QString texto(element valor)
+    {
+        std::string_view vista;
+        if (valor.get_string().get(vista))
+            throw Inusual{};
+        const QByteArrayView bytes(vista.data(), qsizetype(vista.size()));
+        auto visto = _vistos.constFind(bytes);
+        if (visto == _vistos.cend())
+            visto = _vistos.insert(bytes, QString::fromUtf8(bytes));
+        return *visto;
+    }
+    std::optional<QString> opcional(const Campo &campo)
+    {
+        return campo.hay ? std::optional<QString>(texto(campo.valor)) : std::nullopt;
+    }
+    QString o(const Campo &campo, const QString &porDefecto)
+    {
+        return campo.hay ? texto(campo.valor) : porDefecto;
+    }
+
+private:
+    QHash<QByteArrayView, QString> _vistos;
+};
 
 QString textoRequerido(const Campo &campo)
 {
@@ -129,7 +162,8 @@ bool bandera(const Campo &campo)
 }
 
 // Each item by `leer`; empty when the key is missing or null.
-template <typename T, typename F> QList<T> lista(const Campo &campo, F leer)
+template <typename T, typename F>
+QList<T> lista(const Campo &campo, Repetidos &repetidos, F leer)
 {
     QList<T> resultado;
     if (!campo.hay)
@@ -142,7 +176,7 @@ template <typename T, typename F> QList<T> lista(const Campo &campo, F leer)
         simdjson::dom::object objeto;
         if (item.get_object().get(objeto))
             throw Inusual{};
-        resultado.append(leer(objeto));
+        resultado.append(leer(objeto, repetidos));
     }
     return resultado;
 }
@@ -168,7 +202,7 @@ std::array<Campo, N> camposDe(simdjson::dom::object objeto,
     return campos;
 }
 
-CompatibilidadVehiculo compatibilidad(simdjson::dom::object objeto)
+CompatibilidadVehiculo compatibilidad(simdjson::dom::object objeto, Repetidos &repetidos)
 {
     static constexpr std::array<std::string_view, 5> kNombres{"anio_desde", "anio_hasta", "marca",
                                                               "modelo", "motor"};
@@ -176,24 +210,24 @@ CompatibilidadVehiculo compatibilidad(simdjson::dom::object objeto)
     CompatibilidadVehiculo c;
     c.anioDesde = enteroRequerido(desde);
     c.anioHasta = enteroRequerido(hasta);
-    c.marca = textoO(marca, {});
-    c.modelo = textoO(modelo, {});
-    c.motor = textoOpcional(motor);
+    c.marca = repetidos.o(marca, {});
+    c.modelo = repetidos.o(modelo, {});
+    c.motor = repetidos.opcional(motor);
     return c;
 }
 
-EquivalenciaProducto equivalencia(simdjson::dom::object objeto)
+EquivalenciaProducto equivalencia(simdjson::dom::object objeto, Repetidos &repetidos)
 {
     static constexpr std::array<std::string_view, 3> kNombres{"tipo", "numero_parte", "marca"};
     const auto [tipo, numero, marca] = camposDe(objeto, kNombres);
     EquivalenciaProducto e;
-    e.tipo = textoO(tipo, {});
+    e.tipo = repetidos.o(tipo, {});
     e.numeroParte = textoO(numero, {});
-    e.marca = textoOpcional(marca);
+    e.marca = repetidos.opcional(marca);
     return e;
 }
 
-ComponenteKit componente(simdjson::dom::object objeto)
+ComponenteKit componente(simdjson::dom::object objeto, Repetidos &)
 {
     static constexpr std::array<std::string_view, 2> kNombres{"id_producto", "cantidad"};
     const auto [id, cantidad] = camposDe(objeto, kNombres);
@@ -238,33 +272,34 @@ constexpr std::array<std::string_view, kClaves> kNombresClaves = {
     "equivalencias",     "componentes_kit", "observaciones", "clave_prod_serv",
     "clave_unidad",      "iva_exento"};
 
-Producto producto(simdjson::dom::object objeto)
+// Filled in its place in the list: a product moved there afterwards cost a tenth of a run's
+// reading.
+void leerProducto(simdjson::dom::object objeto, Repetidos &repetidos, Producto &p)
 {
     const std::array<Campo, kClaves> c = camposDe(objeto, kNombresClaves);
-    Producto p;
     p.idProducto = textoRequerido(c[kClaveId]);
     p.nombre = textoO(c[kClaveNombre], {});
     p.sku = textoOpcional(c[kSku]);
     p.codigoBarras = textoOpcional(c[kCodigoBarras]);
     p.numeroParteOem = textoOpcional(c[kOem]);
-    p.marca = textoOpcional(c[kMarca]);
-    p.categoria = textoOpcional(c[kCategoria]);
-    p.ubicacionPasillo = textoOpcional(c[kPasillo]);
-    p.ubicacionAnaquel = textoOpcional(c[kAnaquel]);
-    p.ubicacionNivel = textoOpcional(c[kNivel]);
+    p.marca = repetidos.opcional(c[kMarca]);
+    p.categoria = repetidos.opcional(c[kCategoria]);
+    p.ubicacionPasillo = repetidos.opcional(c[kPasillo]);
+    p.ubicacionAnaquel = repetidos.opcional(c[kAnaquel]);
+    p.ubicacionNivel = repetidos.opcional(c[kNivel]);
     p.precioCompra = decimalRequerido(c[kPrecioCompra]);
     p.precioVenta = decimalRequerido(c[kPrecioVenta]);
     p.stockActual = enteroRequerido(c[kStock]);
     p.stockMinimo = enteroTolerante(c[kStockMinimo], 0);
     p.esKit = bandera(c[kEsKit]);
-    p.compatibilidades = lista<CompatibilidadVehiculo>(c[kCompatibilidades], compatibilidad);
-    p.equivalencias = lista<EquivalenciaProducto>(c[kEquivalencias], equivalencia);
-    p.componentesKit = lista<ComponenteKit>(c[kComponentes], componente);
+    p.compatibilidades =
+        lista<CompatibilidadVehiculo>(c[kCompatibilidades], repetidos, compatibilidad);
+    p.equivalencias = lista<EquivalenciaProducto>(c[kEquivalencias], repetidos, equivalencia);
+    p.componentesKit = lista<ComponenteKit>(c[kComponentes], repetidos, componente);
     p.observaciones = textoOpcional(c[kObservaciones]);
-    p.claveProdServ = textoO(c[kProdServ], Producto::claveProdServPorDefecto());
-    p.claveUnidad = textoO(c[kUnidad], Producto::claveUnidadPorDefecto());
+    p.claveProdServ = repetidos.o(c[kProdServ], Producto::claveProdServPorDefecto());
+    p.claveUnidad = repetidos.o(c[kUnidad], Producto::claveUnidadPorDefecto());
     p.ivaExento = bandera(c[kIvaExento]);
-    return p;
 }
 
 // An escaped surrogate: how a lone one reads differs between parsers, so the tree decides.
@@ -303,11 +338,12 @@ std::optional<QList<Producto>> leerConHolgura(const char *datos, std::size_t tam
     try {
         QList<Producto> productos;
         productos.reserve(qsizetype(arreglo.size()));
+        Repetidos repetidos;
         for (element item : arreglo) {
             simdjson::dom::object objeto;
             if (item.get_object().get(objeto))
                 return std::nullopt;
-            productos.append(producto(objeto));
+            leerProducto(objeto, repetidos, productos.emplace_back());
         }
         return productos;
     } catch (const Inusual &) {

@@ -261,6 +261,34 @@ private slots:
             QVERIFY(!leerProductosDirecto(ajena));
     }
 
+    // A run's brands, categories, shelves and fitments are one string each, not one per product;
+    // what tells one product from another stays its own.
+    void lecturaDirectaComparteLoRepetido()
+    {
+        const QByteArray producto =
+            R"({"id_producto": "%1", "nombre": "Balata %1", "precio_compra": 1,
+                "precio_venta": 2, "stock_actual": 3, "marca": "Frenomax", "categoria": "Frenos",
+                "ubicacion_pasillo": "B", "clave_unidad": "H87", "compatibilidades":
+                [{"anio_desde": 2015, "anio_hasta": 2018, "marca": "Nissan", "modelo": "Versa"}]})";
+        const QByteArray corrida =
+            QByteArray(producto).replace("%1", "a") + "," + QByteArray(producto).replace("%1", "b");
+        const auto leidos = leerCorridaDirecto(corrida);
+        QVERIFY(leidos && leidos->size() == 2);
+        const Producto &a = leidos->at(0);
+        const Producto &b = leidos->at(1);
+        auto mismo = [](const QString &x, const QString &y) {
+            return x.constData() == y.constData();
+        };
+        QVERIFY(mismo(*a.marca, *b.marca));
+        QVERIFY(mismo(*a.categoria, *b.categoria));
+        QVERIFY(mismo(*a.ubicacionPasillo, *b.ubicacionPasillo));
+        QVERIFY(mismo(a.claveUnidad, b.claveUnidad));
+        QVERIFY(mismo(a.compatibilidades[0].modelo, b.compatibilidades[0].modelo));
+        QCOMPARE(a.nombre, u"Balata a"_s);
+        QCOMPARE(b.nombre, u"Balata b"_s);
+        QCOMPARE(b.idProducto, u"b"_s);
+    }
+
     void listaFallaPorUnProducto()
     {
         Json lista = Json::array({productoMinimo(), productoCon("stock_actual", "12.0")});
