@@ -40,12 +40,18 @@ struct Campo
     }
 };
 
-QString textoSimd(element valor)
+// A text's bytes, as they stand in the parser's buffer.
+QByteArrayView bytesDeTexto(element valor)
 {
     std::string_view vista;
     if (valor.get_string().get(vista))
         throw Inusual{}; // a number or a flag read as text takes the tree's own spelling
-    return QString::fromUtf8(vista.data(), qsizetype(vista.size()));
+    return QByteArrayView(vista.data(), qsizetype(vista.size()));
+}
+
+QString textoSimd(element valor)
+{
+    return QString::fromUtf8(bytesDeTexto(valor));
 }
 
 std::optional<QString> textoOpcional(const Campo &campo)
@@ -67,10 +73,7 @@ class Repetidos
 public:
     QString texto(element valor)
     {
-        std::string_view vista;
-        if (valor.get_string().get(vista))
-            throw Inusual{};
-        const QByteArrayView bytes(vista.data(), qsizetype(vista.size()));
+        const QByteArrayView bytes = bytesDeTexto(valor);
         auto visto = _vistos.constFind(bytes);
         if (visto == _vistos.cend())
             visto = _vistos.insert(bytes, QString::fromUtf8(bytes));
@@ -162,8 +165,7 @@ bool bandera(const Campo &campo)
 }
 
 // Each item by `leer`; empty when the key is missing or null.
-template <typename T, typename F>
-QList<T> lista(const Campo &campo, Repetidos &repetidos, F leer)
+template <typename T, typename F> QList<T> lista(const Campo &campo, F leer)
 {
     QList<T> resultado;
     if (!campo.hay)
@@ -176,7 +178,7 @@ QList<T> lista(const Campo &campo, Repetidos &repetidos, F leer)
         simdjson::dom::object objeto;
         if (item.get_object().get(objeto))
             throw Inusual{};
-        resultado.append(leer(objeto, repetidos));
+        resultado.append(leer(objeto));
     }
     return resultado;
 }
@@ -227,7 +229,7 @@ EquivalenciaProducto equivalencia(simdjson::dom::object objeto, Repetidos &repet
     return e;
 }
 
-ComponenteKit componente(simdjson::dom::object objeto, Repetidos &)
+ComponenteKit componente(simdjson::dom::object objeto)
 {
     static constexpr std::array<std::string_view, 2> kNombres{"id_producto", "cantidad"};
     const auto [id, cantidad] = camposDe(objeto, kNombres);
@@ -292,10 +294,13 @@ void leerProducto(simdjson::dom::object objeto, Repetidos &repetidos, Producto &
     p.stockActual = enteroRequerido(c[kStock]);
     p.stockMinimo = enteroTolerante(c[kStockMinimo], 0);
     p.esKit = bandera(c[kEsKit]);
-    p.compatibilidades =
-        lista<CompatibilidadVehiculo>(c[kCompatibilidades], repetidos, compatibilidad);
-    p.equivalencias = lista<EquivalenciaProducto>(c[kEquivalencias], repetidos, equivalencia);
-    p.componentesKit = lista<ComponenteKit>(c[kComponentes], repetidos, componente);
+    p.compatibilidades = lista<CompatibilidadVehiculo>(
+        c[kCompatibilidades],
+        [&repetidos](simdjson::dom::object o) { return compatibilidad(o, repetidos); });
+    p.equivalencias = lista<EquivalenciaProducto>(
+        c[kEquivalencias],
+        [&repetidos](simdjson::dom::object o) { return equivalencia(o, repetidos); });
+    p.componentesKit = lista<ComponenteKit>(c[kComponentes], componente);
     p.observaciones = textoOpcional(c[kObservaciones]);
     p.claveProdServ = repetidos.o(c[kProdServ], Producto::claveProdServPorDefecto());
     p.claveUnidad = repetidos.o(c[kUnidad], Producto::claveUnidadPorDefecto());
