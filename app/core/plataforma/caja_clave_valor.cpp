@@ -338,7 +338,7 @@ QString CajaClaveValor::rutaDe(const QString &nombre)
     return QDir(carpeta()).filePath(nombre + QStringLiteral(".sqlite"));
 }
 
-CajaClaveValor::CajaClaveValor(const QString &nombre, Durabilidad durabilidad)
+CajaClaveValor::CajaClaveValor(const QString &nombre, Durabilidad durabilidad, Valores valores)
     : _nombre(nombre), _conexion(QStringLiteral("tvx_caja_") + nombre)
 {
     const QString dir = carpeta();
@@ -366,6 +366,11 @@ CajaClaveValor::CajaClaveValor(const QString &nombre, Durabilidad durabilidad)
 
         // WAL keeps the file consistent after a crash at any moment; FULL also syncs the log
         // on every commit, so a write that returned survives a power cut.
+        // Before anything is written: an empty file takes it, one with tables ignores it.
+        if (valores == Valores::grandes) {
+            QSqlQuery pagina = preparar(QStringLiteral("PRAGMA page_size=65536"));
+            ejecutar(pagina, QStringLiteral("tamaño de página"));
+        }
         QSqlQuery modo = preparar(QStringLiteral("PRAGMA journal_mode=WAL"));
         ejecutar(modo, QStringLiteral("modo de diario"));
         QSqlQuery sincronia = preparar(durabilidad == Durabilidad::completa

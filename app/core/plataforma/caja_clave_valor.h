@@ -64,12 +64,23 @@ enum class Durabilidad {
     completa,
 };
 
+// What a box mostly holds, which sets its file's page size when the file is made (a file made
+// before keeps its own).
+enum class Valores {
+    // Records of a few KB.
+    chicos,
+    // Values of hundreds of KB: pages of 64 KiB, so that writing one costs a few pages in the log
+    // and in the file instead of dozens, each a write of its own.
+    grandes,
+};
+
 class CajaClaveValor
 {
 public:
     // Opens the box's file in the store's folder, creating both when missing.
     // Throws ErrorCaja when it cannot.
-    CajaClaveValor(const QString &nombre, Durabilidad durabilidad);
+    CajaClaveValor(const QString &nombre, Durabilidad durabilidad,
+                   Valores valores = Valores::chicos);
     ~CajaClaveValor();
     CajaClaveValor(const CajaClaveValor &) = delete;
     CajaClaveValor &operator=(const CajaClaveValor &) = delete;
