@@ -364,13 +364,13 @@ CajaClaveValor::CajaClaveValor(const QString &nombre, Durabilidad durabilidad, V
         if (!_bd.open())
             throw errorSql(_nombre, QString(), _bd.lastError());
 
-        // WAL keeps the file consistent after a crash at any moment; FULL also syncs the log
-        // on every commit, so a write that returned survives a power cut.
         // Before anything is written: an empty file takes it, one with tables ignores it.
         if (valores == Valores::grandes) {
-            QSqlQuery pagina = preparar(QStringLiteral("PRAGMA page_size=65536"));
+            QSqlQuery pagina = preparar(QStringLiteral("PRAGMA page_size=32768"));
             ejecutar(pagina, QStringLiteral("tamaño de página"));
         }
+        // WAL keeps the file consistent after a crash at any moment; FULL also syncs the log
+        // on every commit, so a write that returned survives a power cut.
         QSqlQuery modo = preparar(QStringLiteral("PRAGMA journal_mode=WAL"));
         ejecutar(modo, QStringLiteral("modo de diario"));
         QSqlQuery sincronia = preparar(durabilidad == Durabilidad::completa

@@ -69,8 +69,9 @@ enum class Durabilidad {
 enum class Valores {
     // Records of a few KB.
     chicos,
-    // Values of hundreds of KB: pages of 64 KiB, so that writing one costs a few pages in the log
-    // and in the file instead of dozens, each a write of its own.
+    // Values of hundreds of KB: pages of 32 KiB, so that writing one costs a few pages in the log
+    // and in the file instead of dozens, each a write of its own (larger pages leave more of
+    // each value's last page empty on disk).
     grandes,
 };
 

@@ -90,7 +90,7 @@ private slots:
     {
         QTest::addColumn<bool>("hechaAntes");
         QTest::addColumn<int>("pagina");
-        QTest::newRow("nueva") << false << 65536;
+        QTest::newRow("nueva") << false << 32768;
         QTest::newRow("hecha antes") << true << 4096;
     }
     void tamanoDePagina()
