@@ -147,15 +147,13 @@ void CatalogoCacheService::inicializar()
     // A copy of what the server holds: losing the last save on a power cut costs nothing, and a
     // damaged file costs a reload, never a counter that cannot start.
     try {
-        cajaCatalogo() =
-            std::make_unique<CajaClaveValor>(nombreCaja(), Durabilidad::normal, Valores::grandes);
+        cajaCatalogo() = std::make_unique<CajaClaveValor>(nombreCaja(), Durabilidad::normal);
     } catch (const ErrorCaja &e) {
         if (!e.danada())
             throw;
         qWarning().noquote() << "Copia del catálogo dañada, se aparta:" << e.what();
         const QString aparte = CajaClaveValor::apartar(nombreCaja());
-        cajaCatalogo() =
-            std::make_unique<CajaClaveValor>(nombreCaja(), Durabilidad::normal, Valores::grandes);
+        cajaCatalogo() = std::make_unique<CajaClaveValor>(nombreCaja(), Durabilidad::normal);
         avisoCatalogo() =
             QStringLiteral(
                 "La copia del catálogo guardada en esta PC estaba dañada. Tovaral empezó "

@@ -338,7 +338,7 @@ QString CajaClaveValor::rutaDe(const QString &nombre)
     return QDir(carpeta()).filePath(nombre + QStringLiteral(".sqlite"));
 }
 
-CajaClaveValor::CajaClaveValor(const QString &nombre, Durabilidad durabilidad, Valores valores)
+CajaClaveValor::CajaClaveValor(const QString &nombre, Durabilidad durabilidad)
     : _nombre(nombre), _conexion(QStringLiteral("tvx_caja_") + nombre)
 {
     const QString dir = carpeta();
@@ -364,11 +364,6 @@ CajaClaveValor::CajaClaveValor(const QString &nombre, Durabilidad durabilidad, V
         if (!_bd.open())
             throw errorSql(_nombre, QString(), _bd.lastError());
 
-        // Before anything is written: an empty file takes it, one with tables ignores it.
-        if (valores == Valores::grandes) {
-            QSqlQuery pagina = preparar(QStringLiteral("PRAGMA page_size=32768"));
-            ejecutar(pagina, QStringLiteral("tamaño de página"));
-        }
         // WAL keeps the file consistent after a crash at any moment; FULL also syncs the log
         // on every commit, so a write that returned survives a power cut.
         QSqlQuery modo = preparar(QStringLiteral("PRAGMA journal_mode=WAL"));

@@ -64,24 +64,12 @@ enum class Durabilidad {
     completa,
 };
 
-// What a box mostly holds, which sets its file's page size when the file is made (a file made
-// before keeps its own).
-enum class Valores {
-    // Records of a few KB.
-    chicos,
-    // Values of hundreds of KB: pages of 32 KiB, so that writing one costs a few pages in the log
-    // and in the file instead of dozens, each a write of its own (larger pages leave more of
-    // each value's last page empty on disk).
-    grandes,
-};
-
 class CajaClaveValor
 {
 public:
     // Opens the box's file in the store's folder, creating both when missing.
     // Throws ErrorCaja when it cannot.
-    CajaClaveValor(const QString &nombre, Durabilidad durabilidad,
-                   Valores valores = Valores::chicos);
+    CajaClaveValor(const QString &nombre, Durabilidad durabilidad);
     ~CajaClaveValor();
     CajaClaveValor(const CajaClaveValor &) = delete;
     CajaClaveValor &operator=(const CajaClaveValor &) = delete;

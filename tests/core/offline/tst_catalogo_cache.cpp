@@ -84,46 +84,6 @@ private slots:
         QVERIFY(caja.contiene(QStringLiteral("empresa_info_12")));
     }
 
-    // A new copy gets large pages for the runs it holds; one made before keeps its pages and what
-    // it holds.
-    void tamanoDePagina_data()
-    {
-        QTest::addColumn<bool>("hechaAntes");
-        QTest::addColumn<int>("pagina");
-        QTest::newRow("nueva") << false << 32768;
-        QTest::newRow("hecha antes") << true << 4096;
-    }
-    void tamanoDePagina()
-    {
-        QFETCH(bool, hechaAntes);
-        QFETCH(int, pagina);
-        const QByteArray corrida(300 * 1024, 'x');
-        if (hechaAntes) {
-            CajaClaveValor caja(CatalogoCacheService::nombreCaja(), Durabilidad::normal);
-            caja.escribir(QStringLiteral("clientes_12"), QByteArrayLiteral("[]"));
-        }
-        CatalogoCacheService::inicializar();
-        QVERIFY(CatalogoCacheService::abierta());
-        CajaClaveValor::escribirVariasAparte(CatalogoCacheService::nombreCaja(),
-                                             {{QStringLiteral("corrida"), corrida}});
-        CatalogoCacheService::cerrar();
-
-        QFile archivo(CajaClaveValor::rutaDe(CatalogoCacheService::nombreCaja()));
-        QVERIFY(archivo.open(QIODevice::ReadOnly));
-        const QByteArray cabecera = archivo.read(18);
-        QCOMPARE(cabecera.size(), 18);
-        // Stored big-endian at offset 16; 1 stands for 65536.
-        const int guardada = (quint8(cabecera[16]) << 8) | quint8(cabecera[17]);
-        QCOMPARE(guardada == 1 ? 65536 : guardada, pagina);
-        archivo.close();
-
-        CajaClaveValor caja(CatalogoCacheService::nombreCaja(), Durabilidad::normal);
-        QCOMPARE(caja.leer(QStringLiteral("corrida")), std::optional<QByteArray>(corrida));
-        if (hechaAntes)
-            QCOMPARE(caja.leer(QStringLiteral("clientes_12")),
-                     std::optional<QByteArray>(QByteArrayLiteral("[]")));
-    }
-
     void valorQueNoEsJsonFallaAlLeer()
     {
         {
@@ -157,8 +117,8 @@ private slots:
         // Rows stored as text by earlier versions read as the same bytes.
         const QByteArray texto = QByteArrayLiteral("[{\"nombre\":\"Bujía\"}]");
         {
-            QSqlDatabase bd =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("viejo"));
+            QSqlDatabase bd = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                          QStringLiteral("viejo"));
             bd.setDatabaseName(ruta);
             QVERIFY(bd.open());
             QSqlQuery consulta(bd);
@@ -207,8 +167,7 @@ private slots:
         QTemporaryDir base;
         QFile estorbo(base.filePath(QStringLiteral("estorbo")));
         QVERIFY(estorbo.open(QIODevice::WriteOnly));
-        CajaClaveValor::establecerCarpetaParaPruebas(
-            base.filePath(QStringLiteral("estorbo/cajas")));
+        CajaClaveValor::establecerCarpetaParaPruebas(base.filePath(QStringLiteral("estorbo/cajas")));
         QVERIFY_THROWS_EXCEPTION(ErrorCaja, CatalogoCacheService::inicializar());
         QVERIFY(!CatalogoCacheService::abierta());
         QVERIFY(CatalogoCacheService::tomarAviso().isEmpty());
