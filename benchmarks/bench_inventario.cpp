@@ -1,8 +1,8 @@
 // The inventory's cost per keystroke with 20,000 products. The adjustment dialog searches at
 // every key with no pause: its worst key is a query that matches nothing (the whole catalog is
 // scanned), shown beside a bare loop of the same match over the same texts. And the
-// stock search tab, from a settled query to its first page of cards, beside its floor (that bare
-// loop and a repaint of the tab). Goals: half a frame (8 ms) a key of the dialog at the 95th
+// stock search tab, from a settled query to its first page of cards, beside its floor (the bare
+// loop over the tab's own texts and a repaint of the tab). Goals: half a frame (8 ms) a key of the dialog at the 95th
 // percentile; a key of the tab within twice its floor's.
 #include "catalogo_bench.h"
 #include "core/services/inventario_service.h"
@@ -87,8 +87,16 @@ int main(int argc, char **argv)
     hastaQuieta();
     const QStringList consultas{u"b"_s,         u"ba"_s,           u"balata"_s, u"balata d"_s,
                                 u"balata del"_s, u"filtro bosch"_s, u"bujia ngk"_s, u"zz"_s};
-    const MedidaBusqueda medida = medirBusqueda(
-        tab, consultas, [&textos](const QString &consulta) { coincidenciasDesnudas(textos, consulta); });
+    // The tab searches more of a product than the dialog (location, notes, fitments,
+    // equivalences): its floor is the same match over its own texts.
+    QStringList textosPestana;
+    textosPestana.reserve(n);
+    for (const Producto &p : productos)
+        textosPestana.append(calcularTextoBusqueda(camposBusquedaCatalogo(p)));
+    const MedidaBusqueda medida =
+        medirBusqueda(tab, consultas, [&textosPestana](const QString &consulta) {
+            coincidenciasDesnudas(textosPestana, consulta);
+        });
     const QList<double> &pasos = medida.paso;
 
     const double tecla = mediana(teclas);
