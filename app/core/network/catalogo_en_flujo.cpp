@@ -57,11 +57,8 @@ quint64 huellaDeCorrida(const QByteArray &texto)
     return quint64(qHashBits(texto.constData(), size_t(texto.size()), kSemillaHuellaCorrida));
 }
 
-// Bytes handed to the pool at a time: small enough that the first run goes out at once, and with
-// the array's header under the size mapped apart: a block the cutter is done with serves a later
-// one from the heap, where a mapped one faulted its pages in afresh on the UI thread (half of the
-// time it took to take the answer in).
-constexpr qsizetype kBloqueFlujo = kTamanoMapeadoAparte - 256;
+// Bytes handed to the pool at a time: small enough that the first run goes out at once.
+constexpr qsizetype kBloqueFlujo = 128 * 1024;
 // Run texts kept for the cache go to its thread in writes of about this size.
 constexpr qsizetype kEscrituraCajaFlujo = 4 * 1024 * 1024;
 // Blocks the cutter is done with wait for the next bytes: fresh memory costs a page fault per

@@ -37,7 +37,7 @@ std::atomic_bool pedidoMientras = false;
 // hundred KB each, about as much as the answer in all): trims wait until a reading is over, and
 // meanwhile they would pile up. Below it the heap serves, without a fresh mapping for each.
 [[maybe_unused]] const bool umbralFijo = [] {
-    mallopt(M_MMAP_THRESHOLD, int(kTamanoMapeadoAparte));
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     return true;
 }();
 #endif

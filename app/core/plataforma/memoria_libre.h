@@ -5,10 +5,6 @@
 
 namespace tvx {
 
-// Blocks from this size up get a mapping of their own from the C library, given back when freed
-// and paged in afresh when taken again; smaller ones come from the heap and are reused warm.
-inline constexpr qsizetype kTamanoMapeadoAparte = 128 * 1024;
-
 // After a large load has freed its temporary data: the C library keeps freed memory for reuse,
 // which shows as a large resident size for the rest of the day. Does nothing where the library
 // returns it by itself.

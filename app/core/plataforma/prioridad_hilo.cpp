@@ -33,19 +33,4 @@ void bajarPrioridadDelHilo()
 #endif
 }
 
-void dejarHiloAlFondo()
-{
-    thread_local bool alFondo = false;
-    if (alFondo)
-        return;
-    alFondo = true;
-#if defined(Q_OS_LINUX)
-    constexpr int kMasBaja = 19;
-    setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), kMasBaja);
-#else
-    // Not the idle class: on a PC kept busy by other programs the writes would never run.
-    QThread::currentThread()->setPriority(QThread::LowestPriority);
-#endif
-}
-
 } // namespace tvx

@@ -76,24 +76,10 @@ QThreadPool &poolRecortes()
     return *pool;
 }
 
-namespace {
-
-// The cache's writer below the other pools: during a load its writes took a quarter of two cores
-// from the readers the counter was waiting for, and only a later offline start needs them.
-void bajarPrioridadEn(const QThreadPool &pool)
-{
-    if (&pool == &colaGuardados())
-        dejarHiloAlFondo();
-    else
-        bajarPrioridadDelHilo();
-}
-
-} // namespace
-
 void arrancarEnPool(QThreadPool &pool, std::function<void()> tarea)
 {
-    pool.start([&pool, tarea = std::move(tarea)] {
-        bajarPrioridadEn(pool);
+    pool.start([tarea = std::move(tarea)] {
+        bajarPrioridadDelHilo();
         tarea();
     });
 }
@@ -195,8 +181,8 @@ void repartir(qsizetype partes, const std::function<void(qsizetype)> &trabajo)
 QCoro::Task<void> detalle::ejecutarEnPool(QThreadPool &pool, std::function<void()> trabajo)
 {
     // Its own statement: GCC 12 destroys the temporaries of a co_await expression twice.
-    QFuture<void> futuro = QtConcurrent::run(&pool, [&pool, trabajo = std::move(trabajo)] {
-        bajarPrioridadEn(pool);
+    QFuture<void> futuro = QtConcurrent::run(&pool, [trabajo = std::move(trabajo)] {
+        bajarPrioridadDelHilo();
         trabajo();
     });
     co_await futuro;

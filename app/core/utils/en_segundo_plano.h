@@ -20,8 +20,7 @@
 //
 // The tasks of the first three run below the UI thread's priority (bajarPrioridadDelHilo, which
 // stays with the thread), so that a window on a two-core PC is not kept waiting for a core by
-// lists decoded in the background; the writer's lowest of all (dejarHiloAlFondo), below the
-// readers a load waits for.
+// lists decoded in the background.
 //
 // Work split in parts (repartir) runs on the calling thread, helped only by threads that are free
 // at that moment: it never waits for work that is still queued.
