@@ -2,11 +2,12 @@
 // every key with no pause: its worst key is a query that matches nothing (the whole catalog is
 // scanned), shown beside a bare loop of the same match over the same texts. And the
 // stock search tab, from a settled query to its first page of cards, beside its floor (the bare
-// loop over the tab's own texts and a repaint of the tab). Goals: half a frame (8 ms) a key of the dialog at the 95th
-// percentile; a key of the tab within twice its floor's.
+// loop over the tab's own texts and a repaint of the tab). Goals: half a frame (8 ms) a key of
+// the dialog at the 95th percentile; a key of the tab within twice its floor's.
 #include "catalogo_bench.h"
 #include "core/services/inventario_service.h"
 #include "core/utils/busqueda.h"
+#include "core/utils/textos_busqueda.h"
 #include "core/widgets/campo_texto.h"
 #include "escena_bench.h"
 #include "listas_bench.h"
@@ -89,10 +90,8 @@ int main(int argc, char **argv)
                                 u"balata del"_s, u"filtro bosch"_s, u"bujia ngk"_s, u"zz"_s};
     // The tab searches more of a product than the dialog (location, notes, fitments,
     // equivalences): its floor is the same match over its own texts.
-    QStringList textosPestana;
-    textosPestana.reserve(n);
-    for (const Producto &p : productos)
-        textosPestana.append(calcularTextoBusqueda(camposBusquedaCatalogo(p)));
+    const QList<QString> textosPestana =
+        textosBusquedaEnParalelo<Producto>(productos, &camposBusquedaCatalogo);
     const MedidaBusqueda medida =
         medirBusqueda(tab, consultas, [&textosPestana](const QString &consulta) {
             coincidenciasDesnudas(textosPestana, consulta);
