@@ -65,6 +65,49 @@ constexpr qsizetype kEscrituraCajaFlujo = 4 * 1024 * 1024;
 // page on the UI thread.
 constexpr qsizetype kBloquesLibres = 8;
 
+// Run texts of a reading are ~170 KB each, so each is mapped apart by the C library and paged in
+// afresh, a fault per page on the cutter's thread, then unmapped where it is freed. Those read
+// (and those the cache wrote) come back here and the cutter fills them again. Kept until the
+// cutter is done.
+constexpr qsizetype kCorridasLibres = 32;
+
+class MemoriaCorridas
+{
+public:
+    void devolver(QByteArray texto)
+    {
+        if (!texto.isDetached() || texto.capacity() == 0)
+            return;
+        {
+            const QMutexLocker bloqueo(&_mutex);
+            if (_abierta && _libres.size() < kCorridasLibres) {
+                _libres.append(std::move(texto));
+                return;
+            }
+        }
+        // Unmapped outside the lock.
+    }
+
+    QByteArray tomar()
+    {
+        const QMutexLocker bloqueo(&_mutex);
+        return _libres.isEmpty() ? QByteArray() : _libres.takeLast();
+    }
+
+    void cerrar()
+    {
+        QList<QByteArray> sueltas;
+        const QMutexLocker bloqueo(&_mutex);
+        _abierta = false;
+        sueltas.swap(_libres);
+    } // unmapped once the lock is let go
+
+private:
+    QMutex _mutex;
+    QList<QByteArray> _libres;
+    bool _abierta = true;
+};
+
 // One run once read.
 struct CorridaLeidaFlujo
 {
@@ -164,6 +207,13 @@ public:
 
     // The run texts still to be written, all of them.
     QList<QPair<quint64, QByteArray>> tomarParaCaja() { return std::exchange(_paraCaja, {}); }
+    // Where the cache hands a run text once written, for the cutter to fill again.
+    std::function<void(QByteArray)> devolverTextos() const
+    {
+        return [memoria = _estado->memoria](QByteArray texto) {
+            memoria->devolver(std::move(texto));
+        };
+    }
 
 signals:
     // Once, when all is read or the reading failed.
@@ -184,6 +234,7 @@ private:
         std::atomic_bool abandonada = false;
         LecturaCatalogo *receptor = nullptr;
         CortadorArreglo cortador{kProductosPorCorrida};
+        std::shared_ptr<MemoriaCorridas> memoria = std::make_shared<MemoriaCorridas>();
         std::shared_ptr<const InstantaneaCatalogo> anterior;
         QList<quint64> enCaja;
         OpcionesFlujoCatalogo opciones;
@@ -219,6 +270,7 @@ private:
                 const QMutexLocker bloqueo(&estado->mutex);
                 if (estado->abandonada) {
                     estado->cortando = false;
+                    estado->memoria->cerrar();
                     return;
                 }
                 if (estado->cola.isEmpty()) {
@@ -233,8 +285,11 @@ private:
                 }
             }
             QList<CorridaArreglo> corridas;
-            if (!bloque.isEmpty())
+            if (!bloque.isEmpty()) {
+                if (estado->cortador.sinRepuesto())
+                    estado->cortador.reponer(estado->memoria->tomar());
                 estado->cortador.alimentar(bloque, corridas);
+            }
             if (bloque.isDetached()) {
                 bloque.resize(0); // keeps its memory
                 const QMutexLocker bloqueo(&estado->mutex);
@@ -250,6 +305,7 @@ private:
             if (!corridas.isEmpty())
                 repartirLectura(estado, std::move(corridas));
             if (ultimo) {
+                estado->memoria->cerrar();
                 const qsizetype total = estado->cortador.corridas();
                 publicar(estado, [total, falla](LecturaCatalogo *lectura) {
                     lectura->_alFin(total, falla);
@@ -364,7 +420,7 @@ private:
         } catch (...) {
             leida.falla = std::current_exception();
         }
-        corrida.texto = QByteArray();
+        estado->memoria->devolver(std::exchange(corrida.texto, QByteArray()));
         publicar(estado, [leida = std::move(leida)](LecturaCatalogo *lectura) mutable {
             lectura->_alLeer(std::move(leida));
         });
@@ -455,7 +511,7 @@ private:
             _entregados = 1; // nobody shows anything: the cache may write from the start
         if (_guardarDesdeAhora() && _bytesParaCaja >= kEscrituraCajaFlujo) {
             _bytesParaCaja = 0;
-            _guardar(std::exchange(_paraCaja, {}));
+            _guardar(std::exchange(_paraCaja, {}), devolverTextos());
         }
         if (lista())
             _avisarFin();
@@ -614,7 +670,7 @@ private:
 
     bool _guardarDesdeAhora() const { return _entregados > 0 && _guardar; }
 
-    std::function<void(QList<QPair<quint64, QByteArray>>)> _guardar;
+    OpcionesFlujoCatalogo::GuardarCorridas _guardar;
     std::shared_ptr<Estado> _estado;
     DestinoLotes _alLote;
     QByteArray _bloque;
@@ -726,7 +782,7 @@ QCoro::Task<ResultadoFlujoCatalogo> leerCatalogoEnFlujo(QString ruta, QString id
         std::rethrow_exception(lectura->falla());
 
     if (opciones.guardarCorridas)
-        opciones.guardarCorridas(lectura->tomarParaCaja());
+        opciones.guardarCorridas(lectura->tomarParaCaja(), lectura->devolverTextos());
     ResultadoFlujoCatalogo resultado;
     resultado.huellas = lectura->huellas();
     resultado.catalogo = lectura->tomarCatalogo(resultado.sinCambios);

@@ -66,8 +66,11 @@ struct OpcionesFlujoCatalogo
     // Build the counter's search texts beside the products.
     bool conTextos = false;
     // Runs to keep (fingerprint, the products' text), on the UI thread: in large steps once the
-    // first lot is out, the rest before the load ends. Runs of `yaGuardadas` are not given.
-    std::function<void(QList<QPair<quint64, QByteArray>>)> guardarCorridas;
+    // first lot is out, the rest before the load ends. Runs of `yaGuardadas` are not given. Each
+    // text, once written, may be handed to the function given with them, for its memory.
+    using GuardarCorridas = std::function<void(QList<QPair<quint64, QByteArray>>,
+                                               std::function<void(QByteArray)>)>;
+    GuardarCorridas guardarCorridas;
     QList<quint64> yaGuardadas;
     // Stops the request; the load then throws as a cancelled one.
     std::shared_ptr<Cancelacion> cancelacion;

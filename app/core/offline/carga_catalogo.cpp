@@ -275,10 +275,12 @@ QCoro::Task<> correrCarga(std::shared_ptr<CargaCompartida> carga)
         if (guardar) {
             auto consulta = CatalogoCacheService::huellasGuardadasEnCola(espacio, idEmpresa);
             opciones.yaGuardadas = co_await std::move(consulta);
-            opciones.guardarCorridas = [espacio,
-                                        idEmpresa](QList<QPair<quint64, QByteArray>> corridas) {
+            opciones.guardarCorridas = [espacio, idEmpresa](
+                                           QList<QPair<quint64, QByteArray>> corridas,
+                                           std::function<void(QByteArray)> devolver) {
                 CatalogoCacheService::guardarCorridasEnCola(espacio, idEmpresa,
-                                                            std::move(corridas));
+                                                            std::move(corridas),
+                                                            std::move(devolver));
             };
         }
         const DestinoLotes destino = carga->comoDestino();

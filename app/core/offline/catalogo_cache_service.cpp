@@ -313,18 +313,23 @@ QList<quint64> CatalogoCacheService::huellasGuardadas(const QString &espacio,
 }
 
 void CatalogoCacheService::guardarCorridasEnCola(const QString &espacio, const QString &idEmpresa,
-                                                 QList<QPair<quint64, QByteArray>> corridas)
+                                                 QList<QPair<quint64, QByteArray>> corridas,
+                                                 std::function<void(QByteArray)> devolver)
 {
     if (corridas.isEmpty())
         return;
     const QString nombre = clave(espacio, idEmpresa);
-    encolarEscritura(nombre, [nombre, corridas = std::move(corridas)]() mutable {
+    encolarEscritura(nombre, [nombre, corridas = std::move(corridas),
+                              devolver = std::move(devolver)]() mutable {
         QList<QPair<QString, QByteArray>> entradas;
         entradas.reserve(corridas.size());
         for (auto &[huella, texto] : corridas)
             entradas.append({claveCorrida(nombre, huella), std::exchange(texto, QByteArray())});
         corridas.clear();
         CajaClaveValor::escribirVariasAparte(nombreCaja(), entradas);
+        if (devolver)
+            for (auto &entrada : entradas)
+                devolver(std::exchange(entrada.second, QByteArray()));
     });
 }
 

@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <optional>
 
 namespace tvx {
@@ -64,9 +65,11 @@ public:
     // The same at once when they are known, else read on the writer's thread.
     static QCoro::Task<QList<quint64>> huellasGuardadasEnCola(QString espacio, QString idEmpresa);
     // Queues runs (fingerprint, the items' text without brackets) the file lacks; they count
-    // for nothing until fijarCorridasEnCola names them.
+    // for nothing until fijarCorridasEnCola names them. Once written, each text goes to
+    // `devolver` when given (its memory is used again), on the writer's thread.
     static void guardarCorridasEnCola(const QString &espacio, const QString &idEmpresa,
-                                      QList<QPair<quint64, QByteArray>> corridas);
+                                      QList<QPair<quint64, QByteArray>> corridas,
+                                      std::function<void(QByteArray)> devolver = {});
     // Queues the new list of runs, after its runs: the copy becomes the new one at once and the
     // runs no longer named are dropped.
     static void fijarCorridasEnCola(const QString &espacio, const QString &idEmpresa,

@@ -564,6 +564,10 @@ void CajaClaveValor::escribirVariasAparte(const QString &nombre,
 {
     const ConexionAparte conexion(nombre);
     qsizetype escritos = 0;
+    // The values pass through the page cache once, on their way to the log: a small cache is
+    // reused while still warm, where SQLite's 2 MB were paged in afresh for every batch (a new
+    // connection each time) and cost the writer more than the bytes it copies.
+    conexion.ejecutar(QStringLiteral("PRAGMA cache_size = -256"), QStringLiteral("escribir"));
     {
         conexion.ejecutar(QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("escribir"));
         auto deshacer = qScopeGuard([&conexion] {

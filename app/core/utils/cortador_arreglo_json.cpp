@@ -51,10 +51,19 @@ void CortadorArreglo::_cerrarCorrida(QList<CorridaArreglo> &corridas)
     corrida.indice = _corridas++;
     corrida.desde = _items;
     corrida.cantidad = _itemsEnCorrida;
-    corrida.texto = std::exchange(_corrida, QByteArray());
+    // The next run starts in memory already paged in, when some was given back.
+    corrida.texto = std::exchange(_corrida, std::exchange(_repuesto, QByteArray()));
     _items += _itemsEnCorrida;
     _itemsEnCorrida = 0;
     corridas.append(std::move(corrida));
+}
+
+void CortadorArreglo::reponer(QByteArray vacio)
+{
+    if (!vacio.isDetached())
+        return;
+    vacio.resize(0); // keeps its memory
+    _repuesto = std::move(vacio);
 }
 
 void CortadorArreglo::alimentar(QByteArrayView datos, QList<CorridaArreglo> &corridas)

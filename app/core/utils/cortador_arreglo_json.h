@@ -36,6 +36,10 @@ public:
     // Runs given out so far.
     qsizetype corridas() const { return _corridas; }
     QByteArray tomarTodo() { return std::move(_todo); }
+    // An emptied run text whose memory the next run fills (see _cerrarCorrida); a shared one is
+    // let go of. False when one is still waiting for a run.
+    bool sinRepuesto() const { return _repuesto.capacity() == 0; }
+    void reponer(QByteArray vacio);
 
 private:
     enum class Estado { inicio, dentro, fin, otro, invalido };
@@ -52,6 +56,7 @@ private:
     qsizetype _corridas = 0;
     qsizetype _items = 0;
     QByteArray _corrida;
+    QByteArray _repuesto;
     QByteArray _todo;
 };
 

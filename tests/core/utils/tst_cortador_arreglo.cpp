@@ -104,14 +104,17 @@ std::optional<Json> leidoEnteroJson(const QByteArray &texto)
 }
 
 // The items as the catalog reads them: each run parsed on its own, in the order given; nothing
-// when the cutter or a run refuses the text (a text that is not an array is refused too).
+// when the cutter or a run refuses the text (a text that is not an array is refused too). Now
+// and then the cutter is handed a used run text to fill, as the reading hands them back.
 std::optional<Json> leidoEnCorridas(const QByteArray &texto, qsizetype porCorrida,
-                                    const QList<qsizetype> &cortes)
+                                    const QList<qsizetype> &cortes, QRandomGenerator &azar)
 {
     CortadorArreglo cortador(porCorrida);
     QList<CorridaArreglo> corridas;
     qsizetype desde = 0;
     for (const qsizetype corte : cortes) {
+        if (cortador.sinRepuesto() && azar.bounded(2) == 1)
+            cortador.reponer(QByteArray(azar.bounded(1, 64), ','));
         cortador.alimentar(QByteArrayView(texto).sliced(desde, corte - desde), corridas);
         desde = corte;
     }
@@ -155,7 +158,7 @@ private slots:
                     cortes << azar.bounded(texto.size() + 1);
                 std::sort(cortes.begin(), cortes.end());
                 const qsizetype porCorrida = azar.bounded(1, 5);
-                const std::optional<Json> obtenido = leidoEnCorridas(texto, porCorrida, cortes);
+                const std::optional<Json> obtenido = leidoEnCorridas(texto, porCorrida, cortes, azar);
                 QVERIFY2(obtenido == esperado,
                          qPrintable(QStringLiteral("%1 en corridas de %2: %3")
                                         .arg(QString::fromUtf8(texto.toPercentEncoding()),
