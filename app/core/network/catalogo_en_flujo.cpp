@@ -480,7 +480,8 @@ private:
                     _prefijoLeido += leida.cantidad;
                     continue;
                 }
-                _soltarPrefijo();
+                if (!_soltarPrefijo())
+                    return;
                 _completar(leida);
                 _porEntregar.append({std::move(leida.productos), std::move(leida.textos)});
                 _cantidadPorEntregar += _porEntregar.last().first.size();
@@ -603,21 +604,22 @@ private:
         _fallar();
     }
 
-    // The answer stopped repeating the last load: what was read of it and not yet told goes
-    // out in copies, ahead of the runs that follow.
-    void _soltarPrefijo()
+    // The answer stopped repeating the last load: what was read of it and not yet told is told
+    // now, ahead of the runs that follow, however the runs came in (a first run read after the
+    // others brings the whole repetition in one turn, with the run that ends it). False when the
+    // destination refused it.
+    bool _soltarPrefijo()
     {
-        const auto &anterior = _estado->anterior;
-        for (qsizetype desde = _prefijoEntregado; desde < _prefijoLeido;
-             desde += kProductosPorTurno) {
-            const qsizetype cantidad = std::min(kProductosPorTurno, _prefijoLeido - desde);
-            QList<QString> textos;
-            if (_estado->opciones.conTextos)
-                textos = anterior->textos.mid(desde, cantidad);
-            _porEntregar.append({anterior->productos.mid(desde, cantidad), std::move(textos)});
-            _cantidadPorEntregar += cantidad;
-        }
+        const qsizetype nuevos = _prefijoLeido - _prefijoEntregado;
+        if (nuevos == 0)
+            return true;
         _prefijoEntregado = _prefijoLeido;
+        _entregados += nuevos;
+        if (!_alLote.prefijo(_estado->anterior, _prefijoEntregado)) {
+            _reemplazada();
+            return false;
+        }
+        return true;
     }
 
     // The products of a run taken from the last load, copied now that they are needed.
