@@ -64,24 +64,26 @@ constexpr qsizetype kEscrituraCajaFlujo = 4 * 1024 * 1024;
 // Blocks the cutter is done with wait for the next bytes: fresh memory costs a page fault per
 // page on the UI thread.
 constexpr qsizetype kBloquesLibres = 8;
-
 // Run texts of a reading are ~170 KB each, so each is mapped apart by the C library and paged in
 // afresh, a fault per page on the cutter's thread, then unmapped where it is freed. Those read
-// (and those the cache wrote) come back here and the cutter fills them again. Kept until the
-// cutter is done.
+// (and those the cache wrote) come back and the cutter fills them again, until it is done.
 constexpr qsizetype kCorridasLibres = 32;
 
-class MemoriaCorridas
+// Emptied byte arrays kept with their memory, up to `maximo`, for the next one to fill.
+class BytesLibres
 {
 public:
-    void devolver(QByteArray texto)
+    explicit BytesLibres(qsizetype maximo) : _maximo(maximo) {}
+
+    void devolver(QByteArray bytes)
     {
-        if (!texto.isDetached() || texto.capacity() == 0)
+        if (!bytes.isDetached() || bytes.capacity() == 0)
             return;
+        bytes.resize(0); // keeps its memory
         {
             const QMutexLocker bloqueo(&_mutex);
-            if (_abierta && _libres.size() < kCorridasLibres) {
-                _libres.append(std::move(texto));
+            if (_abierta && _libres.size() < _maximo) {
+                _libres.append(std::move(bytes));
                 return;
             }
         }
@@ -103,6 +105,7 @@ public:
     } // unmapped once the lock is let go
 
 private:
+    const qsizetype _maximo;
     QMutex _mutex;
     QList<QByteArray> _libres;
     bool _abierta = true;
@@ -210,8 +213,8 @@ public:
     // Where the cache hands a run text once written, for the cutter to fill again.
     std::function<void(QByteArray)> devolverTextos() const
     {
-        return [memoria = _estado->memoria](QByteArray texto) {
-            memoria->devolver(std::move(texto));
+        return [libres = _estado->corridasLibres](QByteArray texto) {
+            libres->devolver(std::move(texto));
         };
     }
 
@@ -224,7 +227,7 @@ private:
     {
         QMutex mutex;
         QList<QByteArray> cola;
-        QList<QByteArray> libres; // emptied blocks, kept with their memory
+        BytesLibres bloquesLibres{kBloquesLibres};
         QList<CorridaArreglo> porLeer;
         int lectores = 0; // reading porLeer
         QMutex mutexTextos;
@@ -234,7 +237,8 @@ private:
         std::atomic_bool abandonada = false;
         LecturaCatalogo *receptor = nullptr;
         CortadorArreglo cortador{kProductosPorCorrida};
-        std::shared_ptr<MemoriaCorridas> memoria = std::make_shared<MemoriaCorridas>();
+        std::shared_ptr<BytesLibres> corridasLibres =
+            std::make_shared<BytesLibres>(kCorridasLibres);
         std::shared_ptr<const InstantaneaCatalogo> anterior;
         QList<quint64> enCaja;
         OpcionesFlujoCatalogo opciones;
@@ -242,12 +246,11 @@ private:
 
     void _entregarBloque(bool ultimo)
     {
-        QByteArray bloque = std::exchange(_bloque, QByteArray());
+        QByteArray bloque =
+            std::exchange(_bloque, ultimo ? QByteArray() : _estado->bloquesLibres.tomar());
         bool empezar = false;
         {
             const QMutexLocker bloqueo(&_estado->mutex);
-            if (!ultimo && !_estado->libres.isEmpty())
-                _bloque = _estado->libres.takeLast();
             if (!bloque.isEmpty())
                 _estado->cola.append(std::move(bloque));
             _estado->colaCerrada = _estado->colaCerrada || ultimo;
@@ -270,7 +273,7 @@ private:
                 const QMutexLocker bloqueo(&estado->mutex);
                 if (estado->abandonada) {
                     estado->cortando = false;
-                    estado->memoria->cerrar();
+                    estado->corridasLibres->cerrar();
                     return;
                 }
                 if (estado->cola.isEmpty()) {
@@ -287,16 +290,10 @@ private:
             QList<CorridaArreglo> corridas;
             if (!bloque.isEmpty()) {
                 if (estado->cortador.sinRepuesto())
-                    estado->cortador.reponer(estado->memoria->tomar());
+                    estado->cortador.reponer(estado->corridasLibres->tomar());
                 estado->cortador.alimentar(bloque, corridas);
             }
-            if (bloque.isDetached()) {
-                bloque.resize(0); // keeps its memory
-                const QMutexLocker bloqueo(&estado->mutex);
-                if (estado->libres.size() < kBloquesLibres)
-                    estado->libres.append(std::exchange(bloque, QByteArray()));
-            }
-            bloque = QByteArray();
+            estado->bloquesLibres.devolver(std::exchange(bloque, QByteArray()));
             std::exception_ptr falla;
             if (ultimo && !estado->cortador.terminar(corridas)) {
                 corridas.clear();
@@ -305,7 +302,7 @@ private:
             if (!corridas.isEmpty())
                 repartirLectura(estado, std::move(corridas));
             if (ultimo) {
-                estado->memoria->cerrar();
+                estado->corridasLibres->cerrar();
                 const qsizetype total = estado->cortador.corridas();
                 publicar(estado, [total, falla](LecturaCatalogo *lectura) {
                     lectura->_alFin(total, falla);
@@ -420,7 +417,7 @@ private:
         } catch (...) {
             leida.falla = std::current_exception();
         }
-        estado->memoria->devolver(std::exchange(corrida.texto, QByteArray()));
+        estado->corridasLibres->devolver(std::exchange(corrida.texto, QByteArray()));
         publicar(estado, [leida = std::move(leida)](LecturaCatalogo *lectura) mutable {
             lectura->_alLeer(std::move(leida));
         });
